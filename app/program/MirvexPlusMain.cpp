@@ -1,0 +1,3 @@
+#include "MirvexPlusApp.h"
+
+wxIMPLEMENT_APP(CMirvexPlusApp);

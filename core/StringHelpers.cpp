@@ -1,0 +1,137 @@
+#include "StringHelpers.h"
+
+#include <climits>
+#include <cstring>
+#include <sys/stat.h>
+
+#include "NumberText.h"
+#include "SafeFileWriter.h"
+#include "TextEncoding.h"
+#include "TextLineReader.h"
+
+namespace {
+
+size_t LastSeparator(const std::string& path) { return path.find_last_of("/\\"); }
+
+// Offset of the file name's last dot, or npos when the file name has none.
+size_t ExtensionDot(const std::string& path) {
+  size_t sep = LastSeparator(path);
+  size_t dot = path.find_last_of('.');
+  if (dot == std::string::npos || (sep != std::string::npos && dot < sep)) return std::string::npos;
+  return dot;
+}
+
+std::string AsciiLower(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+template <typename IsSeparator>
+int Split(const std::string& text, IsSeparator isSeparator, std::vector<std::string>& tokens) {
+  tokens.clear();
+  size_t start = 0;
+  for (size_t i = 0; i <= text.size(); ++i) {
+    if (i == text.size() || isSeparator(text[i])) {
+      if (i > start) tokens.emplace_back(text, start, i - start);
+      start = i + 1;
+    }
+  }
+  return static_cast<int>(tokens.size());
+}
+
+}  // namespace
+
+std::string GetFolderPath(std::string path) {
+  size_t sep = LastSeparator(path);
+  if (sep == std::string::npos) return std::string();
+  return path.substr(0, sep + 1);
+}
+
+std::string GetFileName(std::string path) {
+  size_t sep = LastSeparator(path);
+  if (sep == std::string::npos) return path;
+  return path.substr(sep + 1);
+}
+
+std::string GetFileTitle(std::string path) {
+  std::string name = GetFileName(std::move(path));
+  size_t dot = name.find_last_of('.');
+  if (dot == std::string::npos) return name;
+  return name.substr(0, dot);
+}
+
+std::string GetLowerExtension(std::string path) {
+  size_t dot = ExtensionDot(path);
+  if (dot == std::string::npos) return AsciiLower(std::move(path));
+  return AsciiLower(path.substr(dot));
+}
+
+std::string ChangeExtension(std::string path, std::string extension) {
+  size_t dot = ExtensionDot(path);
+  if (dot != std::string::npos) path.resize(dot);
+  return path + extension;
+}
+
+bool ReadFileLines(std::string path, std::vector<std::string>& lines) {
+  TextLineReader reader;
+  reader.FileName = std::move(path);
+  if (!reader.Open()) return false;
+  std::string line;
+  while (reader.GetNextLine(line)) lines.push_back(std::move(line));
+  reader.Close();
+  return true;
+}
+
+bool WriteFileLines(std::string path, const std::vector<std::string>& lines) {
+  mirvex::SafeFileWriter writer;
+  if (!writer.Open(path)) return false;
+  for (const std::string& line : lines) {
+    writer.Write(line);
+    writer.Write("\r\n", 2);
+  }
+  return writer.Commit();
+}
+
+int SplitString(std::string text, std::string delimiters, std::vector<std::string>& tokens) {
+  bool table[256] = {};
+  for (unsigned char c : delimiters) table[c] = true;
+  return Split(text, [&](char c) { return table[static_cast<unsigned char>(c)]; }, tokens);
+}
+
+int SplitStringByCharSet(std::string text, const std::set<char>& separators, std::vector<std::string>& tokens) {
+  bool table[256] = {};
+  for (char c : separators) table[static_cast<unsigned char>(c)] = true;
+  return Split(text, [&](char c) { return table[static_cast<unsigned char>(c)]; }, tokens);
+}
+
+bool FileExists(std::string path, bool folder) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return false;
+  return folder ? S_ISDIR(st.st_mode) : !S_ISDIR(st.st_mode);
+}
+
+void CopyCStringToBuffer(const std::wstring& text, char* buffer, size_t size) {
+  if (!buffer || size == 0) return;
+  std::string narrow = mirvex::WideToUtf8(text);
+  size_t n = mirvex::Utf8PrefixLength(narrow, size - 1);
+  std::memcpy(buffer, narrow.data(), n);
+  buffer[n] = '\0';
+}
+
+int CStringToInt(const std::wstring& text) {
+  char buffer[128];
+  CopyCStringToBuffer(text, buffer, sizeof buffer);
+  long long v = mirvex::ParseIntC(buffer, buffer + std::strlen(buffer));
+  if (v > INT_MAX) return INT_MAX;
+  if (v < INT_MIN) return INT_MIN;
+  return static_cast<int>(v);
+}
+
+double CStringToDouble(const std::wstring& text) {
+  char buffer[128];
+  CopyCStringToBuffer(text, buffer, sizeof buffer);
+  return mirvex::ParseDoubleC(buffer, buffer + std::strlen(buffer));
+}
+
+std::string CStringToStdString(const std::wstring& text) { return mirvex::WideToUtf8(text); }

@@ -1,0 +1,38 @@
+#pragma once
+// Path, text-file and string helpers shared by every subsystem. Paths are
+// UTF-8; folders are separated by '/' or '\\' (stored Windows paths).
+#include <cstddef>
+#include <set>
+#include <string>
+#include <vector>
+
+// Text up to and including the last separator; empty for a bare file name.
+std::string GetFolderPath(std::string path);
+// Text after the last separator; the whole path when it has none.
+std::string GetFileName(std::string path);
+// File name without its last extension.
+std::string GetFileTitle(std::string path);
+// The file name's last extension with its dot, lower-cased (A-Z only); the
+// whole path lower-cased when the file name has no dot.
+std::string GetLowerExtension(std::string path);
+// The path with the file name's extension replaced (or `extension` appended).
+std::string ChangeExtension(std::string path, std::string extension);
+
+// Appends every line of the file (CR, LF or CR LF endings). False when the
+// file cannot be opened.
+bool ReadFileLines(std::string path, std::vector<std::string>& lines);
+// Writes every line followed by CR LF, safely (temporary file, then rename).
+bool WriteFileLines(std::string path, const std::vector<std::string>& lines);
+
+// Splits at every character of `delimiters`; empty tokens are dropped.
+int SplitString(std::string text, std::string delimiters, std::vector<std::string>& tokens);
+int SplitStringByCharSet(std::string text, const std::set<char>& separators, std::vector<std::string>& tokens);
+
+// True when the entry exists and is a folder (flag set) or not a folder.
+bool FileExists(std::string path, bool folder);
+
+// Wide-text conversions of the settings grids. The narrow form is UTF-8.
+void CopyCStringToBuffer(const std::wstring& text, char* buffer, size_t size);
+int CStringToInt(const std::wstring& text);
+double CStringToDouble(const std::wstring& text);
+std::string CStringToStdString(const std::wstring& text);

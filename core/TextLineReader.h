@@ -1,0 +1,58 @@
+#pragma once
+// Line reader under every text reader: the whole file in memory (or, when the
+// memory cannot be had, a character stream with the same results), lines split
+// at CR, LF or CR LF, a UTF-8 byte-order mark skipped, optional confinement to
+// one byte range. Bytes pass through unchanged. Offsets and sizes are 64-bit.
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TextLineReader {
+ public:
+  TextLineReader() = default;
+  ~TextLineReader() = default;
+  TextLineReader(const TextLineReader&) = delete;
+  TextLineReader& operator=(const TextLineReader&) = delete;
+
+  // Opens FileName. False only when the file cannot be opened.
+  bool Open();
+  void Close();
+  // Back to the start of the readable data (the bound start when bounded).
+  void Rewind();
+  // Reads the next line into CurrentLine; false at the end of the data or bound.
+  bool ReadLine();
+  // ReadLine, then moves the line into `out`; `out` is unchanged at the end.
+  bool GetNextLine(std::string& out);
+  // Characters [from, to) of the current line, clamped to the line.
+  std::string GetSubString(int64_t from, int64_t to) const;
+  // Empties `lines`, then appends every remaining line.
+  void ReadAllLines(std::vector<std::string>& lines);
+
+  // Replaces every 'D'/'d' in `text` by 'e' and converts it ('.' decimal point
+  // whatever the locale); 0.0 when no number starts the text.
+  static double ParseFortranDouble(std::string& text);
+
+  std::string FileName;
+  std::ifstream InputStream;             // open only in stream mode
+  std::unique_ptr<char[]> Buffer;        // whole file in memory mode
+  std::string CurrentLine;
+  int64_t LineLength = 0;
+  int64_t Position = 0;                  // offset of the next unread byte
+  bool Bounded = false;
+  int64_t BoundStart = 0;
+  int64_t BoundEnd = 0;
+  int64_t LineStart = 0;                 // offset of the current line's first byte
+  int64_t Size = 0;
+  bool MemoryMode = false;
+  bool Bom = false;
+
+  // Tests and callers with tight memory may forbid memory mode.
+  bool AllowMemoryMode = true;
+
+ private:
+  int64_t DataStart() const { return Bom ? 3 : 0; }
+  bool ReadLineFromBuffer();
+  bool ReadLineFromStream();
+};

@@ -1,0 +1,25 @@
+#pragma once
+// Locale-independent number text: '.' is the decimal point whatever the
+// user's locale. The process locale is never changed.
+#include <cstdarg>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace mirvex {
+
+// printf-style formatting under the C locale.
+std::string FormatC(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string FormatCV(const char* format, va_list args);
+
+// strtod semantics under the C locale: leading white space, an optional sign,
+// the longest valid prefix. Returns 0 when no number starts the text; `stop`
+// (when given) receives the end of the parsed prefix (== begin on failure).
+double ParseDoubleC(const char* begin, const char* end, const char** stop = nullptr);
+double ParseDoubleC(std::string_view text);
+
+// strtol semantics (base 10) under the C locale; saturates like strtoll.
+long long ParseIntC(const char* begin, const char* end, const char** stop = nullptr);
+long long ParseIntC(std::string_view text);
+
+}  // namespace mirvex

@@ -1,0 +1,123 @@
+#include "SafeFileWriter.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace mirvex {
+namespace {
+
+constexpr size_t kBufferSize = 1 << 20;
+
+std::string FolderOf(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+bool WriteAll(int fd, const char* p, size_t n) {
+  while (n > 0) {
+    ssize_t w = ::write(fd, p, n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    p += w;
+    n -= static_cast<size_t>(w);
+  }
+  return true;
+}
+
+}  // namespace
+
+SafeFileWriter::~SafeFileWriter() { Discard(); }
+
+bool SafeFileWriter::Open(const std::string& path) {
+  Discard();
+  failed_ = false;
+  target_ = path;
+  std::string pattern = FolderOf(path) + "/.mirvex-save-XXXXXX";
+  int fd = ::mkstemp(pattern.data());
+  if (fd < 0) {
+    failed_ = true;
+    return false;
+  }
+  // mkstemp creates 0600; a saved file gets the target's mode, or the usual
+  // mode under the umask when it is new.
+  struct stat st;
+  mode_t mode;
+  if (::stat(path.c_str(), &st) == 0) {
+    mode = st.st_mode & 07777;
+  } else {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
+  }
+  ::fchmod(fd, mode);
+  fd_ = fd;
+  temp_ = pattern;
+  buffer_.clear();
+  buffer_.reserve(kBufferSize);
+  return true;
+}
+
+bool SafeFileWriter::FlushBuffer() {
+  if (fd_ < 0) return false;
+  if (!buffer_.empty()) {
+    if (!WriteAll(fd_, buffer_.data(), buffer_.size())) failed_ = true;
+    buffer_.clear();
+  }
+  return !failed_;
+}
+
+bool SafeFileWriter::Write(const void* data, size_t size) {
+  if (fd_ < 0 || failed_) return false;
+  const char* p = static_cast<const char*>(data);
+  if (buffer_.size() + size > kBufferSize) {
+    if (!FlushBuffer()) return false;
+    if (size >= kBufferSize) {
+      if (!WriteAll(fd_, p, size)) failed_ = true;
+      return !failed_;
+    }
+  }
+  buffer_.append(p, size);
+  return true;
+}
+
+bool SafeFileWriter::Commit() {
+  if (fd_ < 0) return false;
+  bool ok = FlushBuffer();
+  if (ok && ::fsync(fd_) != 0) ok = false;
+  if (::close(fd_) != 0) ok = false;
+  fd_ = -1;
+  if (ok && ::rename(temp_.c_str(), target_.c_str()) != 0) ok = false;
+  if (!ok) ::unlink(temp_.c_str());
+  temp_.clear();
+  failed_ = !ok;
+  return ok;
+}
+
+void SafeFileWriter::Discard() {
+  if (fd_ >= 0) {
+    ::close(fd_);
+    fd_ = -1;
+  }
+  if (!temp_.empty()) {
+    ::unlink(temp_.c_str());
+    temp_.clear();
+  }
+  buffer_.clear();
+}
+
+bool WriteFileSafely(const std::string& path, std::string_view bytes) {
+  SafeFileWriter writer;
+  if (!writer.Open(path)) return false;
+  writer.Write(bytes);
+  return writer.Commit();
+}
+
+}  // namespace mirvex

@@ -1,0 +1,24 @@
+#pragma once
+// Text is UTF-8 in memory. Bytes read from files are passed through when they
+// are valid UTF-8 and otherwise decoded as CP932 (Windows-31J).
+#include <string>
+#include <string_view>
+
+namespace mirvex {
+
+bool IsValidUtf8(std::string_view text);
+
+// UTF-8 as is; otherwise CP932 decoded to UTF-8 (undecodable bytes become U+FFFD).
+std::string DecodeToUtf8(std::string_view bytes);
+
+// The longest prefix of `text` of at most `maxBytes` bytes that does not cut a
+// UTF-8 character.
+size_t Utf8PrefixLength(std::string_view text, size_t maxBytes);
+
+// The first `maxChars` characters of UTF-8 `text`.
+std::string Utf8Truncate(std::string_view text, size_t maxChars);
+
+std::string WideToUtf8(std::wstring_view text);
+std::wstring Utf8ToWide(std::string_view text);
+
+}  // namespace mirvex
