@@ -5,6 +5,10 @@
 #include <cstring>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,7 +21,7 @@ namespace {
 int64_t ReadWhole(int fd, char* out, int64_t size) {
   int64_t done = 0;
   while (done < size) {
-    size_t chunk = static_cast<size_t>(std::min<int64_t>(size - done, int64_t(1) << 30));
+    size_t chunk = static_cast<size_t>(std::min<int64_t>(size - done, int64_t(64) << 20));
     ssize_t n = ::pread(fd, out + done, chunk, done);
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -27,6 +31,22 @@ int64_t ReadWhole(int fd, char* out, int64_t size) {
     done += n;
   }
   return done;
+}
+
+// First CR or LF in [p, end), or end.
+const char* FindLineEnd(const char* p, const char* end) {
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i cr = _mm_set1_epi8('\r');
+  while (end - p >= 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)));
+    if (mask) return p + __builtin_ctz(static_cast<unsigned>(mask));
+    p += 16;
+  }
+#endif
+  while (p < end && *p != '\n' && *p != '\r') ++p;
+  return p;
 }
 
 }  // namespace
@@ -45,15 +65,14 @@ bool TextLineReader::Open() {
   int64_t size = static_cast<int64_t>(st.st_size);
   MemoryMode = false;
   if (AllowMemoryMode) {
-    // One spare byte so that an empty file still has a buffer.
-    Buffer.reset(new (std::nothrow) char[static_cast<size_t>(size) + 1]);
-    if (Buffer) {
-      int64_t got = ReadWhole(fd, Buffer.get(), size);
+    if (storage_.Allocate(static_cast<size_t>(size))) {
+      int64_t got = ReadWhole(fd, storage_.Data(), size);
       if (got >= 0) {
         size = got;
+        Buffer = storage_.Data();
         MemoryMode = true;
       } else {
-        Buffer.reset();
+        storage_.Release();
       }
     }
   }
@@ -68,7 +87,7 @@ bool TextLineReader::Open() {
   if (Size > 2) {
     unsigned char head[3] = {0, 0, 0};
     if (MemoryMode) {
-      std::memcpy(head, Buffer.get(), 3);
+      std::memcpy(head, Buffer, 3);
     } else {
       InputStream.read(reinterpret_cast<char*>(head), 3);
       InputStream.clear();
@@ -82,7 +101,8 @@ bool TextLineReader::Open() {
 
 void TextLineReader::Close() {
   if (MemoryMode) {
-    Buffer.reset();
+    storage_.Release();
+    Buffer = nullptr;
   } else if (InputStream.is_open()) {
     InputStream.close();
   }
@@ -106,25 +126,14 @@ bool TextLineReader::ReadLine() {
 
 bool TextLineReader::ReadLineFromBuffer() {
   if (!Buffer || Position >= Size || Position < 0) return false;
-  const char* base = Buffer.get();
+  const char* base = Buffer;
   const char* begin = base + Position;
-  const size_t remaining = static_cast<size_t>(Size - Position);
-  // LF first (the common ending), then a CR before it ends the line earlier.
-  const char* lf = static_cast<const char*>(std::memchr(begin, '\n', remaining));
-  const size_t span = lf ? static_cast<size_t>(lf - begin) : remaining;
-  const char* cr = static_cast<const char*>(std::memchr(begin, '\r', span));
-  const char* end;
-  int64_t next;
-  if (cr) {
-    end = cr;
-    next = (cr - base) + 1;
-    if (next < Size && base[next] == '\n') ++next;
-  } else if (lf) {
-    end = lf;
-    next = (lf - base) + 1;
-  } else {
-    end = begin + remaining;
-    next = Size;
+  const char* limit = base + Size;
+  const char* end = FindLineEnd(begin, limit);
+  int64_t next = end - base;
+  if (end < limit) {
+    ++next;  // past the CR or LF
+    if (*end == '\r' && next < Size && base[next] == '\n') ++next;
   }
   LineStart = Position;
   CurrentLine.assign(begin, static_cast<size_t>(end - begin));

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "LargeBuffer.h"
+
 class TextLineReader {
  public:
   TextLineReader() = default;
@@ -36,7 +38,7 @@ class TextLineReader {
 
   std::string FileName;
   std::ifstream InputStream;             // open only in stream mode
-  std::unique_ptr<char[]> Buffer;        // whole file in memory mode
+  const char* Buffer = nullptr;          // whole file in memory mode
   std::string CurrentLine;
   int64_t LineLength = 0;
   int64_t Position = 0;                  // offset of the next unread byte
@@ -52,6 +54,7 @@ class TextLineReader {
   bool AllowMemoryMode = true;
 
  private:
+  mirvex::LargeBuffer storage_;
   int64_t DataStart() const { return Bom ? 3 : 0; }
   bool ReadLineFromBuffer();
   bool ReadLineFromStream();

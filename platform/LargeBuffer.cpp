@@ -1,0 +1,37 @@
+#include "LargeBuffer.h"
+
+#include <new>
+#include <sys/mman.h>
+
+namespace mirvex {
+namespace {
+constexpr size_t kMapThreshold = size_t(8) << 20;
+constexpr size_t kHugePage = size_t(2) << 20;
+}  // namespace
+
+bool LargeBuffer::Allocate(size_t size) {
+  Release();
+  if (size >= kMapThreshold) {
+    size_t length = (size + kHugePage - 1) & ~(kHugePage - 1);
+    void* p = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (p == MAP_FAILED) return false;
+    ::madvise(p, length, MADV_HUGEPAGE);
+    data_ = static_cast<char*>(p);
+    mapped_ = length;
+  } else {
+    data_ = new (std::nothrow) char[size + 1];
+    if (!data_) return false;
+  }
+  size_ = size;
+  return true;
+}
+
+void LargeBuffer::Release() {
+  if (mapped_) ::munmap(data_, mapped_);
+  else delete[] data_;
+  data_ = nullptr;
+  size_ = 0;
+  mapped_ = 0;
+}
+
+}  // namespace mirvex

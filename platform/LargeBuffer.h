@@ -1,0 +1,28 @@
+#pragma once
+// A byte buffer for whole files. Large ones are anonymous mappings asking for
+// transparent huge pages, which makes filling and scanning them several times
+// faster than 4 KiB pages; small ones come from the heap.
+#include <cstddef>
+
+namespace mirvex {
+
+class LargeBuffer {
+ public:
+  LargeBuffer() = default;
+  ~LargeBuffer() { Release(); }
+  LargeBuffer(const LargeBuffer&) = delete;
+  LargeBuffer& operator=(const LargeBuffer&) = delete;
+
+  // False (and empty) when the memory cannot be had. Contents are undefined.
+  bool Allocate(size_t size);
+  void Release();
+  char* Data() const { return data_; }
+  size_t Size() const { return size_; }
+
+ private:
+  char* data_ = nullptr;
+  size_t size_ = 0;
+  size_t mapped_ = 0;  // length of the mapping, 0 for heap memory
+};
+
+}  // namespace mirvex

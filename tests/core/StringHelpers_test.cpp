@@ -1,0 +1,118 @@
+#include "StringHelpers.h"
+
+#include <cstring>
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
+
+namespace {
+
+using mirvex::test::ReadBytes;
+using mirvex::test::TempDir;
+using mirvex::test::WriteBytes;
+
+struct PathCase {
+  std::string path;
+  std::string folder, name, title, lowerExtension, withStl;
+};
+
+TEST(StringHelpers, PathParts) {
+  const std::vector<PathCase> cases = {
+      {"data.csv", "", "data.csv", "data", ".csv", "data.stl"},
+      {"C:\\x\\data.csv", "C:\\x\\", "data.csv", "data", ".csv", "C:\\x\\data.stl"},
+      {"C:\\x\\archive.tar.gz", "C:\\x\\", "archive.tar.gz", "archive.tar", ".gz", "C:\\x\\archive.tar.stl"},
+      {"C:\\x\\README", "C:\\x\\", "README", "README", "c:\\x\\readme", "C:\\x\\README.stl"},
+      {"C:\\X\\DATA.CSV", "C:\\X\\", "DATA.CSV", "DATA", ".csv", "C:\\X\\DATA.stl"},
+      {"C:\\x\\a", "C:\\x\\", "a", "a", "c:\\x\\a", "C:\\x\\a.stl"},
+      // A dot in a folder name is no extension: nothing moves into another folder.
+      {"C:\\a.b\\file", "C:\\a.b\\", "file", "file", "c:\\a.b\\file", "C:\\a.b\\file.stl"},
+      {"/home/u/v1.2/Mesh", "/home/u/v1.2/", "Mesh", "Mesh", "/home/u/v1.2/mesh", "/home/u/v1.2/Mesh.stl"},
+      {"/data/x\\y.Stl", "/data/x\\", "y.Stl", "y", ".stl", "/data/x\\y.stl"},
+      {"/tmp/", "/tmp/", "", "", "/tmp/", "/tmp/.stl"},
+  };
+  for (const PathCase& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(GetFolderPath(c.path), c.folder);
+    EXPECT_EQ(GetFileName(c.path), c.name);
+    EXPECT_EQ(GetFileTitle(c.path), c.title);
+    EXPECT_EQ(GetLowerExtension(c.path), c.lowerExtension);
+    EXPECT_EQ(ChangeExtension(c.path, ".stl"), c.withStl);
+  }
+}
+
+TEST(StringHelpers, Splitting) {
+  struct Case {
+    std::string text, delimiters;
+    std::vector<std::string> tokens;
+  };
+  const std::vector<Case> cases = {
+      {",,a,,b,", ",", {"a", "b"}},
+      {"", ",", {}},
+      {",,,", ",", {}},
+      {"1 2\t3,4", " \t,", {"1", "2", "3", "4"}},
+      {"abc", ",", {"abc"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::vector<std::string> tokens = {"stale"};
+    EXPECT_EQ(SplitString(c.text, c.delimiters, tokens), static_cast<int>(c.tokens.size()));
+    EXPECT_EQ(tokens, c.tokens);
+    std::set<char> set(c.delimiters.begin(), c.delimiters.end());
+    tokens = {"stale"};
+    EXPECT_EQ(SplitStringByCharSet(c.text, set, tokens), static_cast<int>(c.tokens.size()));
+    EXPECT_EQ(tokens, c.tokens);
+  }
+}
+
+TEST(StringHelpers, FileExistsTellsFilesFromFolders) {
+  TempDir dir;
+  WriteBytes(dir.File("f.txt"), "x");
+  EXPECT_TRUE(FileExists(dir.File("f.txt"), false));
+  EXPECT_FALSE(FileExists(dir.File("f.txt"), true));
+  EXPECT_TRUE(FileExists(dir.Path(), true));
+  EXPECT_FALSE(FileExists(dir.Path(), false));
+  EXPECT_FALSE(FileExists(dir.File("none"), false));
+}
+
+TEST(StringHelpers, WideTextConversions) {
+  EXPECT_EQ(CStringToInt(L"12abc"), 12);
+  EXPECT_EQ(CStringToInt(L"abc"), 0);
+  EXPECT_EQ(CStringToInt(L"  -7"), -7);
+  EXPECT_EQ(CStringToInt(L"99999999999"), 2147483647);
+  EXPECT_DOUBLE_EQ(CStringToDouble(L"3.5e2x"), 350.0);
+  EXPECT_DOUBLE_EQ(CStringToDouble(L"x"), 0.0);
+  EXPECT_EQ(CStringToStdString(L"\u65e5\u672c"), "\xE6\x97\xA5\xE6\x9C\xAC");
+
+  // A text longer than the buffer is cut at a character boundary, never overrun.
+  char buffer[6];
+  std::memset(buffer, 'Z', sizeof buffer);
+  CopyCStringToBuffer(L"\u3042\u3042", buffer, 5);
+  EXPECT_STREQ(buffer, "\xE3\x81\x82");
+  EXPECT_EQ(buffer[5], 'Z');
+  CopyCStringToBuffer(L"abc", buffer, 1);
+  EXPECT_STREQ(buffer, "");
+  // A long number still converts from its first 127 bytes.
+  EXPECT_EQ(CStringToInt(std::wstring(L"42") + std::wstring(300, L'0')), 2147483647);
+}
+
+TEST(StringHelpers, LineFilesRoundTripWithCrLf) {
+  TempDir dir;
+  std::string path = dir.File("lines.txt");
+  ASSERT_TRUE(WriteFileLines(path, {"a", "", "b,c"}));
+  EXPECT_EQ(ReadBytes(path), "a\r\n\r\nb,c\r\n");
+  std::vector<std::string> lines = {"kept"};
+  ASSERT_TRUE(ReadFileLines(path, lines));
+  EXPECT_EQ(lines, (std::vector<std::string>{"kept", "a", "", "b,c"}));
+
+  WriteBytes(path, "x\ry\nz");
+  lines.clear();
+  ASSERT_TRUE(ReadFileLines(path, lines));
+  EXPECT_EQ(lines, (std::vector<std::string>{"x", "y", "z"}));
+
+  EXPECT_FALSE(ReadFileLines(dir.File("missing.txt"), lines));
+  EXPECT_FALSE(WriteFileLines(dir.File("no/such/folder.txt"), {"a"}));
+}
+
+}  // namespace
