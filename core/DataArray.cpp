@@ -97,12 +97,3 @@ void DataArray::UpdateRange() {
     }
   }
 }
-
-void DataArray::ReleaseBuffers() {
-  std::vector<double>().swap(Values);
-  std::vector<double>().swap(PointVectors);
-  std::vector<uint8_t>().swap(PointVectorFlags);
-  std::vector<double>().swap(PointScalars);
-  std::vector<double>().swap(SecondScalars);
-  ValueCount = 0;
-}
