@@ -585,10 +585,12 @@ bool DecodeTiff(const uint8_t* data, size_t size, std::vector<uint8_t>& rgba, in
     if (ok) {
       rgba.resize(raster.size() * 4);
       for (size_t i = 0; i < raster.size(); ++i) {
-        rgba[i * 4] = static_cast<uint8_t>(TIFFGetR(raster[i]));
-        rgba[i * 4 + 1] = static_cast<uint8_t>(TIFFGetG(raster[i]));
-        rgba[i * 4 + 2] = static_cast<uint8_t>(TIFFGetB(raster[i]));
-        rgba[i * 4 + 3] = static_cast<uint8_t>(TIFFGetA(raster[i]));
+        // libtiff hands out premultiplied colours; the pixels keep their own.
+        const uint32_t a = TIFFGetA(raster[i]);
+        const uint32_t c[3] = {TIFFGetR(raster[i]), TIFFGetG(raster[i]), TIFFGetB(raster[i])};
+        for (int k = 0; k < 3; ++k)
+          rgba[i * 4 + k] = static_cast<uint8_t>(a == 0 || a == 255 ? c[k] : std::min<uint32_t>(255, (c[k] * 255 + a / 2) / a));
+        rgba[i * 4 + 3] = static_cast<uint8_t>(a);
       }
       width = static_cast<int32_t>(w);
       height = static_cast<int32_t>(h);

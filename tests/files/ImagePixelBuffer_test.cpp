@@ -132,6 +132,11 @@ INSTANTIATE_TEST_SUITE_P(
                       LoadCase{"png 32 with transparency", "-alpha set -channel A -evaluate set 40% +channel",
                                "png32:b.png", false, 0},
                       LoadCase{"png palette", "", "png8:c.png", false, 0},
+                      LoadCase{"png 48", "-depth 16", "png48:c16.png", false, 0},
+                      LoadCase{"png interlaced", "-interlace PNG", "png24:ci.png", false, 0},
+                      LoadCase{"jpeg progressive", "-quality 95 -sampling-factor 1x1 -interlace plane", "jpg:dp.jpg",
+                               true, 6},
+                      LoadCase{"gif interlaced", "-interlace line", "gif:ei.gif", true, 0},
                       LoadCase{"jpeg", "-quality 95 -sampling-factor 1x1", "jpg:d.jpg", true, 6},
                       LoadCase{"gif", "", "gif:e.gif", false, 0},
                       LoadCase{"bmp 24", "", "bmp3:f.bmp", false, 0},
@@ -139,7 +144,9 @@ INSTANTIATE_TEST_SUITE_P(
                       LoadCase{"bmp 32 bit fields", "-alpha set", "bmp:h.bmp", false, 0},
                       LoadCase{"bmp 16", "-define bmp:subtype=RGB565", "bmp:i.bmp", false, 9},
                       LoadCase{"tiff lzw", "-compress lzw", "tiff:j.tif", false, 0},
-                      LoadCase{"tiff plain", "-compress none", "tiff:k.tiff", false, 0}),
+                      LoadCase{"tiff plain", "-compress none", "tiff:k.tiff", false, 0},
+                      LoadCase{"tiff with alpha", "-alpha set -channel A -evaluate set 50% +channel", "tiff:l.tif",
+                               false, 1}),
     [](const auto& info) {
       std::string n = info.param.name;
       for (char& ch : n)
