@@ -10,12 +10,12 @@
 #include <boost/geometry/geometries/polygon.hpp>
 
 #include "AdaptiveSubdivision.h"
+#include "CurvePolylines.h"
 #include "NurbsCurveMath.h"
 #include "NurbsSurfaceMath.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kLargestDouble = 1.7976931348623157e308;
 
 // The removal test of an insertion at (x, y) with vertex tolerance t.
@@ -180,7 +180,7 @@ int FindVertexOnSegment(int a, int b, const std::vector<int>& cavity, const std:
 bool SampleTrimArc(const double origin[3], const double xAxis[3], const double yAxis[3], double rx, double ry,
                    double t0, double t1, const NurbsSurfaceData& surface, std::vector<SurfaceSample>& samples,
                    double tolerance) {
-  if (t0 > t1 && std::fabs(t1 - t0) >= std::fabs(t1 + 2.0 * kPi - t0)) t1 += 2.0 * kPi;
+  NormalizeArcAngles(t0, t1);
   SubdivisionSettings settings;
   settings.tolerance = tolerance;
   settings.cap = 1000;
