@@ -46,7 +46,7 @@ bool SampleNurbsCurvePolyline(const NurbsCurveData& curve, double tolerance, std
   SubdivisionSettings settings;
   settings.tolerance = tolerance;
   settings.levelPhase = true;
-  settings.levelCount = curve.count;
+  settings.levelCount = curve.ControlPointCount;
   settings.parameterFloor = true;
   settings.cap = 2000;
   std::vector<CurvePoint> samples;

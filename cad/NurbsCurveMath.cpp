@@ -239,59 +239,59 @@ bool ControlPointsCoincide(int dimension, bool rational, const double* a, const 
 
 bool NurbsCurveData::Init(bool isRational, int curveDegree, int controlCount) {
   ReleaseArrays();
-  rational = isRational;
-  degree = curveDegree;
-  stride = 3 + (isRational ? 1 : 0);
-  const long long values = static_cast<long long>(controlCount) * stride;
+  Rational = isRational;
+  Degree = curveDegree;
+  Stride = 3 + (isRational ? 1 : 0);
+  const long long values = static_cast<long long>(controlCount) * Stride;
   const long long knotCount = static_cast<long long>(curveDegree) + controlCount - 1;
   if (controlCount < 0 || !SizeFits(values) || !SizeFits(knotCount)) return false;
   try {
-    controlValues.assign(static_cast<std::size_t>(values), 0.0);
-    knots.assign(static_cast<std::size_t>(knotCount), 0.0);
+    ControlValues.assign(static_cast<std::size_t>(values), 0.0);
+    Knots.assign(static_cast<std::size_t>(knotCount), 0.0);
   } catch (const std::bad_alloc&) {
     ReleaseArrays();
     return false;
   }
-  count = controlCount;
+  ControlPointCount = controlCount;
   return true;
 }
 
 void NurbsCurveData::ReleaseArrays() {
-  std::vector<double>().swap(controlValues);
-  std::vector<double>().swap(knots);
-  count = 0;
+  std::vector<double>().swap(ControlValues);
+  std::vector<double>().swap(Knots);
+  ControlPointCount = 0;
 }
 
 bool NurbsCurveData::CopyCurveFrom(const NurbsCurveData& other) {
   if (this == &other) return true;
-  if (!Init(other.rational, other.degree, other.count)) return false;
-  const std::size_t nv = std::min(controlValues.size(), other.controlValues.size());
-  std::copy(other.controlValues.begin(), other.controlValues.begin() + nv, controlValues.begin());
-  const std::size_t nk = std::min(knots.size(), other.knots.size());
-  std::copy(other.knots.begin(), other.knots.begin() + nk, knots.begin());
+  if (!Init(other.Rational, other.Degree, other.ControlPointCount)) return false;
+  const std::size_t nv = std::min(ControlValues.size(), other.ControlValues.size());
+  std::copy(other.ControlValues.begin(), other.ControlValues.begin() + nv, ControlValues.begin());
+  const std::size_t nk = std::min(Knots.size(), other.Knots.size());
+  std::copy(other.Knots.begin(), other.Knots.begin() + nk, Knots.begin());
   return true;
 }
 
 void NurbsCurveData::SetControlPoint(int index, const double point[3]) {
-  if (index < 0 || static_cast<std::size_t>(index) * stride + 3 > controlValues.size()) return;
-  for (int c = 0; c < 3; ++c) controlValues[static_cast<std::size_t>(index) * stride + c] = point[c];
+  if (index < 0 || static_cast<std::size_t>(index) * Stride + 3 > ControlValues.size()) return;
+  for (int c = 0; c < 3; ++c) ControlValues[static_cast<std::size_t>(index) * Stride + c] = point[c];
 }
 
 void NurbsCurveData::SetWeight(double weight, int index) {
-  if (!rational || index < 0 || static_cast<std::size_t>(index) * stride + 4 > controlValues.size()) return;
-  controlValues[static_cast<std::size_t>(index) * stride + 3] = weight;
+  if (!Rational || index < 0 || static_cast<std::size_t>(index) * Stride + 4 > ControlValues.size()) return;
+  ControlValues[static_cast<std::size_t>(index) * Stride + 3] = weight;
 }
 
 void NurbsCurveData::SetKnot(double value, int index) {
-  if (index < 0 || static_cast<std::size_t>(index) >= knots.size()) return;
-  knots[index] = value;
+  if (index < 0 || static_cast<std::size_t>(index) >= Knots.size()) return;
+  Knots[index] = value;
 }
 
 bool NurbsCurveData::ReserveControlValues(int length) {
   if (length <= 0) return false;
-  if (controlValues.size() > static_cast<std::size_t>(length)) return true;
+  if (ControlValues.size() > static_cast<std::size_t>(length)) return true;
   try {
-    controlValues.resize(length, 0.0);
+    ControlValues.resize(length, 0.0);
   } catch (const std::bad_alloc&) {
     return false;
   }
@@ -300,9 +300,9 @@ bool NurbsCurveData::ReserveControlValues(int length) {
 
 bool NurbsCurveData::ReserveKnots(int length) {
   if (length <= 0) return false;
-  if (knots.size() > static_cast<std::size_t>(length)) return true;
+  if (Knots.size() > static_cast<std::size_t>(length)) return true;
   try {
-    knots.resize(length, 0.0);
+    Knots.resize(length, 0.0);
   } catch (const std::bad_alloc&) {
     return false;
   }
@@ -310,29 +310,29 @@ bool NurbsCurveData::ReserveKnots(int length) {
 }
 
 bool NurbsCurveData::HasConsistentArrays() const {
-  if (degree < 1 || count < degree + 1 || stride != 3 + (rational ? 1 : 0)) return false;
-  return controlValues.size() >= static_cast<std::size_t>(count) * stride &&
-         knots.size() >= static_cast<std::size_t>(degree) + count - 1;
+  if (Degree < 1 || ControlPointCount < Degree + 1 || Stride != 3 + (Rational ? 1 : 0)) return false;
+  return ControlValues.size() >= static_cast<std::size_t>(ControlPointCount) * Stride &&
+         Knots.size() >= static_cast<std::size_t>(Degree) + ControlPointCount - 1;
 }
 
 bool NurbsCurveData::IsEvaluable() const {
-  return degree <= kNurbsMaxDegree && HasConsistentArrays() && NurbsKnotsValid(knots.data(), degree, count);
+  return Degree <= kNurbsMaxDegree && HasConsistentArrays() && NurbsKnotsValid(Knots.data(), Degree, ControlPointCount);
 }
 
 void NurbsCurveData::PointAt(double t, double point[3]) const {
   point[0] = point[1] = point[2] = 0.0;
-  if (degree < 1 || degree > kNurbsMaxDegree || !HasConsistentArrays()) return;
-  const int p = degree;
-  const int span = FindKnotSpan(p, count, t, knots.data());
+  if (Degree < 1 || Degree > kNurbsMaxDegree || !HasConsistentArrays()) return;
+  const int p = Degree;
+  const int span = FindKnotSpan(p, ControlPointCount, t, Knots.data());
   double basis[kNurbsMaxDegree + 1];
-  EvaluateBasisFunctions(knots.data() + span, p, t, basis);
+  EvaluateBasisFunctions(Knots.data() + span, p, t, basis);
   double sum[4] = {0, 0, 0, 0};
-  const int dim = stride;
+  const int dim = Stride;
   for (int j = 0; j <= p; ++j) {
-    const double* cv = &controlValues[static_cast<std::size_t>(span + j) * stride];
+    const double* cv = &ControlValues[static_cast<std::size_t>(span + j) * Stride];
     for (int c = 0; c < dim; ++c) sum[c] += basis[j] * cv[c];
   }
-  if (rational && std::fabs(sum[3]) > kSmallestNormal) {
+  if (Rational && std::fabs(sum[3]) > kSmallestNormal) {
     for (int c = 0; c < 3; ++c) point[c] = sum[c] / sum[3];
   } else {
     for (int c = 0; c < 3; ++c) point[c] = sum[c];
@@ -340,30 +340,30 @@ void NurbsCurveData::PointAt(double t, double point[3]) const {
 }
 
 bool NurbsCurveData::MakeRational() {
-  if (rational) return true;
+  if (Rational) return true;
   std::vector<double> values;
   try {
-    values.assign(static_cast<std::size_t>(count) * 4, 0.0);
+    values.assign(static_cast<std::size_t>(ControlPointCount) * 4, 0.0);
   } catch (const std::bad_alloc&) {
     return false;
   }
-  for (int i = 0; i < count; ++i) {
+  for (int i = 0; i < ControlPointCount; ++i) {
     for (int c = 0; c < 3; ++c) {
-      const std::size_t from = static_cast<std::size_t>(i) * stride + c;
-      values[static_cast<std::size_t>(i) * 4 + c] = from < controlValues.size() ? controlValues[from] : 0.0;
+      const std::size_t from = static_cast<std::size_t>(i) * Stride + c;
+      values[static_cast<std::size_t>(i) * 4 + c] = from < ControlValues.size() ? ControlValues[from] : 0.0;
     }
     values[static_cast<std::size_t>(i) * 4 + 3] = 1.0;
   }
-  controlValues.swap(values);
-  rational = true;
-  stride = 4;
+  ControlValues.swap(values);
+  Rational = true;
+  Stride = 4;
   return true;
 }
 
 void NurbsCurveData::Transform(const double m[16]) {
   if (!MakeRational()) return;
-  for (int i = 0; i < count; ++i) {
-    double* v = &controlValues[static_cast<std::size_t>(i) * 4];
+  for (int i = 0; i < ControlPointCount; ++i) {
+    double* v = &ControlValues[static_cast<std::size_t>(i) * 4];
     double out[4];
     for (int r = 0; r < 4; ++r) out[r] = m[r] * v[0] + m[4 + r] * v[1] + m[8 + r] * v[2] + m[12 + r] * v[3];
     for (int r = 0; r < 4; ++r) v[r] = out[r];
@@ -371,61 +371,61 @@ void NurbsCurveData::Transform(const double m[16]) {
 }
 
 void NurbsCurveData::Reverse() {
-  const int p = degree, n = count;
-  if (p >= 1 && n >= p + 1 && knots.size() >= static_cast<std::size_t>(p + n - 1)) {
-    std::reverse(knots.begin(), knots.begin() + (p + n - 1));
-    for (int i = 0; i < p + n - 1; ++i) knots[i] = -knots[i];
+  const int p = Degree, n = ControlPointCount;
+  if (p >= 1 && n >= p + 1 && Knots.size() >= static_cast<std::size_t>(p + n - 1)) {
+    std::reverse(Knots.begin(), Knots.begin() + (p + n - 1));
+    for (int i = 0; i < p + n - 1; ++i) Knots[i] = -Knots[i];
   }
-  if (stride == 3 + (rational ? 1 : 0) && n >= 2 && controlValues.size() >= static_cast<std::size_t>(n) * stride) {
+  if (Stride == 3 + (Rational ? 1 : 0) && n >= 2 && ControlValues.size() >= static_cast<std::size_t>(n) * Stride) {
     for (int i = 0, j = n - 1; i < j; ++i, --j)
-      for (int c = 0; c < stride; ++c)
-        std::swap(controlValues[static_cast<std::size_t>(i) * stride + c],
-                  controlValues[static_cast<std::size_t>(j) * stride + c]);
+      for (int c = 0; c < Stride; ++c)
+        std::swap(ControlValues[static_cast<std::size_t>(i) * Stride + c],
+                  ControlValues[static_cast<std::size_t>(j) * Stride + c]);
   }
 }
 
 int NurbsCurveData::SpanCount() const {
-  const int p = degree, n = count;
-  if (knots.empty() || p >= n || p < 1 || knots.size() < static_cast<std::size_t>(n)) return 0;
+  const int p = Degree, n = ControlPointCount;
+  if (Knots.empty() || p >= n || p < 1 || Knots.size() < static_cast<std::size_t>(n)) return 0;
   int spans = 0;
   for (int j = p; j <= n - 1; ++j)
-    if (knots[j] > knots[j - 1]) ++spans;
+    if (Knots[j] > Knots[j - 1]) ++spans;
   return spans;
 }
 
 bool NurbsCurveData::IsPeriodic() const {
-  const int p = degree, n = count;
-  if (p < 2 || n < p + 1 || knots.empty() || !HasConsistentArrays()) return false;
+  const int p = Degree, n = ControlPointCount;
+  if (p < 2 || n < p + 1 || Knots.empty() || !HasConsistentArrays()) return false;
   if (p <= 3 ? n < p + 3 : n < 2 * p) return false;
   const double tol =
-      kNurbsSqrtEpsilon * std::max(std::fabs(knots[n - 1] - knots[p - 1]), std::fabs(knots[p] - knots[p - 2]));
+      kNurbsSqrtEpsilon * std::max(std::fabs(Knots[n - 1] - Knots[p - 1]), std::fabs(Knots[p] - Knots[p - 2]));
   for (int j = 0; j <= 2 * p - 3; ++j) {
-    const double d0 = knots[j + 1] - knots[j];
-    const double d1 = knots[n - p + j + 1] - knots[n - p + j];
+    const double d0 = Knots[j + 1] - Knots[j];
+    const double d1 = Knots[n - p + j + 1] - Knots[n - p + j];
     if (std::fabs(d0 - d1) > tol) return false;
   }
   for (int k = 0; k < p; ++k)
-    if (!ControlPointsCoincide(3, rational, &controlValues[static_cast<std::size_t>(k) * stride],
-                               &controlValues[static_cast<std::size_t>(n - p + k) * stride]))
+    if (!ControlPointsCoincide(3, Rational, &ControlValues[static_cast<std::size_t>(k) * Stride],
+                               &ControlValues[static_cast<std::size_t>(n - p + k) * Stride]))
       return false;
   return true;
 }
 
 bool NurbsCurveData::InsertKnot(double t, int m) {
-  const int p = degree;
+  const int p = Degree;
   if (!HasConsistentArrays()) return false;
-  const int knotCount = p + count - 1;
-  const double d0 = knots[0], d1 = knots[knotCount - 1];
+  const int knotCount = p + ControlPointCount - 1;
+  const double d0 = Knots[0], d1 = Knots[knotCount - 1];
   if (!(d0 <= d1) || m < 1 || m > p || !(t >= d0 && t <= d1)) return false;
   if (t == d0 || t == d1) {
-    if (m == p) return ClampKnotVector(stride, p + 1, count, stride, controlValues.data(), knots.data(), t == d0 ? 0 : 1);
+    if (m == p) return ClampKnotVector(Stride, p + 1, ControlPointCount, Stride, ControlValues.data(), Knots.data(), t == d0 ? 0 : 1);
     return m == 1;
   }
   const bool wasPeriodic = p >= 2 && IsPeriodic();
-  int span = FindKnotSpan(p, count, t, knots.data());
-  const int last = count - p - 1;
-  if (!ReserveControlValues((count + m) * stride) || !ReserveKnots(count + m + p - 1)) return false;
-  const double a = knots[span + p - 1], b = knots[span + p];
+  int span = FindKnotSpan(p, ControlPointCount, t, Knots.data());
+  const int last = ControlPointCount - p - 1;
+  if (!ReserveControlValues((ControlPointCount + m) * Stride) || !ReserveKnots(ControlPointCount + m + p - 1)) return false;
+  const double a = Knots[span + p - 1], b = Knots[span + p];
   const double e = a == b ? 0.0 : std::max(kNurbsEpsilon, (std::fabs(a) + std::fabs(b) + std::fabs(a - b)) * kNurbsSqrtEpsilon);
   if (span == 0 && t < b && t <= a + e) return true;
   if (span == last && t > a && t >= b - e) return true;
@@ -433,18 +433,18 @@ bool NurbsCurveData::InsertKnot(double t, int m) {
     t = a;
   else if (std::fabs(t - b) <= e)
     t = b;
-  span = FindKnotSpan(p, count, t, knots.data());
+  span = FindKnotSpan(p, ControlPointCount, t, Knots.data());
   int existing = 0;
   for (int i = 0; i < knotCount; ++i)
-    if (knots[i] == t) ++existing;
+    if (Knots[i] == t) ++existing;
   const int r = std::min(m, p) - existing;
   if (r <= 0) return true;
 
-  // Boehm's insertion in textbook indexing: U(j) = knots[j - 1], span k.
-  const int n = count, k = span + p, s = existing, dim = stride;
-  auto U = [&](int j) { return knots[j - 1]; };
+  // Boehm's insertion in textbook indexing: U(j) = Knots[j - 1], span k.
+  const int n = ControlPointCount, k = span + p, s = existing, dim = Stride;
+  auto U = [&](int j) { return Knots[j - 1]; };
   std::vector<double> q(static_cast<std::size_t>(n + r) * dim), rr(static_cast<std::size_t>(p + 1) * dim);
-  const double* P = controlValues.data();
+  const double* P = ControlValues.data();
   for (int i = 0; i <= k - p; ++i)
     for (int c = 0; c < dim; ++c) q[i * dim + c] = P[i * dim + c];
   for (int i = k - s; i < n; ++i)
@@ -467,45 +467,45 @@ bool NurbsCurveData::InsertKnot(double t, int m) {
     for (int c = 0; c < dim; ++c) q[i * dim + c] = rr[(i - L) * dim + c];
   std::vector<double> newKnots;
   newKnots.reserve(knotCount + r);
-  newKnots.insert(newKnots.end(), knots.begin(), knots.begin() + k);  // stored 0 .. k - 1 = U(1) .. U(k)
+  newKnots.insert(newKnots.end(), Knots.begin(), Knots.begin() + k);  // stored 0 .. k - 1 = U(1) .. U(k)
   newKnots.insert(newKnots.end(), r, t);
-  newKnots.insert(newKnots.end(), knots.begin() + k, knots.begin() + knotCount);
-  controlValues.swap(q);
-  knots.swap(newKnots);
-  count = n + r;
+  newKnots.insert(newKnots.end(), Knots.begin() + k, Knots.begin() + knotCount);
+  ControlValues.swap(q);
+  Knots.swap(newKnots);
+  ControlPointCount = n + r;
 
   if (wasPeriodic && !IsPeriodic()) {
-    const int nn = count;
+    const int nn = ControlPointCount;
     const bool enough = (p <= 2) ? nn > 3 : nn >= 2 * p;
     if (enough) {
       if (span < p - 1) {
         // The change lies at the start: repeat it across the seam at the end.
-        for (int j = 0; j <= 2 * p - 3; ++j) knots[nn - p + j + 1] = knots[nn - p + j] + (knots[j + 1] - knots[j]);
+        for (int j = 0; j <= 2 * p - 3; ++j) Knots[nn - p + j + 1] = Knots[nn - p + j] + (Knots[j + 1] - Knots[j]);
         for (int i = 0; i < p; ++i)
-          for (int c = 0; c < dim; ++c) controlValues[(nn - p + i) * dim + c] = controlValues[i * dim + c];
+          for (int c = 0; c < dim; ++c) ControlValues[(nn - p + i) * dim + c] = ControlValues[i * dim + c];
       } else {
-        for (int j = 2 * p - 3; j >= 0; --j) knots[j] = knots[j + 1] - (knots[nn - p + j + 1] - knots[nn - p + j]);
+        for (int j = 2 * p - 3; j >= 0; --j) Knots[j] = Knots[j + 1] - (Knots[nn - p + j + 1] - Knots[nn - p + j]);
         for (int i = 0; i < p; ++i)
-          for (int c = 0; c < dim; ++c) controlValues[i * dim + c] = controlValues[(nn - p + i) * dim + c];
+          for (int c = 0; c < dim; ++c) ControlValues[i * dim + c] = ControlValues[(nn - p + i) * dim + c];
       }
     } else {
-      ClampKnotVector(stride, p + 1, count, stride, controlValues.data(), knots.data(), 2);
+      ClampKnotVector(Stride, p + 1, ControlPointCount, Stride, ControlValues.data(), Knots.data(), 2);
     }
   }
   return true;
 }
 
 bool NurbsCurveData::IncreaseDegree(int q) {
-  if (q <= 0 || q < degree) return false;
-  if (q == degree) return true;
+  if (q <= 0 || q < Degree) return false;
+  if (q == Degree) return true;
   if (!HasConsistentArrays() || q > kNurbsMaxDegree) return false;
-  if (!ClampKnotVector(stride, degree + 1, count, stride, controlValues.data(), knots.data(), 2)) return false;
+  if (!ClampKnotVector(Stride, Degree + 1, ControlPointCount, Stride, ControlValues.data(), Knots.data(), 2)) return false;
   const int s = SpanCount();
-  const long long knotLength = static_cast<long long>(count) + degree + static_cast<long long>(q - degree) * (s + 1) - 1;
-  const long long valueLength = static_cast<long long>(stride) * (count + static_cast<long long>(s) * (q - degree));
+  const long long knotLength = static_cast<long long>(ControlPointCount) + Degree + static_cast<long long>(q - Degree) * (s + 1) - 1;
+  const long long valueLength = static_cast<long long>(Stride) * (ControlPointCount + static_cast<long long>(s) * (q - Degree));
   if (!SizeFits(knotLength) || !SizeFits(valueLength)) return false;
   if (!ReserveKnots(static_cast<int>(knotLength)) || !ReserveControlValues(static_cast<int>(valueLength))) return false;
-  while (degree < q)
+  while (Degree < q)
     if (!RaiseDegreeByOne()) return false;
   return true;
 }
@@ -513,43 +513,43 @@ bool NurbsCurveData::IncreaseDegree(int q) {
 bool NurbsCurveData::RaiseDegreeByOne() {
   NurbsCurveData old;
   if (!old.CopyCurveFrom(*this)) return false;
-  const int p = old.degree, n = old.count, s = old.SpanCount();
-  if (!Init(old.rational, p + 1, n + s)) return false;
+  const int p = old.Degree, n = old.ControlPointCount, s = old.SpanCount();
+  if (!Init(old.Rational, p + 1, n + s)) return false;
   const int oldKnotCount = p + n - 1;
   std::size_t w = 0;
   for (int i = 0; i < oldKnotCount;) {
     int j = i;
-    while (j < oldKnotCount && old.knots[j] == old.knots[i]) ++j;
+    while (j < oldKnotCount && old.Knots[j] == old.Knots[i]) ++j;
     for (int c = 0; c < j - i + 1; ++c) {
-      if (w >= knots.size()) return false;
-      knots[w++] = old.knots[i];
+      if (w >= Knots.size()) return false;
+      Knots[w++] = old.Knots[i];
     }
     i = j;
   }
-  if (w != knots.size()) return false;
-  const int np = p + 1, nn = count, dim = stride;
+  if (w != Knots.size()) return false;
+  const int np = p + 1, nn = ControlPointCount, dim = Stride;
   std::vector<double> args(p), value(dim);
   for (int i = 0; i < nn; ++i) {
-    double* out = &controlValues[static_cast<std::size_t>(i) * dim];
+    double* out = &ControlValues[static_cast<std::size_t>(i) * dim];
     if (i == 0 || i == nn - 1) {
-      const double* src = &old.controlValues[static_cast<std::size_t>(i == 0 ? 0 : n - 1) * dim];
+      const double* src = &old.ControlValues[static_cast<std::size_t>(i == 0 ? 0 : n - 1) * dim];
       std::copy(src, src + dim, out);
       continue;
     }
     int spanNew = -1;
     for (int j = std::max(0, i - np); j <= std::min(i, nn - np - 1); ++j)
-      if (knots[np - 1 + j] < knots[np + j]) {
+      if (Knots[np - 1 + j] < Knots[np + j]) {
         spanNew = j;
         break;
       }
     if (spanNew < 0) return false;
-    const double mid = 0.5 * (knots[np - 1 + spanNew] + knots[np + spanNew]);
-    const int spanOld = FindKnotSpan(p, n, mid, old.knots.data());
+    const double mid = 0.5 * (Knots[np - 1 + spanNew] + Knots[np + spanNew]);
+    const int spanOld = FindKnotSpan(p, n, mid, old.Knots.data());
     std::fill(out, out + dim, 0.0);
     for (int leave = 0; leave <= p; ++leave) {
       for (int a = 0, r = 0; a <= p; ++a)
-        if (a != leave) args[r++] = knots[i + a];
-      EvaluateBlossom(dim, p, dim, old.controlValues.data(), old.knots.data(), spanOld, args.data(), value.data());
+        if (a != leave) args[r++] = Knots[i + a];
+      EvaluateBlossom(dim, p, dim, old.ControlValues.data(), old.Knots.data(), spanOld, args.data(), value.data());
       for (int c = 0; c < dim; ++c) out[c] += value[c];
     }
     for (int c = 0; c < dim; ++c) out[c] /= (p + 1);
@@ -561,8 +561,8 @@ bool NurbsCurveData::SetLine(const double start[3], const double end[3]) {
   if (!Init(false, 1, 2)) return false;
   SetControlPoint(0, start);
   SetControlPoint(1, end);
-  knots[0] = 0.0;
-  knots[1] = 1.0;
+  Knots[0] = 0.0;
+  Knots[1] = 1.0;
   return true;
 }
 
@@ -578,7 +578,7 @@ bool NurbsCurveData::SetArc(const double centre[3], const double xAxis[3], const
   for (int k = 0; k < n; ++k) {
     const double theta = s + k * delta / 2.0;
     const double ct = std::cos(theta), st = std::sin(theta);
-    double* cv = &controlValues[static_cast<std::size_t>(k) * 4];
+    double* cv = &ControlValues[static_cast<std::size_t>(k) * 4];
     if (k % 2 == 0) {
       for (int c = 0; c < 3; ++c) cv[c] = centre[c] + radius * (ct * xAxis[c] + st * yAxis[c]);
       cv[3] = 1.0;
@@ -594,14 +594,14 @@ bool NurbsCurveData::SetArc(const double centre[3], const double xAxis[3], const
     cv[3] = w;
   }
   int k = 0;
-  knots[k++] = s;
-  knots[k++] = s;
+  Knots[k++] = s;
+  Knots[k++] = s;
   for (int seg = 1; seg < segments; ++seg) {
-    knots[k++] = s + seg * delta;
-    knots[k++] = s + seg * delta;
+    Knots[k++] = s + seg * delta;
+    Knots[k++] = s + seg * delta;
   }
-  knots[k++] = e;
-  knots[k++] = e;
+  Knots[k++] = e;
+  Knots[k++] = e;
   return true;
 }
 
@@ -612,12 +612,12 @@ bool NurbsCurveData::SetFullEllipse(const double centre[3], const double xAxis[3
   const double wc = 0.7071067811865476;
   for (int k = 0; k < 9; ++k) {
     const double w = k % 2 ? wc : 1.0;
-    double* cv = &controlValues[static_cast<std::size_t>(k) * 4];
+    double* cv = &ControlValues[static_cast<std::size_t>(k) * 4];
     for (int c = 0; c < 3; ++c) cv[c] = w * (centre[c] + kCorner[k][0] * a * xAxis[c] + kCorner[k][1] * b * yAxis[c]);
     cv[3] = w;
   }
   static const double kKnots[10] = {0, 0, 0.25, 0.25, 0.5, 0.5, 0.75, 0.75, 1, 1};
-  std::copy(kKnots, kKnots + 10, knots.begin());
+  std::copy(kKnots, kKnots + 10, Knots.begin());
   return true;
 }
 
@@ -625,18 +625,18 @@ namespace {
 
 // Maps the knots of c linearly so that its first and last stored knot become lo and hi.
 void MapKnotRange(NurbsCurveData& c, double lo, double hi) {
-  const int size = c.degree + c.count - 1;
-  const double a = c.knots[0], b = c.knots[size - 1];
+  const int size = c.Degree + c.ControlPointCount - 1;
+  const double a = c.Knots[0], b = c.Knots[size - 1];
   if (b == a) return;
-  for (int i = 0; i < size; ++i) c.knots[i] = lo + (c.knots[i] - a) * ((hi - lo) / (b - a));
-  c.knots[0] = lo;
-  c.knots[size - 1] = hi;
+  for (int i = 0; i < size; ++i) c.Knots[i] = lo + (c.Knots[i] - a) * ((hi - lo) / (b - a));
+  c.Knots[0] = lo;
+  c.Knots[size - 1] = hi;
 }
 
 bool EndsAgree(const NurbsCurveData& a, const NurbsCurveData& b) {
-  const int p = a.degree, sa = p + a.count - 1, sb = p + b.count - 1;
+  const int p = a.Degree, sa = p + a.ControlPointCount - 1, sb = p + b.ControlPointCount - 1;
   for (int i = 0; i < p; ++i)
-    if (a.knots[i] != b.knots[i] || a.knots[sa - 1 - i] != b.knots[sb - 1 - i]) return false;
+    if (a.Knots[i] != b.Knots[i] || a.Knots[sa - 1 - i] != b.Knots[sb - 1 - i]) return false;
   return true;
 }
 
@@ -644,40 +644,40 @@ bool EndsAgree(const NurbsCurveData& a, const NurbsCurveData& b) {
 
 bool MakeNurbsCurvesCompatible(NurbsCurveData& a, NurbsCurveData& b) {
   if (!a.HasConsistentArrays() || !b.HasConsistentArrays()) return false;
-  if (a.degree < b.degree ? !a.IncreaseDegree(b.degree) : !b.IncreaseDegree(a.degree)) return false;
-  const int p = a.degree;
+  if (a.Degree < b.Degree ? !a.IncreaseDegree(b.Degree) : !b.IncreaseDegree(a.Degree)) return false;
+  const int p = a.Degree;
   {
-    const double ra = a.knots[p + a.count - 2] - a.knots[0];
-    const double rb = b.knots[p + b.count - 2] - b.knots[0];
+    const double ra = a.Knots[p + a.ControlPointCount - 2] - a.Knots[0];
+    const double rb = b.Knots[p + b.ControlPointCount - 2] - b.Knots[0];
     if (ra < rb)
-      MapKnotRange(a, b.knots[0], b.knots[p + b.count - 2]);
+      MapKnotRange(a, b.Knots[0], b.Knots[p + b.ControlPointCount - 2]);
     else
-      MapKnotRange(b, a.knots[0], a.knots[p + a.count - 2]);
+      MapKnotRange(b, a.Knots[0], a.Knots[p + a.ControlPointCount - 2]);
   }
   const bool periodic = a.IsPeriodic() || b.IsPeriodic();
   if (!periodic || !EndsAgree(a, b)) {
-    if (!ClampKnotVector(a.stride, p + 1, a.count, a.stride, a.controlValues.data(), a.knots.data(), 2)) return false;
-    if (!ClampKnotVector(b.stride, p + 1, b.count, b.stride, b.controlValues.data(), b.knots.data(), 2)) return false;
+    if (!ClampKnotVector(a.Stride, p + 1, a.ControlPointCount, a.Stride, a.ControlValues.data(), a.Knots.data(), 2)) return false;
+    if (!ClampKnotVector(b.Stride, p + 1, b.ControlPointCount, b.Stride, b.ControlValues.data(), b.Knots.data(), 2)) return false;
   }
   // Walk the knots; where one curve has a smaller knot than the other, snap or insert it there.
-  const int guard = 4 * (a.count + b.count + 2 * p) + 16;
+  const int guard = 4 * (a.ControlPointCount + b.ControlPointCount + 2 * p) + 16;
   for (int step = 0; step < guard; ++step) {
-    const int sa = p + a.count - 1, sb = p + b.count - 1;
+    const int sa = p + a.ControlPointCount - 1, sb = p + b.ControlPointCount - 1;
     int i = p;
-    while (i < sa && i < sb && a.knots[i] == b.knots[i]) ++i;
-    if (i >= sa || i >= sb) return sa == sb && a.count == b.count;
-    NurbsCurveData& x = a.knots[i] < b.knots[i] ? a : b;  // holds the smaller knot k1
-    NurbsCurveData& y = a.knots[i] < b.knots[i] ? b : a;
-    const double k1 = x.knots[i], k2 = y.knots[i], prev = x.knots[i - 1];
+    while (i < sa && i < sb && a.Knots[i] == b.Knots[i]) ++i;
+    if (i >= sa || i >= sb) return sa == sb && a.ControlPointCount == b.ControlPointCount;
+    NurbsCurveData& x = a.Knots[i] < b.Knots[i] ? a : b;  // holds the smaller knot k1
+    NurbsCurveData& y = a.Knots[i] < b.Knots[i] ? b : a;
+    const double k1 = x.Knots[i], k2 = y.Knots[i], prev = x.Knots[i - 1];
     if (k1 >= k2 - (std::fabs(prev) + (k2 - prev) + std::fabs(k2)) * kNurbsSqrtEpsilon) {
-      for (int j = i; j < p + y.count - 1 && y.knots[j] == k2; ++j) y.knots[j] = k1;
+      for (int j = i; j < p + y.ControlPointCount - 1 && y.Knots[j] == k2; ++j) y.Knots[j] = k1;
       continue;
     }
     int mult = 0;
-    for (int j = 0; j < p + x.count - 1; ++j)
-      if (x.knots[j] == k1) ++mult;
-    const int before = y.count;
-    if (!y.InsertKnot(k1, std::min(mult, p)) || y.count == before) return false;
+    for (int j = 0; j < p + x.ControlPointCount - 1; ++j)
+      if (x.Knots[j] == k1) ++mult;
+    const int before = y.ControlPointCount;
+    if (!y.InsertKnot(k1, std::min(mult, p)) || y.ControlPointCount == before) return false;
   }
   return false;
 }

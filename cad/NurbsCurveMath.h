@@ -6,6 +6,7 @@
 // [knot[p - 1], knot[n - 1]] and span i (0 <= i <= n - p - 1) is
 // [knot[p - 1 + i], knot[p + i]], acted on by control points i .. i + p.
 // Rational control points are homogeneous (w*x, w*y, w*z, w).
+#include <cstdint>
 #include <vector>
 
 // Tolerances of the spline code.
@@ -41,12 +42,12 @@ bool ControlPointsCoincide(int dimension, bool rational, const double* a, const 
 
 class NurbsCurveData {
  public:
-  bool rational = false;
-  int degree = 3;
-  int stride = 3;
-  int count = 0;
-  std::vector<double> controlValues;
-  std::vector<double> knots;
+  std::uint8_t Rational = 0;
+  std::int32_t Degree = 3;
+  std::int32_t Stride = 3;  // 3 + Rational
+  std::int32_t ControlPointCount = 0;
+  std::vector<double> ControlValues;
+  std::vector<double> Knots;
 
   // Sizes the curve with zeroed control values and knots.
   bool Init(bool isRational, int curveDegree, int controlCount);
@@ -66,8 +67,8 @@ class NurbsCurveData {
   // finite knots that never decrease (or the single backward span of an arc)
   // and a domain of non-zero length. Tessellation refuses other curves.
   bool IsEvaluable() const;
-  double DomainStart() const { return knots[degree - 1]; }
-  double DomainEnd() const { return knots[count - 1]; }
+  double DomainStart() const { return Knots[Degree - 1]; }
+  double DomainEnd() const { return Knots[ControlPointCount - 1]; }
 
   // Curve point at t; (0, 0, 0) for a degree outside 1..100 or inconsistent arrays.
   void PointAt(double t, double point[3]) const;

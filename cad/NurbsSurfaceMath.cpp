@@ -23,59 +23,59 @@ bool SizeFits(long long value) { return value > 0 && value <= std::numeric_limit
 
 bool NurbsSurfaceData::Init(bool isRational, int uDegree, int vDegree, int uCount, int vCount) {
   ReleaseArrays();
-  rational = isRational;
-  degreeU = uDegree;
-  degreeV = vDegree;
-  stride = 3 + (isRational ? 1 : 0);
-  const long long values = static_cast<long long>(uCount) * vCount * stride;
+  Rational = isRational;
+  DegreeU = uDegree;
+  DegreeV = vDegree;
+  Stride = 3 + (isRational ? 1 : 0);
+  const long long values = static_cast<long long>(uCount) * vCount * Stride;
   const long long ku = static_cast<long long>(uDegree) + uCount - 1;
   const long long kv = static_cast<long long>(vDegree) + vCount - 1;
   if (uCount < 0 || vCount < 0 || !SizeFits(values) || !SizeFits(ku) || !SizeFits(kv)) return false;
   try {
-    net.assign(static_cast<std::size_t>(values), 0.0);
-    knotsU.assign(static_cast<std::size_t>(ku), 0.0);
-    knotsV.assign(static_cast<std::size_t>(kv), 0.0);
+    ControlNet.assign(static_cast<std::size_t>(values), 0.0);
+    KnotsU.assign(static_cast<std::size_t>(ku), 0.0);
+    KnotsV.assign(static_cast<std::size_t>(kv), 0.0);
   } catch (const std::bad_alloc&) {
     ReleaseArrays();
     return false;
   }
-  countU = uCount;
-  countV = vCount;
+  CountU = uCount;
+  CountV = vCount;
   return true;
 }
 
 void NurbsSurfaceData::ReleaseArrays() {
-  std::vector<double>().swap(net);
-  std::vector<double>().swap(knotsU);
-  std::vector<double>().swap(knotsV);
-  countU = countV = 0;
+  std::vector<double>().swap(ControlNet);
+  std::vector<double>().swap(KnotsU);
+  std::vector<double>().swap(KnotsV);
+  CountU = CountV = 0;
 }
 
 void NurbsSurfaceData::SetControlPoint(int i, int j, const double point[3]) {
-  if (i < 0 || j < 0 || i >= countU || j >= countV) return;
-  const std::size_t at = (static_cast<std::size_t>(i) * countV + j) * stride;
-  if (at + 3 > net.size()) return;
-  for (int c = 0; c < 3; ++c) net[at + c] = point[c];
+  if (i < 0 || j < 0 || i >= CountU || j >= CountV) return;
+  const std::size_t at = (static_cast<std::size_t>(i) * CountV + j) * Stride;
+  if (at + 3 > ControlNet.size()) return;
+  for (int c = 0; c < 3; ++c) ControlNet[at + c] = point[c];
 }
 
 void NurbsSurfaceData::SetWeight(double weight, int i, int j) {
-  if (!rational || i < 0 || j < 0 || i >= countU || j >= countV) return;
-  const std::size_t at = (static_cast<std::size_t>(i) * countV + j) * stride;
-  if (at + 4 > net.size()) return;
-  net[at + 3] = weight;
+  if (!Rational || i < 0 || j < 0 || i >= CountU || j >= CountV) return;
+  const std::size_t at = (static_cast<std::size_t>(i) * CountV + j) * Stride;
+  if (at + 4 > ControlNet.size()) return;
+  ControlNet[at + 3] = weight;
 }
 
 void NurbsSurfaceData::SetKnotU(double value, int index) {
-  if (index >= 0 && static_cast<std::size_t>(index) < knotsU.size()) knotsU[index] = value;
+  if (index >= 0 && static_cast<std::size_t>(index) < KnotsU.size()) KnotsU[index] = value;
 }
 
 void NurbsSurfaceData::SetKnotV(double value, int index) {
-  if (index >= 0 && static_cast<std::size_t>(index) < knotsV.size()) knotsV[index] = value;
+  if (index >= 0 && static_cast<std::size_t>(index) < KnotsV.size()) KnotsV[index] = value;
 }
 
 bool NurbsSurfaceData::MakeRational() {
-  if (rational) return true;
-  const std::size_t points = static_cast<std::size_t>(countU) * countV;
+  if (Rational) return true;
+  const std::size_t points = static_cast<std::size_t>(CountU) * CountV;
   std::vector<double> values;
   try {
     values.assign(points * 4, 0.0);
@@ -84,22 +84,22 @@ bool NurbsSurfaceData::MakeRational() {
   }
   for (std::size_t i = 0; i < points; ++i) {
     for (int c = 0; c < 3; ++c) {
-      const std::size_t from = i * stride + c;
-      values[i * 4 + c] = from < net.size() ? net[from] : 0.0;
+      const std::size_t from = i * Stride + c;
+      values[i * 4 + c] = from < ControlNet.size() ? ControlNet[from] : 0.0;
     }
     values[i * 4 + 3] = 1.0;
   }
-  net.swap(values);
-  rational = true;
-  stride = 4;
+  ControlNet.swap(values);
+  Rational = true;
+  Stride = 4;
   return true;
 }
 
 void NurbsSurfaceData::Transform(const double m[16]) {
   if (!MakeRational()) return;
-  const std::size_t points = static_cast<std::size_t>(countU) * countV;
+  const std::size_t points = static_cast<std::size_t>(CountU) * CountV;
   for (std::size_t i = 0; i < points; ++i) {
-    double* v = &net[i * 4];
+    double* v = &ControlNet[i * 4];
     double out[4];
     for (int r = 0; r < 4; ++r) out[r] = m[r] * v[0] + m[4 + r] * v[1] + m[8 + r] * v[2] + m[12 + r] * v[3];
     for (int r = 0; r < 4; ++r) v[r] = out[r];
@@ -107,23 +107,23 @@ void NurbsSurfaceData::Transform(const double m[16]) {
 }
 
 bool NurbsSurfaceData::HasConsistentArrays() const {
-  if (degreeU < 1 || degreeV < 1 || countU < degreeU + 1 || countV < degreeV + 1) return false;
-  if (stride != 3 + (rational ? 1 : 0)) return false;
-  return net.size() >= static_cast<std::size_t>(countU) * countV * stride &&
-         knotsU.size() >= static_cast<std::size_t>(degreeU) + countU - 1 &&
-         knotsV.size() >= static_cast<std::size_t>(degreeV) + countV - 1;
+  if (DegreeU < 1 || DegreeV < 1 || CountU < DegreeU + 1 || CountV < DegreeV + 1) return false;
+  if (Stride != 3 + (Rational ? 1 : 0)) return false;
+  return ControlNet.size() >= static_cast<std::size_t>(CountU) * CountV * Stride &&
+         KnotsU.size() >= static_cast<std::size_t>(DegreeU) + CountU - 1 &&
+         KnotsV.size() >= static_cast<std::size_t>(DegreeV) + CountV - 1;
 }
 
 bool NurbsSurfaceData::IsEvaluable() const {
-  return degreeU <= kNurbsMaxDegree && degreeV <= kNurbsMaxDegree && HasConsistentArrays() &&
-         NurbsKnotsValid(knotsU.data(), degreeU, countU) && NurbsKnotsValid(knotsV.data(), degreeV, countV);
+  return DegreeU <= kNurbsMaxDegree && DegreeV <= kNurbsMaxDegree && HasConsistentArrays() &&
+         NurbsKnotsValid(KnotsU.data(), DegreeU, CountU) && NurbsKnotsValid(KnotsV.data(), DegreeV, CountV);
 }
 
 bool NurbsSurfaceData::SetPlanarPatch(double vs, double ve, const double o[3], const double x[3], const double y[3],
                                       double us, double ue) {
   if (!Init(false, 1, 1, 2, 2)) return false;
-  knotsU = {0.0, 1.0};
-  knotsV = {0.0, 1.0};
+  KnotsU = {0.0, 1.0};
+  KnotsV = {0.0, 1.0};
   const double corners[4][2] = {{us, vs}, {us, ve}, {ue, vs}, {ue, ve}};
   for (int k = 0; k < 4; ++k) {
     double p[3];
@@ -134,17 +134,17 @@ bool NurbsSurfaceData::SetPlanarPatch(double vs, double ve, const double o[3], c
 }
 
 bool NurbsSurfaceData::SetRuled(const NurbsCurveData& first, const NurbsCurveData& second) {
-  if (first.degree != second.degree || first.count != second.count || first.rational != second.rational ||
+  if (first.Degree != second.Degree || first.ControlPointCount != second.ControlPointCount || first.Rational != second.Rational ||
       !first.HasConsistentArrays() || !second.HasConsistentArrays())
     return false;
-  if (!Init(first.rational, first.degree, 1, first.count, 2)) return false;
-  std::copy(first.knots.begin(), first.knots.begin() + knotsU.size(), knotsU.begin());
-  knotsV = {0.0, 1.0};
-  for (int i = 0; i < countU; ++i)
-    for (int c = 0; c < stride; ++c) {
-      net[(static_cast<std::size_t>(i) * 2) * stride + c] = first.controlValues[static_cast<std::size_t>(i) * stride + c];
-      net[(static_cast<std::size_t>(i) * 2 + 1) * stride + c] =
-          second.controlValues[static_cast<std::size_t>(i) * stride + c];
+  if (!Init(first.Rational, first.Degree, 1, first.ControlPointCount, 2)) return false;
+  std::copy(first.Knots.begin(), first.Knots.begin() + KnotsU.size(), KnotsU.begin());
+  KnotsV = {0.0, 1.0};
+  for (int i = 0; i < CountU; ++i)
+    for (int c = 0; c < Stride; ++c) {
+      ControlNet[(static_cast<std::size_t>(i) * 2) * Stride + c] = first.ControlValues[static_cast<std::size_t>(i) * Stride + c];
+      ControlNet[(static_cast<std::size_t>(i) * 2 + 1) * Stride + c] =
+          second.ControlValues[static_cast<std::size_t>(i) * Stride + c];
     }
   return true;
 }
@@ -189,24 +189,24 @@ void RationalDerivativeQuotient(double s[4], double su[4], double sv[4], double 
 
 void EvaluateNurbsSurface(const NurbsSurfaceData& f, double u, double v, double point[3], double normal[3]) {
   for (int k = 0; k < 3; ++k) point[k] = normal[k] = 0.0;
-  if (f.degreeU < 1 || f.degreeU > kNurbsMaxDegree || f.degreeV < 1 || f.degreeV > kNurbsMaxDegree) return;
+  if (f.DegreeU < 1 || f.DegreeU > kNurbsMaxDegree || f.DegreeV < 1 || f.DegreeV > kNurbsMaxDegree) return;
   if (!f.HasConsistentArrays()) return;
-  const int pu = f.degreeU, pv = f.degreeV;
-  const int spanU = FindKnotSpan(pu, f.countU, u, f.knotsU.data());
-  const int spanV = FindKnotSpan(pv, f.countV, v, f.knotsV.data());
+  const int pu = f.DegreeU, pv = f.DegreeV;
+  const int spanU = FindKnotSpan(pu, f.CountU, u, f.KnotsU.data());
+  const int spanV = FindKnotSpan(pv, f.CountV, v, f.KnotsV.data());
   const int du = std::min(pu, 2), dv = std::min(pv, 2);
   double nu[3 * (kNurbsMaxDegree + 1)], nv[3 * (kNurbsMaxDegree + 1)];
-  EvaluateBasisDerivatives(f.knotsU.data() + spanU, pu, du, u, nu);
-  EvaluateBasisDerivatives(f.knotsV.data() + spanV, pv, dv, v, nv);
-  EvaluateBasisFunctions(f.knotsU.data() + spanU, pu, u, nu);
-  EvaluateBasisFunctions(f.knotsV.data() + spanV, pv, v, nv);
-  const int wu = pu + 1, wv = pv + 1, dim = f.stride;
+  EvaluateBasisDerivatives(f.KnotsU.data() + spanU, pu, du, u, nu);
+  EvaluateBasisDerivatives(f.KnotsV.data() + spanV, pv, dv, v, nv);
+  EvaluateBasisFunctions(f.KnotsU.data() + spanU, pu, u, nu);
+  EvaluateBasisFunctions(f.KnotsV.data() + spanV, pv, v, nv);
+  const int wu = pu + 1, wv = pv + 1, dim = f.Stride;
   double s[4] = {0}, su[4] = {0}, sv[4] = {0}, suu[4] = {0}, suv[4] = {0}, svv[4] = {0};
   for (int i = 0; i <= pu; ++i) {
     const double n0 = nu[i], n1 = nu[wu + i], n2 = pu >= 2 ? nu[2 * wu + i] : 0.0;
     for (int j = 0; j <= pv; ++j) {
       const double m0 = nv[j], m1 = nv[wv + j], m2 = pv >= 2 ? nv[2 * wv + j] : 0.0;
-      const double* cp = &f.net[(static_cast<std::size_t>(spanU + i) * f.countV + (spanV + j)) * dim];
+      const double* cp = &f.ControlNet[(static_cast<std::size_t>(spanU + i) * f.CountV + (spanV + j)) * dim];
       for (int c = 0; c < dim; ++c) {
         s[c] += n0 * m0 * cp[c];
         su[c] += n1 * m0 * cp[c];
@@ -217,7 +217,7 @@ void EvaluateNurbsSurface(const NurbsSurfaceData& f, double u, double v, double 
       }
     }
   }
-  if (f.rational) RationalDerivativeQuotient(s, su, sv, suu, suv, svv);
+  if (f.Rational) RationalDerivativeQuotient(s, su, sv, suu, suv, svv);
   for (int k = 0; k < 3; ++k) point[k] = s[k];
   SurfaceNormalFromDerivatives(su, sv, suu, suv, svv, normal);
 }

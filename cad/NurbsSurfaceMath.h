@@ -1,23 +1,24 @@
 #pragma once
 // Storage and evaluation of a tensor-product (rational) B-spline surface.
-// Control point (i, j) starts at (i * countV + j) * stride; knots are stored
+// Control point (i, j) starts at (i * CountV + j) * Stride; knots are stored
 // as for curves (NurbsCurveMath.h), the domain in u is
-// [knotsU[degreeU - 1], knotsU[countU - 1]], likewise in v.
+// [KnotsU[DegreeU - 1], KnotsU[CountU - 1]], likewise in v.
+#include <cstdint>
 #include <vector>
 
 class NurbsCurveData;
 
 class NurbsSurfaceData {
  public:
-  bool rational = false;
-  int degreeU = 0;
-  int degreeV = 0;
-  int countU = 0;
-  int countV = 0;
-  int stride = 3;
-  std::vector<double> net;
-  std::vector<double> knotsU;
-  std::vector<double> knotsV;
+  std::uint8_t Rational = 0;
+  std::int32_t DegreeU = 0;
+  std::int32_t DegreeV = 0;
+  std::int32_t CountU = 0;
+  std::int32_t CountV = 0;
+  std::int32_t Stride = 3;  // 3 + Rational
+  std::vector<double> ControlNet;
+  std::vector<double> KnotsU;
+  std::vector<double> KnotsV;
 
   bool Init(bool isRational, int uDegree, int vDegree, int uCount, int vCount);
   void ReleaseArrays();

@@ -248,7 +248,7 @@ bool SurfaceTessellator::SampleTrimNurbsCurve(const NurbsCurveData& curve, const
   SubdivisionSettings settings;
   settings.tolerance = tolerance;
   settings.levelPhase = true;
-  settings.levelCount = curve.count;
+  settings.levelCount = curve.ControlPointCount;
   settings.parameterFloor = true;
   settings.cap = 2000;
   auto eval = [&](double t) {
@@ -264,13 +264,13 @@ bool SurfaceTessellator::BuildGrid(const NurbsSurfaceData& surface, std::vector<
                                    std::vector<SurfaceSample>& grid, double chordTolerance, double longestChord) {
   triangles.clear(), uLine.clear(), vLine.clear(), grid.clear();
   if (!surface.IsEvaluable()) return false;
-  const double umin = surface.knotsU[surface.degreeU - 1], umax = surface.knotsU[surface.countU - 1];
-  const double vmin = surface.knotsV[surface.degreeV - 1], vmax = surface.knotsV[surface.countV - 1];
+  const double umin = surface.KnotsU[surface.DegreeU - 1], umax = surface.KnotsU[surface.CountU - 1];
+  const double vmin = surface.KnotsV[surface.DegreeV - 1], vmax = surface.KnotsV[surface.CountV - 1];
   const double umid = umin + (umax - umin) / 2.0, vmid = vmin + (vmax - vmin) / 2.0;
-  if (!SampleParameterLine(surface, surface.countU, uLine, umin, umax, vmid, vmid, chordTolerance, longestChord))
+  if (!SampleParameterLine(surface, surface.CountU, uLine, umin, umax, vmid, vmid, chordTolerance, longestChord))
     return false;
   const std::size_t capV = std::min(kMaxParameterLineSamples, kMaxGridSamples / std::max<std::size_t>(uLine.size(), 1));
-  if (!SampleParameterLine(surface, surface.countV, vLine, umid, umid, vmin, vmax, chordTolerance, longestChord, capV))
+  if (!SampleParameterLine(surface, surface.CountV, vLine, umid, umid, vmin, vmax, chordTolerance, longestChord, capV))
     return false;
   const int nu = static_cast<int>(uLine.size()), nv = static_cast<int>(vLine.size());
   try {
@@ -483,8 +483,8 @@ void SurfaceTessellator::InsertTrimLoop(const NurbsSurfaceData& face, int& activ
   if (n == 0) return;
   double d = 0.0;
   if (face.IsEvaluable()) {
-    const double ur = face.knotsU[face.countU - 1] - face.knotsU[face.degreeU - 1];
-    const double vr = face.knotsV[face.countV - 1] - face.knotsV[face.degreeV - 1];
+    const double ur = face.KnotsU[face.CountU - 1] - face.KnotsU[face.DegreeU - 1];
+    const double vr = face.KnotsV[face.CountV - 1] - face.KnotsV[face.DegreeV - 1];
     d = 0.001 * std::max(std::fabs(ur), std::fabs(vr));
   }
   if (gridSearch_) {

@@ -56,7 +56,7 @@ TEST(CurvePolylines, NurbsCurves) {
   // A clamped cubic straight segment at constant speed: only its ends.
   NurbsCurveData straight;
   ASSERT_TRUE(straight.Init(false, 3, 4));
-  straight.knots = {0, 0, 0, 1, 1, 1};
+  straight.Knots = {0, 0, 0, 1, 1, 1};
   for (int i = 0; i < 4; ++i) {
     const double p[3] = {double(i), 0, 0};
     straight.SetControlPoint(i, p);
@@ -80,7 +80,7 @@ TEST(CurvePolylines, NurbsCurves) {
   // Unclamped: the polyline covers the domain, not the stored knot range.
   NurbsCurveData open;
   ASSERT_TRUE(open.Init(false, 2, 4));
-  open.knots = {0, 1, 2, 3, 4};
+  open.Knots = {0, 1, 2, 3, 4};
   const double ctl[4][3] = {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}, {3, 1, 0}};
   for (int i = 0; i < 4; ++i) open.SetControlPoint(i, ctl[i]);
   ASSERT_TRUE(SampleNurbsCurvePolyline(open, 0.01, pts));
@@ -91,7 +91,7 @@ TEST(CurvePolylines, NurbsCurves) {
   EXPECT_DOUBLE_EQ(pts[pts.size() - 3], end[0]);
 
   // A refused spline gives nothing.
-  open.knots = {0, 1, 3, 2, 4};
+  open.Knots = {0, 1, 3, 2, 4};
   EXPECT_FALSE(SampleNurbsCurvePolyline(open, 0.01, pts));
   EXPECT_TRUE(pts.empty());
 }

@@ -18,7 +18,7 @@ NurbsCurveData RandomCurve(unsigned seed, int degree = 3, int count = 8, bool ra
   NurbsCurveData c;
   EXPECT_TRUE(c.Init(rational, degree, count));
   double k = 0.0;
-  for (std::size_t i = 0; i < c.knots.size(); ++i) c.knots[i] = (k += step(rng));
+  for (std::size_t i = 0; i < c.Knots.size(); ++i) c.Knots[i] = (k += step(rng));
   for (int i = 0; i < count; ++i) {
     const double w = rational ? weight(rng) : 1.0;
     const double p[3] = {coord(rng) * w, coord(rng) * w, coord(rng) * w};
@@ -45,12 +45,12 @@ double MaxDeviation(const NurbsCurveData& a, const NurbsCurveData& b) {
 TEST(NurbsCurveMath, InitRefusesEmptySizes) {
   NurbsCurveData c;
   EXPECT_FALSE(c.Init(false, 3, 0));
-  EXPECT_EQ(c.count, 0);
+  EXPECT_EQ(c.ControlPointCount, 0);
   EXPECT_FALSE(c.Init(false, -5, 2));
   ASSERT_TRUE(c.Init(true, 2, 3));
-  EXPECT_EQ(c.stride, 4);
-  EXPECT_EQ(c.controlValues.size(), 12u);
-  EXPECT_EQ(c.knots.size(), 4u);
+  EXPECT_EQ(c.Stride, 4);
+  EXPECT_EQ(c.ControlValues.size(), 12u);
+  EXPECT_EQ(c.Knots.size(), 4u);
 }
 
 TEST(NurbsCurveMath, LineCircleAndEllipseForms) {
@@ -64,27 +64,27 @@ TEST(NurbsCurveMath, LineCircleAndEllipseForms) {
 
   NurbsCurveData quarter;
   ASSERT_TRUE(quarter.SetArc(kOrigin, kX, kY, 1.0, 0.0, kPi / 2));
-  ASSERT_EQ(quarter.count, 3);
+  ASSERT_EQ(quarter.ControlPointCount, 3);
   const double h = std::sqrt(0.5);
   const std::vector<double> cv = {1, 0, 0, 1, h, h, 0, h, 0, 1, 0, 1};
-  for (int i = 0; i < 12; ++i) EXPECT_NEAR(quarter.controlValues[i], cv[i], 1e-15) << i;
-  EXPECT_EQ(quarter.knots, (std::vector<double>{0, 0, kPi / 2, kPi / 2}));
+  for (int i = 0; i < 12; ++i) EXPECT_NEAR(quarter.ControlValues[i], cv[i], 1e-15) << i;
+  EXPECT_EQ(quarter.Knots, (std::vector<double>{0, 0, kPi / 2, kPi / 2}));
   quarter.PointAt(kPi / 4, p);
   EXPECT_NEAR(p[0], h, 1e-15);
   EXPECT_NEAR(p[1], h, 1e-15);
 
   NurbsCurveData full;
   ASSERT_TRUE(full.SetArc(kOrigin, kX, kY, 1.0, 0.0, 2 * kPi));
-  EXPECT_EQ(full.count, 9);
-  EXPECT_EQ(full.knots, (std::vector<double>{0, 0, kPi / 2, kPi / 2, kPi, kPi, 3 * kPi / 2, 3 * kPi / 2, 2 * kPi,
+  EXPECT_EQ(full.ControlPointCount, 9);
+  EXPECT_EQ(full.Knots, (std::vector<double>{0, 0, kPi / 2, kPi / 2, kPi, kPi, 3 * kPi / 2, 3 * kPi / 2, 2 * kPi,
                                              2 * kPi}));
 
   // Backward arc: the end lies less than a half turn below the start.
   const double deg = kPi / 180.0;
   NurbsCurveData back;
   ASSERT_TRUE(back.SetArc(kOrigin, kX, kY, 1.0, 100 * deg, 90 * deg));
-  EXPECT_EQ(back.count, 3);
-  EXPECT_EQ(back.knots, (std::vector<double>{100 * deg, 100 * deg, 90 * deg, 90 * deg}));
+  EXPECT_EQ(back.ControlPointCount, 3);
+  EXPECT_EQ(back.Knots, (std::vector<double>{100 * deg, 100 * deg, 90 * deg, 90 * deg}));
   EXPECT_TRUE(back.IsEvaluable());
   back.PointAt(95 * deg, p);
   EXPECT_NEAR(p[0], std::cos(95 * deg), 1e-12);
@@ -132,35 +132,35 @@ TEST(NurbsCurveMath, EditingKeepsThePoints) {
       for (int m : {1, 2, 3}) {
         NurbsCurveData c = original;
         ASSERT_TRUE(c.InsertKnot(t0 + f * (t1 - t0), m));
-        EXPECT_GT(c.count, original.count);
+        EXPECT_GT(c.ControlPointCount, original.ControlPointCount);
         EXPECT_LT(MaxDeviation(original, c), 1e-12) << f << " " << m;
       }
     // At an existing interior knot the copies already there count.
-    ASSERT_TRUE(inserted.InsertKnot(original.knots[4], 2));
-    EXPECT_EQ(inserted.count, original.count + 1);
+    ASSERT_TRUE(inserted.InsertKnot(original.Knots[4], 2));
+    EXPECT_EQ(inserted.ControlPointCount, original.ControlPointCount + 1);
     EXPECT_LT(MaxDeviation(original, inserted), 1e-12);
 
     NurbsCurveData clamped = original;
-    ASSERT_TRUE(ClampKnotVector(4, 4, clamped.count, 4, clamped.controlValues.data(), clamped.knots.data(), 2));
-    EXPECT_EQ(clamped.knots[0], clamped.knots[2]);
+    ASSERT_TRUE(ClampKnotVector(4, 4, clamped.ControlPointCount, 4, clamped.ControlValues.data(), clamped.Knots.data(), 2));
+    EXPECT_EQ(clamped.Knots[0], clamped.Knots[2]);
     EXPECT_LT(MaxDeviation(original, clamped), 1e-12);
     double start[3];
     clamped.PointAt(t0, start);
-    EXPECT_NEAR(start[0], clamped.controlValues[0] / clamped.controlValues[3], 1e-12);
+    EXPECT_NEAR(start[0], clamped.ControlValues[0] / clamped.ControlValues[3], 1e-12);
 
     for (int q : {4, 6}) {
       NurbsCurveData raised = original;
       ASSERT_TRUE(raised.IncreaseDegree(q));
-      EXPECT_EQ(raised.degree, q);
+      EXPECT_EQ(raised.Degree, q);
       EXPECT_TRUE(raised.IsEvaluable());
       EXPECT_LT(MaxDeviation(original, raised), 1e-12) << q;
     }
   }
   NurbsCurveData c = RandomCurve(9);
   const NurbsCurveData before = c;
-  EXPECT_TRUE(c.InsertKnot(c.knots[0], 1));
-  EXPECT_EQ(c.knots, before.knots);
-  EXPECT_FALSE(c.InsertKnot(c.knots[0] - 1.0, 1));
+  EXPECT_TRUE(c.InsertKnot(c.Knots[0], 1));
+  EXPECT_EQ(c.Knots, before.Knots);
+  EXPECT_FALSE(c.InsertKnot(c.Knots[0] - 1.0, 1));
   EXPECT_FALSE(c.InsertKnot(c.DomainStart() + 0.1, 4));
   EXPECT_FALSE(c.IncreaseDegree(2));
 }
@@ -174,15 +174,15 @@ TEST(NurbsCurveMath, ReverseTwiceRestores) {
   before.PointAt(before.DomainStart(), q);
   EXPECT_NEAR(p[0], q[0], 1e-12);
   c.Reverse();
-  EXPECT_EQ(c.knots, before.knots);
-  EXPECT_EQ(c.controlValues, before.controlValues);
+  EXPECT_EQ(c.Knots, before.Knots);
+  EXPECT_EQ(c.ControlValues, before.ControlValues);
 }
 
 TEST(NurbsCurveMath, PeriodicCurve) {
   // Uniform cubic over a ring of four points: control points 4, 5, 6 repeat 0, 1, 2.
   NurbsCurveData c;
   ASSERT_TRUE(c.Init(false, 3, 7));
-  for (int i = 0; i < 9; ++i) c.knots[i] = i;
+  for (int i = 0; i < 9; ++i) c.Knots[i] = i;
   const double ring[4][3] = {{1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, -1, 0}};
   for (int i = 0; i < 7; ++i) c.SetControlPoint(i, ring[i % 4]);
   EXPECT_TRUE(c.IsPeriodic());
@@ -201,7 +201,7 @@ TEST(NurbsCurveMath, RefusesBrokenSplines) {
   struct Case {
     const char* name;
     int degree, count;
-    std::vector<double> knots;
+    std::vector<double> knotValues;
   } cases[] = {
       {"valid", 2, 3, {0, 0, 1, 1}},
       {"too few control points", 3, 3, {0, 0, 0, 1, 1}},
@@ -213,15 +213,15 @@ TEST(NurbsCurveMath, RefusesBrokenSplines) {
   for (const Case& c : cases) {
     NurbsCurveData curve;
     curve.Init(false, c.degree, c.count);
-    curve.degree = c.degree;
-    curve.knots = c.knots;
+    curve.Degree = c.degree;
+    curve.Knots = c.knotValues;
     EXPECT_EQ(curve.IsEvaluable(), std::string(c.name) == "valid") << c.name;
     double p[3];
     curve.PointAt(0.5, p);  // never reads out of range
   }
   NurbsCurveData shortArrays;
   ASSERT_TRUE(shortArrays.Init(false, 3, 5));
-  shortArrays.controlValues.resize(3);
+  shortArrays.ControlValues.resize(3);
   EXPECT_FALSE(shortArrays.HasConsistentArrays());
   double p[3] = {9, 9, 9};
   shortArrays.PointAt(0.0, p);
@@ -235,9 +235,9 @@ TEST(NurbsCurveMath, CompatibleLineAndCircle) {
   ASSERT_TRUE(arc.SetArc(kOrigin, kX, kY, 1.0, 0.0, kPi));
   const NurbsCurveData lineBefore = line;
   ASSERT_TRUE(MakeNurbsCurvesCompatible(line, arc));
-  EXPECT_EQ(line.degree, 2);
-  EXPECT_EQ(line.count, arc.count);
-  EXPECT_EQ(line.knots, arc.knots);
+  EXPECT_EQ(line.Degree, 2);
+  EXPECT_EQ(line.ControlPointCount, arc.ControlPointCount);
+  EXPECT_EQ(line.Knots, arc.Knots);
   // The line keeps its shape under the new parameterisation.
   for (int i = 0; i <= 20; ++i) {
     double p[3];

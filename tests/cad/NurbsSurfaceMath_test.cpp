@@ -34,9 +34,9 @@ TEST(NurbsSurfaceMath, RuledSurfaces) {
   ASSERT_TRUE(MakeNurbsCurvesCompatible(a, b));
   NurbsSurfaceData s;
   ASSERT_TRUE(s.SetRuled(a, b));
-  EXPECT_EQ(s.degreeU, 1);
-  EXPECT_EQ(s.degreeV, 1);
-  EXPECT_EQ(s.countU * s.countV, 4);
+  EXPECT_EQ(s.DegreeU, 1);
+  EXPECT_EQ(s.DegreeV, 1);
+  EXPECT_EQ(s.CountU * s.CountV, 4);
   double p[3], n[3];
   EvaluateNurbsSurface(s, 0.5, 0.5, p, n);
   Expect3(p, 0.5, 0.5, 0.0);
@@ -49,7 +49,7 @@ TEST(NurbsSurfaceMath, RuledSurfaces) {
   ASSERT_TRUE(MakeNurbsCurvesCompatible(bottom, top));
   NurbsSurfaceData cyl;
   ASSERT_TRUE(cyl.SetRuled(bottom, top));
-  EXPECT_TRUE(cyl.rational);
+  EXPECT_TRUE(cyl.Rational);
   for (int i = 0; i <= 50; ++i) {
     const double u = 2 * kPi * i / 50.0, v = (i % 7) / 6.0;
     EvaluateNurbsSurface(cyl, u, v, p, n);
@@ -68,16 +68,16 @@ TEST(NurbsSurfaceMath, RuledSurfaces) {
   ASSERT_TRUE(line.MakeRational());
   NurbsSurfaceData mixed;
   ASSERT_TRUE(mixed.SetRuled(line, arc));
-  EXPECT_TRUE(mixed.rational);
-  EXPECT_EQ(mixed.degreeU, 2);
+  EXPECT_TRUE(mixed.Rational);
+  EXPECT_EQ(mixed.DegreeU, 2);
 }
 
 TEST(NurbsSurfaceMath, PoleUsesTheSecondOrderNormal) {
   // Bilinear patch whose u = 0 row collapses to one point: S = (u, u v, 0).
   NurbsSurfaceData s;
   ASSERT_TRUE(s.Init(false, 1, 1, 2, 2));
-  s.knotsU = {0, 1};
-  s.knotsV = {0, 1};
+  s.KnotsU = {0, 1};
+  s.KnotsV = {0, 1};
   const double p10[3] = {1, 0, 0}, p11[3] = {1, 1, 0};
   s.SetControlPoint(1, 0, p10);
   s.SetControlPoint(1, 1, p11);
@@ -90,8 +90,8 @@ TEST(NurbsSurfaceMath, PoleUsesTheSecondOrderNormal) {
 TEST(NurbsSurfaceMath, DegreeLimitsAndRationalForm) {
   NurbsSurfaceData s;
   ASSERT_TRUE(s.Init(false, 2, 2, 4, 3));
-  s.knotsU = {0, 0, 0.4, 1, 1};
-  s.knotsV = {0, 0, 1, 1};
+  s.KnotsU = {0, 0, 0.4, 1, 1};
+  s.KnotsV = {0, 0, 1, 1};
   for (int i = 0; i < 4; ++i)
     for (int j = 0; j < 3; ++j) {
       const double q[3] = {double(i), double(j), std::sin(i + 2.0 * j)};
@@ -107,17 +107,17 @@ TEST(NurbsSurfaceMath, DegreeLimitsAndRationalForm) {
       Expect3(q, p[0], p[1], p[2]);
       Expect3(m, n[0], n[1], n[2]);
     }
-  s.degreeU = 101;
+  s.DegreeU = 101;
   double p[3] = {1, 1, 1}, n[3] = {1, 1, 1};
   EvaluateNurbsSurface(s, 0.5, 0.5, p, n);
   Expect3(p, 0, 0, 0, 0);
   Expect3(n, 0, 0, 0, 0);
   EXPECT_FALSE(s.IsEvaluable());
-  s.degreeU = 2;
+  s.DegreeU = 2;
   EXPECT_TRUE(s.IsEvaluable());
-  s.knotsV = {0, 0, 0, 0};  // empty v range
+  s.KnotsV = {0, 0, 0, 0};  // empty v range
   EXPECT_FALSE(s.IsEvaluable());
-  s.knotsV = {0, 0};  // too few knots
+  s.KnotsV = {0, 0};  // too few knots
   EXPECT_FALSE(s.HasConsistentArrays());
   EvaluateNurbsSurface(s, 0.5, 0.5, p, n);  // never reads beyond the knots
 }
