@@ -5,12 +5,9 @@
 #include <limits>
 #include <new>
 
-#include <boost/geometry.hpp>
-#include <boost/geometry/geometries/point_xy.hpp>
-#include <boost/geometry/geometries/polygon.hpp>
-
 #include "AdaptiveSubdivision.h"
 #include "CurvePolylines.h"
+#include "LoopRing.h"
 #include "NurbsCurveMath.h"
 #include "NurbsSurfaceMath.h"
 
@@ -591,20 +588,20 @@ void SurfaceTessellator::InsertTrimLoop(const NurbsSurfaceData& face, int& activ
 bool SurfaceTessellator::TrimTriangles(int loopKind, int& activeCount, std::vector<DomainTriangle>& triangles,
                                        const std::vector<SurfaceSample>& samples,
                                        const std::vector<SurfaceSample>& loop) {
-  namespace bg = boost::geometry;
-  using Point = bg::model::d2::point_xy<double>;
   try {
     double u0 = 0.0, u1 = 0.0, v0 = 0.0, v1 = 0.0;
-    bg::model::polygon<Point> polygon;
-    auto& ring = polygon.outer();
-    ring.reserve(loop.size() + 1);
+    std::vector<double> ring;
+    ring.reserve(2 * loop.size() + 2);
     for (std::size_t i = 0; i < loop.size(); ++i) {
       const SurfaceSample& s = loop[i];
       if (i == 0) u0 = u1 = s.u, v0 = v1 = s.v;
       u0 = std::min(u0, s.u), u1 = std::max(u1, s.u), v0 = std::min(v0, s.v), v1 = std::max(v1, s.v);
-      ring.push_back(Point(s.u, s.v));
+      ring.push_back(s.u);
+      ring.push_back(s.v);
     }
-    if (!loop.empty()) ring.push_back(ring.front());
+    if (!loop.empty()) ring.insert(ring.end(), {loop[0].u, loop[0].v});
+    LoopRing classifier;
+    classifier.Build(ring);
     for (int p = 0; p < activeCount;) {
       const DomainTriangle& tri = triangles.at(p);
       bool remove = tri.radius < vertexTolerance;
@@ -613,7 +610,7 @@ bool SurfaceTessellator::TrimTriangles(int loopKind, int& activeCount, std::vect
         const double tu = 0.5 * a.u + 0.25 * b.u + 0.25 * c.u, tv = 0.5 * a.v + 0.25 * b.v + 0.25 * c.v;
         int side = 1;
         if (!loop.empty() && !(tu < u0 - marginU || tu > u1 + marginU || tv < v0 - marginV || tv > v1 + marginV))
-          side = bg::within(Point(tu, tv), polygon) ? 2 : 1;
+          side = classifier.Within(tu, tv) ? 2 : 1;
         remove = side == loopKind;
       }
       if (remove) {
