@@ -430,14 +430,16 @@ bool SurfaceTessellator::InsertSample(int& activeCount, std::vector<SurfaceSampl
     if (constraints.Contains(e.first, e.second)) broken.Add(e.first, e.second);
 
   // Edges shared by two removed triangles go, pair by pair; the rest bound the hole.
-  std::vector<std::pair<std::uint64_t, std::uint32_t>> keys(edgeBuffer.size());
+  std::vector<std::pair<std::uint64_t, std::uint32_t>>& keys = scratchKeys_;
+  keys.resize(edgeBuffer.size());
   for (std::size_t i = 0; i < edgeBuffer.size(); ++i) {
     const auto lo = static_cast<std::uint32_t>(std::min(edgeBuffer[i].first, edgeBuffer[i].second));
     const auto hi = static_cast<std::uint32_t>(std::max(edgeBuffer[i].first, edgeBuffer[i].second));
     keys[i] = {(static_cast<std::uint64_t>(lo) << 32) | hi, static_cast<std::uint32_t>(i)};
   }
   std::sort(keys.begin(), keys.end());
-  std::vector<char> dropped(edgeBuffer.size(), 0);
+  std::vector<char>& dropped = scratchDropped_;
+  dropped.assign(edgeBuffer.size(), 0);
   for (std::size_t i = 0; i + 1 < keys.size();) {
     if (keys[i].first == keys[i + 1].first) {
       dropped[keys[i].second] = dropped[keys[i + 1].second] = 1;

@@ -111,4 +111,6 @@ class SurfaceTessellator {
   bool gridSearch_ = true;
   std::unique_ptr<CircumcircleGrid> index_;  // set during InsertTrimLoop
   std::vector<int> scratchPositions_;
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> scratchKeys_;
+  std::vector<char> scratchDropped_;
 };
