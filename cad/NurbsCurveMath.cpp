@@ -332,7 +332,7 @@ void NurbsCurveData::PointAt(double t, double point[3]) const {
     const double* cv = &ControlValues[static_cast<std::size_t>(span + j) * Stride];
     for (int c = 0; c < dim; ++c) sum[c] += basis[j] * cv[c];
   }
-  if (Rational && std::fabs(sum[3]) > kSmallestNormal) {
+  if (Rational && std::fabs(sum[3]) > kNurbsSmallestNormal) {
     for (int c = 0; c < 3; ++c) point[c] = sum[c] / sum[3];
   } else {
     for (int c = 0; c < 3; ++c) point[c] = sum[c];

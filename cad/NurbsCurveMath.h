@@ -14,7 +14,7 @@ constexpr double kNurbsZeroTolerance = 2.3283064365386963e-10;      // 2^-32
 constexpr double kNurbsRelativeTolerance = 2.2737367544323206e-13;  // 2^-42
 constexpr double kNurbsSqrtEpsilon = 1.490116119385e-8;             // 2^-26
 constexpr double kNurbsEpsilon = 2.220446049250313e-16;             // 2^-52
-constexpr double kSmallestNormal = 2.2250738585072014e-308;
+constexpr double kNurbsSmallestNormal = 2.2250738585072014e-308;
 constexpr int kNurbsMaxDegree = 100;
 
 // True when a and b are the same under the zero and relative tolerances.

@@ -299,7 +299,7 @@ bool SurfaceTessellator::BuildGrid(const NurbsSurfaceData& surface, std::vector<
     }
   if (triangles.empty()) return false;
   TriangleParameterNormal(grid, triangles[0].corner1, triangles[0].corner2, triangles[0].corner3, referenceNormal);
-  maxCircumradius = 1000.0 * std::max(largest, kSmallestNormal);
+  maxCircumradius = 1000.0 * std::max(largest, kNurbsSmallestNormal);
   return true;
 }
 
@@ -310,19 +310,19 @@ bool SurfaceTessellator::MakeTriangle(const std::vector<SurfaceSample>& samples,
   const double abx = bx - ax, aby = by - ay, bcx = cx - bx, bcy = cy - by, cax = ax - cx, cay = ay - cy;
   const double lab = std::sqrt(abx * abx + aby * aby), lbc = std::sqrt(bcx * bcx + bcy * bcy);
   const double lca = std::sqrt(cax * cax + cay * cay);
-  if (!(lab >= kSmallestNormal) || !(lbc >= kSmallestNormal) || !(lca >= kSmallestNormal)) return false;
+  if (!(lab >= kNurbsSmallestNormal) || !(lbc >= kNurbsSmallestNormal) || !(lca >= kNurbsSmallestNormal)) return false;
   const double cos1 = std::fabs((abx * bcx + aby * bcy) / (lab * lbc));
   const double cos2 = std::fabs((abx * cax + aby * cay) / (lab * lca));
   if (cos1 > 1.0 && cos2 > 1.0) {
-    t.radius = kSmallestNormal;
+    t.radius = kNurbsSmallestNormal;
     return false;
   }
   const double m1x = (ax + bx) / 2.0, m1y = (ay + by) / 2.0, m2x = (bx + cx) / 2.0, m2y = (by + cy) / 2.0;
   double ox, oy;
-  if (std::fabs(aby) < kSmallestNormal) {
+  if (std::fabs(aby) < kNurbsSmallestNormal) {
     ox = m1x;
     oy = m2y - (ox - m2x) * bcx / bcy;
-  } else if (std::fabs(bcy) < kSmallestNormal) {
+  } else if (std::fabs(bcy) < kNurbsSmallestNormal) {
     ox = m2x;
     oy = m1y - (ox - m1x) * abx / aby;
   } else {
