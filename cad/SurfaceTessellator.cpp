@@ -6,6 +6,7 @@
 #include <new>
 
 #include "AdaptiveSubdivision.h"
+#include "CGeometry.h"
 #include "CurvePolylines.h"
 #include "LoopRing.h"
 #include "NurbsCurveMath.h"
@@ -236,6 +237,61 @@ bool SurfaceTessellator::SampleParameterLine(const NurbsSurfaceData& surface, in
   settings.capLevels = true;
   auto eval = [&](double t) { return EvaluateSurfaceSample(surface, su + t * (eu - su), sv + t * (ev - sv)); };
   return SubdivideCurve(0.0, 1.0, settings, eval, samples);
+}
+
+void SurfaceTessellator::SampleTrimCurve(const CGeometry& curve, const NurbsSurfaceData& surface,
+                                         std::vector<SurfaceSample>& samples, double tolerance) {
+  samples.clear();
+  switch (curve.Type) {
+    case GeometryLine: {
+      const auto& line = static_cast<const CGeometry_Line&>(curve);
+      samples.push_back(EvaluateSurfaceSample(surface, line.Start[0], line.Start[1]));
+      samples.push_back(EvaluateSurfaceSample(surface, line.End[0], line.End[1]));
+      break;
+    }
+    case GeometryCircle: {
+      const auto& c = static_cast<const CGeometry_Circle&>(curve);
+      const PlacementFrame& f = c.Frame;
+      SampleTrimArc(f.Origin, f.XAxis, f.YAxis, c.Radius, c.Radius, c.StartAngle, c.EndAngle, surface, samples,
+                    tolerance);
+      break;
+    }
+    case GeometryEllipse: {
+      const auto& e = static_cast<const CGeometry_Ellipse&>(curve);
+      const PlacementFrame& f = e.Frame;
+      SampleTrimArc(f.Origin, f.XAxis, f.YAxis, e.MajorRadius, e.MinorRadius, e.StartAngle, e.EndAngle, surface,
+                    samples, tolerance);
+      break;
+    }
+    case GeometryNurbsCurve:
+      SampleTrimNurbsCurve(static_cast<const CGeometry_NurbsCurve&>(curve), surface, samples, tolerance);
+      break;
+    case GeometryPolyLine: {
+      std::vector<SurfaceSample> child;
+      for (const CGeometry* segment : static_cast<const CGeometry_PolyLine&>(curve).Segments) {
+        if (!segment) continue;
+        SampleTrimCurve(*segment, surface, child, tolerance);
+        if (!child.empty()) samples.insert(samples.end(), child.begin(), child.end() - 1);
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void SurfaceTessellator::SampleTrimLoop(const GeometryList& curves, const NurbsSurfaceData& surface,
+                                        std::vector<SurfaceSample>& samples, double tolerance) {
+  samples.clear();
+  std::vector<SurfaceSample> list;
+  for (const CGeometry* curve : curves) {
+    if (!curve) continue;
+    SampleTrimCurve(*curve, surface, list, tolerance);
+    if (curve->Type == GeometryPolyLine)
+      samples.insert(samples.end(), list.begin(), list.end());
+    else if (list.size() >= 2)
+      samples.insert(samples.end(), list.begin(), list.end() - 1);
+  }
 }
 
 bool SurfaceTessellator::SampleTrimNurbsCurve(const NurbsCurveData& curve, const NurbsSurfaceData& surface,

@@ -10,6 +10,8 @@
 
 #include "EdgeKeySet.h"
 
+class CGeometry;
+class GeometryList;
 class NurbsCurveData;
 class NurbsSurfaceData;
 
@@ -92,6 +94,9 @@ class SurfaceTessellator {
   bool SampleParameterLine(const NurbsSurfaceData& surface, int controlCount, std::vector<SurfaceSample>& samples,
                            double startU, double endU, double startV, double endV, double chordTolerance,
                            double longestChord, std::size_t cap = kMaxParameterLineSamples);
+  // The samples of a loop's parameter-space curves, each curve without its last sample.
+  void SampleTrimLoop(const GeometryList& curves, const NurbsSurfaceData& surface, std::vector<SurfaceSample>& samples,
+                      double tolerance);
   bool SampleTrimNurbsCurve(const NurbsCurveData& curve, const NurbsSurfaceData& surface,
                             std::vector<SurfaceSample>& samples, double tolerance);
 
@@ -106,6 +111,9 @@ class SurfaceTessellator {
 
  private:
   class CircumcircleGrid;
+  // The samples of one curve of a loop (a polyline: its children's without their last).
+  void SampleTrimCurve(const CGeometry& curve, const NurbsSurfaceData& surface,
+                       std::vector<SurfaceSample>& samples, double tolerance);
   void RemoveCavityTriangles(int& activeCount, std::vector<DomainTriangle>& triangles, double x, double y,
                              std::vector<int>& cavity);
   bool gridSearch_ = true;
