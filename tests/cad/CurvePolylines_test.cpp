@@ -90,6 +90,13 @@ TEST(CurvePolylines, NurbsCurves) {
   EXPECT_DOUBLE_EQ(pts[0], start[0]);
   EXPECT_DOUBLE_EQ(pts[pts.size() - 3], end[0]);
 
+  // A degree above 100 evaluates to the origin: two points there.
+  NurbsCurveData high;
+  ASSERT_TRUE(high.Init(false, 101, 102));
+  for (int i = 0; i < 202; ++i) high.Knots[i] = i < 101 ? 0.0 : 1.0;
+  ASSERT_TRUE(SampleNurbsCurvePolyline(high, 0.01, pts));
+  EXPECT_EQ(pts, std::vector<double>(6, 0.0));
+
   // A refused spline gives nothing.
   open.Knots = {0, 1, 3, 2, 4};
   EXPECT_FALSE(SampleNurbsCurvePolyline(open, 0.01, pts));

@@ -119,6 +119,34 @@ TEST(SurfaceTessellator, FlatPatchGrids) {
   EXPECT_FALSE(tess.BuildGrid(flat, tris, ul, vl, grid, 0.01, 1000));
 }
 
+TEST(SurfaceTessellator, LineAndGridSamplesAreCapped) {
+  SurfaceTessellator tess;
+  std::vector<DomainTriangle> tris;
+  std::vector<SurfaceSample> ul, vl, grid;
+  // Chords of 1000 over 1e7 units would need 16385 samples per line.
+  ASSERT_TRUE(tess.BuildGrid(Patch(1e7, 1), tris, ul, vl, grid, 0.01, 1000));
+  EXPECT_LE(ul.size(), kMaxParameterLineSamples);
+  EXPECT_GT(ul.size(), kMaxParameterLineSamples / 2);
+  EXPECT_EQ(vl.size(), 2u);
+  ASSERT_TRUE(tess.BuildGrid(Patch(1e7, 1e7), tris, ul, vl, grid, 0.01, 1000));
+  EXPECT_LE(grid.size(), kMaxGridSamples);
+  EXPECT_EQ(grid.size(), ul.size() * vl.size());
+  // The samples still span the whole range in parameter order.
+  EXPECT_EQ(ul.front().u, 0.0);
+  EXPECT_EQ(ul.back().u, 1.0);
+  for (std::size_t i = 1; i < ul.size(); ++i) ASSERT_LT(ul[i - 1].u, ul[i].u);
+}
+
+TEST(SurfaceTessellator, TrimCircleStartsOnItsFrameAxis) {
+  const NurbsSurfaceData s = Patch(1, 1);
+  std::vector<SurfaceSample> samples;
+  const double c[3] = {0.5, 0.5, 0}, x[3] = {0, 1, 0}, y[3] = {-1, 0, 0};
+  ASSERT_TRUE(SampleTrimArc(c, x, y, 0.25, 0.25, 0, 2 * kPi, s, samples, 0.01));
+  EXPECT_DOUBLE_EQ(samples[0].u, 0.5);
+  EXPECT_DOUBLE_EQ(samples[0].v, 0.75);
+  for (const SurfaceSample& p : samples) EXPECT_NEAR(std::hypot(p.u - 0.5, p.v - 0.5), 0.25, 1e-12);
+}
+
 TEST(SurfaceTessellator, MeshNormalsAreUnitAndFaceSvCrossSu) {
   Face flat = Tessellate(Patch(3, 2), {});
   ASSERT_FALSE(flat.normals.empty());
