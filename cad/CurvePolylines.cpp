@@ -40,6 +40,16 @@ bool SampleArcPolyline(const double origin[3], const double xAxis[3], const doub
   return ok;
 }
 
+SubdivisionSettings NurbsCurveSubdivision(const NurbsCurveData& curve, double tolerance) {
+  SubdivisionSettings settings;
+  settings.tolerance = tolerance;
+  settings.levelPhase = true;
+  settings.levelCount = curve.ControlPointCount;
+  settings.parameterFloor = true;
+  settings.cap = 2000;
+  return settings;
+}
+
 bool SampleNurbsCurvePolyline(const NurbsCurveData& curve, double tolerance, std::vector<double>& points) {
   points.clear();
   if (curve.Degree > kNurbsMaxDegree && curve.HasConsistentArrays() &&
@@ -48,12 +58,7 @@ bool SampleNurbsCurvePolyline(const NurbsCurveData& curve, double tolerance, std
     return true;
   }
   if (!curve.IsEvaluable()) return false;
-  SubdivisionSettings settings;
-  settings.tolerance = tolerance;
-  settings.levelPhase = true;
-  settings.levelCount = curve.ControlPointCount;
-  settings.parameterFloor = true;
-  settings.cap = 2000;
+  const SubdivisionSettings settings = NurbsCurveSubdivision(curve, tolerance);
   std::vector<CurvePoint> samples;
   const bool ok = SubdivideCurve(
       curve.DomainStart(), curve.DomainEnd(), settings,

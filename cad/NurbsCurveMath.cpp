@@ -48,6 +48,18 @@ void EvaluateBlossom(int dim, int degree, int stride, const double* controlValue
   for (int c = 0; c < dim; ++c) out[c] = d[p * dim + c];
 }
 
+// Longer arrays stay; others grow to the length, zeros behind.
+bool ReserveArray(std::vector<double>& values, int length) {
+  if (length <= 0) return false;
+  if (values.size() > static_cast<std::size_t>(length)) return true;
+  try {
+    values.resize(length, 0.0);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
 bool SizeFits(long long value) { return value > 0 && value <= std::numeric_limits<int>::max(); }
 
 }  // namespace
@@ -287,27 +299,9 @@ void NurbsCurveData::SetKnot(double value, int index) {
   Knots[index] = value;
 }
 
-bool NurbsCurveData::ReserveControlValues(int length) {
-  if (length <= 0) return false;
-  if (ControlValues.size() > static_cast<std::size_t>(length)) return true;
-  try {
-    ControlValues.resize(length, 0.0);
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-  return true;
-}
+bool NurbsCurveData::ReserveControlValues(int length) { return ReserveArray(ControlValues, length); }
 
-bool NurbsCurveData::ReserveKnots(int length) {
-  if (length <= 0) return false;
-  if (Knots.size() > static_cast<std::size_t>(length)) return true;
-  try {
-    Knots.resize(length, 0.0);
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-  return true;
-}
+bool NurbsCurveData::ReserveKnots(int length) { return ReserveArray(Knots, length); }
 
 bool NurbsCurveData::HasConsistentArrays() const {
   if (Degree < 1 || ControlPointCount < Degree + 1 || Stride != 3 + (Rational ? 1 : 0)) return false;
@@ -339,35 +333,45 @@ void NurbsCurveData::PointAt(double t, double point[3]) const {
   }
 }
 
-bool NurbsCurveData::MakeRational() {
-  if (Rational) return true;
-  std::vector<double> values;
+bool MakeControlValuesRational(std::vector<double>& values, std::size_t points, int stride) {
+  std::vector<double> out;
   try {
-    values.assign(static_cast<std::size_t>(ControlPointCount) * 4, 0.0);
+    out.assign(points * 4, 0.0);
   } catch (const std::bad_alloc&) {
     return false;
   }
-  for (int i = 0; i < ControlPointCount; ++i) {
+  for (std::size_t i = 0; i < points; ++i) {
     for (int c = 0; c < 3; ++c) {
-      const std::size_t from = static_cast<std::size_t>(i) * Stride + c;
-      values[static_cast<std::size_t>(i) * 4 + c] = from < ControlValues.size() ? ControlValues[from] : 0.0;
+      const std::size_t from = i * stride + c;
+      out[i * 4 + c] = from < values.size() ? values[from] : 0.0;
     }
-    values[static_cast<std::size_t>(i) * 4 + 3] = 1.0;
+    out[i * 4 + 3] = 1.0;
   }
-  ControlValues.swap(values);
+  values.swap(out);
+  return true;
+}
+
+void TransformHomogeneousPoints(std::vector<double>& values, std::size_t points, const double m[16]) {
+  points = std::min(points, values.size() / 4);
+  for (std::size_t i = 0; i < points; ++i) {
+    double* v = &values[i * 4];
+    double out[4];
+    for (int r = 0; r < 4; ++r) out[r] = m[r] * v[0] + m[4 + r] * v[1] + m[8 + r] * v[2] + m[12 + r] * v[3];
+    for (int r = 0; r < 4; ++r) v[r] = out[r];
+  }
+}
+
+bool NurbsCurveData::MakeRational() {
+  if (Rational) return true;
+  if (!MakeControlValuesRational(ControlValues, static_cast<std::size_t>(std::max(ControlPointCount, 0)), Stride))
+    return false;
   Rational = true;
   Stride = 4;
   return true;
 }
 
 void NurbsCurveData::Transform(const double m[16]) {
-  if (!MakeRational()) return;
-  for (int i = 0; i < ControlPointCount; ++i) {
-    double* v = &ControlValues[static_cast<std::size_t>(i) * 4];
-    double out[4];
-    for (int r = 0; r < 4; ++r) out[r] = m[r] * v[0] + m[4 + r] * v[1] + m[8 + r] * v[2] + m[12 + r] * v[3];
-    for (int r = 0; r < 4; ++r) v[r] = out[r];
-  }
+  if (MakeRational()) TransformHomogeneousPoints(ControlValues, static_cast<std::size_t>(ControlPointCount), m);
 }
 
 void NurbsCurveData::Reverse() {

@@ -6,6 +6,7 @@
 // [knot[p - 1], knot[n - 1]] and span i (0 <= i <= n - p - 1) is
 // [knot[p - 1 + i], knot[p + i]], acted on by control points i .. i + p.
 // Rational control points are homogeneous (w*x, w*y, w*z, w).
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -39,6 +40,12 @@ int KnotMultiplicity(int order, int count, const double* knots, int index);
 bool ClampKnotVector(int dimension, int order, int count, int stride, double* controlValues, double* knots, int end);
 // Whether two control points are the same (rational ones by position).
 bool ControlPointsCoincide(int dimension, bool rational, const double* a, const double* b);
+
+// Homogeneous form of `points` control points of the given stride: stride 4
+// with weight 1; false when memory fails (values unchanged).
+bool MakeControlValuesRational(std::vector<double>& values, std::size_t points, int stride);
+// Every homogeneous control point (x, y, z, w) becomes M (x, y, z, w).
+void TransformHomogeneousPoints(std::vector<double>& values, std::size_t points, const double matrix[16]);
 
 class NurbsCurveData {
  public:

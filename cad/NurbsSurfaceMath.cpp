@@ -75,35 +75,14 @@ void NurbsSurfaceData::SetKnotV(double value, int index) {
 
 bool NurbsSurfaceData::MakeRational() {
   if (Rational) return true;
-  const std::size_t points = static_cast<std::size_t>(CountU) * CountV;
-  std::vector<double> values;
-  try {
-    values.assign(points * 4, 0.0);
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-  for (std::size_t i = 0; i < points; ++i) {
-    for (int c = 0; c < 3; ++c) {
-      const std::size_t from = i * Stride + c;
-      values[i * 4 + c] = from < ControlNet.size() ? ControlNet[from] : 0.0;
-    }
-    values[i * 4 + 3] = 1.0;
-  }
-  ControlNet.swap(values);
+  if (!MakeControlValuesRational(ControlNet, static_cast<std::size_t>(CountU) * CountV, Stride)) return false;
   Rational = true;
   Stride = 4;
   return true;
 }
 
 void NurbsSurfaceData::Transform(const double m[16]) {
-  if (!MakeRational()) return;
-  const std::size_t points = static_cast<std::size_t>(CountU) * CountV;
-  for (std::size_t i = 0; i < points; ++i) {
-    double* v = &ControlNet[i * 4];
-    double out[4];
-    for (int r = 0; r < 4; ++r) out[r] = m[r] * v[0] + m[4 + r] * v[1] + m[8 + r] * v[2] + m[12 + r] * v[3];
-    for (int r = 0; r < 4; ++r) v[r] = out[r];
-  }
+  if (MakeRational()) TransformHomogeneousPoints(ControlNet, static_cast<std::size_t>(CountU) * CountV, m);
 }
 
 bool NurbsSurfaceData::HasConsistentArrays() const {

@@ -298,12 +298,7 @@ bool SurfaceTessellator::SampleTrimNurbsCurve(const NurbsCurveData& curve, const
                                               std::vector<SurfaceSample>& samples, double tolerance) {
   samples.clear();
   if (!curve.IsEvaluable()) return false;
-  SubdivisionSettings settings;
-  settings.tolerance = tolerance;
-  settings.levelPhase = true;
-  settings.levelCount = curve.ControlPointCount;
-  settings.parameterFloor = true;
-  settings.cap = 2000;
+  const SubdivisionSettings settings = NurbsCurveSubdivision(curve, tolerance);
   auto eval = [&](double t) {
     double p[3];
     curve.PointAt(t, p);
