@@ -88,7 +88,12 @@ int FindKnotSpan(int degree, int count, double t, const double* knots) {
   const int last = std::max(0, n - p - 1);
   if (p < 1 || n <= p || !knots) return 0;
   if (t < knots[p - 1]) return 0;
-  if (t >= knots[n - 1]) return last;
+  if (t >= knots[n - 1]) {
+    // The last span that is not empty, so that the domain end evaluates on it.
+    int span = last;
+    while (span > 0 && !(knots[p - 1 + span] < knots[p + span])) --span;
+    return span;
+  }
   // The last knot <= t among knot[p - 1] .. knot[n - 1]; a run of equal knots
   // therefore answers the span that starts at its last knot.
   const double* first = knots + (p - 1);

@@ -25,7 +25,8 @@ bool NurbsValuesSame(double a, double b);
 // of non-zero length; or the single backward span of an arc (s .. s, e .. e).
 bool NurbsKnotsValid(const double* knots, int degree, int count);
 // Span of t: the span i with knot[p - 1 + i] <= t < knot[p + i], clamped to
-// [0, n - p - 1]; values below the domain give 0, at or past its end the last span.
+// [0, n - p - 1]; values below the domain give 0, at or past its end the last
+// span that is not empty.
 int FindKnotSpan(int degree, int count, double t, const double* knots);
 // Basis values N0..Np of the span whose stored knots start at spanKnots
 // (spanKnots[p - 1] and spanKnots[p] bound it). An empty span gives zeros.

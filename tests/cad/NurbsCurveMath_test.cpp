@@ -119,6 +119,9 @@ TEST(NurbsCurveMath, KnotSpanSearch) {
   } cases[] = {{-1.0, 0}, {0.0, 0}, {0.5, 0}, {1.0, 2}, {1.5, 2}, {2.0, 3}, {3.0, 3}, {9.0, 3}};
   for (const Case& c : cases) EXPECT_EQ(FindKnotSpan(2, 6, c.t, knots), c.span) << c.t;
   EXPECT_EQ(KnotMultiplicity(3, 6, knots, 2), 2);
+  // A domain end whose knot repeats into the last span: that span is empty.
+  const double tail[6] = {0, 0, 1, 2, 2, 2};
+  EXPECT_EQ(FindKnotSpan(2, 5, 2.0, tail), 1);
   EXPECT_EQ(KnotMultiplicity(3, 6, knots, 7), 0);
 }
 
@@ -195,6 +198,13 @@ TEST(NurbsCurveMath, PeriodicCurve) {
   ASSERT_TRUE(c.InsertKnot(4.5, 1));
   EXPECT_TRUE(c.IsPeriodic());
   EXPECT_LT(MaxDeviation(before, c), 1e-12);
+  // Near the seam the change is repeated across it.
+  for (double t : {2.5, 5.5}) {
+    NurbsCurveData seam = before;
+    ASSERT_TRUE(seam.InsertKnot(t, 1));
+    EXPECT_TRUE(seam.IsPeriodic()) << t;
+    EXPECT_LT(MaxDeviation(before, seam), 1e-12) << t;
+  }
 }
 
 TEST(NurbsCurveMath, RefusesBrokenSplines) {
