@@ -216,7 +216,8 @@ TEST(SurfaceTessellator, LoopEdgeCases) {
 TEST(SurfaceTessellator, GridSearchMatchesTheListScan) {
   std::mt19937 rng(12345);
   std::uniform_real_distribution<double> unit(0.0, 1.0);
-  for (int face = 0; face < 12; ++face) {
+  std::size_t restored = 0, loopSamples = 0;
+  for (int face = 0; face < 14; ++face) {
     const NurbsSurfaceData s = face % 3 == 0 ? Patch(10 + 20 * unit(rng), 5 + 10 * unit(rng)) : Bump(face);
     std::vector<Loop> loops;
     if (face % 2) loops.push_back(PolygonLoop(s, 1, {{0.02, 0.03}, {0.97, 0.01}, {0.99, 0.98}, {0.01, 0.96}}));
@@ -224,8 +225,11 @@ TEST(SurfaceTessellator, GridSearchMatchesTheListScan) {
     for (int h = 0; h < holes; ++h) {
       const double cu = 0.2 + 0.6 * unit(rng), cv = 0.2 + 0.6 * unit(rng);
       const double ru = 0.03 + 0.12 * unit(rng), rv = 0.03 + 0.12 * unit(rng);
-      loops.push_back(CircleLoop(s, 2, cu, cv, ru, rv, 0.0005 + 0.002 * unit(rng)));
+      // The last faces get holes of about 1000 samples (the circle sampling cap).
+      const double tol = face >= 12 ? 1e-9 : 0.0005 + 0.002 * unit(rng);
+      loops.push_back(CircleLoop(s, 2, cu, cv, ru, rv, tol));
     }
+    for (const Loop& l : loops) loopSamples += l.samples.size();
     const Face fast = Tessellate(s, loops, true, 0.005);
     const Face literal = Tessellate(s, loops, false, 0.005);
     ASSERT_TRUE(fast.ok && literal.ok);
@@ -239,7 +243,14 @@ TEST(SurfaceTessellator, GridSearchMatchesTheListScan) {
     ASSERT_EQ(fast.samples.size(), literal.samples.size());
     EXPECT_EQ(fast.corners, literal.corners);
     EXPECT_EQ(fast.points, literal.points);
+    for (std::size_t l = 0; l < loops.size(); ++l) {
+      ASSERT_EQ(fast.boundaries[l].size(), literal.boundaries[l].size());
+      restored += fast.boundaries[l].size() - loops[l].samples.size();
+    }
   }
+  // The faces exercise loop-edge restoration and long loops.
+  EXPECT_GT(restored, 0u);
+  EXPECT_GT(loopSamples, 3000u);
 }
 
 }  // namespace
