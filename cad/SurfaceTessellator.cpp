@@ -59,6 +59,10 @@ class SurfaceTessellator::CircumcircleGrid {
     x0_ = x0, y0_ = y0, cw_ = w / nx_, ch_ = h / ny_;
     head_.assign(static_cast<std::size_t>(nx_) * ny_, -1);
     entryKey_.clear(), entryNext_.clear(), positionOf_.clear(), big_.clear();
+    // A grid triangle's box covers a few cells; insertions add about as many again.
+    entryKey_.reserve(static_cast<std::size_t>(activeCount) * 12);
+    entryNext_.reserve(static_cast<std::size_t>(activeCount) * 12);
+    positionOf_.reserve(static_cast<std::size_t>(activeCount) * 2);
     for (int p = 0; p < activeCount; ++p) Add(triangles[p], p);
   }
 
