@@ -145,7 +145,7 @@ double TriangleParameterNormal(const std::vector<SurfaceSample>& s, int i, int j
 }
 
 void CollectBrokenLoopEdges(const std::vector<int>& boundary, std::vector<LoopEdgeTask>& tasks,
-                            const EdgeKeySet& broken) {
+                            const BrokenEdgeSet& broken) {
   if (broken.Empty()) return;
   const std::size_t n = boundary.size();
   for (std::size_t i = 0; i < n; ++i) {
@@ -154,7 +154,7 @@ void CollectBrokenLoopEdges(const std::vector<int>& boundary, std::vector<LoopEd
   }
 }
 
-int FindVertexOnSegment(int a, int b, const std::vector<int>& cavity, const std::vector<SurfaceSample>& samples,
+int FindVertexOnSegment(int a, int b, const CavityVertexSet& cavity, const std::vector<SurfaceSample>& samples,
                         double mu, double mv, double d) {
   double d1u = samples[a].u - mu, d1v = samples[a].v - mv;
   const double l1 = std::sqrt(d1u * d1u + d1v * d1v);
@@ -393,7 +393,7 @@ bool SurfaceTessellator::MakeTriangle(const std::vector<SurfaceSample>& samples,
 }
 
 void SurfaceTessellator::RemoveCavityTriangles(int& activeCount, std::vector<DomainTriangle>& triangles, double x,
-                                               double y, std::vector<int>& cavity) {
+                                               double y, CavityVertexSet& cavity) {
   const double t = vertexTolerance;
   auto emit = [&](const DomainTriangle& tri) {
     edgeBuffer.push_back({tri.corner1, tri.corner2});
@@ -440,7 +440,7 @@ void SurfaceTessellator::RemoveCavityTriangles(int& activeCount, std::vector<Dom
 
 bool SurfaceTessellator::InsertSample(int& activeCount, std::vector<SurfaceSample>& samples,
                                       std::vector<DomainTriangle>& triangles, std::vector<int>& boundary,
-                                      std::vector<int>& cavity, EdgeKeySet& constraints, EdgeKeySet& broken,
+                                      CavityVertexSet& cavity, ConstraintEdgeSet& constraints, BrokenEdgeSet& broken,
                                       const SurfaceSample& sample) {
   cavity.clear();
   broken.Clear();
@@ -545,8 +545,10 @@ void SurfaceTessellator::InsertTrimLoop(const NurbsSurfaceData& face, int& activ
     if (!index_) index_ = std::make_unique<CircumcircleGrid>();
     index_->Build(triangles, activeCount, samples, scaleU, scaleV, vertexTolerance);
   }
-  std::vector<int> boundary, cavity;
-  EdgeKeySet constraints, broken;
+  std::vector<int> boundary;
+  CavityVertexSet cavity;
+  ConstraintEdgeSet constraints;
+  BrokenEdgeSet broken;
   std::vector<LoopEdgeTask> tasks;
   // A sample is always stored, also when no triangle is left to take it, so
   // that every boundary position names a stored sample.

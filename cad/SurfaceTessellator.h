@@ -33,6 +33,12 @@ struct DomainTriangle {
   double spare2 = 0.0;
 };
 
+// Loop edges that must stay triangle edges, and those an insertion cut.
+using ConstraintEdgeSet = EdgeKeySet;
+using BrokenEdgeSet = EdgeKeySet;
+// Corners of the triangles removed by the latest insertion, ascending.
+using CavityVertexSet = std::vector<int>;
+
 struct LoopEdgeTask {
   std::int32_t a;
   std::int32_t b;
@@ -52,9 +58,9 @@ double AverageSampleSpeed(const std::vector<SurfaceSample>& samples);
 double TriangleParameterNormal(const std::vector<SurfaceSample>& samples, int i, int j, int k, double normal[3]);
 // Loop edges of the boundary list found in the broken set become tasks.
 void CollectBrokenLoopEdges(const std::vector<int>& boundary, std::vector<LoopEdgeTask>& tasks,
-                            const EdgeKeySet& broken);
+                            const BrokenEdgeSet& broken);
 // A cavity vertex on the segment from m towards a (within d), nearest to m; -1 if none.
-int FindVertexOnSegment(int a, int b, const std::vector<int>& cavity, const std::vector<SurfaceSample>& samples,
+int FindVertexOnSegment(int a, int b, const CavityVertexSet& cavity, const std::vector<SurfaceSample>& samples,
                         double mu, double mv, double d);
 // Samples an arc of the parameter plane (frame origin, axes; radii rx, ry;
 // angles as for circles) on the surface.
@@ -102,8 +108,8 @@ class SurfaceTessellator {
 
   bool MakeTriangle(const std::vector<SurfaceSample>& samples, DomainTriangle& triangle) const;
   bool InsertSample(int& activeCount, std::vector<SurfaceSample>& samples, std::vector<DomainTriangle>& triangles,
-                    std::vector<int>& boundary, std::vector<int>& cavity, EdgeKeySet& constraints,
-                    EdgeKeySet& broken, const SurfaceSample& sample);
+                    std::vector<int>& boundary, CavityVertexSet& cavity, ConstraintEdgeSet& constraints,
+                    BrokenEdgeSet& broken, const SurfaceSample& sample);
   void InsertTrimLoop(const NurbsSurfaceData& face, int& activeCount, std::vector<DomainTriangle>& triangles,
                       std::vector<SurfaceSample>& samples, std::vector<SurfaceSample>& loopSamples);
   bool TrimTriangles(int loopKind, int& activeCount, std::vector<DomainTriangle>& triangles,
@@ -115,7 +121,7 @@ class SurfaceTessellator {
   void SampleTrimCurve(const CGeometry& curve, const NurbsSurfaceData& surface,
                        std::vector<SurfaceSample>& samples, double tolerance);
   void RemoveCavityTriangles(int& activeCount, std::vector<DomainTriangle>& triangles, double x, double y,
-                             std::vector<int>& cavity);
+                             CavityVertexSet& cavity);
   bool gridSearch_ = true;
   std::unique_ptr<CircumcircleGrid> index_;  // set during InsertTrimLoop
   std::vector<int> scratchPositions_;
