@@ -39,7 +39,7 @@ NurbsSurfaceData MakeSurface(int face) {
 
 int main() {
   const int faces = 1000;
-  const double tolerance = 0.0008;
+  const double tolerance = 0.001;
   std::size_t triangles = 0, gridSamples = 0, holeSamples = 0;
   double seconds = 0.0;
   std::vector<DomainTriangle> tris;
