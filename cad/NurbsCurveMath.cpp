@@ -632,14 +632,14 @@ bool NurbsCurveData::SetFullEllipse(const double centre[3], const double xAxis[3
 
 namespace {
 
-// Maps the knots of c linearly so that its first and last stored knot become lo and hi.
-void MapKnotRange(NurbsCurveData& c, double lo, double hi) {
+// Maps the knots of c linearly so that its domain becomes [lo, hi].
+void MapDomain(NurbsCurveData& c, double lo, double hi) {
   const int size = c.Degree + c.ControlPointCount - 1;
-  const double a = c.Knots[0], b = c.Knots[size - 1];
+  const double a = c.DomainStart(), b = c.DomainEnd();
   if (b == a) return;
   for (int i = 0; i < size; ++i) c.Knots[i] = lo + (c.Knots[i] - a) * ((hi - lo) / (b - a));
-  c.Knots[0] = lo;
-  c.Knots[size - 1] = hi;
+  c.Knots[c.Degree - 1] = lo;
+  c.Knots[c.ControlPointCount - 1] = hi;
 }
 
 bool EndsAgree(const NurbsCurveData& a, const NurbsCurveData& b) {
@@ -655,14 +655,12 @@ bool MakeNurbsCurvesCompatible(NurbsCurveData& a, NurbsCurveData& b) {
   if (!a.HasConsistentArrays() || !b.HasConsistentArrays()) return false;
   if (a.Degree < b.Degree ? !a.IncreaseDegree(b.Degree) : !b.IncreaseDegree(a.Degree)) return false;
   const int p = a.Degree;
-  {
-    const double ra = a.Knots[p + a.ControlPointCount - 2] - a.Knots[0];
-    const double rb = b.Knots[p + b.ControlPointCount - 2] - b.Knots[0];
-    if (ra < rb)
-      MapKnotRange(a, b.Knots[0], b.Knots[p + b.ControlPointCount - 2]);
-    else
-      MapKnotRange(b, a.Knots[0], a.Knots[p + a.ControlPointCount - 2]);
-  }
+  // Domains are mapped onto each other (for clamped curves these are the
+  // first and last stored knots).
+  if (a.DomainEnd() - a.DomainStart() < b.DomainEnd() - b.DomainStart())
+    MapDomain(a, b.DomainStart(), b.DomainEnd());
+  else
+    MapDomain(b, a.DomainStart(), a.DomainEnd());
   const bool periodic = a.IsPeriodic() || b.IsPeriodic();
   if (!periodic || !EndsAgree(a, b)) {
     if (!ClampKnotVector(a.Stride, p + 1, a.ControlPointCount, a.Stride, a.ControlValues.data(), a.Knots.data(), 2)) return false;

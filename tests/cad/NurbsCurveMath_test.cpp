@@ -143,6 +143,11 @@ TEST(NurbsCurveMath, EditingKeepsThePoints) {
     EXPECT_EQ(inserted.ControlPointCount, original.ControlPointCount + 1);
     EXPECT_LT(MaxDeviation(original, inserted), 1e-12);
 
+    for (int end : {0, 1}) {
+      NurbsCurveData one = original;
+      ASSERT_TRUE(ClampKnotVector(4, 4, one.ControlPointCount, 4, one.ControlValues.data(), one.Knots.data(), end));
+      EXPECT_LT(MaxDeviation(original, one), 1e-12) << end;
+    }
     NurbsCurveData clamped = original;
     ASSERT_TRUE(ClampKnotVector(4, 4, clamped.ControlPointCount, 4, clamped.ControlValues.data(), clamped.Knots.data(), 2));
     EXPECT_EQ(clamped.Knots[0], clamped.Knots[2]);
@@ -166,6 +171,41 @@ TEST(NurbsCurveMath, EditingKeepsThePoints) {
   EXPECT_FALSE(c.InsertKnot(c.Knots[0] - 1.0, 1));
   EXPECT_FALSE(c.InsertKnot(c.DomainStart() + 0.1, 4));
   EXPECT_FALSE(c.IncreaseDegree(2));
+}
+
+TEST(NurbsCurveMath, CompatibleCurvesKeepTheirShapes) {
+  NurbsCurveData a = RandomCurve(21, 2, 6), b = RandomCurve(22, 3, 7, false);
+  const NurbsCurveData a0 = a, b0 = b;
+  ASSERT_TRUE(MakeNurbsCurvesCompatible(a, b));
+  EXPECT_EQ(a.Degree, b.Degree);
+  EXPECT_EQ(a.ControlPointCount, b.ControlPointCount);
+  EXPECT_EQ(a.Knots, b.Knots);
+  // a's knots were mapped onto b's range: compare at corresponding parameters.
+  const double s0 = a0.DomainStart(), s1 = a0.DomainEnd(), t0 = a.DomainStart(), t1 = a.DomainEnd();
+  for (int i = 0; i <= 300; ++i) {
+    double p[3], q[3];
+    a0.PointAt(s0 + (s1 - s0) * i / 300.0, p);
+    a.PointAt(t0 + (t1 - t0) * i / 300.0, q);
+    ASSERT_NEAR(std::hypot(p[0] - q[0], p[1] - q[1], p[2] - q[2]), 0.0, 1e-9) << i;
+  }
+  EXPECT_LT(MaxDeviation(b0, b), 1e-9);
+}
+
+TEST(NurbsCurveMath, TransformMovesHomogeneousPoints) {
+  NurbsCurveData c = RandomCurve(30, 3, 6, false);
+  const NurbsCurveData before = c;
+  const double m[16] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 5, 6, 7, 1};  // quarter turn about z, then move
+  c.Transform(m);
+  EXPECT_TRUE(c.Rational);
+  EXPECT_EQ(c.Stride, 4);
+  for (double t : {before.DomainStart(), 0.5 * (before.DomainStart() + before.DomainEnd()), before.DomainEnd()}) {
+    double p[3], q[3];
+    before.PointAt(t, p);
+    c.PointAt(t, q);
+    EXPECT_NEAR(q[0], -p[1] + 5, 1e-12);
+    EXPECT_NEAR(q[1], p[0] + 6, 1e-12);
+    EXPECT_NEAR(q[2], p[2] + 7, 1e-12);
+  }
 }
 
 TEST(NurbsCurveMath, ReverseTwiceRestores) {
