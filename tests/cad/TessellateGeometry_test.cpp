@@ -109,8 +109,22 @@ TEST(TessellateGeometry, RefusedSplinesFailButTheRestIsDone) {
   zeroWeights->Knots = {0, 1};
   auto* surface = Add<CGeometry_NurbsSurface>(list, GeometryNurbsSurface);
   ASSERT_TRUE(surface->Init(false, 101, 1, 102, 2));
+  // Degenerate but valid: a curve whose control points coincide, a surface
+  // collapsed to a point, a rational surface with all weights 0.
+  auto* dot = Add<CGeometry_NurbsCurve>(list, GeometryNurbsCurve);
+  ASSERT_TRUE(dot->Init(false, 3, 6));
+  dot->Knots = {0, 0, 0, 1, 2, 3, 3, 3};
+  auto* collapsed = Add<CGeometry_NurbsSurface>(list, GeometryNurbsSurface);
+  ASSERT_TRUE(collapsed->MakePlanarPatch(0, 0, PlacementFrame(), 0, 0));
+  auto* weightless = Add<CGeometry_NurbsSurface>(list, GeometryNurbsSurface);
+  ASSERT_TRUE(weightless->MakePlanarPatch(0, 1, PlacementFrame(), 0, 1));
+  ASSERT_TRUE(weightless->MakeRational());
+  for (int i = 0; i < 4; ++i) weightless->SetWeight(0.0, i / 2, i % 2);
   auto* after = AddCircle(list, 0, 0, 1);
   EXPECT_FALSE(TessellateList(list));
+  EXPECT_EQ(dot->Model.PointCount(), 2);
+  EXPECT_EQ(collapsed->Model.PointCount(), 0);
+  for (double v : weightless->Model.Points.Points) EXPECT_TRUE(std::isfinite(v));
   EXPECT_EQ(bad->Model.PointCount(), 0);
   EXPECT_EQ(zeroWeights->Model.PointCount(), 2);  // all weights 0: homogeneous sums, no NaN
   for (double v : zeroWeights->Model.Points.Points) EXPECT_TRUE(std::isfinite(v));
