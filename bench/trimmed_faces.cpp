@@ -2,7 +2,6 @@
 // 100 x 100 samples, each with a hole bounded by a 2,000-sample NURBS circle.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <vector>
 
 #include "BenchUtil.h"
@@ -40,7 +39,7 @@ NurbsSurfaceData MakeSurface(int face) {
 int main() {
   const int faces = 1000;
   const double tolerance = 0.001;
-  std::size_t triangles = 0, gridSamples = 0, holeSamples = 0;
+  std::size_t triangles = 0, holeSamples = 0;
   double seconds = 0.0;
   std::vector<DomainTriangle> tris;
   std::vector<SurfaceSample> uLine, vLine, samples, loop, part;
@@ -59,7 +58,6 @@ int main() {
     }
     holeSamples += loop.size();
     if (!tess.BuildGrid(surface, tris, uLine, vLine, samples, tolerance, 1000.0)) return 1;
-    gridSamples += samples.size();
     int active = static_cast<int>(tris.size());
     tess.InsertTrimLoop(surface, active, tris, samples, loop);
     if (!tess.TrimTriangles(2, active, tris, samples, loop)) return 1;
@@ -68,8 +66,10 @@ int main() {
     seconds += timer.Seconds();
     triangles += corners.size() / 3;
   }
-  std::printf("grid %zu x %zu; samples per face: %.0f, hole samples per face: %.0f, triangles per face: %.0f\n",
-              uLine.size(), vLine.size(), double(gridSamples) / faces, double(holeSamples) / faces, double(triangles) / faces);
+  bench::Report("trimmed_faces_grid_u", double(uLine.size()), "samples");
+  bench::Report("trimmed_faces_grid_v", double(vLine.size()), "samples");
+  bench::Report("trimmed_faces_hole", double(holeSamples) / faces, "samples");
+  bench::Report("trimmed_faces_triangles", double(triangles) / faces, "per face");
   bench::Report("trimmed_faces_1000", seconds, "s");
   return 0;
 }
