@@ -110,15 +110,12 @@ void CGeometry_PolyLine::Release() {
 
 void CGeometry_NurbsCurve::Release() {
   Model.Release();
-  std::vector<double>().swap(ControlValues);
-  std::vector<double>().swap(Knots);
+  ReleaseArrays();
 }
 
 void CGeometry_NurbsSurface::Release() {
   Model.Release();
-  std::vector<double>().swap(ControlNet);
-  std::vector<double>().swap(KnotsU);
-  std::vector<double>().swap(KnotsV);
+  ReleaseArrays();
 }
 
 void CGeometry_BrepLoop::Release() {

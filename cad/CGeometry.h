@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "ModelData.h"
+#include "NurbsCurveMath.h"
+#include "NurbsSurfaceMath.h"
 #include "PlacementFrame.h"
 
 enum GeometryType : int32_t {
@@ -180,35 +182,35 @@ class CGeometry_Ellipse : public CGeometry {
 // A B-spline curve. Control point i occupies values [i Stride, i Stride +
 // Stride); rational points are homogeneous (w x, w y, w z, w). The first and
 // last knot of the textbook vector are not stored (Degree + count - 1 knots).
-class CGeometry_NurbsCurve : public CGeometry {
+class CGeometry_NurbsCurve : public CGeometry, public NurbsCurveData {
  public:
   CGeometry_NurbsCurve() : CGeometry(GeometryNurbsCurve) {}
   void Release() override;
 
-  uint8_t Rational = 0;
-  int32_t Degree = 3;
-  int32_t Stride = 3;  // 3 + Rational
-  int32_t ControlPointCount = 0;
-  std::vector<double> ControlValues;
-  std::vector<double> Knots;
+  // Release, then the sizes with zeroed control values and knots.
+  bool Init(bool rational, int32_t degree, int32_t count);
+  // Layer number and colour, then sizes, control points, weights and knots.
+  bool CopyFrom(const CGeometry_NurbsCurve& curve);
+  // The NURBS form of a line, circle, ellipse (always the full ellipse) or
+  // another NURBS curve; false for every other kind (dimension lines and
+  // circles included). Only the copy of a NURBS curve takes over layer and colour.
+  bool CreateFromCurve(const CGeometry& entity);
 };
 
 // A tensor-product B-spline surface; control point (i, j) starts at
 // (i CountV + j) Stride.
-class CGeometry_NurbsSurface : public CGeometry {
+class CGeometry_NurbsSurface : public CGeometry, public NurbsSurfaceData {
  public:
   CGeometry_NurbsSurface();
   void Release() override;
 
-  uint8_t Rational = 0;
-  int32_t DegreeU = 0;
-  int32_t DegreeV = 0;
-  int32_t CountU = 0;
-  int32_t CountV = 0;
-  int32_t Stride = 3;  // 3 + Rational
-  std::vector<double> ControlNet;
-  std::vector<double> KnotsU;
-  std::vector<double> KnotsV;
+  // Release, then the sizes with a zeroed net and knots.
+  bool Init(bool rational, int32_t degreeU, int32_t degreeV, int32_t countU, int32_t countV);
+  // The ruled surface between two curve entities (lines, circles, ellipses,
+  // NURBS curves): the first at v = 0, the second at v = 1.
+  bool MakeRuled(const CGeometry& a, const CGeometry& b);
+  // The flat bilinear patch over a rectangle of the frame.
+  bool MakePlanarPatch(double vStart, double vEnd, const PlacementFrame& frame, double uStart, double uEnd);
 
  protected:
   explicit CGeometry_NurbsSurface(int32_t type);

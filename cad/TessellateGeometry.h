@@ -4,8 +4,22 @@
 #include <cstdint>
 
 class CGeometry;
+class CGeometry_Line;
+class CGeometry_Circle;
+class CGeometry_Ellipse;
+class CGeometry_NurbsCurve;
 
 // Visits every entity in order, also after a failure; true when every entity
 // was tessellated (and for an empty list).
 bool TessellateGeometry(CGeometry* const* entities, int32_t count, double surfaceChordTolerance,
                         double surfaceMaxChordLength, double trimCurveTolerance, double curveChordTolerance);
+
+// Two points and one line element, whatever the length.
+bool TessellateLine(CGeometry_Line& line);
+// Polylines within the chord tolerance; they replace the entity's points and
+// elements (the rest of its ModelData stays).
+bool TessellateCircle(CGeometry_Circle& circle, double tolerance);
+bool TessellateEllipse(CGeometry_Ellipse& ellipse, double tolerance);
+// False, with no polyline, for a curve that cannot be evaluated (too few
+// control points, degree below 1, decreasing knots, empty domain).
+bool TessellateNurbsCurvePolyline(CGeometry_NurbsCurve& curve, double tolerance);

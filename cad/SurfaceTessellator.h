@@ -1,0 +1,130 @@
+#pragma once
+// Triangulation of a (trimmed) NURBS surface in its parameter plane: a grid
+// refined along the two middle parameter lines, trimming loops inserted by
+// Bowyer-Watson insertion with loop-edge restoration, and the triangles on the
+// wrong side of each loop removed.
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "EdgeKeySet.h"
+
+class CGeometry;
+class GeometryList;
+class NurbsCurveData;
+class NurbsSurfaceData;
+
+struct SurfaceSample {
+  double point[3];
+  double normal[3];  // as EvaluateNurbsSurface answers it (side of Su x Sv)
+  double u;
+  double v;
+};
+
+struct DomainTriangle {
+  std::int32_t corner1 = 0;
+  std::int32_t corner2 = 0;
+  std::int32_t corner3 = 0;
+  std::int32_t spare = 0;  // the search grid keeps its triangle key here
+  double cx = 0.0;         // circumcentre, scaled parameter coordinates
+  double cy = 0.0;
+  double radius = -1.0;    // -1 until MakeTriangle has run
+  double spare2 = 0.0;
+};
+
+// Loop edges that must stay triangle edges, and those an insertion cut.
+using ConstraintEdgeSet = EdgeKeySet;
+using BrokenEdgeSet = EdgeKeySet;
+// Corners of the triangles removed by the latest insertion, ascending.
+using CavityVertexSet = std::vector<int>;
+
+struct LoopEdgeTask {
+  std::int32_t a;
+  std::int32_t b;
+  std::uint32_t position;  // of a in the boundary list
+};
+
+// Samples per parameter line and samples of the whole grid never exceed these.
+constexpr std::size_t kMaxParameterLineSamples = 4096;
+constexpr std::size_t kMaxGridSamples = 1u << 20;
+
+// The sample of the surface at (u, v).
+SurfaceSample EvaluateSurfaceSample(const NurbsSurfaceData& surface, double u, double v);
+// Mean ratio of 3-D distance to (u, v) distance over consecutive samples; 1.0
+// for fewer than two samples.
+double AverageSampleSpeed(const std::vector<SurfaceSample>& samples);
+// Normal of the triangle (i, j, k) in the raw (u, v) plane and the length of the cross product.
+double TriangleParameterNormal(const std::vector<SurfaceSample>& samples, int i, int j, int k, double normal[3]);
+// Loop edges of the boundary list found in the broken set become tasks.
+void CollectBrokenLoopEdges(const std::vector<int>& boundary, std::vector<LoopEdgeTask>& tasks,
+                            const BrokenEdgeSet& broken);
+// A cavity vertex on the segment from m towards a (within d), nearest to m; -1 if none.
+int FindVertexOnSegment(int a, int b, const CavityVertexSet& cavity, const std::vector<SurfaceSample>& samples,
+                        double mu, double mv, double d);
+// Samples an arc of the parameter plane (frame origin, axes; radii rx, ry;
+// angles as for circles) on the surface.
+bool SampleTrimArc(const double origin[3], const double xAxis[3], const double yAxis[3], double rx, double ry,
+                   double startAngle, double endAngle, const NurbsSurfaceData& surface,
+                   std::vector<SurfaceSample>& samples, double tolerance);
+// The mesh of the triangles: used samples in order of first use, their
+// negated normals, and the renumbered corners.
+bool CollectSurfaceMesh(const std::vector<DomainTriangle>& triangles, int activeCount,
+                        const std::vector<SurfaceSample>& samples, std::vector<double>& points,
+                        std::vector<double>& normals, std::vector<std::int32_t>& corners);
+
+class SurfaceTessellator {
+ public:
+  SurfaceTessellator();
+  ~SurfaceTessellator();
+  SurfaceTessellator(const SurfaceTessellator&) = delete;
+  SurfaceTessellator& operator=(const SurfaceTessellator&) = delete;
+
+  double marginU = 0.01;
+  double marginV = 0.01;
+  double vertexTolerance = 0.01;
+  double referenceNormal[3] = {0.0, 0.0, 0.0};
+  double maxCircumradius = 2.2250738585072014e-308;
+  double scaleU = 1.0;
+  double scaleV = 1.0;
+  std::vector<std::pair<std::int32_t, std::int32_t>> edgeBuffer;
+
+  // Insertion finds the triangles to break up through a grid over their
+  // circumcircle boxes; with this off it tests every triangle in list order.
+  // Both give the same triangles in the same order.
+  void SetGridSearch(bool on) { gridSearch_ = on; }
+
+  bool BuildGrid(const NurbsSurfaceData& surface, std::vector<DomainTriangle>& triangles,
+                 std::vector<SurfaceSample>& uLine, std::vector<SurfaceSample>& vLine,
+                 std::vector<SurfaceSample>& grid, double chordTolerance, double longestChord);
+  bool SampleParameterLine(const NurbsSurfaceData& surface, int controlCount, std::vector<SurfaceSample>& samples,
+                           double startU, double endU, double startV, double endV, double chordTolerance,
+                           double longestChord, std::size_t cap = kMaxParameterLineSamples);
+  // The samples of a loop's parameter-space curves, each curve without its last sample.
+  void SampleTrimLoop(const GeometryList& curves, const NurbsSurfaceData& surface, std::vector<SurfaceSample>& samples,
+                      double tolerance);
+  bool SampleTrimNurbsCurve(const NurbsCurveData& curve, const NurbsSurfaceData& surface,
+                            std::vector<SurfaceSample>& samples, double tolerance);
+
+  bool MakeTriangle(const std::vector<SurfaceSample>& samples, DomainTriangle& triangle) const;
+  bool InsertSample(int& activeCount, std::vector<SurfaceSample>& samples, std::vector<DomainTriangle>& triangles,
+                    std::vector<int>& boundary, CavityVertexSet& cavity, ConstraintEdgeSet& constraints,
+                    BrokenEdgeSet& broken, const SurfaceSample& sample);
+  void InsertTrimLoop(const NurbsSurfaceData& face, int& activeCount, std::vector<DomainTriangle>& triangles,
+                      std::vector<SurfaceSample>& samples, std::vector<SurfaceSample>& loopSamples);
+  bool TrimTriangles(int loopKind, int& activeCount, std::vector<DomainTriangle>& triangles,
+                     const std::vector<SurfaceSample>& samples, const std::vector<SurfaceSample>& loopSamples);
+
+ private:
+  class CircumcircleGrid;
+  // The samples of one curve of a loop (a polyline: its children's without their last).
+  void SampleTrimCurve(const CGeometry& curve, const NurbsSurfaceData& surface,
+                       std::vector<SurfaceSample>& samples, double tolerance);
+  void RemoveCavityTriangles(int& activeCount, std::vector<DomainTriangle>& triangles, double x, double y,
+                             CavityVertexSet& cavity);
+  bool gridSearch_ = true;
+  std::unique_ptr<CircumcircleGrid> index_;  // set during InsertTrimLoop
+  std::vector<int> scratchPositions_;
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> scratchKeys_;
+  std::vector<char> scratchDropped_;
+};

@@ -1,0 +1,256 @@
+#include "SurfaceTessellator.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "NurbsCurveMath.h"
+#include "NurbsSurfaceMath.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+const double kOrigin[3] = {0, 0, 0}, kX[3] = {1, 0, 0}, kY[3] = {0, 1, 0};
+
+NurbsSurfaceData Patch(double width, double height) {
+  NurbsSurfaceData s;
+  EXPECT_TRUE(s.SetPlanarPatch(0.0, height, kOrigin, kX, kY, 0.0, width));
+  return s;
+}
+
+// A bicubic bump over [0, 10] x [0, 10] on the unit parameter square.
+NurbsSurfaceData Bump(unsigned seed) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> h(-1.0, 1.0);
+  NurbsSurfaceData s;
+  EXPECT_TRUE(s.Init(false, 3, 3, 6, 6));
+  s.KnotsU = s.KnotsV = {0, 0, 0, 0.3, 0.6, 1, 1, 1};
+  for (int i = 0; i < 6; ++i)
+    for (int j = 0; j < 6; ++j) {
+      const double p[3] = {2.0 * i, 2.0 * j, h(rng)};
+      s.SetControlPoint(i, j, p);
+    }
+  return s;
+}
+
+struct Loop {
+  int kind;
+  std::vector<SurfaceSample> samples;
+};
+
+// A loop's samples as the loop sampling gathers them: each curve without its last sample.
+Loop CircleLoop(const NurbsSurfaceData& s, int kind, double cu, double cv, double ru, double rv,
+                double tol = 0.01) {
+  const double c[3] = {cu, cv, 0};
+  Loop loop{kind, {}};
+  EXPECT_TRUE(SampleTrimArc(c, kX, kY, ru, rv, 0.0, 2 * kPi, s, loop.samples, tol));
+  loop.samples.pop_back();
+  return loop;
+}
+
+Loop PolygonLoop(const NurbsSurfaceData& s, int kind, const std::vector<std::pair<double, double>>& corners) {
+  Loop loop{kind, {}};
+  for (const auto& c : corners) loop.samples.push_back(EvaluateSurfaceSample(s, c.first, c.second));
+  return loop;
+}
+
+struct Face {
+  bool ok = false;
+  int active = 0;
+  std::vector<DomainTriangle> triangles;
+  std::vector<SurfaceSample> samples;
+  std::vector<std::vector<SurfaceSample>> boundaries;
+  std::vector<double> points, normals;
+  std::vector<std::int32_t> corners;
+};
+
+Face Tessellate(const NurbsSurfaceData& s, std::vector<Loop> loops, bool gridSearch = true,
+                double chord = 0.01, double longest = 1000.0) {
+  Face f;
+  SurfaceTessellator tess;
+  tess.SetGridSearch(gridSearch);
+  std::vector<SurfaceSample> ul, vl;
+  if (!tess.BuildGrid(s, f.triangles, ul, vl, f.samples, chord, longest)) return f;
+  f.active = static_cast<int>(f.triangles.size());
+  for (Loop& loop : loops) {
+    tess.InsertTrimLoop(s, f.active, f.triangles, f.samples, loop.samples);
+    if (!tess.TrimTriangles(loop.kind, f.active, f.triangles, f.samples, loop.samples)) return f;
+    f.boundaries.push_back(loop.samples);
+  }
+  f.triangles.resize(f.active);
+  f.ok = CollectSurfaceMesh(f.triangles, f.active, f.samples, f.points, f.normals, f.corners);
+  return f;
+}
+
+double MeshArea(const Face& f) {
+  double area = 0.0;
+  for (std::size_t t = 0; t < f.corners.size(); t += 3) {
+    const double* a = &f.points[3 * f.corners[t]];
+    const double* b = &f.points[3 * f.corners[t + 1]];
+    const double* c = &f.points[3 * f.corners[t + 2]];
+    const double u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]}, v[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+    area += 0.5 * std::hypot(u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]);
+  }
+  return area;
+}
+
+TEST(SurfaceTessellator, FlatPatchGrids) {
+  struct Case {
+    double width, height;
+    std::size_t samples, triangles;
+  } cases[] = {{1000, 1000, 4, 2}, {5000, 5000, 81, 128}, {1000, 5000, 18, 16}};
+  for (const Case& c : cases) {
+    Face f = Tessellate(Patch(c.width, c.height), {});
+    ASSERT_TRUE(f.ok);
+    EXPECT_EQ(f.samples.size(), c.samples) << c.width;
+    EXPECT_EQ(f.triangles.size(), c.triangles) << c.width;
+  }
+  SurfaceTessellator tess;
+  std::vector<DomainTriangle> tris;
+  std::vector<SurfaceSample> ul, vl, grid;
+  ASSERT_TRUE(tess.BuildGrid(Patch(100, 10), tris, ul, vl, grid, 0.01, 1000));
+  EXPECT_DOUBLE_EQ(tess.scaleU, 100.0);
+  EXPECT_DOUBLE_EQ(tess.scaleV, 10.0);
+  EXPECT_EQ(tess.referenceNormal[2], -1.0);  // (D, D + 1, D + nv + 1) turns clockwise in (u, v)
+  // A surface without a parameter range gives no grid.
+  NurbsSurfaceData flat = Patch(1, 1);
+  flat.KnotsU = {0.5, 0.5};
+  EXPECT_FALSE(tess.BuildGrid(flat, tris, ul, vl, grid, 0.01, 1000));
+}
+
+TEST(SurfaceTessellator, LineAndGridSamplesAreCapped) {
+  SurfaceTessellator tess;
+  std::vector<DomainTriangle> tris;
+  std::vector<SurfaceSample> ul, vl, grid;
+  // Chords of 1000 over 1e7 units would need 16385 samples per line.
+  ASSERT_TRUE(tess.BuildGrid(Patch(1e7, 1), tris, ul, vl, grid, 0.01, 1000));
+  EXPECT_LE(ul.size(), kMaxParameterLineSamples);
+  EXPECT_GT(ul.size(), kMaxParameterLineSamples / 2);
+  EXPECT_EQ(vl.size(), 2u);
+  ASSERT_TRUE(tess.BuildGrid(Patch(1e7, 1e7), tris, ul, vl, grid, 0.01, 1000));
+  EXPECT_LE(grid.size(), kMaxGridSamples);
+  EXPECT_EQ(grid.size(), ul.size() * vl.size());
+  // The samples still span the whole range in parameter order.
+  EXPECT_EQ(ul.front().u, 0.0);
+  EXPECT_EQ(ul.back().u, 1.0);
+  for (std::size_t i = 1; i < ul.size(); ++i) ASSERT_LT(ul[i - 1].u, ul[i].u);
+}
+
+TEST(SurfaceTessellator, TrimCircleStartsOnItsFrameAxis) {
+  const NurbsSurfaceData s = Patch(1, 1);
+  std::vector<SurfaceSample> samples;
+  const double c[3] = {0.5, 0.5, 0}, x[3] = {0, 1, 0}, y[3] = {-1, 0, 0};
+  ASSERT_TRUE(SampleTrimArc(c, x, y, 0.25, 0.25, 0, 2 * kPi, s, samples, 0.01));
+  EXPECT_DOUBLE_EQ(samples[0].u, 0.5);
+  EXPECT_DOUBLE_EQ(samples[0].v, 0.75);
+  for (const SurfaceSample& p : samples) EXPECT_NEAR(std::hypot(p.u - 0.5, p.v - 0.5), 0.25, 1e-12);
+}
+
+TEST(SurfaceTessellator, MeshNormalsAreUnitAndFaceSvCrossSu) {
+  Face flat = Tessellate(Patch(3, 2), {});
+  ASSERT_FALSE(flat.normals.empty());
+  for (std::size_t i = 0; i < flat.normals.size(); i += 3) EXPECT_EQ(flat.normals[i + 2], -1.0);
+
+  const NurbsSurfaceData bump = Bump(7);
+  Face f = Tessellate(bump, {CircleLoop(bump, 2, 0.5, 0.5, 0.2, 0.2)});
+  ASSERT_TRUE(f.ok);
+  ASSERT_FALSE(f.points.empty());
+  for (std::size_t t = 0; t < f.corners.size(); t += 3) {
+    // The mesh normal lies on the side of (Sv x Su), which for this surface
+    // (u along x, v along y) points downwards.
+    const double* n = &f.normals[3 * f.corners[t]];
+    EXPECT_NEAR(std::hypot(n[0], n[1], n[2]), 1.0, 1e-12);
+    EXPECT_LT(n[2], 0.0);
+  }
+  for (double v : f.points) EXPECT_TRUE(std::isfinite(v));
+}
+
+TEST(SurfaceTessellator, SquareWithCircularHoleHasItsArea) {
+  const NurbsSurfaceData s = Patch(10, 10);
+  for (double r : {0.3, 0.1}) {
+    Face f = Tessellate(s, {PolygonLoop(s, 1, {{0, 0}, {1, 0}, {1, 1}, {0, 1}}), CircleLoop(s, 2, 0.5, 0.5, r, r)});
+    ASSERT_TRUE(f.ok);
+    const double exact = 100.0 - kPi * 100.0 * r * r;
+    EXPECT_NEAR(MeshArea(f), exact, 0.005 * exact) << r;
+    // The outer loop of four lines keeps its four corners.
+    EXPECT_GE(f.boundaries[0].size(), 4u);
+  }
+  // An outer loop over part of the square.
+  Face part = Tessellate(s, {PolygonLoop(s, 1, {{0.2, 0.2}, {0.7, 0.2}, {0.7, 0.6}, {0.2, 0.6}})});
+  ASSERT_TRUE(part.ok);
+  EXPECT_NEAR(MeshArea(part), 5.0 * 4.0, 1e-9);
+}
+
+TEST(SurfaceTessellator, LoopEdgeCases) {
+  const NurbsSurfaceData s = Patch(10, 10);
+  const Face whole = Tessellate(s, {});
+  // A hole of three samples removes nothing; an outer loop of three removes everything.
+  const std::vector<std::pair<double, double>> tri = {{0.2, 0.2}, {0.8, 0.2}, {0.5, 0.8}};
+  Face hole = Tessellate(s, {PolygonLoop(s, 2, {{0.2, 0.2}, {0.8, 0.2}})});
+  ASSERT_TRUE(hole.ok);
+  EXPECT_GT(hole.triangles.size(), 0u);
+  Face outer = Tessellate(s, {PolygonLoop(s, 1, {{0.2, 0.2}, {0.8, 0.2}})});
+  ASSERT_TRUE(outer.ok);
+  EXPECT_TRUE(outer.triangles.empty());
+  EXPECT_TRUE(outer.points.empty());
+  // A later loop after every triangle is gone reads nothing beyond the samples.
+  Face after = Tessellate(s, {PolygonLoop(s, 1, {{0.2, 0.2}, {0.8, 0.2}}), PolygonLoop(s, 2, tri)});
+  ASSERT_TRUE(after.ok);
+  EXPECT_TRUE(after.triangles.empty());
+  // Loops outside the domain and self-intersecting loops give finite meshes.
+  Face outside = Tessellate(s, {CircleLoop(s, 2, 3.0, 3.0, 0.5, 0.5)});
+  ASSERT_TRUE(outside.ok);
+  EXPECT_NEAR(MeshArea(outside), 100.0, 1e-9);
+  Face bow = Tessellate(s, {PolygonLoop(s, 1, {{0.1, 0.1}, {0.9, 0.9}, {0.9, 0.1}, {0.1, 0.9}})});
+  ASSERT_TRUE(bow.ok);
+  for (double v : bow.points) EXPECT_TRUE(std::isfinite(v));
+  // A loop sample on a grid vertex takes its place.
+  Face corner = Tessellate(s, {PolygonLoop(s, 1, {{0, 0}, {1, 0}, {1, 1}, {0, 1}})});
+  ASSERT_TRUE(corner.ok);
+  EXPECT_NEAR(MeshArea(corner), 100.0, 1e-9);
+  EXPECT_EQ(corner.points.size(), 12u);
+  EXPECT_EQ(whole.points.size(), 12u);
+}
+
+TEST(SurfaceTessellator, GridSearchMatchesTheListScan) {
+  std::mt19937 rng(12345);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  std::size_t restored = 0, loopSamples = 0;
+  for (int face = 0; face < 14; ++face) {
+    const NurbsSurfaceData s = face % 3 == 0 ? Patch(10 + 20 * unit(rng), 5 + 10 * unit(rng)) : Bump(face);
+    std::vector<Loop> loops;
+    if (face % 2) loops.push_back(PolygonLoop(s, 1, {{0.02, 0.03}, {0.97, 0.01}, {0.99, 0.98}, {0.01, 0.96}}));
+    const int holes = 1 + face % 3;
+    for (int h = 0; h < holes; ++h) {
+      const double cu = 0.2 + 0.6 * unit(rng), cv = 0.2 + 0.6 * unit(rng);
+      const double ru = 0.03 + 0.12 * unit(rng), rv = 0.03 + 0.12 * unit(rng);
+      // The last faces get holes of about 1000 samples (the circle sampling cap).
+      const double tol = face >= 12 ? 1e-9 : 0.0005 + 0.002 * unit(rng);
+      loops.push_back(CircleLoop(s, 2, cu, cv, ru, rv, tol));
+    }
+    for (const Loop& l : loops) loopSamples += l.samples.size();
+    const Face fast = Tessellate(s, loops, true, 0.005);
+    const Face literal = Tessellate(s, loops, false, 0.005);
+    ASSERT_TRUE(fast.ok && literal.ok);
+    ASSERT_EQ(fast.triangles.size(), literal.triangles.size()) << face;
+    EXPECT_GT(fast.triangles.size(), 50u);
+    for (std::size_t t = 0; t < fast.triangles.size(); ++t) {
+      const DomainTriangle &a = fast.triangles[t], &b = literal.triangles[t];
+      ASSERT_TRUE(a.corner1 == b.corner1 && a.corner2 == b.corner2 && a.corner3 == b.corner3) << face << " " << t;
+      ASSERT_EQ(a.radius, b.radius);
+    }
+    ASSERT_EQ(fast.samples.size(), literal.samples.size());
+    EXPECT_EQ(fast.corners, literal.corners);
+    EXPECT_EQ(fast.points, literal.points);
+    for (std::size_t l = 0; l < loops.size(); ++l) {
+      ASSERT_EQ(fast.boundaries[l].size(), literal.boundaries[l].size());
+      restored += fast.boundaries[l].size() - loops[l].samples.size();
+    }
+  }
+  // The faces exercise loop-edge restoration and long loops.
+  EXPECT_GT(restored, 0u);
+  EXPECT_GT(loopSamples, 3000u);
+}
+
+}  // namespace
