@@ -2,7 +2,15 @@
 
 #include <exception>
 
+#include "LasReader.h"
+#include "MeshStore.h"
+#include "NastranReader.h"
+#include "ObjReader.h"
+#include "StlReader.h"
 #include "StringHelpers.h"
+#include "VtpReader.h"
+#include "XyzReader.h"
+#include "cad/CGeometry.h"
 
 namespace {
 
@@ -14,6 +22,36 @@ bool NotSupported(std::vector<std::string>* messages, const char* what) {
 
 bool IsCadExtension(const std::string& ext) {
   return ext == ".dxf" || ext == ".igs" || ext == ".iges" || ext == ".jww" || ext == ".wrl";
+}
+
+// The points of a LAS reader and one colour array of (red, green, blue, 1)
+// rows, (0, 0, 0, 1) when the file carries no colours.
+bool StoreLasPoints(LasReader& reader, CGeometry& mesh) {
+  std::vector<double> points;
+  std::vector<float> colors;
+  reader.TakeBuffers(points, colors);
+  ModelData& model = mesh.Model;
+  double box[6];
+  mirvex::PointBox(points, box);
+  if (!mirvex::StorePoints(model, std::move(points))) return false;
+  std::copy(box, box + 6, model.Points.BoundingBox);
+  const int32_t n = model.PointCount();
+  model.ClearDataArrays();
+  model.DataArrays.Items.resize(1);
+  model.CurrentDataArrayIndex = 0;
+  DataArray& array = model.DataArrays.Items[0];
+  if (!array.Allocate(n, 4, 6)) return false;
+  const bool colored = colors.size() == static_cast<size_t>(n) * 3;
+  for (size_t i = 0; i < static_cast<size_t>(n); ++i) {
+    double* row = &array.Values[i * 4];
+    if (colored) {
+      row[0] = colors[i * 3];
+      row[1] = colors[i * 3 + 1];
+      row[2] = colors[i * 3 + 2];
+    }
+    row[3] = 1.0;
+  }
+  return true;
 }
 
 }  // namespace
@@ -60,23 +98,48 @@ bool CShapeData::ReadDataFile(const std::string& path, bool deferFeatureEdges, b
     const std::string ext = GetLowerExtension(path);
 
     Model.Clear();
-    if (!Model.Entities.AddNew(2)) return false;
+    CGeometry* mesh = Model.Entities.AddNew(2);
+    if (!mesh) return false;
 
     bool tableImport = false;
     if (ext == ".stl") {
-      return NotSupported(&messages, "STL files");
+      StlReader reader;
+      reader.LineReader.FileName = path;
+      if (!reader.Read() || !reader.StoreToMesh(*mesh)) return false;
+      SetDataKind(5);
+      FormatType = 200;
     } else if (ext == ".obj") {
-      return NotSupported(&messages, "OBJ files");
+      ObjReader reader;
+      reader.LineReader.FileName = path;
+      if (!reader.Read() || !reader.StoreToMesh(*mesh)) return false;
+      SetDataKind(5);
+      FormatType = 200;
     } else if (IsCadExtension(ext)) {
       return ReadCadEntities(path, &messages);
     } else if (ext == ".xyz") {
-      return NotSupported(&messages, "xyz files");
+      XyzReader reader;
+      reader.FilePath = path;
+      if (!reader.Read() || !reader.StoreToMesh(*mesh)) return false;
+      SetDataKind(2);
+      FormatType = 2;
     } else if (ext == ".nas") {
-      return NotSupported(&messages, "NASTRAN files");
+      NastranReader reader;
+      reader.FilePath = path;
+      if (!reader.Read() || !reader.StoreToMesh(*mesh)) return false;
+      SetDataKind(5);
+      FormatType = 201;
     } else if (ext == ".vtp") {
-      return NotSupported(&messages, "VTK PolyData files");
+      if (!ReadVtpFile(path, *mesh)) return false;
+      SetDataKind(5);
+      const DataArray* first = mesh->Model.DataArrays.GetAt(0);
+      FormatType = first && first->Kind == 5 ? 210 : 200;
     } else if (ext == ".las") {
-      return NotSupported(&messages, "LAS files");
+      LasReader reader;
+      reader.FilePath = path;
+      if (!reader.Read()) return false;
+      SetDataKind(4);
+      FormatType = 52;
+      if (!StoreLasPoints(reader, *mesh)) return false;
     } else {
       tableImport = true;
       return NotSupported(&messages, "comma-separated table files");
