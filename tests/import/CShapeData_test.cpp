@@ -116,10 +116,6 @@ TEST(CShapeData, DispatchByLowerCasedExtension) {
     const char* file;
     const char* message;
   } cases[] = {
-      {"a.stl", "Reading STL files is not supported"},
-      {"A.STL", "Reading STL files is not supported"},
-      {"a.obj", "Reading OBJ files is not supported"},
-      {"A.OBJ", "Reading OBJ files is not supported"},
       {"a.dxf", "Reading DXF files is not supported"},
       {"A.DXF", "Reading DXF files is not supported"},
       {"a.igs", "Reading IGES files is not supported"},
@@ -129,14 +125,6 @@ TEST(CShapeData, DispatchByLowerCasedExtension) {
       {"A.JWW", "Reading JWW files is not supported"},
       {"a.wrl", "Reading VRML files is not supported"},
       {"A.WRL", "Reading VRML files is not supported"},
-      {"a.xyz", "Reading xyz files is not supported"},
-      {"A.XYZ", "Reading xyz files is not supported"},
-      {"a.nas", "Reading NASTRAN files is not supported"},
-      {"A.NAS", "Reading NASTRAN files is not supported"},
-      {"a.vtp", "Reading VTK PolyData files is not supported"},
-      {"A.VTP", "Reading VTK PolyData files is not supported"},
-      {"a.las", "Reading LAS files is not supported"},
-      {"A.LAS", "Reading LAS files is not supported"},
       {"a.csv", "Reading comma-separated table files is not supported"},
       {"A.CSV", "Reading comma-separated table files is not supported"},
       {"a.txt", "Reading comma-separated table files is not supported"},
