@@ -144,6 +144,50 @@ TEST(CShapeData, DispatchByLowerCasedExtension) {
   }
 }
 
+// The point and mesh readers by extension, in either case; a file that
+// none of them can read fails without a message.
+TEST(CShapeData, DispatchToPointAndMeshReaders) {
+  TempDir dir;
+  const std::string xyz = "0 0 0\n1 2 3\n";
+  const std::string stl = "solid s\n facet normal 0 0 1\n  outer loop\n   vertex 0 0 0\n   vertex 1 0 0\n"
+                          "   vertex 0 1 0\n  endloop\n endfacet\nendsolid s\n";
+  const std::string obj = "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+  const std::string nas = "GRID    1               0.      0.      0.\nGRID    2               1.      0.      0.\n"
+                          "CROD    1       1       1       2\n";
+  const struct {
+    const char* file;
+    const std::string* bytes;
+    int kind, format, points, elements;
+  } cases[] = {
+      {"a.xyz", &xyz, 2, 2, 2, 0},   {"A.XYZ", &xyz, 2, 2, 2, 0},   {"a.stl", &stl, 5, 200, 3, 1},
+      {"A.STL", &stl, 5, 200, 3, 1}, {"a.obj", &obj, 5, 200, 3, 1}, {"A.Obj", &obj, 5, 200, 3, 1},
+      {"a.nas", &nas, 5, 201, 2, 1}, {"A.NAS", &nas, 5, 201, 2, 1},
+  };
+  for (const auto& c : cases) {
+    const std::string path = dir.File(c.file);
+    WriteBytes(path, *c.bytes);
+    CShapeData d;
+    std::vector<std::string> messages = {"earlier"};
+    ASSERT_TRUE(d.LoadFile(path, messages, true, true)) << c.file;
+    EXPECT_EQ(messages, std::vector<std::string>{"earlier"}) << c.file;
+    EXPECT_EQ(d.GetDataKind(), c.kind) << c.file;
+    EXPECT_EQ(d.FormatType, c.format) << c.file;
+    ASSERT_EQ(d.Model.Entities.Count(), 1) << c.file;
+    EXPECT_EQ(d.Model.Entities.First()->Model.PointCount(), c.points) << c.file;
+    EXPECT_EQ(d.Model.Entities.First()->Model.ElementCount(), c.elements) << c.file;
+  }
+  // (Bytes without line breaks under ".stl" are binary facets.)
+  for (const char* file : {"b.xyz", "b.obj", "b.nas", "b.vtp", "b.las"}) {
+    const std::string path = dir.File(file);
+    WriteBytes(path, std::string(300, '\x7f'));
+    CShapeData d;
+    std::vector<std::string> messages;
+    EXPECT_FALSE(d.LoadFile(path, messages, true, true)) << file;
+    EXPECT_TRUE(messages.empty()) << file;
+    EXPECT_FALSE(d.LoadFile(dir.File(std::string("missing") + file), messages, true, true)) << file;
+  }
+}
+
 TEST(CShapeData, ImportStartsFromAnEmptyDataSet) {
   CShapeData d;
   d.Model.Entities.AddNew(2);
