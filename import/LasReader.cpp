@@ -7,6 +7,8 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+
+#include "LargeVector.h"
 #include <unistd.h>
 
 namespace {
@@ -113,9 +115,12 @@ bool LasReader::Read() {
   const int colorOffset = ColorOffset(PointDataFormat);
 
   try {
+    mirvex::ReserveLarge(points_, count * 3);
     points_.resize(count * 3);
-    std::vector<uint16_t> raw;
-    if (colorOffset >= 0) raw.resize(count * 3);
+    if (colorOffset >= 0) {
+      mirvex::ReserveLarge(colors_, count * 3);
+      colors_.resize(count * 3);
+    }
     const uint64_t blockRecords = std::max<uint64_t>(1, (4u << 20) / static_cast<uint64_t>(recordLength));
     std::vector<unsigned char> block(static_cast<size_t>(std::min(blockRecords, count) * recordLength));
     uint64_t done = 0;
@@ -133,10 +138,11 @@ bool LasReader::Read() {
         p[2] = Get<int32_t>(r + 8) * Scale[2] + Offset[2];
         p += 3;
         if (colorOffset >= 0) {
-          uint16_t* c = raw.data() + (done + k) * 3;
+          float* c = colors_.data() + (done + k) * 3;
           for (int i = 0; i < 3; ++i) {
-            c[i] = Get<uint16_t>(r + colorOffset + 2 * i);
-            largest = std::max(largest, c[i]);
+            const uint16_t value = Get<uint16_t>(r + colorOffset + 2 * i);
+            largest = std::max(largest, value);
+            c[i] = value;
           }
         }
       }
@@ -148,7 +154,7 @@ bool LasReader::Read() {
       // 8-bit colours written into 16-bit fields scale by 255, full 16-bit ones by 65535.
       const float divisor = largest > 255 ? 65535.0f : 255.0f;
       colors_.resize(done * 3);
-      for (uint64_t i = 0; i < done * 3; ++i) colors_[i] = static_cast<float>(raw[i]) / divisor;
+      for (float& c : colors_) c /= divisor;
     }
   } catch (const std::bad_alloc&) {
     ReleaseBuffers();

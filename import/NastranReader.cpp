@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "LargeVector.h"
 #include "MeshStore.h"
 #include "cad/CGeometry.h"
 #include "core/TextLineReader.h"
@@ -68,6 +69,7 @@ double ParseNastranReal(std::string_view field) {
 
 void NastranReader::AddElement(const int64_t nodes[4], int32_t typeCode) {
   RawElement e{typeCode, {nodes[0], nodes[1], nodes[2], nodes[3]}};
+  mirvex::GrowLarge(rawElements_);
   rawElements_.push_back(e);
 }
 
@@ -76,6 +78,7 @@ void NastranReader::AddCard(const std::string_view* fields, size_t count) {
   const std::string_view name = field(0);
   int64_t nodes[4] = {0, 0, 0, 0};
   if (name.compare(0, 4, "GRID") == 0) {
+    mirvex::GrowLarge(grids_);
     grids_.push_back(Grid{ParseInteger(field(1)), ParseNastranReal(field(3)), ParseNastranReal(field(4)),
                           ParseNastranReal(field(5))});
   } else if (name.compare(0, 4, "CROD") == 0) {

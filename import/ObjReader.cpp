@@ -4,6 +4,7 @@
 #include <climits>
 #include <new>
 
+#include "LargeVector.h"
 #include "MeshStore.h"
 #include "TextTokens.h"
 #include "cad/CGeometry.h"
@@ -30,6 +31,7 @@ bool ObjReader::Split(std::string_view line) {
 
 void ObjReader::ParseVertex(std::string_view line) {
   if (!Split(line) || tokens_.size() < 4) return;
+  mirvex::GrowLarge(Vertices, 3);
   for (size_t i = 1; i <= 3; ++i) Vertices.push_back(mirvex::ParseDoubleC(tokens_[i]));
 }
 
@@ -63,6 +65,7 @@ void ObjReader::ParseFace(std::string_view line) {
   } else {
     return;
   }
+  mirvex::GrowLarge(Faces);
   Faces.push_back(face);
 }
 
@@ -72,6 +75,7 @@ void ObjReader::ParseLine(std::string_view line) {
   for (std::string_view t : tokens_) {
     if (t[0] != 'l') indices_.push_back(ParseFaceIndex(t));
   }
+  if (indices_.size() > 1) mirvex::GrowLarge(Faces, indices_.size() - 1);
   for (size_t i = 1; i < indices_.size(); ++i) {
     ElementRecord segment;
     segment.Type = 10;
@@ -87,6 +91,10 @@ bool ObjReader::Read() {
   if (!LineReader.Open()) return false;
   LineReader.Rewind();
   try {
+    // Room for one vertex or face per line, taken from memory only as used.
+    const size_t lines = mirvex::LineCountBound(LineReader.Buffer, LineReader.Size);
+    mirvex::ReserveLarge(Vertices, lines * 3);
+    mirvex::ReserveLarge(Faces, lines);
     while (LineReader.ReadLine()) {
       std::string_view line = LineReader.CurrentLine;
       if (line.size() <= 3) continue;

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "LargeVector.h"
 #include "MeshStore.h"
 #include "TextTokens.h"
 #include "cad/CGeometry.h"
@@ -89,6 +90,7 @@ bool StlReader::ReadAscii() {
   BinaryVertices.clear();
   if (!LineReader.Open()) return false;
   LineReader.Rewind();
+  mirvex::ReserveLarge(AsciiVertices, mirvex::LineCountBound(LineReader.Buffer, LineReader.Size) * 3);
   std::vector<std::string_view> tokens;
   const mirvex::SeparatorSet& blanks = mirvex::WhiteSpaceSet();
   while (LineReader.ReadLine()) {
@@ -99,6 +101,7 @@ bool StlReader::ReadAscii() {
     while (i < line.size() && blanks.Contains(line[i])) ++i;
     if (line.compare(i, 6, "vertex") != 0 || (i + 6 < line.size() && !blanks.Contains(line[i + 6]))) continue;
     if (mirvex::SplitTokens(line, blanks, tokens) < 4) continue;
+    mirvex::GrowLarge(AsciiVertices, 3);
     for (int k = 1; k <= 3; ++k) AsciiVertices.push_back(mirvex::ParseDoubleC(tokens[static_cast<size_t>(k)]));
   }
   LineReader.Close();
@@ -123,6 +126,7 @@ bool StlReader::ReadBinary() {
   // Only the whole facets the file holds.
   count = std::min(count, (size - kHeaderBytes) / kFacetBytes);
   if (count <= 0) return false;
+  mirvex::ReserveLarge(BinaryVertices, static_cast<size_t>(count) * 9);
   BinaryVertices.resize(static_cast<size_t>(count) * 9);
 
   constexpr int64_t kBlockFacets = 1 << 16;
@@ -148,16 +152,24 @@ bool StlReader::ReadBinary() {
 bool StlReader::Read() {
   bool ascii = false;
   if (!IsAscii(ascii)) return false;
-  bool ok = false;
-  if (ascii) {
-    ok = ReadAscii();
-    // A text file with no vertex line is not binary data either, unless the
-    // binary layout accounts for its size.
-    if (!ok && FitsBinaryLayout()) ok = ReadBinary();
-  } else {
-    ok = ReadBinary();
+  try {
+    bool ok = false;
+    if (ascii) {
+      ok = ReadAscii();
+      // A text file with no vertex line is not binary data either, unless the
+      // binary layout accounts for its size.
+      if (!ok && FitsBinaryLayout()) ok = ReadBinary();
+    } else {
+      ok = ReadBinary();
+    }
+    return ok && Weld();
+  } catch (const std::bad_alloc&) {
+    AsciiVertices.clear();
+    BinaryVertices.clear();
+    Points.clear();
+    Triangles.clear();
+    return false;
   }
-  return ok && Weld();
 }
 
 bool StlReader::Weld() {
@@ -170,6 +182,7 @@ bool StlReader::Weld() {
     ok = MergeCoincidentPoints(BinaryVertices.data(), BinaryVertices.size() / 3, kept, newIndex, BoundingBox);
     if (ok) {
       std::vector<float>().swap(BinaryVertices);
+      mirvex::ReserveLarge(Points, kept.size());
       Points.assign(kept.begin(), kept.end());
     }
   } else if (!AsciiVertices.empty()) {
@@ -188,6 +201,7 @@ bool StlReader::StoreToMesh(CGeometry& mesh) {
   if (Points.empty() || Triangles.empty()) return false;
   std::vector<ElementRecord> elements;
   try {
+    mirvex::ReserveLarge(elements, Triangles.size() / 3);
     elements.resize(Triangles.size() / 3);
   } catch (const std::bad_alloc&) {
     return false;

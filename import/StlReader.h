@@ -38,7 +38,8 @@ class StlReader {
   bool FitsBinaryLayout();
   // IsAscii, the reader of that form (a file that looks like ASCII but has
   // no vertex line is read as binary only when it fits the binary layout),
-  // then Weld.
+  // then Weld. The steps alone throw std::bad_alloc when memory runs out;
+  // Read gives false.
   bool Read();
   // Welds the corners (tolerance a hundred-thousandth of each axis extent)
   // and rebuilds the triangles on the welded points; false when there is

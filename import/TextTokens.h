@@ -2,6 +2,8 @@
 // Token splitting shared by the line-based readers: views into the line, no
 // copies, empty tokens dropped.
 #include <cstddef>
+#include <cstring>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -38,6 +40,20 @@ inline size_t SplitTokens(std::string_view text, const SeparatorSet& separators,
     if (i > start) tokens.push_back(text.substr(start, i - start));
   }
   return tokens.size();
+}
+
+// Number of lines of a file a line reader holds in memory (line breaks plus
+// one), an upper bound for per-line items; 0 when it reads as a stream.
+inline size_t LineCountBound(const char* buffer, int64_t size) {
+  if (!buffer || size <= 0) return 0;
+  size_t lines = 1;
+  const char* p = buffer;
+  const char* end = buffer + size;
+  while ((p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)))) != nullptr) {
+    ++lines;
+    ++p;
+  }
+  return lines;
 }
 
 }  // namespace mirvex

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "LargeVector.h"
 #include "MeshStore.h"
 #include "TextTokens.h"
 #include "cad/CGeometry.h"
@@ -32,9 +33,12 @@ bool XyzReader::Read() {
   reader.FileName = FilePath;
   if (!reader.Open()) return false;
   try {
+    mirvex::ReserveLarge(Points, mirvex::LineCountBound(reader.Buffer, reader.Size) * 3);
     double p[3];
     while (reader.ReadLine()) {
-      if (ParseXyzLine(reader.CurrentLine, p)) Points.insert(Points.end(), p, p + 3);
+      if (!ParseXyzLine(reader.CurrentLine, p)) continue;
+      mirvex::GrowLarge(Points, 3);
+      Points.insert(Points.end(), p, p + 3);
     }
   } catch (const std::bad_alloc&) {
     Points.clear();
