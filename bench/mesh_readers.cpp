@@ -60,18 +60,28 @@ void Triangles(int side, Emit emit) {
   }
 }
 
-void ReportRead(const char* name, double seconds, int64_t bytes, double items, const char* itemName) {
-  const std::string base(name);
+void ReportRead(const std::string& base, double seconds, int64_t bytes, double items, const char* itemName) {
   bench::Report((base + "_time").c_str(), seconds, "s");
   bench::Report((base + "_throughput").c_str(), static_cast<double>(bytes) / (1 << 20) / seconds, "MB/s");
   bench::Report((base + "_rate").c_str(), items / seconds, (std::string(itemName) + "/s").c_str());
   bench::Report((base + "_peak").c_str(), bench::PeakMemoryMiB(), "MiB");
 }
 
-void BinaryStl(const std::string& dir) {
-  const int side = 2236;  // 2 x 2236^2 = 9,999,392 triangles
+// Runs `read` twice: the first run takes its memory fresh from the system
+// (first-touch page faults), the repeat reuses what the process had.
+template <class Read>
+void Measure(const char* name, const std::string& path, double items, const char* itemName, Read read) {
+  for (int run = 0; run < 2; ++run) {
+    bench::ResetPeakMemory();
+    bench::Timer timer;
+    read();
+    ReportRead(std::string(name) + (run ? "_repeat" : ""), timer.Seconds(), FileSize(path), items, itemName);
+  }
+}
+
+void BinaryStl(const std::string& dir, int side, const char* name) {
   const int64_t count = 2LL * side * side;
-  const std::string path = dir + "/bench_binary_10m.stl";
+  const std::string path = dir + "/bench_" + name + ".stl";
   MakeOnce(path, 84 + 50 * count, [&](std::FILE* f) {
     char header[80] = "binary bench mesh";
     std::fwrite(header, 1, 80, f);
@@ -85,17 +95,19 @@ void BinaryStl(const std::string& dir) {
       std::fwrite(facet, 1, 50, f);
     });
   });
-  bench::ResetPeakMemory();
-  bench::Timer timer;
-  StlReader reader;
-  reader.LineReader.FileName = path;
-  CGeometry_Mesh mesh;
-  if (!reader.ReadBinary()) std::fprintf(stderr, "binary STL read failed\n");
-  const double read = timer.Seconds();
-  if (!reader.Weld() || !reader.StoreToMesh(mesh)) std::fprintf(stderr, "binary STL weld failed\n");
-  ReportRead("stl_binary_10m_read_weld", timer.Seconds(), FileSize(path), static_cast<double>(count), "triangles");
-  bench::Report("stl_binary_10m_read_only", read, "s");
-  bench::Report("stl_binary_10m_points", mesh.Model.PointCount(), "points");
+  const std::string base = std::string("stl_") + name;
+  Measure((base + "_read_weld").c_str(), path, static_cast<double>(count), "triangles", [&] {
+    StlReader reader;
+    reader.LineReader.FileName = path;
+    CGeometry_Mesh mesh;
+    bench::Timer timer;
+    if (!reader.ReadBinary()) std::fprintf(stderr, "binary STL read failed\n");
+    const double read = timer.Seconds();
+    if (!reader.Weld() || !reader.StoreToMesh(mesh)) std::fprintf(stderr, "binary STL weld failed\n");
+    bench::Report((base + "_read_part").c_str(), read, "s");
+    bench::Report((base + "_weld_part").c_str(), timer.Seconds() - read, "s");
+    bench::Report((base + "_points").c_str(), mesh.Model.PointCount(), "points");
+  });
 }
 
 void AsciiStl(const std::string& dir) {
@@ -111,13 +123,12 @@ void AsciiStl(const std::string& dir) {
     });
     std::fputs("endsolid bench\n", f);
   });
-  bench::ResetPeakMemory();
-  bench::Timer timer;
-  StlReader reader;
-  reader.LineReader.FileName = path;
-  CGeometry_Mesh mesh;
-  if (!reader.Read() || !reader.StoreToMesh(mesh)) std::fprintf(stderr, "ASCII STL read failed\n");
-  ReportRead("stl_ascii_1m_read_weld", timer.Seconds(), FileSize(path), static_cast<double>(count), "triangles");
+  Measure("stl_ascii_1m_read_weld", path, static_cast<double>(count), "triangles", [&] {
+    StlReader reader;
+    reader.LineReader.FileName = path;
+    CGeometry_Mesh mesh;
+    if (!reader.Read() || !reader.StoreToMesh(mesh)) std::fprintf(stderr, "ASCII STL read failed\n");
+  });
 }
 
 void Las(const std::string& dir) {
@@ -149,12 +160,11 @@ void Las(const std::string& dir) {
       std::fwrite(r, 1, sizeof r, f);
     }
   });
-  bench::ResetPeakMemory();
-  bench::Timer timer;
-  LasReader reader;
-  reader.FilePath = path;
-  if (!reader.Read()) std::fprintf(stderr, "LAS read failed\n");
-  ReportRead("las_f3_20m_read", timer.Seconds(), FileSize(path), static_cast<double>(count), "points");
+  Measure("las_f3_20m_read", path, static_cast<double>(count), "points", [&] {
+    LasReader reader;
+    reader.FilePath = path;
+    if (!reader.Read()) std::fprintf(stderr, "LAS read failed\n");
+  });
 }
 
 void Obj(const std::string& dir) {
@@ -176,20 +186,20 @@ void Obj(const std::string& dir) {
       }
     }
   });
-  bench::ResetPeakMemory();
-  bench::Timer timer;
-  ObjReader reader;
-  reader.LineReader.FileName = path;
-  CGeometry_Mesh mesh;
-  if (!reader.Read() || !reader.StoreToMesh(mesh)) std::fprintf(stderr, "OBJ read failed\n");
-  ReportRead("obj_5m_read", timer.Seconds(), FileSize(path), static_cast<double>(count), "triangles");
+  Measure("obj_5m_read", path, static_cast<double>(count), "triangles", [&] {
+    ObjReader reader;
+    reader.LineReader.FileName = path;
+    CGeometry_Mesh mesh;
+    if (!reader.Read() || !reader.StoreToMesh(mesh)) std::fprintf(stderr, "OBJ read failed\n");
+  });
 }
 
 }  // namespace
 
 int main() {
   const std::string dir = bench::WorkDir();
-  BinaryStl(dir);
+  BinaryStl(dir, 1000, "binary_2m");   // 2,000,000 triangles
+  BinaryStl(dir, 2236, "binary_10m");  // 9,999,392 triangles
   AsciiStl(dir);
   Las(dir);
   Obj(dir);
