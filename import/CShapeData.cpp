@@ -1,6 +1,8 @@
 #include "CShapeData.h"
 
+#include <cstdint>
 #include <exception>
+#include <utility>
 
 #include "LasReader.h"
 #include "MeshStore.h"
@@ -180,6 +182,41 @@ bool CShapeData::ReadCadEntities(const std::string& path, std::vector<std::strin
 bool CShapeData::ReloadFile(std::vector<std::string>& messages) {
   if (FromClipboardFlg) return NotSupported(&messages, "the clipboard");
   return ReadDataFile(FilePath, false, true, messages);
+}
+
+bool CShapeData::StoreLasPoints(std::vector<double>& points, std::vector<float>& colors) {
+  const std::vector<double> xyz = std::move(points);
+  const std::vector<float> rgb = std::move(colors);
+  points.clear();
+  colors.clear();
+  CGeometry* entity = Model.Entities.First();
+  if (!entity) return false;
+  ModelData& model = entity->Model;
+  const size_t count = xyz.size() / 3;
+  if (count > static_cast<size_t>(INT32_MAX)) return false;
+  const int32_t n = static_cast<int32_t>(count);
+  if (!model.Points.Allocate(n)) return false;
+  for (int32_t i = 0; i < n; ++i) {
+    const double* p = &xyz[static_cast<size_t>(i) * 3];
+    model.SetPoint(i, p[0], p[1], p[2]);
+  }
+  model.ClearDataArrays();
+  if (!AllocateDataArrays(model.DataArrays, 1)) return false;
+  model.CurrentDataArrayIndex = 0;
+  DataArray& array = model.DataArrays.Items[0];
+  if (!array.Allocate(n, 4, 6)) return false;
+  const bool hasColors = !rgb.empty();
+  for (int32_t i = 0; i < n; ++i) {
+    double row[4] = {0.0, 0.0, 0.0, 1.0};
+    const size_t c = static_cast<size_t>(i) * 3;
+    if (hasColors && c + 2 < rgb.size()) {
+      row[0] = rgb[c];
+      row[1] = rgb[c + 1];
+      row[2] = rgb[c + 2];
+    }
+    array.SetRow(i, row);
+  }
+  return true;
 }
 
 void CShapeData::SetDefaultDrawTypes() {

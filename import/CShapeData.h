@@ -38,6 +38,13 @@ class CShapeData : public CShapeCoreData {
   // otherwise only draw types still off are switched on.
   void SetDefaultDrawTypes();
 
+  // Stores a point cloud into the first entity of the model: the points
+  // (x, y, z each) and one colour array (kind 6) of (red, green, blue, 1) rows
+  // from the colours (red, green, blue each, 0 to 1), or (0, 0, 0, 1) rows
+  // when there are none. The lists are emptied. False when there is no
+  // entity or memory runs out.
+  bool StoreLasPoints(std::vector<double>& points, std::vector<float>& colors);
+
   void SetHeaderLine1(const std::string& text) { HeaderLine1 = text; }
   void SetHeaderLine2(const std::string& text) { HeaderLine2 = text; }
   std::string GetLanguageName() const { return LanguageName; }

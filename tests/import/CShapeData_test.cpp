@@ -261,3 +261,37 @@ TEST(CShapeData, DefaultDrawTypes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CShapeData, StoreLasPointsWithAndWithoutColours) {
+  for (bool withColours : {false, true}) {
+    CShapeData d;
+    ASSERT_NE(d.Model.Entities.AddNew(2), nullptr);
+    std::vector<double> points = {1, 2, 3, 4, 5, 6};
+    std::vector<float> colours;
+    if (withColours) colours = {0.5f, 0.25f, 1.0f, 0.0f, 1.0f, 0.125f};
+    ASSERT_TRUE(d.StoreLasPoints(points, colours));
+    EXPECT_TRUE(points.empty());
+    EXPECT_TRUE(colours.empty());
+    const ModelData& m = d.Model.Entities.First()->Model;
+    ASSERT_EQ(m.PointCount(), 2);
+    EXPECT_EQ(m.Points.Point(1)[2], 6.0);
+    EXPECT_TRUE(m.Elements.empty());
+    ASSERT_EQ(m.DataArrays.Count(), 1);
+    EXPECT_EQ(m.CurrentDataArrayIndex, 0);
+    const DataArray& a = m.DataArrays.Items[0];
+    EXPECT_EQ(a.Kind, 6);
+    EXPECT_EQ(a.ValueCount, 2);
+    EXPECT_EQ(a.Components, 4);
+    std::vector<double> expected = withColours ? std::vector<double>{0.5, 0.25, 1, 1, 0, 1, 0.125, 1}
+                                               : std::vector<double>{0, 0, 0, 1, 0, 0, 0, 1};
+    EXPECT_EQ(a.Values, expected);
+  }
+  CShapeData empty;
+  std::vector<double> points = {1, 2, 3};
+  std::vector<float> colours;
+  EXPECT_FALSE(empty.StoreLasPoints(points, colours));  // no entity
+}
+
+}  // namespace
