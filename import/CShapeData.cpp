@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "LasReader.h"
-#include "MeshStore.h"
 #include "NastranReader.h"
 #include "ObjReader.h"
 #include "StlReader.h"
@@ -24,36 +23,6 @@ bool NotSupported(std::vector<std::string>* messages, const char* what) {
 
 bool IsCadExtension(const std::string& ext) {
   return ext == ".dxf" || ext == ".igs" || ext == ".iges" || ext == ".jww" || ext == ".wrl";
-}
-
-// The points of a LAS reader and one colour array of (red, green, blue, 1)
-// rows, (0, 0, 0, 1) when the file carries no colours.
-bool StoreLasPoints(LasReader& reader, CGeometry& mesh) {
-  std::vector<double> points;
-  std::vector<float> colors;
-  reader.TakeBuffers(points, colors);
-  ModelData& model = mesh.Model;
-  double box[6];
-  mirvex::PointBox(points, box);
-  if (!mirvex::StorePoints(model, std::move(points))) return false;
-  std::copy(box, box + 6, model.Points.BoundingBox);
-  const int32_t n = model.PointCount();
-  model.ClearDataArrays();
-  model.DataArrays.Items.resize(1);
-  model.CurrentDataArrayIndex = 0;
-  DataArray& array = model.DataArrays.Items[0];
-  if (!array.Allocate(n, 4, 6)) return false;
-  const bool colored = colors.size() == static_cast<size_t>(n) * 3;
-  for (size_t i = 0; i < static_cast<size_t>(n); ++i) {
-    double* row = &array.Values[i * 4];
-    if (colored) {
-      row[0] = colors[i * 3];
-      row[1] = colors[i * 3 + 1];
-      row[2] = colors[i * 3 + 2];
-    }
-    row[3] = 1.0;
-  }
-  return true;
 }
 
 }  // namespace
@@ -141,7 +110,10 @@ bool CShapeData::ReadDataFile(const std::string& path, bool deferFeatureEdges, b
       if (!reader.Read()) return false;
       SetDataKind(4);
       FormatType = 52;
-      if (!StoreLasPoints(reader, *mesh)) return false;
+      std::vector<double> points;
+      std::vector<float> colors;
+      reader.TakeBuffers(points, colors);
+      if (!StoreLasPoints(points, colors)) return false;
     } else {
       tableImport = true;
       return NotSupported(&messages, "comma-separated table files");
