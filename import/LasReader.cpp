@@ -1,15 +1,11 @@
 #include "LasReader.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <new>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
+#include "BinaryInputFile.h"
 #include "LargeVector.h"
-#include <unistd.h>
 
 namespace {
 
@@ -20,33 +16,7 @@ T Get(const unsigned char* p) {
   return value;
 }
 
-class InputFile {
- public:
-  explicit InputFile(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
-  ~InputFile() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  InputFile(const InputFile&) = delete;
-  InputFile& operator=(const InputFile&) = delete;
-  bool IsOpen() const { return fd_ >= 0; }
-  int64_t Size() const {
-    struct stat st;
-    return fd_ >= 0 && ::fstat(fd_, &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
-  }
-  int64_t ReadAt(int64_t offset, unsigned char* out, int64_t size) const {
-    int64_t done = 0;
-    while (done < size) {
-      const ssize_t n = ::pread(fd_, out + done, static_cast<size_t>(size - done), offset + done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      done += n;
-    }
-    return done;
-  }
-
- private:
-  int fd_;
-};
+using mirvex::BinaryInputFile;
 
 constexpr int64_t kHeaderRead = 255;  // through the 64-bit count of version 1.4
 constexpr int64_t kMinimumHeader = 227;
@@ -82,7 +52,7 @@ void LasReader::ReleaseBuffers() {
 
 bool LasReader::Read() {
   ReleaseBuffers();
-  InputFile file(FilePath);
+  BinaryInputFile file(FilePath);
   if (!file.IsOpen()) return false;
   const int64_t size = file.Size();
   unsigned char header[kHeaderRead] = {};

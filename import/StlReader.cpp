@@ -1,16 +1,13 @@
 #include "StlReader.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <new>
 #include <string_view>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include "BinaryInputFile.h"
 #include "LargeVector.h"
 #include "MeshStore.h"
 #include "TextTokens.h"
@@ -23,35 +20,7 @@ namespace {
 constexpr int64_t kHeaderBytes = 84;
 constexpr int64_t kFacetBytes = 50;
 
-// An open file descriptor, closed on scope exit.
-class InputFile {
- public:
-  explicit InputFile(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
-  ~InputFile() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  InputFile(const InputFile&) = delete;
-  InputFile& operator=(const InputFile&) = delete;
-  bool IsOpen() const { return fd_ >= 0; }
-  int64_t Size() const {
-    struct stat st;
-    return fd_ >= 0 && ::fstat(fd_, &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
-  }
-  // Reads up to `size` bytes at `offset`; the count read.
-  int64_t ReadAt(int64_t offset, char* out, int64_t size) const {
-    int64_t done = 0;
-    while (done < size) {
-      const ssize_t n = ::pread(fd_, out + done, static_cast<size_t>(size - done), offset + done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      done += n;
-    }
-    return done;
-  }
-
- private:
-  int fd_;
-};
+using mirvex::BinaryInputFile;
 
 uint32_t ReadUint32LE(const unsigned char* p) {
   return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
@@ -66,16 +35,16 @@ float ReadFloatLE(const unsigned char* p) {
 }
 
 // The facet count of the header, or -1 when the file has no full header.
-int64_t DeclaredFacetCount(const InputFile& file) {
+int64_t DeclaredFacetCount(const BinaryInputFile& file) {
   unsigned char header[kHeaderBytes];
-  if (file.ReadAt(0, reinterpret_cast<char*>(header), kHeaderBytes) != kHeaderBytes) return -1;
+  if (file.ReadAt(0, header, kHeaderBytes) != kHeaderBytes) return -1;
   return static_cast<int64_t>(ReadUint32LE(header + 80));
 }
 
 }  // namespace
 
 bool StlReader::IsAscii(bool& ascii) {
-  InputFile file(LineReader.FileName);
+  BinaryInputFile file(LineReader.FileName);
   if (!file.IsOpen()) return false;
   char head[512] = {};
   file.ReadAt(0, head, sizeof head);
@@ -109,7 +78,7 @@ bool StlReader::ReadAscii() {
 }
 
 bool StlReader::FitsBinaryLayout() {
-  InputFile file(LineReader.FileName);
+  BinaryInputFile file(LineReader.FileName);
   const int64_t size = file.Size();
   const int64_t count = DeclaredFacetCount(file);
   return count > 0 && size >= kHeaderBytes + kFacetBytes * count;
@@ -118,7 +87,7 @@ bool StlReader::FitsBinaryLayout() {
 bool StlReader::ReadBinary() {
   AsciiVertices.clear();
   BinaryVertices.clear();
-  InputFile file(LineReader.FileName);
+  BinaryInputFile file(LineReader.FileName);
   if (!file.IsOpen()) return false;
   const int64_t size = file.Size();
   int64_t count = DeclaredFacetCount(file);
@@ -135,7 +104,7 @@ bool StlReader::ReadBinary() {
   for (int64_t first = 0; first < count; first += kBlockFacets) {
     const int64_t n = std::min(kBlockFacets, count - first);
     const int64_t bytes = n * kFacetBytes;
-    const int64_t got = file.ReadAt(kHeaderBytes + first * kFacetBytes, reinterpret_cast<char*>(block.data()), bytes);
+    const int64_t got = file.ReadAt(kHeaderBytes + first * kFacetBytes, block.data(), bytes);
     const int64_t whole = got / kFacetBytes;  // the file may have shrunk meanwhile
     for (int64_t k = 0; k < whole; ++k) {
       const unsigned char* facet = block.data() + k * kFacetBytes + 12;  // past the normal
