@@ -6,16 +6,22 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <vector>
 
 namespace mirvex {
 
 // Reserves room for `count` items and asks for huge pages over the
-// untouched part of the block (a request the kernel may ignore).
+// untouched part of the block (a request the kernel may ignore). Room that
+// can't be had is not reserved: the vector then grows as it goes.
 template <class T>
 void ReserveLarge(std::vector<T>& v, size_t count) {
   if (count <= v.capacity()) return;
-  v.reserve(count);
+  try {
+    v.reserve(count);
+  } catch (const std::exception&) {
+    return;
+  }
   constexpr uintptr_t kHuge = uintptr_t(2) << 20;
   const size_t bytes = v.capacity() * sizeof(T);
   if (bytes < 2 * kHuge) return;
