@@ -102,6 +102,8 @@ TEST(StlReader, FormDecision) {
        false, 0},
       {"capital Vertex", "solid s\n outer loop\n  Vertex 0 0 0\n  Vertex 1 0 0\n  Vertex 0 1 0\nendsolid\n", false, 0},
       {"facet count 0", BinaryStl({tri}, 0), false, 0},
+      // A fourth corner without its facet makes no triangle.
+      {"incomplete facet", "solid s\n vertex 0 0 0\n vertex 1 0 0\n vertex 0 1 0\n vertex 5 5 5\nendsolid\n", true, 1},
       {"empty", "", false, 0},
       // Nothing but the whole facets present, whatever the count says.
       {"count too large", BinaryStl({tri, tri}, 0xFFFFFFFFu), true, 2},
