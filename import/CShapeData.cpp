@@ -4,7 +4,14 @@
 #include <exception>
 #include <utility>
 
+#include "LasReader.h"
+#include "NastranReader.h"
+#include "ObjReader.h"
+#include "StlReader.h"
 #include "StringHelpers.h"
+#include "VtpReader.h"
+#include "XyzReader.h"
+#include "cad/CGeometry.h"
 
 namespace {
 
@@ -62,23 +69,51 @@ bool CShapeData::ReadDataFile(const std::string& path, bool deferFeatureEdges, b
     const std::string ext = GetLowerExtension(path);
 
     Model.Clear();
-    if (!Model.Entities.AddNew(2)) return false;
+    CGeometry* mesh = Model.Entities.AddNew(2);
+    if (!mesh) return false;
 
     bool tableImport = false;
     if (ext == ".stl") {
-      return NotSupported(&messages, "STL files");
+      StlReader reader;
+      reader.LineReader.FileName = path;
+      if (!reader.Read() || !reader.StoreToMesh(*mesh)) return false;
+      SetDataKind(5);
+      FormatType = 200;
     } else if (ext == ".obj") {
-      return NotSupported(&messages, "OBJ files");
+      ObjReader reader;
+      reader.LineReader.FileName = path;
+      if (!reader.Read() || !reader.StoreToMesh(*mesh)) return false;
+      SetDataKind(5);
+      FormatType = 200;
     } else if (IsCadExtension(ext)) {
       return ReadCadEntities(path, &messages);
     } else if (ext == ".xyz") {
-      return NotSupported(&messages, "xyz files");
+      XyzReader reader;
+      reader.FilePath = path;
+      if (!reader.Read() || !reader.StoreToMesh(*mesh)) return false;
+      SetDataKind(2);
+      FormatType = 2;
     } else if (ext == ".nas") {
-      return NotSupported(&messages, "NASTRAN files");
+      NastranReader reader;
+      reader.FilePath = path;
+      if (!reader.Read() || !reader.StoreToMesh(*mesh)) return false;
+      SetDataKind(5);
+      FormatType = 201;
     } else if (ext == ".vtp") {
-      return NotSupported(&messages, "VTK PolyData files");
+      if (!ReadVtpFile(path, *mesh)) return false;
+      SetDataKind(5);
+      const DataArray* first = mesh->Model.DataArrays.GetAt(0);
+      FormatType = first && first->Kind == 5 ? 210 : 200;
     } else if (ext == ".las") {
-      return NotSupported(&messages, "LAS files");
+      LasReader reader;
+      reader.FilePath = path;
+      if (!reader.Read()) return false;
+      SetDataKind(4);
+      FormatType = 52;
+      std::vector<double> points;
+      std::vector<float> colors;
+      reader.TakeBuffers(points, colors);
+      if (!StoreLasPoints(points, colors)) return false;
     } else {
       tableImport = true;
       return NotSupported(&messages, "comma-separated table files");

@@ -116,10 +116,6 @@ TEST(CShapeData, DispatchByLowerCasedExtension) {
     const char* file;
     const char* message;
   } cases[] = {
-      {"a.stl", "Reading STL files is not supported"},
-      {"A.STL", "Reading STL files is not supported"},
-      {"a.obj", "Reading OBJ files is not supported"},
-      {"A.OBJ", "Reading OBJ files is not supported"},
       {"a.dxf", "Reading DXF files is not supported"},
       {"A.DXF", "Reading DXF files is not supported"},
       {"a.igs", "Reading IGES files is not supported"},
@@ -129,14 +125,6 @@ TEST(CShapeData, DispatchByLowerCasedExtension) {
       {"A.JWW", "Reading JWW files is not supported"},
       {"a.wrl", "Reading VRML files is not supported"},
       {"A.WRL", "Reading VRML files is not supported"},
-      {"a.xyz", "Reading xyz files is not supported"},
-      {"A.XYZ", "Reading xyz files is not supported"},
-      {"a.nas", "Reading NASTRAN files is not supported"},
-      {"A.NAS", "Reading NASTRAN files is not supported"},
-      {"a.vtp", "Reading VTK PolyData files is not supported"},
-      {"A.VTP", "Reading VTK PolyData files is not supported"},
-      {"a.las", "Reading LAS files is not supported"},
-      {"A.LAS", "Reading LAS files is not supported"},
       {"a.csv", "Reading comma-separated table files is not supported"},
       {"A.CSV", "Reading comma-separated table files is not supported"},
       {"a.txt", "Reading comma-separated table files is not supported"},
@@ -153,6 +141,50 @@ TEST(CShapeData, DispatchByLowerCasedExtension) {
     EXPECT_EQ(d.GetName(), c.file);
     EXPECT_EQ(d.GetDataKind(), 1) << c.file;  // nothing was read
     EXPECT_EQ(d.FormatType, 1) << c.file;
+  }
+}
+
+// The point and mesh readers by extension, in either case; a file that
+// none of them can read fails without a message.
+TEST(CShapeData, DispatchToPointAndMeshReaders) {
+  TempDir dir;
+  const std::string xyz = "0 0 0\n1 2 3\n";
+  const std::string stl = "solid s\n facet normal 0 0 1\n  outer loop\n   vertex 0 0 0\n   vertex 1 0 0\n"
+                          "   vertex 0 1 0\n  endloop\n endfacet\nendsolid s\n";
+  const std::string obj = "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+  const std::string nas = "GRID    1               0.      0.      0.\nGRID    2               1.      0.      0.\n"
+                          "CROD    1       1       1       2\n";
+  const struct {
+    const char* file;
+    const std::string* bytes;
+    int kind, format, points, elements;
+  } cases[] = {
+      {"a.xyz", &xyz, 2, 2, 2, 0},   {"A.XYZ", &xyz, 2, 2, 2, 0},   {"a.stl", &stl, 5, 200, 3, 1},
+      {"A.STL", &stl, 5, 200, 3, 1}, {"a.obj", &obj, 5, 200, 3, 1}, {"A.Obj", &obj, 5, 200, 3, 1},
+      {"a.nas", &nas, 5, 201, 2, 1}, {"A.NAS", &nas, 5, 201, 2, 1},
+  };
+  for (const auto& c : cases) {
+    const std::string path = dir.File(c.file);
+    WriteBytes(path, *c.bytes);
+    CShapeData d;
+    std::vector<std::string> messages = {"earlier"};
+    ASSERT_TRUE(d.LoadFile(path, messages, true, true)) << c.file;
+    EXPECT_EQ(messages, std::vector<std::string>{"earlier"}) << c.file;
+    EXPECT_EQ(d.GetDataKind(), c.kind) << c.file;
+    EXPECT_EQ(d.FormatType, c.format) << c.file;
+    ASSERT_EQ(d.Model.Entities.Count(), 1) << c.file;
+    EXPECT_EQ(d.Model.Entities.First()->Model.PointCount(), c.points) << c.file;
+    EXPECT_EQ(d.Model.Entities.First()->Model.ElementCount(), c.elements) << c.file;
+  }
+  // (Bytes without line breaks under ".stl" are binary facets.)
+  for (const char* file : {"b.xyz", "b.obj", "b.nas", "b.vtp", "b.las"}) {
+    const std::string path = dir.File(file);
+    WriteBytes(path, std::string(300, '\x7f'));
+    CShapeData d;
+    std::vector<std::string> messages;
+    EXPECT_FALSE(d.LoadFile(path, messages, true, true)) << file;
+    EXPECT_TRUE(messages.empty()) << file;
+    EXPECT_FALSE(d.LoadFile(dir.File(std::string("missing") + file), messages, true, true)) << file;
   }
 }
 

@@ -40,7 +40,6 @@ TEST(MirvexProbe, ReportsEachFileInOrder) {
   EXPECT_EQ(r.output,
             "file: " + stl +
                 "\nstatus: failed\ndata_kind: 1\nformat_type: 1\npoints: 0\nbbox: 0 0 0 0 0 0\n"
-                "message: Reading STL files is not supported\n"
                 "file: " +
                 table +
                 "\nstatus: failed\ndata_kind: 1\nformat_type: 1\npoints: 0\nbbox: 0 0 0 0 0 0\n"

@@ -1,0 +1,46 @@
+#pragma once
+// A file opened for positioned binary reads (64-bit offsets), closed when
+// the object goes. Used by the readers of fixed-layout binary formats.
+#include <cerrno>
+#include <cstdint>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace mirvex {
+
+class BinaryInputFile {
+ public:
+  explicit BinaryInputFile(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+  ~BinaryInputFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  BinaryInputFile(const BinaryInputFile&) = delete;
+  BinaryInputFile& operator=(const BinaryInputFile&) = delete;
+
+  bool IsOpen() const { return fd_ >= 0; }
+  // The size in bytes, or -1.
+  int64_t Size() const {
+    struct stat st;
+    return fd_ >= 0 && ::fstat(fd_, &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
+  }
+  // Reads up to `size` bytes at `offset`; the count read (short at the end).
+  int64_t ReadAt(int64_t offset, void* out, int64_t size) const {
+    char* p = static_cast<char*>(out);
+    int64_t done = 0;
+    while (done < size) {
+      const ssize_t n = ::pread(fd_, p + done, static_cast<size_t>(size - done), offset + done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      done += n;
+    }
+    return done;
+  }
+
+ private:
+  int fd_;
+};
+
+}  // namespace mirvex

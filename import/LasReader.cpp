@@ -1,0 +1,134 @@
+#include "LasReader.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "BinaryInputFile.h"
+#include "LargeVector.h"
+
+namespace {
+
+template <class T>
+T Get(const unsigned char* p) {
+  T value;
+  std::memcpy(&value, p, sizeof value);  // little-endian host
+  return value;
+}
+
+using mirvex::BinaryInputFile;
+
+constexpr int64_t kHeaderRead = 255;  // through the 64-bit count of version 1.4
+constexpr int64_t kMinimumHeader = 227;
+
+}  // namespace
+
+int LasReader::MinimumRecordLength(int format) {
+  static const int lengths[11] = {20, 28, 26, 34, 57, 63, 30, 36, 38, 59, 67};
+  return format >= 0 && format <= 10 ? lengths[format] : -1;
+}
+
+int LasReader::ColorOffset(int format) {
+  switch (format) {
+    case 3:
+      return 28;
+    case 7:
+      return 30;
+    default:
+      return -1;
+  }
+}
+
+void LasReader::TakeBuffers(std::vector<double>& points, std::vector<float>& colors) {
+  points.swap(points_);
+  colors.swap(colors_);
+  ReleaseBuffers();
+}
+
+void LasReader::ReleaseBuffers() {
+  std::vector<double>().swap(points_);
+  std::vector<float>().swap(colors_);
+}
+
+bool LasReader::Read() {
+  ReleaseBuffers();
+  BinaryInputFile file(FilePath);
+  if (!file.IsOpen()) return false;
+  const int64_t size = file.Size();
+  unsigned char header[kHeaderRead] = {};
+  const int64_t headerBytes = file.ReadAt(0, header, kHeaderRead);
+  if (headerBytes < kMinimumHeader || std::memcmp(header, "LASF", 4) != 0) return false;
+
+  VersionMajor = header[24];
+  VersionMinor = header[25];
+  OffsetToPointData = Get<uint32_t>(header + 96);
+  PointDataFormat = header[104];
+  PointDataRecordLength = Get<uint16_t>(header + 105);
+  NumberOfPointRecords = Get<uint32_t>(header + 107);
+  for (int a = 0; a < 3; ++a) {
+    Scale[a] = Get<double>(header + 131 + 8 * a);
+    Offset[a] = Get<double>(header + 155 + 8 * a);
+  }
+  if (VersionMajor == 1 && VersionMinor == 4) {
+    if (headerBytes < kHeaderRead) return false;
+    NumberOfPointRecords = Get<uint64_t>(header + 247);
+  }
+  if (VersionMajor != 1 || VersionMinor > 4 || PointDataFormat > 10 || NumberOfPointRecords == 0) return false;
+  const int64_t recordLength = PointDataRecordLength;
+  if (recordLength < MinimumRecordLength(PointDataFormat)) return false;
+  if (static_cast<int64_t>(OffsetToPointData) >= size) return false;
+
+  // No more records than the file holds.
+  const uint64_t present = static_cast<uint64_t>((size - OffsetToPointData) / recordLength);
+  const uint64_t count = std::min<uint64_t>(NumberOfPointRecords, present);
+  if (count == 0) return false;
+  const int colorOffset = ColorOffset(PointDataFormat);
+
+  try {
+    mirvex::ReserveLarge(points_, count * 3);
+    points_.resize(count * 3);
+    if (colorOffset >= 0) {
+      mirvex::ReserveLarge(colors_, count * 3);
+      colors_.resize(count * 3);
+    }
+    const uint64_t blockRecords = std::max<uint64_t>(1, (4u << 20) / static_cast<uint64_t>(recordLength));
+    std::vector<unsigned char> block(static_cast<size_t>(std::min(blockRecords, count) * recordLength));
+    uint64_t done = 0;
+    uint16_t largest = 0;
+    while (done < count) {
+      const uint64_t n = std::min(blockRecords, count - done);
+      const int64_t want = static_cast<int64_t>(n) * recordLength;
+      const int64_t got = file.ReadAt(OffsetToPointData + static_cast<int64_t>(done) * recordLength, block.data(), want);
+      const uint64_t whole = static_cast<uint64_t>(got / recordLength);  // the file may have shrunk meanwhile
+      double* p = points_.data() + done * 3;
+      for (uint64_t k = 0; k < whole; ++k) {
+        const unsigned char* r = block.data() + k * recordLength;
+        p[0] = Get<int32_t>(r) * Scale[0] + Offset[0];
+        p[1] = Get<int32_t>(r + 4) * Scale[1] + Offset[1];
+        p[2] = Get<int32_t>(r + 8) * Scale[2] + Offset[2];
+        p += 3;
+        if (colorOffset >= 0) {
+          float* c = colors_.data() + (done + k) * 3;
+          for (int i = 0; i < 3; ++i) {
+            const uint16_t value = Get<uint16_t>(r + colorOffset + 2 * i);
+            largest = std::max(largest, value);
+            c[i] = value;
+          }
+        }
+      }
+      done += whole;
+      if (whole < n) break;
+    }
+    points_.resize(done * 3);
+    if (colorOffset >= 0) {
+      // 8-bit colours written into 16-bit fields scale by 255, full 16-bit ones by 65535.
+      const float divisor = largest > 255 ? 65535.0f : 255.0f;
+      colors_.resize(done * 3);
+      for (float& c : colors_) c /= divisor;
+    }
+  } catch (const std::bad_alloc&) {
+    ReleaseBuffers();
+    return false;
+  }
+  return !points_.empty();
+}

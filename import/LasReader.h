@@ -1,0 +1,41 @@
+#pragma once
+// Reader of ASPRS LAS point clouds (".las", versions 1.0 to 1.4): the points
+// and, for point formats 3 and 7, their RGB colours. The records are read in
+// blocks; counts, offsets and record lengths are checked against the file.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class LasReader {
+ public:
+  std::string FilePath;
+
+  uint8_t VersionMajor = 0;
+  uint8_t VersionMinor = 0;
+  uint32_t OffsetToPointData = 0;
+  uint8_t PointDataFormat = 0;
+  uint16_t PointDataRecordLength = 0;
+  uint64_t NumberOfPointRecords = 0;
+  double Scale[3] = {1.0, 1.0, 1.0};
+  double Offset[3] = {0.0, 0.0, 0.0};
+
+  // True when the header is accepted and at least one point was read. A file
+  // that ends early gives the whole records it holds.
+  bool Read();
+  // Copies of the points (x, y, z each) and colours (red, green, blue in
+  // 0..1 each; empty unless the format carries them).
+  std::vector<double> GetPoints() const { return points_; }
+  std::vector<float> GetColors() const { return colors_; }
+  // Moves the lists out, leaving the reader empty.
+  void TakeBuffers(std::vector<double>& points, std::vector<float>& colors);
+  void ReleaseBuffers();
+
+  // Smallest record length of a point format (0 to 10).
+  static int MinimumRecordLength(int format);
+  // Offset of red, green, blue in a record of a format with colours, else -1.
+  static int ColorOffset(int format);
+
+ private:
+  std::vector<double> points_;
+  std::vector<float> colors_;
+};

@@ -1,0 +1,149 @@
+#include "ObjReader.h"
+
+#include <algorithm>
+#include <climits>
+#include <new>
+
+#include "LargeVector.h"
+#include "MeshStore.h"
+#include "TextTokens.h"
+#include "cad/CGeometry.h"
+#include "platform/NumberText.h"
+
+namespace {
+
+constexpr size_t kMaxTokenLength = 511;
+
+const mirvex::SeparatorSet& ObjSeparators() {
+  static const mirvex::SeparatorSet set(" ,\t\r\n");
+  return set;
+}
+
+}  // namespace
+
+bool ObjReader::Split(std::string_view line) {
+  mirvex::SplitTokens(line, ObjSeparators(), tokens_);
+  for (std::string_view t : tokens_) {
+    if (t.size() > kMaxTokenLength) return false;
+  }
+  return true;
+}
+
+void ObjReader::ParseVertex(std::string_view line) {
+  if (!Split(line) || tokens_.size() < 4) return;
+  mirvex::GrowLarge(Vertices, 3);
+  for (size_t i = 1; i <= 3; ++i) Vertices.push_back(mirvex::ParseDoubleC(tokens_[i]));
+}
+
+int32_t ObjReader::ParseFaceIndex(std::string_view token) {
+  size_t start = 0;
+  while (start < token.size() && token[start] == '/') ++start;
+  size_t end = token.find('/', start);
+  if (end == std::string_view::npos) end = token.size();
+  const long long number = mirvex::ParseIntC(token.data() + start, token.data() + end);
+  // Numbers outside 1..INT_MAX name no vertex; they stay invalid.
+  if (number < 1 || number > INT_MAX) return number == 0 ? -1 : INT32_MIN;
+  return static_cast<int32_t>(number - 1);
+}
+
+void ObjReader::ParseFace(std::string_view line) {
+  if (!Split(line)) return;
+  indices_.clear();
+  for (std::string_view t : tokens_) {
+    if (t[0] != 'f') indices_.push_back(ParseFaceIndex(t));
+  }
+  ElementRecord face;
+  if (indices_.size() == 3) {
+    face.Type = 20;
+    for (int i = 0; i < 3; ++i) face.Node[i] = indices_[static_cast<size_t>(i)];
+  } else if (indices_.size() == 4) {
+    face.Type = 30;
+    face.Node[0] = indices_[0];
+    face.Node[1] = indices_[1];
+    face.Node[2] = indices_[3];
+    face.Node[3] = indices_[2];
+  } else {
+    return;
+  }
+  mirvex::GrowLarge(Faces);
+  Faces.push_back(face);
+}
+
+void ObjReader::ParseLine(std::string_view line) {
+  if (!Split(line)) return;
+  indices_.clear();
+  for (std::string_view t : tokens_) {
+    if (t[0] != 'l') indices_.push_back(ParseFaceIndex(t));
+  }
+  if (indices_.size() > 1) mirvex::GrowLarge(Faces, indices_.size() - 1);
+  for (size_t i = 1; i < indices_.size(); ++i) {
+    ElementRecord segment;
+    segment.Type = 10;
+    segment.Node[0] = indices_[i - 1];
+    segment.Node[1] = indices_[i];
+    Faces.push_back(segment);
+  }
+}
+
+bool ObjReader::Read() {
+  Vertices.clear();
+  Faces.clear();
+  if (!LineReader.Open()) return false;
+  LineReader.Rewind();
+  try {
+    // Room for one vertex or face per line, taken from memory only as used.
+    const size_t lines = mirvex::LineCountBound(LineReader.Buffer, LineReader.Size);
+    mirvex::ReserveLarge(Vertices, lines * 3);
+    mirvex::ReserveLarge(Faces, lines);
+    while (LineReader.ReadLine()) {
+      std::string_view line = LineReader.CurrentLine;
+      if (line.size() <= 3) continue;
+      const size_t lead = line.find_first_not_of(' ');
+      if (lead == std::string_view::npos) continue;
+      line.remove_prefix(lead);
+      if (line.size() <= 2 || line[1] != ' ') continue;
+      switch (line[0]) {
+        case 'v':
+          ParseVertex(line);
+          break;
+        case 'f':
+          ParseFace(line);
+          break;
+        case 'l':
+          ParseLine(line);
+          break;
+        default:
+          break;
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    LineReader.Close();
+    Vertices.clear();
+    Faces.clear();
+    return false;
+  }
+  LineReader.Close();
+  return !Vertices.empty();
+}
+
+bool ObjReader::StoreToMesh(CGeometry& mesh) {
+  ModelData& model = mesh.Model;
+  if (Vertices.empty() || Faces.empty()) return false;
+  const int64_t count = static_cast<int64_t>(Vertices.size() / 3);
+  // Faces naming a vertex that doesn't exist are left out.
+  auto valid = [count](const ElementRecord& f) {
+    const int n = ElementNodeCount(f.Type);
+    for (int i = 0; i < n; ++i) {
+      if (f.Node[i] < 0 || f.Node[i] >= count) return false;
+    }
+    return true;
+  };
+  Faces.erase(std::remove_if(Faces.begin(), Faces.end(), [&](const ElementRecord& f) { return !valid(f); }),
+              Faces.end());
+  double box[6];
+  mirvex::PointBox(Vertices, box);
+  if (!mirvex::StorePoints(model, std::move(Vertices))) return false;
+  if (!mirvex::StoreElements(model, std::move(Faces))) return false;
+  std::copy(box, box + 6, model.Points.BoundingBox);
+  return true;
+}

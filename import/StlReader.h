@@ -1,0 +1,50 @@
+#pragma once
+// Reader of ".stl" triangle meshes, ASCII or binary. The corners of every
+// facet are read in file order, then coincident corners are welded into
+// shared points. Facet normals are not read.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/TextLineReader.h"
+
+class CGeometry;
+
+class StlReader {
+ public:
+  TextLineReader LineReader;  // holds the file name
+
+  // Corners in file order, three per facet: floats from a binary file,
+  // doubles from an ASCII one (only one of them is filled).
+  std::vector<float> BinaryVertices;
+  std::vector<double> AsciiVertices;
+
+  // After Weld: the welded points (x, y, z each), three point indices per
+  // triangle, and the box over all corners (x min, x max, y min, ...).
+  std::vector<double> Points;
+  std::vector<int32_t> Triangles;
+  double BoundingBox[6] = {0.0, 1.0, 0.0, 1.0, 0.0, 1.0};
+
+  // False when the file can't be opened; otherwise `ascii` tells whether
+  // more than two CR or LF bytes lie among its first 512.
+  bool IsAscii(bool& ascii);
+  // True when at least one "vertex" line was read.
+  bool ReadAscii();
+  // True when at least one facet was read. A file shorter than its facet
+  // count says gives the whole facets it holds.
+  bool ReadBinary();
+  // True when the file holds exactly its facet count in binary form (or
+  // more bytes); what an ASCII-looking file must meet to be read as binary.
+  bool FitsBinaryLayout();
+  // IsAscii, the reader of that form (a file that looks like ASCII but has
+  // no vertex line is read as binary only when it fits the binary layout),
+  // then Weld. The steps alone throw std::bad_alloc when memory runs out;
+  // Read gives false.
+  bool Read();
+  // Welds the corners (tolerance a hundred-thousandth of each axis extent)
+  // and rebuilds the triangles on the welded points; false when there is
+  // nothing to weld.
+  bool Weld();
+  // Copies the welded points and triangles into the mesh's model data.
+  bool StoreToMesh(CGeometry& mesh);
+};

@@ -1,0 +1,58 @@
+#include "XyzReader.h"
+
+#include <algorithm>
+#include <new>
+
+#include "LargeVector.h"
+#include "MeshStore.h"
+#include "TextTokens.h"
+#include "cad/CGeometry.h"
+#include "core/TextLineReader.h"
+#include "platform/NumberText.h"
+
+bool ParseXyzLine(std::string_view line, double point[3]) {
+  if (line.empty() || line[0] == '#') return false;
+  static const mirvex::SeparatorSet separators(" \t\r\n\v\f,");
+  thread_local std::vector<std::string_view> tokens;
+  const size_t count = mirvex::SplitTokens(line, separators, tokens);
+  if (count != 3 && count != 4) return false;
+  const size_t first = count - 3;  // a leading name or number is skipped
+  bool anyNumber = false;
+  for (size_t i = 0; i < 3; ++i) {
+    const std::string_view t = tokens[first + i];
+    const char* stop = nullptr;
+    point[i] = mirvex::ParseDoubleC(t.data(), t.data() + t.size(), &stop);
+    if (stop != t.data()) anyNumber = true;
+  }
+  return anyNumber;
+}
+
+bool XyzReader::Read() {
+  Points.clear();
+  TextLineReader reader;
+  reader.FileName = FilePath;
+  if (!reader.Open()) return false;
+  try {
+    mirvex::ReserveLarge(Points, mirvex::LineCountBound(reader.Buffer, reader.Size) * 3);
+    double p[3];
+    while (reader.ReadLine()) {
+      if (!ParseXyzLine(reader.CurrentLine, p)) continue;
+      mirvex::GrowLarge(Points, 3);
+      Points.insert(Points.end(), p, p + 3);
+    }
+  } catch (const std::bad_alloc&) {
+    Points.clear();
+    return false;
+  }
+  return true;
+}
+
+bool XyzReader::StoreToMesh(CGeometry& mesh) {
+  ModelData& model = mesh.Model;
+  if (Points.empty()) return false;
+  double box[6];
+  mirvex::PointBox(Points, box);
+  if (!mirvex::StorePoints(model, std::move(Points))) return false;
+  std::copy(box, box + 6, model.Points.BoundingBox);
+  return true;
+}

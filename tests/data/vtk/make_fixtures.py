@@ -1,0 +1,71 @@
+#!/usr/bin/python3
+"""Writes the VTK PolyData fixtures with VTK's own XML writer (Debian
+python3-vtk9), in ASCII form.
+
+triangles.vtp: 5 points, 3 triangles and 1 quad (Polys), a scalar point
+array "height", a vector point array "velocity" and a scalar cell array
+"cellid".
+lines_and_polys.vtp: 4 points, 2 lines and 2 triangles; a scalar cell array
+"cellid" (0..3 over lines then triangles) only, and a vector cell array.
+verts.vtp: 3 points as Verts of one point each, scalar point array "w".
+"""
+import vtk
+
+
+def points(coords):
+    p = vtk.vtkPoints()
+    for c in coords:
+        p.InsertNextPoint(*c)
+    return p
+
+
+def cells(lists):
+    a = vtk.vtkCellArray()
+    for ids in lists:
+        a.InsertNextCell(len(ids))
+        for i in ids:
+            a.InsertCellPoint(i)
+    return a
+
+
+def scalars(name, values, components=1):
+    a = vtk.vtkDoubleArray()
+    a.SetName(name)
+    a.SetNumberOfComponents(components)
+    for v in values:
+        if components == 1:
+            a.InsertNextValue(v)
+        else:
+            a.InsertNextTuple(v)
+    return a
+
+
+def write(name, poly):
+    w = vtk.vtkXMLPolyDataWriter()
+    w.SetFileName(name)
+    w.SetInputData(poly)
+    w.SetDataModeToAscii()
+    w.Write()
+
+
+pd = vtk.vtkPolyData()
+pd.SetPoints(points([(0, 0, 0), (2, 0, 0), (2, 1, 0), (0, 1, 0.5), (1, 3, -1)]))
+pd.SetPolys(cells([[0, 1, 2], [0, 2, 3], [2, 4, 3], [0, 1, 2, 3]]))
+pd.GetPointData().AddArray(scalars("height", [0.0, 0.0, 0.0, 0.5, -1.0]))
+pd.GetPointData().AddArray(scalars("velocity", [(1, 0, 0)] * 5, 3))
+pd.GetCellData().AddArray(scalars("cellid", [10.0, 11.0, 12.0, 13.0]))
+write("triangles.vtp", pd)
+
+lp = vtk.vtkPolyData()
+lp.SetPoints(points([(0, 0, 0), (1, 0, 0), (1, 1, 0), (0, 1, 1)]))
+lp.SetLines(cells([[0, 1], [1, 2]]))
+lp.SetPolys(cells([[0, 1, 2], [0, 2, 3]]))
+lp.GetCellData().AddArray(scalars("vector", [(0, 0, 1)] * 4, 3))
+lp.GetCellData().AddArray(scalars("cellid", [0.0, 1.0, 2.0, 3.0]))
+write("lines_and_polys.vtp", lp)
+
+vp = vtk.vtkPolyData()
+vp.SetPoints(points([(0, 0, 0), (1, 2, 3), (-1, -2, -3)]))
+vp.SetVerts(cells([[0], [1], [2]]))
+vp.GetPointData().AddArray(scalars("w", [1.0, 2.0, 3.0]))
+write("verts.vtp", vp)

@@ -1,0 +1,148 @@
+#include "NastranReader.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "CShapeData.h"
+#include "TestSupport.h"
+#include "cad/CGeometry.h"
+
+using mirvex::test::DataPath;
+using mirvex::test::TempDir;
+using mirvex::test::WriteBytes;
+
+namespace {
+
+TEST(NastranReader, RealFields) {
+  const struct {
+    const char* field;
+    double value;
+  } cases[] = {{"1.0", 1.0},         {"1.", 1.0},          {"1.5-3", 0.0015}, {"-1.5-3", -0.0015},
+               {"1.0D2", 100.0},     {"1.0E-3", 0.001},    {"1.0D-3", 0.001}, {"1.5+3", 1500.0},
+               {" 2.5    ", 2.5},    {"-.5+1", -5.0},      {"7.E+0", 7.0},    {"", 0.0},
+               {"  -3.25 ", -3.25}};
+  for (const auto& c : cases) EXPECT_DOUBLE_EQ(ParseNastranReal(c.field), c.value) << c.field;
+}
+
+// meshio's mesh in small-field, large-field (GRID*, CTRIA3*, CQUAD4* with
+// continuations) and free-field GRID cards: the same model each time.
+TEST(NastranReader, IndependentFixtures) {
+  for (const char* name : {"nastran/small.nas", "nastran/large.nas", "nastran/free.nas"}) {
+    CShapeData d;
+    std::vector<std::string> messages;
+    ASSERT_TRUE(d.LoadFile(DataPath(name), messages, true, true)) << name;
+    EXPECT_EQ(d.GetDataKind(), 5);
+    EXPECT_EQ(d.FormatType, 201);
+    const ModelData& m = d.Model.Entities.First()->Model;
+    ASSERT_EQ(m.PointCount(), 6) << name;
+    EXPECT_EQ(m.Points.PointNumbers, (std::vector<int64_t>{1, 2, 3, 4, 5, 6})) << name;
+    const double p1[3] = {1.5, 0.0, 0.25}, p4[3] = {1.5, -2.0, 0.75};
+    for (int a = 0; a < 3; ++a) {
+      EXPECT_EQ(m.Points.Point(1)[a], p1[a]) << name;
+      EXPECT_EQ(m.Points.Point(4)[a], p4[a]) << name;
+    }
+    const double box[6] = {0, 3, -2, 0, 0, 1};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(m.Points.BoundingBox[i], box[i]) << name;
+    ASSERT_EQ(m.ElementCount(), 3) << name;
+    const int expected[3][5] = {{30, 0, 1, 3, 4}, {20, 1, 2, 5, 0}, {20, 1, 5, 4, 0}};
+    for (int e = 0; e < 3; ++e) {
+      EXPECT_EQ(m.Elements[e].Type, expected[e][0]) << name;
+      for (int k = 0; k < 4; ++k) EXPECT_EQ(m.Elements[e].Node[k], expected[e][k + 1]) << name << " " << e;
+    }
+  }
+}
+
+struct CardCase {
+  const char* name;
+  std::string text;
+  bool ok;
+  std::vector<double> points;
+  std::vector<int64_t> numbers;
+  std::vector<std::vector<int>> elements;  // type then nodes
+};
+
+TEST(NastranReader, Cards) {
+  const std::string quad = "CQUAD4  1       1       1       2       3       4\n";
+  const std::vector<CardCase> cases = {
+      {"ascending numbers",
+       "GRID    7               1.0     2.0     3.0\nGRID    3               4.0     5.0     6.0\n"
+       "CROD    1       1       7       3\n",
+       true, {4, 5, 6, 1, 2, 3}, {3, 7}, {{10, 1, 0, 0, 0}}},
+      {"quad order",
+       "GRID    1               0.      0.      0.\nGRID    2               1.      0.      0.\n"
+       "GRID    3               1.      1.      0.\nGRID    4               0.      1.      0.\n" + quad,
+       true, {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0}, {1, 2, 3, 4}, {{30, 0, 1, 3, 2}}},
+      // Past column 80 nothing counts; a short line ends its fields, so z is 0.
+      {"short and long lines",
+       "GRID    1               1.5-3   2.      9.      1       2       3       4       5\n"
+       "GRID    2               1.\n"
+       "CTRIA3  1       1       1       2       1\n",
+       true, {0.0015, 2, 9, 1, 0, 0}, {1, 2}, {{20, 0, 1, 0, 0}}},
+      {"free field",
+       "GRID,1,,1.0,2.0,3.0\nGRID,2,0,1.5+1,0.,-2.\nGRID,3,,0,1,0\nCTRIA3,5,1,1,2,3\nCROD,6,1,3,1\n",
+       true, {1, 2, 3, 15, 0, -2, 0, 1, 0}, {1, 2, 3}, {{20, 0, 1, 2, 0}, {10, 2, 0, 0, 0}}},
+      {"large field with continuation",
+       "GRID*   10                              1.0E+0          2.0E+0          *G10\n"
+       "*G10    3.5-1\n"
+       "GRID*   20                              -1.0            -2.0\n"
+       "*       4.0\n"
+       "CROD    1       1       20      10\n",
+       true, {1, 2, 0.35, -1, -2, 4}, {10, 20}, {{10, 1, 0, 0, 0}}},
+      {"comments and other cards",
+       "$ comment\nSOL 101\nCEND\nBEGIN BULK\nGRID    1               0.      0.      0.\n"
+       "GRID    2               1.      0.      0.\nCBAR    1       1       1       2\nCROD    2       1       1       2\n"
+       "ENDDATA\n",
+       true, {0, 0, 0, 1, 0, 0}, {1, 2}, {{10, 0, 1, 0, 0}}},
+      {"shared number", "GRID    1               0.      0.      0.\nGRID    1               1.      0.      0.\n"
+       "CROD    1       1       1       1\n", false, {}, {}, {}},
+      {"missing grid", "GRID    1               0.      0.      0.\nCROD    1       1       1       2\n", false, {}, {},
+       {}},
+  };
+  TempDir dir;
+  for (const CardCase& c : cases) {
+    const std::string path = dir.File("case.nas");
+    WriteBytes(path, c.text);
+    NastranReader reader;
+    reader.FilePath = path;
+    ASSERT_EQ(reader.Read(), c.ok) << c.name;
+    if (!c.ok) continue;
+    EXPECT_EQ(reader.Points, c.points) << c.name;
+    EXPECT_EQ(reader.PointNumbers, c.numbers) << c.name;
+    ASSERT_EQ(reader.Elements.size(), c.elements.size()) << c.name;
+    for (size_t e = 0; e < c.elements.size(); ++e) {
+      const ElementRecord& r = reader.Elements[e];
+      EXPECT_EQ((std::vector<int>{r.Type, r.Node[0], r.Node[1], r.Node[2], r.Node[3]}), c.elements[e])
+          << c.name << " " << e;
+    }
+  }
+}
+
+TEST(NastranReader, FilesThatFail) {
+  TempDir dir;
+  std::string junk;
+  for (int i = 0; i < 3000; ++i) junk.push_back(static_cast<char>(i * 97 + 13));
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {{"grids only", "GRID    1               0.      0.      0.\n"},
+               {"other elements only",
+                "GRID    1               0.      0.      0.\nGRID    2               1.      0.      0.\n"
+                "CBAR    1       1       1       2\nCHEXA   2       1       1       2\n"},
+               {"empty", ""},
+               {"binary junk", junk}};
+  for (const auto& c : cases) {
+    const std::string path = dir.File("bad.nas");
+    WriteBytes(path, c.bytes);
+    CShapeData d;
+    std::vector<std::string> messages;
+    EXPECT_FALSE(d.LoadFile(path, messages, true, true)) << c.name;
+    EXPECT_TRUE(messages.empty());
+  }
+  NastranReader reader;
+  reader.FilePath = dir.File("none.nas");
+  EXPECT_FALSE(reader.Read());
+}
+
+}  // namespace

@@ -1,0 +1,118 @@
+#include "ObjReader.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "CShapeData.h"
+#include "TestSupport.h"
+#include "cad/CGeometry.h"
+
+using mirvex::test::DataPath;
+using mirvex::test::TempDir;
+using mirvex::test::WriteBytes;
+
+namespace {
+
+struct Element {
+  int type, a, b, c, d;
+  bool operator==(const Element& o) const {
+    return type == o.type && a == o.a && b == o.b && c == o.c && d == o.d;
+  }
+};
+
+std::vector<Element> Elements(const ModelData& m) {
+  std::vector<Element> out;
+  for (const ElementRecord& e : m.Elements) out.push_back({e.Type, e.Node[0], e.Node[1], e.Node[2], e.Node[3]});
+  return out;
+}
+
+// meshio's mixed mesh: two quads and two triangles on nine vertices.
+TEST(ObjReader, IndependentFixture) {
+  CShapeData d;
+  std::vector<std::string> messages;
+  ASSERT_TRUE(d.LoadFile(DataPath("obj/mixed.obj"), messages, true, true));
+  EXPECT_EQ(d.GetDataKind(), 5);
+  EXPECT_EQ(d.FormatType, 200);
+  const ModelData& m = d.Model.Entities.First()->Model;
+  ASSERT_EQ(m.PointCount(), 9);
+  EXPECT_EQ(m.Points.Point(5)[2], 1.5);
+  const std::vector<Element> expected = {{30, 0, 1, 3, 4}, {30, 3, 4, 6, 7}, {20, 1, 2, 5, 0}, {20, 1, 5, 4, 0}};
+  EXPECT_EQ(Elements(m), expected);
+  const double box[6] = {0, 2, 0, 2, 0, 2};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(m.Points.BoundingBox[i], box[i]);
+}
+
+TEST(ObjReader, FaceAndLineForms) {
+  const std::string vertices = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 2 2 2\n";
+  const struct {
+    const char* name;
+    std::string body;
+    std::vector<Element> elements;
+  } cases[] = {
+      {"quad in Z order", "f 1 2 3 4\n", {{30, 0, 1, 3, 2}}},
+      {"texture and normal numbers", "f 1/1 2/2 3/3\nf 1//1 2//2 3//3\nf 1/1/1 2/2/2 3/3/3\n",
+       {{20, 0, 1, 2, 0}, {20, 0, 1, 2, 0}, {20, 0, 1, 2, 0}}},
+      {"polyline", "l 1 2 3 4\n", {{10, 0, 1, 0, 0}, {10, 1, 2, 0, 0}, {10, 2, 3, 0, 0}}},
+      {"dropped faces", "f 1 2 3 4 5\nf 0 1 2\nf 1 2 6\nf -1 -2 -3\nf 1 2 99999999999\nf 3 4 5\n",
+       {{20, 2, 3, 4, 0}}},
+      {"commas and other records", "vt 0 0\nvn 0 0 1\ng grp\nusemtl m\ns 1\n# f 1 2 3\nf 1,2,3\n",
+       {{20, 0, 1, 2, 0}}},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    const std::string path = dir.File("case.obj");
+    WriteBytes(path, vertices + c.body);
+    CShapeData d;
+    std::vector<std::string> messages;
+    ASSERT_TRUE(d.LoadFile(path, messages, true, true)) << c.name;
+    const ModelData& m = d.Model.Entities.First()->Model;
+    EXPECT_EQ(m.PointCount(), 5) << c.name;
+    EXPECT_EQ(Elements(m), c.elements) << c.name;
+  }
+}
+
+TEST(ObjReader, VertexLines) {
+  TempDir dir;
+  const std::string path = dir.File("v.obj");
+  // Indented by blanks: read; by a TAB: ignored; a w component is ignored;
+  // too few numbers add nothing; a line far longer than any buffer is read.
+  WriteBytes(path, "   v 1 2 3\n\tv 9 9 9\nv 4 5 6 1.0\nv 7 8\nv" + std::string(3000, ' ') + "7 8 9\nf 1 2 3\n");
+  ObjReader reader;
+  reader.LineReader.FileName = path;
+  ASSERT_TRUE(reader.Read());
+  EXPECT_EQ(reader.Vertices, (std::vector<double>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+  ASSERT_EQ(reader.Faces.size(), 1u);
+
+  // A token of more than 511 characters abandons its line.
+  WriteBytes(path, "v 1 2 3\nv 1 2 " + std::string(600, '3') + "\n");
+  ASSERT_TRUE(reader.Read());
+  EXPECT_EQ(reader.Vertices.size(), 3u);
+}
+
+TEST(ObjReader, FilesThatFail) {
+  TempDir dir;
+  std::string junk;
+  for (int i = 0; i < 2000; ++i) junk.push_back(static_cast<char>(i * 131));
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {{"vertices only", "v 0 0 0\nv 1 0 0\nv 0 1 0\n"},
+               {"faces only", "f 1 2 3\n"},
+               {"empty", ""},
+               {"binary junk", junk}};
+  for (const auto& c : cases) {
+    const std::string path = dir.File("bad.obj");
+    WriteBytes(path, c.bytes);
+    CShapeData d;
+    std::vector<std::string> messages;
+    EXPECT_FALSE(d.LoadFile(path, messages, true, true)) << c.name;
+    EXPECT_TRUE(messages.empty());
+  }
+  ObjReader reader;
+  reader.LineReader.FileName = dir.File("none.obj");
+  EXPECT_FALSE(reader.Read());
+}
+
+}  // namespace

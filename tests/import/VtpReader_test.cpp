@@ -1,0 +1,154 @@
+#include "VtpReader.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "CShapeData.h"
+#include "TestSupport.h"
+#include "cad/CGeometry.h"
+
+using mirvex::test::DataPath;
+using mirvex::test::TempDir;
+using mirvex::test::WriteBytes;
+
+namespace {
+
+std::vector<std::vector<int>> Elements(const ModelData& m) {
+  std::vector<std::vector<int>> out;
+  for (const ElementRecord& e : m.Elements) out.push_back({e.Type, e.Node[0], e.Node[1], e.Node[2], e.Node[3]});
+  return out;
+}
+
+// Files of VTK's own XML writer in ASCII form.
+TEST(VtpReader, IndependentFixtures) {
+  const struct {
+    const char* file;
+    int formatType;
+    int points;
+    std::vector<std::vector<int>> elements;
+    const char* array;
+    int kind;
+    std::vector<double> values;
+  } cases[] = {
+      // Polys: three triangles kept, the quad dropped; the scalar point array
+      // is read, the vector one is not.
+      {"vtk/triangles.vtp", 200, 5, {{20, 0, 1, 2, 0}, {20, 0, 2, 3, 0}, {20, 2, 4, 3, 0}}, "height", 0,
+       {0, 0, 0, 0.5, -1}},
+      // Lines come first and are the only cells read; the cell values are
+      // those of the lines.
+      {"vtk/lines_and_polys.vtp", 210, 4, {{10, 0, 1, 0, 0}, {10, 1, 2, 0, 0}}, "cellid", 5, {0, 1}},
+      {"vtk/verts.vtp", 200, 3, {{0, 0, 0, 0, 0}, {0, 1, 0, 0, 0}, {0, 2, 0, 0, 0}}, "w", 0, {1, 2, 3}},
+  };
+  for (const auto& c : cases) {
+    CShapeData d;
+    std::vector<std::string> messages;
+    ASSERT_TRUE(d.LoadFile(DataPath(c.file), messages, true, true)) << c.file;
+    EXPECT_EQ(d.GetDataKind(), 5);
+    EXPECT_EQ(d.FormatType, c.formatType) << c.file;
+    const ModelData& m = d.Model.Entities.First()->Model;
+    EXPECT_EQ(m.PointCount(), c.points) << c.file;
+    EXPECT_EQ(Elements(m), c.elements) << c.file;
+    ASSERT_EQ(m.DataArrays.Count(), 1) << c.file;
+    const DataArray& a = m.DataArrays.Items[0];
+    EXPECT_EQ(a.Name, c.array) << c.file;
+    EXPECT_EQ(a.Kind, c.kind) << c.file;
+    EXPECT_EQ(a.Components, 1);
+    EXPECT_EQ(a.ValueCount, static_cast<int>(c.values.size()));
+    EXPECT_EQ(a.Values, c.values) << c.file;
+  }
+  CShapeData d;
+  std::vector<std::string> messages;
+  ASSERT_TRUE(d.LoadFile(DataPath("vtk/triangles.vtp"), messages, true, true));
+  const double* p = d.Model.Entities.First()->Model.Points.Point(4);
+  EXPECT_EQ(p[0], 1.0);
+  EXPECT_EQ(p[1], 3.0);
+  EXPECT_EQ(p[2], -1.0);
+}
+
+// A piece with the given points, Polys connectivity and offsets, and extra
+// data sections.
+std::string Piece(int points, const std::string& coords, const std::string& connectivity, const std::string& offsets,
+                  int polys, const std::string& data = "", const std::string& connectivityAttrs = " RangeMin=\"0\" RangeMax=\"9\"") {
+  return "<?xml version=\"1.0\"?>\n<VTKFile type=\"PolyData\">\n <PolyData>\n  <Piece NumberOfPoints=\"" +
+         std::to_string(points) + "\" NumberOfPolys=\"" + std::to_string(polys) + "\">\n" + data +
+         "   <Points><DataArray NumberOfComponents=\"3\" format=\"ascii\">" + coords +
+         "</DataArray></Points>\n   <Polys>\n    <DataArray Name=\"connectivity\" format=\"ascii\"" +
+         connectivityAttrs + ">" + connectivity +
+         "</DataArray>\n    <DataArray Name=\"offsets\" format=\"ascii\" RangeMin=\"0\" RangeMax=\"9\">" + offsets +
+         "</DataArray>\n   </Polys>\n  </Piece>\n </PolyData>\n</VTKFile>\n";
+}
+
+std::string Array(const char* name, const std::string& values, const char* extra = "") {
+  return std::string("<DataArray Name=\"") + name + "\" RangeMin=\"0\" RangeMax=\"1\"" + extra + ">" + values +
+         "</DataArray>";
+}
+
+TEST(VtpReader, CellsAndArraysChecked) {
+  const std::string square = "0 0 0  1 0 0  1 1 0  0 1 0";
+  const struct {
+    const char* name;
+    std::string xml;
+    bool ok;
+    std::vector<std::vector<int>> elements;
+    std::vector<std::string> arrays;  // names read
+    std::vector<double> firstValues;
+  } cases[] = {
+      {"14 values for 4 points", Piece(4, square + " 7 7", "0 1 2", "3", 1), true, {{20, 0, 1, 2, 0}}, {}, {}},
+      {"11 values for 4 points", Piece(4, "0 0 0 1 0 0 1 1 0 0 1", "0 1 2", "3", 1), false, {}, {}, {}},
+      {"quads only", Piece(4, square, "0 1 2 3", "4", 1), false, {}, {}, {}},
+      {"connectivity without RangeMin", Piece(4, square, "0 1 2", "3", 1, "", ""), false, {}, {}, {}},
+      {"offset beyond the connectivity", Piece(4, square, "0 1 2", "3 6", 2), false, {}, {}, {}},
+      {"offsets going back", Piece(4, square, "0 1 2 2 3 0", "3 2 6", 3), false, {}, {}, {}},
+      // A cell naming a point that doesn't exist is dropped, and so is its value.
+      {"index out of range",
+       Piece(4, square, "0 1 2 2 3 9 2 3 0", "3 6 9", 3,
+             "<CellData>" + Array("c", "10 11 12") + "</CellData>"),
+       true, {{20, 0, 1, 2, 0}, {20, 2, 3, 0, 0}}, {"c"}, {10, 12}},
+      // Empty cells and quads go, with their cell values.
+      {"dropped cells drop their values",
+       Piece(4, square, "0 1 2 3 0 1 2", "4 4 7", 3, "<CellData>" + Array("c", "5 6 7") + "</CellData>"), true,
+       {{20, 0, 1, 2, 0}}, {"c"}, {7}},
+      // Arrays whose length differs from the points are left out.
+      {"point array lengths",
+       Piece(4, square, "0 1 2", "3", 1,
+             "<PointData>" + Array("short", "1 2 3") + Array("good", "1 2 3 4") +
+                 Array("vector", "1 2 3 4 5 6 7 8 9 10 11 12", " NumberOfComponents=\"3\"") + "</PointData>"),
+       true, {{20, 0, 1, 2, 0}}, {"good"}, {1, 2, 3, 4}},
+      {"cell array of the wrong length",
+       Piece(4, square, "0 1 2", "3", 1, "<CellData>" + Array("c", "1 2") + "</CellData>"), true,
+       {{20, 0, 1, 2, 0}}, {}, {}},
+      {"array without RangeMax",
+       Piece(4, square, "0 1 2", "3", 1, "<PointData><DataArray Name=\"x\" RangeMin=\"0\">1 2 3 4</DataArray></PointData>"),
+       true, {{20, 0, 1, 2, 0}}, {}, {}},
+      {"binary form", Piece(4, "AAAAAAAA", "AAAA", "AAAA", 1), false, {}, {}, {}},
+      {"malformed xml", "<VTKFile><PolyData><Piece NumberOfPoints=\"1\">", false, {}, {}, {}},
+      {"empty", "", false, {}, {}, {}},
+      {"negative point count", Piece(-3, square, "0 1 2", "3", 1), false, {}, {}, {}},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    const std::string path = dir.File("case.vtp");
+    WriteBytes(path, c.xml);
+    CGeometry_Mesh mesh;
+    ASSERT_EQ(ReadVtpFile(path, mesh), c.ok) << c.name;
+    if (!c.ok) continue;
+    EXPECT_EQ(Elements(mesh.Model), c.elements) << c.name;
+    std::vector<std::string> names;
+    for (const DataArray& a : mesh.Model.DataArrays.Items) names.push_back(a.Name);
+    EXPECT_EQ(names, c.arrays) << c.name;
+    if (!c.arrays.empty()) {
+      EXPECT_EQ(mesh.Model.DataArrays.Items[0].Values, c.firstValues) << c.name;
+    }
+  }
+}
+
+TEST(VtpReader, Tokens) {
+  std::vector<std::string_view> tokens;
+  EXPECT_TRUE(SplitVtpTokens(" 1,2\"3;4\t5\r\n6 ", tokens));
+  EXPECT_EQ(tokens, (std::vector<std::string_view>{"1", "2", "3", "4", "5", "6"}));
+  EXPECT_FALSE(SplitVtpTokens(" \n\t ", tokens));
+}
+
+}  // namespace
