@@ -120,7 +120,8 @@ TEST(SystemIniSettings, SelectRulesApplyToReadValues) {
   WriteBytes(ini.GetPath(),
              "[Select1]\nMarkerSize=0.5\nMarkerFontSize=0\nLabelDataPrintValueFiguret=-2\n"
              "LabelCoordinatePrintValueFiguret=-1\nLabelLineWidth=0.2\nLabelEdgeWidth=-3\nMarkerFontName=\n"
-             "[Select2]\nMarkerFontSize=-5\nMarkerSize=abc\nLineColor=0.1,0.2\nShapeColor=1,1,1\n");
+             "[Select2]\nMarkerFontSize=-5\nMarkerSize=abc\nLineColor=0.1,0.2\nShapeColor=1,1,1\n"
+             "LabelLineWidth=nan\nLabelEdgeWidth=inf\n");
   SystemIniSettings s;
   s.Read(ini);
   EXPECT_DOUBLE_EQ(s.Select[0].MarkerSize, 1.0);
@@ -132,6 +133,8 @@ TEST(SystemIniSettings, SelectRulesApplyToReadValues) {
   EXPECT_EQ(s.Select[0].MarkerFontName, "");
   EXPECT_EQ(s.Select[1].MarkerFontSize, 12);
   EXPECT_DOUBLE_EQ(s.Select[1].MarkerSize, 1.0);  // junk reads as 0, then the lower limit
+  EXPECT_DOUBLE_EQ(s.Select[1].LabelLineWidth, 1.0);
+  EXPECT_DOUBLE_EQ(s.Select[1].LabelEdgeWidth, 1.0);
   ExpectTriple(s.Select[1].LineColor, 0.5, 0.5, 1.0);
   ExpectTriple(s.Select[1].ShapeColor, 1, 1, 1);
 }
