@@ -47,7 +47,8 @@ void CShapeCoreData::SetFilePath(const std::string& path, bool alsoName) {
 std::string CShapeCoreData::GetFilePath() const { return FilePath; }
 
 std::array<double, 6> CShapeCoreData::GetBoundingBox() const {
-  return {BoundingBox[0], BoundingBox[1], BoundingBox[2], BoundingBox[3], BoundingBox[4], BoundingBox[5]};
+  const double* b = Model.Meshes.BoundingBox;
+  return {b[0], b[1], b[2], b[3], b[4], b[5]};
 }
 
 void CShapeCoreData::SetDefaultColor(int index) {

@@ -33,7 +33,9 @@ class CShapeCoreData {
   // Stores the path; with `alsoName` the display name becomes its file name.
   virtual void SetFilePath(const std::string& path, bool alsoName);
   virtual std::string GetFilePath() const;
-  // xmin, xmax, ymin, ymax, zmin, zmax.
+  // The extent of the data: the model's overall box (xmin, xmax, ymin, ymax,
+  // zmin, zmax), kept by the model update and the readers that set it; all 0
+  // until the first update.
   virtual std::array<double, 6> GetBoundingBox() const;
   // The colour of entry index mod 5 of red, blue, green, cyan, yellow for the
   // surface, bubbles, points, vectors, simplified points and ellipses.
@@ -47,7 +49,6 @@ class CShapeCoreData {
   std::string Name;
   GeometryModel Model;
   CGeometry_Draw Draw;
-  double BoundingBox[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
 
  protected:
   // Owners destroy a data set through its concrete type.

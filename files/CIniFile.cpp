@@ -1,6 +1,7 @@
 #include "CIniFile.h"
 
 #include <climits>
+#include <cmath>
 #include <vector>
 
 #include "AppDataFolders.h"
@@ -18,6 +19,13 @@ constexpr size_t kNumberBytes = 127;
 
 std::string NumberText(const std::string& text) {
   return text.substr(0, mirvex::Utf8PrefixLength(text, kNumberBytes));
+}
+
+// A hand-edited "nan", "inf" or an overflowing exponent is no number the
+// settings can use: it reads as 0.0 like any other malformed number.
+double ParseFiniteDouble(const std::string& text) {
+  double v = mirvex::ParseDoubleC(text);
+  return std::isfinite(v) ? v : 0.0;
 }
 
 }  // namespace
@@ -67,7 +75,7 @@ bool CIniFile::GetBool(const std::string& section, const std::string& key, bool 
 double CIniFile::GetDouble(const std::string& section, const std::string& key, double defaultValue) const {
   std::string text =
       NumberText(mirvex::ReadProfileString(m_path, section, key, mirvex::FormatC("%.5f", defaultValue)));
-  return mirvex::ParseDoubleC(text);
+  return ParseFiniteDouble(text);
 }
 
 std::array<double, 3> CIniFile::GetVector3(const std::string& section, const std::string& key, double x, double y,
@@ -75,7 +83,7 @@ std::array<double, 3> CIniFile::GetVector3(const std::string& section, const std
   std::string text = mirvex::ReadProfileString(m_path, section, key, mirvex::FormatC("%f,%f,%f", x, y, z));
   std::vector<std::string> pieces;
   if (SplitString(text, ",", pieces) != 3) return {x, y, z};
-  return {mirvex::ParseDoubleC(pieces[0]), mirvex::ParseDoubleC(pieces[1]), mirvex::ParseDoubleC(pieces[2])};
+  return {ParseFiniteDouble(pieces[0]), ParseFiniteDouble(pieces[1]), ParseFiniteDouble(pieces[2])};
 }
 
 void CIniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) const {

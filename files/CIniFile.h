@@ -24,9 +24,10 @@ class CIniFile {
   int GetInt(const std::string& section, const std::string& key, int defaultValue) const;
   // As GetInt; any non-zero value is true.
   bool GetBool(const std::string& section, const std::string& key, bool defaultValue) const;
-  // The leading number of the value; 0.0 when it has none.
+  // The leading number of the value; 0.0 when it has none or it is not finite.
   double GetDouble(const std::string& section, const std::string& key, double defaultValue) const;
   // "x,y,z"; the default unless the value splits into exactly three pieces.
+  // A piece that is no finite number reads as 0.0.
   std::array<double, 3> GetVector3(const std::string& section, const std::string& key, double x, double y,
                                    double z) const;
 

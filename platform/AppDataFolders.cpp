@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <pwd.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -62,7 +63,13 @@ std::string ProgramFilePath() {
   std::vector<char> buffer(4096);
   ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
   if (n <= 0 || static_cast<size_t>(n) >= buffer.size()) return std::string();
-  return std::string(buffer.data(), static_cast<size_t>(n));
+  std::string path(buffer.data(), static_cast<size_t>(n));
+  // The kernel marks a program file replaced or removed while it runs (a
+  // package upgrade); the name is still the program's.
+  constexpr std::string_view kDeleted = " (deleted)";
+  if (path.size() > kDeleted.size() && std::string_view(path).substr(path.size() - kDeleted.size()) == kDeleted)
+    path.resize(path.size() - kDeleted.size());
+  return path;
 }
 
 void SetProgramFilePath(std::string path) {

@@ -14,8 +14,9 @@ std::string UserAppDataFolder();
 // The first absolute entry of $XDG_CONFIG_DIRS, else "/etc/xdg".
 std::string CommonAppDataFolder();
 
-// Path of the running program's file (/proc/self/exe), or the path last given
-// to SetProgramFilePath. Empty when neither can be had.
+// Path of the running program's file (/proc/self/exe, also when the file was
+// replaced or removed while the program runs), or the path last given to
+// SetProgramFilePath. Empty when neither can be had.
 std::string ProgramFilePath();
 
 // Makes ProgramFilePath answer `path` (tests, tools); an empty path restores

@@ -1,6 +1,9 @@
 #include "CGraphDrawCore.h"
 
+#include <GL/gl.h>
 #include <gtest/gtest.h>
+
+#include "OffscreenGlContext.h"
 
 namespace {
 
@@ -106,6 +109,36 @@ TEST_F(ChainTest, GetDataNamesAndDeleteAll) {
   core.DeleteAllData();
   EXPECT_EQ(core.GetDataCount(), 0);
   EXPECT_EQ(core.DocumentPath, "");
+}
+
+// Every way a data set leaves the chain clears it first, so that its display
+// lists are deleted while the context is current; the core's destructor frees
+// what is left.
+TEST(CGraphDrawCore, DataSetsAreClearedBeforeTheyAreFreed) {
+  mirvex::OffscreenGlContext gl;
+  ASSERT_TRUE(gl.Create(16, 16));
+  ASSERT_TRUE(gl.MakeCurrent());
+  auto addWithList = [](CGraphDrawCore& core) {
+    GLuint list = glGenLists(1);
+    glNewList(list, GL_COMPILE);
+    glEndList();
+    EXPECT_TRUE(core.AddData());
+    core.GetDataAt(core.GetDataCount() - 1)->Data.Draw.TextListRanges.push_back({static_cast<int>(list), 1});
+    return list;
+  };
+  GLuint deleted, all, left;
+  {
+    CGraphDrawCore core;
+    deleted = addWithList(core);
+    core.DeleteDataAt(0);
+    EXPECT_FALSE(glIsList(deleted));
+    all = addWithList(core);
+    core.DeleteAllData();
+    EXPECT_FALSE(glIsList(all));
+    left = addWithList(core);
+    EXPECT_TRUE(glIsList(left));
+  }
+  EXPECT_FALSE(glIsList(left));
 }
 
 // Groups.

@@ -96,7 +96,8 @@ TEST(CIniFile, JunkValues) {
   WriteBytes(ini.GetPath(),
              "[S]\nint=12abc\nneg= -7 \nword=abc\nhuge=99999999999\nbool=2\nboolword=yes\n"
              "dbl=1.5e1x\ndblword=x1\ncomma=1,5\n"
-             "two=1,2\nfour=1,2,3,4\nloose=,1,,2,3,\nbad3=a,b,c\nlong=" +
+             "two=1,2\nfour=1,2,3,4\nloose=,1,,2,3,\nbad3=a,b,c\n"
+             "nan=nan\ninf=-inf\noverflow=1e999\nnan3=1,nan,1e999\nlong=" +
                  std::string(300, 'x') + "\n");
   EXPECT_EQ(ini.GetInt("S", "int", 5), 12);
   EXPECT_EQ(ini.GetInt("S", "neg", 5), -7);
@@ -113,6 +114,9 @@ TEST(CIniFile, JunkValues) {
   }
   EXPECT_EQ(ini.GetVector3("S", "loose", 7, 8, 9), (std::array<double, 3>{1, 2, 3}));
   EXPECT_EQ(ini.GetVector3("S", "bad3", 7, 8, 9), (std::array<double, 3>{0, 0, 0}));
+  // Values that are no finite number are malformed numbers too.
+  for (const char* key : {"nan", "inf", "overflow"}) EXPECT_EQ(ini.GetDouble("S", key, 3), 0.0) << key;
+  EXPECT_EQ(ini.GetVector3("S", "nan3", 7, 8, 9), (std::array<double, 3>{1, 0, 0}));
   EXPECT_EQ(ini.GetString("S", "long", ""), std::string(259, 'x'));
 }
 

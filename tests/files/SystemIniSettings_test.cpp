@@ -1,6 +1,7 @@
 #include "SystemIniSettings.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "CIniFile.h"
 #include "IniTestFolders.h"
@@ -120,7 +121,8 @@ TEST(SystemIniSettings, SelectRulesApplyToReadValues) {
   WriteBytes(ini.GetPath(),
              "[Select1]\nMarkerSize=0.5\nMarkerFontSize=0\nLabelDataPrintValueFiguret=-2\n"
              "LabelCoordinatePrintValueFiguret=-1\nLabelLineWidth=0.2\nLabelEdgeWidth=-3\nMarkerFontName=\n"
-             "[Select2]\nMarkerFontSize=-5\nMarkerSize=abc\nLineColor=0.1,0.2\nShapeColor=1,1,1\n");
+             "[Select2]\nMarkerFontSize=-5\nMarkerSize=abc\nLineColor=0.1,0.2\nShapeColor=1,1,1\n"
+             "LabelLineWidth=nan\nLabelEdgeWidth=inf\n");
   SystemIniSettings s;
   s.Read(ini);
   EXPECT_DOUBLE_EQ(s.Select[0].MarkerSize, 1.0);
@@ -132,6 +134,8 @@ TEST(SystemIniSettings, SelectRulesApplyToReadValues) {
   EXPECT_EQ(s.Select[0].MarkerFontName, "");
   EXPECT_EQ(s.Select[1].MarkerFontSize, 12);
   EXPECT_DOUBLE_EQ(s.Select[1].MarkerSize, 1.0);  // junk reads as 0, then the lower limit
+  EXPECT_DOUBLE_EQ(s.Select[1].LabelLineWidth, 1.0);
+  EXPECT_DOUBLE_EQ(s.Select[1].LabelEdgeWidth, 1.0);
   ExpectTriple(s.Select[1].LineColor, 0.5, 0.5, 1.0);
   ExpectTriple(s.Select[1].ShapeColor, 1, 1, 1);
 }
@@ -167,6 +171,76 @@ TEST(SystemIniSettings, WriteSkipsHandOnlyKeysAndReadsBack) {
   EXPECT_EQ(r.Select[0].MarkerType, 4);
   EXPECT_DOUBLE_EQ(r.Select[1].LineColor[2], 0.75);
   EXPECT_EQ(r.Select[1].MarkerFontName, "Noto Sans CJK JP");
+}
+
+// Every key under its exact name: a hand-written file with a value other than
+// the default for each key is read and written back unchanged, apart from
+// the keys that are only ever put in by hand.
+TEST(SystemIniSettings, EveryKeyReadsAndWritesUnderItsName) {
+  struct Row {
+    std::string section, key, value;
+    bool handOnly;
+  };
+  std::vector<Row> rows = {{"System", "ReadAfterScaleResetFlg", "0", false},
+                           {"System", "ReadCsvSettingDataFlg", "0", false},
+                           {"System", "ReReadFileUpdateFlg", "1", false},
+                           {"System", "WindowSizeChangeFlg", "0", false},
+                           {"System", "WindowSizeFitFlg", "1", false},
+                           {"System", "DeleteAfterScaleResetFlg", "0", false},
+                           {"System", "RunMultiAppFlg", "0", false},
+                           {"Animation", "Type", "1", false},
+                           {"Animation", "TimeStep", "9", false},
+                           {"CopyClipboard", "ImageTransparentFlg", "1", false},
+                           {"DrawSelect", "LineColor", "0.100000,0.200000,0.300000", false},
+                           {"DrawData", "MouseRotateType", "1", false},
+                           {"DrawData", "KeySettingRotateDelta", "4.50000", false}};
+  for (int t = 1; t <= 2; ++t) {
+    const std::string sec = "Select" + std::to_string(t), n = std::to_string(t);
+    const std::string triple = "0.250000,0.500000,0.00000" + n;
+    rows.insert(rows.end(), {{sec, "LineColor", "0.000000,0.000000,0.00000" + n, t == 1},
+                             {sec, "ShapeColor", "0.300000,0.300000,0.00000" + n, true},
+                             {sec, "MarkerColor", triple, false},
+                             {sec, "MarkerSize", "5" + n + ".00000", false},
+                             {sec, "MarkerShadeFlg", "0", false},
+                             {sec, "MarkerType", "4" + n, false},
+                             {sec, "LabelNumberDrawFlg", "0", false},
+                             {sec, "LabelCoordinateDrawFlg", "0", false},
+                             {sec, "LabelCoordinatePrintValueType", "2" + n, false},
+                             {sec, "LabelCoordinatePrintValueFiguret", "5" + n, false},
+                             {sec, "LabelDataDrawFlg", "0", false},
+                             {sec, "LabelDataNameDrawFlg", "0", false},
+                             {sec, "LabelDataPrintValueType", "1" + n, false},
+                             {sec, "LabelDataPrintValueFiguret", "4" + n, false},
+                             {sec, "LabelLineColor", "0.100000,0.100000,0.00000" + n, false},
+                             {sec, "LabelLineWidth", "2." + n + "0000", false},
+                             {sec, "LabelEdgeColor", "0.200000,0.200000,0.00000" + n, false},
+                             {sec, "LabelEdgeWidth", "3." + n + "0000", false},
+                             {sec, "LabelBackColor", "0.900000,0.900000,0.00000" + n, false},
+                             {sec, "MarkerFontName", "Noto Sans " + n, false},
+                             {sec, "MarkerFontSize", "1" + n, false},
+                             {sec, "MarkerFontColor", "0.400000,0.400000,0.00000" + n, false}});
+  }
+  auto text = [&rows](bool withHandOnly) {
+    std::string out, section;
+    for (const Row& r : rows) {
+      if (r.handOnly && !withHandOnly) continue;
+      if (r.section != section) out += (section.empty() ? "[" : "\n[") + r.section + "]\n";
+      section = r.section;
+      out += r.key + "=" + r.value + "\n";
+    }
+    return out;
+  };
+  IniTestFolders folders;
+  CIniFile ini;
+  WriteBytes(ini.GetPath(), text(true));
+  SystemIniSettings s;
+  s.Read(ini);
+  ExpectTriple(s.Select[0].LineColor, 0, 0, 0.000001);
+  ExpectTriple(s.Select[0].ShapeColor, 0.3, 0.3, 0.000001);
+  ExpectTriple(s.Select[1].ShapeColor, 0.3, 0.3, 0.000002);
+  ASSERT_EQ(::unlink(ini.GetPath().c_str()), 0);
+  s.Write(ini);
+  EXPECT_EQ(ReadBytes(ini.GetPath()), text(false));
 }
 
 TEST(SystemIniSettings, FileDialogState) {
