@@ -1,0 +1,39 @@
+#include "NormalArray.h"
+
+#include <exception>
+
+bool NormalArray::Allocate(int32_t n) {
+  Clear();
+  if (n <= 0) return true;
+  try {
+    Vectors.assign(static_cast<size_t>(n) * 3, 0.0);
+    Flags.assign(static_cast<size_t>(n), 0);
+  } catch (const std::exception&) {
+    Clear();
+    return false;
+  }
+  return true;
+}
+
+void NormalArray::Clear() {
+  std::vector<double>().swap(Vectors);
+  std::vector<uint8_t>().swap(Flags);
+}
+
+void NormalArray::Set(int32_t index, const double vector[3]) {
+  if (index < 0 || index >= Count()) return;
+  double* v = &Vectors[static_cast<size_t>(index) * 3];
+  v[0] = vector[0];
+  v[1] = vector[1];
+  v[2] = vector[2];
+  Flags[static_cast<size_t>(index)] = 1;
+}
+
+bool NormalArray::Get(int32_t index, double vector[3]) const {
+  if (index < 0 || index >= Count() || Flags[static_cast<size_t>(index)] == 0) return false;
+  const double* v = &Vectors[static_cast<size_t>(index) * 3];
+  vector[0] = v[0];
+  vector[1] = v[1];
+  vector[2] = v[2];
+  return true;
+}

@@ -1,0 +1,69 @@
+#pragma once
+// Uniform grids of item numbers (point or element indices) over a box. Every
+// cell keeps its items in the order they were appended. The per-cell lists are
+// index links into one flat node array, so an item costs no heap allocation.
+// The callers keep the coordinates.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+struct PointGridCell {
+  int32_t Count = 0;
+  int32_t First = -1;   // node index, -1 when the cell is empty
+  int32_t Last = -1;
+  int32_t Cursor = -1;  // free for the caller's walks
+};
+
+struct PointGridNode {
+  int32_t Next = -1;  // -1 ends the list
+  int32_t Item = 0;
+};
+
+// The cells and their lists, shared by both grids.
+class PointGridBase {
+ public:
+  // Frees every list and the cell array; the cell count becomes 0.
+  void Clear();
+  // Appends the item to the end of the cell's list; false when the cell is
+  // out of range or the node cannot be had.
+  bool Append(int32_t cell, int32_t item);
+
+  std::vector<PointGridCell> Cells;  // CellCount zeroed cells, cells numbered x fastest
+  int32_t CellCount = 0;
+  std::vector<PointGridNode> Nodes;  // list nodes of all cells
+
+ protected:
+  // Cell edge for n items over the largest extent: extent / ceil((n / items
+  // per cell) ^ 0.33333333), the exponent being that constant also in 2-D.
+  static double CellSizeFor(double extent, std::size_t n, int32_t pointsPerCell);
+  // Grows min..max by one cell each side and returns the cell count of the
+  // axis (at least 1). A cell size that is 0, negative or not finite (no
+  // items, a flat or invalid box) leaves the axis as one cell, box unchanged.
+  static int32_t SetUpAxis(double& min, double& max, double size);
+  // Allocates `count` empty cells and room for about `items` nodes; false,
+  // nothing allocated, when the cells cannot be had or count exceeds int32.
+  bool AllocateCells(double count, std::size_t items);
+  // Cell coordinate of v on an axis of n cells, clamped to 0..n-1; a NaN
+  // quotient (flat box, NaN coordinate) counts as 0.
+  static int32_t AxisCell(double v, double min, double size, int32_t n);
+};
+
+class PointGrid3D : public PointGridBase {
+ public:
+  // Clears, then sets up cubic cells for n items in box (x min, x max, y min,
+  // y max, z min, z max); false, with an empty grid, when the cells cannot be
+  // allocated.
+  bool Build(const double box[6], std::size_t n);
+  // Appends the item to the cell that holds the point (clamped into the grid).
+  bool Insert(int32_t item, const double point[3]);
+  // Appends the item to every cell the box overlaps, z outermost, x innermost;
+  // on failure the nodes appended so far stay.
+  bool InsertBox(int32_t item, const double box[6]);
+  // Index of the cell that holds the point, or -1 when there are no cells.
+  int32_t CellIndex(const double point[3]) const;
+
+  double XMin = 0.0, XMax = 1.0, YMin = 0.0, YMax = 1.0, ZMin = 0.0, ZMax = 1.0;
+  double CellSizeX = 1.0, CellSizeY = 1.0, CellSizeZ = 1.0;
+  int32_t NX = 1, NY = 1, NZ = 1;
+  int32_t PointsPerCell = 1;
+};

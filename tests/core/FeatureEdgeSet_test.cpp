@@ -1,0 +1,195 @@
+#include "core/FeatureEdgeSet.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+ElementRecord Tri(int a, int b, int c) { return {20, {a, b, c, 0}}; }
+ElementRecord Quad(int a, int b, int c, int d) { return {30, {a, b, c, d}}; }
+
+std::vector<std::pair<int, int>> Pairs(const std::vector<ElementRecord>& edges) {
+  std::vector<std::pair<int, int>> out;
+  for (const ElementRecord& e : edges) {
+    EXPECT_EQ(e.Type, 10);
+    EXPECT_EQ(e.Node[2], 0);
+    EXPECT_EQ(e.Node[3], 0);
+    out.emplace_back(e.Node[0], e.Node[1]);
+  }
+  return out;
+}
+
+// Normals given per element (nullptr: none) and per point (all present).
+struct Mesh {
+  std::vector<ElementRecord> elements;
+  NormalArray elementNormals;
+  NormalArray pointNormals;
+  int points = 0;
+
+  Mesh(int pointCount, std::vector<ElementRecord> e, const std::vector<std::vector<double>>& normals)
+      : elements(std::move(e)), points(pointCount) {
+    elementNormals.Allocate(static_cast<int32_t>(elements.size()));
+    for (size_t i = 0; i < normals.size(); ++i)
+      if (!normals[i].empty()) elementNormals.Set(static_cast<int32_t>(i), normals[i].data());
+    pointNormals.Allocate(pointCount);
+    const double up[] = {0, 0, 1};
+    for (int i = 0; i < pointCount; ++i) pointNormals.Set(i, up);
+  }
+  bool Build(FeatureEdgeSet& set) { return set.Build(elements, elementNormals, points, pointNormals); }
+};
+
+TEST(ElementTopologyTest, NodeCounts) {
+  const std::pair<int, int> cases[] = {{0, 1},  {10, 2}, {11, 2}, {12, 2}, {20, 3}, {21, 3},
+                                       {30, 4}, {1, 0},  {13, 0}, {22, 0}, {31, 0}, {-1, 0}};
+  for (auto [code, nodes] : cases) EXPECT_EQ(ElementNodeCount(code), nodes) << code;
+}
+
+TEST(ElementTopologyTest, SetMeshElementChecksIndexAndCount) {
+  std::vector<ElementRecord> table(2);
+  const int32_t nodes[] = {4, 5, 6, 7};
+  EXPECT_TRUE(SetMeshElement(table, 1, 20, 3, nodes));
+  EXPECT_EQ(table[1].Type, 20);
+  EXPECT_EQ(table[1].Node[2], 6);
+  EXPECT_EQ(table[1].Node[3], 0);
+  EXPECT_FALSE(SetMeshElement(table, 2, 20, 3, nodes));
+  EXPECT_FALSE(SetMeshElement(table, -1, 20, 3, nodes));
+  EXPECT_FALSE(SetMeshElement(table, 0, 30, 5, nodes));
+  EXPECT_EQ(table[0].Type, 0);
+}
+
+// Two triangles folded along the edge 1-2 by a given angle between their normals.
+struct FoldCase {
+  double normalAngleDeg;  // angle between the two element normals
+  double featureAngle;
+  bool feature;
+};
+
+class FoldTest : public ::testing::TestWithParam<FoldCase> {};
+
+TEST_P(FoldTest, SharedEdgeIsFeatureByAbsoluteCosine) {
+  const FoldCase& c = GetParam();
+  const double t = c.normalAngleDeg * 3.141592653589793 / 180.0;
+  Mesh m(4, {Tri(0, 1, 2), Tri(1, 3, 2)}, {{0, 0, 1}, {std::sin(t), 0, std::cos(t)}});
+  FeatureEdgeSet set;
+  set.FeatureLineAngle = c.featureAngle;
+  ASSERT_TRUE(m.Build(set));
+  if (c.feature)
+    EXPECT_EQ(Pairs(set.FeatureEdges), (std::vector<std::pair<int, int>>{{1, 2}}));
+  else
+    EXPECT_TRUE(set.FeatureEdges.empty());
+  EXPECT_EQ(Pairs(set.BoundaryEdges), (std::vector<std::pair<int, int>>{{0, 1}, {0, 2}, {1, 3}, {2, 3}}));
+  const uint8_t shared = c.feature ? 1 : 2;
+  EXPECT_EQ(set.PointClasses, (std::vector<uint8_t>{2, shared, shared, 2}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Angles, FoldTest,
+                         ::testing::Values(FoldCase{90, 30, true},     // |cos 90| = 0 < cos 30
+                                           FoldCase{180, 30, false},   // flipped coplanar normal
+                                           FoldCase{0, 30, false},     // coplanar
+                                           FoldCase{29, 30, false},    // just below the limit
+                                           FoldCase{31, 30, true},     // just above
+                                           FoldCase{46, 45, true},     // above 45
+                                           FoldCase{134, 45, true},    // below 135
+                                           FoldCase{136, 45, false}));  // nearly folded back
+
+TEST(FeatureEdgeSetTest, SingleTriangleAndQuadEdges) {
+  Mesh tri(3, {Tri(2, 0, 1)}, {{0, 0, 1}});
+  FeatureEdgeSet set;
+  ASSERT_TRUE(tri.Build(set));
+  EXPECT_EQ(Pairs(set.BoundaryEdges), (std::vector<std::pair<int, int>>{{0, 1}, {0, 2}, {1, 2}}));
+  EXPECT_TRUE(set.FeatureEdges.empty());
+  EXPECT_EQ(set.PointClasses, (std::vector<uint8_t>{2, 2, 2}));
+
+  // Z order: corners 0 and 3 opposite, so 0-3 and 1-2 are no edges.
+  Mesh quad(4, {Quad(0, 1, 2, 3)}, {{0, 0, 1}});
+  ASSERT_TRUE(quad.Build(set));
+  EXPECT_EQ(Pairs(set.BoundaryEdges), (std::vector<std::pair<int, int>>{{0, 1}, {0, 2}, {1, 3}, {2, 3}}));
+}
+
+TEST(FeatureEdgeSetTest, ClosedFanHasNoBoundaryAtItsCentreAndBusyEdgesAreNeither) {
+  // Centre 0 with a ring 1..4 closed around it.
+  Mesh fan(5, {Tri(0, 1, 2), Tri(0, 2, 3), Tri(0, 3, 4), Tri(0, 4, 1)},
+           {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}});
+  FeatureEdgeSet set;
+  ASSERT_TRUE(fan.Build(set));
+  for (const ElementRecord& e : set.BoundaryEdges) EXPECT_NE(e.Node[0], 0);
+  EXPECT_EQ(set.PointClasses[0], 0);
+
+  // An edge of three elements is neither boundary nor feature.
+  Mesh fin(5, {Tri(0, 1, 2), Tri(1, 0, 3), Tri(0, 1, 4)}, {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}});
+  ASSERT_TRUE(fin.Build(set));
+  EXPECT_TRUE(set.FeatureEdges.empty());
+  for (const ElementRecord& e : set.BoundaryEdges) EXPECT_FALSE(e.Node[0] == 0 && e.Node[1] == 1);
+}
+
+TEST(FeatureEdgeSetTest, FeatureWinsOverBoundaryAndElementsWithoutNormalsGiveNoFeature) {
+  // Fold edge 1-2; point 1 and 2 are also on boundary edges.
+  Mesh m(4, {Tri(0, 1, 2), Tri(1, 3, 2)}, {{0, 0, 1}, {1, 0, 0}});
+  FeatureEdgeSet set;
+  ASSERT_TRUE(m.Build(set));
+  EXPECT_EQ(set.PointClasses[1], 1);
+  EXPECT_EQ(set.PointClasses[2], 1);
+
+  Mesh noNormal(4, {Tri(0, 1, 2), Tri(1, 3, 2)}, {{0, 0, 1}, {}});
+  ASSERT_TRUE(noNormal.Build(set));
+  EXPECT_TRUE(set.FeatureEdges.empty());
+}
+
+TEST(FeatureEdgeSetTest, WithdrawsDoubtfulPointNormals) {
+  // Element 0 faces down against the up point normals; element 1 has no normal;
+  // the line element (no normal) withdraws its nodes as well.
+  Mesh m(7, {Tri(0, 1, 2), Tri(3, 4, 5), {10, {5, 6, 0, 0}}}, {{0, 0, -1}, {}, {}});
+  FeatureEdgeSet set;
+  ASSERT_TRUE(m.Build(set));
+  double n[3];
+  for (int p = 0; p < 7; ++p) EXPECT_FALSE(m.pointNormals.Get(p, n)) << p;
+
+  Mesh agree(3, {Tri(0, 1, 2)}, {{0, 0, 1}});
+  ASSERT_TRUE(agree.Build(set));
+  for (int p = 0; p < 3; ++p) EXPECT_TRUE(agree.pointNormals.Get(p, n)) << p;
+}
+
+TEST(FeatureEdgeSetTest, RefusesMismatchedCountsAndNodesOutsideThePoints) {
+  FeatureEdgeSet set;
+  set.FeatureLineAngle = 40.0;
+  Mesh m(3, {Tri(0, 1, 2)}, {{0, 0, 1}});
+  ASSERT_TRUE(m.Build(set));
+  ASSERT_FALSE(set.BoundaryEdges.empty());
+
+  NormalArray shortPoints;
+  shortPoints.Allocate(2);
+  EXPECT_FALSE(set.Build(m.elements, m.elementNormals, 3, shortPoints));
+  EXPECT_TRUE(set.BoundaryEdges.empty());
+  EXPECT_TRUE(set.PointClasses.empty());
+  EXPECT_EQ(set.FeatureLineAngle, 40.0);
+
+  NormalArray noElementNormals;
+  EXPECT_FALSE(set.Build(m.elements, noElementNormals, 3, m.pointNormals));
+
+  for (int bad : {3, -1, 1 << 30}) {
+    Mesh broken(3, {Tri(0, 1, 2), Tri(0, bad, 2)}, {{0, 0, 1}, {0, 0, 1}});
+    EXPECT_FALSE(broken.Build(set)) << bad;
+    EXPECT_TRUE(set.BoundaryEdges.empty());
+    double n[3];
+    EXPECT_TRUE(broken.pointNormals.Get(0, n));  // untouched
+  }
+  // A line's bad node is never read as an edge; its in-range nodes lose their normals.
+  Mesh line(3, {Tri(0, 1, 2), {10, {1, 99, 0, 0}}}, {{0, 0, 1}, {}});
+  EXPECT_TRUE(line.Build(set));
+  double n[3];
+  EXPECT_FALSE(line.pointNormals.Get(1, n));
+  EXPECT_TRUE(line.pointNormals.Get(0, n));
+}
+
+TEST(FeatureEdgeSetTest, EmptyMesh) {
+  FeatureEdgeSet set;
+  NormalArray none;
+  NormalArray points;
+  points.Allocate(2);
+  EXPECT_TRUE(set.Build({}, none, 2, points));
+  EXPECT_EQ(set.PointClasses, (std::vector<uint8_t>{0, 0}));
+}
+
+}  // namespace
