@@ -37,4 +37,22 @@ std::string ReadBytes(const std::string& path) {
 
 std::string DataPath(std::string_view relative) { return std::string(MIRVEX_TEST_DATA_DIR) + "/" + std::string(relative); }
 
+ScopedEnv::ScopedEnv(const char* name, const char* value) : name_(name) {
+  if (const char* old = std::getenv(name)) {
+    hadOld_ = true;
+    old_ = old;
+  }
+  if (value)
+    ::setenv(name, value, 1);
+  else
+    ::unsetenv(name);
+}
+
+ScopedEnv::~ScopedEnv() {
+  if (hadOld_)
+    ::setenv(name_.c_str(), old_.c_str(), 1);
+  else
+    ::unsetenv(name_.c_str());
+}
+
 }  // namespace mirvex::test

@@ -27,4 +27,19 @@ std::string ReadBytes(const std::string& path);
 // Path of a committed fixture under tests/data.
 std::string DataPath(std::string_view relative);
 
+// Sets an environment variable (unsets it for a null value) and restores the
+// previous state when the object goes.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value);
+  ~ScopedEnv();
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  std::string name_;
+  std::string old_;
+  bool hadOld_ = false;
+};
+
 }  // namespace mirvex::test

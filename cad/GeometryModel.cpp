@@ -1,0 +1,255 @@
+#include "GeometryModel.h"
+
+#include <algorithm>
+#include <exception>
+#include <limits>
+
+#include "TessellateGeometry.h"
+
+namespace {
+
+// Depth-first, list-order walk over the leaves: polylines, B-reps and
+// dimensions are walked through, groups through their items and then their
+// children; every other entity (B-rep faces included) is a leaf.
+template <typename Visit>
+void WalkLeaves(const GeometryList& top, Visit visit) {
+  struct Position {
+    const GeometryList* list;
+    int32_t next;
+  };
+  std::vector<Position> stack{{&top, 0}};
+  while (!stack.empty()) {
+    Position& at = stack.back();
+    CGeometry* e = at.list->At(at.next);
+    if (!e) {
+      stack.pop_back();
+      continue;
+    }
+    ++at.next;
+    switch (e->Type) {
+      case GeometryPolyLine: stack.push_back({&static_cast<CGeometry_PolyLine*>(e)->Segments, 0}); break;
+      case GeometryBrep: stack.push_back({&static_cast<CGeometry_Brep*>(e)->Faces, 0}); break;
+      case GeometryDimension: stack.push_back({&static_cast<CGeometry_Dimension*>(e)->Parts, 0}); break;
+      case GeometryGroup: {
+        auto* g = static_cast<CGeometry_Group*>(e);
+        stack.push_back({&g->Children, 0});
+        stack.push_back({&g->Items, 0});
+        break;
+      }
+      default: visit(e);
+    }
+  }
+}
+
+int32_t Saturate(int64_t v) {
+  return v > std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max() : static_cast<int32_t>(v);
+}
+
+}  // namespace
+
+// ---- LayerTable
+
+void LayerTable::Add(int32_t number, const std::string& name) {
+  LayerRecord r;
+  r.Name = name;
+  r.Number = number;
+  Records.push_back(std::move(r));
+}
+
+int32_t LayerTable::FindByName(const std::string& name) const {
+  for (const LayerRecord& r : Records)
+    if (r.Name == name) return r.Number;
+  return -1;
+}
+
+bool LayerTable::GetAt(int32_t position, LayerRecord& record) const {
+  if (position < 0 || position >= Count()) return false;
+  record = Records[static_cast<size_t>(position)];
+  return true;
+}
+
+// ---- MeshTable
+
+void MeshTable::ClearTables() {
+  std::vector<CGeometry*>().swap(Entities);
+  std::vector<MeshOffsetRecord>().swap(Offsets);
+  EntityGrid.Clear();
+}
+
+void MeshTable::UpdateBoundingBoxes() {
+  bool first = true;
+  for (CGeometry* e : Entities) {
+    PointTable& t = e->Model.Points;
+    const int32_t n = t.Count();
+    if (n == 0) continue;
+    double* box = t.BoundingBox;
+    const double* p = t.Point(0);
+    box[0] = box[1] = p[0];
+    box[2] = box[3] = p[1];
+    box[4] = box[5] = p[2];
+    for (int32_t i = 1; i < n; ++i) {
+      p = t.Point(i);
+      for (int axis = 0; axis < 3; ++axis) {
+        box[2 * axis] = std::min(box[2 * axis], p[axis]);
+        box[2 * axis + 1] = std::max(box[2 * axis + 1], p[axis]);
+      }
+    }
+    if (first) {
+      std::copy(box, box + 6, BoundingBox);
+      first = false;
+    } else {
+      for (int axis = 0; axis < 3; ++axis) {
+        BoundingBox[2 * axis] = std::min(BoundingBox[2 * axis], box[2 * axis]);
+        BoundingBox[2 * axis + 1] = std::max(BoundingBox[2 * axis + 1], box[2 * axis + 1]);
+      }
+    }
+  }
+}
+
+void MeshTable::BuildOffsets() {
+  std::vector<MeshOffsetRecord>().swap(Offsets);
+  try {
+    Offsets.resize(Entities.size() + 1);
+  } catch (const std::exception&) {
+    std::vector<MeshOffsetRecord>().swap(Offsets);
+    return;
+  }
+  int64_t sums[4] = {0, 0, 0, 0};
+  for (size_t i = 0; i < Entities.size(); ++i) {
+    const ModelData& m = Entities[i]->Model;
+    sums[0] += m.PointCount();
+    sums[1] += m.PointGrid.CellCount;
+    sums[2] += m.ElementCount();
+    sums[3] += m.ElementGrid.CellCount;
+    Offsets[i + 1] = {Saturate(sums[0]), Saturate(sums[1]), Saturate(sums[2]), Saturate(sums[3])};
+  }
+  TotalPointCount = Offsets.back().Points;
+  TotalElementCount = Offsets.back().Elements;
+}
+
+bool MeshTable::BuildEntityData() {
+  UpdateBoundingBoxes();
+  bool result = true;
+  for (CGeometry* e : Entities) {
+    ModelData& m = e->Model;
+    if (!m.BuildSpatialGrids()) {
+      result = false;
+      continue;
+    }
+    if (e->Type == GeometryMesh) {
+      if (!m.ComputeElementNormals() || !m.ComputePointNormals()) result = false;
+    } else if (e->Type == GeometryNurbsSurface || e->Type == GeometryBrepFace) {
+      if (!m.ComputeElementNormals()) result = false;
+    }
+  }
+  if (!EntityGrid.Build(BoundingBox, Entities.size())) return false;
+  for (int32_t i = 0; i < Count(); ++i) {
+    if (!EntityGrid.InsertBox(i, Entities[static_cast<size_t>(i)]->Model.Points.BoundingBox)) {
+      EntityGrid.Clear();
+      return false;
+    }
+  }
+  return result;
+}
+
+int32_t MeshTable::CountFaceElements() const {
+  int64_t n = 0;
+  for (const CGeometry* e : Entities)
+    for (const ElementRecord& r : e->Model.Elements)
+      if (ElementNodeCount(r.Type) >= 3) ++n;
+  return Saturate(n);
+}
+
+int32_t MeshTable::CountMultiNodeElements() const {
+  int64_t n = 0;
+  for (const CGeometry* e : Entities)
+    for (const ElementRecord& r : e->Model.Elements)
+      if (ElementNodeCount(r.Type) >= 2) ++n;
+  return Saturate(n);
+}
+
+bool MeshTable::BuildFeatureEdges() {
+  bool result = true;
+  for (CGeometry* e : Entities) {
+    if (e->Type != GeometryMesh) continue;
+    ModelData& m = e->Model;
+    if (m.PointCount() != m.PointNormals.Count()) continue;
+    if (!m.FeatureEdges.Build(m.Elements, m.ElementNormals, m.PointCount(), m.PointNormals)) result = false;
+  }
+  return result;
+}
+
+void MeshTable::SetFeatureLineAngle(double angle) {
+  for (CGeometry* e : Entities) e->Model.FeatureEdges.FeatureLineAngle = angle;
+}
+
+// ---- GeometryModel
+
+void GeometryModel::Clear() {
+  Entities.Clear();
+  Layers.Clear();
+  Meshes.ClearTables();
+}
+
+bool GeometryModel::Update(bool tessellate, int32_t* surfaceNormalShadeType) {
+  size_t leaves = 0;
+  WalkLeaves(Entities, [&](CGeometry*) { ++leaves; });
+  std::vector<CGeometry*>().swap(Meshes.Entities);
+  if (leaves != 0 && leaves <= static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
+    try {
+      Meshes.Entities.reserve(leaves);
+      WalkLeaves(Entities, [&](CGeometry* e) { Meshes.Entities.push_back(e); });
+    } catch (const std::exception&) {
+      std::vector<CGeometry*>().swap(Meshes.Entities);
+    }
+  }
+
+  bool result;
+  if (tessellate) {
+    result = TessellateAll();
+  } else {
+    Meshes.BuildOffsets();
+    result = Meshes.BuildEntityData();
+  }
+
+  bool topLevelMesh = false;
+  for (const CGeometry* e : Entities)
+    if (e->Type == GeometryMesh) topLevelMesh = true;
+  if (!topLevelMesh && surfaceNormalShadeType) *surfaceNormalShadeType = 1;
+  return result;
+}
+
+bool GeometryModel::TessellateAll() {
+  const bool result = TessellateGeometry(Meshes.Entities.data(), Meshes.Count(), SurfaceChordTolerance,
+                                         SurfaceMaxChordLength, TrimCurveTolerance, CurveChordTolerance);
+  Meshes.BuildOffsets();
+  Meshes.BuildEntityData();
+  return result;
+}
+
+CGeometry* GeometryModel::GetEntity(int32_t index) const {
+  if (Entities.Empty()) return nullptr;
+  if (index < 0 || index >= Entities.Count()) return Entities.Last();
+  return Entities.At(index);
+}
+
+void GeometryModel::CollectDataRanges(std::map<std::string, DataRange>& ranges) {
+  ranges.clear();
+  for (CGeometry* e : Meshes.Entities) {
+    for (DataArray& a : e->Model.DataArrays.Items) {
+      if (a.ValueCount == 0 || a.Kind == 6) continue;
+      a.UpdateRange();
+      const std::string key = a.Name.empty() ? "Data" : a.Name;
+      auto found = ranges.find(key);
+      if (found == ranges.end()) {
+        ranges.emplace(key, DataRange{a.ValueMin, a.ValueMax, a.MagnitudeMin, a.MagnitudeMax});
+      } else {
+        DataRange& r = found->second;
+        r.ValueMin = std::min(r.ValueMin, a.ValueMin);
+        r.ValueMax = std::max(r.ValueMax, a.ValueMax);
+        r.MagnitudeMin = std::min(r.MagnitudeMin, a.MagnitudeMin);
+        r.MagnitudeMax = std::max(r.MagnitudeMax, a.MagnitudeMax);
+      }
+    }
+  }
+}

@@ -1,0 +1,108 @@
+#pragma once
+// The CAD content of one data set: the entity tree, the layer table, the
+// tessellation settings and the mesh table, a flat index of the leaf entities
+// with the tables that drawing, picking and the exports read.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "CGeometry.h"
+#include "core/PointGrid3D.h"
+
+struct LayerRecord {
+  std::string Name;
+  int32_t Number = 0;
+  double Color[3] = {0.0, 0.0, 0.0};
+};
+
+class LayerTable {
+ public:
+  std::vector<LayerRecord> Records;
+
+  int32_t Count() const { return static_cast<int32_t>(Records.size()); }
+  // Appends a record with colour (0, 0, 0).
+  void Add(int32_t number, const std::string& name);
+  // The number of the first record with that name, or -1.
+  int32_t FindByName(const std::string& name) const;
+  // A copy of the record at a position; false outside the table.
+  bool GetAt(int32_t position, LayerRecord& record) const;
+  void Clear() { std::vector<LayerRecord>().swap(Records); }
+};
+
+// The two ranges of the data arrays of one name.
+struct DataRange {
+  double ValueMin = 0.0;
+  double ValueMax = 0.0;
+  double MagnitudeMin = 0.0;
+  double MagnitudeMax = 0.0;
+};
+
+// Running sums over the leaf entities before a position.
+struct MeshOffsetRecord {
+  int32_t Points = 0;
+  int32_t PointCells = 0;
+  int32_t Elements = 0;
+  int32_t ElementCells = 0;
+};
+
+class MeshTable {
+ public:
+  // The leaf entities of the model in walk order; they stay owned by their lists.
+  std::vector<CGeometry*> Entities;
+  // Count + 1 records; record 0 is zero.
+  std::vector<MeshOffsetRecord> Offsets;
+  std::map<std::string, DataRange> DataRanges;
+  int32_t TotalPointCount = 0;
+  int32_t TotalElementCount = 0;
+  PointGrid3D EntityGrid;  // over the leaves' boxes, item = position in Entities
+  double BoundingBox[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+
+  int32_t Count() const { return static_cast<int32_t>(Entities.size()); }
+
+  // Each leaf's box from its points, and the union of them.
+  void UpdateBoundingBoxes();
+  // The offsets table and the totals.
+  void BuildOffsets();
+  // Boxes, per-leaf grids and normals, then the entity grid.
+  bool BuildEntityData();
+  // Elements of three or more nodes over all leaves.
+  int32_t CountFaceElements() const;
+  // Elements of two or more nodes over all leaves.
+  int32_t CountMultiNodeElements() const;
+  // Feature edges of every mesh leaf that has one normal per point; false when
+  // any build fails (the others are still built).
+  bool BuildFeatureEdges();
+  // Stores the feature-line angle (degrees) into every leaf; rebuilds nothing.
+  void SetFeatureLineAngle(double angle);
+  // Empties the leaf and offsets tables and the entity grid.
+  void ClearTables();
+};
+
+class GeometryModel {
+ public:
+  GeometryList Entities;
+  LayerTable Layers;
+  double SurfaceChordTolerance = 0.01;
+  double SurfaceMaxChordLength = 1000.0;
+  double TrimCurveTolerance = 0.01;
+  double CurveChordTolerance = 0.01;
+  MeshTable Meshes;
+
+  // Frees every entity, the layers, the leaf and offsets tables and the entity
+  // grid; the data ranges, totals and overall box stay until the next update.
+  void Clear();
+  // Rebuilds the leaf table and every derived table after a load; with
+  // tessellate, curves and surfaces are tessellated first. When the top-level
+  // list holds no mesh, *surfaceNormalShadeType (when given) becomes 1.
+  bool Update(bool tessellate, int32_t* surfaceNormalShadeType);
+  // Tessellation of every leaf, then offsets and entity data; answers the
+  // tessellation's result.
+  bool TessellateAll();
+  // The entity at a position of the top-level list; past the end or negative:
+  // the last one; none for an empty list.
+  CGeometry* GetEntity(int32_t index) const;
+  // One range per distinct data-array name ("Data" for unnamed arrays) over
+  // all leaves; colour arrays and empty arrays are left out.
+  void CollectDataRanges(std::map<std::string, DataRange>& ranges);
+};

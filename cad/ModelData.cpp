@@ -1,0 +1,223 @@
+#include "ModelData.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+namespace {
+
+// Pointer to the point of a node, or none when the node is no point.
+const double* NodePoint(const PointTable& points, int32_t node) {
+  return node >= 0 && node < points.Count() ? points.Point(node) : nullptr;
+}
+
+// Points of the first k nodes of an element; false when one is no point.
+bool ElementPoints(const PointTable& points, const ElementRecord& e, int k, const double* p[4]) {
+  for (int i = 0; i < k; ++i)
+    if (!(p[i] = NodePoint(points, e.Node[i]))) return false;
+  return true;
+}
+
+// (b - a) x (c - a).
+void TriangleNormal(const double* a, const double* b, const double* c, double n[3]) {
+  const double u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+  const double v[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+  n[0] = u[1] * v[2] - u[2] * v[1];
+  n[1] = u[2] * v[0] - u[0] * v[2];
+  n[2] = u[0] * v[1] - u[1] * v[0];
+}
+
+void Normalize(double n[3]) {
+  const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+  if (length != 0.0) {
+    n[0] /= length;
+    n[1] /= length;
+    n[2] /= length;
+  }
+}
+
+double SquaredDistance(const double* a, const double* b) {
+  const double x = a[0] - b[0], y = a[1] - b[1], z = a[2] - b[2];
+  return x * x + y * y + z * z;
+}
+
+}  // namespace
+
+// ---- PointTable
+
+bool PointTable::Allocate(int32_t n) {
+  Clear();
+  if (n <= 0) return n == 0;
+  try {
+    Points.assign(static_cast<size_t>(n) * 3, 0.0);
+  } catch (const std::exception&) {
+    Clear();
+    return false;
+  }
+  return true;
+}
+
+void PointTable::Clear() {
+  std::vector<double>().swap(Points);
+  std::vector<int64_t>().swap(PointNumbers);
+  std::vector<PointLabel>().swap(Labels);
+}
+
+// ---- ModelData
+
+void ModelData::Release() {
+  Points.Clear();
+  PointNormals.Clear();
+  PointGrid.Clear();
+  std::vector<ElementRecord>().swap(Elements);
+  ElementNormals.Clear();
+  ElementGrid.Clear();
+  std::vector<uint8_t>().swap(PointMarks);
+  FeatureEdges.Clear();
+  std::vector<double>().swap(TextureCoords);
+  std::vector<ElementRecord>().swap(TextureElements);
+  TextureImage.Release();
+  ClearDataArrays();
+  CurrentDataArrayIndex = 0;
+}
+
+void ModelData::ClearDataArrays() { std::vector<DataArray>().swap(DataArrays.Items); }
+
+void ModelData::SetPoint(int32_t index, double x, double y, double z) {
+  if (index < 0 || index >= PointCount()) return;
+  double* p = &Points.Points[static_cast<size_t>(index) * 3];
+  p[0] = x;
+  p[1] = y;
+  p[2] = z;
+}
+
+bool ModelData::ComputeElementNormals() {
+  ElementNormals.Clear();
+  if (Elements.empty()) return true;
+  if (!ElementNormals.Allocate(ElementCount())) return false;
+  bool allNodesValid = true;
+  for (int32_t i = 0; i < ElementCount(); ++i) {
+    const ElementRecord& e = Elements[static_cast<size_t>(i)];
+    if (e.Type != 20 && e.Type != 21 && e.Type != 30) continue;
+    const double* p[4];
+    if (!ElementPoints(Points, e, ElementNodeCount(e.Type), p)) {
+      allNodesValid = false;  // no normal for an element off the points
+      continue;
+    }
+    double n[3];
+    TriangleNormal(p[0], p[1], p[2], n);
+    Normalize(n);
+    ElementNormals.Set(i, n);
+  }
+  return allNodesValid;
+}
+
+bool ModelData::ComputePointNormals() {
+  if (PointNormals.Count() != 0) return true;  // normals read from the file win
+  if (Elements.empty()) return true;
+  const int32_t count = PointCount();
+  std::vector<double> sum;
+  try {
+    if (!PointNormals.Allocate(count)) return false;
+    sum.assign(static_cast<size_t>(count) * 3, 0.0);
+  } catch (const std::exception&) {
+    PointNormals.Clear();
+    return false;
+  }
+  auto add = [&](int32_t node, const double n[3]) {
+    double* s = &sum[static_cast<size_t>(node) * 3];
+    s[0] += n[0];
+    s[1] += n[1];
+    s[2] += n[2];
+  };
+  bool allNodesValid = true;
+  for (int32_t i = 0; i < ElementCount(); ++i) {
+    const ElementRecord& e = Elements[static_cast<size_t>(i)];
+    const double* p[4];
+    if (e.Type == 20 || e.Type == 21) {
+      if (!ElementPoints(Points, e, 3, p)) {
+        allNodesValid = false;
+        continue;
+      }
+      double n[3];
+      if (!ElementNormals.Get(i, n)) continue;
+      for (int k = 0; k < 3; ++k) add(e.Node[k], n);
+    } else if (e.Type == 30) {
+      if (!ElementPoints(Points, e, 4, p)) {
+        allNodesValid = false;
+        continue;
+      }
+      // Split along the shorter diagonal; 1-2 on a tie.
+      int tri[2][3];
+      if (SquaredDistance(p[1], p[2]) > SquaredDistance(p[0], p[3])) {
+        const int t[2][3] = {{0, 1, 3}, {0, 3, 2}};
+        std::copy(&t[0][0], &t[0][0] + 6, &tri[0][0]);
+      } else {
+        const int t[2][3] = {{0, 1, 2}, {2, 1, 3}};
+        std::copy(&t[0][0], &t[0][0] + 6, &tri[0][0]);
+      }
+      for (const auto& t : tri) {
+        double n[3];
+        TriangleNormal(p[t[0]], p[t[1]], p[t[2]], n);
+        Normalize(n);
+        for (int k = 0; k < 3; ++k) add(e.Node[t[k]], n);
+      }
+    }
+  }
+  for (int32_t i = 0; i < count; ++i) {
+    double n[3] = {sum[static_cast<size_t>(i) * 3], sum[static_cast<size_t>(i) * 3 + 1],
+                   sum[static_cast<size_t>(i) * 3 + 2]};
+    const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    if (length == 0.0) continue;
+    n[0] /= length;
+    n[1] /= length;
+    n[2] /= length;
+    PointNormals.Set(i, n);
+  }
+  return allNodesValid;
+}
+
+bool ModelData::BuildSpatialGrids() {
+  PointGrid.Clear();
+  ElementGrid.Clear();
+  const int32_t points = PointCount();
+  if (!PointGrid.Build(Points.BoundingBox, static_cast<size_t>(points))) return false;
+  for (int32_t i = 0; i < points; ++i) {
+    if (!PointGrid.Insert(i, Points.Point(i))) {
+      PointGrid.Clear();
+      ElementGrid.Clear();
+      return false;
+    }
+  }
+  if (Elements.empty()) return true;
+  if (!ElementGrid.Build(Points.BoundingBox, Elements.size())) return false;
+  bool allNodesValid = true;
+  for (int32_t i = 0; i < ElementCount(); ++i) {
+    const ElementRecord& e = Elements[static_cast<size_t>(i)];
+    const int k = ElementNodeCount(e.Type);
+    if (k == 0) continue;
+    const double* p[4];
+    if (!ElementPoints(Points, e, k, p)) {
+      allNodesValid = false;  // an element off the points is left out
+      continue;
+    }
+    bool inserted;
+    if (k == 1) {
+      inserted = ElementGrid.Insert(i, p[0]);
+    } else {
+      double box[6] = {p[0][0], p[0][0], p[0][1], p[0][1], p[0][2], p[0][2]};
+      for (int n = 1; n < k; ++n)
+        for (int axis = 0; axis < 3; ++axis) {
+          box[2 * axis] = std::min(box[2 * axis], p[n][axis]);
+          box[2 * axis + 1] = std::max(box[2 * axis + 1], p[n][axis]);
+        }
+      inserted = ElementGrid.InsertBox(i, box);
+    }
+    if (!inserted) {
+      PointGrid.Clear();
+      ElementGrid.Clear();
+      return false;
+    }
+  }
+  return allNodesValid;
+}

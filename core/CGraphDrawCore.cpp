@@ -1,0 +1,196 @@
+#include "CGraphDrawCore.h"
+
+#include <algorithm>
+#include <new>
+
+CGraphDrawCore::CGraphDrawCore() = default;
+
+CGraphDrawCore::~CGraphDrawCore() { DeleteAllData(); }
+
+void CGraphDrawCore::FreeNode(std::unique_ptr<ShapeDataNode>& node) {
+  if (!node) return;
+  node->Data.Clear();
+  node.reset();
+}
+
+void CGraphDrawCore::DeleteAllData() {
+  for (std::unique_ptr<ShapeDataNode>& node : m_chain) FreeNode(node);
+  m_chain.clear();
+  DocumentPath.clear();
+}
+
+void CGraphDrawCore::DeleteDataAt(int index) {
+  if (!IsValidDataIndex(index)) return;
+  auto it = m_chain.begin() + index;
+  FreeNode(*it);
+  m_chain.erase(it);
+}
+
+void CGraphDrawCore::MoveData(int a, int b) {
+  if (a == b || !IsValidDataIndex(a) || !IsValidDataIndex(b)) return;
+  std::swap(m_chain[static_cast<size_t>(a)], m_chain[static_cast<size_t>(b)]);
+}
+
+ShapeDataNode* CGraphDrawCore::GetDataAt(int index) {
+  return IsValidDataIndex(index) ? m_chain[static_cast<size_t>(index)].get() : nullptr;
+}
+
+const ShapeDataNode* CGraphDrawCore::GetDataAt(int index) const {
+  return IsValidDataIndex(index) ? m_chain[static_cast<size_t>(index)].get() : nullptr;
+}
+
+bool CGraphDrawCore::AddData() {
+  try {
+    auto node = std::make_unique<ShapeDataNode>();
+    node->Data.LanguageName = LanguageName;
+    m_chain.push_back(std::move(node));
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+void CGraphDrawCore::GetDataNames(std::vector<std::string>& names) const {
+  names.clear();
+  for (const std::unique_ptr<ShapeDataNode>& node : m_chain) names.push_back(node->Data.GetName());
+}
+
+void CGraphDrawCore::RebuildGroupMembers() {
+  if (Groups.GetCount() == 0) {
+    Groups.ActiveIndex = 0;
+    Groups.AddGroup();
+    if (Groups.GetCount() == 0) return;  // out of memory
+  } else {
+    if (!Groups.IsValidIndex(Groups.ActiveIndex)) Groups.ActiveIndex = 0;
+    for (GroupEntry& entry : Groups.Entries) entry.Members.clear();
+  }
+
+  for (int j = 0; j < GetDataCount(); ++j) {
+    CShapeData& data = m_chain[static_cast<size_t>(j)]->Data;
+    if (!Groups.IsValidIndex(data.GroupIndex)) data.GroupIndex = Groups.ActiveIndex;
+    Groups.Entries[static_cast<size_t>(data.GroupIndex)].Members.push_back(j);
+  }
+
+  if (Legends.GetCount() == 0) return;
+  for (GroupEntry& entry : Groups.Entries) entry.LegendIndex = 0;
+  for (int c = 0; c < Legends.GetCount(); ++c) {
+    ContourLegend& legend = Legends.Legends[static_cast<size_t>(c)];
+    for (int g : legend.Groups)
+      if (Groups.IsValidIndex(g)) Groups.Entries[static_cast<size_t>(g)].LegendIndex = c;
+    legend.Groups.clear();
+  }
+  for (int i = 0; i < Groups.GetCount(); ++i)
+    Legends.GetLegend(Groups.Entries[static_cast<size_t>(i)].LegendIndex)->Groups.push_back(i);
+}
+
+void CGraphDrawCore::DeleteGroup(int group) {
+  if (!Groups.IsValidIndex(group)) return;
+  std::vector<int> members = Groups.Entries[static_cast<size_t>(group)].Members;
+  std::sort(members.begin(), members.end());
+  members.erase(std::unique(members.begin(), members.end()), members.end());
+  // From the highest position down, so that the remaining positions stay valid.
+  for (auto it = members.rbegin(); it != members.rend(); ++it) DeleteDataAt(*it);
+  Groups.RemoveGroup(group);
+
+  // The data sets of later groups follow their group down by one.
+  for (std::unique_ptr<ShapeDataNode>& node : m_chain)
+    if (node->Data.GroupIndex > group) --node->Data.GroupIndex;
+
+  for (ContourLegend& legend : Legends.Legends) {
+    std::vector<int> kept;
+    for (int g : legend.Groups) {
+      if (g == group) continue;
+      kept.push_back(g > group ? g - 1 : g);
+    }
+    legend.Groups.swap(kept);
+  }
+}
+
+void CGraphDrawCore::DeleteLegend(int legend) {
+  if (legend < 0 || legend >= Legends.GetCount()) return;
+  Legends.Legends.erase(Legends.Legends.begin() + legend);
+  for (GroupEntry& entry : Groups.Entries) {
+    if (entry.LegendIndex == legend)
+      entry.LegendIndex = 0;
+    else if (entry.LegendIndex > legend)
+      --entry.LegendIndex;
+  }
+}
+
+void CGraphDrawCore::SetLegendGroups(int legend, const std::vector<int>& groups) {
+  if (Legends.GetCount() == 0) return;
+  // A position past the end names the last legend.
+  const int target = std::clamp(legend, 0, Legends.GetCount() - 1);
+  Legends.Legends[static_cast<size_t>(target)].Groups.clear();
+
+  for (GroupEntry& entry : Groups.Entries) entry.LegendIndex = 0;
+  for (int c = 0; c < Legends.GetCount(); ++c) {
+    if (c == target) continue;
+    ContourLegend& other = Legends.Legends[static_cast<size_t>(c)];
+    for (int g : other.Groups)
+      if (Groups.IsValidIndex(g)) Groups.Entries[static_cast<size_t>(g)].LegendIndex = c;
+    other.Groups.clear();
+  }
+  for (int g : groups)
+    if (Groups.IsValidIndex(g)) Groups.Entries[static_cast<size_t>(g)].LegendIndex = target;
+  for (int i = 0; i < Groups.GetCount(); ++i)
+    Legends.GetLegend(Groups.Entries[static_cast<size_t>(i)].LegendIndex)->Groups.push_back(i);
+}
+
+void CGraphDrawCore::SortGroupData(int group, bool ascending) {
+  if (!Groups.IsValidIndex(group)) return;
+  const std::vector<int> p = Groups.Entries[static_cast<size_t>(group)].Members;
+  const size_t n = p.size();
+  if (n < 2) return;
+  for (size_t i = 0; i + 1 < n; ++i) {
+    for (size_t k = i + 1; k < n; ++k) {
+      const ShapeDataNode* a = GetDataAt(p[i]);
+      const ShapeDataNode* b = GetDataAt(p[k]);
+      if (!a || !b) continue;
+      const std::string nameA = a->Data.GetName();
+      const std::string nameB = b->Data.GetName();
+      if ((ascending && nameA > nameB) || (!ascending && nameA < nameB)) MoveData(p[i], p[k]);
+    }
+  }
+  RebuildGroupMembers();
+}
+
+void CGraphDrawCore::SetAllDataDrawFlg(bool drawFlg) {
+  for (std::unique_ptr<ShapeDataNode>& node : m_chain) node->Data.SetDrawFlg(drawFlg);
+}
+
+void CGraphDrawCore::SetGroupMembersDrawFlg(int group, bool drawFlg) {
+  if (!Groups.IsValidIndex(group)) return;
+  for (int member : Groups.Entries[static_cast<size_t>(group)].Members)
+    if (ShapeDataNode* node = GetDataAt(member)) node->Data.SetDrawFlg(drawFlg);
+}
+
+void CGraphDrawCore::SetSingleViewFlg(bool on) {
+  SingleViewFlg = on;
+  if (!on || m_chain.empty()) return;
+  int shown = 0;
+  for (int i = 0; i < GetDataCount(); ++i) {
+    if (m_chain[static_cast<size_t>(i)]->Data.GetDrawFlg()) {
+      shown = i;
+      break;
+    }
+  }
+  SetAllDataDrawFlg(false);
+  m_chain[static_cast<size_t>(shown)]->Data.SetDrawFlg(true);
+}
+
+void CGraphDrawCore::ShowSingleData(int index) {
+  if (!SingleViewFlg || !IsValidDataIndex(index)) return;
+  int shownCount = 0;
+  for (const std::unique_ptr<ShapeDataNode>& node : m_chain)
+    if (node->Data.GetDrawFlg()) ++shownCount;
+  const bool wasShown = m_chain[static_cast<size_t>(index)]->Data.GetDrawFlg();
+  SetAllDataDrawFlg(false);
+  if (!(shownCount == 1 && wasShown)) m_chain[static_cast<size_t>(index)]->Data.SetDrawFlg(true);
+}
+
+void CGraphDrawCore::SetLanguageName(std::string name) {
+  LanguageName = name;
+  Groups.LanguageName = name;
+  Legends.LanguageName = std::move(name);
+}

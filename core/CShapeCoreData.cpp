@@ -1,0 +1,78 @@
+#include "CShapeCoreData.h"
+
+#include <GL/gl.h>
+#include <exception>
+
+#include "StringHelpers.h"
+
+CShapeCoreData::CShapeCoreData() = default;
+
+CShapeCoreData::~CShapeCoreData() = default;
+
+bool CShapeCoreData::HasGeometry() const { return !Model.Entities.Empty(); }
+
+void CShapeCoreData::Clear() {
+  Model.Clear();
+  DeleteDisplayLists();
+}
+
+void CShapeCoreData::DeleteDisplayLists() {
+  for (const std::pair<int, int>& range : Draw.TextListRanges)
+    if (range.first > 0 && range.second > 0)
+      glDeleteLists(static_cast<GLuint>(range.first), static_cast<GLsizei>(range.second));
+  Draw.TextListRanges.clear();
+}
+
+int CShapeCoreData::GetDataKind() const { return DataKind; }
+
+void CShapeCoreData::SetDataKind(int kind) { DataKind = kind; }
+
+bool CShapeCoreData::IsDataKind(int kind) const { return GetDataKind() == kind; }
+
+void CShapeCoreData::SetDrawFlg(bool drawFlg) { DrawFlg = drawFlg; }
+
+bool CShapeCoreData::GetDrawFlg() const { return DrawFlg; }
+
+bool CShapeCoreData::IsDrawFlg() const { return DrawFlg; }
+
+std::string CShapeCoreData::GetName() const { return Name; }
+
+void CShapeCoreData::SetName(const std::string& name) { Name = name; }
+
+void CShapeCoreData::SetFilePath(const std::string& path, bool alsoName) {
+  FilePath = path;
+  if (alsoName) Name = GetFileName(path);
+}
+
+std::string CShapeCoreData::GetFilePath() const { return FilePath; }
+
+std::array<double, 6> CShapeCoreData::GetBoundingBox() const {
+  return {BoundingBox[0], BoundingBox[1], BoundingBox[2], BoundingBox[3], BoundingBox[4], BoundingBox[5]};
+}
+
+void CShapeCoreData::SetDefaultColor(int index) {
+  static const double kPalette[5][3] = {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}, {0, 1, 1}, {1, 1, 0}};
+  int entry = index % 5;
+  if (entry < 0) entry += 5;
+  const double* c = kPalette[entry];
+  double* targets[] = {Draw.SurfaceColor,       Draw.PointDraw.BubbleColor,  Draw.PointDraw.PointColor,
+                       Draw.VectorDraw.VectorColor, Draw.SimpleDraw.PointColor, Draw.EllipseDraw.EllipseColor};
+  for (double* t : targets) {
+    t[0] = c[0];
+    t[1] = c[1];
+    t[2] = c[2];
+  }
+}
+
+bool AllocateDataArrays(DataArrayTable& table, int n) {
+  table.Items.clear();
+  table.Items.shrink_to_fit();
+  if (n <= 0) return false;
+  try {
+    table.Items.resize(static_cast<size_t>(n));
+    return true;
+  } catch (const std::exception&) {
+    table.Items.clear();
+    return false;
+  }
+}

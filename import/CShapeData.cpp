@@ -1,0 +1,180 @@
+#include "CShapeData.h"
+
+#include <cstdint>
+#include <exception>
+#include <utility>
+
+#include "StringHelpers.h"
+
+namespace {
+
+// The failure of an import whose reader this build does not have.
+bool NotSupported(std::vector<std::string>* messages, const char* what) {
+  if (messages) messages->push_back(std::string("Reading ") + what + " is not supported");
+  return false;
+}
+
+bool IsCadExtension(const std::string& ext) {
+  return ext == ".dxf" || ext == ".igs" || ext == ".iges" || ext == ".jww" || ext == ".wrl";
+}
+
+}  // namespace
+
+CShapeData::CShapeData() {
+  DataKind = 1;
+  Draw.SurfaceType = 2;
+  Draw.SurfaceShadeType = 0;
+  Memo.DrawFlg = false;
+}
+
+CShapeData::~CShapeData() = default;
+
+void CShapeData::Clear() {
+  CShapeCoreData::Clear();
+  Memo.ClearLines();
+}
+
+void CShapeData::SetFilePath(const std::string& path, bool alsoName) {
+  FromClipboardFlg = false;
+  CShapeCoreData::SetFilePath(path, alsoName);
+}
+
+bool CShapeData::LoadFile(const std::string& path, std::vector<std::string>& messages, bool setDefaults,
+                          bool deferFeatureEdges) {
+  FromClipboardFlg = false;
+  Clear();
+  SetFilePath(path, true);
+  bool ok = ReadDataFile(path, deferFeatureEdges, true, messages);
+  if (ok && setDefaults) SetDefaultDrawTypes();
+  return ok;
+}
+
+bool CShapeData::ReadDataFile(const std::string& path, bool deferFeatureEdges, bool reportOpenErrors,
+                              std::vector<std::string>& messages) {
+  (void)reportOpenErrors;  // handed to the table reader
+  try {
+    Clear();
+    if (path.empty()) return false;
+    HeaderLine1.clear();
+    HeaderLine2.clear();
+    GridSizeX = 0;
+    GridSizeY = 0;
+    const std::string ext = GetLowerExtension(path);
+
+    Model.Clear();
+    if (!Model.Entities.AddNew(2)) return false;
+
+    bool tableImport = false;
+    if (ext == ".stl") {
+      return NotSupported(&messages, "STL files");
+    } else if (ext == ".obj") {
+      return NotSupported(&messages, "OBJ files");
+    } else if (IsCadExtension(ext)) {
+      return ReadCadEntities(path, &messages);
+    } else if (ext == ".xyz") {
+      return NotSupported(&messages, "xyz files");
+    } else if (ext == ".nas") {
+      return NotSupported(&messages, "NASTRAN files");
+    } else if (ext == ".vtp") {
+      return NotSupported(&messages, "VTK PolyData files");
+    } else if (ext == ".las") {
+      return NotSupported(&messages, "LAS files");
+    } else {
+      tableImport = true;
+      return NotSupported(&messages, "comma-separated table files");
+    }
+
+    if (!Model.Update(false, &Draw.SurfaceNormalShadeType)) return false;
+    if (!(deferFeatureEdges && tableImport)) Model.Meshes.BuildFeatureEdges();
+    Model.CollectDataRanges(Model.Meshes.DataRanges);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool CShapeData::ReadCadFile(const std::string& path) { return ReadCadEntities(path, nullptr); }
+
+bool CShapeData::ReadCadEntities(const std::string& path, std::vector<std::string>* messages) {
+  try {
+    Clear();
+    if (path.size() < 3) return false;
+    HeaderLine1.clear();
+    HeaderLine2.clear();
+    GridSizeX = 0;
+    GridSizeY = 0;
+    const std::string ext = GetLowerExtension(path);
+    if (ext == ".dxf") return NotSupported(messages, "DXF files");
+    if (ext == ".igs" || ext == ".iges") return NotSupported(messages, "IGES files");
+    if (ext == ".jww") return NotSupported(messages, "JWW files");
+    if (ext == ".wrl") return NotSupported(messages, "VRML files");
+    // A file that is no CAD drawing (a table row may name any file) is not
+    // read as an empty drawing.
+    return false;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool CShapeData::ReloadFile(std::vector<std::string>& messages) {
+  if (FromClipboardFlg) return NotSupported(&messages, "the clipboard");
+  return ReadDataFile(FilePath, false, true, messages);
+}
+
+bool CShapeData::StoreLasPoints(std::vector<double>& points, std::vector<float>& colors) {
+  const std::vector<double> xyz = std::move(points);
+  const std::vector<float> rgb = std::move(colors);
+  points.clear();
+  colors.clear();
+  CGeometry* entity = Model.Entities.First();
+  if (!entity) return false;
+  ModelData& model = entity->Model;
+  const size_t count = xyz.size() / 3;
+  if (count > static_cast<size_t>(INT32_MAX)) return false;
+  const int32_t n = static_cast<int32_t>(count);
+  if (!model.Points.Allocate(n)) return false;
+  for (int32_t i = 0; i < n; ++i) {
+    const double* p = &xyz[static_cast<size_t>(i) * 3];
+    model.SetPoint(i, p[0], p[1], p[2]);
+  }
+  model.ClearDataArrays();
+  if (!AllocateDataArrays(model.DataArrays, 1)) return false;
+  model.CurrentDataArrayIndex = 0;
+  DataArray& array = model.DataArrays.Items[0];
+  if (!array.Allocate(n, 4, 6)) return false;
+  const bool hasColors = !rgb.empty();
+  for (int32_t i = 0; i < n; ++i) {
+    double row[4] = {0.0, 0.0, 0.0, 1.0};
+    const size_t c = static_cast<size_t>(i) * 3;
+    if (hasColors && c + 2 < rgb.size()) {
+      row[0] = rgb[c];
+      row[1] = rgb[c + 1];
+      row[2] = rgb[c + 2];
+    }
+    array.SetRow(i, row);
+  }
+  return true;
+}
+
+void CShapeData::SetDefaultDrawTypes() {
+  CGeometry_PointDraw& points = Draw.PointDraw;
+  if (FormatType == 32 || FormatType == 33) {
+    Draw.SurfaceType = 0;
+    if (Draw.WireFrameType == 0 && Draw.LineDraw.ColorMode == 0 && points.ColorMode == 0) Draw.WireFrameType = 2;
+    return;
+  }
+  switch (GetDataKind()) {
+    case 2:
+      if (Draw.LineDraw.ColorMode == 0 && points.ColorMode == 0) points.ColorMode = 2;
+      break;
+    case 4:
+      if (points.ColorMode == 0) points.ColorMode = 2;
+      break;
+    case 6:
+    case 7:
+      if (points.ColorMode == 0) points.ColorMode = 1;
+      break;
+    default:
+      break;
+  }
+}

@@ -1,0 +1,66 @@
+#pragma once
+// One data set of a graph, as the graph core keeps it in its data chain:
+// the base data set with what loading from and writing to files needs, and
+// the import dispatch that chooses a reader by the file's extension.
+#include <string>
+#include <vector>
+
+#include "CShapeCoreData.h"
+#include "MemoData.h"
+
+class CShapeData : public CShapeCoreData {
+ public:
+  CShapeData();
+  ~CShapeData();
+
+  // Empties the model, deletes the display lists and frees the name label's
+  // text lines.
+  void Clear() override;
+  // Clears the from-clipboard flag, then stores the path (and the name).
+  void SetFilePath(const std::string& path, bool alsoName) override;
+
+  // Clears the data set, takes the path and its file name, and reads the file
+  // through the import dispatch; on success with `setDefaults` the default
+  // draw types are chosen. With `deferFeatureEdges` a table import leaves the
+  // feature edges to the caller.
+  bool LoadFile(const std::string& path, std::vector<std::string>& messages, bool setDefaults,
+                bool deferFeatureEdges);
+  // The import dispatch by lower-cased extension. True when the data set
+  // holds the new data. `reportOpenErrors` turns on the table reader's
+  // messages for a missing or locked file.
+  bool ReadDataFile(const std::string& path, bool deferFeatureEdges, bool reportOpenErrors,
+                    std::vector<std::string>& messages);
+  // The CAD sub-dispatch for ".dxf", ".igs", ".iges", ".jww" and ".wrl".
+  bool ReadCadFile(const std::string& path);
+  // Reads the data set again from where it came from; the draw types stay.
+  bool ReloadFile(std::vector<std::string>& messages);
+  // Default draw types after an import: line segments lose their surface,
+  // otherwise only draw types still off are switched on.
+  void SetDefaultDrawTypes();
+
+  // Stores a point cloud into the first entity of the model: the points
+  // (x, y, z each) and one colour array (kind 6) of (red, green, blue, 1) rows
+  // from the colours (red, green, blue each, 0 to 1), or (0, 0, 0, 1) rows
+  // when there are none. The lists are emptied. False when there is no
+  // entity or memory runs out.
+  bool StoreLasPoints(std::vector<double>& points, std::vector<float>& colors);
+
+  void SetHeaderLine1(const std::string& text) { HeaderLine1 = text; }
+  void SetHeaderLine2(const std::string& text) { HeaderLine2 = text; }
+  std::string GetLanguageName() const { return LanguageName; }
+
+  bool FromClipboardFlg = false;
+  int FormatType = 1;
+  int GroupIndex = 0;
+  MemoData Memo;  // the graph name label
+  std::string HeaderLine1;
+  std::string HeaderLine2;
+  std::string TempFilePath;  // temporary table of the last clipboard import
+  int GridSizeX = 0;         // number of x values of a grid import
+  int GridSizeY = 0;         // number of y values
+  std::string LanguageName = "Japanese";
+
+ private:
+  // ReadCadFile with the messages of the import that called it, if any.
+  bool ReadCadEntities(const std::string& path, std::vector<std::string>* messages);
+};

@@ -1,0 +1,92 @@
+// mirvex-probe FILE...: loads each file into a data set through the import
+// dispatch, as the program's open command does, and prints what it holds as
+// "key: value" lines. Exit status 1 when any load fails.
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "CGraphDrawCore.h"
+#include "NumberText.h"
+
+namespace {
+
+void PrintLine(const std::string& key, const std::string& value) {
+  std::fputs(key.c_str(), stdout);
+  std::fputs(": ", stdout);
+  std::fputs(value.c_str(), stdout);
+  std::fputc('\n', stdout);
+}
+
+std::string G9(double v) { return mirvex::FormatC("%.9g", v); }
+
+void PrintDataSet(const std::string& path, const CShapeData& data, bool ok, const std::vector<std::string>& messages) {
+  PrintLine("file", path);
+  PrintLine("status", ok ? "ok" : "failed");
+  PrintLine("data_kind", std::to_string(data.GetDataKind()));
+  PrintLine("format_type", std::to_string(data.FormatType));
+
+  const MeshTable& meshes = data.Model.Meshes;
+  long long points = 0;
+  std::map<int, long long> elements;
+  for (const CGeometry* entity : meshes.Entities) {
+    if (!entity) continue;
+    points += entity->Model.PointCount();
+    for (const ElementRecord& e : entity->Model.Elements) ++elements[e.Type];
+  }
+  PrintLine("points", std::to_string(points));
+  for (const auto& [type, count] : elements) PrintLine("elements", std::to_string(type) + " " + std::to_string(count));
+  const double* b = meshes.BoundingBox;
+  PrintLine("bbox", G9(b[0]) + " " + G9(b[2]) + " " + G9(b[4]) + " " + G9(b[1]) + " " + G9(b[3]) + " " + G9(b[5]));
+  for (CGeometry* entity : meshes.Entities) {
+    if (!entity) continue;
+    for (DataArray& array : entity->Model.DataArrays.Items) {
+      array.UpdateRange();
+      PrintLine("array", (array.Name.empty() ? std::string("Data") : array.Name) + " " +
+                             std::to_string(array.ValueCount) + " " + G9(array.ValueMin) + " " + G9(array.ValueMax));
+    }
+  }
+  for (const std::string& message : messages) PrintLine("message", message);
+}
+
+int Usage() {
+  std::fputs("usage: mirvex-probe [--language English|Japanese] FILE...\n", stderr);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> files;
+  // The language name chooses the language of the readers' messages.
+  std::string language = "English";
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--language") == 0) {
+      if (++i >= argc) return Usage();
+      language = argv[i];
+    } else {
+      files.emplace_back(argv[i]);
+    }
+  }
+  if (files.empty()) return Usage();
+  int status = 0;
+  for (const std::string& path : files) {
+    CGraphDrawCore core;
+    core.SetLanguageName(language);
+    std::vector<std::string> messages;
+    bool ok = core.AddData();
+    ShapeDataNode* node = core.GetDataAt(0);
+    if (ok && node) ok = node->Data.LoadFile(path, messages, true, true);
+    if (ok && node) node->Data.Model.Meshes.BuildFeatureEdges();  // deferred by the open path
+    if (node) {
+      PrintDataSet(path, node->Data, ok, messages);
+    } else {
+      PrintLine("file", path);
+      PrintLine("status", "failed");
+      ok = false;
+    }
+    if (!ok) status = 1;
+  }
+  return status;
+}

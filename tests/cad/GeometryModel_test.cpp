@@ -1,0 +1,191 @@
+#include "cad/GeometryModel.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// A mesh entity with the given points and elements.
+CGeometry* AddMesh(GeometryList& list, const std::vector<std::vector<double>>& points,
+                   const std::vector<ElementRecord>& elements) {
+  CGeometry* e = list.AddNew(GeometryMesh);
+  EXPECT_TRUE(e->Model.Points.Allocate(static_cast<int32_t>(points.size())));
+  for (size_t i = 0; i < points.size(); ++i)
+    e->Model.SetPoint(static_cast<int32_t>(i), points[i][0], points[i][1], points[i][2]);
+  e->Model.Elements = elements;
+  return e;
+}
+
+// Two triangles sharing the edge 1-2 whose normals make an angle of `degrees`.
+CGeometry* AddFold(GeometryList& list, double degrees) {
+  const double t = degrees * 3.141592653589793 / 180.0;
+  return AddMesh(list, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0.5 + std::cos(t), 0.5 + std::cos(t), std::sqrt(2.0) * std::sin(t)}},
+                 {{20, {0, 1, 2, 0}}, {20, {1, 3, 2, 0}}});
+}
+
+TEST(GeometryModelTest, LeafTableWalksContainersDepthFirst) {
+  GeometryModel model;
+  auto* group = static_cast<CGeometry_Group*>(model.Entities.AddNew(GeometryGroup));
+  CGeometry* m1 = AddMesh(group->Items, {{0, 0, 0}}, {});
+  CGeometry* m2 = AddMesh(group->Items, {{1, 0, 0}}, {});
+  auto* nested = static_cast<CGeometry_Group*>(group->Children.AddNew(GeometryGroup));
+  CGeometry* line = nested->Items.AddNew(GeometryLine);
+  auto* poly = static_cast<CGeometry_PolyLine*>(model.Entities.AddNew(GeometryPolyLine));
+  CGeometry* seg = poly->Segments.AddNew(GeometryLine);
+  auto* brep = static_cast<CGeometry_Brep*>(model.Entities.AddNew(GeometryBrep));
+  auto* face = static_cast<CGeometry_BrepFace*>(brep->Faces.AddNew(GeometryBrepFace));
+  face->Loops.AddNew(GeometryBrepLoop);  // loops are not walked
+  auto* dim = static_cast<CGeometry_Dimension*>(model.Entities.AddNew(GeometryDimension));
+  CGeometry* part = dim->Parts.AddNew(GeometryText);
+
+  int32_t shade = 0;
+  model.Update(false, &shade);
+  EXPECT_EQ(model.Meshes.Entities, (std::vector<CGeometry*>{m1, m2, line, seg, face, part}));
+  EXPECT_EQ(shade, 1);  // every mesh sits inside a group
+  ASSERT_EQ(model.Meshes.Offsets.size(), 7u);
+  EXPECT_EQ(model.Meshes.Offsets[0].Points, 0);
+  EXPECT_EQ(model.Meshes.Offsets[2].Points, 2);
+  EXPECT_EQ(model.Meshes.TotalPointCount, 2);
+}
+
+TEST(GeometryModelTest, TopLevelMeshKeepsShadeTypeAndBoxesAreUnited) {
+  GeometryModel model;
+  AddMesh(model.Entities, {{0, 0, 0}, {1, 2, 3}, {0.5, -1, 0}}, {{20, {0, 1, 2, 0}}});
+  CGeometry* other = AddMesh(model.Entities, {{5, 5, 5}}, {{0, {0, 0, 0, 0}}});
+  CGeometry* empty = model.Entities.AddNew(GeometryMesh);
+  empty->Model.Points.BoundingBox[0] = -100;  // no points: box kept, not united
+  int32_t shade = 7;
+  EXPECT_TRUE(model.Update(false, &shade));
+  EXPECT_EQ(shade, 7);
+  const double box[] = {0, 5, -1, 5, 0, 5};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(model.Meshes.BoundingBox[i], box[i]) << i;
+  EXPECT_EQ(other->Model.Points.BoundingBox[0], 5.0);
+  EXPECT_EQ(empty->Model.Points.BoundingBox[0], -100.0);
+  EXPECT_EQ(model.Meshes.TotalElementCount, 2);
+  EXPECT_GT(model.Meshes.EntityGrid.CellCount, 0);
+  double n[3];
+  EXPECT_TRUE(model.Meshes.Entities[0]->Model.PointNormals.Get(0, n));
+  // The grid cells of the offsets are those from before this update (none yet).
+  EXPECT_EQ(model.Meshes.Offsets.back().PointCells, 0);
+  EXPECT_TRUE(model.Update(false, &shade));
+  EXPECT_GT(model.Meshes.Offsets.back().PointCells, 0);
+}
+
+TEST(GeometryModelTest, GetEntityClampsToTheLast) {
+  GeometryModel model;
+  EXPECT_EQ(model.GetEntity(0), nullptr);
+  CGeometry* a = model.Entities.AddNew(GeometryLine);
+  model.Entities.AddNew(GeometryLine);
+  CGeometry* c = model.Entities.AddNew(GeometryLine);
+  EXPECT_EQ(model.GetEntity(0), a);
+  EXPECT_EQ(model.GetEntity(10), c);
+  EXPECT_EQ(model.GetEntity(3), c);
+  EXPECT_EQ(model.GetEntity(-1), c);
+}
+
+TEST(GeometryModelTest, CountsOfElements) {
+  GeometryModel model;
+  AddMesh(model.Entities, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}},
+          {{0, {0, 0, 0, 0}}, {10, {0, 1, 0, 0}}, {12, {0, 1, 0, 0}}, {20, {0, 1, 2, 0}}, {21, {0, 1, 2, 0}},
+           {30, {0, 1, 2, 3}}, {99, {0, 0, 0, 0}}});
+  AddMesh(model.Entities, {{0, 0, 0}}, {{0, {0, 0, 0, 0}}});
+  model.Update(false, nullptr);
+  EXPECT_EQ(model.Meshes.CountFaceElements(), 3);
+  EXPECT_EQ(model.Meshes.CountMultiNodeElements(), 5);
+}
+
+TEST(GeometryModelTest, DataRangesByName) {
+  GeometryModel model;
+  auto addArray = [](CGeometry* e, const char* name, int kind, std::vector<double> values) {
+    DataArray a;
+    a.Name = name;
+    const int comps = kind == 6 ? 4 : 1;
+    EXPECT_TRUE(a.Allocate(static_cast<int>(values.size()) / comps, comps, kind));
+    for (int r = 0; r < a.ValueCount; ++r) a.SetRow(r, &values[static_cast<size_t>(r * comps)]);
+    e->Model.DataArrays.Items.push_back(std::move(a));
+  };
+  CGeometry* a = AddMesh(model.Entities, {{0, 0, 0}}, {});
+  CGeometry* b = AddMesh(model.Entities, {{0, 0, 0}}, {});
+  addArray(a, "Depth", 0, {1, 4});
+  addArray(b, "Depth", 0, {-2, 3});
+  addArray(b, "", 0, {7});
+  addArray(b, "Colour", 6, {1, 1, 1, 1});
+  addArray(b, "Empty", 0, {});
+  model.Update(false, nullptr);
+  std::map<std::string, DataRange> ranges;
+  ranges["stale"] = {};
+  model.CollectDataRanges(ranges);
+  ASSERT_EQ(ranges.size(), 2u);
+  EXPECT_EQ(ranges["Depth"].ValueMin, -2.0);
+  EXPECT_EQ(ranges["Depth"].ValueMax, 4.0);
+  EXPECT_EQ(ranges["Data"].ValueMin, 7.0);
+}
+
+TEST(GeometryModelTest, FeatureEdgesNeedPointNormalsAndFollowTheAngle) {
+  GeometryModel model;
+  CGeometry* mesh = AddFold(model.Entities, 100.0);
+  EXPECT_TRUE(model.Meshes.BuildFeatureEdges());  // not in the table yet
+  model.Meshes.Entities.push_back(mesh);
+  EXPECT_TRUE(model.Meshes.BuildFeatureEdges());  // no point normals: skipped
+  EXPECT_EQ(mesh->Model.FeatureEdges.BoundaryEdgeCount(), 0);
+
+  struct Case {
+    double fold, angle;
+    bool feature;
+  };
+  // Only angles strictly between the limit and 180 - limit make a feature edge.
+  for (const Case& c : {Case{90.0, 45.0, true}, Case{44.0, 45.0, false}, Case{46.0, 45.0, true},
+                        Case{134.0, 45.0, true}, Case{136.0, 45.0, false}, Case{170.0, 45.0, false},
+                        Case{90.0, 30.0, true}, Case{20.0, 30.0, false}}) {
+    GeometryModel m;
+    CGeometry* e = AddFold(m.Entities, c.fold);
+    m.Update(false, nullptr);
+    m.Meshes.SetFeatureLineAngle(c.angle);
+    EXPECT_EQ(e->Model.FeatureEdges.FeatureLineAngle, c.angle);
+    EXPECT_TRUE(m.Meshes.BuildFeatureEdges());
+    double n0[3], n1[3];
+    ASSERT_TRUE(e->Model.ElementNormals.Get(0, n0));
+    ASSERT_TRUE(e->Model.ElementNormals.Get(1, n1));
+    EXPECT_EQ(e->Model.FeatureEdges.FeatureEdgeCount(), c.feature ? 1 : 0)
+        << "fold " << c.fold << " normals' dot " << n0[0] * n1[0] + n0[1] * n1[1] + n0[2] * n1[2];
+    EXPECT_EQ(e->Model.FeatureEdges.BoundaryEdgeCount(), 4);
+  }
+}
+
+TEST(GeometryModelTest, ClearKeepsRangesAndBox) {
+  GeometryModel model;
+  AddMesh(model.Entities, {{0, 0, 0}, {2, 2, 2}}, {});
+  model.Layers.Add(0, "A");
+  model.Update(false, nullptr);
+  model.Meshes.DataRanges["x"] = {};
+  model.Clear();
+  EXPECT_EQ(model.Entities.Count(), 0);
+  EXPECT_EQ(model.Layers.Count(), 0);
+  EXPECT_EQ(model.Meshes.Count(), 0);
+  EXPECT_TRUE(model.Meshes.Offsets.empty());
+  EXPECT_EQ(model.Meshes.EntityGrid.CellCount, 0);
+  EXPECT_EQ(model.Meshes.BoundingBox[1], 2.0);
+  EXPECT_EQ(model.Meshes.DataRanges.size(), 1u);
+  EXPECT_EQ(model.Meshes.TotalPointCount, 2);
+  EXPECT_EQ(model.SurfaceMaxChordLength, 1000.0);
+}
+
+TEST(LayerTableTest, AddFindGet) {
+  LayerTable t;
+  t.Add(0, "Walls");
+  t.Add(1, "Doors");
+  t.Add(2, "Walls");
+  EXPECT_EQ(t.FindByName("Walls"), 0);
+  EXPECT_EQ(t.FindByName("Doors"), 1);
+  EXPECT_EQ(t.FindByName("Roof"), -1);
+  LayerRecord r;
+  ASSERT_TRUE(t.GetAt(1, r));
+  EXPECT_EQ(r.Name, "Doors");
+  EXPECT_EQ(r.Color[0], 0.0);
+  EXPECT_FALSE(t.GetAt(3, r));
+  EXPECT_FALSE(t.GetAt(-1, r));
+}
+
+}  // namespace

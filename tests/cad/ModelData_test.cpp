@@ -1,0 +1,187 @@
+#include "cad/ModelData.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+void SetPoints(ModelData& m, const std::vector<std::vector<double>>& points) {
+  ASSERT_TRUE(m.Points.Allocate(static_cast<int32_t>(points.size())));
+  for (size_t i = 0; i < points.size(); ++i)
+    m.SetPoint(static_cast<int32_t>(i), points[i][0], points[i][1], points[i][2]);
+}
+
+// Point normal of a point, or an empty vector when it has none.
+std::vector<double> Normal(const ModelData& m, int32_t i) {
+  double n[3];
+  if (!m.PointNormals.Get(i, n)) return {};
+  return {n[0], n[1], n[2]};
+}
+
+TEST(ModelDataTest, Defaults) {
+  ModelData m;
+  const double box[] = {0, 1, 0, 1, 0, 1};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(m.Points.BoundingBox[i], box[i]);
+  EXPECT_EQ(m.FeatureEdges.FeatureLineAngle, 30.0);
+  EXPECT_EQ(m.CurrentDataArrayIndex, 0);
+  EXPECT_EQ(m.PointGrid.CellCount, 0);
+  EXPECT_EQ(m.PointGrid.NX, 1);
+  EXPECT_EQ(m.PointGrid.CellSizeX, 1.0);
+  EXPECT_EQ(m.PointGrid.PointsPerCell, 1);
+  EXPECT_EQ(m.ElementGrid.ZMax, 1.0);
+}
+
+struct QuadCase {
+  const char* name;
+  std::vector<std::vector<double>> corners;  // stored node 0..3
+  std::vector<std::vector<double>> normals;  // expected per corner, {} for none
+};
+
+class QuadNormalTest : public ::testing::TestWithParam<QuadCase> {};
+
+TEST_P(QuadNormalTest, PointNormalsSplitOnTheShorterDiagonal) {
+  const QuadCase& c = GetParam();
+  ModelData m;
+  SetPoints(m, c.corners);
+  m.Elements.push_back({30, {0, 1, 2, 3}});
+  ASSERT_TRUE(m.ComputeElementNormals());
+  ASSERT_TRUE(m.ComputePointNormals());
+  for (int i = 0; i < 4; ++i) {
+    std::vector<double> n = Normal(m, i);
+    ASSERT_EQ(n.size(), c.normals[i].size()) << c.name << " corner " << i;
+    for (size_t k = 0; k < n.size(); ++k) EXPECT_NEAR(n[k], c.normals[i][k], 1e-12) << c.name << " corner " << i;
+  }
+}
+
+const double kS = 0.4082482904638631;  // 1 / sqrt(6)
+const double kA = 0.2141864952980661, kB = 0.9530206138714225;
+INSTANTIATE_TEST_SUITE_P(
+    Quads, QuadNormalTest,
+    ::testing::Values(
+        QuadCase{"z order", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}, {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}}},
+        // Boundary order makes a self-crossing quadrilateral (tie: split along 1-2).
+        QuadCase{"boundary order", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 0, 1}, {}, {}, {0, 0, -1}}},
+        // Folded: 0-3 is shorter than 1-2, so the split runs along 0-3; node 1
+        // sees only the first half, node 2 only the second.
+        QuadCase{"fold on 0-3",
+                 {{0, 0, 0}, {1, 0, 0}, {0, 2, 1}, {1, 1, 0}},
+                 {{kA, -kA, kB}, {0, 0, 1}, {kS, -kS, 2 * kS}, {kA, -kA, kB}}}));
+
+TEST(ModelDataTest, TriangleNormalsAndDegenerateCases) {
+  ModelData m;
+  // Triangle 0: counter-clockwise in z = 0; triangle 1: collinear; point 6 unused.
+  SetPoints(m, {{0, 0, 0}, {2, 0, 0}, {0, 2, 0}, {0, 0, 5}, {1, 0, 5}, {2, 0, 5}, {9, 9, 9}});
+  m.Elements = {{20, {0, 1, 2, 0}}, {21, {3, 4, 5, 0}}, {10, {0, 1, 0, 0}}};
+  ASSERT_TRUE(m.ComputeElementNormals());
+  double n[3];
+  ASSERT_TRUE(m.ElementNormals.Get(0, n));
+  EXPECT_EQ(n[2], 1.0);
+  ASSERT_TRUE(m.ElementNormals.Get(1, n));  // zero normal, flag set
+  EXPECT_EQ(n[0] * n[0] + n[1] * n[1] + n[2] * n[2], 0.0);
+  EXPECT_FALSE(m.ElementNormals.Get(2, n));  // lines have none
+  ASSERT_TRUE(m.ComputePointNormals());
+  for (int i : {0, 1, 2}) EXPECT_EQ(Normal(m, i), (std::vector<double>{0, 0, 1})) << i;
+  for (int i : {3, 4, 5, 6}) EXPECT_TRUE(Normal(m, i).empty()) << i;
+}
+
+TEST(ModelDataTest, NormalsFromTheFileAreKept) {
+  ModelData m;
+  SetPoints(m, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+  m.Elements = {{20, {0, 1, 2, 0}}};
+  ASSERT_TRUE(m.PointNormals.Allocate(3));
+  const double given[] = {1, 0, 0};
+  m.PointNormals.Set(1, given);
+  ASSERT_TRUE(m.ComputeElementNormals());
+  ASSERT_TRUE(m.ComputePointNormals());
+  EXPECT_EQ(Normal(m, 1), (std::vector<double>{1, 0, 0}));
+  EXPECT_TRUE(Normal(m, 0).empty());
+}
+
+TEST(ModelDataTest, ElementsOffThePointsAreLeftOutAndReported) {
+  ModelData m;
+  SetPoints(m, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+  m.Points.BoundingBox[1] = m.Points.BoundingBox[3] = 1.0;
+  m.Elements = {{20, {0, 1, 2, 0}}, {20, {0, 1, 3, 0}}, {30, {0, 1, 2, -1}}, {0, {7, 0, 0, 0}}};
+  EXPECT_FALSE(m.ComputeElementNormals());
+  double n[3];
+  EXPECT_TRUE(m.ElementNormals.Get(0, n));
+  EXPECT_FALSE(m.ElementNormals.Get(1, n));
+  EXPECT_FALSE(m.ElementNormals.Get(2, n));
+  EXPECT_FALSE(m.ComputePointNormals());
+  EXPECT_EQ(Normal(m, 0), (std::vector<double>{0, 0, 1}));
+  EXPECT_FALSE(m.BuildSpatialGrids());
+  int64_t entries = 0;
+  for (const PointGridCell& c : m.ElementGrid.Cells) entries += c.Count;
+  EXPECT_GE(entries, 1);  // the good triangle is in
+  for (const PointGridCell& c : m.ElementGrid.Cells)
+    for (int32_t k = c.First; k >= 0; k = m.ElementGrid.Nodes[static_cast<size_t>(k)].Next)
+      EXPECT_EQ(m.ElementGrid.Nodes[static_cast<size_t>(k)].Item, 0);
+}
+
+TEST(ModelDataTest, SpatialGrids) {
+  ModelData m;
+  SetPoints(m, {{0, 0, 0}, {1, 1, 1}, {0.5, 0.5, 0.5}});
+  m.Elements = {{0, {2, 0, 0, 0}}, {10, {0, 1, 0, 0}}, {99, {0, 0, 0, 0}}};
+  ASSERT_TRUE(m.BuildSpatialGrids());
+  int64_t points = 0, elements = 0;
+  for (const PointGridCell& c : m.PointGrid.Cells) points += c.Count;
+  for (const PointGridCell& c : m.ElementGrid.Cells) elements += c.Count;
+  EXPECT_EQ(points, 3);
+  EXPECT_GE(elements, 2);  // the line spans several cells; type 99 is not entered
+  EXPECT_EQ(m.ElementGrid.Cells[static_cast<size_t>(m.ElementGrid.CellIndex(m.Points.Point(2)))].Count >= 1, true);
+
+  ModelData empty;  // no points and no elements: grids stay usable
+  EXPECT_TRUE(empty.BuildSpatialGrids());
+}
+
+TEST(ModelDataTest, ReleaseTwiceAndCurrentDataArray) {
+  ModelData m;
+  SetPoints(m, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+  m.Points.PointNumbers = {1, 2, 3};
+  m.Points.Labels.resize(3);
+  m.Elements = {{20, {0, 1, 2, 0}}};
+  m.PointMarks.assign(3, 1);
+  m.TextureCoords = {0, 0, 1, 0};
+  m.TextureElements = {{20, {0, 1, 0, 0}}};
+  m.TextureImage.Pixels.assign(4, 255);
+  m.TextureImage.Width = m.TextureImage.Height = 1;
+  m.TextureImage.SetFileName("t.png");
+  m.DataArrays.Items.resize(2);
+  m.DataArrays.Items[0].Name = "Depth";
+  ASSERT_TRUE(m.DataArrays.Items[0].Allocate(3, 1, 0));
+  m.CurrentDataArrayIndex = 1;
+  EXPECT_EQ(m.GetCurrentDataArray(), &m.DataArrays.Items[1]);
+  m.CurrentDataArrayIndex = 2;
+  EXPECT_EQ(m.GetCurrentDataArray(), nullptr);
+  ASSERT_TRUE(m.ComputeElementNormals());
+  ASSERT_TRUE(m.ComputePointNormals());
+  ASSERT_TRUE(m.BuildSpatialGrids());
+  m.Points.BoundingBox[1] = 5.0;
+  m.FeatureEdges.FeatureLineAngle = 45.0;
+
+  for (int pass = 0; pass < 2; ++pass) {
+    m.Release();
+    EXPECT_EQ(m.PointCount(), 0);
+    EXPECT_TRUE(m.Points.PointNumbers.empty());
+    EXPECT_TRUE(m.Points.Labels.empty());
+    EXPECT_EQ(m.PointNormals.Count(), 0);
+    EXPECT_EQ(m.ElementCount(), 0);
+    EXPECT_EQ(m.ElementNormals.Count(), 0);
+    EXPECT_EQ(m.PointGrid.CellCount, 0);
+    EXPECT_EQ(m.ElementGrid.CellCount, 0);
+    EXPECT_TRUE(m.PointMarks.empty());
+    EXPECT_TRUE(m.TextureCoords.empty());
+    EXPECT_TRUE(m.TextureElements.empty());
+    EXPECT_TRUE(m.TextureImage.Pixels.empty());
+    EXPECT_EQ(m.TextureImage.Width, 0);
+    EXPECT_TRUE(m.TextureImage.FileName.empty());
+    EXPECT_EQ(m.DataArrays.Count(), 0);
+    EXPECT_EQ(m.CurrentDataArrayIndex, 0);
+    EXPECT_EQ(m.Points.BoundingBox[1], 5.0);
+    EXPECT_EQ(m.FeatureEdges.FeatureLineAngle, 45.0);
+  }
+  m.SetPoint(0, 1, 2, 3);  // outside an empty table: ignored
+}
+
+}  // namespace

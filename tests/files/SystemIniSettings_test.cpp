@@ -1,0 +1,226 @@
+#include "SystemIniSettings.h"
+
+#include <gtest/gtest.h>
+
+#include "CIniFile.h"
+#include "IniTestFolders.h"
+#include "StringHelpers.h"
+#include "TestSupport.h"
+
+using mirvex::test::IniTestFolders;
+using mirvex::test::ReadBytes;
+using mirvex::test::WriteBytes;
+
+namespace {
+
+void ExpectTriple(const double* v, double x, double y, double z) {
+  EXPECT_DOUBLE_EQ(v[0], x);
+  EXPECT_DOUBLE_EQ(v[1], y);
+  EXPECT_DOUBLE_EQ(v[2], z);
+}
+
+void ExpectSelectDefaults(const IniSelectSettings& s, const double shape[3], const double marker[3]) {
+  ExpectTriple(s.LineColor, 0.5, 0.5, 1.0);
+  ExpectTriple(s.ShapeColor, shape[0], shape[1], shape[2]);
+  ExpectTriple(s.MarkerColor, marker[0], marker[1], marker[2]);
+  EXPECT_DOUBLE_EQ(s.MarkerSize, 100.0);
+  EXPECT_TRUE(s.MarkerShadeFlg);
+  EXPECT_EQ(s.MarkerType, 2);
+  EXPECT_TRUE(s.LabelNumberDrawFlg);
+  EXPECT_TRUE(s.LabelCoordinateDrawFlg);
+  EXPECT_EQ(s.LabelCoordinatePrintValueType, 0);
+  EXPECT_EQ(s.LabelCoordinatePrintValueFiguret, 3);
+  EXPECT_TRUE(s.LabelDataDrawFlg);
+  EXPECT_TRUE(s.LabelDataNameDrawFlg);
+  EXPECT_EQ(s.LabelDataPrintValueType, 0);
+  EXPECT_EQ(s.LabelDataPrintValueFiguret, 3);
+  ExpectTriple(s.LabelLineColor, 0, 0, 0);
+  EXPECT_DOUBLE_EQ(s.LabelLineWidth, 1.0);
+  ExpectTriple(s.LabelEdgeColor, 0, 0, 0);
+  EXPECT_DOUBLE_EQ(s.LabelEdgeWidth, 1.0);
+  ExpectTriple(s.LabelBackColor, 1, 1, 1);
+  EXPECT_EQ(s.MarkerFontName, "ＭＳ Ｐゴシック");
+  EXPECT_EQ(s.MarkerFontSize, 12);
+  ExpectTriple(s.MarkerFontColor, 0, 0, 0);
+}
+
+void ExpectDefaults(const SystemIniSettings& s) {
+  EXPECT_TRUE(s.ReadAfterScaleResetFlg);
+  EXPECT_TRUE(s.ReadCsvSettingDataFlg);
+  EXPECT_FALSE(s.ReReadFileUpdateFlg);
+  EXPECT_TRUE(s.WindowSizeChangeFlg);
+  EXPECT_FALSE(s.WindowSizeFitFlg);
+  EXPECT_TRUE(s.DeleteAfterScaleResetFlg);
+  EXPECT_TRUE(s.RunMultiAppFlg);
+  EXPECT_EQ(s.AnimationType, 3);
+  EXPECT_EQ(s.TimeStep, 5);
+  EXPECT_FALSE(s.ImageTransparentFlg);
+  ExpectTriple(s.DrawSelectLineColor, 0.5, 0.5, 1.0);
+  EXPECT_EQ(s.MouseRotateType, 0);
+  EXPECT_DOUBLE_EQ(s.KeySettingRotateDelta, 2.0);
+  const double shape1[3] = {0.0, 1.0, 0.5}, marker1[3] = {1.0, 0.0, 0.0};
+  const double shape2[3] = {1.0, 0.5, 0.0}, marker2[3] = {1.0, 0.0, 1.0};
+  ExpectSelectDefaults(s.Select[0], shape1, marker1);
+  ExpectSelectDefaults(s.Select[1], shape2, marker2);
+}
+
+TEST(SystemIniSettings, MissingOrEmptyFileGivesEveryDefault) {
+  IniTestFolders folders;
+  CIniFile ini;
+  SystemIniSettings s;
+  s.Read(ini);
+  ExpectDefaults(s);
+  WriteBytes(ini.GetPath(), "");
+  SystemIniSettings t;
+  t.Read(ini);
+  ExpectDefaults(t);
+}
+
+// Keys whose default is the value held keep it; the others return to their
+// fixed default when missing.
+TEST(SystemIniSettings, CurrentValuesServeAsDefaults) {
+  IniTestFolders folders;
+  CIniFile ini;
+  SystemIniSettings s;
+  s.ReReadFileUpdateFlg = true;
+  s.AnimationType = 1;
+  s.TimeStep = 9;
+  s.ImageTransparentFlg = true;
+  s.MouseRotateType = 1;
+  s.KeySettingRotateDelta = 4.0;
+  s.Select[1].LabelCoordinatePrintValueType = 2;
+  s.Select[1].LabelCoordinatePrintValueFiguret = 5;
+  s.Select[1].LabelDataPrintValueType = 3;
+  s.Select[1].LabelDataPrintValueFiguret = 6;
+  // Fixed defaults
+  s.ReadAfterScaleResetFlg = false;
+  s.WindowSizeFitFlg = true;
+  s.Select[1].MarkerSize = 50.0;
+  s.Select[1].MarkerFontName = "Sans";
+  s.Read(ini);
+  EXPECT_TRUE(s.ReReadFileUpdateFlg);
+  EXPECT_EQ(s.AnimationType, 1);
+  EXPECT_EQ(s.TimeStep, 9);
+  EXPECT_TRUE(s.ImageTransparentFlg);
+  EXPECT_EQ(s.MouseRotateType, 1);
+  EXPECT_DOUBLE_EQ(s.KeySettingRotateDelta, 4.0);
+  EXPECT_EQ(s.Select[1].LabelCoordinatePrintValueType, 2);
+  EXPECT_EQ(s.Select[1].LabelCoordinatePrintValueFiguret, 5);
+  EXPECT_EQ(s.Select[1].LabelDataPrintValueType, 3);
+  EXPECT_EQ(s.Select[1].LabelDataPrintValueFiguret, 6);
+  EXPECT_TRUE(s.ReadAfterScaleResetFlg);
+  EXPECT_FALSE(s.WindowSizeFitFlg);
+  EXPECT_DOUBLE_EQ(s.Select[1].MarkerSize, 100.0);
+  EXPECT_EQ(s.Select[1].MarkerFontName, "ＭＳ Ｐゴシック");
+}
+
+TEST(SystemIniSettings, SelectRulesApplyToReadValues) {
+  IniTestFolders folders;
+  CIniFile ini;
+  WriteBytes(ini.GetPath(),
+             "[Select1]\nMarkerSize=0.5\nMarkerFontSize=0\nLabelDataPrintValueFiguret=-2\n"
+             "LabelCoordinatePrintValueFiguret=-1\nLabelLineWidth=0.2\nLabelEdgeWidth=-3\nMarkerFontName=\n"
+             "[Select2]\nMarkerFontSize=-5\nMarkerSize=abc\nLineColor=0.1,0.2\nShapeColor=1,1,1\n");
+  SystemIniSettings s;
+  s.Read(ini);
+  EXPECT_DOUBLE_EQ(s.Select[0].MarkerSize, 1.0);
+  EXPECT_EQ(s.Select[0].MarkerFontSize, 12);
+  EXPECT_EQ(s.Select[0].LabelDataPrintValueFiguret, 0);
+  EXPECT_EQ(s.Select[0].LabelCoordinatePrintValueFiguret, 0);
+  EXPECT_DOUBLE_EQ(s.Select[0].LabelLineWidth, 1.0);
+  EXPECT_DOUBLE_EQ(s.Select[0].LabelEdgeWidth, 1.0);
+  EXPECT_EQ(s.Select[0].MarkerFontName, "");
+  EXPECT_EQ(s.Select[1].MarkerFontSize, 12);
+  EXPECT_DOUBLE_EQ(s.Select[1].MarkerSize, 1.0);  // junk reads as 0, then the lower limit
+  ExpectTriple(s.Select[1].LineColor, 0.5, 0.5, 1.0);
+  ExpectTriple(s.Select[1].ShapeColor, 1, 1, 1);
+}
+
+TEST(SystemIniSettings, WriteSkipsHandOnlyKeysAndReadsBack) {
+  IniTestFolders folders;
+  CIniFile ini;
+  SystemIniSettings s;
+  s.RunMultiAppFlg = false;
+  s.TimeStep = 11;
+  s.ImageTransparentFlg = true;
+  s.DrawSelectLineColor[0] = 0.25;
+  s.Select[0].MarkerType = 4;
+  s.Select[1].LineColor[2] = 0.75;
+  s.Select[1].MarkerFontName = "Noto Sans CJK JP";
+  s.Write(ini);
+  std::string text = ReadBytes(ini.GetPath());
+  EXPECT_NE(text.find("[System]\nReadAfterScaleResetFlg=1\nReadCsvSettingDataFlg=1\nReReadFileUpdateFlg=0\n"
+                      "WindowSizeChangeFlg=1\nWindowSizeFitFlg=0\nDeleteAfterScaleResetFlg=1\nRunMultiAppFlg=0\n"),
+            std::string::npos);
+  EXPECT_NE(text.find("[Animation]\nType=3\nTimeStep=11\n"), std::string::npos);
+  EXPECT_NE(text.find("[CopyClipboard]\nImageTransparentFlg=1\n"), std::string::npos);
+  EXPECT_NE(text.find("[DrawData]\nMouseRotateType=0\nKeySettingRotateDelta=2.00000\n"), std::string::npos);
+  EXPECT_NE(text.find("[Select1]\nMarkerColor="), std::string::npos);  // no LineColor for tool 1
+  EXPECT_NE(text.find("[Select2]\nLineColor=0.500000,0.500000,0.750000\nMarkerColor="), std::string::npos);
+  EXPECT_EQ(text.find("ShapeColor"), std::string::npos);
+  SystemIniSettings r;
+  r.Read(ini);
+  EXPECT_FALSE(r.RunMultiAppFlg);
+  EXPECT_EQ(r.TimeStep, 11);
+  EXPECT_TRUE(r.ImageTransparentFlg);
+  EXPECT_DOUBLE_EQ(r.DrawSelectLineColor[0], 0.25);
+  EXPECT_EQ(r.Select[0].MarkerType, 4);
+  EXPECT_DOUBLE_EQ(r.Select[1].LineColor[2], 0.75);
+  EXPECT_EQ(r.Select[1].MarkerFontName, "Noto Sans CJK JP");
+}
+
+TEST(SystemIniSettings, FileDialogState) {
+  IniTestFolders folders;
+  CIniFile ini;
+  int filter = 0;
+  std::string dir = "/start/";
+  ReadFileDialogState(ini, "OpenShapeData", true, filter, dir);
+  EXPECT_EQ(filter, 1);
+  EXPECT_EQ(dir, "/start/");  // no stored folder: unchanged
+
+  std::string file = folders.User() + "/data.csv";
+  WriteBytes(file, "1,2,3\n");
+  WriteFileDialogState(ini, "OpenShapeData", true, 3, file);
+  ReadFileDialogState(ini, "OpenShapeData", true, filter, dir);
+  EXPECT_EQ(filter, 3);
+  EXPECT_EQ(dir, folders.User() + "/");
+
+  WriteFileDialogState(ini, "SaveAnimationImage", false, 5, "/no/such/folder");
+  ReadFileDialogState(ini, "SaveAnimationImage", false, filter, dir);
+  EXPECT_EQ(filter, 1);
+  EXPECT_EQ(dir, "/no/such/folder/");
+  EXPECT_EQ(ini.GetString("SaveAnimationImage", "FilterIndex", "none"), "none");
+
+  WriteFileDialogState(ini, "SaveAnimationImage", false, 1, folders.User() + "/");
+  WriteFileDialogState(ini, "SaveAnimationImage", false, 1, "");  // keeps the folder
+  ReadFileDialogState(ini, "SaveAnimationImage", false, filter, dir);
+  EXPECT_EQ(dir, folders.User() + "/");
+}
+
+TEST(SystemIniSettings, LocalizationTypeFallsBackToAllUsersCopy) {
+  IniTestFolders folders;
+  EXPECT_EQ(ReadLocalizationType(), "");
+  std::string commonFolder = folders.Common() + "/MirvexPlus";
+  ASSERT_TRUE(mirvex::EnsureFolder(commonFolder));
+  WriteBytes(commonFolder + "/MirvexPlus_x64.ini", "[Setting]\nLocalizationType=English\n");
+  EXPECT_EQ(ReadLocalizationType(), "English");
+  CIniFile user;
+  const struct {
+    const char* stored;
+    const char* read;
+  } cases[] = {{"En", "English"}, {"J", "English"}, {"Jap", "Jap"}, {"日本語", "日本語"}, {"Japanese", "Japanese"}};
+  for (const auto& c : cases) {
+    user.WriteString("Setting", "LocalizationType", c.stored);
+    EXPECT_EQ(ReadLocalizationType(), c.read) << c.stored;
+  }
+  WriteLocalizationType(0);
+  EXPECT_EQ(user.GetString("Setting", "LocalizationType", ""), "English");
+  WriteLocalizationType(7);
+  EXPECT_EQ(user.GetString("Setting", "LocalizationType", ""), "English");
+  WriteLocalizationType(1);
+  EXPECT_EQ(user.GetString("Setting", "LocalizationType", ""), "Japanese");
+  // The all-users copy is never written.
+  EXPECT_EQ(ReadBytes(commonFolder + "/MirvexPlus_x64.ini"), "[Setting]\nLocalizationType=English\n");
+}
+
+}  // namespace

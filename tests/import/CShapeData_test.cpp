@@ -1,0 +1,265 @@
+#include "CShapeData.h"
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include "OffscreenGlContext.h"
+#include "TestSupport.h"
+
+using mirvex::test::TempDir;
+using mirvex::test::WriteBytes;
+
+namespace {
+
+void ExpectColor(const double* c, const double* expected, const char* what) {
+  EXPECT_EQ(c[0], expected[0]) << what;
+  EXPECT_EQ(c[1], expected[1]) << what;
+  EXPECT_EQ(c[2], expected[2]) << what;
+}
+
+TEST(CShapeData, DefaultColourByChainPosition) {
+  const struct {
+    int index;
+    double rgb[3];
+  } cases[] = {{0, {1, 0, 0}}, {1, {0, 0, 1}}, {2, {0, 1, 0}}, {3, {0, 1, 1}}, {4, {1, 1, 0}}, {5, {1, 0, 0}},
+               {13, {0, 1, 1}}};
+  for (const auto& c : cases) {
+    CShapeData d;
+    d.SetDefaultColor(c.index);
+    const CGeometry_Draw& draw = d.Draw;
+    ExpectColor(draw.SurfaceColor, c.rgb, "surface");
+    ExpectColor(draw.PointDraw.BubbleColor, c.rgb, "bubble");
+    ExpectColor(draw.PointDraw.PointColor, c.rgb, "point");
+    ExpectColor(draw.VectorDraw.VectorColor, c.rgb, "vector");
+    ExpectColor(draw.SimpleDraw.PointColor, c.rgb, "simple point");
+    ExpectColor(draw.EllipseDraw.EllipseColor, c.rgb, "ellipse");
+    const double black[3] = {0, 0, 0};
+    ExpectColor(draw.WireFrameColor, black, "wire frame untouched");
+    ExpectColor(draw.ContourLineColor, black, "contour line untouched");
+  }
+}
+
+TEST(CShapeData, NamesAndPaths) {
+  CShapeData d;
+  d.FromClipboardFlg = true;
+  d.SetFilePath("C:\\data\\a.csv", true);
+  EXPECT_EQ(d.GetName(), "a.csv");
+  EXPECT_EQ(d.GetFilePath(), "C:\\data\\a.csv");
+  EXPECT_FALSE(d.FromClipboardFlg);
+  d.SetFilePath("/home/u/b.stl", false);
+  EXPECT_EQ(d.GetName(), "a.csv");
+  EXPECT_EQ(d.GetFilePath(), "/home/u/b.stl");
+  d.SetFilePath("/home/u/c.obj", true);
+  EXPECT_EQ(d.GetName(), "c.obj");
+  d.SetName("mine");
+  EXPECT_EQ(d.GetName(), "mine");
+  for (bool f : {false, true}) {
+    d.SetDrawFlg(f);
+    EXPECT_EQ(d.GetDrawFlg(), f);
+    EXPECT_EQ(d.IsDrawFlg(), f);
+  }
+  d.SetDataKind(5);
+  EXPECT_TRUE(d.IsDataKind(5));
+  EXPECT_FALSE(d.IsDataKind(1));
+  EXPECT_FALSE(d.HasGeometry());
+  EXPECT_EQ(d.GetBoundingBox(), (std::array<double, 6>{0, 0, 0, 0, 0, 0}));
+}
+
+TEST(CShapeData, AllocateDataArrays) {
+  DataArrayTable table;
+  ASSERT_TRUE(AllocateDataArrays(table, 3));
+  EXPECT_EQ(table.Count(), 3);
+  table.Items[1].Name = "Depth";
+  ASSERT_TRUE(AllocateDataArrays(table, 2));
+  EXPECT_EQ(table.Count(), 2);
+  EXPECT_EQ(table.Items[1].Name, "");  // fresh records
+  EXPECT_EQ(table.Items[1].ValueCount, 0);
+  EXPECT_FALSE(AllocateDataArrays(table, 0));
+  EXPECT_EQ(table.Count(), 0);
+  EXPECT_FALSE(AllocateDataArrays(table, -4));
+  EXPECT_EQ(table.Count(), 0);
+}
+
+TEST(CShapeData, ClearEmptiesModelAndNameLabel) {
+  CShapeData d;
+  ASSERT_NE(d.Model.Entities.AddNew(2), nullptr);
+  d.Memo.TextLines = {"label"};
+  EXPECT_TRUE(d.HasGeometry());
+  d.Clear();
+  EXPECT_FALSE(d.HasGeometry());
+  EXPECT_TRUE(d.Memo.TextLines.empty());
+  d.DeleteDisplayLists();  // never drawn: nothing to delete
+}
+
+TEST(CShapeData, DeleteDisplayListsFreesRecordedTextLists) {
+  mirvex::OffscreenGlContext gl;
+  ASSERT_TRUE(gl.Create(16, 16));
+  ASSERT_TRUE(gl.MakeCurrent());
+  GLuint first = glGenLists(3);
+  for (GLuint i = 0; i < 3; ++i) {
+    glNewList(first + i, GL_COMPILE);
+    glEndList();
+  }
+  ASSERT_TRUE(glIsList(first + 2));
+  CShapeData d;
+  d.Draw.TextListRanges.push_back({static_cast<int>(first), 3});
+  d.DeleteDisplayLists();
+  EXPECT_TRUE(d.Draw.TextListRanges.empty());
+  for (GLuint i = 0; i < 3; ++i) EXPECT_FALSE(glIsList(first + i));
+}
+
+// Every extension reaches its own reader; the readers not in this build fail
+// with a message that names the format.
+TEST(CShapeData, DispatchByLowerCasedExtension) {
+  TempDir dir;
+  const struct {
+    const char* file;
+    const char* message;
+  } cases[] = {
+      {"a.stl", "Reading STL files is not supported"},
+      {"A.STL", "Reading STL files is not supported"},
+      {"a.obj", "Reading OBJ files is not supported"},
+      {"A.OBJ", "Reading OBJ files is not supported"},
+      {"a.dxf", "Reading DXF files is not supported"},
+      {"A.DXF", "Reading DXF files is not supported"},
+      {"a.igs", "Reading IGES files is not supported"},
+      {"a.iges", "Reading IGES files is not supported"},
+      {"A.IGES", "Reading IGES files is not supported"},
+      {"a.jww", "Reading JWW files is not supported"},
+      {"A.JWW", "Reading JWW files is not supported"},
+      {"a.wrl", "Reading VRML files is not supported"},
+      {"A.WRL", "Reading VRML files is not supported"},
+      {"a.xyz", "Reading xyz files is not supported"},
+      {"A.XYZ", "Reading xyz files is not supported"},
+      {"a.nas", "Reading NASTRAN files is not supported"},
+      {"A.NAS", "Reading NASTRAN files is not supported"},
+      {"a.vtp", "Reading VTK PolyData files is not supported"},
+      {"A.VTP", "Reading VTK PolyData files is not supported"},
+      {"a.las", "Reading LAS files is not supported"},
+      {"A.LAS", "Reading LAS files is not supported"},
+      {"a.csv", "Reading comma-separated table files is not supported"},
+      {"A.CSV", "Reading comma-separated table files is not supported"},
+      {"a.txt", "Reading comma-separated table files is not supported"},
+      {"a.stl.bak", "Reading comma-separated table files is not supported"},
+      {"noextension", "Reading comma-separated table files is not supported"},
+  };
+  for (const auto& c : cases) {
+    std::string path = dir.File(c.file);
+    WriteBytes(path, "0 0 0\n");
+    CShapeData d;
+    std::vector<std::string> messages = {"earlier"};
+    EXPECT_FALSE(d.LoadFile(path, messages, true, true)) << c.file;
+    EXPECT_EQ(messages, (std::vector<std::string>{"earlier", c.message})) << c.file;
+    EXPECT_EQ(d.GetName(), c.file);
+    EXPECT_EQ(d.GetDataKind(), 1) << c.file;  // nothing was read
+    EXPECT_EQ(d.FormatType, 1) << c.file;
+  }
+}
+
+TEST(CShapeData, ImportStartsFromAnEmptyDataSet) {
+  CShapeData d;
+  d.Model.Entities.AddNew(2);
+  d.HeaderLine1 = "x";
+  d.GridSizeX = 4;
+  std::vector<std::string> messages;
+  EXPECT_FALSE(d.ReadDataFile("", false, true, messages));
+  EXPECT_TRUE(messages.empty());
+  EXPECT_FALSE(d.HasGeometry());
+  EXPECT_FALSE(d.ReadDataFile("/no/such/file.stl", false, true, messages));
+  EXPECT_EQ(d.HeaderLine1, "");
+  EXPECT_EQ(d.GridSizeX, 0);
+}
+
+TEST(CShapeData, CadFileNeedsACadExtension) {
+  CShapeData d;
+  EXPECT_FALSE(d.ReadCadFile("ab"));
+  EXPECT_FALSE(d.ReadCadFile("/x/drawing.dxf"));  // reader not in this build
+  EXPECT_FALSE(d.ReadCadFile("/x/table.csv"));     // no CAD drawing
+  EXPECT_EQ(d.GetDataKind(), 1);
+}
+
+TEST(CShapeData, ReloadFromClipboardFailsBeforeClearing) {
+  CShapeData d;
+  d.Model.Entities.AddNew(2);
+  d.FromClipboardFlg = true;
+  std::vector<std::string> messages;
+  EXPECT_FALSE(d.ReloadFile(messages));
+  EXPECT_TRUE(d.HasGeometry());
+  EXPECT_EQ(messages, (std::vector<std::string>{"Reading the clipboard is not supported"}));
+}
+
+TEST(CShapeData, DefaultDrawTypes) {
+  const struct {
+    int formatType, dataKind;
+    int wire, lineMode, pointMode;  // before
+    int surfaceAfter, wireAfter, pointModeAfter;
+  } cases[] = {
+      // line segments: surface off, wire frame on unless something is drawn already
+      {32, 5, 0, 0, 0, 0, 2, 0},
+      {33, 5, 0, 0, 0, 0, 2, 0},
+      {32, 5, 1, 0, 0, 0, 1, 0},
+      {32, 5, 0, 1, 0, 0, 0, 0},
+      {33, 5, 0, 0, 2, 0, 0, 2},
+      // by data kind
+      {2, 2, 0, 0, 0, 2, 0, 2},
+      {2, 2, 0, 1, 0, 2, 0, 0},
+      {2, 2, 0, 0, 1, 2, 0, 1},
+      {52, 4, 0, 1, 0, 2, 0, 2},
+      {52, 4, 0, 0, 1, 2, 0, 1},
+      {300, 6, 0, 0, 0, 2, 0, 1},
+      {53, 7, 0, 1, 0, 2, 0, 1},
+      {1, 1, 0, 0, 0, 2, 0, 0},
+      {200, 5, 0, 0, 0, 2, 0, 0},
+      {24, 8, 0, 0, 0, 2, 0, 0},
+  };
+  for (const auto& c : cases) {
+    CShapeData d;
+    d.FormatType = c.formatType;
+    d.SetDataKind(c.dataKind);
+    d.Draw.WireFrameType = c.wire;
+    d.Draw.LineDraw.ColorMode = c.lineMode;
+    d.Draw.PointDraw.ColorMode = c.pointMode;
+    d.SetDefaultDrawTypes();
+    EXPECT_EQ(d.Draw.SurfaceType, c.surfaceAfter) << c.formatType << "/" << c.dataKind;
+    EXPECT_EQ(d.Draw.WireFrameType, c.wireAfter) << c.formatType << "/" << c.dataKind;
+    EXPECT_EQ(d.Draw.PointDraw.ColorMode, c.pointModeAfter) << c.formatType << "/" << c.dataKind;
+    EXPECT_EQ(d.Draw.PointDraw.Shape, 1);
+    EXPECT_EQ(d.Draw.LineDraw.ColorMode, c.lineMode);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CShapeData, StoreLasPointsWithAndWithoutColours) {
+  for (bool withColours : {false, true}) {
+    CShapeData d;
+    ASSERT_NE(d.Model.Entities.AddNew(2), nullptr);
+    std::vector<double> points = {1, 2, 3, 4, 5, 6};
+    std::vector<float> colours;
+    if (withColours) colours = {0.5f, 0.25f, 1.0f, 0.0f, 1.0f, 0.125f};
+    ASSERT_TRUE(d.StoreLasPoints(points, colours));
+    EXPECT_TRUE(points.empty());
+    EXPECT_TRUE(colours.empty());
+    const ModelData& m = d.Model.Entities.First()->Model;
+    ASSERT_EQ(m.PointCount(), 2);
+    EXPECT_EQ(m.Points.Point(1)[2], 6.0);
+    EXPECT_TRUE(m.Elements.empty());
+    ASSERT_EQ(m.DataArrays.Count(), 1);
+    EXPECT_EQ(m.CurrentDataArrayIndex, 0);
+    const DataArray& a = m.DataArrays.Items[0];
+    EXPECT_EQ(a.Kind, 6);
+    EXPECT_EQ(a.ValueCount, 2);
+    EXPECT_EQ(a.Components, 4);
+    std::vector<double> expected = withColours ? std::vector<double>{0.5, 0.25, 1, 1, 0, 1, 0.125, 1}
+                                               : std::vector<double>{0, 0, 0, 1, 0, 0, 0, 1};
+    EXPECT_EQ(a.Values, expected);
+  }
+  CShapeData empty;
+  std::vector<double> points = {1, 2, 3};
+  std::vector<float> colours;
+  EXPECT_FALSE(empty.StoreLasPoints(points, colours));  // no entity
+}
+
+}  // namespace

@@ -1,0 +1,55 @@
+// Runs the diagnosis tool of this build on files and reads its report.
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/wait.h>
+
+#include "TestSupport.h"
+
+using mirvex::test::TempDir;
+using mirvex::test::WriteBytes;
+
+namespace {
+
+struct ProbeResult {
+  int exitCode = -1;
+  std::string output;
+};
+
+ProbeResult RunProbe(const std::string& arguments) {
+  ProbeResult result;
+  std::string command = std::string(MIRVEX_PROBE) + " " + arguments + " 2>/dev/null";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return result;
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, n);
+  int status = ::pclose(pipe);
+  if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+  return result;
+}
+
+TEST(MirvexProbe, ReportsEachFileInOrder) {
+  TempDir dir;
+  std::string stl = dir.File("part.STL");
+  std::string table = dir.File("table.csv");
+  WriteBytes(stl, "solid x\nendsolid\n");
+  WriteBytes(table, "1,2,3\n");
+  ProbeResult r = RunProbe("--language English '" + stl + "' '" + table + "'");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.output,
+            "file: " + stl +
+                "\nstatus: failed\ndata_kind: 1\nformat_type: 1\npoints: 0\nbbox: 0 0 0 0 0 0\n"
+                "message: Reading STL files is not supported\n"
+                "file: " +
+                table +
+                "\nstatus: failed\ndata_kind: 1\nformat_type: 1\npoints: 0\nbbox: 0 0 0 0 0 0\n"
+                "message: Reading comma-separated table files is not supported\n");
+}
+
+TEST(MirvexProbe, UsageWithoutFiles) {
+  EXPECT_EQ(RunProbe("").exitCode, 2);
+  EXPECT_EQ(RunProbe("--language").exitCode, 2);
+}
+
+}  // namespace
