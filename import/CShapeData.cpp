@@ -4,6 +4,7 @@
 #include <exception>
 #include <utility>
 
+#include "CCSVReader.h"
 #include "StringHelpers.h"
 
 namespace {
@@ -51,7 +52,6 @@ bool CShapeData::LoadFile(const std::string& path, std::vector<std::string>& mes
 
 bool CShapeData::ReadDataFile(const std::string& path, bool deferFeatureEdges, bool reportOpenErrors,
                               std::vector<std::string>& messages) {
-  (void)reportOpenErrors;  // handed to the table reader
   try {
     Clear();
     if (path.empty()) return false;
@@ -81,7 +81,14 @@ bool CShapeData::ReadDataFile(const std::string& path, bool deferFeatureEdges, b
       return NotSupported(&messages, "LAS files");
     } else {
       tableImport = true;
-      return NotSupported(&messages, "comma-separated table files");
+      CCSVReader reader;
+      reader.LineReader.FileName = path;
+      reader.ReportFlag = reportOpenErrors;
+      reader.SetLanguageName(LanguageName);
+      if (!reader.OpenFile() || !reader.StoreToShape(*this)) {
+        reader.GetMessages(messages);
+        return false;
+      }
     }
 
     if (!Model.Update(false, &Draw.SurfaceNormalShadeType)) return false;

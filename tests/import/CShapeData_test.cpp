@@ -137,11 +137,6 @@ TEST(CShapeData, DispatchByLowerCasedExtension) {
       {"A.VTP", "Reading VTK PolyData files is not supported"},
       {"a.las", "Reading LAS files is not supported"},
       {"A.LAS", "Reading LAS files is not supported"},
-      {"a.csv", "Reading comma-separated table files is not supported"},
-      {"A.CSV", "Reading comma-separated table files is not supported"},
-      {"a.txt", "Reading comma-separated table files is not supported"},
-      {"a.stl.bak", "Reading comma-separated table files is not supported"},
-      {"noextension", "Reading comma-separated table files is not supported"},
   };
   for (const auto& c : cases) {
     std::string path = dir.File(c.file);
