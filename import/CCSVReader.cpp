@@ -14,15 +14,19 @@
 namespace {
 
 // Field separators of SplitFields (blank, comma, double quote, semicolon, tab,
-// CR, LF, NUL); SplitFieldsKeepBlanks uses them without the blank.
+// CR, LF, NUL); SplitFieldsKeepBlanks uses them without the blank. Class:
+// 0 field character, 1 separator, 2 line end.
 struct SeparatorTable {
   bool All[256];
   bool NoBlank[256];
+  unsigned char Class[256];
   SeparatorTable() {
     std::memset(All, 0, sizeof All);
     for (unsigned char c : {' ', ',', '"', ';', '\t', '\r', '\n', '\0'}) All[c] = true;
     std::memcpy(NoBlank, All, sizeof All);
     NoBlank[static_cast<unsigned char>(' ')] = false;
+    for (int c = 0; c < 256; ++c) Class[c] = All[c] ? 1 : 0;
+    Class[static_cast<unsigned char>('\r')] = Class[static_cast<unsigned char>('\n')] = 2;
   }
 };
 const SeparatorTable kSeparators;
@@ -90,6 +94,71 @@ bool CCSVReader::NextDataLine() {
 }
 
 bool CCSVReader::NextRow() { return NextDataLine() && LineReader.CurrentLine[0] != '['; }
+
+bool CCSVReader::NextRowFields(int& count) {
+  TextLineReader& lr = LineReader;
+  if (!lr.MemoryMode) {
+    if (!NextRow()) return false;
+    lineBegin_ = lr.CurrentLine.data();
+    lineEnd_ = lineBegin_ + lr.CurrentLine.size();
+    count = SplitCurrent();
+    return true;
+  }
+  // Memory mode: find the line end and the fields in one pass over the
+  // buffer, with the line reader's positions kept as ReadLine keeps them.
+  const unsigned char* cls = kSeparators.Class;
+  const char* base = lr.Buffer;
+  const char* limit = base + lr.Size;
+  while (true) {
+    if ((lr.Bounded && lr.Position >= lr.BoundEnd) || !base || lr.Position < 0 || lr.Position >= lr.Size)
+      return false;
+    const char* b = base + lr.Position;
+    const char* p = b;
+    bool voided = false;
+    fields_.clear();
+    while (true) {
+      while (p < limit && cls[static_cast<unsigned char>(*p)] == 1) ++p;
+      if (p == limit || cls[static_cast<unsigned char>(*p)] == 2) break;
+      const char* f = p;
+      while (p < limit && cls[static_cast<unsigned char>(*p)] == 0) ++p;
+      if (static_cast<size_t>(p - f) >= kMaxFieldLength)
+        voided = true;
+      else
+        fields_.push_back({f, p});
+    }
+    int64_t next = p - base;
+    if (p < limit) {
+      ++next;
+      if (*p == '\r' && next < lr.Size && base[next] == '\n') ++next;
+    }
+    lr.LineStart = lr.Position;
+    lr.LineLength = p - b;
+    lr.Position = next;
+    if (p == b || *b == '%' || *b == '!') continue;
+    if (*b == '[') return false;
+    if (voided) fields_.clear();
+    lineBegin_ = b;
+    lineEnd_ = p;
+    count = static_cast<int>(fields_.size());
+    return true;
+  }
+}
+
+size_t CCSVReader::RemainingLineCount() const {
+  // In memory mode lines can be counted cheaply; the lists reserve that much
+  // address space up front, which costs no memory until rows fill it.
+  if (!LineReader.MemoryMode || !LineReader.Buffer) return 0;
+  const int64_t stop = LineReader.Bounded ? std::min(LineReader.BoundEnd, LineReader.Size) : LineReader.Size;
+  if (LineReader.Position >= stop) return 0;
+  const char* p = LineReader.Buffer + LineReader.Position;
+  const char* end = LineReader.Buffer + stop;
+  size_t lines = 1;
+  while ((p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)))) != nullptr) {
+    ++lines;
+    ++p;
+  }
+  return lines;
+}
 
 bool CCSVReader::SkipHeaderLines() {
   LineReader.Rewind();
@@ -276,6 +345,12 @@ bool CCSVReader::ReadFormatTypeBlock() {
     default:
       return false;
   }
+  // The row loops read memory-mode lines in place; the current line is the
+  // last one read, as after ReadLine.
+  if (LineReader.MemoryMode && LineReader.Buffer && LineReader.LineStart >= 0 &&
+      LineReader.LineStart + LineReader.LineLength <= LineReader.Size)
+    LineReader.CurrentLine.assign(LineReader.Buffer + LineReader.LineStart,
+                                  static_cast<size_t>(LineReader.LineLength));
   // Indices are 32-bit throughout the model.
   if (Points.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max())) ok = false;
   ComputeBoundingBox(Points);

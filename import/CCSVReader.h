@@ -133,8 +133,13 @@ class CCSVReader : public CBaseFileReader {
   void ClearLists();
   bool ReadFormatTypeBlock();
   bool SkipHeaderLines();
+  // Lines left up to the stop (0 when not known).
+  size_t RemainingLineCount() const;
   // NextDataLine that also stops at a row starting with '['.
   bool NextRow();
+  // NextRow with the fields split into fields_ (count in `count`); the line
+  // is [lineBegin_, lineEnd_).
+  bool NextRowFields(int& count);
   // Splits the current line into fields_ (SplitFields rules); the count.
   int SplitCurrent();
   double Number(int field) const;       // with the Fortran D rule
@@ -152,6 +157,8 @@ class CCSVReader : public CBaseFileReader {
   bool ElementIndicesValid() const;
 
   std::vector<Field> fields_;
+  const char* lineBegin_ = nullptr;
+  const char* lineEnd_ = nullptr;
   std::vector<double> scratch_;
 };
 

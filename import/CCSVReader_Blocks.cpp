@@ -78,11 +78,17 @@ bool CCSVReader::ReadBlockRows(int code, std::vector<NumberedPoint>& numbered, s
   if (!SkipHeaderLines()) return false;
   const bool byNumber = code == 201;
   ValueRows.Width = 1;
+  const size_t lines = RemainingLineCount();
+  if (byNumber)
+    numbered.reserve(lines);
+  else
+    Points.reserve(lines);
+  Elements.reserve(lines);
   Section section = Section::None;
   bool expectName = false;
-  while (NextRow()) {
-    const int m = SplitCurrent();
-    const std::string& line = LineReader.CurrentLine;
+  int m = 0;
+  while (NextRowFields(m)) {
+    const std::string_view line(lineBegin_, static_cast<size_t>(lineEnd_ - lineBegin_));
     if (line[0] == '<' && m >= 1) {
       section = SectionOf(fields_[0].Begin, fields_[0].End);
       expectName = section == Section::DataArray;
@@ -119,6 +125,7 @@ bool CCSVReader::ReadBlockRows(int code, std::vector<NumberedPoint>& numbered, s
         if (expectName) {
           const size_t eq = line.find('=');
           NamedValueArray array;
+          array.Values.reserve(code == 210 ? Elements.size() : Points.size());
           array.Name = mirvex::DecodeToUtf8(eq == std::string::npos ? std::string_view(line)
                                                                      : std::string_view(line).substr(eq + 1));
           NamedArrays.push_back(std::move(array));

@@ -28,8 +28,8 @@ bool CCSVReader::ReadGridWithHeader() {
   scratch_.clear();
   for (int i = from; i < n; ++i) scratch_.push_back(Number(i));
   const size_t xCount = scratch_.size();
-  while (NextRow()) {
-    const int m = SplitCurrent();
+  int m = 0;
+  while (NextRowFields(m)) {
     if (m <= 2) continue;
     const double y = Number(0);
     for (int k = 1; k < m && static_cast<size_t>(k) <= xCount; ++k)
@@ -42,8 +42,8 @@ bool CCSVReader::ReadGridWithHeader() {
 bool CCSVReader::ReadGridWithoutHeader() {
   LineReader.Rewind();
   double row = 0.0;
-  while (NextRow()) {
-    const int m = SplitCurrent();
+  int m = 0;
+  while (NextRowFields(m)) {
     if (m < 2) continue;
     for (int c = 0; c < m; ++c) Points.push_back({static_cast<double>(c), row, PlainNumber(c)});
     row += 1.0;
@@ -59,8 +59,8 @@ bool CCSVReader::ReadGridFormat4() {
   if (!NextDataLine() || SplitCurrent() < 2) return false;
   double y = Number(0);
   const double dy = Number(1);
-  while (NextRow()) {
-    const int m = SplitCurrent();
+  int m = 0;
+  while (NextRowFields(m)) {
     if (m < 2) continue;
     double x = x0;
     for (int c = 0; c < m; ++c) {

@@ -233,13 +233,17 @@ bool CCSVReader::ReadPointRows() {
   if (!PointRowLayout(code, minFields, width)) return false;
   if (!SkipHeaderLines()) return false;
   ValueRows.Width = width;
+  const size_t lines = RemainingLineCount();
+  Points.reserve(lines);
+  ValueRows.Values.reserve(lines * static_cast<size_t>(width));
   const bool parts = code == 2 || code == 3 || code == 102 || code == 103;
   const bool grid = code == 2 || code == 3;
   size_t partStart = 0;
   bool giveUp = false;
   double row[6];
-  while (NextRow()) {
-    if (LineReader.CurrentLine[0] == '<') {
+  int m = 0;
+  while (NextRowFields(m)) {
+    if (lineBegin_[0] == '<') {
       if (Points.empty() || giveUp || !parts) continue;
       if (grid ? MeshPartAsGrid(partStart) : TriangulatePart(partStart)) {
         FormatType = 200;
@@ -252,7 +256,7 @@ bool CCSVReader::ReadPointRows() {
       }
       continue;
     }
-    if (SplitCurrent() < minFields) continue;
+    if (m < minFields) continue;
     Points.push_back({Number(0), Number(1), Number(2)});
     if (width > 0) {
       for (int k = 0; k < width; ++k) row[k] = Number(3 + k);
@@ -326,13 +330,13 @@ bool CCSVReader::ReadTriangulatedRows() {
     parts.push_back({start, all.size(), {normal[0], normal[1], normal[2]}});
     start = all.size();
   };
-  while (NextRow()) {
-    if (LineReader.CurrentLine[0] == '<') {
+  int m = 0;
+  while (NextRowFields(m)) {
+    if (lineBegin_[0] == '<') {
       closePart();
       expectNormal = true;
       continue;
     }
-    const int m = SplitCurrent();
     if (expectNormal) {
       if (m < 3) continue;
       normal[0] = Number(0);
@@ -388,8 +392,9 @@ bool CCSVReader::ReadSegmentRows() {
   const bool withValues = FormatType == 33;
   const int minFields = withValues ? 8 : 6;
   ValueRows.Width = withValues ? 1 : 0;
-  while (NextRow()) {
-    if (SplitCurrent() < minFields) continue;
+  int m = 0;
+  while (NextRowFields(m)) {
+    if (m < minFields) continue;
     Points.push_back({Number(0), Number(1), Number(2)});
     Points.push_back({Number(3), Number(4), Number(5)});
     if (withValues) {
@@ -442,8 +447,9 @@ void CCSVReader::WeldSegmentPoints(std::vector<ElementRecord>& elements, std::ve
 
 bool CCSVReader::ReadLabelRows() {
   if (!SkipHeaderLines()) return false;
-  while (NextRow()) {
-    if (SplitCurrent() < 8) continue;
+  int m = 0;
+  while (NextRowFields(m)) {
+    if (m < 8) continue;
     Points.push_back({Number(0), Number(1), Number(2)});
     PointLabel label;
     label.Text = FieldText(3);

@@ -202,9 +202,9 @@ TEST(CCSVReader, FormatTypeRowAndNumbers) {
   r = ReadText(Header(2) + "1,2\n1,2,3,4,5\nabc,2,3\n" + std::string(600, '7') + ",1,1\n2x,1,1\n", ok);
   ASSERT_TRUE(ok);
   ASSERT_EQ(r->Points.size(), 3u);
-  EXPECT_EQ(r->Points[0][0], 0.0);  // "abc" (sorted first)
-  EXPECT_EQ(r->Points[1][0], 1.0);
-  EXPECT_EQ(r->Points[2][0], 2.0);  // "2x" reads its leading number
+  EXPECT_EQ(r->Points[0][0], 2.0);  // "2x" reads its leading number (sorted by y first)
+  EXPECT_EQ(r->Points[1][0], 0.0);  // "abc"
+  EXPECT_EQ(r->Points[2][0], 1.0);
 
   // A bare matrix reads a D exponent without the Fortran rule.
   r = ReadText("1,2.5D-1,3,4,5\n6,7,8,9,10\n", ok);

@@ -1,0 +1,193 @@
+// Comma-separated reader: a 10-million-row FormatType 200 block table
+// (points, triangles, two data arrays) and a 5-million-row headerless
+// 4-column table (sorted and triangulated), plus the number parsing alone on
+// the bytes of the first table.
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "BenchUtil.h"
+#include "CCSVReader.h"
+#include "NumberText.h"
+#include "TextLineReader.h"
+
+namespace {
+
+class Writer {
+ public:
+  explicit Writer(const std::string& path) : f_(std::fopen(path.c_str(), "wb")) { buf_.reserve(1 << 20); }
+  ~Writer() {
+    Flush();
+    if (f_) std::fclose(f_);
+  }
+  bool Ok() const { return f_ != nullptr; }
+  void Text(const char* s) { buf_ += s; }
+  void Number(double v) {
+    char tmp[32];
+    auto r = std::to_chars(tmp, tmp + sizeof tmp, v);
+    buf_.append(tmp, r.ptr);
+  }
+  void Integer(int64_t v) {
+    char tmp[24];
+    auto r = std::to_chars(tmp, tmp + sizeof tmp, v);
+    buf_.append(tmp, r.ptr);
+  }
+  void Char(char c) {
+    buf_ += c;
+    if (buf_.size() > (1u << 20)) Flush();
+  }
+
+ private:
+  void Flush() {
+    if (f_ && !buf_.empty()) std::fwrite(buf_.data(), 1, buf_.size(), f_);
+    buf_.clear();
+  }
+  std::FILE* f_;
+  std::string buf_;
+};
+
+int64_t FileSize(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return 0;
+  std::fseek(f, 0, SEEK_END);
+  const long n = std::ftell(f);
+  std::fclose(f);
+  return n;
+}
+
+// Grid of nx * ny points, two triangles per cell, two named arrays.
+int64_t WriteBlockTable(const std::string& path, int nx, int ny) {
+  Writer w(path);
+  if (!w.Ok()) return 0;
+  std::mt19937_64 rng(5);
+  std::uniform_real_distribution<double> jitter(-0.25, 0.25);
+  int64_t rows = 0;
+  w.Text("FormatType,200\nbench table\n\n<point>\n");
+  for (int j = 0; j < ny; ++j)
+    for (int i = 0; i < nx; ++i) {
+      w.Number(i * 0.125 + jitter(rng) * 0.01);
+      w.Char(',');
+      w.Number(j * 0.125 + jitter(rng) * 0.01);
+      w.Char(',');
+      w.Number(jitter(rng));
+      w.Char('\n');
+      ++rows;
+    }
+  w.Text("<element>\n");
+  for (int j = 0; j + 1 < ny; ++j)
+    for (int i = 0; i + 1 < nx; ++i) {
+      const int64_t n = static_cast<int64_t>(j) * nx + i;
+      w.Integer(n); w.Char(','); w.Integer(n + 1); w.Char(','); w.Integer(n + nx); w.Char('\n');
+      w.Integer(n + 1); w.Char(','); w.Integer(n + nx + 1); w.Char(','); w.Integer(n + nx); w.Char('\n');
+      rows += 2;
+    }
+  for (const char* name : {"Name=Temperature\n", "Name=Pressure\n"}) {
+    w.Text("<data_array>\n");
+    w.Text(name);
+    for (int64_t k = 0; k < static_cast<int64_t>(nx) * ny; ++k) {
+      w.Number(jitter(rng) * 100.0);
+      w.Char('\n');
+      ++rows;
+    }
+  }
+  return rows;
+}
+
+int64_t WriteHeaderless(const std::string& path, int64_t count) {
+  Writer w(path);
+  if (!w.Ok()) return 0;
+  std::mt19937_64 rng(9);
+  std::uniform_real_distribution<double> u(0.0, 1000.0);
+  for (int64_t k = 0; k < count; ++k) {
+    w.Number(u(rng)); w.Char(',');
+    w.Number(u(rng)); w.Char(',');
+    w.Number(u(rng) * 0.01); w.Char(',');
+    w.Number(u(rng)); w.Char('\n');
+  }
+  return count;
+}
+
+// Every field of every line parsed as a number, nothing else.
+double ParseAllNumbers(const std::string& path, int64_t& numberBytes) {
+  TextLineReader lines;
+  lines.FileName = path;
+  if (!lines.Open()) return 0.0;
+  const char* p = lines.Buffer;
+  const char* end = p + lines.Size;
+  double sum = 0.0;
+  numberBytes = 0;
+  bench::Timer t;
+  while (p < end) {
+    while (p < end && (*p == ',' || *p == '\n')) ++p;
+    const char* b = p;
+    while (p < end && *p != ',' && *p != '\n') ++p;
+    if (p > b && *b != '<' && *b != 'N' && *b != 'F' && *b != 'b') {
+      sum += mirvex::ParseDoubleC(b, p);
+      numberBytes += p - b;
+    }
+  }
+  const double s = t.Seconds();
+  std::printf("checksum: %g\n", sum);
+  return s;
+}
+
+}  // namespace
+
+int main() {
+  const std::string blockPath = bench::WorkDir() + "/mirvex_bench_ft200.csv";
+  const std::string flatPath = bench::WorkDir() + "/mirvex_bench_xyzv.csv";
+
+  const int64_t blockRows = WriteBlockTable(blockPath, 2000, 1000);
+  const double blockMB = FileSize(blockPath) / 1e6;
+  bench::Report("csv200_rows", static_cast<double>(blockRows), "rows");
+  bench::Report("csv200_size", blockMB, "MB");
+  {
+    bench::ResetPeakMemory();
+    CCSVReader reader;
+    reader.LineReader.FileName = blockPath;
+    bench::Timer t;
+    const bool ok = reader.OpenFile();
+    const double s = t.Seconds();
+    if (!ok || reader.Points.size() != 2000000u || reader.NamedArrays.size() != 2u) {
+      std::printf("csv200 read failed\n");
+      return 1;
+    }
+    bench::Report("csv200_read", s, "s");
+    bench::Report("csv200_read_speed", blockMB / s, "MB/s");
+    bench::Report("csv200_read_rows", blockRows / s / 1e6, "Mrows/s");
+    bench::Report("csv200_peak_memory", bench::PeakMemoryMiB(), "MiB");
+  }
+  {
+    int64_t numberBytes = 0;
+    const double s = ParseAllNumbers(blockPath, numberBytes);
+    bench::Report("csv200_number_parse_speed", numberBytes / 1e6 / s, "MB/s");
+  }
+
+  const int64_t flatRows = WriteHeaderless(flatPath, 5000000);
+  const double flatMB = FileSize(flatPath) / 1e6;
+  bench::Report("csv103_size", flatMB, "MB");
+  {
+    bench::ResetPeakMemory();
+    CCSVReader reader;
+    reader.LineReader.FileName = flatPath;
+    bench::Timer t;
+    const bool ok = reader.OpenFile();
+    const double s = t.Seconds();
+    if (!ok || reader.FormatType != 103) {
+      std::printf("csv103 read failed\n");
+      return 1;
+    }
+    bench::Report("csv103_read_sort_triangulate", s, "s");
+    bench::Report("csv103_read_speed", flatMB / s, "MB/s");
+    bench::Report("csv103_read_rows", flatRows / s / 1e6, "Mrows/s");
+    bench::Report("csv103_triangles", static_cast<double>(reader.Elements.size()), "triangles");
+    bench::Report("csv103_peak_memory", bench::PeakMemoryMiB(), "MiB");
+  }
+  if (!std::getenv("MIRVEX_BENCH_KEEP")) std::remove(blockPath.c_str());
+  if (!std::getenv("MIRVEX_BENCH_KEEP")) std::remove(flatPath.c_str());
+  return 0;
+}
