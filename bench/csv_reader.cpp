@@ -135,6 +135,25 @@ double ParseAllNumbers(const std::string& path, int64_t& numberBytes) {
   return s;
 }
 
+// Reads the file and reports time, MB/s, rows/s and peak memory under `name`.
+bool TimedRead(CCSVReader& reader, const std::string& path, const std::string& name, double megabytes,
+               int64_t rows) {
+  bench::ResetPeakMemory();
+  reader.LineReader.FileName = path;
+  bench::Timer t;
+  const bool ok = reader.OpenFile();
+  const double s = t.Seconds();
+  if (!ok) {
+    std::printf("%s read failed\n", name.c_str());
+    return false;
+  }
+  bench::Report((name + "_read").c_str(), s, "s");
+  bench::Report((name + "_read_speed").c_str(), megabytes / s, "MB/s");
+  bench::Report((name + "_read_rows").c_str(), static_cast<double>(rows) / s / 1e6, "Mrows/s");
+  bench::Report((name + "_peak_memory").c_str(), bench::PeakMemoryMiB(), "MiB");
+  return true;
+}
+
 }  // namespace
 
 int main() {
@@ -146,20 +165,10 @@ int main() {
   bench::Report("csv200_rows", static_cast<double>(blockRows), "rows");
   bench::Report("csv200_size", blockMB, "MB");
   {
-    bench::ResetPeakMemory();
     CCSVReader reader;
-    reader.LineReader.FileName = blockPath;
-    bench::Timer t;
-    const bool ok = reader.OpenFile();
-    const double s = t.Seconds();
-    if (!ok || reader.Points.size() != 2000000u || reader.NamedArrays.size() != 2u) {
-      std::printf("csv200 read failed\n");
+    if (!TimedRead(reader, blockPath, "csv200", blockMB, blockRows) || reader.Points.size() != 2000000u ||
+        reader.NamedArrays.size() != 2u)
       return 1;
-    }
-    bench::Report("csv200_read", s, "s");
-    bench::Report("csv200_read_speed", blockMB / s, "MB/s");
-    bench::Report("csv200_read_rows", blockRows / s / 1e6, "Mrows/s");
-    bench::Report("csv200_peak_memory", bench::PeakMemoryMiB(), "MiB");
   }
   {
     int64_t numberBytes = 0;
@@ -171,21 +180,9 @@ int main() {
   const double flatMB = FileSize(flatPath) / 1e6;
   bench::Report("csv103_size", flatMB, "MB");
   {
-    bench::ResetPeakMemory();
     CCSVReader reader;
-    reader.LineReader.FileName = flatPath;
-    bench::Timer t;
-    const bool ok = reader.OpenFile();
-    const double s = t.Seconds();
-    if (!ok || reader.FormatType != 103) {
-      std::printf("csv103 read failed\n");
-      return 1;
-    }
-    bench::Report("csv103_read_sort_triangulate", s, "s");
-    bench::Report("csv103_read_speed", flatMB / s, "MB/s");
-    bench::Report("csv103_read_rows", flatRows / s / 1e6, "Mrows/s");
+    if (!TimedRead(reader, flatPath, "csv103", flatMB, flatRows) || reader.FormatType != 103) return 1;
     bench::Report("csv103_triangles", static_cast<double>(reader.Elements.size()), "triangles");
-    bench::Report("csv103_peak_memory", bench::PeakMemoryMiB(), "MiB");
   }
   if (!std::getenv("MIRVEX_BENCH_KEEP")) std::remove(blockPath.c_str());
   if (!std::getenv("MIRVEX_BENCH_KEEP")) std::remove(flatPath.c_str());

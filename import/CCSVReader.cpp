@@ -326,16 +326,8 @@ bool CCSVReader::ReadFormatTypeBlock() {
       ok = ReadTriangulatedRows();
       DataKind = 5;
       break;
-    case 200:
-      ok = ReadBlockFormat200();
-      DataKind = 5;
-      break;
-    case 201:
-      ok = ReadBlockFormat201();
-      DataKind = 5;
-      break;
-    case 210:
-      ok = ReadBlockFormat210();
+    case 200: case 201: case 210:
+      ok = FormatType == 200 ? ReadBlockFormat200() : FormatType == 201 ? ReadBlockFormat201() : ReadBlockFormat210();
       DataKind = 5;
       break;
     case 300:

@@ -152,8 +152,19 @@ class CCSVReader : public CBaseFileReader {
   // Kept entries of keys[0, n) sorted by y, x, z, equal points (and, with
   // xyOnly, equal x and y) dropped.
   std::vector<int32_t> SortUniqueOrder(const Point3* keys, size_t n, bool xyOnly) const;
+  // Sorts and thins `keys`, taking `points` (when as many) and the rows along.
+  void SortUniqueWith(std::vector<Point3>& keys, std::vector<Point3>* points, ValueRowTable& rows,
+                      bool xyOnly) const;
   bool ReadBlockRows(int code, std::vector<NumberedPoint>& numbered, std::vector<int32_t>& dataNumbers);
+  // Points (with their rows when one per point) from s on, copied out,
+  // sorted and thinned; ReplacePart puts them back.
+  bool CleanPart(size_t s, bool xyOnly, std::vector<Point3>& part, ValueRowTable& partRows) const;
+  void ReplacePart(size_t s, const std::vector<Point3>& part, const ValueRowTable& partRows);
+  bool RowPerPoint() const;
+  // Grid kind, size and quadrilaterals of all points in their order.
+  void FinishGrid();
   bool CheckBlockFormat(int code);
+  bool ReadPositionBlock(int code);
   bool ElementIndicesValid() const;
 
   std::vector<Field> fields_;

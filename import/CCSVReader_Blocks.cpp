@@ -170,23 +170,17 @@ bool CCSVReader::CheckBlockFormat(int code) {
   return true;
 }
 
-bool CCSVReader::ReadBlockFormat200() {
+bool CCSVReader::ReadPositionBlock(int code) {
   std::vector<NumberedPoint> numbered;
   std::vector<int32_t> dataNumbers;
-  if (!ReadBlockRows(200, numbered, dataNumbers)) return false;
-  if (!CheckBlockFormat(200)) return false;
+  if (!ReadBlockRows(code, numbered, dataNumbers) || !CheckBlockFormat(code)) return false;
   ComputeBoundingBox(Points);
   return true;
 }
 
-bool CCSVReader::ReadBlockFormat210() {
-  std::vector<NumberedPoint> numbered;
-  std::vector<int32_t> dataNumbers;
-  if (!ReadBlockRows(210, numbered, dataNumbers)) return false;
-  if (!CheckBlockFormat(210)) return false;
-  ComputeBoundingBox(Points);
-  return true;
-}
+bool CCSVReader::ReadBlockFormat200() { return ReadPositionBlock(200); }
+
+bool CCSVReader::ReadBlockFormat210() { return ReadPositionBlock(210); }
 
 bool CCSVReader::ReadBlockFormat201() {
   std::vector<NumberedPoint> numbered;

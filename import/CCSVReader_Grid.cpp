@@ -4,18 +4,13 @@
 
 #include "CCSVReader.h"
 
-namespace {
-
-// Grid kind, elements and size from the points in their order.
-void FinishGrid(CCSVReader& r) {
-  r.DataKind = r.DetectGrid(r.Points.data(), r.Points.size(), r.GridColumns, r.GridRows);
-  if (r.DataKind == 2)
-    r.Elements.clear();
+void CCSVReader::FinishGrid() {
+  DataKind = DetectGrid(Points.data(), Points.size(), GridColumns, GridRows);
+  if (DataKind == 2)
+    Elements.clear();
   else
-    CCSVReader::BuildGridQuads(r.Elements, r.GridColumns, r.GridRows, 0);
+    BuildGridQuads(Elements, GridColumns, GridRows, 0);
 }
-
-}  // namespace
 
 bool CCSVReader::ReadGridWithHeader() {
   if (!SkipHeaderLines()) return false;
@@ -35,7 +30,7 @@ bool CCSVReader::ReadGridWithHeader() {
     for (int k = 1; k < m && static_cast<size_t>(k) <= xCount; ++k)
       Points.push_back({scratch_[static_cast<size_t>(k - 1)], y, Number(k)});
   }
-  FinishGrid(*this);
+  FinishGrid();
   return true;
 }
 
@@ -48,7 +43,7 @@ bool CCSVReader::ReadGridWithoutHeader() {
     for (int c = 0; c < m; ++c) Points.push_back({static_cast<double>(c), row, PlainNumber(c)});
     row += 1.0;
   }
-  FinishGrid(*this);
+  FinishGrid();
   return true;
 }
 
@@ -69,7 +64,7 @@ bool CCSVReader::ReadGridFormat4() {
     }
     y += dy;
   }
-  FinishGrid(*this);
+  FinishGrid();
   return true;
 }
 

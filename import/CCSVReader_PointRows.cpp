@@ -150,64 +150,67 @@ std::vector<int32_t> CCSVReader::SortUniqueOrder(const Point3* keys, size_t n, b
   return order;
 }
 
-void CCSVReader::SortUniquePoints(std::vector<Point3>& points, ValueRowTable& rows) const {
-  const bool withRows = rows.Width > 0 && rows.Count() == points.size() && !rows.Empty();
-  std::vector<int32_t> order = SortUniqueOrder(points.data(), points.size(), false);
+void CCSVReader::SortUniqueWith(std::vector<Point3>& keys, std::vector<Point3>* points, ValueRowTable& rows,
+                                bool xyOnly) const {
+  const bool withRows = rows.Width > 0 && rows.Count() == keys.size() && !rows.Empty();
+  const std::vector<int32_t> order = SortUniqueOrder(keys.data(), keys.size(), xyOnly);
   if (withRows) PermuteRows(rows, order);
-  PermutePoints(points, order);
+  if (points && points->size() == keys.size()) PermutePoints(*points, order);
+  PermutePoints(keys, order);
+}
+
+void CCSVReader::SortUniquePoints(std::vector<Point3>& points, ValueRowTable& rows) const {
+  SortUniqueWith(points, nullptr, rows, false);
 }
 
 void CCSVReader::SortUniquePointsXY(std::vector<Point3>& points, ValueRowTable& rows) const {
-  const bool withRows = rows.Width > 0 && rows.Count() == points.size() && !rows.Empty();
-  std::vector<int32_t> order = SortUniqueOrder(points.data(), points.size(), true);
-  if (withRows) PermuteRows(rows, order);
-  PermutePoints(points, order);
+  SortUniqueWith(points, nullptr, rows, true);
 }
 
 void CCSVReader::SortUniqueProjectedPoints(std::vector<Point3>& projected, std::vector<Point3>& points,
                                            ValueRowTable& rows) const {
-  const bool withRows = rows.Width > 0 && rows.Count() == projected.size() && !rows.Empty();
-  std::vector<int32_t> order = SortUniqueOrder(projected.data(), projected.size(), false);
-  if (withRows) PermuteRows(rows, order);
-  if (points.size() == projected.size()) PermutePoints(points, order);
-  PermutePoints(projected, order);
+  SortUniqueWith(projected, &points, rows, false);
 }
 
 void CCSVReader::SortUniqueProjectedPointsXY(std::vector<Point3>& projected, std::vector<Point3>& points,
                                              ValueRowTable& rows) const {
-  const bool withRows = rows.Width > 0 && rows.Count() == projected.size() && !rows.Empty();
-  std::vector<int32_t> order = SortUniqueOrder(projected.data(), projected.size(), true);
-  if (withRows) PermuteRows(rows, order);
-  if (points.size() == projected.size()) PermutePoints(points, order);
-  PermutePoints(projected, order);
+  SortUniqueWith(projected, &points, rows, true);
+}
+
+bool CCSVReader::CleanPart(size_t s, bool xyOnly, std::vector<Point3>& part, ValueRowTable& partRows) const {
+  if (s > Points.size()) return false;
+  CopyTail(Points, ValueRows, s, RowPerPoint(), part, partRows);
+  SortUniqueWith(part, nullptr, partRows, xyOnly);
+  return true;
+}
+
+void CCSVReader::ReplacePart(size_t s, const std::vector<Point3>& part, const ValueRowTable& partRows) {
+  ReplaceTail(Points, ValueRows, s, RowPerPoint(), part, partRows);
+}
+
+bool CCSVReader::RowPerPoint() const {
+  return ValueRows.Width > 0 && ValueRows.Count() == Points.size() && !ValueRows.Empty();
 }
 
 bool CCSVReader::MeshPartAsGrid(size_t s) {
-  if (s > Points.size()) return false;
-  const bool withRows = ValueRows.Width > 0 && ValueRows.Count() == Points.size() && !ValueRows.Empty();
   std::vector<Point3> part;
   ValueRowTable partRows;
-  CopyTail(Points, ValueRows, s, withRows, part, partRows);
-  SortUniquePoints(part, partRows);
   int32_t columns = 0, rows = 0;
-  if (DetectGrid(part.data(), part.size(), columns, rows) != 1) return false;
+  if (!CleanPart(s, false, part, partRows) || DetectGrid(part.data(), part.size(), columns, rows) != 1) return false;
   GridColumns = columns;
   GridRows = rows;
-  ReplaceTail(Points, ValueRows, s, withRows, part, partRows);
+  ReplacePart(s, part, partRows);
   BuildGridQuads(Elements, columns, rows, static_cast<int32_t>(s));
   return true;
 }
 
 bool CCSVReader::TriangulatePart(size_t s) {
-  if (s > Points.size()) return false;
-  const bool withRows = ValueRows.Width > 0 && ValueRows.Count() == Points.size() && !ValueRows.Empty();
   std::vector<Point3> part;
   ValueRowTable partRows;
-  CopyTail(Points, ValueRows, s, withRows, part, partRows);
-  SortUniquePointsXY(part, partRows);
+  if (!CleanPart(s, true, part, partRows)) return false;
   const std::vector<std::array<int32_t, 3>> triangles = Triangulate(part);
   if (triangles.empty()) return false;
-  ReplaceTail(Points, ValueRows, s, withRows, part, partRows);
+  ReplacePart(s, part, partRows);
   const int32_t offset = static_cast<int32_t>(s);
   Elements.reserve(Elements.size() + triangles.size());
   for (const auto& t : triangles) {
@@ -285,11 +288,7 @@ bool CCSVReader::ReadPointRows() {
       DataKind = 3;
       break;
     case 23: case 24:
-      DataKind = DetectGrid(Points.data(), Points.size(), GridColumns, GridRows);
-      if (DataKind == 2)
-        Elements.clear();
-      else
-        BuildGridQuads(Elements, GridColumns, GridRows, 0);
+      FinishGrid();  // on the file order
       break;
     case 52:
       SortUniquePoints(Points, ValueRows);
@@ -302,11 +301,7 @@ bool CCSVReader::ReadPointRows() {
       break;
     default:  // 2, 3
       SortUniquePoints(Points, ValueRows);
-      DataKind = DetectGrid(Points.data(), Points.size(), GridColumns, GridRows);
-      if (DataKind == 2)
-        Elements.clear();
-      else
-        BuildGridQuads(Elements, GridColumns, GridRows, 0);
+      FinishGrid();
       break;
   }
   return true;
