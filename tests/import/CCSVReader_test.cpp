@@ -16,9 +16,11 @@ using mirvex::test::WriteBytes;
 
 namespace {
 
-std::unique_ptr<CCSVReader> ReadPath(const std::string& path, bool& ok, const char* language = "English") {
+std::unique_ptr<CCSVReader> ReadPath(const std::string& path, bool& ok, const char* language = "English",
+                                     bool memoryMode = true) {
   auto r = std::make_unique<CCSVReader>();
   r->LineReader.FileName = path;
+  r->LineReader.AllowMemoryMode = memoryMode;
   r->SetLanguageName(language);
   ok = r->OpenFile();
   return r;
@@ -104,6 +106,12 @@ TEST(CCSVReader, FixtureTable) {
     if (c.box[1] > c.box[0] || c.points == 0) {
       for (int k = 0; k < 6; ++k) EXPECT_DOUBLE_EQ(r->BoundingBox[k], c.box[k]) << k;
     }
+    // The stream mode (no memory for the whole file) reads the same.
+    auto streamed = ReadPath(DataPath(std::string("csv/") + c.file), ok, "English", false);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(streamed->Points, r->Points);
+    EXPECT_EQ(streamed->ValueRows.Values, r->ValueRows.Values);
+    EXPECT_EQ(streamed->Elements.size(), r->Elements.size());
     const int64_t n = static_cast<int64_t>(r->Points.size());
     for (const ElementRecord& e : r->Elements)
       for (int k = 0; k < ElementNodeCount(e.Type); ++k) {
@@ -494,4 +502,40 @@ TEST(CCSVReader, FailedImportsReplaceMessages) {
   messages.clear();
   EXPECT_FALSE(d.LoadFile(DataPath("csv/ft300_cad.csv"), messages, true, false));
   EXPECT_EQ(messages, (std::vector<std::string>{"The CAD file can't be read: drawings/plan view.dxf"}));
+}
+
+TEST(CCSVReader, LongLinesAndBoundedBlocks) {
+  // Two grid rows of 100000 columns each, and a field of a megabyte.
+  std::string row0, row1;
+  for (int c = 0; c < 100000; ++c) {
+    row0 += "1 ";
+    row1 += "2 ";
+  }
+  bool ok = false;
+  auto r = ReadText(row0 + "\n" + row1 + "\n" + std::string(1 << 20, '5') + " 1\n", ok);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(r->DataKind, 1);
+  EXPECT_EQ(r->GridColumns, 100000);
+  EXPECT_EQ(r->GridRows, 2);
+
+  // One block of a longer file, read within its bounds in both modes.
+  const std::string first = Header(2) + "9,9,9\n";
+  const std::string second = Header(5) + "0,0,0,1,2,3\n1,1,1,4,5,6\n";
+  TempDir dir;
+  const std::string path = dir.File("blocks.txt");
+  WriteBytes(path, first + second + "#End\n");
+  for (bool memory : {true, false}) {
+    CCSVReader b;
+    b.LineReader.FileName = path;
+    b.LineReader.AllowMemoryMode = memory;
+    ASSERT_TRUE(b.LineReader.Open());
+    b.LineReader.Bounded = true;
+    b.LineReader.BoundStart = static_cast<int64_t>(first.size());
+    b.LineReader.BoundEnd = static_cast<int64_t>(first.size() + second.size());
+    b.LineReader.Rewind();
+    ASSERT_TRUE(b.ReadFormatTypeData()) << memory;
+    EXPECT_EQ(b.FormatType, 5);
+    EXPECT_EQ(b.Points.size(), 2u);
+    EXPECT_EQ(b.LineReader.CurrentLine, "1,1,1,4,5,6");
+  }
 }
