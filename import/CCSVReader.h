@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "FeatureEdgeSet.h"
+#include "LargeBuffer.h"
 #include "ModelData.h"
 #include "TextLineReader.h"
 
@@ -172,6 +173,13 @@ class CCSVReader : public CBaseFileReader {
   const char* lineEnd_ = nullptr;
   std::vector<double> scratch_;
 };
+
+// Reserves room for n items; a large block is backed by huge pages.
+template <class T>
+void ReserveLarge(std::vector<T>& v, size_t n) {
+  v.reserve(n);
+  mirvex::AdviseHugePages(v.data(), v.capacity() * sizeof(T));
+}
 
 // Element record of 1 to 4 nodes (type 0, 10, 20, 30).
 ElementRecord MakeElement(const int32_t* nodes, int count);

@@ -80,10 +80,10 @@ bool CCSVReader::ReadBlockRows(int code, std::vector<NumberedPoint>& numbered, s
   ValueRows.Width = 1;
   const size_t lines = RemainingLineCount();
   if (byNumber)
-    numbered.reserve(lines);
+    ReserveLarge(numbered, lines);
   else
-    Points.reserve(lines);
-  Elements.reserve(lines);
+    ReserveLarge(Points, lines);
+  ReserveLarge(Elements, lines);
   Section section = Section::None;
   bool expectName = false;
   int m = 0;
@@ -125,7 +125,7 @@ bool CCSVReader::ReadBlockRows(int code, std::vector<NumberedPoint>& numbered, s
         if (expectName) {
           const size_t eq = line.find('=');
           NamedValueArray array;
-          array.Values.reserve(code == 210 ? Elements.size() : Points.size());
+          ReserveLarge(array.Values, code == 210 ? Elements.size() : Points.size());
           array.Name = mirvex::DecodeToUtf8(eq == std::string::npos ? std::string_view(line)
                                                                      : std::string_view(line).substr(eq + 1));
           NamedArrays.push_back(std::move(array));

@@ -237,8 +237,8 @@ bool CCSVReader::ReadPointRows() {
   if (!SkipHeaderLines()) return false;
   ValueRows.Width = width;
   const size_t lines = RemainingLineCount();
-  Points.reserve(lines);
-  ValueRows.Values.reserve(lines * static_cast<size_t>(width));
+  ReserveLarge(Points, lines);
+  ReserveLarge(ValueRows.Values, lines * static_cast<size_t>(width));
   const bool parts = code == 2 || code == 3 || code == 102 || code == 103;
   const bool grid = code == 2 || code == 3;
   size_t partStart = 0;
