@@ -5,13 +5,9 @@
 #include <cmath>
 
 #include "CCSVReader.h"
+#include "DelaunayTriangulator.h"
 #include "MatrixRoutines.h"
 #include "TextEncoding.h"
-
-#if __has_include("DelaunayTriangulator.h")
-#include "DelaunayTriangulator.h"
-#define MIRVEX_HAS_DELAUNAY 1
-#endif
 
 namespace {
 
@@ -88,12 +84,8 @@ void ReplaceTail(std::vector<Point3>& points, ValueRowTable& rows, size_t s, boo
 // Delaunay triangles of the points in x and y.
 std::vector<std::array<int32_t, 3>> Triangulate(const std::vector<Point3>& points) {
   if (points.size() <= 2) return {};
-#ifdef MIRVEX_HAS_DELAUNAY
   DelaunayTriangulator triangulator;
   return triangulator.Run(points);
-#else
-  return {};
-#endif
 }
 
 // Minimum fields and value-row width of each point-row layout.
