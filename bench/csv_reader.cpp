@@ -97,9 +97,11 @@ int64_t WriteBlockTable(const std::string& path, int nx, int ny) {
   return rows;
 }
 
-int64_t WriteHeaderless(const std::string& path, int64_t count) {
+// Random x, y, z, value rows, headerless or under a FormatType 3 row.
+int64_t WriteXyzv(const std::string& path, int64_t count, bool formatType3) {
   Writer w(path);
   if (!w.Ok()) return 0;
+  if (formatType3) w.Text("FormatType,3\nbench\n\n");
   std::mt19937_64 rng(9);
   std::uniform_real_distribution<double> u(0.0, 1000.0);
   for (int64_t k = 0; k < count; ++k) {
@@ -176,7 +178,16 @@ int main() {
     bench::Report("csv200_number_parse_speed", numberBytes / 1e6 / s, "MB/s");
   }
 
-  const int64_t flatRows = WriteHeaderless(flatPath, 5000000);
+  // The same rows under a FormatType 3 row: read and sorted, no triangulation.
+  const std::string sortPath = bench::WorkDir() + "/mirvex_bench_ft3.csv";
+  const int64_t sortRows = WriteXyzv(sortPath, 5000000, true);
+  {
+    CCSVReader reader;
+    if (!TimedRead(reader, sortPath, "csv3_sorted", FileSize(sortPath) / 1e6, sortRows)) return 1;
+  }
+  std::remove(sortPath.c_str());
+
+  const int64_t flatRows = WriteXyzv(flatPath, 5000000, false);
   const double flatMB = FileSize(flatPath) / 1e6;
   bench::Report("csv103_size", flatMB, "MB");
   {

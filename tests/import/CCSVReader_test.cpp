@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -257,6 +262,24 @@ TEST(CCSVReader, OpenMessages) {
   quiet.ReportFlag = false;
   EXPECT_FALSE(quiet.OpenFile());
   EXPECT_TRUE(Messages(quiet).empty());
+
+  // An entry that exists but can't be opened as a file: a bound socket.
+  TempDir dir;
+  const std::string path = dir.File("locked.csv");
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(path.size(), sizeof address.sun_path);
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  r = ReadPath(path, ok);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(Messages(*r), (std::vector<std::string>{"Open Error", "The file is being used by another application"}));
+  r = ReadPath(path, ok, "Japanese");
+  EXPECT_EQ(Messages(*r),
+            (std::vector<std::string>{"ファイルを開けません\nエクセルなどで使われている可能性があります"}));
+  ::close(fd);
 }
 
 TEST(CCSVReader, GridLayouts) {
