@@ -6,6 +6,10 @@
 #include <exception>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "CShapeData.h"
 #include "NumberText.h"
 #include "StringHelpers.h"
@@ -51,6 +55,79 @@ int32_t ToInt32(long long v) {
   if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
   if (v < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
   return static_cast<int32_t>(v);
+}
+
+#if defined(__SSE2__)
+// Bits of the 16 bytes at p that are separators (line ends included), and of
+// those that are line ends.
+inline void SeparatorMasks(const char* p, unsigned& separators, unsigned& lineEnds) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i eol = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')));
+  __m128i sep = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(v, _mm_set1_epi8(',')));
+  sep = _mm_or_si128(sep, _mm_cmpeq_epi8(v, _mm_set1_epi8('"')));
+  sep = _mm_or_si128(sep, _mm_cmpeq_epi8(v, _mm_set1_epi8(';')));
+  sep = _mm_or_si128(sep, _mm_cmpeq_epi8(v, _mm_set1_epi8('\t')));
+  sep = _mm_or_si128(sep, _mm_cmpeq_epi8(v, _mm_setzero_si128()));
+  lineEnds = static_cast<unsigned>(_mm_movemask_epi8(eol));
+  separators = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(sep, eol)));
+}
+#endif
+
+// Splits the line that starts at p (up to the first CR or LF, or limit) into
+// fields; returns the line end. `voided` is set by a field of kMaxFieldLength
+// characters or more.
+template <class Field>
+const char* SplitLine(const char* p, const char* limit, std::vector<Field>& fields, bool& voided) {
+  const unsigned char* cls = kSeparators.Class;
+  fields.clear();
+  voided = false;
+  const char* fieldStart = nullptr;  // inside a field when set
+  auto close = [&](const char* end) {
+    if (static_cast<size_t>(end - fieldStart) >= kMaxFieldLength)
+      voided = true;
+    else
+      fields.push_back({fieldStart, end});
+    fieldStart = nullptr;
+  };
+#if defined(__SSE2__)
+  while (limit - p >= 16) {
+    unsigned sep = 0, eol = 0;
+    SeparatorMasks(p, sep, eol);
+    unsigned valid = 0xFFFFu;
+    if (eol) valid = (1u << __builtin_ctz(eol)) - 1u;  // bytes before the line end
+    unsigned offset = 0;
+    while (true) {
+      if (!fieldStart) {
+        const unsigned starts = ~sep & valid & (0xFFFFu << offset);
+        if (!starts) break;
+        offset = static_cast<unsigned>(__builtin_ctz(starts));
+        fieldStart = p + offset;
+      } else {
+        const unsigned ends = (sep | ~valid) & 0xFFFFu & (0xFFFFu << offset);
+        if (!ends) break;
+        offset = static_cast<unsigned>(__builtin_ctz(ends));
+        close(p + offset);
+      }
+    }
+    if (eol) {
+      const char* end = p + __builtin_ctz(eol);
+      if (fieldStart) close(end);
+      return end;
+    }
+    p += 16;
+  }
+#endif
+  for (; p < limit; ++p) {
+    const unsigned char c = cls[static_cast<unsigned char>(*p)];
+    if (c == 0) {
+      if (!fieldStart) fieldStart = p;
+      continue;
+    }
+    if (fieldStart) close(p);
+    if (c == 2) return p;
+  }
+  if (fieldStart) close(limit);
+  return limit;
 }
 
 }  // namespace
@@ -106,26 +183,14 @@ bool CCSVReader::NextRowFields(int& count) {
   }
   // Memory mode: find the line end and the fields in one pass over the
   // buffer, with the line reader's positions kept as ReadLine keeps them.
-  const unsigned char* cls = kSeparators.Class;
   const char* base = lr.Buffer;
   const char* limit = base + lr.Size;
   while (true) {
     if ((lr.Bounded && lr.Position >= lr.BoundEnd) || !base || lr.Position < 0 || lr.Position >= lr.Size)
       return false;
     const char* b = base + lr.Position;
-    const char* p = b;
     bool voided = false;
-    fields_.clear();
-    while (true) {
-      while (p < limit && cls[static_cast<unsigned char>(*p)] == 1) ++p;
-      if (p == limit || cls[static_cast<unsigned char>(*p)] == 2) break;
-      const char* f = p;
-      while (p < limit && cls[static_cast<unsigned char>(*p)] == 0) ++p;
-      if (static_cast<size_t>(p - f) >= kMaxFieldLength)
-        voided = true;
-      else
-        fields_.push_back({f, p});
-    }
+    const char* p = SplitLine(b, limit, fields_, voided);
     int64_t next = p - base;
     if (p < limit) {
       ++next;
@@ -169,21 +234,10 @@ bool CCSVReader::SkipHeaderLines() {
 }
 
 int CCSVReader::SplitCurrent() {
-  fields_.clear();
-  const char* p = LineReader.CurrentLine.data();
-  const char* end = p + LineReader.CurrentLine.size();
-  const bool* sep = kSeparators.All;
-  while (p < end) {
-    while (p < end && sep[static_cast<unsigned char>(*p)]) ++p;
-    if (p == end) break;
-    const char* b = p;
-    while (p < end && !sep[static_cast<unsigned char>(*p)]) ++p;
-    if (static_cast<size_t>(p - b) >= kMaxFieldLength) {
-      fields_.clear();
-      return 0;
-    }
-    fields_.push_back({b, p});
-  }
+  const std::string& line = LineReader.CurrentLine;
+  bool voided = false;
+  SplitLine(line.data(), line.data() + line.size(), fields_, voided);
+  if (voided) fields_.clear();
   return static_cast<int>(fields_.size());
 }
 

@@ -562,3 +562,51 @@ TEST(CCSVReader, LongLinesAndBoundedBlocks) {
     EXPECT_EQ(b.LineReader.CurrentLine, "1,1,1,4,5,6");
   }
 }
+
+// The vectorised field splitter against a plain one, on random lines whose
+// fields and separator runs cross every block boundary.
+TEST(CCSVReader, SplitFieldsMatchesPlainSplitter) {
+  auto reference = [](const std::string& line) {
+    std::vector<std::string> out;
+    std::string field;
+    bool voided = false;
+    auto close = [&] {
+      if (field.size() >= 512) voided = true;
+      else if (!field.empty()) out.push_back(field);
+      field.clear();
+    };
+    for (char c : line) {
+      if (c == ' ' || c == ',' || c == '"' || c == ';' || c == '\t' || c == '\r' || c == '\n' || c == '\0') {
+        close();
+        if (c == '\r' || c == '\n') break;
+      } else {
+        field += c;
+      }
+    }
+    close();
+    if (voided) out.clear();
+    return out;
+  };
+  const char alphabet[] = {'1', '2', '.', 'e', '-', 'x', ' ', ',', '"', ';', '\t', '\0', '\xE6'};
+  uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) & 0x7FFF;
+  };
+  CCSVReader r;
+  std::vector<std::string> fields;
+  for (int round = 0; round < 3000; ++round) {
+    std::string line;
+    const int length = static_cast<int>(next() % (round < 2900 ? 80 : 1200));
+    const bool longFields = round >= 2900;
+    for (int i = 0; i < length; ++i)
+      line += longFields && next() % 50 != 0 ? '7' : alphabet[next() % sizeof alphabet];
+    r.LineReader.CurrentLine = line;
+    r.SplitFields(fields);
+    ASSERT_EQ(fields, reference(line)) << round;
+  }
+  for (size_t n : {511u, 512u}) {
+    r.LineReader.CurrentLine = "1," + std::string(n, '9') + ",2";
+    EXPECT_EQ(r.SplitFields(fields), n == 511u ? 3 : 0);
+  }
+}
