@@ -92,11 +92,10 @@ void GeometryList::Clear() {
 void GeometryList::RemoveAt(int32_t index) {
   if (entities_.empty()) return;
   size_t at = 0;
-  if (index > 0) {
+  if (index != 0) {
+    // Clamped like GeometryModel::GetEntity: past the end (or negative) is the last.
     if (entities_.size() == 1) return;
-    at = static_cast<size_t>(index) < entities_.size() ? static_cast<size_t>(index) : entities_.size() - 1;
-  } else if (index < 0) {
-    return;
+    at = index > 0 && static_cast<size_t>(index) < entities_.size() ? static_cast<size_t>(index) : entities_.size() - 1;
   }
   entities_[at]->Release();
   entities_.erase(entities_.begin() + static_cast<std::ptrdiff_t>(at));

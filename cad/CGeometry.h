@@ -73,8 +73,9 @@ class GeometryList {
   CGeometry* Add(std::unique_ptr<CGeometry> entity);
   // Releases and frees every entity; the list becomes empty.
   void Clear();
-  // Removes the entity at the index; an index at or past the count removes the
-  // last one, but a list of one entity loses it only at index 0.
+  // Removes the entity at the index; an index at or past the count (or
+  // negative) removes the last one, but a list of one entity loses it only at
+  // index 0.
   void RemoveAt(int32_t index);
 
   // Bakes the accumulated group transforms into the points and point normals

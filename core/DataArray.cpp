@@ -14,6 +14,7 @@ constexpr int kMaxRowComponents = 9;
 
 bool DataArray::Allocate(int rows, int components, int kind) {
   ValueCount = 0;
+  std::vector<double>().swap(Values);
   if (rows <= 0 || components <= 0) return true;
   try {
     Values.assign(static_cast<size_t>(rows) * static_cast<size_t>(components), 0.0);
@@ -96,13 +97,4 @@ void DataArray::UpdateRange() {
       }
     }
   }
-}
-
-void DataArray::ReleaseBuffers() {
-  std::vector<double>().swap(Values);
-  std::vector<double>().swap(PointVectors);
-  std::vector<uint8_t>().swap(PointVectorFlags);
-  std::vector<double>().swap(PointScalars);
-  std::vector<double>().swap(SecondScalars);
-  ValueCount = 0;
 }

@@ -38,8 +38,6 @@ struct DataArray {
   double GetMagnitude(int row) const;
   // Recomputes the value range and, for several components, the magnitude range.
   void UpdateRange();
-  // Frees the values and the further blocks; the name is kept.
-  void ReleaseBuffers();
 };
 
 // A model's data arrays.

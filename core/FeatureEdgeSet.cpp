@@ -4,6 +4,7 @@
 #include <cmath>
 #include <exception>
 #include <limits>
+#include <memory>
 
 int32_t ElementNodeCount(int32_t typeCode) {
   switch (typeCode) {
@@ -99,52 +100,46 @@ bool FeatureEdgeSet::Build(const std::vector<ElementRecord>& elements, const Nor
       for (int k = 0; k < n; ++k) ++start[static_cast<size_t>(std::min(e.Node[pairs[k][0]], e.Node[pairs[k][1]])) + 1];
     }
     for (size_t a = 1; a < start.size(); ++a) start[a] += start[a - 1];
-    std::vector<EdgeUse> uses(start.back());
-    {
-      std::vector<size_t> next(start.begin(), start.end() - 1);
-      for (int32_t i = 0; i < elementCount; ++i) {
-        const ElementRecord& e = elements[static_cast<size_t>(i)];
-        const int (*pairs)[2];
-        const int n = EdgesOf(e, pairs);
-        for (int k = 0; k < n; ++k) {
-          const int32_t p = e.Node[pairs[k][0]], q = e.Node[pairs[k][1]];
-          uses[next[static_cast<size_t>(std::min(p, q))]++] = {std::max(p, q), i};
-        }
+    // start[a] is now the first use of node a, start[pointCount] the total.
+    std::unique_ptr<EdgeUse[]> uses(new EdgeUse[start.back()]);  // every slot is written below
+    // Filling moves start[a] to the end of bucket a; shifting it back by one
+    // bucket restores the starts without a second offsets array.
+    for (int32_t i = 0; i < elementCount; ++i) {
+      const ElementRecord& e = elements[static_cast<size_t>(i)];
+      const int (*pairs)[2];
+      const int n = EdgesOf(e, pairs);
+      for (int k = 0; k < n; ++k) {
+        const int32_t p = e.Node[pairs[k][0]], q = e.Node[pairs[k][1]];
+        uses[start[static_cast<size_t>(std::min(p, q))]++] = {std::max(p, q), i};
       }
     }
-    for (size_t a = 0; a + 1 < start.size(); ++a) SortBucket(uses.data() + start[a], uses.data() + start[a + 1]);
+    for (size_t a = start.size() - 1; a > 0; --a) start[a] = start[a - 1];
+    start[0] = 0;
+    for (size_t a = 0; a + 1 < start.size(); ++a) SortBucket(uses.get() + start[a], uses.get() + start[a + 1]);
 
     const double c = std::cos(FeatureLineAngle * 3.141592653589793 / 180.0);
     auto isFeature = [&](int32_t e0, int32_t e1) {
       double n0[3], n1[3];
       return elementNormals.Get(e0, n0) && elementNormals.Get(e1, n1) && std::fabs(Dot(n0, n1)) < c;
     };
-    // Walks the edges in ascending order; pass 0 counts, pass 1 stores.
-    size_t featureCount = 0, boundaryCount = 0;
-    for (int pass = 0; pass < 2; ++pass) {
-      if (pass == 1) {
-        FeatureEdges.reserve(featureCount);
-        BoundaryEdges.reserve(boundaryCount);
-      }
-      for (int32_t a = 0; a < pointCount; ++a) {
-        const EdgeUse* u = uses.data() + start[static_cast<size_t>(a)];
-        const EdgeUse* end = uses.data() + start[static_cast<size_t>(a) + 1];
-        while (u < end) {
-          const EdgeUse* run = u;
-          while (run < end && run->Other == u->Other) ++run;
-          const ptrdiff_t users = run - u;
-          if (users == 1) {
-            if (pass == 0) ++boundaryCount;
-            else BoundaryEdges.push_back({10, {a, u->Other, 0, 0}});
-          } else if (users == 2 && isFeature(u[0].Element, u[1].Element)) {
-            if (pass == 0) ++featureCount;
-            else FeatureEdges.push_back({10, {a, u->Other, 0, 0}});
-          }
-          u = run;
-        }
+    // Edges in ascending (a, b) order.
+    for (int32_t a = 0; a < pointCount; ++a) {
+      const EdgeUse* u = uses.get() + start[static_cast<size_t>(a)];
+      const EdgeUse* end = uses.get() + start[static_cast<size_t>(a) + 1];
+      while (u < end) {
+        const EdgeUse* run = u;
+        while (run < end && run->Other == u->Other) ++run;
+        const ptrdiff_t users = run - u;
+        if (users == 1)
+          BoundaryEdges.push_back({10, {a, u->Other, 0, 0}});
+        else if (users == 2 && isFeature(u[0].Element, u[1].Element))
+          FeatureEdges.push_back({10, {a, u->Other, 0, 0}});
+        u = run;
       }
     }
-    std::vector<EdgeUse>().swap(uses);
+    FeatureEdges.shrink_to_fit();
+    BoundaryEdges.shrink_to_fit();
+    uses.reset();
     std::vector<size_t>().swap(start);
 
     PointClasses.assign(static_cast<size_t>(pointCount), 0);

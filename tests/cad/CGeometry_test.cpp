@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(Lists, RemoveAtTest,
                          ::testing::Values(RemoveCase{3, 5, {0, 1}}, RemoveCase{3, 3, {0, 1}},
                                            RemoveCase{3, 1, {0, 2}}, RemoveCase{3, 0, {1, 2}},
                                            RemoveCase{1, 5, {0}}, RemoveCase{1, 0, {}}, RemoveCase{0, 0, {}},
-                                           RemoveCase{3, -1, {0, 1, 2}}));
+                                           RemoveCase{3, -1, {0, 1}}, RemoveCase{1, -1, {0}}));
 
 TEST(CGeometryTest, AddNewRefusesUnknownKindsAndCopyAttributes) {
   GeometryList list;

@@ -135,6 +135,38 @@ TEST(ModelDataTest, SpatialGrids) {
   EXPECT_TRUE(empty.BuildSpatialGrids());
 }
 
+struct GridCase {
+  int points;
+  double box[6];
+  int nx, ny, nz;
+};
+
+class GridCountTest : public ::testing::TestWithParam<GridCase> {};
+
+TEST_P(GridCountTest, PointGridCellsFollowTheBoxAndCount) {
+  const GridCase& c = GetParam();
+  ModelData m;
+  ASSERT_TRUE(m.Points.Allocate(c.points));
+  for (int i = 0; i < 6; ++i) m.Points.BoundingBox[i] = c.box[i];
+  m.Elements.assign(static_cast<size_t>(c.points), ElementRecord{0, {0, 0, 0, 0}});
+  ASSERT_TRUE(m.BuildSpatialGrids());
+  EXPECT_EQ(m.PointGrid.NX, c.nx);
+  EXPECT_EQ(m.PointGrid.NY, c.ny);
+  EXPECT_EQ(m.PointGrid.NZ, c.nz);
+  // Same box and count; without elements there is no element grid.
+  EXPECT_EQ(m.ElementGrid.CellCount, c.points > 0 ? m.PointGrid.CellCount : 0);
+  int64_t entered = 0;
+  for (const PointGridCell& cell : m.PointGrid.Cells) entered += cell.Count;
+  EXPECT_EQ(entered, c.points);
+}
+
+INSTANTIATE_TEST_SUITE_P(Boxes, GridCountTest,
+                         ::testing::Values(GridCase{1000, {0, 10, 0, 1, 0, 1}, 12, 3, 3},
+                                           GridCase{1001, {0, 10, 0, 1, 0, 1}, 13, 4, 4},
+                                           GridCase{1, {0, 1, 0, 1, 0, 1}, 3, 3, 3},
+                                           GridCase{5, {2, 2, 3, 3, 4, 4}, 1, 1, 1},  // flat box
+                                           GridCase{0, {0, 1, 0, 1, 0, 1}, 1, 1, 1}));
+
 TEST(ModelDataTest, ReleaseTwiceAndCurrentDataArray) {
   ModelData m;
   SetPoints(m, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});

@@ -124,6 +124,22 @@ TEST(FeatureEdgeSetTest, ClosedFanHasNoBoundaryAtItsCentreAndBusyEdgesAreNeither
   for (const ElementRecord& e : set.BoundaryEdges) EXPECT_FALSE(e.Node[0] == 0 && e.Node[1] == 1);
 }
 
+TEST(FeatureEdgeSetTest, EdgesComeInAscendingOrderAlsoAroundBusyNodes) {
+  // An open fan of 40 triangles around node 0, listed backwards.
+  std::vector<ElementRecord> tris;
+  std::vector<std::vector<double>> normals;
+  for (int i = 40; i >= 1; --i) {
+    tris.push_back(Tri(0, i + 1, i));
+    normals.push_back({0, 0, 1});
+  }
+  Mesh fan(42, tris, normals);
+  FeatureEdgeSet set;
+  ASSERT_TRUE(fan.Build(set));
+  std::vector<std::pair<int, int>> want = {{0, 1}, {0, 41}};
+  for (int i = 1; i <= 40; ++i) want.emplace_back(i, i + 1);
+  EXPECT_EQ(Pairs(set.BoundaryEdges), want);
+}
+
 TEST(FeatureEdgeSetTest, FeatureWinsOverBoundaryAndElementsWithoutNormalsGiveNoFeature) {
   // Fold edge 1-2; point 1 and 2 are also on boundary edges.
   Mesh m(4, {Tri(0, 1, 2), Tri(1, 3, 2)}, {{0, 0, 1}, {1, 0, 0}});

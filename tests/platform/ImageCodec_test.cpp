@@ -1,0 +1,76 @@
+#include "platform/ImageCodec.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+namespace {
+
+using mirvex::ImageFileFormat;
+
+std::vector<uint8_t> Pattern(int w, int h) {
+  std::vector<uint8_t> px;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) px.insert(px.end(), {uint8_t(x * 13), uint8_t(y * 29), uint8_t(x * y), 255});
+  return px;
+}
+
+class CodecTest : public ::testing::TestWithParam<ImageFileFormat> {};
+
+TEST_P(CodecTest, RoundTripAndDamagedDataNeverCrash) {
+  const int w = 19, h = 7;
+  const std::vector<uint8_t> px = Pattern(w, h);
+  std::vector<uint8_t> file;
+  ASSERT_TRUE(mirvex::EncodeImage(GetParam(), px.data(), w, h, file));
+  std::vector<uint8_t> back;
+  int32_t bw = 0, bh = 0;
+  ASSERT_TRUE(mirvex::DecodeImage(file.data(), file.size(), back, bw, bh));
+  EXPECT_EQ(bw, w);
+  EXPECT_EQ(bh, h);
+  if (GetParam() != ImageFileFormat::Jpeg) {
+    EXPECT_EQ(back, px);
+  }
+
+  // Every cut fails; random damage decodes or fails, but reads nothing outside the data.
+  for (size_t keep = 0; keep < file.size(); keep += 1 + file.size() / 40) {
+    EXPECT_FALSE(mirvex::DecodeImage(file.data(), keep, back, bw, bh)) << keep;
+    EXPECT_TRUE(back.empty());
+    EXPECT_EQ(bw, 0);
+  }
+  std::mt19937 random(7);
+  for (int round = 0; round < 300; ++round) {
+    std::vector<uint8_t> damaged = file;
+    for (int k = 0; k < 4; ++k) damaged[8 + random() % (damaged.size() - 8)] = static_cast<uint8_t>(random());
+    if (mirvex::DecodeImage(damaged.data(), damaged.size(), back, bw, bh)) {
+      EXPECT_EQ(back.size(), static_cast<size_t>(bw) * bh * 4);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, CodecTest,
+                         ::testing::Values(ImageFileFormat::Png, ImageFileFormat::Jpeg, ImageFileFormat::Gif,
+                                           ImageFileFormat::Bmp, ImageFileFormat::Tiff));
+
+TEST(CodecTest, RefusesEmptyAndOversizedPictures) {
+  std::vector<uint8_t> out;
+  const uint8_t px[4] = {1, 2, 3, 4};
+  EXPECT_FALSE(mirvex::EncodeImage(ImageFileFormat::Png, px, 0, 1, out));
+  EXPECT_FALSE(mirvex::EncodeImage(ImageFileFormat::Bmp, px, 1, -1, out));
+  EXPECT_FALSE(mirvex::EncodeImage(ImageFileFormat::Gif, px, 1 << 15, 1 << 15, out));
+  EXPECT_FALSE(mirvex::EncodeImage(ImageFileFormat::Tiff, nullptr, 1, 1, out));
+  EXPECT_TRUE(out.empty());
+  std::vector<uint8_t> rgba;
+  int32_t w = 0, h = 0;
+  EXPECT_FALSE(mirvex::DecodeImage(nullptr, 0, rgba, w, h));
+  // A bitmap header promising 2^30 pixels.
+  std::vector<uint8_t> bmp;
+  ASSERT_TRUE(mirvex::EncodeImage(ImageFileFormat::Bmp, px, 1, 1, bmp));
+  bmp[18] = 0;
+  bmp[19] = 0x80;  // width 32768
+  bmp[22] = 0;
+  bmp[23] = 0x80;  // height 32768
+  EXPECT_FALSE(mirvex::DecodeImage(bmp.data(), bmp.size(), rgba, w, h));
+}
+
+}  // namespace
