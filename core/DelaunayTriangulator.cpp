@@ -59,12 +59,15 @@ double NormalZ(UV a, UV b, UV c) {
   return -cross;
 }
 
-// The point within the circumcircle's bounding square and within (or on)
-// the circle.
-bool InCircle(const DelaunayTriangulator::Triangle& t, double pu, double pv) {
-  const double du = pu - t.CenterU, dv = pv - t.CenterV;
-  return std::fabs(du) <= t.Radius && std::fabs(dv) <= t.Radius && std::sqrt(du * du + dv * dv) <= t.Radius;
-}
+struct Circle {
+  double u, v, r;
+  // The point within the circle's bounding square and within (or on) the
+  // circle, the test of the plain method.
+  bool Holds(double pu, double pv) const {
+    const double du = pu - u, dv = pv - v;
+    return std::fabs(du) <= r && std::fabs(dv) <= r && std::sqrt(du * du + dv * dv) <= r;
+  }
+};
 
 int32_t GridCell(double x, int32_t cells) {
   const double f = std::floor(x * cells);
@@ -74,70 +77,94 @@ int32_t GridCell(double x, int32_t cells) {
 }
 
 // Grids over the unit square, each coarser than the one before, the last a
-// single cell. A triangle is listed in every cell of the first grid where its
-// circumcircle's bounding square (widened against rounding) covers at most
-// kMaxCells cells; a point's affected triangles are then all listed in the
-// point's cell of some grid. Removed triangles are dropped lazily.
+// single cell. A live triangle is listed, with a copy of its circle, in every
+// cell of the first grid where its circumcircle's bounding square (widened
+// against rounding) covers at most kMaxCells cells, so every triangle whose
+// circle holds a point is listed in the point's cell of some grid.
 class CircleIndex {
  public:
   static constexpr int32_t kMaxCells = 16;
 
+  // The finest grid has about 32 points per cell.
   void Setup(int32_t realCount) {
-    int32_t cells = std::max(1, static_cast<int32_t>(std::sqrt(realCount / 2.0)));
+    int32_t cells = std::max(1, static_cast<int32_t>(std::sqrt(realCount / 32.0)));
     for (;;) {
-      levels_.push_back(Level{cells, std::vector<std::vector<int32_t>>(static_cast<size_t>(cells) * cells)});
+      levels_.push_back(Level{cells, std::vector<std::vector<Entry>>(static_cast<size_t>(cells) * cells)});
       if (cells == 1) break;
       cells = std::max(1, cells / 4);
     }
   }
 
-  void Add(int32_t id, const DelaunayTriangulator::Triangle& t) {
-    const double r = t.Radius;
-    const double mu = 1e-9 * (std::fabs(t.CenterU) + r + 1.0), mv = 1e-9 * (std::fabs(t.CenterV) + r + 1.0);
-    for (Level& level : levels_) {
-      const int32_t n = level.cells;
-      const int32_t u0 = GridCell(t.CenterU - r - mu, n), u1 = GridCell(t.CenterU + r + mu, n);
-      const int32_t v0 = GridCell(t.CenterV - r - mv, n), v1 = GridCell(t.CenterV + r + mv, n);
-      if (n > 1 && static_cast<int64_t>(u1 - u0 + 1) * (v1 - v0 + 1) > kMaxCells) continue;
-      for (int32_t iv = v0; iv <= v1; ++iv)
-        for (int32_t iu = u0; iu <= u1; ++iu) level.lists[static_cast<size_t>(iv) * n + iu].push_back(id);
-      return;
-    }
+  void Add(int32_t id, const Circle& c) {
+    const Entry entry{c, id};
+    ForCells(c, [&](std::vector<Entry>& list) { list.push_back(entry); });
   }
 
-  // Calls visit(id) for every live triangle listed where the point lies.
-  template <class Alive, class Visit>
-  void Query(double pu, double pv, Alive alive, Visit visit) {
-    for (Level& level : levels_) {
-      std::vector<int32_t>& list =
-          level.lists[static_cast<size_t>(GridCell(pv, level.cells)) * level.cells + GridCell(pu, level.cells)];
-      for (size_t i = 0; i < list.size();) {
-        if (!alive(list[i])) {
-          list[i] = list.back();
+  void Remove(int32_t id, const Circle& c) {
+    ForCells(c, [&](std::vector<Entry>& list) {
+      for (Entry& e : list)
+        if (e.id == id) {
+          e = list.back();
           list.pop_back();
-          continue;
+          break;
         }
-        visit(list[i]);
-        ++i;
-      }
+    });
+  }
+
+  // Calls visit(id) for every listed triangle whose circle holds the point.
+  template <class Visit>
+  void Query(double pu, double pv, Visit visit) const {
+    for (const Level& level : levels_) {
+      const std::vector<Entry>& list =
+          level.lists[static_cast<size_t>(GridCell(pv, level.cells)) * level.cells + GridCell(pu, level.cells)];
+      for (const Entry& e : list)
+        if (e.circle.Holds(pu, pv)) visit(e.id);
     }
   }
 
  private:
+  struct Entry {
+    Circle circle;
+    int32_t id;
+  };
   struct Level {
     int32_t cells;
-    std::vector<std::vector<int32_t>> lists;
+    std::vector<std::vector<Entry>> lists;
   };
+
+  template <class Apply>
+  void ForCells(const Circle& c, Apply apply) {
+    const double r = c.r;
+    const double mu = 1e-9 * (std::fabs(c.u) + r + 1.0), mv = 1e-9 * (std::fabs(c.v) + r + 1.0);
+    for (Level& level : levels_) {
+      const int32_t n = level.cells;
+      const int32_t u0 = GridCell(c.u - r - mu, n), u1 = GridCell(c.u + r + mu, n);
+      const int32_t v0 = GridCell(c.v - r - mv, n), v1 = GridCell(c.v + r + mv, n);
+      if (n > 1 && static_cast<int64_t>(u1 - u0 + 1) * (v1 - v0 + 1) > kMaxCells) continue;
+      for (int32_t iv = v0; iv <= v1; ++iv)
+        for (int32_t iu = u0; iu <= u1; ++iu) apply(level.lists[static_cast<size_t>(iv) * n + iu]);
+      return;
+    }
+  }
+
   std::vector<Level> levels_;
 };
 
 }  // namespace
 
+// Triangles live in a pool whose slots are reused, so a new triangle mostly
+// takes the memory of one just removed; the triangle array itself is the
+// sequence of pool slots.
 struct DelaunayTriangulator::Work {
+  struct Record {
+    int32_t node[3];
+    int32_t position;  // in the triangle array
+    Circle circle;
+  };
   std::vector<UV> uv;                          // real points, then the four super points
-  std::vector<Triangle> triangles;             // the triangle array
-  std::vector<int32_t> ids;                    // id of the triangle at each position
-  std::vector<int32_t> position;               // position of each id, -1 once removed
+  std::vector<Record> pool;
+  std::vector<int32_t> freeSlots;
+  std::vector<int32_t> array;                  // the triangle array, as pool slots
   std::vector<std::array<int32_t, 2>> edges;   // cavity edges
   std::vector<char> shared;
   std::vector<std::array<int32_t, 3>> edgeKeys;
@@ -146,11 +173,20 @@ struct DelaunayTriangulator::Work {
   double referenceZ = 0.0;
 
   void Append(const Triangle& t) {
-    const int32_t id = static_cast<int32_t>(position.size());
-    position.push_back(static_cast<int32_t>(triangles.size()));
-    triangles.push_back(t);
-    ids.push_back(id);
-    index.Add(id, t);
+    int32_t slot;
+    if (freeSlots.empty()) {
+      slot = static_cast<int32_t>(pool.size());
+      pool.emplace_back();
+    } else {
+      slot = freeSlots.back();
+      freeSlots.pop_back();
+    }
+    Record& r = pool[slot];
+    std::copy(t.Node, t.Node + 3, r.node);
+    r.position = static_cast<int32_t>(array.size());
+    r.circle = Circle{t.CenterU, t.CenterV, t.Radius};
+    array.push_back(slot);
+    index.Add(slot, r.circle);
   }
 };
 
@@ -215,9 +251,8 @@ std::vector<std::array<int32_t, 3>> DelaunayTriangulator::Run(const std::vector<
     const double super[4][2] = {{cx - d, cy - d}, {cx - d, cy + d}, {cx + d, cy + d}, {cx + d, cy - d}};
     for (int i = 0; i < 4; ++i) work.uv[n + i] = UV{(super[i][0] - XMin) * XScale, (super[i][1] - YMin) * YScale};
 
-    work.triangles.reserve(2 * static_cast<size_t>(n) + 16);
-    work.ids.reserve(2 * static_cast<size_t>(n) + 16);
-    work.position.reserve(6 * static_cast<size_t>(n) + 16);
+    work.pool.reserve(2 * static_cast<size_t>(n) + 16);
+    work.array.reserve(2 * static_cast<size_t>(n) + 16);
     work.index.Setup(n);
     const int32_t initial[2][3] = {{n, n + 1, n + 2}, {n + 3, n + 2, n}};
     for (const auto& nodes : initial) {
@@ -226,8 +261,10 @@ std::vector<std::array<int32_t, 3>> DelaunayTriangulator::Run(const std::vector<
       if (Circumcircle(work.uv[nodes[0]], work.uv[nodes[1]], work.uv[nodes[2]], t)) work.Append(t);
     }
     InsertPoints(n, work);
-    for (const Triangle& t : work.triangles)
-      if (t.Node[0] < n && t.Node[1] < n && t.Node[2] < n) result.push_back({t.Node[0], t.Node[1], t.Node[2]});
+    for (int32_t slot : work.array) {
+      const int32_t* t = work.pool[slot].node;
+      if (t[0] < n && t[1] < n && t[2] < n) result.push_back({t[0], t[1], t[2]});
+    }
   } catch (const std::bad_alloc&) {
     result.clear();
   }
@@ -235,9 +272,9 @@ std::vector<std::array<int32_t, 3>> DelaunayTriangulator::Run(const std::vector<
 }
 
 void DelaunayTriangulator::InsertPoints(int32_t realCount, Work& work) {
-  if (work.triangles.empty()) return;
-  const Triangle& first = work.triangles[0];
-  work.referenceZ = NormalZ(work.uv[first.Node[0]], work.uv[first.Node[1]], work.uv[first.Node[2]]);
+  if (work.array.empty()) return;
+  const int32_t* first = work.pool[work.array[0]].node;
+  work.referenceZ = NormalZ(work.uv[first[0]], work.uv[first[1]], work.uv[first[2]]);
 
   // Insertion order: one point of each non-empty cell per pass, cells in
   // index order, points in the order they were appended.
@@ -263,8 +300,8 @@ void DelaunayTriangulator::InsertPoints(int32_t realCount, Work& work) {
       cell.Cursor = node.Next;
       InsertPoint(node.Item, work);
       inserted = true;
-      if (work.triangles.size() > limit) {
-        work.triangles.clear();
+      if (work.array.size() > limit) {
+        work.array.clear();
         return;
       }
     }
@@ -272,19 +309,14 @@ void DelaunayTriangulator::InsertPoints(int32_t realCount, Work& work) {
 }
 
 void DelaunayTriangulator::InsertPoint(int32_t point, Work& work) {
-  std::vector<Triangle>& tris = work.triangles;
-  if (tris.empty()) return;
+  std::vector<int32_t>& array = work.array;
+  if (array.empty()) return;
   const UV p = work.uv[point];
 
   // Positions of all triangles whose circle holds the point.
   std::vector<int32_t>& cavity = work.cavity;
   cavity.clear();
-  work.index.Query(
-      p.u, p.v, [&](int32_t id) { return work.position[id] >= 0; },
-      [&](int32_t id) {
-        const int32_t at = work.position[id];
-        if (InCircle(tris[at], p.u, p.v)) cavity.push_back(at);
-      });
+  work.index.Query(p.u, p.v, [&](int32_t slot) { cavity.push_back(work.pool[slot].position); });
   std::sort(cavity.begin(), cavity.end());
 
   // Replay of the scan over the whole array: each affected triangle in turn
@@ -294,16 +326,17 @@ void DelaunayTriangulator::InsertPoint(int32_t point, Work& work) {
   edges.clear();
   for (size_t head = 0; head < cavity.size();) {
     const int32_t at = cavity[head];
-    const Triangle& t = tris[at];
-    edges.push_back({t.Node[0], t.Node[1]});
-    edges.push_back({t.Node[1], t.Node[2]});
-    edges.push_back({t.Node[2], t.Node[0]});
-    work.position[work.ids[at]] = -1;
-    const int32_t last = static_cast<int32_t>(tris.size()) - 1;
+    const int32_t slot = array[at];
+    const Work::Record& t = work.pool[slot];
+    edges.push_back({t.node[0], t.node[1]});
+    edges.push_back({t.node[1], t.node[2]});
+    edges.push_back({t.node[2], t.node[0]});
+    work.index.Remove(slot, t.circle);
+    work.freeSlots.push_back(slot);
+    const int32_t last = static_cast<int32_t>(array.size()) - 1;
     if (at != last) {
-      tris[at] = tris[last];
-      work.ids[at] = work.ids[last];
-      work.position[work.ids[at]] = at;
+      array[at] = array[last];
+      work.pool[array[at]].position = at;
       if (cavity.back() == last)
         cavity.pop_back();  // the moved triangle is affected too: same slot again
       else
@@ -311,8 +344,7 @@ void DelaunayTriangulator::InsertPoint(int32_t point, Work& work) {
     } else {
       ++head;
     }
-    tris.pop_back();
-    work.ids.pop_back();
+    array.pop_back();
   }
 
   // An edge that occurs twice (either way round) is inside the cavity.
