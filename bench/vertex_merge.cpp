@@ -45,10 +45,14 @@ std::vector<T> Soup() {
 
 int main() {
   {
-    const std::vector<double> xyz = Soup<double>();
-    const size_t n = xyz.size() / 3;
-    std::vector<VertexRecord> v(n);
-    for (size_t i = 0; i < n; ++i) v[i] = VertexRecord{xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2], 0};
+    std::vector<VertexRecord> v;
+    {
+      const std::vector<double> xyz = Soup<double>();
+      const size_t n = xyz.size() / 3;
+      v.resize(n);
+      for (size_t i = 0; i < n; ++i) v[i] = VertexRecord{xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2], 0};
+    }
+    const size_t n = v.size();
     std::vector<VertexRemap> remap;
     remap.reserve(n);
     bench::ResetPeakMemory();

@@ -63,6 +63,52 @@ bool OrderLess(const R& a, const R& b) {
   return ExactLess(a, b);
 }
 
+// Byte d (0 to 27) of the exact order as one key: x, y and z descending, then
+// the input index ascending, most significant byte first.
+template <class R>
+unsigned ExactKeyByte(const R& r, int d) {
+  if (d >= 24) return (static_cast<uint32_t>(r.Index) >> (8 * (27 - d))) & 0xFFu;
+  const double v = d < 8 ? static_cast<double>(r.X) : d < 16 ? static_cast<double>(r.Y) : static_cast<double>(r.Z);
+  return static_cast<unsigned>((~ExactKey(v) >> (8 * (7 - d % 8))) & 0xFFu);
+}
+
+// In-place most-significant-byte radix sort into the exact order, which is
+// much faster than a comparison sort on tens of millions of records; small
+// buckets finish with std::sort.
+template <class R>
+void ExactSort(R* a, std::size_t n, int d = 0) {
+  for (;;) {
+    if (n < 64 || d >= 28) {
+      std::sort(a, a + n, ExactLess<R>);
+      return;
+    }
+    std::size_t count[256] = {};
+    for (std::size_t i = 0; i < n; ++i) ++count[ExactKeyByte(a[i], d)];
+    if (count[ExactKeyByte(a[0], d)] == n) {  // one bucket: next byte
+      ++d;
+      continue;
+    }
+    std::size_t start[257], next[256];
+    start[0] = 0;
+    for (int b = 0; b < 256; ++b) start[b + 1] = start[b] + count[b];
+    std::copy(start, start + 256, next);
+    for (int b = 0; b < 256; ++b) {
+      while (next[b] < start[b + 1]) {
+        R v = a[next[b]];
+        unsigned k = ExactKeyByte(v, d);
+        while (k != static_cast<unsigned>(b)) {
+          std::swap(v, a[next[k]++]);
+          k = ExactKeyByte(v, d);
+        }
+        a[next[b]++] = v;
+      }
+    }
+    for (int b = 0; b < 256; ++b)
+      if (count[b] > 1) ExactSort(a + start[b], count[b], d + 1);
+    return;
+  }
+}
+
 // Stable merge of a[0, m) and a[m, n), copying the shorter side out. Stays in
 // bounds and terminates whatever the comparison answers.
 template <class R>
@@ -145,9 +191,9 @@ template <class R, class SetIndex>
 std::size_t MergeRecords(R* records, std::size_t n, SetIndex setIndex, double* box) {
   for (std::size_t i = 0; i < n; ++i) records[i].Index = static_cast<int32_t>(i);
   SetTolerances(records, n, box);
-  // The exact pre-sort is a strict weak ordering, hence safe for std::sort,
-  // and leaves consistent data (or nearly so) in final order for the merge.
-  std::sort(records, records + n, ExactLess<R>);
+  // The exact pre-sort (a strict weak ordering) leaves consistent data, or
+  // nearly so, in final order for the merge.
+  ExactSort(records, n);
   SortInOrder(records, n);
   std::size_t last = 0;
   setIndex(records[0].Index, 0);

@@ -4,6 +4,7 @@
 #include <exception>
 #include <utility>
 
+#include "CCSVReader.h"
 #include "LasReader.h"
 #include "NastranReader.h"
 #include "ObjReader.h"
@@ -58,7 +59,6 @@ bool CShapeData::LoadFile(const std::string& path, std::vector<std::string>& mes
 
 bool CShapeData::ReadDataFile(const std::string& path, bool deferFeatureEdges, bool reportOpenErrors,
                               std::vector<std::string>& messages) {
-  (void)reportOpenErrors;  // handed to the table reader
   try {
     Clear();
     if (path.empty()) return false;
@@ -116,7 +116,14 @@ bool CShapeData::ReadDataFile(const std::string& path, bool deferFeatureEdges, b
       if (!StoreLasPoints(points, colors)) return false;
     } else {
       tableImport = true;
-      return NotSupported(&messages, "comma-separated table files");
+      CCSVReader reader;
+      reader.LineReader.FileName = path;
+      reader.ReportFlag = reportOpenErrors;
+      reader.SetLanguageName(LanguageName);
+      if (!reader.OpenFile() || !reader.StoreToShape(*this)) {
+        reader.GetMessages(messages);
+        return false;
+      }
     }
 
     if (!Model.Update(false, &Draw.SurfaceNormalShadeType)) return false;

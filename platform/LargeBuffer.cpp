@@ -1,5 +1,6 @@
 #include "LargeBuffer.h"
 
+#include <cstdint>
 #include <new>
 #include <sys/mman.h>
 
@@ -32,6 +33,14 @@ void LargeBuffer::Release() {
   data_ = nullptr;
   size_ = 0;
   mapped_ = 0;
+}
+
+void AdviseHugePages(const void* data, size_t bytes) {
+  if (!data || bytes < kMapThreshold) return;
+  const uintptr_t page = kHugePage;
+  const uintptr_t b = (reinterpret_cast<uintptr_t>(data) + page - 1) & ~(page - 1);
+  const uintptr_t e = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(page - 1);
+  if (e > b) ::madvise(reinterpret_cast<void*>(b), e - b, MADV_HUGEPAGE);
 }
 
 }  // namespace mirvex

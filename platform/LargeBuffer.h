@@ -25,4 +25,8 @@ class LargeBuffer {
   size_t mapped_ = 0;  // length of the mapping, 0 for heap memory
 };
 
+// Asks for transparent huge pages over the whole 2 MiB pages of a large block
+// that is about to be filled (a reserved vector); a hint, nothing else.
+void AdviseHugePages(const void* data, size_t bytes);
+
 }  // namespace mirvex

@@ -125,11 +125,6 @@ TEST(CShapeData, DispatchByLowerCasedExtension) {
       {"A.JWW", "Reading JWW files is not supported"},
       {"a.wrl", "Reading VRML files is not supported"},
       {"A.WRL", "Reading VRML files is not supported"},
-      {"a.csv", "Reading comma-separated table files is not supported"},
-      {"A.CSV", "Reading comma-separated table files is not supported"},
-      {"a.txt", "Reading comma-separated table files is not supported"},
-      {"a.stl.bak", "Reading comma-separated table files is not supported"},
-      {"noextension", "Reading comma-separated table files is not supported"},
   };
   for (const auto& c : cases) {
     std::string path = dir.File(c.file);
@@ -144,7 +139,7 @@ TEST(CShapeData, DispatchByLowerCasedExtension) {
   }
 }
 
-// The point and mesh readers by extension, in either case; a file that
+// The point, mesh and table readers by extension, in either case; a file that
 // none of them can read fails without a message.
 TEST(CShapeData, DispatchToPointAndMeshReaders) {
   TempDir dir;
@@ -154,6 +149,7 @@ TEST(CShapeData, DispatchToPointAndMeshReaders) {
   const std::string obj = "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
   const std::string nas = "GRID    1               0.      0.      0.\nGRID    2               1.      0.      0.\n"
                           "CROD    1       1       1       2\n";
+  const std::string table = "0,0,0\n1,0,1\n0,1,1\n1,1,2\n";
   const struct {
     const char* file;
     const std::string* bytes;
@@ -162,6 +158,9 @@ TEST(CShapeData, DispatchToPointAndMeshReaders) {
       {"a.xyz", &xyz, 2, 2, 2, 0},   {"A.XYZ", &xyz, 2, 2, 2, 0},   {"a.stl", &stl, 5, 200, 3, 1},
       {"A.STL", &stl, 5, 200, 3, 1}, {"a.obj", &obj, 5, 200, 3, 1}, {"A.Obj", &obj, 5, 200, 3, 1},
       {"a.nas", &nas, 5, 201, 2, 1}, {"A.NAS", &nas, 5, 201, 2, 1},
+      // Every other extension is a comma-separated table.
+      {"t.csv", &table, 5, 102, 4, 2}, {"T.CSV", &table, 5, 102, 4, 2}, {"t.txt", &table, 5, 102, 4, 2},
+      {"t.stl.bak", &table, 5, 102, 4, 2}, {"noextension", &table, 5, 102, 4, 2},
   };
   for (const auto& c : cases) {
     const std::string path = dir.File(c.file);

@@ -42,8 +42,7 @@ TEST(MirvexProbe, ReportsEachFileInOrder) {
                 "\nstatus: failed\ndata_kind: 1\nformat_type: 1\npoints: 0\nbbox: 0 0 0 0 0 0\n"
                 "file: " +
                 table +
-                "\nstatus: failed\ndata_kind: 1\nformat_type: 1\npoints: 0\nbbox: 0 0 0 0 0 0\n"
-                "message: Reading comma-separated table files is not supported\n");
+                "\nstatus: ok\ndata_kind: 2\nformat_type: 102\npoints: 1\nbbox: 1 2 3 1 2 3\n");
 }
 
 TEST(MirvexProbe, UsageWithoutFiles) {

@@ -1,0 +1,494 @@
+#include "CCSVReader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <exception>
+#include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "CShapeData.h"
+#include "NumberText.h"
+#include "StringHelpers.h"
+#include "TextEncoding.h"
+
+namespace {
+
+// Field separators of SplitFields (blank, comma, double quote, semicolon, tab,
+// CR, LF, NUL); SplitFieldsKeepBlanks uses them without the blank. Class:
+// 0 field character, 1 separator, 2 line end.
+struct SeparatorTable {
+  bool All[256];
+  bool NoBlank[256];
+  unsigned char Class[256];
+  SeparatorTable() {
+    std::memset(All, 0, sizeof All);
+    for (unsigned char c : {' ', ',', '"', ';', '\t', '\r', '\n', '\0'}) All[c] = true;
+    std::memcpy(NoBlank, All, sizeof All);
+    NoBlank[static_cast<unsigned char>(' ')] = false;
+    for (int c = 0; c < 256; ++c) Class[c] = All[c] ? 1 : 0;
+    Class[static_cast<unsigned char>('\r')] = Class[static_cast<unsigned char>('\n')] = 2;
+  }
+};
+const SeparatorTable kSeparators;
+
+constexpr size_t kMaxFieldLength = 512;  // a field this long voids its line
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+
+// The value of [b, e) with every 'D'/'d' read as 'e' (Fortran exponent).
+double FortranDouble(const char* b, const char* e) {
+  const char* stop = nullptr;
+  double v = mirvex::ParseDoubleC(b, e, &stop);
+  if (stop == e) return v;
+  const size_t n = static_cast<size_t>(e - b);
+  if (n >= kMaxFieldLength || (!std::memchr(b, 'D', n) && !std::memchr(b, 'd', n))) return v;
+  char copy[kMaxFieldLength];
+  for (size_t i = 0; i < n; ++i) copy[i] = (b[i] == 'D' || b[i] == 'd') ? 'e' : b[i];
+  return mirvex::ParseDoubleC(copy, copy + n);
+}
+
+int32_t ToInt32(long long v) {
+  if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+  if (v < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(v);
+}
+
+#if defined(__SSE2__)
+// Bits of the 16 bytes at p that are separators (line ends included), and of
+// those that are line ends.
+inline void SeparatorMasks(const char* p, unsigned& separators, unsigned& lineEnds) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i eol = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')));
+  __m128i sep = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(v, _mm_set1_epi8(',')));
+  sep = _mm_or_si128(sep, _mm_cmpeq_epi8(v, _mm_set1_epi8('"')));
+  sep = _mm_or_si128(sep, _mm_cmpeq_epi8(v, _mm_set1_epi8(';')));
+  sep = _mm_or_si128(sep, _mm_cmpeq_epi8(v, _mm_set1_epi8('\t')));
+  sep = _mm_or_si128(sep, _mm_cmpeq_epi8(v, _mm_setzero_si128()));
+  lineEnds = static_cast<unsigned>(_mm_movemask_epi8(eol));
+  separators = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(sep, eol)));
+}
+#endif
+
+// Splits the line that starts at p (up to the first CR or LF, or limit) into
+// fields; returns the line end. `voided` is set by a field of kMaxFieldLength
+// characters or more.
+template <class Field>
+const char* SplitLine(const char* p, const char* limit, std::vector<Field>& fields, bool& voided) {
+  const unsigned char* cls = kSeparators.Class;
+  fields.clear();
+  voided = false;
+  const char* fieldStart = nullptr;  // inside a field when set
+  auto close = [&](const char* end) {
+    if (static_cast<size_t>(end - fieldStart) >= kMaxFieldLength)
+      voided = true;
+    else
+      fields.push_back({fieldStart, end});
+    fieldStart = nullptr;
+  };
+#if defined(__SSE2__)
+  while (limit - p >= 16) {
+    unsigned sep = 0, eol = 0;
+    SeparatorMasks(p, sep, eol);
+    unsigned valid = 0xFFFFu;
+    if (eol) valid = (1u << __builtin_ctz(eol)) - 1u;  // bytes before the line end
+    unsigned offset = 0;
+    while (true) {
+      if (!fieldStart) {
+        const unsigned starts = ~sep & valid & (0xFFFFu << offset);
+        if (!starts) break;
+        offset = static_cast<unsigned>(__builtin_ctz(starts));
+        fieldStart = p + offset;
+      } else {
+        const unsigned ends = (sep | ~valid) & 0xFFFFu & (0xFFFFu << offset);
+        if (!ends) break;
+        offset = static_cast<unsigned>(__builtin_ctz(ends));
+        close(p + offset);
+      }
+    }
+    if (eol) {
+      const char* end = p + __builtin_ctz(eol);
+      if (fieldStart) close(end);
+      return end;
+    }
+    p += 16;
+  }
+#endif
+  for (; p < limit; ++p) {
+    const unsigned char c = cls[static_cast<unsigned char>(*p)];
+    if (c == 0) {
+      if (!fieldStart) fieldStart = p;
+      continue;
+    }
+    if (fieldStart) close(p);
+    if (c == 2) return p;
+  }
+  if (fieldStart) close(limit);
+  return limit;
+}
+
+}  // namespace
+
+ElementRecord MakeElement(const int32_t* nodes, int count) {
+  static const int32_t kTypes[5] = {0, 0, 10, 20, 30};
+  ElementRecord r;
+  if (count < 1) count = 1;
+  if (count > 4) count = 4;
+  r.Type = kTypes[count];
+  for (int i = 0; i < count; ++i) r.Node[i] = nodes[i];
+  return r;
+}
+
+CCSVReader::CCSVReader() = default;
+CCSVReader::~CCSVReader() { LineReader.Close(); }
+
+void CCSVReader::ClearLists() {
+  Points.clear();
+  Elements.clear();
+  ValueRows.Clear();
+  ValueRows.Width = 0;
+  Labels.clear();
+  PointNumbers.clear();
+  NamedArrays.clear();
+  CadFileName.clear();
+}
+
+void CCSVReader::AddMessage(const char* japanese, const char* english) {
+  Messages.emplace_back(Japanese() ? japanese : english);
+}
+
+void CCSVReader::AppendElement(const int32_t* nodes, int count) { Elements.push_back(MakeElement(nodes, count)); }
+
+bool CCSVReader::NextDataLine() {
+  while (LineReader.ReadLine()) {
+    const std::string& line = LineReader.CurrentLine;
+    if (!line.empty() && line[0] != '%' && line[0] != '!') return true;
+  }
+  return false;
+}
+
+bool CCSVReader::NextRow() { return NextDataLine() && LineReader.CurrentLine[0] != '['; }
+
+bool CCSVReader::NextRowFields(int& count) {
+  TextLineReader& lr = LineReader;
+  if (!lr.MemoryMode) {
+    if (!NextRow()) return false;
+    lineBegin_ = lr.CurrentLine.data();
+    lineEnd_ = lineBegin_ + lr.CurrentLine.size();
+    count = SplitCurrent();
+    return true;
+  }
+  // Memory mode: find the line end and the fields in one pass over the
+  // buffer, with the line reader's positions kept as ReadLine keeps them.
+  const char* base = lr.Buffer;
+  const char* limit = base + lr.Size;
+  while (true) {
+    if ((lr.Bounded && lr.Position >= lr.BoundEnd) || !base || lr.Position < 0 || lr.Position >= lr.Size)
+      return false;
+    const char* b = base + lr.Position;
+    bool voided = false;
+    const char* p = SplitLine(b, limit, fields_, voided);
+    int64_t next = p - base;
+    if (p < limit) {
+      ++next;
+      if (*p == '\r' && next < lr.Size && base[next] == '\n') ++next;
+    }
+    lr.LineStart = lr.Position;
+    lr.LineLength = p - b;
+    lr.Position = next;
+    if (p == b || *b == '%' || *b == '!') continue;
+    if (*b == '[') return false;
+    if (voided) fields_.clear();
+    lineBegin_ = b;
+    lineEnd_ = p;
+    count = static_cast<int>(fields_.size());
+    return true;
+  }
+}
+
+size_t CCSVReader::RemainingLineCount() const {
+  // In memory mode lines can be counted cheaply; the lists reserve that much
+  // address space up front, which costs no memory until rows fill it.
+  if (!LineReader.MemoryMode || !LineReader.Buffer) return 0;
+  const int64_t stop = LineReader.Bounded ? std::min(LineReader.BoundEnd, LineReader.Size) : LineReader.Size;
+  if (LineReader.Position >= stop) return 0;
+  const char* p = LineReader.Buffer + LineReader.Position;
+  const char* end = LineReader.Buffer + stop;
+  size_t lines = 1;
+  while ((p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)))) != nullptr) {
+    ++lines;
+    ++p;
+  }
+  return lines;
+}
+
+bool CCSVReader::SkipHeaderLines() {
+  LineReader.Rewind();
+  if (!HasHeader) return true;
+  for (int i = 0; i < 3; ++i)
+    if (!LineReader.ReadLine()) return false;
+  return true;
+}
+
+int CCSVReader::SplitCurrent() {
+  const std::string& line = LineReader.CurrentLine;
+  bool voided = false;
+  SplitLine(line.data(), line.data() + line.size(), fields_, voided);
+  if (voided) fields_.clear();
+  return static_cast<int>(fields_.size());
+}
+
+double CCSVReader::Number(int field) const {
+  const Field& f = fields_[static_cast<size_t>(field)];
+  return FortranDouble(f.Begin, f.End);
+}
+
+double CCSVReader::PlainNumber(int field) const {
+  const Field& f = fields_[static_cast<size_t>(field)];
+  return mirvex::ParseDoubleC(f.Begin, f.End);
+}
+
+int32_t CCSVReader::Integer(int field) const {
+  const Field& f = fields_[static_cast<size_t>(field)];
+  return ToInt32(mirvex::ParseIntC(f.Begin, f.End));
+}
+
+std::string CCSVReader::FieldText(int field) const {
+  const Field& f = fields_[static_cast<size_t>(field)];
+  return mirvex::DecodeToUtf8(std::string_view(f.Begin, static_cast<size_t>(f.End - f.Begin)));
+}
+
+int CCSVReader::SplitFields(std::vector<std::string>& fields) {
+  fields.clear();
+  const int n = SplitCurrent();
+  for (int i = 0; i < n; ++i) fields.emplace_back(fields_[static_cast<size_t>(i)].Begin, fields_[static_cast<size_t>(i)].End);
+  return n;
+}
+
+int CCSVReader::SplitFieldsKeepBlanks(std::vector<std::string>& fields) {
+  fields.clear();
+  const std::string& line = LineReader.CurrentLine;
+  const char* p = line.data();
+  const char* end = p + line.size();
+  const bool* sep = kSeparators.NoBlank;
+  while (p < end) {
+    const char* b = p;
+    while (p < end && !sep[static_cast<unsigned char>(*p)]) ++p;
+    const char* e = p;
+    if (p < end) ++p;
+    while (b < e && IsBlank(*b)) ++b;
+    while (e > b && IsBlank(e[-1])) --e;
+    if (e > b) fields.emplace_back(b, e);
+  }
+  return static_cast<int>(fields.size());
+}
+
+bool CCSVReader::IsHeaderRow(const std::vector<std::string>& fields) {
+  if (fields.size() <= 2) return true;
+  for (const std::string& f : fields) {
+    if (f.empty()) return true;
+    const size_t k = f.find_first_not_of("1234567890.-+");
+    if (k == std::string::npos) continue;
+    if (k == 0 || k == f.size() - 1) return true;
+    const char c = f[k];
+    if (c != 'e' && c != 'E' && c != 'd' && c != 'D') return true;
+  }
+  return false;
+}
+
+void CCSVReader::ComputeBoundingBox(const std::vector<Point3>& points) {
+  double lo[3], hi[3];
+  for (int a = 0; a < 3; ++a) {
+    lo[a] = std::numeric_limits<double>::infinity();
+    hi[a] = -std::numeric_limits<double>::infinity();
+  }
+  for (const Point3& p : points)
+    for (int a = 0; a < 3; ++a) {
+      // A NaN coordinate takes no part in the box.
+      if (p[static_cast<size_t>(a)] < lo[a]) lo[a] = p[static_cast<size_t>(a)];
+      if (p[static_cast<size_t>(a)] > hi[a]) hi[a] = p[static_cast<size_t>(a)];
+    }
+  for (int a = 0; a < 3; ++a) {
+    if (lo[a] > hi[a]) lo[a] = hi[a] = 0.0;
+    BoundingBox[2 * a] = lo[a];
+    BoundingBox[2 * a + 1] = hi[a];
+  }
+}
+
+bool CCSVReader::PointsEqual(const Point3& a, const Point3& b) const {
+  return std::fabs(a[0] - b[0]) < Tolerance[0] && std::fabs(a[1] - b[1]) < Tolerance[1] &&
+         std::fabs(a[2] - b[2]) < Tolerance[2];
+}
+
+bool CCSVReader::ReadFormatTypeData() {
+  try {
+    return ReadFormatTypeBlock();
+  } catch (const std::exception&) {
+    return false;  // allocation or container failure: a failed read
+  }
+}
+
+bool CCSVReader::ReadFormatTypeBlock() {
+  ClearLists();
+  DataKind = 1;
+  FormatType = 1;
+  HeaderLine1.clear();
+  HeaderLine2.clear();
+  HasHeader = true;
+  GridColumns = GridRows = 0;
+
+  if (!LineReader.ReadLine()) return false;
+  std::vector<std::string> fields;
+  if (SplitFields(fields) < 2) return false;
+  if (IsHeaderRow(fields)) {
+    if (SplitFieldsKeepBlanks(fields) < 2 && SplitFields(fields) < 2) return false;
+    FormatType = ToInt32(mirvex::ParseIntC(fields[1]));
+    if (!LineReader.ReadLine()) return false;
+    HeaderLine1 = mirvex::DecodeToUtf8(LineReader.CurrentLine);
+    if (!LineReader.ReadLine()) return false;
+    HeaderLine2 = mirvex::DecodeToUtf8(LineReader.CurrentLine);
+    HasHeader = true;
+  } else {
+    FormatType = fields.size() == 3 ? 102 : fields.size() == 4 ? 103 : 1;
+    HasHeader = false;
+  }
+
+  bool ok = false;
+  switch (FormatType) {
+    case 1:
+      ok = HasHeader ? ReadGridWithHeader() : ReadGridWithoutHeader();
+      break;
+    case 4:
+      ok = ReadGridFormat4();
+      break;
+    case 2: case 3: case 5: case 6: case 23: case 24: case 52: case 102: case 103:
+      ok = ReadPointRows();
+      if (FormatType == 24) DataKind = 8;
+      break;
+    case 32: case 33:
+      ok = ReadSegmentRows();
+      DataKind = 5;
+      break;
+    case 53:
+      ok = ReadLabelRows();
+      DataKind = 7;
+      break;
+    case 112: case 113:
+      ok = ReadTriangulatedRows();
+      DataKind = 5;
+      break;
+    case 200: case 201: case 210:
+      ok = FormatType == 200 ? ReadBlockFormat200() : FormatType == 201 ? ReadBlockFormat201() : ReadBlockFormat210();
+      DataKind = 5;
+      break;
+    case 300:
+      ok = ReadCadFileName();
+      DataKind = 6;
+      break;
+    default:
+      return false;
+  }
+  // The row loops read memory-mode lines in place; the current line is the
+  // last one read, as after ReadLine.
+  if (LineReader.MemoryMode && LineReader.Buffer && LineReader.LineStart >= 0 &&
+      LineReader.LineStart + LineReader.LineLength <= LineReader.Size)
+    LineReader.CurrentLine.assign(LineReader.Buffer + LineReader.LineStart,
+                                  static_cast<size_t>(LineReader.LineLength));
+  // Indices are 32-bit throughout the model.
+  if (Points.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max())) ok = false;
+  ComputeBoundingBox(Points);
+  return ok;
+}
+
+bool CCSVReader::OpenFile() {
+  if (!FileExists(LineReader.FileName, false)) {
+    if (ReportFlag) AddMessage("ファイルがありません", "file not found");
+    return false;
+  }
+  if (!LineReader.Open()) {
+    if (ReportFlag) {
+      if (Japanese()) {
+        Messages.emplace_back("ファイルを開けません\nエクセルなどで使われている可能性があります");
+      } else {
+        Messages.emplace_back("Open Error");
+        Messages.emplace_back("The file is being used by another application");
+      }
+    }
+    return false;
+  }
+  LineReader.Rewind();
+  bool ok = ReadFormatTypeData();
+  LineReader.Close();
+  ComputeBoundingBox(Points);
+  return ok;
+}
+
+bool CCSVReader::StoreToShape(CShapeData& shape) {
+  if (DataKind == 6) {
+    shape.FromClipboardFlg = false;
+    shape.Clear();
+    shape.SetFilePath(CadFileName, true);
+    if (!shape.ReadCadFile(CadFileName)) {
+      // Never an empty data set reported as read.
+      Messages.push_back((Japanese() ? "CADファイルを読めません: " : "The CAD file can't be read: ") + CadFileName);
+      return false;
+    }
+    shape.SetDefaultDrawTypes();
+  } else {
+    if (Points.empty()) return false;
+    CGeometry* entity = shape.Model.Entities.First();
+    if (!entity) return false;
+    ModelData& model = entity->Model;
+
+    model.Points.Clear();
+    const double* xyz = Points.front().data();
+    model.Points.Points.assign(xyz, xyz + 3 * Points.size());
+    if (!Elements.empty()) model.Elements = std::move(Elements);
+
+    if (!ValueRows.Empty() || !NamedArrays.empty()) {
+      model.ClearDataArrays();
+      if (!ValueRows.Empty()) {
+        if (!AllocateDataArrays(model.DataArrays, 1)) return false;
+        int kind = 0;
+        switch (FormatType) {
+          case 5: kind = 1; break;
+          case 6: kind = 2; break;
+          case 23: kind = 3; break;
+          case 24: kind = 4; break;
+          case 52: kind = 6; break;
+          case 210: kind = 5; break;
+          default: kind = 0; break;
+        }
+        DataArray& array = model.DataArrays.Items[0];
+        array.Kind = kind;
+        array.Components = ValueRows.Width;
+        array.ValueCount = static_cast<int32_t>(ValueRows.Count());
+        array.Values = std::move(ValueRows.Values);
+      } else {
+        if (!AllocateDataArrays(model.DataArrays, static_cast<int>(NamedArrays.size()))) return false;
+        for (size_t i = 0; i < NamedArrays.size(); ++i) {
+          DataArray& array = model.DataArrays.Items[i];
+          array.Kind = FormatType == 210 ? 5 : 0;
+          array.Components = 1;
+          array.ValueCount = static_cast<int32_t>(NamedArrays[i].Values.size());
+          array.Values = std::move(NamedArrays[i].Values);
+          array.Name = NamedArrays[i].Name;
+        }
+      }
+      model.CurrentDataArrayIndex = 0;
+    }
+    if (!PointNumbers.empty()) model.Points.PointNumbers.assign(PointNumbers.begin(), PointNumbers.end());
+    if (!Labels.empty()) model.Points.Labels = Labels;
+    std::copy(BoundingBox, BoundingBox + 6, model.Points.BoundingBox);
+  }
+  shape.SetDataKind(DataKind);
+  shape.FormatType = FormatType;
+  shape.SetHeaderLine1(HeaderLine1);
+  shape.SetHeaderLine2(HeaderLine2);
+  shape.GridSizeX = GridColumns;
+  shape.GridSizeY = GridRows;
+  return true;
+}

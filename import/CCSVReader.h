@@ -1,0 +1,185 @@
+#pragma once
+// Reader of the comma-separated FormatType layouts: scattered points, points
+// with values, colour and labelled points, line segments, regular grids,
+// triangulated point sets, explicit meshes with point or element data, and a
+// pointer to a CAD file. The first row either names the layout ("FormatType",
+// a separator, the code) or, when it holds numbers, the column count chooses.
+// The reader collects everything in its own lists; the data set copies them.
+//
+// Rows are split and their numbers parsed in place from the current line: no
+// string per field, no allocation per number.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "FeatureEdgeSet.h"
+#include "LargeBuffer.h"
+#include "ModelData.h"
+#include "TextLineReader.h"
+
+class CShapeData;
+
+class CBaseFileIO {};
+class CBaseFileReader : public CBaseFileIO {};
+
+struct NamedValueArray {
+  std::string Name;
+  std::vector<double> Values;
+};
+
+struct NumberedPoint {
+  double X = 0.0, Y = 0.0, Z = 0.0;
+  int32_t Number = 0;
+};
+
+// Value rows of equal width, row after row.
+struct ValueRowTable {
+  int32_t Width = 0;  // values per row
+  std::vector<double> Values;
+
+  size_t Count() const { return Width > 0 ? Values.size() / static_cast<size_t>(Width) : 0; }
+  bool Empty() const { return Values.empty(); }
+  void Clear() { Values.clear(); }
+  const double* Row(size_t i) const { return Values.data() + i * static_cast<size_t>(Width); }
+  double* Row(size_t i) { return Values.data() + i * static_cast<size_t>(Width); }
+};
+
+class CCSVReader : public CBaseFileReader {
+ public:
+  using Point3 = std::array<double, 3>;
+
+  CCSVReader();
+  virtual ~CCSVReader();
+  CCSVReader(const CCSVReader&) = delete;
+  CCSVReader& operator=(const CCSVReader&) = delete;
+
+  void SetLanguageName(const std::string& name) { LanguageName = name; }
+
+  // Checks, opens and reads the file named by the line reader.
+  bool OpenFile();
+  // One FormatType block from the line reader's record start up to its stop.
+  bool ReadFormatTypeData();
+  // Replaces `messages` by the reader's messages.
+  void GetMessages(std::vector<std::string>& messages) const { messages = Messages; }
+  // Hands the result to the data set's first (mesh) entity, or, for a CAD
+  // file name, reads that file into the data set. The lists are moved out.
+  bool StoreToShape(CShapeData& shape);
+
+  // Line and field rules shared by the layouts.
+  bool NextDataLine();
+  int SplitFields(std::vector<std::string>& fields);
+  int SplitFieldsKeepBlanks(std::vector<std::string>& fields);
+  static bool IsHeaderRow(const std::vector<std::string>& fields);
+  void ComputeBoundingBox(const std::vector<Point3>& points);
+  bool PointsEqual(const Point3& a, const Point3& b) const;
+
+  // Grid layouts.
+  bool ReadGridWithHeader();
+  bool ReadGridWithoutHeader();
+  bool ReadGridFormat4();
+  // 1 when points[0, count) form a grid (columns and rows set), else 2.
+  int DetectGrid(const Point3* points, size_t count, int32_t& columns, int32_t& rows) const;
+  static void BuildGridQuads(std::vector<ElementRecord>& elements, int32_t columns, int32_t rows, int32_t offset);
+
+  // Point-row, triangulated, segment, label and CAD-name layouts.
+  bool ReadPointRows();
+  bool ReadTriangulatedRows();
+  bool ReadSegmentRows();
+  bool ReadLabelRows();
+  bool ReadCadFileName();
+  void SortUniquePoints(std::vector<Point3>& points, ValueRowTable& rows) const;
+  void SortUniquePointsXY(std::vector<Point3>& points, ValueRowTable& rows) const;
+  void SortUniqueProjectedPoints(std::vector<Point3>& projected, std::vector<Point3>& points,
+                                 ValueRowTable& rows) const;
+  void SortUniqueProjectedPointsXY(std::vector<Point3>& projected, std::vector<Point3>& points,
+                                   ValueRowTable& rows) const;
+  bool MeshPartAsGrid(size_t partStart);
+  bool TriangulatePart(size_t partStart);
+  void WeldSegmentPoints(std::vector<ElementRecord>& elements, std::vector<Point3>& points,
+                         ValueRowTable& rows) const;
+
+  // Block layouts.
+  bool ReadBlockFormat200();
+  bool ReadBlockFormat210();
+  bool ReadBlockFormat201();
+  bool RenumberPointsByTable(const std::vector<NumberedPoint>& numbered, const std::vector<int32_t>& dataNumbers);
+
+  TextLineReader LineReader;
+  int32_t DataKind = 1;
+  int32_t FormatType = 1;
+  std::string HeaderLine1, HeaderLine2;
+  bool HasHeader = true;
+  int32_t GridColumns = 0, GridRows = 0;
+  double BoundingBox[6] = {0, 0, 0, 0, 0, 0};
+  double Tolerance[3] = {2.2250738585072014e-308, 2.2250738585072014e-308, 2.2250738585072014e-308};
+  bool ReportFlag = true;
+  std::string CadFileName;
+  std::string LanguageName = "Japanese";
+  std::vector<Point3> Points;
+  std::vector<ElementRecord> Elements;  // type 0, 10, 20 or 30 by node count
+  ValueRowTable ValueRows;              // per point (per element for FormatType 210)
+  std::vector<PointLabel> Labels;  // FormatType 53
+  std::vector<int32_t> PointNumbers;
+  std::vector<std::string> Messages;
+  std::vector<NamedValueArray> NamedArrays;
+
+ private:
+  struct Field {
+    const char* Begin;
+    const char* End;
+  };
+
+  void ClearLists();
+  bool ReadFormatTypeBlock();
+  bool SkipHeaderLines();
+  // Lines left up to the stop (0 when not known).
+  size_t RemainingLineCount() const;
+  // NextDataLine that also stops at a row starting with '['.
+  bool NextRow();
+  // NextRow with the fields split into fields_ (count in `count`); the line
+  // is [lineBegin_, lineEnd_).
+  bool NextRowFields(int& count);
+  // Splits the current line into fields_ (SplitFields rules); the count.
+  int SplitCurrent();
+  double Number(int field) const;       // with the Fortran D rule
+  double PlainNumber(int field) const;  // without it
+  int32_t Integer(int field) const;
+  std::string FieldText(int field) const;
+  void AddMessage(const char* japanese, const char* english);
+  bool Japanese() const { return LanguageName == "Japanese"; }
+  void AppendElement(const int32_t* nodes, int count);
+  // Kept entries of keys[0, n) sorted by y, x, z, equal points (and, with
+  // xyOnly, equal x and y) dropped.
+  std::vector<int32_t> SortUniqueOrder(const Point3* keys, size_t n, bool xyOnly) const;
+  // Sorts and thins `keys`, taking `points` (when as many) and the rows along.
+  void SortUniqueWith(std::vector<Point3>& keys, std::vector<Point3>* points, ValueRowTable& rows,
+                      bool xyOnly) const;
+  bool ReadBlockRows(int code, std::vector<NumberedPoint>& numbered, std::vector<int32_t>& dataNumbers);
+  // Points (with their rows when one per point) from s on, copied out,
+  // sorted and thinned; ReplacePart puts them back.
+  bool CleanPart(size_t s, bool xyOnly, std::vector<Point3>& part, ValueRowTable& partRows) const;
+  void ReplacePart(size_t s, const std::vector<Point3>& part, const ValueRowTable& partRows);
+  bool RowPerPoint() const;
+  // Grid kind, size and quadrilaterals of all points in their order.
+  void FinishGrid();
+  bool CheckBlockFormat(int code);
+  bool ReadPositionBlock(int code);
+  bool ElementIndicesValid() const;
+
+  std::vector<Field> fields_;
+  const char* lineBegin_ = nullptr;
+  const char* lineEnd_ = nullptr;
+  std::vector<double> scratch_;
+};
+
+// Reserves room for n items; a large block is backed by huge pages.
+template <class T>
+void ReserveLarge(std::vector<T>& v, size_t n) {
+  v.reserve(n);
+  mirvex::AdviseHugePages(v.data(), v.capacity() * sizeof(T));
+}
+
+// Element record of 1 to 4 nodes (type 0, 10, 20, 30).
+ElementRecord MakeElement(const int32_t* nodes, int count);

@@ -1,0 +1,457 @@
+// Point-row layouts (FormatType 2, 3, 5, 6, 23, 24, 52, 102, 103), the
+// triangulated layouts 112 and 113, the segment layouts 32 and 33, labelled
+// points (53) and the CAD file name (300), with the point clean-up they share.
+#include <algorithm>
+#include <cmath>
+
+#include "CCSVReader.h"
+#include "DelaunayTriangulator.h"
+#include "MatrixRoutines.h"
+#include "TextEncoding.h"
+
+namespace {
+
+using Point3 = CCSVReader::Point3;
+
+// Total order of doubles: -0 equals +0, NaN after every number, NaNs equal.
+inline int Compare(double a, double b) {
+  if (a < b) return -1;
+  if (a > b) return 1;
+  if (a == b) return 0;
+  const bool na = std::isnan(a), nb = std::isnan(b);
+  return na == nb ? 0 : (na ? 1 : -1);
+}
+
+struct SortKey {
+  double A, B, C;  // compared in this order
+  int32_t Index;
+};
+
+inline bool KeyLess(const SortKey& p, const SortKey& q) {
+  int c = Compare(p.A, q.A);
+  if (c == 0) c = Compare(p.B, q.B);
+  if (c == 0) c = Compare(p.C, q.C);
+  return c != 0 ? c < 0 : p.Index < q.Index;
+}
+
+// Keys of points[0, n) in the order y, x, z (yFirst) or x, y, z.
+std::vector<SortKey> SortedKeys(const Point3* points, size_t n, bool yFirst) {
+  std::vector<SortKey> keys(n);
+  for (size_t i = 0; i < n; ++i) {
+    const Point3& p = points[i];
+    keys[i] = yFirst ? SortKey{p[1], p[0], p[2], static_cast<int32_t>(i)}
+                     : SortKey{p[0], p[1], p[2], static_cast<int32_t>(i)};
+  }
+  std::sort(keys.begin(), keys.end(), KeyLess);
+  return keys;
+}
+
+// Rows of `rows` taken in `order`.
+void PermuteRows(ValueRowTable& rows, const std::vector<int32_t>& order) {
+  const size_t w = static_cast<size_t>(rows.Width);
+  std::vector<double> out(order.size() * w);
+  for (size_t k = 0; k < order.size(); ++k)
+    std::copy_n(rows.Row(static_cast<size_t>(order[k])), w, out.data() + k * w);
+  rows.Values.swap(out);
+}
+
+void PermutePoints(std::vector<Point3>& points, const std::vector<int32_t>& order) {
+  std::vector<Point3> out(order.size());
+  for (size_t k = 0; k < order.size(); ++k) out[k] = points[static_cast<size_t>(order[k])];
+  points.swap(out);
+}
+
+// Value rows and point list of [s, end) copied out.
+void CopyTail(const std::vector<Point3>& points, const ValueRowTable& rows, size_t s, bool withRows,
+              std::vector<Point3>& partPoints, ValueRowTable& partRows) {
+  partPoints.assign(points.begin() + static_cast<std::ptrdiff_t>(s), points.end());
+  partRows.Width = rows.Width;
+  if (withRows)
+    partRows.Values.assign(rows.Values.begin() + static_cast<std::ptrdiff_t>(s * static_cast<size_t>(rows.Width)),
+                           rows.Values.end());
+}
+
+void ReplaceTail(std::vector<Point3>& points, ValueRowTable& rows, size_t s, bool withRows,
+                 const std::vector<Point3>& partPoints, const ValueRowTable& partRows) {
+  points.resize(s);
+  points.insert(points.end(), partPoints.begin(), partPoints.end());
+  if (withRows) {
+    rows.Values.resize(s * static_cast<size_t>(rows.Width));
+    rows.Values.insert(rows.Values.end(), partRows.Values.begin(), partRows.Values.end());
+  }
+}
+
+// Delaunay triangles of the points in x and y.
+std::vector<std::array<int32_t, 3>> Triangulate(const std::vector<Point3>& points) {
+  if (points.size() <= 2) return {};
+  DelaunayTriangulator triangulator;
+  return triangulator.Run(points);
+}
+
+// Minimum fields and value-row width of each point-row layout.
+bool PointRowLayout(int formatType, int& minFields, int& width) {
+  switch (formatType) {
+    case 2: case 102: minFields = 3; width = 0; return true;
+    case 3: case 103: minFields = 4; width = 1; return true;
+    case 5: minFields = 6; width = 3; return true;
+    case 6: minFields = 7; width = 4; return true;
+    case 23: minFields = 5; width = 2; return true;
+    case 24: minFields = 9; width = 6; return true;
+    case 52: minFields = 7; width = 4; return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+std::vector<int32_t> CCSVReader::SortUniqueOrder(const Point3* keys, size_t n, bool xyOnly) const {
+  std::vector<int32_t> order;
+  if (n == 0) return order;
+  order.reserve(n);
+  // Points already in order (a second pass over cleaned points) skip the sort.
+  bool sorted = true;
+  for (size_t i = 1; i < n && sorted; ++i) {
+    const Point3& a = keys[i - 1];
+    const Point3& b = keys[i];
+    int c = Compare(a[1], b[1]);
+    if (c == 0) c = Compare(a[0], b[0]);
+    if (c == 0) c = Compare(a[2], b[2]);
+    sorted = c <= 0;
+  }
+  auto take = [&](int32_t index) {
+    if (order.empty() || !PointsEqual(keys[index], keys[order.back()])) order.push_back(index);
+  };
+  if (sorted) {
+    for (size_t i = 0; i < n; ++i) take(static_cast<int32_t>(i));
+  } else {
+    for (const SortKey& k : SortedKeys(keys, n, true)) take(k.Index);
+  }
+  if (xyOnly) {
+    // Of points with equal x and y (neighbours now) the smallest z stays.
+    size_t kept = 0;
+    int32_t previous = -1;
+    for (size_t k = 0; k < order.size(); ++k) {
+      const int32_t index = order[k];
+      const bool drop = previous >= 0 && std::fabs(keys[index][0] - keys[previous][0]) < Tolerance[0] &&
+                        std::fabs(keys[index][1] - keys[previous][1]) < Tolerance[1];
+      previous = index;
+      if (!drop) order[kept++] = index;
+    }
+    order.resize(kept);
+  }
+  return order;
+}
+
+void CCSVReader::SortUniqueWith(std::vector<Point3>& keys, std::vector<Point3>* points, ValueRowTable& rows,
+                                bool xyOnly) const {
+  const bool withRows = rows.Width > 0 && rows.Count() == keys.size() && !rows.Empty();
+  const std::vector<int32_t> order = SortUniqueOrder(keys.data(), keys.size(), xyOnly);
+  if (withRows) PermuteRows(rows, order);
+  if (points && points->size() == keys.size()) PermutePoints(*points, order);
+  PermutePoints(keys, order);
+}
+
+void CCSVReader::SortUniquePoints(std::vector<Point3>& points, ValueRowTable& rows) const {
+  SortUniqueWith(points, nullptr, rows, false);
+}
+
+void CCSVReader::SortUniquePointsXY(std::vector<Point3>& points, ValueRowTable& rows) const {
+  SortUniqueWith(points, nullptr, rows, true);
+}
+
+void CCSVReader::SortUniqueProjectedPoints(std::vector<Point3>& projected, std::vector<Point3>& points,
+                                           ValueRowTable& rows) const {
+  SortUniqueWith(projected, &points, rows, false);
+}
+
+void CCSVReader::SortUniqueProjectedPointsXY(std::vector<Point3>& projected, std::vector<Point3>& points,
+                                             ValueRowTable& rows) const {
+  SortUniqueWith(projected, &points, rows, true);
+}
+
+bool CCSVReader::CleanPart(size_t s, bool xyOnly, std::vector<Point3>& part, ValueRowTable& partRows) const {
+  if (s > Points.size()) return false;
+  CopyTail(Points, ValueRows, s, RowPerPoint(), part, partRows);
+  SortUniqueWith(part, nullptr, partRows, xyOnly);
+  return true;
+}
+
+void CCSVReader::ReplacePart(size_t s, const std::vector<Point3>& part, const ValueRowTable& partRows) {
+  ReplaceTail(Points, ValueRows, s, RowPerPoint(), part, partRows);
+}
+
+bool CCSVReader::RowPerPoint() const {
+  return ValueRows.Width > 0 && ValueRows.Count() == Points.size() && !ValueRows.Empty();
+}
+
+bool CCSVReader::MeshPartAsGrid(size_t s) {
+  std::vector<Point3> part;
+  ValueRowTable partRows;
+  int32_t columns = 0, rows = 0;
+  if (!CleanPart(s, false, part, partRows) || DetectGrid(part.data(), part.size(), columns, rows) != 1) return false;
+  GridColumns = columns;
+  GridRows = rows;
+  ReplacePart(s, part, partRows);
+  BuildGridQuads(Elements, columns, rows, static_cast<int32_t>(s));
+  return true;
+}
+
+bool CCSVReader::TriangulatePart(size_t s) {
+  std::vector<Point3> part;
+  ValueRowTable partRows;
+  if (!CleanPart(s, true, part, partRows)) return false;
+  const std::vector<std::array<int32_t, 3>> triangles = Triangulate(part);
+  if (triangles.empty()) return false;
+  ReplacePart(s, part, partRows);
+  const int32_t offset = static_cast<int32_t>(s);
+  Elements.reserve(Elements.size() + triangles.size());
+  for (const auto& t : triangles) {
+    const int32_t nodes[3] = {t[0] + offset, t[1] + offset, t[2] + offset};
+    AppendElement(nodes, 3);
+  }
+  return true;
+}
+
+bool CCSVReader::ElementIndicesValid() const {
+  const int64_t n = static_cast<int64_t>(Points.size());
+  for (const ElementRecord& e : Elements) {
+    const int32_t count = ElementNodeCount(e.Type);
+    for (int32_t k = 0; k < count; ++k)
+      if (e.Node[k] < 0 || e.Node[k] >= n) return false;
+  }
+  return true;
+}
+
+bool CCSVReader::ReadPointRows() {
+  const int code = FormatType;
+  int minFields = 0, width = 0;
+  if (!PointRowLayout(code, minFields, width)) return false;
+  if (!SkipHeaderLines()) return false;
+  ValueRows.Width = width;
+  const size_t lines = RemainingLineCount();
+  ReserveLarge(Points, lines);
+  ReserveLarge(ValueRows.Values, lines * static_cast<size_t>(width));
+  const bool parts = code == 2 || code == 3 || code == 102 || code == 103;
+  const bool grid = code == 2 || code == 3;
+  size_t partStart = 0;
+  bool giveUp = false;
+  double row[6];
+  int m = 0;
+  while (NextRowFields(m)) {
+    if (lineBegin_[0] == '<') {
+      if (Points.empty() || giveUp || !parts) continue;
+      if (grid ? MeshPartAsGrid(partStart) : TriangulatePart(partStart)) {
+        FormatType = 200;
+        DataKind = 5;
+        partStart = Points.size();
+      } else {
+        giveUp = true;
+        partStart = 0;
+        FormatType = code;
+      }
+      continue;
+    }
+    if (m < minFields) continue;
+    Points.push_back({Number(0), Number(1), Number(2)});
+    if (width > 0) {
+      for (int k = 0; k < width; ++k) row[k] = Number(3 + k);
+      if (code == 52)
+        for (int k = 0; k < width; ++k) row[k] = row[k] < 0.0 ? 0.0 : (row[k] > 1.0 ? 1.0 : row[k]);
+      ValueRows.Values.insert(ValueRows.Values.end(), row, row + width);
+    }
+  }
+  if (FormatType == 200) {
+    // A closing "<" row leaves an empty last part: nothing more to mesh.
+    if (partStart == Points.size() || (grid ? MeshPartAsGrid(partStart) : TriangulatePart(partStart))) {
+      DataKind = 5;
+      return ElementIndicesValid();
+    }
+    // The last part can't be meshed: the earlier parts keep their elements,
+    // as if this part had been the first to fail.
+    FormatType = code;
+    giveUp = true;
+  }
+  if (giveUp) {
+    DataKind = 2;
+    return ElementIndicesValid();
+  }
+  switch (code) {
+    case 5: case 6:
+      DataKind = 3;
+      break;
+    case 23: case 24:
+      FinishGrid();  // on the file order
+      break;
+    case 52:
+      SortUniquePoints(Points, ValueRows);
+      DataKind = 4;
+      break;
+    case 102: case 103:
+      SortUniquePoints(Points, ValueRows);
+      if (Points.size() > 2) TriangulatePart(0);
+      DataKind = Elements.empty() ? 2 : 5;
+      break;
+    default:  // 2, 3
+      SortUniquePoints(Points, ValueRows);
+      FinishGrid();
+      break;
+  }
+  return true;
+}
+
+bool CCSVReader::ReadTriangulatedRows() {
+  if (!SkipHeaderLines()) return false;
+  const bool withValue = FormatType == 113;
+  ValueRows.Width = withValue ? 1 : 0;
+  struct Part {
+    size_t Start, End;
+    double Normal[3];
+  };
+  std::vector<Part> parts;
+  std::vector<Point3> all;
+  std::vector<double> values;
+  double normal[3] = {0.0, 0.0, 1.0};
+  bool expectNormal = true;
+  size_t start = 0;
+  auto closePart = [&] {
+    parts.push_back({start, all.size(), {normal[0], normal[1], normal[2]}});
+    start = all.size();
+  };
+  int m = 0;
+  while (NextRowFields(m)) {
+    if (lineBegin_[0] == '<') {
+      closePart();
+      expectNormal = true;
+      continue;
+    }
+    if (expectNormal) {
+      if (m < 3) continue;
+      normal[0] = Number(0);
+      normal[1] = Number(1);
+      normal[2] = Number(2);
+      if (NormalizeVector(normal) >= 2.2250738585072014e-308) expectNormal = false;
+      continue;
+    }
+    if (m < (withValue ? 4 : 3)) continue;
+    all.push_back({Number(0), Number(1), Number(2)});
+    if (withValue) values.push_back(Number(3));
+  }
+  closePart();
+
+  const double up[3] = {0.0, 0.0, 1.0};
+  for (const Part& part : parts) {
+    const size_t n = part.End - part.Start;
+    if (n <= 2) continue;
+    std::vector<Point3> points(all.begin() + static_cast<std::ptrdiff_t>(part.Start),
+                               all.begin() + static_cast<std::ptrdiff_t>(part.End));
+    ValueRowTable rows;
+    rows.Width = ValueRows.Width;
+    if (withValue)
+      rows.Values.assign(values.begin() + static_cast<std::ptrdiff_t>(part.Start),
+                         values.begin() + static_cast<std::ptrdiff_t>(part.End));
+    ComputeBoundingBox(points);
+    const double c[3] = {(BoundingBox[0] + BoundingBox[1]) * 0.5, (BoundingBox[2] + BoundingBox[3]) * 0.5,
+                         (BoundingBox[4] + BoundingBox[5]) * 0.5};
+    double m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    Matrix4RotateToVector(m, part.Normal, up);
+    Matrix4Translate(m, -c[0], -c[1], -c[2]);
+    std::vector<Point3> projected(n);
+    for (size_t i = 0; i < n; ++i) {
+      const Point3& p = points[i];
+      for (int a = 0; a < 3; ++a)
+        projected[i][static_cast<size_t>(a)] = m[a] * p[0] + m[4 + a] * p[1] + m[8 + a] * p[2] + m[12 + a];
+    }
+    SortUniqueProjectedPointsXY(projected, points, rows);
+    const std::vector<std::array<int32_t, 3>> triangles = Triangulate(projected);
+    const int32_t offset = static_cast<int32_t>(Points.size());
+    for (const auto& t : triangles) {
+      const int32_t nodes[3] = {t[0] + offset, t[1] + offset, t[2] + offset};
+      AppendElement(nodes, 3);
+    }
+    Points.insert(Points.end(), points.begin(), points.end());
+    ValueRows.Values.insert(ValueRows.Values.end(), rows.Values.begin(), rows.Values.end());
+  }
+  return Points.size() >= 3 && !Elements.empty();
+}
+
+bool CCSVReader::ReadSegmentRows() {
+  if (!SkipHeaderLines()) return false;
+  const bool withValues = FormatType == 33;
+  const int minFields = withValues ? 8 : 6;
+  ValueRows.Width = withValues ? 1 : 0;
+  int m = 0;
+  while (NextRowFields(m)) {
+    if (m < minFields) continue;
+    Points.push_back({Number(0), Number(1), Number(2)});
+    Points.push_back({Number(3), Number(4), Number(5)});
+    if (withValues) {
+      ValueRows.Values.push_back(Number(6));
+      ValueRows.Values.push_back(Number(7));
+    }
+  }
+  if (Points.size() < 2) return false;
+  const size_t segments = Points.size() / 2;
+  Elements.reserve(segments);
+  for (size_t k = 0; k < segments; ++k) {
+    const int32_t nodes[2] = {static_cast<int32_t>(2 * k), static_cast<int32_t>(2 * k + 1)};
+    AppendElement(nodes, 2);
+  }
+  WeldSegmentPoints(Elements, Points, ValueRows);
+  return true;
+}
+
+void CCSVReader::WeldSegmentPoints(std::vector<ElementRecord>& elements, std::vector<Point3>& points,
+                                   ValueRowTable& rows) const {
+  if (points.size() < 3 || elements.empty()) return;
+  const std::vector<SortKey> keys = SortedKeys(points.data(), points.size(), false);
+  std::vector<int32_t> merged(points.size());
+  std::vector<Point3> out;
+  out.reserve(points.size());
+  int32_t start = -1;
+  for (const SortKey& k : keys) {
+    if (start < 0 || !PointsEqual(points[static_cast<size_t>(k.Index)], points[static_cast<size_t>(start)])) {
+      start = k.Index;
+      out.push_back(points[static_cast<size_t>(start)]);
+    }
+    merged[static_cast<size_t>(k.Index)] = static_cast<int32_t>(out.size() - 1);
+  }
+  for (ElementRecord& e : elements) {
+    const int32_t count = ElementNodeCount(e.Type);
+    for (int32_t j = 0; j < count; ++j)
+      if (e.Node[j] >= 0 && static_cast<size_t>(e.Node[j]) < merged.size())
+        e.Node[j] = merged[static_cast<size_t>(e.Node[j])];
+  }
+  if (!rows.Empty() && rows.Width > 0) {
+    const size_t w = static_cast<size_t>(rows.Width);
+    const size_t n = std::min(rows.Count(), merged.size());
+    std::vector<double> cut(out.size() * w, 0.0);
+    // Ascending read index: where ends merge, the latest row stays.
+    for (size_t i = 0; i < n; ++i) std::copy_n(rows.Row(i), w, cut.data() + static_cast<size_t>(merged[i]) * w);
+    rows.Values.swap(cut);
+  }
+  points.swap(out);
+}
+
+bool CCSVReader::ReadLabelRows() {
+  if (!SkipHeaderLines()) return false;
+  int m = 0;
+  while (NextRowFields(m)) {
+    if (m < 8) continue;
+    Points.push_back({Number(0), Number(1), Number(2)});
+    PointLabel label;
+    label.Text = FieldText(3);
+    label.Size = Integer(4);
+    label.Color[0] = Number(5);
+    label.Color[1] = Number(6);
+    label.Color[2] = Number(7);
+    Labels.push_back(std::move(label));
+  }
+  return true;
+}
+
+bool CCSVReader::ReadCadFileName() {
+  if (!SkipHeaderLines()) return false;
+  if (!NextDataLine()) return false;
+  CadFileName = mirvex::DecodeToUtf8(LineReader.CurrentLine);
+  return true;
+}

@@ -1,0 +1,612 @@
+#include "CCSVReader.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CShapeData.h"
+#include "TestSupport.h"
+
+using mirvex::test::DataPath;
+using mirvex::test::TempDir;
+using mirvex::test::WriteBytes;
+
+namespace {
+
+std::unique_ptr<CCSVReader> ReadPath(const std::string& path, bool& ok, const char* language = "English",
+                                     bool memoryMode = true) {
+  auto r = std::make_unique<CCSVReader>();
+  r->LineReader.FileName = path;
+  r->LineReader.AllowMemoryMode = memoryMode;
+  r->SetLanguageName(language);
+  ok = r->OpenFile();
+  return r;
+}
+
+// Reads `text` written to a temporary file.
+std::unique_ptr<CCSVReader> ReadText(const std::string& text, bool& ok, const char* language = "English") {
+  TempDir dir;
+  const std::string path = dir.File("t.csv");
+  WriteBytes(path, text);
+  return ReadPath(path, ok, language);
+}
+
+std::string Header(int code) { return "FormatType," + std::to_string(code) + "\nh1\nh2\n"; }
+
+std::vector<std::string> Messages(const CCSVReader& r) {
+  std::vector<std::string> m;
+  r.GetMessages(m);
+  return m;
+}
+
+}  // namespace
+
+// One fixture per FormatType code and header variant, and tables written by
+// other tools.
+TEST(CCSVReader, FixtureTable) {
+  struct Expect {
+    const char* file;
+    int formatType, dataKind;
+    size_t points, elements;
+    int valueWidth;
+    size_t valueRows, namedArrays;
+    double box[6];
+  };
+  const Expect cases[] = {
+      {"ft1_header.csv", 1, 1, 9, 4, 0, 0, 0, {0, 2, 0, 2, 1, 9}},
+      {"ft1_header_corner.csv", 1, 1, 6, 2, 0, 0, 0, {0, 2, 10, 20, 1, 6}},
+      {"ft1_noheader.csv", 1, 1, 15, 8, 0, 0, 0, {0, 4, 0, 2, 0, 14}},
+      {"ft2_grid.csv", 2, 1, 12, 6, 0, 0, 0, {0, 3, 0, 1, 0, 4}},
+      {"ft2_parts.csv", 200, 5, 10, 3, 0, 0, 0, {0, 2, 0, 0.5, 0, 2.5}},
+      {"ft3_grid.csv", 3, 1, 9, 4, 1, 9, 0, {0, 2, 0, 1, 0, 3}},
+      {"ft4_steps.csv", 4, 1, 6, 2, 0, 0, 0, {0, 1, 10, 12, 1, 6}},
+      {"ft5_vectors.csv", 5, 3, 3, 0, 3, 3, 0, {0, 2, 0, 1, 0, 0}},
+      {"ft6_vectors.csv", 6, 3, 3, 0, 4, 3, 0, {0, 2, 0, 1, 0, 0}},
+      {"ft23_grid.csv", 23, 1, 6, 2, 2, 6, 0, {0, 2, 0, 0.5, 0, 2.5}},
+      {"ft24_ellipses.csv", 24, 8, 4, 1, 6, 4, 0, {0, 1, 0, 0.5, 0, 1.5}},
+      {"ft32_segments.csv", 32, 5, 3, 2, 0, 0, 0, {0, 1, 0, 1, 0, 0}},
+      {"ft33_segments.csv", 33, 5, 3, 2, 1, 3, 0, {0, 1, 0, 1, 0, 0}},
+      {"ft52_colours.csv", 52, 4, 2, 0, 4, 2, 0, {0, 1, 0, 2, 0, 3}},
+      {"ft53_labels.csv", 53, 7, 2, 0, 0, 0, 0, {0, 1, 0, 1, 0, 1}},
+      {"ft102_header.csv", 102, 5, 5, 4, 0, 0, 0, {0, 2, 0, 2, 1, 5}},
+      {"ft102_noheader.csv", 102, 5, 5, 4, 0, 0, 0, {0, 2, 0, 2, 1, 5}},
+      {"ft103_noheader.csv", 103, 5, 5, 4, 1, 5, 0, {0, 2, 0, 2, 1, 5}},
+      {"ft112_planes.csv", 112, 5, 7, 3, 0, 0, 0, {0, 5, 0, 1, 0, 1}},
+      {"ft113_planes.csv", 113, 5, 4, 2, 1, 4, 0, {0, 1, 0, 1, 0, 0}},
+      {"ft200_mesh.csv", 200, 5, 4, 2, 1, 4, 2, {0, 1, 0, 1, 0, 0}},
+      {"ft200_arrays.csv", 200, 5, 3, 1, 1, 0, 2, {0, 1, 0, 1, 0, 0}},
+      {"ft201_numbered.csv", 201, 5, 3, 1, 1, 3, 0, {0, 1, 0, 1, 0, 0}},
+      {"ft210_elements.csv", 210, 5, 4, 2, 1, 2, 0, {0, 1, 0, 1, 0, 0}},
+      {"ft300_cad.csv", 300, 6, 0, 0, 0, 0, 0, {0, 0, 0, 0, 0, 0}},
+      {"numpy_savetxt_4col.txt", 103, 5, 20, 0, 1, 20, 0, {0, 0, 0, 0, 0, 0}},
+      {"numpy_savetxt_ft3.csv", 3, 1, 9, 4, 1, 9, 0, {0, 2, 0, 2, 0, 4}},
+      {"python_csv_ft5.csv", 5, 3, 4, 0, 3, 4, 0, {0, 3, 0, 0, 0, 0}},
+      {"libreoffice_ft200.csv", 200, 5, 3, 1, 1, 0, 1, {0, 1, 0, 1, 0, 0}},
+  };
+  for (const Expect& c : cases) {
+    SCOPED_TRACE(c.file);
+    bool ok = false;
+    auto r = ReadPath(DataPath(std::string("csv/") + c.file), ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(r->FormatType, c.formatType);
+    EXPECT_EQ(r->DataKind, c.dataKind);
+    EXPECT_EQ(r->Points.size(), c.points);
+    if (c.elements) {
+      EXPECT_EQ(r->Elements.size(), c.elements);
+    }
+    if (c.valueRows) {
+      EXPECT_EQ(r->ValueRows.Width, c.valueWidth);
+    }
+    EXPECT_EQ(r->ValueRows.Count(), c.valueRows);
+    EXPECT_EQ(r->NamedArrays.size(), c.namedArrays);
+    EXPECT_TRUE(Messages(*r).empty());
+    if (c.box[1] > c.box[0] || c.points == 0) {
+      for (int k = 0; k < 6; ++k) EXPECT_DOUBLE_EQ(r->BoundingBox[k], c.box[k]) << k;
+    }
+    // The stream mode (no memory for the whole file) reads the same.
+    auto streamed = ReadPath(DataPath(std::string("csv/") + c.file), ok, "English", false);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(streamed->Points, r->Points);
+    EXPECT_EQ(streamed->ValueRows.Values, r->ValueRows.Values);
+    EXPECT_EQ(streamed->Elements.size(), r->Elements.size());
+    const int64_t n = static_cast<int64_t>(r->Points.size());
+    for (const ElementRecord& e : r->Elements)
+      for (int k = 0; k < ElementNodeCount(e.Type); ++k) {
+        EXPECT_GE(e.Node[k], 0);
+        EXPECT_LT(e.Node[k], n);
+      }
+  }
+}
+
+TEST(CCSVReader, FixtureContents) {
+  bool ok = false;
+  auto r = ReadPath(DataPath("csv/ft200_mesh.csv"), ok);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(r->HeaderLine1, "header one");
+  EXPECT_EQ(r->NamedArrays[0].Name, "Depth, metres");
+  EXPECT_EQ(r->NamedArrays[1].Name, "Speed");
+  EXPECT_EQ(r->NamedArrays[1].Values, (std::vector<double>{0.5, 0.6, 0.7, 0.8}));
+  EXPECT_EQ(r->Elements[1].Type, 20);
+  EXPECT_EQ(r->Elements[1].Node[1], 3);
+
+  r = ReadPath(DataPath("csv/ft200_arrays.csv"), ok);
+  EXPECT_EQ(r->NamedArrays[1].Name, "B");  // a name row without '=' is the name
+
+  r = ReadPath(DataPath("csv/ft201_numbered.csv"), ok);
+  EXPECT_EQ(r->PointNumbers, (std::vector<int32_t>{101, 102, 103}));
+  EXPECT_EQ(r->ValueRows.Values, (std::vector<double>{0.0, 5.0, 0.0}));
+  EXPECT_EQ(r->Elements[0].Node[0], 0);
+  EXPECT_EQ(r->Elements[0].Node[2], 2);
+
+  r = ReadPath(DataPath("csv/ft33_segments.csv"), ok);
+  EXPECT_EQ(r->ValueRows.Values, (std::vector<double>{1.0, 3.0, 4.0}));  // the later row wins at the shared end
+
+  r = ReadPath(DataPath("csv/ft52_colours.csv"), ok);
+  EXPECT_EQ(std::vector<double>(r->ValueRows.Values.begin(), r->ValueRows.Values.begin() + 4),
+            (std::vector<double>{1.0, 0.5, 0.0, 1.0}));
+
+  r = ReadPath(DataPath("csv/ft53_labels.csv"), ok);
+  ASSERT_EQ(r->Labels.size(), 2u);
+  EXPECT_EQ(r->Labels[1].Text, "beta");
+  EXPECT_EQ(r->Labels[1].Size, 10);
+  EXPECT_EQ(r->Labels[1].Color[1], 1.0);
+
+  r = ReadPath(DataPath("csv/ft53_cp932.csv"), ok);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(r->Labels[0].Text, "測点");
+
+  r = ReadPath(DataPath("csv/ft300_cad.csv"), ok);
+  EXPECT_EQ(r->CadFileName, "drawings/plan view.dxf");  // blanks kept
+
+  r = ReadPath(DataPath("csv/libreoffice_ft200.csv"), ok);
+  EXPECT_EQ(r->HeaderLine1, "\"exported sheet, page 1\",,");
+  EXPECT_EQ(r->NamedArrays[0].Name, "Heat,,");
+  EXPECT_EQ(r->NamedArrays[0].Values, (std::vector<double>{1.5, 2.5, 3.5}));
+
+  r = ReadPath(DataPath("csv/numpy_savetxt_4col.txt"), ok);
+  EXPECT_GT(r->Elements.size(), 0u);
+  EXPECT_NEAR(r->Points[0][1], 0.0, 1.0);
+}
+
+TEST(CCSVReader, HeaderRowDetection) {
+  const struct {
+    std::vector<std::string> fields;
+    bool header;
+  } cases[] = {
+      {{"1", "2"}, true},
+      {{"1", "2", "3"}, false},
+      {{"x", "y", "z"}, true},
+      {{"1e5", "2", "3"}, false},
+      {{"1e", "2", "3"}, true},
+      {{"e1", "2", "3"}, true},
+      {{"-", "2", "3"}, false},
+      {{"1x5", "2", "3"}, true},
+      {{"1D5", "2", "3"}, false},
+      {{"1", "", "3"}, true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CCSVReader::IsHeaderRow(c.fields), c.header) << c.fields[0];
+}
+
+TEST(CCSVReader, FormatTypeRowAndNumbers) {
+  for (const char* sep : {",", ";", "\t", " "}) {
+    bool ok = false;
+    auto r = ReadText(std::string("FormatType") + sep + "2\n\n%x\n0,0,0\n1,0,0\n", ok);
+    EXPECT_TRUE(ok) << int(sep[0]);
+    EXPECT_EQ(r->FormatType, 2);
+    EXPECT_EQ(r->HeaderLine2, "%x");
+  }
+  bool ok = false;
+  auto r = ReadText(Header(2) + "2.5D-1,1.5d+03,-1E2\n% skipped\n\n!skipped\n1,2,3\n[GraphDraw]\n9,9,9\n", ok);
+  ASSERT_TRUE(ok);
+  ASSERT_EQ(r->Points.size(), 2u);
+  EXPECT_EQ(r->Points[1][0], 0.25);  // sorted by y
+  EXPECT_EQ(r->Points[1][1], 1500.0);
+  EXPECT_EQ(r->Points[1][2], -100.0);
+
+  // Rows too short, too long, non-numeric and a field of 600 characters.
+  r = ReadText(Header(2) + "1,2\n1,2,3,4,5\nabc,2,3\n" + std::string(600, '7') + ",1,1\n2x,1,1\n", ok);
+  ASSERT_TRUE(ok);
+  ASSERT_EQ(r->Points.size(), 3u);
+  EXPECT_EQ(r->Points[0][0], 2.0);  // "2x" reads its leading number (sorted by y first)
+  EXPECT_EQ(r->Points[1][0], 0.0);  // "abc"
+  EXPECT_EQ(r->Points[2][0], 1.0);
+
+  // A bare matrix reads a D exponent without the Fortran rule.
+  r = ReadText("1,2.5D-1,3,4,5\n6,7,8,9,10\n", ok);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(r->Points[1][2], 2.5);
+
+  // CR-only line ends.
+  r = ReadText("FormatType,5\rh\rh\r0,0,0,1,2,3\r1,1,1,4,5,6\r", ok);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(r->Points.size(), 2u);
+  EXPECT_EQ(r->ValueRows.Values.back(), 6.0);
+}
+
+TEST(CCSVReader, FailuresWithoutMessage) {
+  const char* texts[] = {
+      "",                         // empty file
+      "\n\n",                     // first row without two fields
+      "x,y,z\n1,2,3\n",           // header of letters: layout 0
+      "FormatType,77\nh\nh\n",    // unknown code
+      "FormatType,2\nonly one\n",  // missing header line
+      "FormatType,300\nh\nh\n",   // no CAD file row
+      "FormatType,32\nh\nh\n1,2,3\n",
+      "FormatType,112\nh\nh\n0,0,1\n0,0,0\n1,0,0\n",
+  };
+  for (const char* t : texts) {
+    bool ok = true;
+    auto r = ReadText(t, ok);
+    EXPECT_FALSE(ok) << t;
+    EXPECT_TRUE(Messages(*r).empty()) << t;
+  }
+}
+
+TEST(CCSVReader, OpenMessages) {
+  bool ok = true;
+  auto r = ReadPath("/no/such/file.csv", ok);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(Messages(*r), (std::vector<std::string>{"file not found"}));
+  r = ReadPath("/no/such/file.csv", ok, "Japanese");
+  EXPECT_EQ(Messages(*r), (std::vector<std::string>{"ファイルがありません"}));
+  CCSVReader quiet;
+  quiet.LineReader.FileName = "/no/such/file.csv";
+  quiet.ReportFlag = false;
+  EXPECT_FALSE(quiet.OpenFile());
+  EXPECT_TRUE(Messages(quiet).empty());
+
+  // An entry that exists but can't be opened as a file: a bound socket.
+  TempDir dir;
+  const std::string path = dir.File("locked.csv");
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(path.size(), sizeof address.sun_path);
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  r = ReadPath(path, ok);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(Messages(*r), (std::vector<std::string>{"Open Error", "The file is being used by another application"}));
+  r = ReadPath(path, ok, "Japanese");
+  EXPECT_EQ(Messages(*r),
+            (std::vector<std::string>{"ファイルを開けません\nエクセルなどで使われている可能性があります"}));
+  ::close(fd);
+}
+
+TEST(CCSVReader, GridLayouts) {
+  bool ok = false;
+  // Rows of different lengths: points without elements.
+  auto r = ReadText(Header(1) + ",0,1,2\n0,1,2,3\n1,4,5\n", ok);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(r->DataKind, 2);
+  EXPECT_EQ(r->Points.size(), 5u);
+  EXPECT_TRUE(r->Elements.empty());
+  // Three numbers without a label: the first is the corner cell.
+  r = ReadText(Header(1) + "0,1,2\n0,1,2\n1,3,4\n", ok);
+  EXPECT_EQ(r->GridColumns, 2);
+  EXPECT_EQ(r->Points[0][0], 1.0);
+  // One grid row only.
+  r = ReadText(Header(1) + ",0,1,2\n0,1,2,3\n", ok);
+  EXPECT_EQ(r->DataKind, 2);
+  // Quadrilaterals in Z order, column by column.
+  r = ReadText(Header(1) + ",0,1,2\n0,1,2,3\n1,4,5,6\n", ok);
+  ASSERT_EQ(r->Elements.size(), 2u);
+  EXPECT_EQ(r->Elements[1].Type, 30);
+  EXPECT_EQ(std::vector<int32_t>(r->Elements[1].Node, r->Elements[1].Node + 4), (std::vector<int32_t>{1, 2, 4, 5}));
+  EXPECT_EQ(r->GridColumns, 3);
+  EXPECT_EQ(r->GridRows, 2);
+  // FormatType 4 accumulates its steps.
+  r = ReadText(Header(4) + "0,0.1\n0,1\n0,0,0,0,0,0,0,0,0,0,0\n1,1,1,1,1,1,1,1,1,1,1\n", ok);
+  ASSERT_EQ(r->Points.size(), 22u);
+  double x = 0.0;
+  for (int i = 0; i < 10; ++i) x += 0.1;
+  EXPECT_EQ(r->Points[10][0], x);
+  EXPECT_NE(r->Points[10][0], 1.0);
+  EXPECT_EQ(r->DataKind, 1);
+  // The second start row missing.
+  r = ReadText(Header(4) + "0,0.1\n", ok);
+  EXPECT_FALSE(ok);
+}
+
+TEST(CCSVReader, PointRowCleanUp) {
+  bool ok = false;
+  // 10 x 10 grid in scrambled order: sorted by y then x.
+  std::string text = Header(2);
+  for (int k = 0; k < 100; ++k) {
+    const int i = (k * 37) % 100;
+    text += std::to_string(i % 10) + "," + std::to_string(i / 10) + ",1\n";
+  }
+  auto r = ReadText(text, ok);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(r->DataKind, 1);
+  EXPECT_EQ(r->Elements.size(), 81u);
+  EXPECT_EQ(r->Points[11][0], 1.0);
+  EXPECT_EQ(r->Points[11][1], 1.0);
+
+  // Column by column in file order: no grid for 23.
+  r = ReadText(Header(23) + "0,0,0,1,1\n0,1,0,1,1\n1,0,0,1,1\n1,1,0,1,1\n", ok);
+  EXPECT_EQ(r->DataKind, 2);
+  EXPECT_TRUE(r->Elements.empty());
+
+  // 102 on one line of y: no triangle, points kept sorted.
+  r = ReadText(Header(102) + "2,0,0\n0,0,0\n1,0,0\n", ok);
+  EXPECT_EQ(r->DataKind, 2);
+  EXPECT_EQ(r->Points[0][0], 0.0);
+  // Same x and y, different z: the smaller z stays.
+  r = ReadText(Header(102) + "0,0,5\n1,0,0\n0,1,0\n0,0,2\n", ok);
+  ASSERT_EQ(r->Points.size(), 3u);
+  EXPECT_EQ(r->Points[0][2], 2.0);
+  EXPECT_EQ(r->DataKind, 5);
+
+  // NaN coordinates sort after every number and are kept.
+  r = ReadText(Header(2) + "nan,0,0\n1,nan,0\n0,0,0\nnan,nan,nan\n2,1,0\n", ok);
+  ASSERT_TRUE(ok);
+  ASSERT_EQ(r->Points.size(), 5u);
+  EXPECT_EQ(r->Points[0][0], 0.0);
+  EXPECT_TRUE(std::isnan(r->Points[4][1]));
+  EXPECT_FALSE(std::isnan(r->BoundingBox[0]));
+}
+
+TEST(CCSVReader, MultiPartFiles) {
+  bool ok = false;
+  const std::string grid = "0,0,1\n1,0,1\n0,1,1\n1,1,1\n";
+  // A last part that isn't a grid: the earlier part keeps its elements.
+  auto r = ReadText(Header(2) + grid + "<\n5,5,5\n6,6,6\n", ok);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(r->FormatType, 2);
+  EXPECT_EQ(r->DataKind, 2);
+  EXPECT_EQ(r->Points.size(), 6u);
+  ASSERT_EQ(r->Elements.size(), 1u);
+  // A middle part that fails: give up, later "<" rows ignored.
+  r = ReadText(Header(3) + "0,0,0,1\n<\n" + "0,0,1,2\n1,0,1,2\n0,1,1,2\n1,1,1,2\n<\n", ok);
+  EXPECT_EQ(r->FormatType, 3);
+  EXPECT_EQ(r->DataKind, 2);
+  EXPECT_TRUE(r->Elements.empty());
+  EXPECT_EQ(r->ValueRows.Count(), 5u);
+  // Triangulated parts.
+  r = ReadText(Header(102) + "0,0,0\n1,0,0\n0,1,0\n<\n5,5,0\n6,5,0\n5,6,0\n", ok);
+  EXPECT_EQ(r->FormatType, 200);
+  ASSERT_EQ(r->Elements.size(), 2u);
+  EXPECT_GE(r->Elements[1].Node[0], 3);
+  // "<" rows don't split layouts without parts.
+  r = ReadText(Header(5) + "0,0,0,1,1,1\n<\n1,1,1,1,1,1\n", ok);
+  EXPECT_EQ(r->FormatType, 5);
+  EXPECT_EQ(r->Points.size(), 2u);
+}
+
+TEST(CCSVReader, PlanesSegmentsLabels) {
+  bool ok = false;
+  // A zero normal is skipped; the next row is the normal.
+  auto r = ReadText(Header(112) + "0,0,0\n1,0,0\n3,0,0\n3,1,0\n3,0,1\n3,1,1\n", ok);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(r->Points.size(), 4u);
+  EXPECT_EQ(r->Elements.size(), 2u);
+  // One segment keeps its two points.
+  r = ReadText(Header(32) + "0,0,0,1,1,1\n", ok);
+  EXPECT_EQ(r->Points.size(), 2u);
+  EXPECT_EQ(r->Elements.size(), 1u);
+  // A blank splits a label text.
+  r = ReadText(Header(53) + "0,0,0,two words,1,0,0,0\n", ok);
+  ASSERT_EQ(r->Labels.size(), 1u);
+  EXPECT_EQ(r->Labels[0].Text, "two");
+  EXPECT_EQ(r->Labels[0].Size, 0);
+  EXPECT_EQ(r->Labels[0].Color[0], 1.0);
+}
+
+TEST(CCSVReader, BlockFormatMessages) {
+  const std::string pts = "<point>\n0,0,0\n1,0,0\n0,1,0\n";
+  const struct {
+    int code;
+    std::string body;
+    const char* language;
+    const char* message;  // nullptr: the read succeeds
+  } cases[] = {
+      {200, pts + "<element>\n0,1,2\n<data>\n1\n2\n", "English", "The number of data points and the number is different"},
+      {200, pts + "<element>\n0,1,2\n<data_array>\nName=A\n1\n", "Japanese",
+       "The number of data points and the number is different"},
+      {200, "<point>\n0,0,0\n<element>\n0\n", "English", "A small number of points"},
+      {200, pts, "English", "There is no element in the data"},
+      {200, pts + "<element>\n0,1,3\n", "Japanese", "Point number of different elements"},
+      {200, pts + "<element>\n0,1,-1\n", "English", "Point number of different elements"},
+      {200, "<point>,extra\n0,0,0\n1,0,0\n<element>\n0,1,0,1,1\n", "English", nullptr},
+      {210, pts + "<element>\n0,1,2\n<data>\n1\n2\n3\n", "English",
+       "The number of data and the number of different elements"},
+      {201, "<point>\n1,0,0,0\n2,1,0,0\n<element>\n1,2\n<data>\n5\n", "Japanese", "点の数とデータの数が違います"},
+      {201, "<point>\n1,0,0,0\n2,1,0,0\n<element>\n1,2\n<data>\n5\n", "English",
+       "Number of data and the number of points is different"},
+      {201, "<point>\n1,0,0,0\n2,1,0,0\n<element>\n1,2\n<data>\n1,5\n6\n", "English",
+       "There is something wrong with the number of data points"},
+      {201, "<point>\n1,0,0,0\n<element>\n1\n", "English", "A small number of points"},
+      {201, "<point>\n1,0,0,0\n", "Japanese", "点の数が少ないです"},
+      {201, "<point>\n1,0,0,0\n2,0,0,0\n", "Japanese", "要素がありません"},
+      {201, "<point>\n1,0,0,0\n2,0,0,0\n", "English", "There is no element"},
+      {201, "<point>\n102,0,0,0\n102,1,0,0\n<element>\n102\n", "Japanese", "データの点番号が不正です"},
+      {201, "<point>\n101,0,0,0\n102,1,0,0\n103,0,1,0\n<element>\n101,104\n", "Japanese", "データの点番号が不正です"},
+      {201, "<point>\n101,0,0,0\n103,1,0,0\n<element>\n101,102\n", "English",
+       "There is something wrong with the number of data points"},
+      {201, "<point>\n101,0,0,0\n103,1,0,0\n<element>\n101,103\n<data>\n102,1\n", "English",
+       "There is something wrong with the number of data points"},
+      // Numbers far apart: no table sized by the largest number.
+      {201, "<point>\n-2000000000,0,0,0\n2000000000,1,0,0\n7,0,1,0\n<element>\n7,2000000000,-2000000000\n", "English",
+       nullptr},
+      {201, "<point>\n-2000000000,0,0,0\n2000000000,1,0,0\n-2000000000,0,1,0\n<element>\n7\n", "English",
+       "There is something wrong with the number of data points"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    bool ok = false;
+    auto r = ReadText(Header(c.code) + c.body, ok, c.language);
+    if (!c.message) {
+      EXPECT_TRUE(ok);
+      EXPECT_TRUE(Messages(*r).empty());
+      continue;
+    }
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(Messages(*r), (std::vector<std::string>{c.message}));
+  }
+  bool ok = false;
+  auto r = ReadText(Header(200) + "<point>,extra\n0,0,0\n1,0,0\n<element>\n0,1,0,1,1\n", ok);
+  EXPECT_EQ(r->Elements[0].Type, 30);  // five positions keep the first four
+  r = ReadText(Header(201) + "<point>\n-2000000000,0,0,0\n2000000000,1,0,0\n7,0,1,0\n<element>\n7,2000000000\n", ok);
+  EXPECT_EQ(r->Elements[0].Node[0], 2);
+  EXPECT_EQ(r->Elements[0].Node[1], 1);
+}
+
+TEST(CCSVReader, StoreIntoDataSet) {
+  const struct {
+    const char* file;
+    int dataKind, formatType;
+    int arrays, arrayKind, components;
+    const char* name;
+  } cases[] = {
+      {"ft200_mesh.csv", 5, 200, 1, 0, 1, ""},  // only the "<data>" rows reach the data set
+      {"ft200_arrays.csv", 5, 200, 2, 0, 1, "A"},
+      {"ft210_elements.csv", 5, 210, 1, 5, 1, ""},
+      {"ft52_colours.csv", 4, 52, 1, 6, 4, ""},
+      {"ft5_vectors.csv", 3, 5, 1, 1, 3, ""},
+      {"ft24_ellipses.csv", 8, 24, 1, 4, 6, ""},
+      {"ft1_header.csv", 1, 1, 0, 0, 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    CShapeData d;
+    d.LanguageName = "English";
+    std::vector<std::string> messages = {"old"};
+    ASSERT_TRUE(d.LoadFile(DataPath(std::string("csv/") + c.file), messages, true, false));
+    EXPECT_EQ(d.GetDataKind(), c.dataKind);
+    EXPECT_EQ(d.FormatType, c.formatType);
+    EXPECT_EQ(d.HeaderLine1, "header one");
+    const ModelData& m = d.Model.Entities.First()->Model;
+    EXPECT_EQ(m.DataArrays.Count(), c.arrays);
+    if (c.arrays) {
+      EXPECT_EQ(m.DataArrays.Items[0].Kind, c.arrayKind);
+      EXPECT_EQ(m.DataArrays.Items[0].Components, c.components);
+      EXPECT_EQ(m.DataArrays.Items[0].Name, c.name);
+      EXPECT_EQ(static_cast<size_t>(m.DataArrays.Items[0].ValueCount) * c.components,
+                m.DataArrays.Items[0].Values.size());
+    }
+  }
+  CShapeData d;
+  std::vector<std::string> messages;
+  ASSERT_TRUE(d.LoadFile(DataPath("csv/ft201_numbered.csv"), messages, true, false));
+  const ModelData& m = d.Model.Entities.First()->Model;
+  EXPECT_EQ(m.Points.PointNumbers, (std::vector<int64_t>{101, 102, 103}));
+  EXPECT_EQ(m.PointCount(), 3);
+  ASSERT_TRUE(d.LoadFile(DataPath("csv/ft1_header.csv"), messages, true, false));
+  EXPECT_EQ(d.GridSizeX, 3);
+  EXPECT_EQ(d.GridSizeY, 3);
+  EXPECT_EQ(d.Model.Entities.First()->Model.Elements.size(), 4u);
+  ASSERT_TRUE(d.LoadFile(DataPath("csv/ft53_labels.csv"), messages, true, false));
+  EXPECT_EQ(d.Model.Entities.First()->Model.Points.Labels.size(), 2u);
+}
+
+TEST(CCSVReader, FailedImportsReplaceMessages) {
+  CShapeData d;
+  d.LanguageName = "English";
+  std::vector<std::string> messages = {"old"};
+  EXPECT_FALSE(d.LoadFile("/no/such/table.csv", messages, true, false));
+  EXPECT_EQ(messages, (std::vector<std::string>{"file not found"}));
+  TempDir dir;
+  const std::string path = dir.File("bad.txt");
+  WriteBytes(path, "FormatType,99\nh\nh\n");
+  messages = {"old"};
+  EXPECT_FALSE(d.LoadFile(path, messages, true, false));
+  EXPECT_TRUE(messages.empty());
+  // A CAD file named in a table: never an empty success.
+  messages.clear();
+  EXPECT_FALSE(d.LoadFile(DataPath("csv/ft300_cad.csv"), messages, true, false));
+  EXPECT_EQ(messages, (std::vector<std::string>{"The CAD file can't be read: drawings/plan view.dxf"}));
+}
+
+TEST(CCSVReader, LongLinesAndBoundedBlocks) {
+  // Two grid rows of 100000 columns each, and a field of a megabyte.
+  std::string row0, row1;
+  for (int c = 0; c < 100000; ++c) {
+    row0 += "1 ";
+    row1 += "2 ";
+  }
+  bool ok = false;
+  auto r = ReadText(row0 + "\n" + row1 + "\n" + std::string(1 << 20, '5') + " 1\n", ok);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(r->DataKind, 1);
+  EXPECT_EQ(r->GridColumns, 100000);
+  EXPECT_EQ(r->GridRows, 2);
+
+  // One block of a longer file, read within its bounds in both modes.
+  const std::string first = Header(2) + "9,9,9\n";
+  const std::string second = Header(5) + "0,0,0,1,2,3\n1,1,1,4,5,6\n";
+  TempDir dir;
+  const std::string path = dir.File("blocks.txt");
+  WriteBytes(path, first + second + "#End\n");
+  for (bool memory : {true, false}) {
+    CCSVReader b;
+    b.LineReader.FileName = path;
+    b.LineReader.AllowMemoryMode = memory;
+    ASSERT_TRUE(b.LineReader.Open());
+    b.LineReader.Bounded = true;
+    b.LineReader.BoundStart = static_cast<int64_t>(first.size());
+    b.LineReader.BoundEnd = static_cast<int64_t>(first.size() + second.size());
+    b.LineReader.Rewind();
+    ASSERT_TRUE(b.ReadFormatTypeData()) << memory;
+    EXPECT_EQ(b.FormatType, 5);
+    EXPECT_EQ(b.Points.size(), 2u);
+    EXPECT_EQ(b.LineReader.CurrentLine, "1,1,1,4,5,6");
+  }
+}
+
+// The vectorised field splitter against a plain one, on random lines whose
+// fields and separator runs cross every block boundary.
+TEST(CCSVReader, SplitFieldsMatchesPlainSplitter) {
+  auto reference = [](const std::string& line) {
+    std::vector<std::string> out;
+    std::string field;
+    bool voided = false;
+    auto close = [&] {
+      if (field.size() >= 512) voided = true;
+      else if (!field.empty()) out.push_back(field);
+      field.clear();
+    };
+    for (char c : line) {
+      if (c == ' ' || c == ',' || c == '"' || c == ';' || c == '\t' || c == '\r' || c == '\n' || c == '\0') {
+        close();
+        if (c == '\r' || c == '\n') break;
+      } else {
+        field += c;
+      }
+    }
+    close();
+    if (voided) out.clear();
+    return out;
+  };
+  const char alphabet[] = {'1', '2', '.', 'e', '-', 'x', ' ', ',', '"', ';', '\t', '\0', '\xE6'};
+  uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) & 0x7FFF;
+  };
+  CCSVReader r;
+  std::vector<std::string> fields;
+  for (int round = 0; round < 3000; ++round) {
+    std::string line;
+    const int length = static_cast<int>(next() % (round < 2900 ? 80 : 1200));
+    const bool longFields = round >= 2900;
+    for (int i = 0; i < length; ++i)
+      line += longFields && next() % 50 != 0 ? '7' : alphabet[next() % sizeof alphabet];
+    r.LineReader.CurrentLine = line;
+    r.SplitFields(fields);
+    ASSERT_EQ(fields, reference(line)) << round;
+  }
+  for (size_t n : {511u, 512u}) {
+    r.LineReader.CurrentLine = "1," + std::string(n, '9') + ",2";
+    EXPECT_EQ(r.SplitFields(fields), n == 511u ? 3 : 0);
+  }
+}
