@@ -86,7 +86,7 @@ int32_t GridCell(double x, int32_t cells) {
 class CircleIndex {
  public:
   static constexpr int32_t kMaxCells = 16;
-  static constexpr size_t kShortList = 32;
+  static constexpr size_t kShortList = 128;
 
   // The finest grid has about 32 points per cell.
   void Setup(int32_t realCount) {
