@@ -80,56 +80,90 @@ int32_t GridCell(double x, int32_t cells) {
 // single cell. A live triangle is listed, with a copy of its circle, in every
 // cell of the first grid where its circumcircle's bounding square (widened
 // against rounding) covers at most kMaxCells cells, so every triangle whose
-// circle holds a point is listed in the point's cell of some grid.
+// circle holds a point is listed in the point's cell of some grid. Entries
+// name a pool slot and its generation; a removed triangle leaves a short list
+// at once, a long list lazily (it is swept once half of it is stale).
 class CircleIndex {
  public:
   static constexpr int32_t kMaxCells = 16;
+  static constexpr size_t kShortList = 128;
 
   // The finest grid has about 32 points per cell.
   void Setup(int32_t realCount) {
     int32_t cells = std::max(1, static_cast<int32_t>(std::sqrt(realCount / 32.0)));
     for (;;) {
-      levels_.push_back(Level{cells, std::vector<std::vector<Entry>>(static_cast<size_t>(cells) * cells)});
+      levels_.push_back(Level{cells, std::vector<List>(static_cast<size_t>(cells) * cells)});
       if (cells == 1) break;
       cells = std::max(1, cells / 4);
     }
   }
 
-  void Add(int32_t id, const Circle& c) {
-    const Entry entry{c, id};
-    ForCells(c, [&](std::vector<Entry>& list) { list.push_back(entry); });
+  void Add(int32_t slot, uint32_t generation, const Circle& c) {
+    const Entry entry{c, slot, generation};
+    ForCells(c, [&](List& list) { list.entries.push_back(entry); });
   }
 
-  void Remove(int32_t id, const Circle& c) {
-    ForCells(c, [&](std::vector<Entry>& list) {
-      for (Entry& e : list)
-        if (e.id == id) {
-          e = list.back();
-          list.pop_back();
-          break;
-        }
+  // live(slot, generation) tells whether an entry still names a live triangle;
+  // the removed one must already count as dead.
+  template <class Live>
+  void Remove(int32_t slot, uint32_t generation, const Circle& c, Live live) {
+    ForCells(c, [&](List& list) {
+      std::vector<Entry>& entries = list.entries;
+      if (entries.size() <= kShortList) {
+        for (Entry& e : entries)
+          if (e.slot == slot && e.generation == generation) {
+            e = entries.back();
+            entries.pop_back();
+            return;
+          }
+        return;
+      }
+      if (2 * static_cast<size_t>(++list.stale) <= entries.size()) return;
+      size_t kept = 0;
+      for (const Entry& e : entries)
+        if (live(e.slot, e.generation)) entries[kept++] = e;
+      entries.resize(kept);
+      list.stale = 0;
     });
   }
 
-  // Calls visit(id) for every listed triangle whose circle holds the point.
-  template <class Visit>
-  void Query(double pu, double pv, Visit visit) const {
-    for (const Level& level : levels_) {
-      const std::vector<Entry>& list =
+  // Calls visit(slot) for every live listed triangle whose circle holds the
+  // point; stale entries met on the way are dropped.
+  template <class Live, class Visit>
+  void Query(double pu, double pv, Live live, Visit visit) {
+    for (Level& level : levels_) {
+      List& list =
           level.lists[static_cast<size_t>(GridCell(pv, level.cells)) * level.cells + GridCell(pu, level.cells)];
-      for (const Entry& e : list)
-        if (e.circle.Holds(pu, pv)) visit(e.id);
+      std::vector<Entry>& entries = list.entries;
+      for (size_t i = 0; i < entries.size();) {
+        const Entry& e = entries[i];
+        if (!e.circle.Holds(pu, pv)) {
+          ++i;
+        } else if (live(e.slot, e.generation)) {
+          visit(e.slot);
+          ++i;
+        } else {
+          entries[i] = entries.back();
+          entries.pop_back();
+          if (list.stale > 0) --list.stale;
+        }
+      }
     }
   }
 
  private:
   struct Entry {
     Circle circle;
-    int32_t id;
+    int32_t slot;
+    uint32_t generation;
+  };
+  struct List {
+    std::vector<Entry> entries;
+    int32_t stale = 0;  // at most this many entries are stale
   };
   struct Level {
     int32_t cells;
-    std::vector<std::vector<Entry>> lists;
+    std::vector<List> lists;
   };
 
   template <class Apply>
@@ -158,8 +192,9 @@ class CircleIndex {
 struct DelaunayTriangulator::Work {
   struct Record {
     int32_t node[3];
-    int32_t position;  // in the triangle array
+    int32_t position;     // in the triangle array
     Circle circle;
+    uint32_t generation;  // grows whenever the slot is freed
   };
   std::vector<UV> uv;                          // real points, then the four super points
   std::vector<Record> pool;
@@ -172,11 +207,14 @@ struct DelaunayTriangulator::Work {
   CircleIndex index;
   double referenceZ = 0.0;
 
+  bool Live(int32_t slot, uint32_t generation) const { return pool[slot].generation == generation; }
+
   void Append(const Triangle& t) {
     int32_t slot;
     if (freeSlots.empty()) {
       slot = static_cast<int32_t>(pool.size());
       pool.emplace_back();
+      pool.back().generation = 0;
     } else {
       slot = freeSlots.back();
       freeSlots.pop_back();
@@ -186,7 +224,7 @@ struct DelaunayTriangulator::Work {
     r.position = static_cast<int32_t>(array.size());
     r.circle = Circle{t.CenterU, t.CenterV, t.Radius};
     array.push_back(slot);
-    index.Add(slot, r.circle);
+    index.Add(slot, r.generation, r.circle);
   }
 };
 
@@ -316,7 +354,8 @@ void DelaunayTriangulator::InsertPoint(int32_t point, Work& work) {
   // Positions of all triangles whose circle holds the point.
   std::vector<int32_t>& cavity = work.cavity;
   cavity.clear();
-  work.index.Query(p.u, p.v, [&](int32_t slot) { cavity.push_back(work.pool[slot].position); });
+  const auto live = [&work](int32_t slot, uint32_t generation) { return work.Live(slot, generation); };
+  work.index.Query(p.u, p.v, live, [&](int32_t slot) { cavity.push_back(work.pool[slot].position); });
   std::sort(cavity.begin(), cavity.end());
 
   // Replay of the scan over the whole array: each affected triangle in turn
@@ -327,11 +366,12 @@ void DelaunayTriangulator::InsertPoint(int32_t point, Work& work) {
   for (size_t head = 0; head < cavity.size();) {
     const int32_t at = cavity[head];
     const int32_t slot = array[at];
-    const Work::Record& t = work.pool[slot];
+    Work::Record& t = work.pool[slot];
     edges.push_back({t.node[0], t.node[1]});
     edges.push_back({t.node[1], t.node[2]});
     edges.push_back({t.node[2], t.node[0]});
-    work.index.Remove(slot, t.circle);
+    ++t.generation;
+    work.index.Remove(slot, t.generation - 1, t.circle, live);
     work.freeSlots.push_back(slot);
     const int32_t last = static_cast<int32_t>(array.size()) - 1;
     if (at != last) {
