@@ -150,7 +150,7 @@ double ParseNumbersOnly(const std::string& path, int64_t& numberBytes) {
     sum += mirvex::ParseDoubleC(s.b, s.e, &stop);
   }
   const double seconds = t.Seconds();
-  std::printf("checksum: %g\n", sum);
+  std::fprintf(stderr, "(parse checksum %g)\n", sum);  // keeps the loop from being optimised away
   return seconds;
 }
 
