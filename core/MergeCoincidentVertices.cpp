@@ -167,16 +167,16 @@ void SortInOrder(R* a, std::size_t n, const int32_t* weight) {
 
 // Bounding box (NaN coordinates left out; an axis without a number is 0..0)
 // and the tolerances from it.
-template <class R>
-void SetTolerances(const R* records, std::size_t n, double* box) {
+template <class At>
+void SetTolerances(std::size_t n, At at, double* box) {
   double lo[3], hi[3];
   for (int axis = 0; axis < 3; ++axis) {
     lo[axis] = std::numeric_limits<double>::infinity();
     hi[axis] = -std::numeric_limits<double>::infinity();
   }
   for (std::size_t i = 0; i < n; ++i) {
-    const double v[3] = {static_cast<double>(records[i].X), static_cast<double>(records[i].Y),
-                         static_cast<double>(records[i].Z)};
+    const auto r = at(i);
+    const double v[3] = {static_cast<double>(r.X), static_cast<double>(r.Y), static_cast<double>(r.Z)};
     for (int axis = 0; axis < 3; ++axis) {
       if (v[axis] < lo[axis]) lo[axis] = v[axis];
       if (v[axis] > hi[axis]) hi[axis] = v[axis];
@@ -219,8 +219,10 @@ std::size_t HashBits(const R& r) {
   return static_cast<std::size_t>(h ^ (h >> 31));
 }
 
-// Folds bit-identical records with finite coordinates into one, in place:
-// records[0, m) become the distinct values in order of first appearance, each
+// Folds bit-identical records with finite coordinates into one: at(i) gives
+// input i, and the store (records[0, m), pushed in order; it may be the
+// input itself, as u <= i) receives the distinct values in order of first
+// appearance, each
 // with Index = its number u and first[u] = the input index of its first
 // appearance (the smallest), weight[u] = how many inputs it stands for, and
 // slot(i) = u for every input i. Records with a NaN or infinite coordinate
@@ -230,8 +232,8 @@ std::size_t HashBits(const R& r) {
 // records it names are prefetched some records ahead, since on big inputs
 // nearly every lookup misses the cache. The prefetches are hints only: each
 // lookup probes the table as it is then.
-template <class R, class Slot>
-std::size_t FoldExactDuplicates(R* records, std::size_t n, Slot slot, std::vector<int32_t>& weight,
+template <class R, class At, class Store, class Slot>
+std::size_t FoldExactDuplicates(std::size_t n, At at, Store& records, Slot slot, std::vector<int32_t>& weight,
                                 std::vector<int32_t>& first) {
   struct Entry {
     uint32_t tag;
@@ -247,10 +249,10 @@ std::size_t FoldExactDuplicates(R* records, std::size_t n, Slot slot, std::vecto
   first.clear();
   constexpr std::size_t kRing = 32, kTableAhead = 16, kRecordAhead = 8;
   std::size_t ring[kRing];
-  for (std::size_t k = 0; k < kTableAhead && k < n; ++k) ring[k] = HashBits(records[k]);
+  for (std::size_t k = 0; k < kTableAhead && k < n; ++k) ring[k] = HashBits(at(k));
   for (std::size_t i = 0; i < n; ++i) {
     if (i + kTableAhead < n) {
-      const std::size_t h = HashBits(records[i + kTableAhead]);
+      const std::size_t h = HashBits(at(i + kTableAhead));
       ring[(i + kTableAhead) % kRing] = h;
       __builtin_prefetch(&table[h & mask]);
     }
@@ -259,7 +261,7 @@ std::size_t FoldExactDuplicates(R* records, std::size_t n, Slot slot, std::vecto
       const Entry e = table[h & mask];
       if (e.u >= 0 && e.tag == tagOf(h)) __builtin_prefetch(&records[e.u]);
     }
-    const R r = records[i];
+    R r = at(i);
     const bool foldable = finite(r);
     const std::size_t h = ring[i % kRing];
     const uint32_t tag = tagOf(h);
@@ -274,8 +276,8 @@ std::size_t FoldExactDuplicates(R* records, std::size_t n, Slot slot, std::vecto
       }
     }
     const int32_t u = static_cast<int32_t>(m++);
-    records[u] = r;  // u <= i: that place has been read already
-    records[u].Index = u;
+    r.Index = u;
+    records.push_back(r);
     weight.push_back(1);
     first.push_back(static_cast<int32_t>(i));
     slot(i) = u;
@@ -296,6 +298,37 @@ std::size_t FoldExactDuplicates(R* records, std::size_t n, Slot slot, std::vecto
   }
   return m;
 }
+
+// Records written over the input they are read from.
+template <class R>
+struct InPlaceStore {
+  R* a;
+  std::size_t m = 0;
+  void push_back(const R& r) { a[m++] = r; }
+  R& operator[](std::size_t u) { return a[u]; }
+};
+
+// Sorts the m folded records and walks them (see MergeRecords); slot(i)
+// holds the folded number of input i on entry and its new index on return.
+template <class R, class Slot>
+std::size_t SortAndWalkFolded(R* records, std::size_t m, std::size_t n, Slot slot, std::vector<int32_t>& weight,
+                              const std::vector<int32_t>& first) {
+  ExactSort(records, m);
+  SortInOrder(records, m, weight.data());
+  int32_t* newOfFolded = weight.data();  // the weights are done with
+  std::size_t last = 0;
+  newOfFolded[records[0].Index] = 0;
+  for (std::size_t i = 1; i < m; ++i) {
+    const R r = records[i];
+    if (!Coincide(r, records[last])) records[++last] = r;
+    newOfFolded[r.Index] = static_cast<int32_t>(last);
+  }
+  for (std::size_t k = 0; k <= last; ++k) records[k].Index = first[records[k].Index];
+  for (std::size_t i = 0; i < n; ++i) slot(i) = newOfFolded[slot(i)];
+  return last + 1;
+}
+
+bool CanFold() { return g_tolerance[0] > 0.0 && g_tolerance[1] > 0.0 && g_tolerance[2] > 0.0; }
 
 // Numbers, sorts and compacts the records in place; slot(i) is where the new
 // index of input i goes (also used as scratch before that). Returns the kept
@@ -320,34 +353,25 @@ std::size_t FoldExactDuplicates(R* records, std::size_t n, Slot slot, std::vecto
 template <class R, class Slot>
 std::size_t MergeRecords(R* records, std::size_t n, Slot slot, double* box, bool fold) {
   for (std::size_t i = 0; i < n; ++i) records[i].Index = static_cast<int32_t>(i);
-  SetTolerances(records, n, box);
-  fold = fold && g_tolerance[0] > 0.0 && g_tolerance[1] > 0.0 && g_tolerance[2] > 0.0;
-  std::vector<int32_t> weight;
-  std::vector<int32_t> first;
-  const std::size_t m = fold ? FoldExactDuplicates(records, n, slot, weight, first) : n;
+  SetTolerances(n, [records](std::size_t i) { return records[i]; }, box);
+  if (fold && CanFold()) {
+    std::vector<int32_t> weight, first;
+    InPlaceStore<R> store{records};
+    const std::size_t m = FoldExactDuplicates<R>(
+        n, [records](std::size_t i) { return records[i]; }, store, slot, weight, first);
+    return SortAndWalkFolded(records, m, n, slot, weight, first);
+  }
   // The exact pre-sort (a strict weak ordering) leaves consistent data, or
   // nearly so, in final order for the merge.
-  ExactSort(records, m);
-  SortInOrder(records, m, fold ? weight.data() : nullptr);
+  ExactSort(records, n);
+  SortInOrder(records, n, static_cast<const int32_t*>(nullptr));
   std::size_t last = 0;
-  if (!fold) {
-    slot(records[0].Index) = 0;
-    for (std::size_t i = 1; i < n; ++i) {
-      const R r = records[i];
-      if (!Coincide(r, records[last])) records[++last] = r;
-      slot(r.Index) = static_cast<int32_t>(last);
-    }
-    return last + 1;
-  }
-  int32_t* newOfFolded = weight.data();  // the weights are done with
-  newOfFolded[records[0].Index] = 0;
-  for (std::size_t i = 1; i < m; ++i) {
+  slot(records[0].Index) = 0;
+  for (std::size_t i = 1; i < n; ++i) {
     const R r = records[i];
     if (!Coincide(r, records[last])) records[++last] = r;
-    newOfFolded[r.Index] = static_cast<int32_t>(last);
+    slot(r.Index) = static_cast<int32_t>(last);
   }
-  for (std::size_t k = 0; k <= last; ++k) records[k].Index = first[records[k].Index];
-  for (std::size_t i = 0; i < n; ++i) slot(i) = newOfFolded[slot(i)];
   return last + 1;
 }
 
@@ -358,12 +382,24 @@ bool MergeFlat(const T* xyz, std::size_t count, std::vector<T>& kept, std::vecto
   kept.clear();
   newIndex.clear();
   if (count == 0) return true;
-  std::vector<FlatRecord<T>> records(count);
-  for (std::size_t i = 0; i < count; ++i) records[i] = FlatRecord<T>{xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2], 0};
+  const auto at = [xyz](std::size_t i) { return FlatRecord<T>{xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2], 0}; };
   newIndex.resize(count);
   int32_t* out = newIndex.data();
-  const std::size_t keptCount =
-      MergeRecords(records.data(), count, [out](std::size_t i) -> int32_t& { return out[i]; }, box, fold);
+  const auto slot = [out](std::size_t i) -> int32_t& { return out[i]; };
+  std::vector<FlatRecord<T>> records;
+  std::size_t keptCount = 0;
+  SetTolerances(count, at, box);
+  if (fold && CanFold()) {
+    // Only the distinct values are copied out: on big inputs the memory
+    // first touched costs as much as the sort.
+    std::vector<int32_t> weight, first;
+    const std::size_t m = FoldExactDuplicates<FlatRecord<T>>(count, at, records, slot, weight, first);
+    keptCount = SortAndWalkFolded(records.data(), m, count, slot, weight, first);
+  } else {
+    records.resize(count);
+    for (std::size_t i = 0; i < count; ++i) records[i] = at(i);
+    keptCount = MergeRecords(records.data(), count, slot, box, false);
+  }
   kept.resize(3 * keptCount);
   for (std::size_t i = 0; i < keptCount; ++i) {
     kept[3 * i] = records[i].X;
