@@ -220,10 +220,8 @@ std::size_t HashBits(const R& r) {
 }
 
 // Folds bit-identical records with finite coordinates into one: at(i) gives
-// input i, and the store (records[0, m), pushed in order; it may be the
-// input itself, as u <= i) receives the distinct values in order of first
-// appearance, each
-// with Index = its number u and first[u] = the input index of its first
+// input i, and `records` receives the distinct values in order of first
+// appearance, each with Index = its number u and first[u] = the input index of its first
 // appearance (the smallest), weight[u] = how many inputs it stands for, and
 // slot(i) = u for every input i. Records with a NaN or infinite coordinate
 // are never folded: they do not coincide even with themselves. Returns m.
@@ -299,17 +297,23 @@ std::size_t FoldExactDuplicates(std::size_t n, At at, Store& records, Slot slot,
   return m;
 }
 
-// Records written over the input they are read from.
-template <class R>
-struct InPlaceStore {
-  R* a;
-  std::size_t m = 0;
-  void push_back(const R& r) { a[m++] = r; }
-  R& operator[](std::size_t u) { return a[u]; }
-};
-
-// Sorts the m folded records and walks them (see MergeRecords); slot(i)
-// holds the folded number of input i on entry and its new index on return.
+// The merge of MergeRecords on the m folded records; slot(i) holds the
+// folded number of input i on entry and its new index on return.
+//
+// The result is the same as sorting every record. Two records with the same
+// bits and finite coordinates compare with every other record alike
+// (VertexLess reads only values; their exact keys differ from any other
+// record's, so the input index never decides against a third), their own
+// order is by input index, and they coincide (|d| = 0 < tolerance whenever
+// every tolerance is above 0; a NaN tolerance makes nothing coincide, so then
+// nothing is folded). So in the exact order they are adjacent, ascending by
+// input index, and no run boundary of the merge sort falls between them;
+// every merge moves them as one block, and with the planning done on weights
+// (the number of records a folded one stands for) the merges are those of
+// the unfolded array. In the final walk the first of them is kept or merged
+// like the folded record and the others follow it into the same kept vertex;
+// the first is the one with the smallest input index. +0 and -0 have
+// different bits and different exact keys: never folded, never tied.
 template <class R, class Slot>
 std::size_t SortAndWalkFolded(R* records, std::size_t m, std::size_t n, Slot slot, std::vector<int32_t>& weight,
                               const std::vector<int32_t>& first) {
@@ -333,34 +337,10 @@ bool CanFold() { return g_tolerance[0] > 0.0 && g_tolerance[1] > 0.0 && g_tolera
 // Numbers, sorts and compacts the records in place; slot(i) is where the new
 // index of input i goes (also used as scratch before that). Returns the kept
 // count.
-//
-// With `fold`, bit-identical vertices (each STL corner is stored about six
-// times) are folded first and only the distinct values are sorted; the result
-// is the same as sorting them all. Two records with the same bits and finite
-// coordinates compare with every other record alike (VertexLess reads only
-// values; their exact keys differ from any other record's, so the input index
-// never decides against a third), their own order is by input index, and
-// they coincide (|d| = 0 < tolerance whenever every tolerance is above 0; a
-// NaN tolerance makes nothing coincide, so then nothing is folded). So in the
-// exact order they are adjacent, ascending by input index, and no run
-// boundary of the merge sort falls between them; every merge moves them as
-// one block, and with the planning done on weights (the number of records a
-// folded one stands for) the merges are those of the unfolded array. In the
-// final walk the first of them is kept or merged like the folded record and
-// the others follow it into the same kept vertex; the first is the one with
-// the smallest input index. +0 and -0 have different bits and different exact
-// keys, so they are never folded together, as they are never adjacent ties.
 template <class R, class Slot>
-std::size_t MergeRecords(R* records, std::size_t n, Slot slot, double* box, bool fold) {
+std::size_t MergeRecords(R* records, std::size_t n, Slot slot, double* box) {
   for (std::size_t i = 0; i < n; ++i) records[i].Index = static_cast<int32_t>(i);
   SetTolerances(n, [records](std::size_t i) { return records[i]; }, box);
-  if (fold && CanFold()) {
-    std::vector<int32_t> weight, first;
-    InPlaceStore<R> store{records};
-    const std::size_t m = FoldExactDuplicates<R>(
-        n, [records](std::size_t i) { return records[i]; }, store, slot, weight, first);
-    return SortAndWalkFolded(records, m, n, slot, weight, first);
-  }
   // The exact pre-sort (a strict weak ordering) leaves consistent data, or
   // nearly so, in final order for the merge.
   ExactSort(records, n);
@@ -390,15 +370,16 @@ bool MergeFlat(const T* xyz, std::size_t count, std::vector<T>& kept, std::vecto
   std::size_t keptCount = 0;
   SetTolerances(count, at, box);
   if (fold && CanFold()) {
-    // Only the distinct values are copied out: on big inputs the memory
-    // first touched costs as much as the sort.
+    // Bit-identical points (each STL corner is stored about six times) are
+    // folded first and only the distinct values copied out and sorted: on big
+    // inputs the memory first touched costs as much as the sort.
     std::vector<int32_t> weight, first;
     const std::size_t m = FoldExactDuplicates<FlatRecord<T>>(count, at, records, slot, weight, first);
     keptCount = SortAndWalkFolded(records.data(), m, count, slot, weight, first);
   } else {
     records.resize(count);
     for (std::size_t i = 0; i < count; ++i) records[i] = at(i);
-    keptCount = MergeRecords(records.data(), count, slot, box, false);
+    keptCount = MergeRecords(records.data(), count, slot, box);
   }
   kept.resize(3 * keptCount);
   for (std::size_t i = 0; i < keptCount; ++i) {
@@ -415,9 +396,7 @@ bool VertexLess(const VertexRecord& a, const VertexRecord& b) { return Less(a, b
 
 bool PointsCoincide(const VertexRecord& a, const VertexRecord& b) { return Coincide(a, b); }
 
-namespace {
-
-bool MergeVertices(std::vector<VertexRecord>& vertices, std::vector<VertexRemap>& remap, double* box, bool fold) {
+bool MergeCoincidentVertices(std::vector<VertexRecord>& vertices, std::vector<VertexRemap>& remap, double* box) {
   const std::size_t n = vertices.size();
   if (n == 0) return true;
   if (n > static_cast<std::size_t>(std::numeric_limits<int32_t>::max())) return false;
@@ -425,16 +404,10 @@ bool MergeVertices(std::vector<VertexRecord>& vertices, std::vector<VertexRemap>
   remap.resize(first + n);
   VertexRemap* entries = remap.data() + first;
   const std::size_t keptCount = MergeRecords(
-      vertices.data(), n, [entries](std::size_t i) -> int32_t& { return entries[i].NewIndex; }, box, fold);
+      vertices.data(), n, [entries](std::size_t i) -> int32_t& { return entries[i].NewIndex; }, box);
   for (std::size_t i = 0; i < n; ++i) entries[i].InputIndex = static_cast<int32_t>(i);
   vertices.resize(keptCount);
   return true;
-}
-
-}  // namespace
-
-bool MergeCoincidentVertices(std::vector<VertexRecord>& vertices, std::vector<VertexRemap>& remap, double* box) {
-  return MergeVertices(vertices, remap, box, true);
 }
 
 bool MergeCoincidentPoints(const float* xyz, std::size_t count, std::vector<float>& kept,
@@ -448,11 +421,6 @@ bool MergeCoincidentPoints(const double* xyz, std::size_t count, std::vector<dou
 }
 
 namespace merge_detail {
-
-bool MergeCoincidentVerticesUnfolded(std::vector<VertexRecord>& vertices, std::vector<VertexRemap>& remap,
-                                     double* box) {
-  return MergeVertices(vertices, remap, box, false);
-}
 
 bool MergeCoincidentPointsUnfolded(const float* xyz, std::size_t count, std::vector<float>& kept,
                                    std::vector<int32_t>& newIndex, double* box) {

@@ -46,10 +46,8 @@ bool MergeCoincidentPoints(const double* xyz, std::size_t count, std::vector<dou
                            std::vector<int32_t>& newIndex, double* box = nullptr);
 
 namespace merge_detail {
-// The same merges with every vertex through the sort, without folding exact
+// The float merge with every point through the sort, without folding exact
 // duplicates first: the reference the folded merge is tested against.
-bool MergeCoincidentVerticesUnfolded(std::vector<VertexRecord>& vertices, std::vector<VertexRemap>& remap,
-                                     double* box = nullptr);
 bool MergeCoincidentPointsUnfolded(const float* xyz, std::size_t count, std::vector<float>& kept,
                                    std::vector<int32_t>& newIndex, double* box = nullptr);
 }  // namespace merge_detail

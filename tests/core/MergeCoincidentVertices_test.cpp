@@ -259,20 +259,22 @@ TEST(MergeCoincidentVerticesTest, FoldedDuplicatesMatchTheUnfoldedMerge) {
   sets.push_back({{inf, 0, 0, 0}, {inf, 0, 0, 0}});  // x extent NaN: nothing coincides
   for (size_t s = 0; s < sets.size(); ++s) {
     SCOPED_TRACE(s);
-    std::vector<VertexRecord> v = sets[s], ref = sets[s];
-    std::vector<VertexRemap> remap, refRemap;
+    // Doubles against the record merge, which sorts every vertex.
+    std::vector<VertexRecord> ref = sets[s];
+    std::vector<VertexRemap> refRemap;
     double box[6], refBox[6];
-    ASSERT_TRUE(MergeCoincidentVertices(v, remap, box));
-    ASSERT_TRUE(merge_detail::MergeCoincidentVerticesUnfolded(ref, refRemap, refBox));
-    ASSERT_EQ(v.size(), ref.size());
-    for (size_t i = 0; i < v.size(); ++i) {
-      EXPECT_EQ(std::memcmp(&v[i].X, &ref[i].X, 3 * sizeof(double)), 0) << i;
-      EXPECT_EQ(v[i].Index, ref[i].Index) << i;
-    }
-    EXPECT_EQ(NewIndices(remap), NewIndices(refRemap));
+    ASSERT_TRUE(MergeCoincidentVertices(ref, refRemap, refBox));
+    std::vector<double> flatD;
+    for (const VertexRecord& r : sets[s]) flatD.insert(flatD.end(), {r.X, r.Y, r.Z});
+    std::vector<double> keptD;
+    std::vector<int32_t> newIndexD;
+    ASSERT_TRUE(MergeCoincidentPoints(flatD.data(), sets[s].size(), keptD, newIndexD, box));
+    ASSERT_EQ(keptD.size(), 3 * ref.size());
+    for (size_t i = 0; i < ref.size(); ++i) EXPECT_EQ(std::memcmp(&keptD[3 * i], &ref[i].X, 3 * sizeof(double)), 0) << i;
+    EXPECT_EQ(newIndexD, NewIndices(refRemap));
     EXPECT_EQ(std::memcmp(box, refBox, sizeof box), 0);
     if (s == 0) {
-      EXPECT_LT(v.size(), sets[s].size() / 4);
+      EXPECT_LT(ref.size(), sets[s].size() / 4);
     }
 
     // Floats, with a signalling and a quiet NaN that widen to the same double.
