@@ -221,9 +221,9 @@ std::size_t HashBits(const R& r) {
 
 // Folds bit-identical records with finite coordinates into one: at(i) gives
 // input i, and `records` receives the distinct values in order of first
-// appearance, each with Index = its number u and first[u] = the input index of its first
-// appearance (the smallest), weight[u] = how many inputs it stands for, and
-// slot(i) = u for every input i. Records with a NaN or infinite coordinate
+// appearance, each with Index = its number u; first[u] is the input index of
+// its first appearance (the smallest), weight[u] how many inputs it stands
+// for, and slot(i) = u for every input i. Records with a NaN or infinite coordinate
 // are never folded: they do not coincide even with themselves. Returns m.
 //
 // A flat open-addressing table of (hash tag, number); the table and the
@@ -263,10 +263,10 @@ std::size_t FoldExactDuplicates(std::size_t n, At at, Store& records, Slot slot,
     const bool foldable = finite(r);
     const std::size_t h = ring[i % kRing];
     const uint32_t tag = tagOf(h);
-    std::size_t at = h & mask;
+    std::size_t pos = h & mask;
     if (foldable) {
       int32_t u;
-      while ((u = table[at].u) >= 0 && !(table[at].tag == tag && SameBits(records[u], r))) at = (at + 1) & mask;
+      while ((u = table[pos].u) >= 0 && !(table[pos].tag == tag && SameBits(records[u], r))) pos = (pos + 1) & mask;
       if (u >= 0) {
         ++weight[u];
         slot(i) = u;
@@ -280,7 +280,7 @@ std::size_t FoldExactDuplicates(std::size_t n, At at, Store& records, Slot slot,
     first.push_back(static_cast<int32_t>(i));
     slot(i) = u;
     if (!foldable) continue;
-    table[at] = Entry{tag, u};
+    table[pos] = Entry{tag, u};
     if (2 * m > capacity) {  // keep the table at most half full
       capacity *= 2;
       mask = capacity - 1;
