@@ -109,13 +109,15 @@ void ExactSort(R* a, std::size_t n, int d = 0) {
   }
 }
 
-// Stable merge of a[0, m) and a[m, n), copying the shorter side out. Stays in
-// bounds and terminates whatever the comparison answers.
+// Stable merge of a[0, m) and a[m, n), copying the lighter side out (the
+// weights decide, so a folded array takes the same steps as the unfolded
+// one). Stays in bounds and terminates whatever the comparison answers.
 template <class R>
-void MergeRuns(R* a, std::size_t m, std::size_t n, std::vector<R>& buffer) {
+void MergeRuns(R* a, std::size_t m, std::size_t n, uint64_t leftWeight, uint64_t rightWeight,
+               std::vector<R>& buffer) {
   if (!OrderLess(a[m], a[m - 1])) return;  // already in order
   const std::size_t left = m, right = n - m;
-  if (left <= right) {
+  if (leftWeight <= rightWeight) {
     buffer.assign(a, a + m);
     std::size_t i = 0, j = m, k = 0;
     while (i < left && j < n) a[k++] = OrderLess(a[j], buffer[i]) ? a[j++] : buffer[i++];
@@ -129,29 +131,35 @@ void MergeRuns(R* a, std::size_t m, std::size_t n, std::vector<R>& buffer) {
 }
 
 // Natural merge sort: ascending runs are found once and merged on a stack
-// whose run lengths at least halve towards the top, so it takes O(n log n)
+// whose run weights at least halve towards the top, so it takes O(n log n)
 // comparisons at worst and O(n) on input that is already in order. Run
 // boundaries are never re-detected, so an inconsistent order cannot stall it.
+// A record weighs weight[Index] (1 without weights): the number of exact
+// duplicates it stands for, so merges are planned as for the unfolded array.
 template <class R>
-void SortInOrder(R* a, std::size_t n) {
+void SortInOrder(R* a, std::size_t n, const int32_t* weight) {
   struct Run {
     std::size_t start, length;
+    uint64_t weight;
   };
+  const auto weightOf = [weight](const R& r) -> uint64_t { return weight ? weight[r.Index] : 1; };
   std::vector<Run> stack;
   std::vector<R> buffer;
   const auto mergeTop = [&]() {
     const Run top = stack.back();
     stack.pop_back();
     Run& below = stack.back();
-    MergeRuns(a + below.start, below.length, below.length + top.length, buffer);
+    MergeRuns(a + below.start, below.length, below.length + top.length, below.weight, top.weight, buffer);
     below.length += top.length;
+    below.weight += top.weight;
   };
   std::size_t i = 0;
   while (i < n) {
     std::size_t j = i + 1;
-    while (j < n && !OrderLess(a[j], a[j - 1])) ++j;
-    stack.push_back(Run{i, j - i});
-    while (stack.size() >= 2 && stack[stack.size() - 2].length <= 2 * stack.back().length) mergeTop();
+    uint64_t w = weightOf(a[i]);
+    while (j < n && !OrderLess(a[j], a[j - 1])) w += weightOf(a[j++]);
+    stack.push_back(Run{i, j - i, w});
+    while (stack.size() >= 2 && stack[stack.size() - 2].weight <= 2 * stack.back().weight) mergeTop();
     i = j;
   }
   while (stack.size() >= 2) mergeTop();
@@ -159,16 +167,16 @@ void SortInOrder(R* a, std::size_t n) {
 
 // Bounding box (NaN coordinates left out; an axis without a number is 0..0)
 // and the tolerances from it.
-template <class R>
-void SetTolerances(const R* records, std::size_t n, double* box) {
+template <class At>
+void SetTolerances(std::size_t n, At at, double* box) {
   double lo[3], hi[3];
   for (int axis = 0; axis < 3; ++axis) {
     lo[axis] = std::numeric_limits<double>::infinity();
     hi[axis] = -std::numeric_limits<double>::infinity();
   }
   for (std::size_t i = 0; i < n; ++i) {
-    const double v[3] = {static_cast<double>(records[i].X), static_cast<double>(records[i].Y),
-                         static_cast<double>(records[i].Z)};
+    const auto r = at(i);
+    const double v[3] = {static_cast<double>(r.X), static_cast<double>(r.Y), static_cast<double>(r.Z)};
     for (int axis = 0; axis < 3; ++axis) {
       if (v[axis] < lo[axis]) lo[axis] = v[axis];
       if (v[axis] > hi[axis]) hi[axis] = v[axis];
@@ -185,38 +193,194 @@ void SetTolerances(const R* records, std::size_t n, double* box) {
   }
 }
 
-// Numbers, sorts and compacts the records in place; setIndex(input, new)
-// receives the new index of each record. Returns the kept count.
-template <class R, class SetIndex>
-std::size_t MergeRecords(R* records, std::size_t n, SetIndex setIndex, double* box) {
+template <class T>
+uint64_t Bits(T v) {
+  if constexpr (sizeof(T) == 4) {
+    uint32_t u;
+    std::memcpy(&u, &v, sizeof u);
+    return u;
+  } else {
+    uint64_t u;
+    std::memcpy(&u, &v, sizeof u);
+    return u;
+  }
+}
+
+template <class R>
+bool SameBits(const R& a, const R& b) {
+  return Bits(a.X) == Bits(b.X) && Bits(a.Y) == Bits(b.Y) && Bits(a.Z) == Bits(b.Z);
+}
+
+template <class R>
+std::size_t HashBits(const R& r) {
+  uint64_t h = Bits(r.X) * 0x9E3779B97F4A7C15ull;
+  h = (h ^ (h >> 29) ^ Bits(r.Y)) * 0xBF58476D1CE4E5B9ull;
+  h = (h ^ (h >> 32) ^ Bits(r.Z)) * 0x94D049BB133111EBull;
+  return static_cast<std::size_t>(h ^ (h >> 31));
+}
+
+// Folds bit-identical records with finite coordinates into one: at(i) gives
+// input i, and `records` receives the distinct values in order of first
+// appearance, each with Index = its number u; first[u] is the input index of
+// its first appearance (the smallest), weight[u] how many inputs it stands
+// for, and slot(i) = u for every input i. Records with a NaN or infinite coordinate
+// are never folded: they do not coincide even with themselves. Returns m.
+//
+// A flat open-addressing table of (hash tag, number); the table and the
+// records it names are prefetched some records ahead, since on big inputs
+// nearly every lookup misses the cache. The prefetches are hints only: each
+// lookup probes the table as it is then.
+template <class R, class At, class Store, class Slot>
+std::size_t FoldExactDuplicates(std::size_t n, At at, Store& records, Slot slot, std::vector<int32_t>& weight,
+                                std::vector<int32_t>& first) {
+  struct Entry {
+    uint32_t tag;
+    int32_t u;  // -1: empty
+  };
+  const auto finite = [](const R& r) { return std::isfinite(r.X) && std::isfinite(r.Y) && std::isfinite(r.Z); };
+  const auto tagOf = [](std::size_t h) { return static_cast<uint32_t>(static_cast<uint64_t>(h) >> 32); };
+  std::size_t capacity = 1024;
+  while (capacity < n / 3) capacity *= 2;
+  std::vector<Entry> table(capacity, Entry{0, -1});
+  std::size_t mask = capacity - 1, m = 0;
+  weight.clear();
+  first.clear();
+  constexpr std::size_t kRing = 32, kTableAhead = 16, kRecordAhead = 8;
+  std::size_t ring[kRing];
+  for (std::size_t k = 0; k < kTableAhead && k < n; ++k) ring[k] = HashBits(at(k));
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i + kTableAhead < n) {
+      const std::size_t h = HashBits(at(i + kTableAhead));
+      ring[(i + kTableAhead) % kRing] = h;
+      __builtin_prefetch(&table[h & mask]);
+    }
+    if (i + kRecordAhead < n) {
+      const std::size_t h = ring[(i + kRecordAhead) % kRing];
+      const Entry e = table[h & mask];
+      if (e.u >= 0 && e.tag == tagOf(h)) __builtin_prefetch(&records[e.u]);
+    }
+    R r = at(i);
+    const bool foldable = finite(r);
+    const std::size_t h = ring[i % kRing];
+    const uint32_t tag = tagOf(h);
+    std::size_t pos = h & mask;
+    if (foldable) {
+      int32_t u;
+      while ((u = table[pos].u) >= 0 && !(table[pos].tag == tag && SameBits(records[u], r))) pos = (pos + 1) & mask;
+      if (u >= 0) {
+        ++weight[u];
+        slot(i) = u;
+        continue;
+      }
+    }
+    const int32_t u = static_cast<int32_t>(m++);
+    r.Index = u;
+    records.push_back(r);
+    weight.push_back(1);
+    first.push_back(static_cast<int32_t>(i));
+    slot(i) = u;
+    if (!foldable) continue;
+    table[pos] = Entry{tag, u};
+    if (2 * m > capacity) {  // keep the table at most half full
+      capacity *= 2;
+      mask = capacity - 1;
+      table.assign(capacity, Entry{0, -1});
+      for (std::size_t k = 0; k < m; ++k) {
+        if (!finite(records[k])) continue;
+        const std::size_t hk = HashBits(records[k]);
+        std::size_t p = hk & mask;
+        while (table[p].u >= 0) p = (p + 1) & mask;
+        table[p] = Entry{tagOf(hk), static_cast<int32_t>(k)};
+      }
+    }
+  }
+  return m;
+}
+
+// The merge of MergeRecords on the m folded records; slot(i) holds the
+// folded number of input i on entry and its new index on return.
+//
+// The result is the same as sorting every record. Two records with the same
+// bits and finite coordinates compare with every other record alike
+// (VertexLess reads only values; their exact keys differ from any other
+// record's, so the input index never decides against a third), their own
+// order is by input index, and they coincide (|d| = 0 < tolerance whenever
+// every tolerance is above 0; a NaN tolerance makes nothing coincide, so then
+// nothing is folded). So in the exact order they are adjacent, ascending by
+// input index, and no run boundary of the merge sort falls between them;
+// every merge moves them as one block, and with the planning done on weights
+// (the number of records a folded one stands for) the merges are those of
+// the unfolded array. In the final walk the first of them is kept or merged
+// like the folded record and the others follow it into the same kept vertex;
+// the first is the one with the smallest input index. +0 and -0 have
+// different bits and different exact keys: never folded, never tied.
+template <class R, class Slot>
+std::size_t SortAndWalkFolded(R* records, std::size_t m, std::size_t n, Slot slot, std::vector<int32_t>& weight,
+                              const std::vector<int32_t>& first) {
+  ExactSort(records, m);
+  SortInOrder(records, m, weight.data());
+  int32_t* newOfFolded = weight.data();  // the weights are done with
+  std::size_t last = 0;
+  newOfFolded[records[0].Index] = 0;
+  for (std::size_t i = 1; i < m; ++i) {
+    const R r = records[i];
+    if (!Coincide(r, records[last])) records[++last] = r;
+    newOfFolded[r.Index] = static_cast<int32_t>(last);
+  }
+  for (std::size_t k = 0; k <= last; ++k) records[k].Index = first[records[k].Index];
+  for (std::size_t i = 0; i < n; ++i) slot(i) = newOfFolded[slot(i)];
+  return last + 1;
+}
+
+bool CanFold() { return g_tolerance[0] > 0.0 && g_tolerance[1] > 0.0 && g_tolerance[2] > 0.0; }
+
+// Numbers, sorts and compacts the records in place; slot(i) is where the new
+// index of input i goes (also used as scratch before that). Returns the kept
+// count.
+template <class R, class Slot>
+std::size_t MergeRecords(R* records, std::size_t n, Slot slot, double* box) {
   for (std::size_t i = 0; i < n; ++i) records[i].Index = static_cast<int32_t>(i);
-  SetTolerances(records, n, box);
+  SetTolerances(n, [records](std::size_t i) { return records[i]; }, box);
   // The exact pre-sort (a strict weak ordering) leaves consistent data, or
   // nearly so, in final order for the merge.
   ExactSort(records, n);
-  SortInOrder(records, n);
+  SortInOrder(records, n, static_cast<const int32_t*>(nullptr));
   std::size_t last = 0;
-  setIndex(records[0].Index, 0);
+  slot(records[0].Index) = 0;
   for (std::size_t i = 1; i < n; ++i) {
     const R r = records[i];
     if (!Coincide(r, records[last])) records[++last] = r;
-    setIndex(r.Index, static_cast<int32_t>(last));
+    slot(r.Index) = static_cast<int32_t>(last);
   }
   return last + 1;
 }
 
 template <class T>
-bool MergeFlat(const T* xyz, std::size_t count, std::vector<T>& kept, std::vector<int32_t>& newIndex, double* box) {
+bool MergeFlat(const T* xyz, std::size_t count, std::vector<T>& kept, std::vector<int32_t>& newIndex, double* box,
+               bool fold) {
   if (count > static_cast<std::size_t>(std::numeric_limits<int32_t>::max()) || (count > 0 && !xyz)) return false;
   kept.clear();
   newIndex.clear();
   if (count == 0) return true;
-  std::vector<FlatRecord<T>> records(count);
-  for (std::size_t i = 0; i < count; ++i) records[i] = FlatRecord<T>{xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2], 0};
+  const auto at = [xyz](std::size_t i) { return FlatRecord<T>{xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2], 0}; };
   newIndex.resize(count);
   int32_t* out = newIndex.data();
-  const std::size_t keptCount =
-      MergeRecords(records.data(), count, [out](int32_t input, int32_t index) { out[input] = index; }, box);
+  const auto slot = [out](std::size_t i) -> int32_t& { return out[i]; };
+  std::vector<FlatRecord<T>> records;
+  std::size_t keptCount = 0;
+  SetTolerances(count, at, box);
+  if (fold && CanFold()) {
+    // Bit-identical points (each STL corner is stored about six times) are
+    // folded first and only the distinct values copied out and sorted: on big
+    // inputs the memory first touched costs as much as the sort.
+    std::vector<int32_t> weight, first;
+    const std::size_t m = FoldExactDuplicates<FlatRecord<T>>(count, at, records, slot, weight, first);
+    keptCount = SortAndWalkFolded(records.data(), m, count, slot, weight, first);
+  } else {
+    records.resize(count);
+    for (std::size_t i = 0; i < count; ++i) records[i] = at(i);
+    keptCount = MergeRecords(records.data(), count, slot, box);
+  }
   kept.resize(3 * keptCount);
   for (std::size_t i = 0; i < keptCount; ++i) {
     kept[3 * i] = records[i].X;
@@ -240,17 +404,27 @@ bool MergeCoincidentVertices(std::vector<VertexRecord>& vertices, std::vector<Ve
   remap.resize(first + n);
   VertexRemap* entries = remap.data() + first;
   const std::size_t keptCount = MergeRecords(
-      vertices.data(), n, [entries](int32_t input, int32_t index) { entries[input] = VertexRemap{index, input}; }, box);
+      vertices.data(), n, [entries](std::size_t i) -> int32_t& { return entries[i].NewIndex; }, box);
+  for (std::size_t i = 0; i < n; ++i) entries[i].InputIndex = static_cast<int32_t>(i);
   vertices.resize(keptCount);
   return true;
 }
 
 bool MergeCoincidentPoints(const float* xyz, std::size_t count, std::vector<float>& kept,
                            std::vector<int32_t>& newIndex, double* box) {
-  return MergeFlat(xyz, count, kept, newIndex, box);
+  return MergeFlat(xyz, count, kept, newIndex, box, true);
 }
 
 bool MergeCoincidentPoints(const double* xyz, std::size_t count, std::vector<double>& kept,
                            std::vector<int32_t>& newIndex, double* box) {
-  return MergeFlat(xyz, count, kept, newIndex, box);
+  return MergeFlat(xyz, count, kept, newIndex, box, true);
 }
+
+namespace merge_detail {
+
+bool MergeCoincidentPointsUnfolded(const float* xyz, std::size_t count, std::vector<float>& kept,
+                                   std::vector<int32_t>& newIndex, double* box) {
+  return MergeFlat(xyz, count, kept, newIndex, box, false);
+}
+
+}  // namespace merge_detail

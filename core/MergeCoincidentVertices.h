@@ -44,3 +44,10 @@ bool MergeCoincidentPoints(const float* xyz, std::size_t count, std::vector<floa
                            std::vector<int32_t>& newIndex, double* box = nullptr);
 bool MergeCoincidentPoints(const double* xyz, std::size_t count, std::vector<double>& kept,
                            std::vector<int32_t>& newIndex, double* box = nullptr);
+
+namespace merge_detail {
+// The float merge with every point through the sort, without folding exact
+// duplicates first: the reference the folded merge is tested against.
+bool MergeCoincidentPointsUnfolded(const float* xyz, std::size_t count, std::vector<float>& kept,
+                                   std::vector<int32_t>& newIndex, double* box = nullptr);
+}  // namespace merge_detail

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
@@ -232,6 +233,62 @@ TEST(MergeCoincidentVerticesTest, InconsistentDataStaysSound) {
       VertexRecord in = input[i];
       EXPECT_TRUE(v[n].Index == static_cast<int32_t>(i) || PointsCoincide(in, v[n])) << i;
     }
+  }
+}
+
+// Exact duplicates are folded before the sort; the result must be that of
+// sorting every vertex, also where the order is inconsistent (drifting
+// chains), with +0 and -0, NaN and infinities among the duplicates.
+TEST(MergeCoincidentVerticesTest, FoldedDuplicatesMatchTheUnfoldedMerge) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  std::mt19937 rng(11);
+  std::vector<std::vector<VertexRecord>> sets(4);
+  // Few distinct values, each repeated many times; drifting x chains.
+  const double pool[] = {0.0, -0.0, 1e-5 * 0.7, 1e-5 * 1.4, 1e-5 * 2.1, 0.5, 1.0, nan, inf, -inf};
+  for (int i = 0; i < 6000; ++i) {
+    const auto pick = [&](int size) { return pool[rng() % static_cast<unsigned>(size)]; };
+    sets[0].push_back(VertexRecord{pick(7), pick(7), pick(7), 0});
+    sets[1].push_back(VertexRecord{pick(8), pick(7), pick(8), 0});
+    sets[2].push_back(VertexRecord{pick(10), pick(10), pick(10), 0});
+  }
+  // A lattice soup whose corners repeat, in random order.
+  sets[3] = ConsistentSoup(4, 6, 3000);
+  for (int i = 0; i < 3000; ++i) sets[3].push_back(sets[3][rng() % sets[3].size()]);
+  std::shuffle(sets[3].begin(), sets[3].end(), rng);
+  sets.push_back({{inf, 0, 0, 0}, {inf, 0, 0, 0}});  // x extent NaN: nothing coincides
+  for (size_t s = 0; s < sets.size(); ++s) {
+    SCOPED_TRACE(s);
+    // Doubles against the record merge, which sorts every vertex.
+    std::vector<VertexRecord> ref = sets[s];
+    std::vector<VertexRemap> refRemap;
+    double box[6], refBox[6];
+    ASSERT_TRUE(MergeCoincidentVertices(ref, refRemap, refBox));
+    std::vector<double> flatD;
+    for (const VertexRecord& r : sets[s]) flatD.insert(flatD.end(), {r.X, r.Y, r.Z});
+    std::vector<double> keptD;
+    std::vector<int32_t> newIndexD;
+    ASSERT_TRUE(MergeCoincidentPoints(flatD.data(), sets[s].size(), keptD, newIndexD, box));
+    ASSERT_EQ(keptD.size(), 3 * ref.size());
+    for (size_t i = 0; i < ref.size(); ++i) EXPECT_EQ(std::memcmp(&keptD[3 * i], &ref[i].X, 3 * sizeof(double)), 0) << i;
+    EXPECT_EQ(newIndexD, NewIndices(refRemap));
+    EXPECT_EQ(std::memcmp(box, refBox, sizeof box), 0);
+    if (s == 0) {
+      EXPECT_LT(ref.size(), sets[s].size() / 4);
+    }
+
+    // Floats, with a signalling and a quiet NaN that widen to the same double.
+    std::vector<float> flat;
+    for (const VertexRecord& r : sets[s]) flat.insert(flat.end(), {static_cast<float>(r.X), static_cast<float>(r.Y), static_cast<float>(r.Z)});
+    flat.insert(flat.end(), {std::numeric_limits<float>::signaling_NaN(), 0.5f, 0.5f,
+                             std::numeric_limits<float>::quiet_NaN(), 0.5f, 0.5f});
+    std::vector<float> kept, refKept;
+    std::vector<int32_t> newIndex, refIndex;
+    ASSERT_TRUE(MergeCoincidentPoints(flat.data(), flat.size() / 3, kept, newIndex));
+    ASSERT_TRUE(merge_detail::MergeCoincidentPointsUnfolded(flat.data(), flat.size() / 3, refKept, refIndex));
+    ASSERT_EQ(kept.size(), refKept.size());
+    EXPECT_EQ(std::memcmp(kept.data(), refKept.data(), kept.size() * sizeof(float)), 0);
+    EXPECT_EQ(newIndex, refIndex);
   }
 }
 
