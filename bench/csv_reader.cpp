@@ -13,9 +13,9 @@
 #include <unistd.h>
 
 #include "BenchUtil.h"
-#include "CCSVReader.h"
-#include "NumberText.h"
-#include "TextLineReader.h"
+#include "import/CCSVReader.h"
+#include "platform/NumberText.h"
+#include "util/TextLineReader.h"
 
 namespace {
 

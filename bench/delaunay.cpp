@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "BenchUtil.h"
-#include "core/DelaunayTriangulator.h"
+#include "util/DelaunayTriangulator.h"
 
 namespace {
 

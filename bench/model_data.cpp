@@ -9,7 +9,7 @@
 
 #include "BenchUtil.h"
 #include "cad/ModelData.h"
-#include "core/PointGrid2D.h"
+#include "util/PointGrid2D.h"
 
 namespace {
 

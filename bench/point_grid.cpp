@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "BenchUtil.h"
-#include "core/PointGrid3D.h"
+#include "util/PointGrid3D.h"
 
 int main() {
   const size_t n = 10000000;

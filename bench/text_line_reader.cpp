@@ -7,8 +7,8 @@
 #include <string>
 
 #include "BenchUtil.h"
-#include "NumberText.h"
-#include "TextLineReader.h"
+#include "platform/NumberText.h"
+#include "util/TextLineReader.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "BenchUtil.h"
-#include "CGeometry.h"
-#include "TessellateGeometry.h"
+#include "cad/CGeometry.h"
+#include "cad/TessellateGeometry.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "BenchUtil.h"
-#include "core/MergeCoincidentVertices.h"
+#include "util/MergeCoincidentVertices.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "core/MatrixRoutines.h"
+#include "util/MatrixRoutines.h"
 #include "platform/TextEncoding.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "CGeometry.h"
-#include "core/PointGrid3D.h"
+#include "util/PointGrid3D.h"
 
 struct LayerRecord {
   std::string Name;

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "core/DataArray.h"
-#include "core/FeatureEdgeSet.h"
-#include "core/NormalArray.h"
-#include "core/PointGrid3D.h"
-#include "files/ImagePixelBuffer.h"
+#include "util/DataArray.h"
+#include "util/FeatureEdgeSet.h"
+#include "util/NormalArray.h"
+#include "util/PointGrid3D.h"
+#include "util/ImagePixelBuffer.h"
 
 struct PointLabel {
   std::string Text;

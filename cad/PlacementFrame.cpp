@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "CGeometry.h"
-#include "core/MatrixRoutines.h"
+#include "util/MatrixRoutines.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "CShapeData.h"
-#include "ContourLegend.h"
+#include "import/CShapeData.h"
+#include "render/ContourLegend.h"
 #include "GroupList.h"
 
 namespace mirvex {

@@ -2,8 +2,8 @@
 
 #include <new>
 
-#include "NumberText.h"
-#include "TextEncoding.h"
+#include "platform/NumberText.h"
+#include "platform/TextEncoding.h"
 
 void GroupEntry::SetName(const std::string& name) { Name = name.substr(0, mirvex::Utf8PrefixLength(name, kNameBytes)); }
 

@@ -1,6 +1,6 @@
 #include "Translator.h"
 
-#include "SystemIniSettings.h"
+#include "files/SystemIniSettings.h"
 
 namespace {
 

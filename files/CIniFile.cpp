@@ -4,11 +4,11 @@
 #include <cmath>
 #include <vector>
 
-#include "AppDataFolders.h"
-#include "IniProfile.h"
-#include "NumberText.h"
-#include "StringHelpers.h"
-#include "TextEncoding.h"
+#include "platform/AppDataFolders.h"
+#include "platform/IniProfile.h"
+#include "platform/NumberText.h"
+#include "util/StringHelpers.h"
+#include "platform/TextEncoding.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <array>
 
 #include "CIniFile.h"
-#include "StringHelpers.h"
-#include "TextEncoding.h"
+#include "util/StringHelpers.h"
+#include "platform/TextEncoding.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #endif
 
 #include "CShapeData.h"
-#include "NumberText.h"
-#include "StringHelpers.h"
-#include "TextEncoding.h"
+#include "platform/NumberText.h"
+#include "util/StringHelpers.h"
+#include "platform/TextEncoding.h"
 
 namespace {
 

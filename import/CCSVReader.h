@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "FeatureEdgeSet.h"
-#include "LargeBuffer.h"
-#include "ModelData.h"
-#include "TextLineReader.h"
+#include "util/ElementRecord.h"
+#include "platform/LargeBuffer.h"
+#include "cad/ModelData.h"
+#include "util/TextLineReader.h"
 
 class CShapeData;
 

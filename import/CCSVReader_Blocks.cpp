@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "CCSVReader.h"
-#include "TextEncoding.h"
+#include "platform/TextEncoding.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <cmath>
 
 #include "CCSVReader.h"
-#include "DelaunayTriangulator.h"
-#include "MatrixRoutines.h"
-#include "TextEncoding.h"
+#include "util/DelaunayTriangulator.h"
+#include "util/MatrixRoutines.h"
+#include "platform/TextEncoding.h"
 
 namespace {
 

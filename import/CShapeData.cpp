@@ -9,7 +9,7 @@
 #include "NastranReader.h"
 #include "ObjReader.h"
 #include "StlReader.h"
-#include "StringHelpers.h"
+#include "util/StringHelpers.h"
 #include "VtpReader.h"
 #include "XyzReader.h"
 #include "cad/CGeometry.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "CShapeCoreData.h"
-#include "MemoData.h"
+#include "render/MemoData.h"
 
 class CShapeData : public CShapeCoreData {
  public:

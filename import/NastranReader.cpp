@@ -6,7 +6,7 @@
 #include "LargeVector.h"
 #include "MeshStore.h"
 #include "cad/CGeometry.h"
-#include "core/TextLineReader.h"
+#include "util/TextLineReader.h"
 #include "platform/NumberText.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/FeatureEdgeSet.h"
+#include "util/ElementRecord.h"
 
 class CGeometry;
 

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/FeatureEdgeSet.h"
-#include "core/TextLineReader.h"
+#include "util/ElementRecord.h"
+#include "util/TextLineReader.h"
 
 class CGeometry;
 

@@ -12,7 +12,7 @@
 #include "MeshStore.h"
 #include "TextTokens.h"
 #include "cad/CGeometry.h"
-#include "core/MergeCoincidentVertices.h"
+#include "util/MergeCoincidentVertices.h"
 #include "platform/NumberText.h"
 
 namespace {

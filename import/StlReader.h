@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/TextLineReader.h"
+#include "util/TextLineReader.h"
 
 class CGeometry;
 

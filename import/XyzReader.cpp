@@ -7,7 +7,7 @@
 #include "MeshStore.h"
 #include "TextTokens.h"
 #include "cad/CGeometry.h"
-#include "core/TextLineReader.h"
+#include "util/TextLineReader.h"
 #include "platform/NumberText.h"
 
 bool ParseXyzLine(std::string_view line, double point[3]) {

@@ -14,6 +14,10 @@
 
 class CGeometry_Draw {
  public:
+  // Deletes the display lists of the recorded text list ranges and forgets
+  // them. Needs the owning OpenGL context current when any exist.
+  void DeleteDisplayLists();
+
   int CadFaceType = 1;
   int SurfaceShadeType = 1;  // 0 none, 1 both sides lit, 2 front lit, 3 back lit
   int SurfaceNormalShadeType = 0;  // 0 flat, 1 smooth

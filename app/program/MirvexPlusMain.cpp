@@ -1,3 +1,3 @@
-#include "MirvexPlusApp.h"
+#include "app/MirvexPlusApp.h"
 
 wxIMPLEMENT_APP(CMirvexPlusApp);

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "GlContext.h"
+#include "platform/GlContext.h"
 
 namespace mirvex {
 

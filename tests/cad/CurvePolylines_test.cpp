@@ -1,10 +1,10 @@
-#include "CurvePolylines.h"
+#include "cad/CurvePolylines.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "NurbsCurveMath.h"
+#include "cad/NurbsCurveMath.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "EdgeKeySet.h"
+#include "cad/EdgeKeySet.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "LoopRing.h"
+#include "cad/LoopRing.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "NurbsCurveMath.h"
+#include "cad/NurbsCurveMath.h"
 
 #include <gtest/gtest.h>
 

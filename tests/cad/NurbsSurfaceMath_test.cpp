@@ -1,10 +1,10 @@
-#include "NurbsSurfaceMath.h"
+#include "cad/NurbsSurfaceMath.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "NurbsCurveMath.h"
+#include "cad/NurbsCurveMath.h"
 
 namespace {
 

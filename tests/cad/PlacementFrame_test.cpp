@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "cad/CGeometry.h"
-#include "core/MatrixRoutines.h"
+#include "util/MatrixRoutines.h"
 
 namespace {
 

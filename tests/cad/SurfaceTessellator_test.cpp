@@ -1,12 +1,12 @@
-#include "SurfaceTessellator.h"
+#include "cad/SurfaceTessellator.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <random>
 
-#include "NurbsCurveMath.h"
-#include "NurbsSurfaceMath.h"
+#include "cad/NurbsCurveMath.h"
+#include "cad/NurbsSurfaceMath.h"
 
 namespace {
 

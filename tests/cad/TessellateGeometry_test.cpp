@@ -1,12 +1,12 @@
-#include "TessellateGeometry.h"
+#include "cad/TessellateGeometry.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "CGeometry.h"
-#include "GeometryModel.h"
-#include "SurfaceTessellation.h"
+#include "cad/CGeometry.h"
+#include "cad/GeometryModel.h"
+#include "cad/SurfaceTessellation.h"
 
 namespace {
 

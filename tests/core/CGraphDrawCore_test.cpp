@@ -1,9 +1,9 @@
-#include "CGraphDrawCore.h"
+#include "core/CGraphDrawCore.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
-#include "OffscreenGlContext.h"
+#include "platform/offscreen/OffscreenGlContext.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "GroupList.h"
+#include "core/GroupList.h"
 
 #include <gtest/gtest.h>
 

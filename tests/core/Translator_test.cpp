@@ -1,8 +1,8 @@
-#include "Translator.h"
+#include "core/Translator.h"
 
 #include <gtest/gtest.h>
 
-#include "CIniFile.h"
+#include "files/CIniFile.h"
 #include "IniTestFolders.h"
 #include "TestSupport.h"
 

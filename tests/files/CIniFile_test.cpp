@@ -1,4 +1,4 @@
-#include "CIniFile.h"
+#include "files/CIniFile.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

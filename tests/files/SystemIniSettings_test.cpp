@@ -1,11 +1,11 @@
-#include "SystemIniSettings.h"
+#include "files/SystemIniSettings.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "CIniFile.h"
+#include "files/CIniFile.h"
 #include "IniTestFolders.h"
-#include "StringHelpers.h"
+#include "util/StringHelpers.h"
 #include "TestSupport.h"
 
 using mirvex::test::IniTestFolders;

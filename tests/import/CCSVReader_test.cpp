@@ -1,4 +1,4 @@
-#include "CCSVReader.h"
+#include "import/CCSVReader.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "CShapeData.h"
+#include "import/CShapeData.h"
 #include "TestSupport.h"
 
 using mirvex::test::DataPath;

@@ -1,9 +1,9 @@
-#include "CShapeData.h"
+#include "import/CShapeData.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
-#include "OffscreenGlContext.h"
+#include "platform/offscreen/OffscreenGlContext.h"
 #include "TestSupport.h"
 
 using mirvex::test::TempDir;

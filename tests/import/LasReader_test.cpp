@@ -1,4 +1,4 @@
-#include "LasReader.h"
+#include "import/LasReader.h"
 
 #include <cstdint>
 #include <cstring>
@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "CShapeData.h"
+#include "import/CShapeData.h"
 #include "TestSupport.h"
 #include "cad/CGeometry.h"
 

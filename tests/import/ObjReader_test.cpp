@@ -1,11 +1,11 @@
-#include "ObjReader.h"
+#include "import/ObjReader.h"
 
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "CShapeData.h"
+#include "import/CShapeData.h"
 #include "TestSupport.h"
 #include "cad/CGeometry.h"
 

@@ -1,11 +1,11 @@
-#include "VtpReader.h"
+#include "import/VtpReader.h"
 
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "CShapeData.h"
+#include "import/CShapeData.h"
 #include "TestSupport.h"
 #include "cad/CGeometry.h"
 

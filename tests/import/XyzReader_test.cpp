@@ -1,8 +1,8 @@
-#include "XyzReader.h"
+#include "import/XyzReader.h"
 
 #include <gtest/gtest.h>
 
-#include "CShapeData.h"
+#include "import/CShapeData.h"
 #include "TestSupport.h"
 #include "cad/CGeometry.h"
 

@@ -1,4 +1,4 @@
-#include "AppDataFolders.h"
+#include "platform/AppDataFolders.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "OffscreenGlContext.h"
+#include "platform/offscreen/OffscreenGlContext.h"
 
 #include <GL/gl.h>
 

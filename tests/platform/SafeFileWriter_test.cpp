@@ -1,4 +1,4 @@
-#include "SafeFileWriter.h"
+#include "platform/SafeFileWriter.h"
 
 #include <csignal>
 #include <dirent.h>

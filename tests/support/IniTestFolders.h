@@ -3,7 +3,7 @@
 // folders and names the program file, for tests of the INI file.
 #include <string>
 
-#include "AppDataFolders.h"
+#include "platform/AppDataFolders.h"
 #include "TestSupport.h"
 
 namespace mirvex::test {

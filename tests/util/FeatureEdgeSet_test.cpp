@@ -1,4 +1,4 @@
-#include "core/FeatureEdgeSet.h"
+#include "util/FeatureEdgeSet.h"
 
 #include <gtest/gtest.h>
 

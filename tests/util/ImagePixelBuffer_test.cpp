@@ -1,4 +1,4 @@
-#include "files/ImagePixelBuffer.h"
+#include "util/ImagePixelBuffer.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "NumberText.h"
+#include "platform/NumberText.h"
 
 namespace {
 

@@ -1,9 +1,8 @@
 #include "CShapeCoreData.h"
 
-#include <GL/gl.h>
 #include <exception>
 
-#include "StringHelpers.h"
+#include "util/StringHelpers.h"
 
 CShapeCoreData::CShapeCoreData() = default;
 
@@ -16,12 +15,7 @@ void CShapeCoreData::Clear() {
   DeleteDisplayLists();
 }
 
-void CShapeCoreData::DeleteDisplayLists() {
-  for (const std::pair<int, int>& range : Draw.TextListRanges)
-    if (range.first > 0 && range.second > 0)
-      glDeleteLists(static_cast<GLuint>(range.first), static_cast<GLsizei>(range.second));
-  Draw.TextListRanges.clear();
-}
+void CShapeCoreData::DeleteDisplayLists() { Draw.DeleteDisplayLists(); }
 
 int CShapeCoreData::GetDataKind() const { return DataKind; }
 

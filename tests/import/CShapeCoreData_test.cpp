@@ -1,8 +1,8 @@
-#include "CShapeCoreData.h"
+#include "import/CShapeCoreData.h"
 
 #include <gtest/gtest.h>
 
-#include "CShapeData.h"
+#include "import/CShapeData.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "core/DelaunayTriangulator.h"
-#include "core/PointGrid2D.h"
+#include "util/DelaunayTriangulator.h"
+#include "util/PointGrid2D.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "TextLineReader.h"
+#include "util/TextLineReader.h"
 
 #include <fcntl.h>
 #include <unistd.h>

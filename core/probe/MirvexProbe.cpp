@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "CGraphDrawCore.h"
-#include "NumberText.h"
+#include "core/CGraphDrawCore.h"
+#include "platform/NumberText.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "LargeBuffer.h"
+#include "platform/LargeBuffer.h"
 
 class TextLineReader {
  public:

@@ -6,8 +6,8 @@
 #include <array>
 #include <string>
 
-#include "CGeometry_Draw.h"
-#include "GeometryModel.h"
+#include "render/CGeometry_Draw.h"
+#include "cad/GeometryModel.h"
 
 class CShapeCoreData {
  public:

@@ -1,4 +1,4 @@
-#include "core/NormalArray.h"
+#include "util/NormalArray.h"
 
 #include <gtest/gtest.h>
 

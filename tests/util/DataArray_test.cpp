@@ -1,4 +1,4 @@
-#include "core/DataArray.h"
+#include "util/DataArray.h"
 
 #include <gtest/gtest.h>
 

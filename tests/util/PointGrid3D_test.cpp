@@ -4,8 +4,8 @@
 #include <limits>
 #include <vector>
 
-#include "core/PointGrid2D.h"
-#include "core/PointGrid3D.h"
+#include "util/PointGrid2D.h"
+#include "util/PointGrid3D.h"
 
 namespace {
 

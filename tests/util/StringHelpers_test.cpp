@@ -1,4 +1,4 @@
-#include "StringHelpers.h"
+#include "util/StringHelpers.h"
 
 #include <cstring>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "MatrixRoutines.h"
+#include "util/MatrixRoutines.h"
 
 #include <cmath>
 

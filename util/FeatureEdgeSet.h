@@ -1,30 +1,12 @@
 #pragma once
-// Mesh element records and the topology shared by readers, drawing, picking
-// and exports: node counts by type code, and the feature and boundary edges
-// of a mesh with a class per point.
-//
-// Type codes: 0 point (1 node), 10/11/12 line (2), 20/21 triangle (3),
-// 30 quadrilateral (4), any other none (0). A quadrilateral keeps its corners
-// in Z order: its boundary runs nodes 0, 1, 3, 2 (diagonals 0-3 and 1-2).
+// Mesh topology shared by drawing, picking and exports: the feature and
+// boundary edges of a mesh with a class per point.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "ElementRecord.h"
 #include "NormalArray.h"
-
-struct ElementRecord {
-  int32_t Type = 0;
-  int32_t Node[4] = {0, 0, 0, 0};  // slots beyond the node count hold 0
-};
-static_assert(sizeof(ElementRecord) == 20, "five 32-bit values");
-
-int32_t ElementNodeCount(int32_t typeCode);
-
-// Writes the type code and nodeCount nodes into the record at the index (the
-// other slots keep their values). False, with nothing written, for an index
-// outside the table or a node count outside 0..4.
-bool SetMeshElement(std::vector<ElementRecord>& table, int64_t index, int32_t typeCode, int32_t nodeCount,
-                    const int32_t* nodes);
 
 struct FeatureEdgeSet {
   double FeatureLineAngle = 30.0;            // degrees

@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "core/MergeCoincidentVertices.h"
+#include "util/MergeCoincidentVertices.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <exception>
 
-#include "core/StringHelpers.h"
+#include "StringHelpers.h"
 #include "platform/ImageCodec.h"
 #include "platform/SafeFileWriter.h"
 

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <sys/stat.h>
 
-#include "NumberText.h"
-#include "SafeFileWriter.h"
-#include "TextEncoding.h"
+#include "platform/NumberText.h"
+#include "platform/SafeFileWriter.h"
+#include "platform/TextEncoding.h"
 #include "TextLineReader.h"
 
 namespace {

@@ -1,0 +1,24 @@
+#include "ElementRecord.h"
+
+int32_t ElementNodeCount(int32_t typeCode) {
+  switch (typeCode) {
+    case 0: return 1;
+    case 10:
+    case 11:
+    case 12: return 2;
+    case 20:
+    case 21: return 3;
+    case 30: return 4;
+    default: return 0;
+  }
+}
+
+bool SetMeshElement(std::vector<ElementRecord>& table, int64_t index, int32_t typeCode, int32_t nodeCount,
+                    const int32_t* nodes) {
+  if (index < 0 || static_cast<uint64_t>(index) >= table.size() || nodeCount < 0 || nodeCount > 4) return false;
+  if (nodeCount > 0 && !nodes) return false;
+  ElementRecord& e = table[static_cast<size_t>(index)];
+  e.Type = typeCode;
+  for (int32_t k = 0; k < nodeCount; ++k) e.Node[k] = nodes[k];
+  return true;
+}
