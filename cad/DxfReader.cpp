@@ -231,7 +231,7 @@ bool DxfReader::Read(GeometryModel& model, const std::string& path) {
       }
     }
     if (model.Entities.Empty()) {
-      LastFailure = Failure::NoEntities;
+      LastFailure = StoppedAtLine > 0 ? Failure::Syntax : Failure::NoEntities;
       return false;
     }
     FinishDimensions(model);

@@ -58,7 +58,9 @@ void SplitMText(const std::string& text, std::vector<MTextPiece>& pieces, double
 
 class DxfReader {
  public:
-  enum class Failure { None, Open, Binary, NoEntities, FaceMesh, Memory };
+  // Syntax: a line that should hold a group code does not, and nothing came
+  // before it.
+  enum class Failure { None, Open, Binary, Syntax, NoEntities, FaceMesh, Memory };
 
   DxfReader();
 

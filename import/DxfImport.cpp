@@ -1,12 +1,18 @@
 #include "DxfImport.h"
 
+#include <string>
+
 #include "CShapeData.h"
 #include "cad/DxfReader.h"
 
 namespace {
 
-std::string FailureText(DxfReader::Failure failure, bool japanese) {
-  switch (failure) {
+std::string FailureText(const DxfReader& reader, bool japanese) {
+  switch (reader.LastFailure) {
+    case DxfReader::Failure::Syntax: {
+      const std::string line = std::to_string(reader.StoppedAtLine);
+      return japanese ? line + " 行目がグループコードではありません" : "line " + line + " holds no group code";
+    }
     case DxfReader::Failure::Open: return japanese ? "ファイルを開けません" : "the file can't be opened";
     case DxfReader::Failure::Binary:
       return japanese ? "バイナリ形式のDXFは読めません" : "binary DXF files are not supported";
@@ -25,7 +31,7 @@ bool ReadDxfDrawing(CShapeData& shape, const std::string& path, std::vector<std:
     if (messages) {
       const bool japanese = shape.LanguageName == "Japanese";
       messages->push_back((japanese ? "DXFファイルを読めません (" : "The DXF file can't be read (") +
-                          FailureText(reader.LastFailure, japanese) + "): " + path);
+                          FailureText(reader, japanese) + "): " + path);
     }
     return false;
   }
