@@ -200,6 +200,7 @@ bool DxfReader::Read(GeometryModel& model, const std::string& path) {
   StoppedAtLine = 0;
   TextLineReader lines;
   lines.FileName = path;
+  lines.AllowMemoryMode = AllowMemoryMode;
   if (!lines.Open()) {
     LastFailure = Failure::Open;
     return false;
@@ -605,6 +606,7 @@ void DxfReader::StoreEntity(GeometryModel& model) {
   }
   if (bad_) return;
   if (kind_ == KindFace) {
+    if (!target) return;  // a face of an ordinary block
     for (int i = 0; i < 4; ++i)
       if (p_[i].count < 3) return;
     static const int kOrder[4] = {0, 1, 3, 2};

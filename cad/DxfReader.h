@@ -68,6 +68,8 @@ class DxfReader {
   // model; true when the entity list is not empty at the end.
   bool Read(GeometryModel& model, const std::string& path);
 
+  // False reads the file as a stream of lines instead of from memory.
+  bool AllowMemoryMode = true;
   // Why the last read failed.
   Failure LastFailure = Failure::None;
   // 1-based line at which a malformed group code stopped the read, or 0; the

@@ -40,10 +40,11 @@ struct Loaded {
   GeometryModel model;
 };
 
-void LoadText(Loaded& l, const std::string& text) {
+void LoadText(Loaded& l, const std::string& text, bool memory = true) {
   TempDir dir;
   const std::string path = dir.File("drawing.dxf");
   WriteBytes(path, text);
+  l.reader.AllowMemoryMode = memory;
   l.ok = l.reader.Read(l.model, path);
 }
 
@@ -132,7 +133,8 @@ TEST(DxfReader, EzdxfFixturesMatchWhatEzdxfReads) {
   for (const ExpectedFile& f : files) {
     SCOPED_TRACE(f.name);
     Loaded l;
-    LoadText(l, mirvex::test::ReadBytes(DataPath("dxf/" + f.name)));
+    // One file is read as a stream of lines, as when memory is short.
+    LoadText(l, mirvex::test::ReadBytes(DataPath("dxf/" + f.name)), f.name != "r2000_entities.dxf");
     ASSERT_TRUE(l.ok);
     EXPECT_EQ(l.reader.StoppedAtLine, 0);
 

@@ -43,6 +43,7 @@ def add_curves(msp, modern):
     # An ordinary block and its reference: neither becomes an entity.
     block = msp.doc.blocks.new("PLAIN")
     block.add_line((0, 0), (100, 100))
+    block.add_3dface([(0, 0, 0), (1, 0, 0), (1, 1, 0), (0, 1, 0)])
     msp.add_blockref("PLAIN", (200, 200))
     if modern:
         msp.add_ellipse((80, 0), major_axis=(4, 0, 0), ratio=0.5, start_param=math.pi, end_param=0.5)
