@@ -1,10 +1,10 @@
 // DXF reader on a generated drawing of 1 million LINEs and 200,000 3DFACEs
 // (a 500 x 400 grid of faces sharing their corners). The time covers the
-// whole read: parsing, the entities, the face mesh and the model update. The
+// whole read: parsing, the entities, the face mesh and the model update; the
+// speed before the update leaves out the time of one more model update. The
 // reference is ezdxf (Debian python3-ezdxf) reading the same file in the same
 // run.
-#include <sys/stat.h>
-
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -19,19 +19,9 @@ namespace {
 constexpr int kLines = 1000000;
 constexpr int kFaceColumns = 500, kFaceRows = 400;
 
-int64_t FileSize(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
-}
+using bench::FileSize;
 
-void WriteDrawing(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) {
-    std::fprintf(stderr, "cannot write %s\n", path.c_str());
-    std::exit(1);
-  }
-  std::vector<char> buffer(1 << 22);
-  std::setvbuf(f, buffer.data(), _IOFBF, buffer.size());
+void WriteDrawing(std::FILE* f) {
   std::fputs("  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1009\n  0\nENDSEC\n", f);
   std::fputs("  0\nSECTION\n  2\nENTITIES\n", f);
   for (int i = 0; i < kLines; ++i) {
@@ -57,7 +47,6 @@ void WriteDrawing(const std::string& path) {
     }
   }
   std::fputs("  0\nENDSEC\n  0\nEOF\n", f);
-  std::fclose(f);
 }
 
 // Seconds ezdxf takes to read the file, or a negative value without ezdxf.
@@ -81,7 +70,7 @@ double EzdxfSeconds(const std::string& path) {
 
 int main() {
   const std::string path = bench::WorkDir() + "/dxf_reader_1m_lines.dxf";
-  if (FileSize(path) <= 0) WriteDrawing(path);
+  if (FileSize(path) <= 0) bench::MakeOnce(path, -1, WriteDrawing);
   const double megabytes = static_cast<double>(FileSize(path)) / (1024.0 * 1024.0);
 
   GeometryModel model;
@@ -100,6 +89,13 @@ int main() {
   bench::Report("dxf_read_seconds", seconds, "s");
   bench::Report("dxf_read_speed", megabytes / seconds, "MiB/s");
   bench::Report("dxf_read_peak_memory", bench::PeakMemoryMiB(), "MiB");
+  // The model update (tessellation, grids) is part of the read; the same
+  // update again shows how much of it that is.
+  bench::Timer update;
+  model.Update(true, nullptr);
+  const double updateSeconds = update.Seconds();
+  bench::Report("dxf_model_update_seconds", updateSeconds, "s");
+  bench::Report("dxf_read_speed_before_update", megabytes / std::max(1e-9, seconds - updateSeconds), "MiB/s");
   model.Clear();
 
   const double reference = EzdxfSeconds(path);

@@ -37,25 +37,27 @@ bool ParseGroupCode(std::string_view line, int32_t& code) {
   return true;
 }
 
-// The whole value as a finite number (blanks around it allowed).
-bool ParseReal(std::string_view value, double& out) {
+// The whole value as a number by `parse` (strtod or strtol style), blanks
+// around it allowed.
+template <class T, class Parse>
+bool ParseWhole(std::string_view value, T& out, Parse parse) {
   const char* begin = value.data();
   const char* end = begin + value.size();
   const char* stop = begin;
-  out = mirvex::ParseDoubleC(begin, end, &stop);
-  if (stop == begin) return false;
-  while (stop < end && IsBlank(*stop)) ++stop;
-  return stop == end && std::isfinite(out);
-}
-
-bool ParseInteger(std::string_view value, int64_t& out) {
-  const char* begin = value.data();
-  const char* end = begin + value.size();
-  const char* stop = begin;
-  out = mirvex::ParseIntC(begin, end, &stop);
+  out = parse(begin, end, &stop);
   if (stop == begin) return false;
   while (stop < end && IsBlank(*stop)) ++stop;
   return stop == end;
+}
+
+bool ParseReal(std::string_view value, double& out) {
+  auto parse = [](const char* b, const char* e, const char** s) { return mirvex::ParseDoubleC(b, e, s); };
+  return ParseWhole(value, out, parse) && std::isfinite(out);
+}
+
+bool ParseInteger(std::string_view value, int64_t& out) {
+  auto parse = [](const char* b, const char* e, const char** s) { return mirvex::ParseIntC(b, e, s); };
+  return ParseWhole(value, out, parse);
 }
 
 double Length3(const double v[3]) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
@@ -782,10 +784,10 @@ void DxfReader::StoreLwPolyline(GeometryList& target) {
   auto* polyline = static_cast<CGeometry_PolyLine*>(target.AddNew(GeometryPolyLine));
   if (!polyline) throw std::bad_alloc();
   double axes[9];
-  const bool ocs = OcsAxes(axes);
+  const double* frame = OcsAxes(axes) ? axes : nullptr;
   for (Vertex& v : lwVertices_) v.z = elevation_;
-  for (size_t i = 0; i + 1 < n; ++i) AddSegment(*polyline, lwVertices_[i], lwVertices_[i + 1], true, ocs ? axes : nullptr);
-  if (flags_ & 1) AddSegment(*polyline, lwVertices_[n - 1], lwVertices_[0], true, ocs ? axes : nullptr);
+  for (size_t i = 0; i + 1 < n; ++i) AddSegment(*polyline, lwVertices_[i], lwVertices_[i + 1], true, frame);
+  if (flags_ & 1) AddSegment(*polyline, lwVertices_[n - 1], lwVertices_[0], true, frame);
   ColorSegments(*polyline, *layers_, ColorTable, colorNumber_, layerNumber_);
 }
 
