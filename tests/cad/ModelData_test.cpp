@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TestSupport.h"
+
 #include <vector>
 
 namespace {
@@ -37,6 +39,7 @@ struct QuadCase {
   std::vector<std::vector<double>> corners;  // stored node 0..3
   std::vector<std::vector<double>> normals;  // expected per corner, {} for none
 };
+void PrintTo(const QuadCase& c, std::ostream* os) { *os << c.name; }
 
 class QuadNormalTest : public ::testing::TestWithParam<QuadCase> {};
 
@@ -140,6 +143,7 @@ struct GridCase {
   double box[6];
   int nx, ny, nz;
 };
+void PrintTo(const GridCase& c, std::ostream* os) { *os << mirvex::test::Fields(c.points, c.box); }
 
 class GridCountTest : public ::testing::TestWithParam<GridCase> {};
 

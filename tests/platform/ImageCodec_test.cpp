@@ -5,6 +5,13 @@
 #include <random>
 #include <vector>
 
+namespace mirvex {
+void PrintTo(ImageFileFormat f, std::ostream* os) {
+  static const char* const kNames[] = {"Png", "Jpeg", "Gif", "Bmp", "Tiff"};
+  *os << kNames[static_cast<int>(f)];
+}
+}  // namespace mirvex
+
 namespace {
 
 using mirvex::ImageFileFormat;
@@ -50,7 +57,8 @@ TEST_P(CodecTest, RoundTripAndDamagedDataNeverCrash) {
 
 INSTANTIATE_TEST_SUITE_P(Formats, CodecTest,
                          ::testing::Values(ImageFileFormat::Png, ImageFileFormat::Jpeg, ImageFileFormat::Gif,
-                                           ImageFileFormat::Bmp, ImageFileFormat::Tiff));
+                                           ImageFileFormat::Bmp, ImageFileFormat::Tiff),
+                         ::testing::PrintToStringParamName());
 
 // Bytes between two markers only make the decoder warn; the picture is whole.
 TEST(CodecTest, JpegWithExtraneousBytesBeforeAMarkerDecodes) {

@@ -27,6 +27,7 @@ struct ReadCase {
   const char* def;
   std::string expected;
 };
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
 
 class IniProfileRead : public ::testing::TestWithParam<ReadCase> {};
 
@@ -80,6 +81,7 @@ struct WriteCase {
   const char* value;
   std::string after;
 };
+void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.name; }
 
 class IniProfileWrite : public ::testing::TestWithParam<WriteCase> {};
 
