@@ -27,7 +27,7 @@ TEST(ModelDataTest, Defaults) {
   for (int i = 0; i < 6; ++i) EXPECT_EQ(m.Points.BoundingBox[i], box[i]);
   EXPECT_EQ(m.FeatureEdges.FeatureLineAngle, 30.0);
   EXPECT_EQ(m.CurrentDataArrayIndex, 0);
-  EXPECT_EQ(m.PointGrid.CellCount, 0);
+  EXPECT_EQ(m.PointGrid.CellCount(), 0);
   EXPECT_EQ(m.PointGrid.NX, 1);
   EXPECT_EQ(m.PointGrid.CellSizeX, 1.0);
   EXPECT_EQ(m.PointGrid.PointsPerCell, 1);
@@ -158,7 +158,7 @@ TEST_P(GridCountTest, PointGridCellsFollowTheBoxAndCount) {
   EXPECT_EQ(m.PointGrid.NY, c.ny);
   EXPECT_EQ(m.PointGrid.NZ, c.nz);
   // Same box and count; without elements there is no element grid.
-  EXPECT_EQ(m.ElementGrid.CellCount, c.points > 0 ? m.PointGrid.CellCount : 0);
+  EXPECT_EQ(m.ElementGrid.CellCount(), c.points > 0 ? m.PointGrid.CellCount() : 0);
   int64_t entered = 0;
   for (const PointGridCell& cell : m.PointGrid.Cells) entered += cell.Count;
   EXPECT_EQ(entered, c.points);
@@ -204,8 +204,8 @@ TEST(ModelDataTest, ReleaseTwiceAndCurrentDataArray) {
     EXPECT_EQ(m.PointNormals.Count(), 0);
     EXPECT_EQ(m.ElementCount(), 0);
     EXPECT_EQ(m.ElementNormals.Count(), 0);
-    EXPECT_EQ(m.PointGrid.CellCount, 0);
-    EXPECT_EQ(m.ElementGrid.CellCount, 0);
+    EXPECT_EQ(m.PointGrid.CellCount(), 0);
+    EXPECT_EQ(m.ElementGrid.CellCount(), 0);
     EXPECT_TRUE(m.PointMarks.empty());
     EXPECT_TRUE(m.TextureCoords.empty());
     EXPECT_TRUE(m.TextureElements.empty());
