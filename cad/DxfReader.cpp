@@ -442,7 +442,7 @@ void DxfReader::HandleCode(int32_t code, std::string_view value, GeometryModel& 
       }
       [[fallthrough]];
     case 30: case 11: case 21: case 31: case 12: case 22: case 32: case 13: case 23: case 33: {
-      Point4& p = p_[code % 10];
+      CountedPoint& p = p_[code % 10];
       real(p.v[code / 10 - 1]);
       ++p.count;
       return;
@@ -523,7 +523,7 @@ void DxfReader::HandleCode(int32_t code, std::string_view value, GeometryModel& 
 void DxfReader::ResetEntity() {
   kind_ = KindNone;
   bad_ = false;
-  for (Point4& p : p_) p.count = 0;
+  for (CountedPoint& p : p_) p.count = 0;
   radiusRead_ = startRead_ = endRead_ = 0;
   ellipseCount_ = 0;
   textGiven_ = heightGiven_ = widthGiven_ = rotationGiven_ = false;

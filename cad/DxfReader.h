@@ -27,8 +27,8 @@ struct DxfDimensionRecord {
   std::string LayerName;
 };
 
-// Text codes of the DXF text decoder: the code page of the header (or UTF-8
-// from AC1021 on), \U+XXXX escapes.
+// Decoding of text values: the code page of the header (or UTF-8 from AC1021
+// on), then \U+XXXX escapes.
 class DxfTextDecoder {
  public:
   // Chooses the decoding from $ACADVER and $DWGCODEPAGE.
@@ -65,7 +65,8 @@ class DxfReader {
   DxfReader();
 
   // Reads the file into the model (its entities and layers) and updates the
-  // model; true when the entity list is not empty at the end.
+  // model; true when the entity list is not empty at the end. A reader is
+  // built for one file.
   bool Read(GeometryModel& model, const std::string& path);
 
   // False reads the file as a stream of lines instead of from memory.
@@ -84,7 +85,7 @@ class DxfReader {
                              int32_t colorNumber, int32_t layerNumber);
 
  private:
-  struct Point4 {
+  struct CountedPoint {
     double v[3] = {0.0, 0.0, 0.0};
     int32_t count = 0;
   };
@@ -137,9 +138,8 @@ class DxfReader {
   // The entity being read.
   Kind kind_ = KindNone;
   bool bad_ = false;  // a number that did not parse
-  Point4 p_[4];
+  CountedPoint p_[4];
   double radius_ = 0.0, startAngle_ = 0.0, endAngle_ = 0.0;
-  int32_t circleCount_ = 0;
   uint8_t radiusRead_ = 0, startRead_ = 0, endRead_ = 0;
   double ratio_ = 0.0, startParam_ = 0.0, endParam_ = 0.0;
   int32_t ellipseCount_ = 0;
@@ -178,7 +178,6 @@ class DxfReader {
 
   // Header extents.
   double extents_[2][3] = {};
-  int32_t extentsCount_ = 0;
   bool extentsRead_[2] = {false, false};
 
   // Dimensions.

@@ -122,7 +122,7 @@ GeometryList* DxfReader::DimensionTarget(GeometryModel& model) {
   // Blocks of some writers are drawn about point 12 of the dimension.
   const int32_t n12 = current_.PointCounts[0][5];
   if (n12 >= 2 && kind_ != KindFace) {
-    for (Point4& p : p_)
+    for (CountedPoint& p : p_)
       for (int c = 0; c < 3; ++c)
         if (c < 2 || n12 >= 3) p.v[c] += current_.Points[0][5][c];
   }
