@@ -3,6 +3,7 @@
 #include <cmath>
 #include <new>
 #include <unordered_map>
+#include <utility>
 
 #include "JwwReader.h"
 #include "platform/TextEncoding.h"
@@ -208,9 +209,12 @@ bool DrawingConverter::Insert(const JwwBlockInsert& insert, const Affine2* place
 }
 
 bool DrawingConverter::Records(const JwwRecordSet& records, const Affine2* placement, int depth) {
-  // Inserts can multiply a small file into any number of records.
-  placed_ += static_cast<int64_t>(records.Count());
-  if (placed_ > JwwReader::kMaxPlacedRecords) return Fail(JwwReader::TooManyRecords);
+  // Inserts can multiply a small file into any number of records; the
+  // drawing's own records are bounded by the file.
+  if (placement) {
+    placed_ += static_cast<int64_t>(records.Count());
+    if (placed_ > JwwReader::kMaxPlacedRecords) return Fail(JwwReader::TooManyRecords);
+  }
   for (const JwwLine& r : records.Lines)
     if (!Line(r, MapOf(r.Header, placement))) return false;
   for (const JwwArc& r : records.Arcs)

@@ -1,8 +1,10 @@
 #include "JwwReader.h"
 
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -34,7 +36,7 @@ struct IndexEntry {
   bool IsNull = true;
   JwwClass Class = JwwClass::Line;
   int32_t SetId = -1;    // objects: -1 the drawing, else the block definition
-  uint32_t Position = 0;  // objects: in the list of their kind (definitions: in BlockDefs)
+  size_t Position = 0;  // objects: in the list of their kind (definitions: in BlockDefs)
 };
 
 // The header fields and the object archive of a file in memory. Every read
@@ -120,7 +122,7 @@ class ArchiveParser {
     e.IsNull = false;
     e.Class = cls;
     e.SetId = setId;
-    e.Position = static_cast<uint32_t>(list(Set(setId)).size());
+    e.Position = list(Set(setId)).size();
     entries_.push_back(e);
     Record r;
     if (!(this->*read)(r)) return false;
@@ -146,7 +148,7 @@ std::vector<JwwBlockInsert>& Inserts(JwwRecordSet& s) { return s.Inserts; }
 // A record already read, appended once more to a list (the archive's
 // reference to an object it holds twice).
 template <typename Record>
-void AppendCopy(std::vector<Record>& from, uint32_t position, std::vector<Record>& to) {
+void AppendCopy(std::vector<Record>& from, size_t position, std::vector<Record>& to) {
   Record copy = from[position];
   to.push_back(std::move(copy));
 }
@@ -295,10 +297,12 @@ bool ArchiveParser::Insert(JwwBlockInsert& r) {
 // A block definition: its header, number, two more values, name and its own
 // object list.
 bool ArchiveParser::BlockDef(int depth) {
+  if (doc_.BlockDefs.size() >= static_cast<size_t>(INT32_MAX))
+    return Fail(JwwReader::CountTooLarge, static_cast<int64_t>(pos_), doc_.BlockDefs.size());
   IndexEntry e;
   e.IsNull = false;
   e.Class = JwwClass::List;
-  e.Position = static_cast<uint32_t>(doc_.BlockDefs.size());
+  e.Position = doc_.BlockDefs.size();
   entries_.push_back(e);
   JwwBlockDef def;
   if (!EntityHeader(def.Header) || !Need(12)) return false;

@@ -177,7 +177,7 @@ class JwwReader {
   // Limits against corrupt or hostile files.
   static constexpr int kMaxListDepth = 32;
   static constexpr int kMaxInsertDepth = 32;
-  static constexpr int64_t kMaxPlacedRecords = 1000000;
+  static constexpr int64_t kMaxPlacedRecords = 1000000;  // by inserts, all levels together
 
  private:
   bool Fail(ErrorCode code, int64_t offset = -1, uint64_t value = 0);

@@ -104,7 +104,7 @@ TEST(JwwReader, ReadsEveryRecordClassOfTheFixture) {
   EXPECT_EQ(r.Points[1].Extra[1], 2.0);
   EXPECT_EQ(r.Texts[1].Text, std::string(127, 'x'));
   EXPECT_EQ(r.Texts[2].Text, "");
-  EXPECT_EQ(r.Texts[3].Text, "AB");  // cut at the NUL
+  EXPECT_EQ(r.Texts[3].Text, "\xDB\xB1");  // cut at the NUL
   EXPECT_EQ(r.Dimensions[0].Text.Text, "10");
   EXPECT_EQ(r.Dimensions[0].AuxPoints[0].Code, 7);
   EXPECT_EQ(r.Dimensions[0].AuxPoints[3].X, 3.0);
@@ -383,7 +383,7 @@ TEST(JwwReader, DrawingBecomesEntities) {
   ExpectPoint(text(0)->Frame.Origin, 1000, 2000, "text");
   ExpectPoint(text(0)->Frame.XAxis, 0, 1, "text at 90 degrees");
   ExpectPoint(text(0)->Frame.YAxis, -1, 0, "text at 90 degrees");
-  EXPECT_EQ(text(3)->Lines[0].Text, "AB");
+  EXPECT_EQ(text(3)->Lines[0].Text, "ﾛｱ");  // CP932, though valid UTF-8 too
   EXPECT_EQ(text(4)->Lines[0].Text, "扉");
   EXPECT_NEAR(text(4)->Lines[0].XScale, 100.0, 1e-9);  // 0.5 at twice scale 100
   ExpectPoint(text(4)->Frame.Origin, 10000, 6000, "door text");

@@ -14,7 +14,8 @@ own object list. Strings are a length byte and CP932 bytes.
 minimal.jww  version 700, empty memo, both lists empty.
 drawing.jww  version 700; layer-group scales 100 (group 0), 50 (1), 2 (8),
              0.5 (15); every record class; a back-reference and a null tag;
-             texts of 0, 127 bytes and with a NUL; three block definitions,
+             texts of 0, 127 bytes and with a NUL;
+             half-width katakana; three block definitions,
              block 2 inserting block 1, block 3 never inserted; inserts of
              blocks 2, 1 and of the missing block 99.
 """
@@ -228,7 +229,8 @@ def drawing():
         lambda: a.obj("CDataMoji", lambda: text(a, 10, 20, 3.5, 90.0, cp932("寸法ABC"))),
         lambda: a.obj("CDataMoji", lambda: text(a, 0, 0, 1.0, 0.0, b"x" * 127)),
         lambda: a.obj("CDataMoji", lambda: text(a, 0, 0, 1.0, 0.0, b"", font=b"")),
-        lambda: a.obj("CDataMoji", lambda: text(a, 0, 0, 1.0, 0.0, b"AB\0CD")),
+        # Half-width katakana that would pass for UTF-8, then a NUL.
+        lambda: a.obj("CDataMoji", lambda: text(a, 0, 0, 1.0, 0.0, cp932("ﾛｱ") + b"\0CD")),
         lambda: a.obj("CDataSunpou", lambda: dimension(a)),
         lambda: a.obj("CDataSolid", lambda: solid(a, 10)),
         lambda: a.obj("CDataSolid", lambda: solid(a, 1)),
