@@ -72,8 +72,10 @@ bool IsValidUtf8(std::string_view text) {
 
 std::string DecodeToUtf8(std::string_view bytes) {
   if (IsValidUtf8(bytes)) return std::string(bytes);
-  return DecodeCodePageToUtf8(bytes, "CP932");
+  return DecodeCp932ToUtf8(bytes);
 }
+
+std::string DecodeCp932ToUtf8(std::string_view bytes) { return DecodeCodePageToUtf8(bytes, "CP932"); }
 
 std::string DecodeCodePageToUtf8(std::string_view bytes, const char* codePage) {
   std::string out;

@@ -51,22 +51,22 @@ TEST(DxfImport, FailureSaysWhy) {
   d.LanguageName = "English";
   std::vector<std::string> messages;
   EXPECT_FALSE(d.LoadFile(path, messages, true, false));
-  EXPECT_EQ(messages, (std::vector<std::string>{"The DXF file can't be read (binary DXF files are not supported): " +
-                                                path}));
+  EXPECT_EQ(messages, (std::vector<std::string>{"The DXF file can't be read: " + path,
+                                                "Binary DXF files are not supported"}));
   // Upper-case extensions reach the reader too; a file that is no DXF says where.
   const std::string upper = dir.File("POINTS.DXF");
   WriteBytes(upper, "0 0 0\n1 1 1\n");
   messages.clear();
   EXPECT_FALSE(d.LoadFile(upper, messages, true, false));
-  EXPECT_EQ(messages, (std::vector<std::string>{"The DXF file can't be read (line 1 holds no group code): " + upper}));
+  EXPECT_EQ(messages, (std::vector<std::string>{"The DXF file can't be read: " + upper, "Line 1 holds no group code"}));
   EXPECT_EQ(d.GetDataKind(), 1);
   const std::string empty = dir.File("empty.dxf");
   WriteBytes(empty, "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n");
   messages.clear();
   d.LanguageName = "Japanese";
   EXPECT_FALSE(d.LoadFile(empty, messages, true, false));
-  ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0].rfind("DXFファイルを読めません", 0), 0u);
+  EXPECT_EQ(messages, (std::vector<std::string>{"DXFファイルを読めません: " + empty, "読める図形がありません"}));
+  EXPECT_TRUE(d.Model.Entities.Empty());
 }
 
 }  // namespace
