@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "CCSVReader.h"
+#include "DxfImport.h"
 #include "LasReader.h"
 #include "NastranReader.h"
 #include "ObjReader.h"
@@ -167,7 +168,7 @@ bool CShapeData::ReadCadEntities(const std::string& path, std::vector<std::strin
     GridSizeX = 0;
     GridSizeY = 0;
     const std::string ext = GetLowerExtension(path);
-    if (ext == ".dxf") return NotSupported(messages, "DXF files");
+    if (ext == ".dxf") return ReadDxfDrawing(*this, path, messages);
     if (ext == ".igs" || ext == ".iges") return NotSupported(messages, "IGES files");
     if (ext == ".jww") return ReadJwwDrawing(*this, path, messages);
     if (ext == ".wrl") return NotSupported(messages, "VRML files");
