@@ -11,7 +11,7 @@
 
 #include "import/CShapeData.h"
 #include "render/ContourLegend.h"
-#include "GroupList.h"
+#include "files/GroupList.h"
 
 namespace mirvex {
 class GlContext;

@@ -8,6 +8,11 @@
 
 #include "util/TextLineReader.h"
 
+class CShapeData;
+class ContourLegend;
+class ContourLegendList;
+class GroupList;
+
 class CSettingTextReader : public TextLineReader {
  public:
   // Replaces the line list with every non-empty line of FileName. False, with
@@ -24,6 +29,15 @@ class CSettingTextReader : public TextLineReader {
   // The value of the first line of `key` in a section named `section`; empty
   // when there is none.
   std::string GetSectionValue(const std::string& section, const std::string& key) const;
+
+  // Block readers on the line list. Each returns false when a value does not
+  // convert; what was applied before stays.
+  // The graph sections of one data set; several blocks in the list all
+  // apply. A null data set reads nothing.
+  bool ReadGraphDrawSettings(CShapeData* data);
+  // [Group] and [ContourData]: the groups (their member lists left empty) and
+  // the legends with their bound groups.
+  bool ReadGroupSettings(GroupList& groups, ContourLegendList& legends);
 
   std::vector<std::string> Lines;
 

@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+class CShapeData;
+class ContourLegendList;
+class GroupList;
+
 class CSettingTextWriter {
  public:
   void AddSectionName(const std::string& section);  // "[section]"
@@ -23,6 +27,12 @@ class CSettingTextWriter {
   void AddCharStringLine(const std::string& key, const char* value);
   // The integers separated by one blank; an empty list gives "key=".
   void AddIntListLine(const std::string& key, const std::vector<int32_t>& values);
+
+  // Block builders: each empties the list, then appends its sections.
+  // The graph sections of one data set.
+  void AddGraphDrawLines(const CShapeData& data);
+  // [Group], then one [ContourData] per legend.
+  void BuildGroupSettingLines(const GroupList& groups, const ContourLegendList& legends);
 
   // Writes the lines to FilePath through a safe save, each "\n" as CR LF.
   // False for an empty list or path, or when any write fails (the old file
