@@ -5,18 +5,14 @@
 
 namespace {
 
-// Box ends beyond this magnitude are pulled in, so that every width stays finite.
-constexpr double kLargestEnd = DBL_MAX / 4.0;
-
-double Clamp(double v) { return std::fmax(-kLargestEnd, std::fmin(kLargestEnd, v)); }
-
-// An end that is not finite stands for no data: it takes the other end, or 0.
-void UsableEnds(double& a, double& b) {
+// Data range := [a, b]. An end that is not finite stands for no data: it
+// takes the other end, or 0.
+void AssignDataRange(ScaleSetting& axis, double a, double b) {
   const bool fa = std::isfinite(a), fb = std::isfinite(b);
   if (!fa) a = fb ? b : 0.0;
   if (!fb) b = fa ? a : 0.0;
-  a = Clamp(a);
-  b = Clamp(b);
+  axis.DataMin = ScaleSetting::UsableEnd(a);
+  axis.DataMax = ScaleSetting::UsableEnd(b);
 }
 
 bool IsFiniteLog(double v) { return std::isfinite(std::log10(v)); }
@@ -25,8 +21,8 @@ bool IsDegenerate(const ScaleSetting& axis) { return !(axis.DataMax - axis.DataM
 
 void Widen(ScaleSetting& axis, double a, double b) {
   // Ends that are not finite (NaN included) leave the range as it was.
-  if (std::isfinite(a) && a < axis.DataMin) axis.DataMin = Clamp(a);
-  if (std::isfinite(b) && b > axis.DataMax) axis.DataMax = Clamp(b);
+  if (std::isfinite(a) && a < axis.DataMin) axis.DataMin = ScaleSetting::UsableEnd(a);
+  if (std::isfinite(b) && b > axis.DataMax) axis.DataMax = ScaleSetting::UsableEnd(b);
 }
 
 void ResetFromDataRange(ScaleSetting& axis) {
@@ -110,9 +106,7 @@ int MoveOffFlatAxes(int type, const ScaleSetting axes[3]) {
 }  // namespace
 
 void ResetAxisRange(ScaleSetting& axis, double a, double b) {
-  UsableEnds(a, b);
-  axis.DataMin = a;
-  axis.DataMax = b;
+  AssignDataRange(axis, a, b);
   ResetFromDataRange(axis);
 }
 
@@ -122,9 +116,7 @@ void ExtendAxisRange(ScaleSetting& axis, double a, double b) {
 }
 
 void SetAxisDataRange(ScaleSetting& axis, double a, double b) {
-  UsableEnds(a, b);
-  axis.DataMin = a;
-  axis.DataMax = b;
+  AssignDataRange(axis, a, b);
   UpdateDataFlags(axis);
 }
 

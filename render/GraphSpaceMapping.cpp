@@ -21,7 +21,8 @@ inline double MapCoordinate(double v, const Axis& a) {
   }
 }
 
-inline bool WithinAxis(double v, const Axis& a) { return !(a.Low > v || v > a.High); }
+// Counts the ends the value lies beyond (a NaN none), without a branch.
+inline int Beyond(double v, const Axis& a) { return static_cast<int>(a.Low > v) + static_cast<int>(v > a.High); }
 
 // One loop per combination of axis kinds, so that the inner loop has no
 // branch on them.
@@ -31,7 +32,7 @@ size_t MapKernel(const Axis* axes, const double* in, double* out, size_t count, 
   size_t kept = 0;
   for (size_t i = 0; i < count; ++i) {
     const double x = in[3 * i], y = in[3 * i + 1], z = in[3 * i + 2];
-    const bool ok = WithinAxis(x, ax) & WithinAxis(y, ay) & WithinAxis(z, az);
+    const bool ok = Beyond(x, ax) + Beyond(y, ay) + Beyond(z, az) == 0;
     out[3 * i] = MapCoordinate<KX>(x, ax);
     out[3 * i + 1] = MapCoordinate<KY>(y, ay);
     out[3 * i + 2] = MapCoordinate<KZ>(z, az);

@@ -5,19 +5,11 @@
 
 namespace {
 
-// Ends beyond this magnitude are pulled in, so that the width of any range
-// and of its steps stays finite.
-constexpr double kLargestEnd = DBL_MAX / 4.0;
 // Decades of the whole-decade fallback stay where 10^n is a normal double.
 constexpr double kLowestDecade = -307.0;
 constexpr double kHighestDecade = 308.0;
 // Budget of the sub-step values that CheckStepValues lists in all.
 constexpr size_t kMaxCheckedSubValues = 1000000;
-
-double UsableEnd(double v) {
-  if (std::isnan(v)) return 0.0;
-  return std::fmax(-kLargestEnd, std::fmin(kLargestEnd, v));
-}
 
 // A step that is not finite is unusable, like a negative one.
 double UsableStep(double step) { return std::isfinite(step) ? step : -1.0; }
@@ -25,6 +17,12 @@ double UsableStep(double step) { return std::isfinite(step) ? step : -1.0; }
 bool IsFiniteLog(double v) { return std::isfinite(std::log10(v)); }
 
 }  // namespace
+
+double ScaleSetting::UsableEnd(double v) {
+  constexpr double kLargestEnd = DBL_MAX / 4.0;
+  if (std::isnan(v)) return 0.0;
+  return std::fmax(-kLargestEnd, std::fmin(kLargestEnd, v));
+}
 
 std::string ScaleSetting::FilterNumericText(const std::string& text) {
   if (text.empty()) return std::string();

@@ -17,6 +17,10 @@ class ScaleSetting {
   // Most values one step loop may list; a loop that would go on is refused.
   static constexpr int kMaxStepValues = 10000;
 
+  // A range end brought within +-DBL_MAX / 4, so that the width of any range
+  // and of its steps stays finite; NaN gives 0.
+  static double UsableEnd(double v);
+
   void SetScaleMinText(const std::string& text) { ScaleMinText = FilterNumericText(text); }
   void SetScaleMaxText(const std::string& text) { ScaleMaxText = FilterNumericText(text); }
   void SetScaleStepText(const std::string& text) { ScaleStepText = FilterNumericText(text); }

@@ -1,7 +1,6 @@
 #include "ViewTransform.h"
 
 #include <cmath>
-#include <cstring>
 
 #include "GraphSpaceMapping.h"
 #include "util/MatrixRoutines.h"
@@ -13,39 +12,35 @@ constexpr double kDegreesPerRadian = 57.29577951308232;
 constexpr double kGraphUnitsPerPixel = 0.005;
 constexpr double kAlongAxis = 0.99999;
 
-void SetIdentity(double m[16]) {
-  std::memset(m, 0, 16 * sizeof(double));
-  m[0] = m[5] = m[10] = m[15] = 1.0;
-}
-
-// Right-handed rotations by `degrees` about X, Y and Z.
-void SetRotationX(double m[16], double degrees) {
-  SetIdentity(m);
-  const double c = std::cos(degrees * kRadiansPerDegree), s = std::sin(degrees * kRadiansPerDegree);
+// Right-handed rotations by `radians` about X and Y.
+void SetRotationX(double m[16], double radians) {
+  Matrix4SetIdentity(m);
+  const double c = std::cos(radians), s = std::sin(radians);
   m[5] = c;
   m[6] = s;
   m[9] = -s;
   m[10] = c;
 }
 
-void SetRotationY(double m[16], double degrees) {
-  SetIdentity(m);
-  const double c = std::cos(degrees * kRadiansPerDegree), s = std::sin(degrees * kRadiansPerDegree);
+void SetRotationY(double m[16], double radians) {
+  Matrix4SetIdentity(m);
+  const double c = std::cos(radians), s = std::sin(radians);
   m[0] = c;
   m[2] = -s;
   m[8] = s;
   m[10] = c;
 }
 
+// M := M * R(degrees) about X, Y or Z.
 void MultiplyRotationX(double m[16], double degrees) {
   double r[16];
-  SetRotationX(r, degrees);
+  SetRotationX(r, degrees * kRadiansPerDegree);
   Matrix4Multiply(m, r);
 }
 
 void MultiplyRotationY(double m[16], double degrees) {
   double r[16];
-  SetRotationY(r, degrees);
+  SetRotationY(r, degrees * kRadiansPerDegree);
   Matrix4Multiply(m, r);
 }
 
@@ -125,14 +120,14 @@ void ViewTransform::ZoomStep(double steps) {
 void ViewTransform::SetRotation(double angleX, double angleZ) {
   AngleX = NormalizeViewAngle(angleX);
   AngleZ = NormalizeViewAngle(angleZ);
-  SetIdentity(RotationMatrix);
+  Matrix4SetIdentity(RotationMatrix);
   MultiplyRotationX(RotationMatrix, AngleX);
   MultiplyRotationZ(RotationMatrix, AngleZ);
 }
 
 void ViewTransform::SetPresetView(int preset) {
   static const double kAngles[7][2] = {{315, 315}, {180, 0}, {0, 0}, {270, 180}, {270, 0}, {270, 90}, {270, 270}};
-  SetIdentity(RotationMatrix);
+  Matrix4SetIdentity(RotationMatrix);
   if (preset >= 0 && preset < 7) {
     const double ax = kAngles[preset][0], az = kAngles[preset][1];
     if (RotationMode == 1) {
@@ -147,10 +142,10 @@ void ViewTransform::SetPresetView(int preset) {
 }
 
 void ViewTransform::GetModelViewMatrix(double magnification, double out[16]) const {
-  SetIdentity(out);
+  Matrix4SetIdentity(out);
   Matrix4Multiply(out, ViewMatrix);
   double s[16];
-  SetIdentity(s);
+  Matrix4SetIdentity(s);
   s[0] = s[5] = s[10] = magnification;
   Matrix4Multiply(out, s);
   Matrix4Multiply(out, RotationMatrix);
@@ -193,7 +188,7 @@ void ViewTransform::FitToWindow(double magnification, const ScaleSetting axes[3]
   const double scale = ClampScale(Scale * 0.75 * std::fmin(horizontal, vertical));
   if (std::isnan(scale)) return;
   Scale = scale;
-  SetIdentity(ViewMatrix);
+  Matrix4SetIdentity(ViewMatrix);
   ViewMatrix[0] = ViewMatrix[5] = ViewMatrix[10] = Scale / 100.0;
   Translation[0] = Translation[1] = Translation[2] = 0.0;
   Changed = true;
@@ -242,7 +237,7 @@ void ViewTransform::DragByMouse(int x, int y, bool leftDown, bool rightDown) {
           SetRotation(AngleX, AngleZ);
         } else {
           double r[16];
-          SetRotationX(r, dy);
+          SetRotationX(r, dy * kRadiansPerDegree);
           MultiplyRotationY(r, dx);
           TurnInScreen(r);
         }
@@ -275,7 +270,7 @@ void ViewTransform::StepByKey(double a, double b, int op) {
         AngleX += k * b;
         SetRotation(AngleX, AngleZ);
       } else {
-        SetRotationX(r, k * b);
+        SetRotationX(r, k * b * kRadiansPerDegree);
         MultiplyRotationY(r, k * a);
         TurnInScreen(r);
       }
@@ -327,7 +322,7 @@ void ViewTransform::SetRotationVector(double v[3], double angle) {
     if (RotationMode == 1) {
       SetRotation(180.0, angle - 180.0);
     } else {
-      SetIdentity(RotationMatrix);
+      Matrix4SetIdentity(RotationMatrix);
       MultiplyRotationY(RotationMatrix, 180.0);
       MultiplyRotationZ(RotationMatrix, angle);
     }
@@ -336,11 +331,7 @@ void ViewTransform::SetRotationVector(double v[3], double angle) {
   }
   Matrix4SetRotationZ(RotationMatrix, t);
   double r[16];
-  SetIdentity(r);
-  r[0] = std::cos(p);
-  r[2] = -std::sin(p);
-  r[8] = std::sin(p);
-  r[10] = std::cos(p);
+  SetRotationY(r, p);
   Matrix4Multiply(RotationMatrix, r);
   MultiplyRotationZ(RotationMatrix, angle);
 }
