@@ -84,6 +84,22 @@ bool IndicesBelow(const std::vector<VrmlFace>& faces, size_t count) {
 
 bool ResolveVrmlShapeGeometry(const VrmlDefinitionScope& scope, const VrmlShapeRecord& shape,
                               VrmlPointCompactor& compactor, VrmlResolvedShape& w) {
+  if (!shape.TextureCoords.empty()) {
+    // Texture coordinates may pair with the points by position: the shape's
+    // own points stay as they are, references are not followed.
+    const size_t count = shape.PointCount();
+    if (count > static_cast<size_t>(INT32_MAX) || (!shape.Normals.empty() && shape.NormalCount() != count) ||
+        !IndicesBelow(shape.Faces, count) ||
+        !IndicesBelow(shape.TextureFaces, shape.TextureCoords.size() / 2)) {
+      return false;
+    }
+    w.Points = shape.Points;
+    w.Normals = shape.Normals;
+    w.Faces = shape.Faces;
+    w.TextureCoords = &shape.TextureCoords;
+    w.TextureFaces = &shape.TextureFaces;
+    return true;
+  }
   const std::vector<double>* points = &shape.Points;
   const std::vector<double>* normals = &shape.Normals;
   if (shape.CoordinateKind == VrmlReferenceUse) {
@@ -100,18 +116,7 @@ bool ResolveVrmlShapeGeometry(const VrmlDefinitionScope& scope, const VrmlShapeR
   if (!normals->empty() && normals->size() / 3 != count) return false;
   if (count == 0 || count > static_cast<size_t>(INT32_MAX)) return false;
   if (!IndicesBelow(shape.Faces, count)) return false;
-  if (!shape.TextureCoords.empty()) {
-    // Texture faces index the texture coordinates; the points stay as they are.
-    if (!IndicesBelow(shape.TextureFaces, shape.TextureCoords.size() / 2)) return false;
-    w.Points = *points;
-    w.Normals = *normals;
-    w.Faces = shape.Faces;
-    w.TextureCoords = &shape.TextureCoords;
-    w.TextureFaces = &shape.TextureFaces;
-    return true;
-  }
-  w.Faces = shape.Faces;
-  compactor.Compact(*points, normals->empty() ? nullptr : normals, w);
+  compactor.Compact(*points, normals->empty() ? nullptr : normals, shape.Faces, w);
   return true;
 }
 
@@ -271,12 +276,12 @@ bool ParseVrmlFile(const std::string& path, GeometryList& target, ReadContext& c
   {
     VrmlSourceText source;
     if (!source.Load(path, ctx.reason)) return false;
-    const std::string& text = source.Text;
+    const std::string_view text = source.Text();
     if (text.size() >= 2 && static_cast<unsigned char>(text[0]) == 0x1f && static_cast<unsigned char>(text[1]) == 0x8b) {
       ctx.reason = "the file is gzip-compressed; only uncompressed VRML97 text is read";
       return false;
     }
-    if (text.compare(0, 10, "#VRML V1.0") == 0) {
+    if (text.substr(0, 10) == "#VRML V1.0") {
       ctx.reason = "the file is VRML 1.0; only VRML97 (V2.0) is read";
       return false;
     }
@@ -323,7 +328,7 @@ void VrmlDefinitionScope::Add(const std::vector<VrmlTransformRecord>& records) {
 // ---- Point compaction
 
 void VrmlPointCompactor::Compact(const std::vector<double>& points, const std::vector<double>* normals,
-                                 VrmlResolvedShape& out) {
+                                 const std::vector<VrmlFace>& faces, VrmlResolvedShape& out) {
   const size_t n = points.size() / 3;
   if (stamp_.size() < n) {
     stamp_.resize(n, 0);
@@ -334,7 +339,7 @@ void VrmlPointCompactor::Compact(const std::vector<double>& points, const std::v
     current_ = 1;
   }
   used_.clear();
-  for (const VrmlFace& f : out.Faces) {
+  for (const VrmlFace& f : faces) {
     for (int32_t k = 0; k < f.Count; ++k) {
       const size_t i = static_cast<size_t>(f.Index[k]);
       if (stamp_[i] != current_) {
@@ -360,8 +365,11 @@ void VrmlPointCompactor::Compact(const std::vector<double>& points, const std::v
     std::copy_n(&points[3 * i], 3, &out.Points[3 * k]);
     if (normals) std::copy_n(&(*normals)[3 * i], 3, &out.Normals[3 * k]);
   }
-  for (VrmlFace& f : out.Faces) {
-    for (int32_t k = 0; k < f.Count; ++k) f.Index[k] = number_[static_cast<size_t>(f.Index[k])];
+  out.Faces.resize(faces.size());
+  for (size_t j = 0; j < faces.size(); ++j) {
+    VrmlFace& f = out.Faces[j];
+    f.Count = faces[j].Count;
+    for (int32_t k = 0; k < f.Count; ++k) f.Index[k] = number_[static_cast<size_t>(faces[j].Index[k])];
   }
 }
 
@@ -370,13 +378,12 @@ void VrmlPointCompactor::Compact(const std::vector<double>& points, const std::v
 bool VrmlFacesToElements(const std::vector<VrmlFace>& faces, std::vector<ElementRecord>& elements) {
   std::vector<ElementRecord>().swap(elements);
   try {
-    elements.resize(faces.size());
+    elements.reserve(faces.size());
   } catch (const std::bad_alloc&) {
     return false;
   }
-  for (size_t i = 0; i < faces.size(); ++i) {
-    const VrmlFace& f = faces[i];
-    ElementRecord& e = elements[i];
+  for (const VrmlFace& f : faces) {
+    ElementRecord e;
     if (f.Count == 2) {
       e.Type = 10;
       e.Node[0] = f.Index[0], e.Node[1] = f.Index[1];
@@ -387,6 +394,7 @@ bool VrmlFacesToElements(const std::vector<VrmlFace>& faces, std::vector<Element
       e.Type = 30;
       e.Node[0] = f.Index[0], e.Node[1] = f.Index[1], e.Node[2] = f.Index[3], e.Node[3] = f.Index[2];
     }
+    elements.push_back(e);
   }
   return true;
 }

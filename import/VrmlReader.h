@@ -49,8 +49,10 @@ struct VrmlResolvedShape {
 class VrmlPointCompactor {
  public:
   // Keeps the points (and normals at the same positions) that the faces use,
-  // in their order in the list, and renumbers the faces.
-  void Compact(const std::vector<double>& points, const std::vector<double>* normals, VrmlResolvedShape& out);
+  // in their order in the list, and the faces renumbered to them. Every face
+  // index must lie below the point count.
+  void Compact(const std::vector<double>& points, const std::vector<double>* normals,
+               const std::vector<VrmlFace>& faces, VrmlResolvedShape& out);
 
  private:
   std::vector<uint32_t> stamp_;

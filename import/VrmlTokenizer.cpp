@@ -1,8 +1,9 @@
 #include "VrmlTokenizer.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
-#include <new>
+#include <system_error>
 
 namespace {
 
@@ -36,9 +37,11 @@ std::string_view TrimVrmlText(std::string_view text) {
 }
 
 bool VrmlSourceText::Load(const std::string& path, std::string& reason) {
-  Text.clear();
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  text_ = std::string_view();
+  std::error_code ec;
+  std::ifstream in;
+  if (std::filesystem::is_regular_file(path, ec)) in.open(path, std::ios::binary);
+  if (!in.is_open()) {
     reason = "the file cannot be opened";
     return false;
   }
@@ -49,19 +52,19 @@ bool VrmlSourceText::Load(const std::string& path, std::string& reason) {
     reason = "the file cannot be read";
     return false;
   }
-  try {
-    Text.resize(static_cast<size_t>(size));
-  } catch (const std::exception&) {
+  if (!storage_.Allocate(static_cast<size_t>(size))) {
     reason = "the file is too large for the memory";
     return false;
   }
-  if (size > 0 && !in.read(&Text[0], size)) {
-    Text.clear();
+  char* data = storage_.Data();
+  if (size > 0 && !in.read(data, size)) {
+    storage_.Release();
     reason = "the file cannot be read";
     return false;
   }
-  if (Text.compare(0, 3, "\xEF\xBB\xBF") == 0) Text.erase(0, 3);
-  std::replace(Text.begin(), Text.end(), '\t', ' ');
+  std::replace(data, data + size, '\t', ' ');
+  text_ = std::string_view(data, static_cast<size_t>(size));
+  if (text_.substr(0, 3) == "\xEF\xBB\xBF") text_.remove_prefix(3);
   return true;
 }
 

@@ -10,12 +10,19 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/LargeBuffer.h"
+
 // The whole file in memory, tabs turned into blanks; nodes point into it.
-struct VrmlSourceText {
-  std::string Text;
+class VrmlSourceText {
+ public:
   // Reads the file (a UTF-8 byte-order mark skipped). False when it cannot be
   // opened or read; `reason` says why.
   bool Load(const std::string& path, std::string& reason);
+  std::string_view Text() const { return text_; }
+
+ private:
+  mirvex::LargeBuffer storage_;
+  std::string_view text_;
 };
 
 // Hands out the segments of a text in order: every line cut at its first
