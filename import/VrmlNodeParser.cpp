@@ -91,8 +91,8 @@ bool ReadUrlChildren(const VrmlNode& node, std::string& name, bool& found, std::
   return true;
 }
 
-// The url of a value line whose first word is "url"; the name may stand on
-// the next line.
+// The url of the last value line whose first word is "url"; the name may
+// stand on the next line.
 bool ReadUrlLine(const std::vector<std::string_view>& lines, std::string& name, bool& found, std::string& reason) {
   Words w;
   for (size_t i = 0; i < lines.size(); ++i) {
@@ -105,7 +105,6 @@ bool ReadUrlLine(const std::vector<std::string_view>& lines, std::string& name, 
       return false;
     }
     found = true;
-    return true;
   }
   return true;
 }

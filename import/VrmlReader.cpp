@@ -26,13 +26,6 @@ struct ReadContext {
 
 bool ParseVrmlFile(const std::string& path, GeometryList& target, ReadContext& ctx, int depth);
 
-std::string AsciiLower(std::string s) {
-  for (char& c : s) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return s;
-}
-
 bool IsFile(const std::string& path) {
   std::error_code ec;
   return std::filesystem::is_regular_file(path, ec);
