@@ -8,29 +8,19 @@
 
 #include <gtest/gtest.h>
 
+#include "ElementRows.h"
 #include "TestSupport.h"
 #include "cad/CGeometry.h"
 #include "import/CShapeData.h"
 
 using mirvex::test::DataPath;
+using mirvex::test::Element;
+using mirvex::test::Elements;
 using mirvex::test::ReadBytes;
 using mirvex::test::TempDir;
 using mirvex::test::WriteBytes;
 
 namespace {
-
-struct Element {
-  int type, a, b, c, d;
-  bool operator==(const Element& o) const {
-    return type == o.type && a == o.a && b == o.b && c == o.c && d == o.d;
-  }
-};
-
-std::vector<Element> Elements(const std::vector<ElementRecord>& table) {
-  std::vector<Element> out;
-  for (const ElementRecord& e : table) out.push_back({e.Type, e.Node[0], e.Node[1], e.Node[2], e.Node[3]});
-  return out;
-}
 
 // The meshes of the group tree: each group's items, then its children.
 void CollectMeshes(const GeometryList& list, std::vector<const CGeometry*>& out) {
@@ -55,6 +45,16 @@ void ReadScene(const std::string& path, Scene& s) {
 }
 
 std::vector<double> Points(const CGeometry& mesh) { return mesh.Model.Points.Points; }
+
+// The one mesh of a committed scene; none, with a failure recorded, otherwise.
+const ModelData* OnlyMesh(const char* fixture, Scene& s) {
+  ReadScene(DataPath(fixture), s);
+  if (!s.ok || s.meshes.size() != 1) {
+    ADD_FAILURE() << fixture << ": " << s.meshes.size() << " meshes, " << s.reason;
+    return nullptr;
+  }
+  return &s.meshes[0]->Model;
+}
 
 const char* kTriangle =
     "Shape { geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0, 1 0 0, 0 1 0 ] } coordIndex [ 0 1 2 ] } }\n";
@@ -103,10 +103,9 @@ TEST(VrmlReader, AgreesWithVtkOnItsExportedScenes) {
 
 TEST(VrmlReader, VtkNormalsAreUnitAndFollowTheTransform) {
   Scene s;
-  ReadScene(DataPath("vrml/vtk_normals.wrl"), s);
-  ASSERT_TRUE(s.ok) << s.reason;
-  ASSERT_EQ(s.meshes.size(), 1u);
-  const ModelData& m = s.meshes[0]->Model;
+  const ModelData* only = OnlyMesh("vrml/vtk_normals.wrl", s);
+  ASSERT_TRUE(only);
+  const ModelData& m = *only;
   ASSERT_EQ(m.PointNormals.Count(), m.PointCount());
   // A sphere about (-2, 0, 1): every normal points away from the centre.
   for (int32_t i = 0; i < m.PointCount(); ++i) {
@@ -166,10 +165,9 @@ TEST(VrmlReader, InlineCycleFailsTheImport) {
 
 TEST(VrmlReader, TextureWithTextureTransform) {
   Scene s;
-  ReadScene(DataPath("vrml/textured.wrl"), s);
-  ASSERT_TRUE(s.ok) << s.reason;
-  ASSERT_EQ(s.meshes.size(), 1u);
-  const ModelData& m = s.meshes[0]->Model;
+  const ModelData* only = OnlyMesh("vrml/textured.wrl", s);
+  ASSERT_TRUE(only);
+  const ModelData& m = *only;
   ASSERT_EQ(m.TextureImage.Width, 2);
   ASSERT_EQ(m.TextureImage.Height, 2);
   // Rows bottom-up: the picture's bottom row (blue, white) comes first.
