@@ -1,6 +1,7 @@
 #include "VrmlReader.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <new>

@@ -11,7 +11,6 @@
 #include "VrmlNodeParser.h"
 #include "util/ElementRecord.h"
 
-class CGeometry_Mesh;
 class CShapeData;
 class GeometryList;
 
