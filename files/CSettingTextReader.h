@@ -12,6 +12,8 @@ class CShapeData;
 class ContourLegend;
 class ContourLegendList;
 class GroupList;
+class SectionLineList;
+struct DrawSettingTargets;
 
 class CSettingTextReader : public TextLineReader {
  public:
@@ -39,6 +41,15 @@ class CSettingTextReader : public TextLineReader {
   // the legends with their bound groups.
   bool ReadGroupSettings(GroupList& groups, ContourLegendList& legends);
 
+  // The sections of one section line each; the list is replaced only when
+  // every value converted.
+  bool ReadSectionLineSettings(SectionLineList& list);
+  // The "#DrawSetting" sections; the memo list is emptied first.
+  bool ReadDrawSettings(const DrawSettingTargets& targets);
+
+  // The sections of one legend; a null legend reads nothing.
+  bool ReadContourSettings(ContourLegend* legend);
+
   std::vector<std::string> Lines;
 
  private:
@@ -48,3 +59,7 @@ class CSettingTextReader : public TextLineReader {
   template <class Keep>
   void FilterSectionLines(Keep keep);
 };
+
+// Appends n legends with the list's default setting lines applied, named
+// "Legend%d" ("凡例%d" in Japanese) by their 1-based position.
+void CreateContourLegends(ContourLegendList& legends, int n);

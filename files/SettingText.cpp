@@ -167,7 +167,7 @@ std::vector<SettingBlock> SplitSettingBlocks(const std::vector<std::string>& lin
 }
 
 bool WalkSettingSections(const std::vector<std::string>& lines, const SettingKeyHandler& onKey,
-                         bool blockLineEnds) {
+                         bool blockLineEnds, const SettingSectionHandler& onSection) {
   try {
     std::string section, key, value;
     bool inSection = false;
@@ -177,6 +177,7 @@ bool WalkSettingSections(const std::vector<std::string>& lines, const SettingKey
       if (line.front() == '[') {
         section.assign(line);
         inSection = true;
+        if (onSection) onSection(section);
         continue;
       }
       if (!inSection) continue;

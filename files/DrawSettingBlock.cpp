@@ -1,0 +1,198 @@
+// The "#DrawSetting" block: camera, window, memos, scale axes.
+#include "DrawSettingBlock.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "CSettingTextReader.h"
+#include "CSettingTextWriter.h"
+#include "SettingText.h"
+#include "platform/NumberText.h"
+#include "render/MemoData.h"
+#include "render/ScaleSetting.h"
+#include "render/ViewTransform.h"
+
+namespace {
+
+void ReadShapeData(ViewTransform& view, const std::string& key, const std::string& value) {
+  double v[4];
+  if (key == "DrawPosition") {
+    if (ParseDouble2(value, v[0], v[1])) view.SetDrawPosition(v[0], v[1]);
+  } else if (key == "DrawScale") {
+    if (ParseDouble(value, v[0])) view.SetDrawScale(v[0]);
+  } else if (key == "DrawRotate") {
+    if (ParseDouble4(value, v)) view.SetDrawRotate(v[0], v[1], v[2], v[3]);
+  } else if (key == "DrawAxisRotate") {
+    if (ParseDouble3(value, v)) view.SetDrawAxisRotate(v[0], v[1], v[2]);
+  }
+}
+
+void ReadWindow(const DrawSettingTargets& t, const std::string& key, const std::string& value) {
+  if (key == "WindowSize") {
+    int32_t w = 0, h = 0;
+    if (ParseIntPair(value, w, h)) t.View->SetWindowSize(w, h, true);
+  } else if (key == "BackColor") {
+    ParseDouble3(value, t.BackColor);
+  }
+}
+
+bool StartsWith(const std::string& s, const char* prefix, size_t n) { return s.size() >= n && s.compare(0, n, prefix) == 0; }
+
+void ReadMemo(MemoData& m, const std::string& key, const std::string& value) {
+  int32_t n = 0;
+  double a = 0;
+  if (key == "MemoType") ParseInt(value, m.MemoType);
+  else if (key == "FrameEdgeColor") ParseDouble3(value, m.FrameEdgeColor);
+  else if (key == "FrameEdgeWidth") {
+    if (ParseDouble(value, a)) m.SetFrameEdgeWidth(a);
+  } else if (key == "BackColor") ParseDouble3(value, m.BackColor);
+  else if (key == "MemoPositionType") ParseInt(value, m.MemoPositionType);
+  else if (key == "MemoPosition") ParseDouble2(value, m.MemoPosition[0], m.MemoPosition[1]);
+  else if (key == "TextFontName") m.SetTextFontName(value);
+  else if (key == "TextFontSize") {
+    if (ParseInt(value, n)) m.SetTextFontSize(n);
+  } else if (key == "TextColor") ParseDouble3(value, m.TextColor);
+  else if (key == "AnimationZeroValue") ParseDouble(value, m.AnimationZeroValue);
+  else if (key == "AnimationStepValue") ParseDouble(value, m.AnimationStepValue);
+  else if (key.size() > 8 && StartsWith(key, "TextLine", 8)) m.AddTextLine(value);
+  else if (StartsWith(key, "SubTextLine", 11)) m.AddSubTextLine(value);
+}
+
+// A range value: the number, and the text as typed when it is one.
+void ReadRange(const std::string& value, double& number, void (ScaleSetting::*setText)(const std::string&),
+               ScaleSetting& s) {
+  if (!ParseDouble(value, number)) return;
+  (s.*setText)(value);
+}
+
+void ReadScale(ScaleSetting& s, const std::string& key, const std::string& value) {
+  double a = 0;
+  if (key == "ScaleMin") ReadRange(value, s.ScaleMin, &ScaleSetting::SetScaleMinText, s);
+  else if (key == "ScaleMax") ReadRange(value, s.ScaleMax, &ScaleSetting::SetScaleMaxText, s);
+  else if (key == "ScaleStep") ReadRange(value, s.ScaleStep, &ScaleSetting::SetScaleStepText, s);
+  else if (key == "ScaleSubStep") ReadRange(value, s.ScaleSubStep, &ScaleSetting::SetScaleSubStepText, s);
+  else if (key == "ScaleInputTypeStep") ParseInt(value, s.ScaleInputTypeStep);
+  else if (key == "ScaleCountStep") ParseDouble(value, s.ScaleCountStep);
+  else if (key == "ScaleCountSubStep") ParseDouble(value, s.ScaleCountSubStep);
+  else if (key == "Size") {
+    if (ParseDouble(value, a)) s.Size = a < 1.0 ? 1.0 : a;
+  } else if (key == "Label") s.Label = value;
+  else if (key == "Unit") s.Unit = value;
+  else if (key == "ScaleColor") ParseDouble3(value, s.ScaleColor);
+  else if (key == "ScaleSubColor") ParseDouble3(value, s.ScaleSubColor);
+  else if (key == "ReverseFlg") s.ReverseFlg = ParseFlag(value);
+  else if (key == "LogScaleFlg") s.LogScaleFlg = ParseFlag(value);
+  else if (key == "DrawSubScaleFlg") s.DrawSubScaleFlg = ParseFlag(value);
+  else if (key == "AutoScaleFlg") s.AutoScaleFlg = ParseFlag(value);
+  else if (key == "DrawValueFlg") s.DrawValueFlg = ParseFlag(value);
+}
+
+void ReadScaleDraw(const DrawSettingTargets& t, const std::string& key, const std::string& value) {
+  if (key == "SameDataScaleFlg") *t.SameDataScaleFlg = ParseFlag(value);
+}
+
+// The range text: the typed one, else the shortest number that reads back
+// to the same double.
+std::string RangeText(const std::string& typed, double value) {
+  return typed.empty() ? ShortestSettingReal(value) : typed;
+}
+
+}  // namespace
+
+std::string ShortestSettingReal(double value) {
+  for (int precision = 1; precision <= 17; ++precision) {
+    std::string text = mirvex::FormatC("%.*g", precision, value);
+    if (std::strtod(text.c_str(), nullptr) == value) return text;
+  }
+  return mirvex::FormatC("%.17g", value);
+}
+
+bool CSettingTextReader::ReadDrawSettings(const DrawSettingTargets& t) {
+  t.Memos->Clear();
+  return WalkSettingSections(
+      Lines,
+      [&t](const std::string& section, const std::string& key, const std::string& value) {
+        if (section == "[ShapeData]") ReadShapeData(*t.View, key, value);
+        else if (section == "[Window]") ReadWindow(t, key, value);
+        else if (section == "[MemoData]") {
+          if (!t.Memos->Memos.empty()) ReadMemo(t.Memos->Memos.back(), key, value);
+        } else if (section == "[ScaleDraw]") ReadScaleDraw(t, key, value);
+        else if (section == "[ScaleX]") ReadScale(t.Axes[0], key, value);
+        else if (section == "[ScaleY]") ReadScale(t.Axes[1], key, value);
+        else if (section == "[ScaleZ]") ReadScale(t.Axes[2], key, value);
+      },
+      true,
+      [&t](const std::string& section) {
+        if (section == "[MemoData]") t.Memos->Memos.emplace_back();
+      });
+}
+
+void CSettingTextWriter::AddMemoLines(const MemoData& m) {
+  AddSectionName("MemoData");
+  AddIntLine("MemoType", m.MemoType);
+  AddDouble3Line("FrameEdgeColor", m.FrameEdgeColor);
+  AddRealLine("FrameEdgeWidth", m.FrameEdgeWidth);
+  AddDouble3Line("BackColor", m.BackColor);
+  AddDouble2Line("MemoPosition", m.MemoPosition[0], m.MemoPosition[1]);
+  AddIntLine("MemoPositionType", m.MemoPositionType);
+  AddStringLine("TextFontName", m.TextFontName);
+  AddIntLine("TextFontSize", m.TextFontSize);
+  AddDouble3Line("TextColor", m.TextColor);
+  AddRealLine("AnimationZeroValue", m.AnimationZeroValue);
+  AddRealLine("AnimationStepValue", m.AnimationStepValue);
+  for (size_t i = 0; i < m.TextLines.size(); ++i) AddStringLine(mirvex::FormatC("TextLine%d", static_cast<int>(i + 1)), m.TextLines[i]);
+  for (size_t i = 0; i < m.SubTextLines.size(); ++i)
+    AddStringLine(mirvex::FormatC("SubTextLine%d", static_cast<int>(i + 1)), m.SubTextLines[i]);
+}
+
+void CSettingTextWriter::AddScaleLines(const ScaleSetting& s) {
+  AddStringLine("ScaleMin", RangeText(s.ScaleMinText, s.ScaleMin));
+  AddStringLine("ScaleMax", RangeText(s.ScaleMaxText, s.ScaleMax));
+  AddStringLine("ScaleStep", RangeText(s.ScaleStepText, s.ScaleStep));
+  AddStringLine("ScaleSubStep", RangeText(s.ScaleSubStepText, s.ScaleSubStep));
+  AddIntLine("ScaleInputTypeStep", s.ScaleInputTypeStep);
+  AddRealLine("ScaleCountStep", s.ScaleCountStep);
+  AddRealLine("ScaleCountSubStep", s.ScaleCountSubStep);
+  AddRealLine("Size", s.Size);
+  AddStringLine("Label", s.Label);
+  AddStringLine("Unit", s.Unit);
+  AddDouble3Line("ScaleColor", s.ScaleColor);
+  AddDouble3Line("ScaleSubColor", s.ScaleSubColor);
+  AddFlagLine("ReverseFlg", s.ReverseFlg);
+  AddFlagLine("LogScaleFlg", s.LogScaleFlg);
+  AddFlagLine("DrawSubScaleFlg", s.DrawSubScaleFlg);
+  AddFlagLine("AutoScaleFlg", s.AutoScaleFlg);
+  AddFlagLine("DrawValueFlg", s.DrawValueFlg);
+}
+
+void CSettingTextWriter::BuildDrawSettingLines(const DrawSettingTargets& t) {
+  Lines.clear();
+  const ViewTransform& view = *t.View;
+  AddSectionName("ShapeData");
+  double position[2];
+  view.GetDrawPosition(position);
+  AddDouble2Line("DrawPosition", position[0], position[1]);
+  AddRealLine("DrawScale", view.Scale);
+  if (view.RotationMode == 1) {
+    AddStringLine("DrawAxisRotate", mirvex::FormatC("1 %f %f", view.AngleX, view.AngleZ));
+  } else {
+    double v[4];
+    view.GetRotationVector(v, v[3]);
+    AddDouble4Line("DrawRotate", v);
+  }
+
+  for (const MemoData& memo : t.Memos->Memos) AddMemoLines(memo);
+
+  AddSectionName("ScaleDraw");
+  AddFlagLine("SameDataScaleFlg", *t.SameDataScaleFlg);
+  static const char* const kScaleSections[3] = {"ScaleX", "ScaleY", "ScaleZ"};
+  for (int i = 0; i < 3; ++i) {
+    AddSectionName(kScaleSections[i]);
+    AddScaleLines(t.Axes[i]);
+  }
+
+  AddSectionName("Window");
+  AddIntPairLine("WindowSize", view.WindowWidth, view.WindowHeight);
+  AddDouble3Line("BackColor", t.BackColor);
+}

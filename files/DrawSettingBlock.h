@@ -1,0 +1,15 @@
+#pragma once
+// What the "#DrawSetting" block reads into and writes from: the parts of a
+// graph that make the look of its window. The graph core hands its own
+// objects over; every pointer is set.
+class MemoList;
+class ScaleSetting;
+class ViewTransform;
+
+struct DrawSettingTargets {
+  ViewTransform* View = nullptr;  // camera and window size
+  double* BackColor = nullptr;    // three reals
+  MemoList* Memos = nullptr;
+  ScaleSetting* Axes = nullptr;   // X, Y, Z
+  bool* SameDataScaleFlg = nullptr;
+};
