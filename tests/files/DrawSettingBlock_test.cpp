@@ -1,0 +1,182 @@
+// The "#DrawSetting" block: camera, memos, scale axes and window.
+#include <gtest/gtest.h>
+
+#include "SettingLines.h"
+#include "files/CSettingTextReader.h"
+#include "files/CSettingTextWriter.h"
+#include "files/DrawSettingBlock.h"
+#include "render/MemoData.h"
+#include "render/ScaleSetting.h"
+#include "render/ViewTransform.h"
+
+using mirvex::test::ExpectEveryKeyReachesItsField;
+using mirvex::test::SettingLines;
+
+namespace {
+
+struct Graph {
+  ViewTransform View;
+  double BackColor[3] = {1.0, 1.0, 1.0};
+  MemoList Memos;
+  ScaleSetting Axes[3];
+  bool SameDataScaleFlg = false;
+
+  DrawSettingTargets Targets() {
+    DrawSettingTargets t;
+    t.View = &View;
+    t.BackColor = BackColor;
+    t.Memos = &Memos;
+    t.Axes = Axes;
+    t.SameDataScaleFlg = &SameDataScaleFlg;
+    return t;
+  }
+  bool Read(const std::vector<std::string>& lines) {
+    CSettingTextReader r;
+    r.Lines = lines;
+    return r.ReadDrawSettings(Targets());
+  }
+  std::vector<std::string> Write() {
+    CSettingTextWriter w;
+    w.BuildDrawSettingLines(Targets());
+    return w.Lines;
+  }
+};
+
+const std::string kScaleKeys =
+    "ScaleMin=0.25\n"
+    "ScaleMax=1e-05\n"
+    "ScaleStep=0.4\n"
+    "ScaleSubStep=1e3\n"
+    "ScaleInputTypeStep=0\n"
+    "ScaleCountStep=7.000000\n"
+    "ScaleCountSubStep=3.000000\n"
+    "Size=80.000000\n"
+    "Label=長さ\n"
+    "Unit=mm\n"
+    "ScaleColor=0.100000 0.200000 0.300000\n"
+    "ScaleSubColor=0.400000 0.500000 0.600000\n"
+    "ReverseFlg=1\n"
+    "LogScaleFlg=1\n"
+    "DrawSubScaleFlg=1\n"
+    "AutoScaleFlg=1\n"
+    "DrawValueFlg=0\n";
+
+const std::string kMemo =
+    "[MemoData]\n"
+    "MemoType=3\n"
+    "FrameEdgeColor=0.100000 0.100000 0.200000\n"
+    "FrameEdgeWidth=2.000000\n"
+    "BackColor=0.900000 0.800000 0.700000\n"
+    "MemoPosition=-120.000000 45.500000\n"
+    "MemoPositionType=4\n"
+    "TextFontName=Sans\n"
+    "TextFontSize=20\n"
+    "TextColor=0.300000 0.200000 0.100000\n"
+    "AnimationZeroValue=-5.000000\n"
+    "AnimationStepValue=0.500000\n";
+
+const std::string kHead =
+    "[ShapeData]\n"
+    "DrawPosition=40.000000 -80.000000\n"
+    "DrawScale=250.000000\n"
+    "DrawRotate=0.000000 0.000000 1.000000 30.000000\n";
+const std::string kTail =
+    "[ScaleDraw]\n"
+    "SameDataScaleFlg=1\n"
+    "[ScaleX]\n" + kScaleKeys + "[ScaleY]\n" + kScaleKeys + "[ScaleZ]\n" + kScaleKeys +
+    "[Window]\n"
+    "WindowSize=640 480\n"
+    "BackColor=0.000000 0.000000 0.250000\n";
+
+TEST(DrawSettingBlock, RoundTripAndEveryKey) {
+  const std::string text = kHead + kMemo + "TextLine1=a=b\nTextLine2=二行目\nSubTextLine1=x\n" + kMemo + kTail;
+  Graph g;
+  ASSERT_TRUE(g.Read(SettingLines(text)));
+  ASSERT_EQ(g.Memos.GetCount(), 2);
+  EXPECT_EQ(g.Memos.Memos[0].TextLines, (std::vector<std::string>{"a=b", "二行目"}));
+  EXPECT_EQ(g.Write(), SettingLines(text));
+  Graph again;
+  ASSERT_TRUE(again.Read(g.Write()));
+  EXPECT_EQ(again.Write(), SettingLines(text));
+
+  // Each key alone; a fresh graph here carries one memo so the layouts match.
+  ExpectEveryKeyReachesItsField(kHead + kMemo + kTail, [](const std::vector<std::string>& lines) {
+    Graph fresh;
+    std::vector<std::string> withMemo = {"[MemoData]\n"};
+    if (!lines.empty() && lines[0] == "[MemoData]\n") withMemo = lines;
+    else withMemo.insert(withMemo.end(), lines.begin(), lines.end());
+    EXPECT_TRUE(fresh.Read(withMemo));
+    return fresh.Write();
+  });
+}
+
+TEST(DrawSettingBlock, Camera) {
+  Graph g;
+  ASSERT_TRUE(g.Read(SettingLines("[ShapeData]\nDrawPosition=40 -80\nDrawScale=500\n")));
+  double p[2];
+  g.View.GetDrawPosition(p);
+  EXPECT_NEAR(p[0], 40.0, 1e-9);  // the scale line keeps the pan
+  EXPECT_NEAR(p[1], -80.0, 1e-9);
+  ASSERT_TRUE(g.Read(SettingLines("[ShapeData]\nDrawAxisRotate=1 30 45\n")));
+  EXPECT_EQ(g.View.RotationMode, 1);
+  const std::vector<std::string> out = g.Write();
+  EXPECT_NE(std::find(out.begin(), out.end(), "DrawAxisRotate=1 30.000000 45.000000\n"), out.end());
+  ASSERT_TRUE(g.Read(SettingLines("[ShapeData]\nDrawAxisRotate=0 10 10\n")));
+  EXPECT_EQ(g.View.RotationMode, 0);
+  EXPECT_EQ(g.View.AngleX, 30.0);  // the rotation stays
+  ASSERT_TRUE(g.Read(SettingLines("[Window]\nWindowSize=0 -5\n")));
+  EXPECT_EQ(g.View.WindowWidth, 1);
+  EXPECT_EQ(g.View.WindowHeight, 1);
+}
+
+TEST(DrawSettingBlock, MemosScalesAndFailures) {
+  Graph g;
+  ASSERT_TRUE(g.Read(SettingLines("[MemoData]\n[MemoData]\nTextLine2=b\nTextLine1=a\nTextLine=no\n"
+                                  "SubTextLine=yes\nTextLineA=c\nMemoTypes=1\nFrameEdgeWidth=0\n"
+                                  "TextFontSize=-3\n")));
+  ASSERT_EQ(g.Memos.GetCount(), 2);
+  const MemoData& m = g.Memos.Memos[1];
+  EXPECT_EQ(m.TextLines, (std::vector<std::string>{"b", "a", "c"}));
+  EXPECT_EQ(m.SubTextLines, (std::vector<std::string>{"yes"}));
+  EXPECT_EQ(m.FrameEdgeWidth, 0.001);
+  EXPECT_EQ(m.TextFontSize, 1);
+  EXPECT_EQ(m.MemoType, 0);
+  // A block without memos leaves none.
+  ASSERT_TRUE(g.Read(SettingLines("[Window]\nBackColor=0 0 0\n")));
+  EXPECT_EQ(g.Memos.GetCount(), 0);
+
+  // Range texts: a typed text stays, any other number is written in its
+  // shortest exact form, so a save and reopen never moves the range.
+  ASSERT_TRUE(g.Read(SettingLines("[ScaleY]\nScaleMin=-2\nScaleMax=1E5\nScaleStep=0.1\nSize=0.5\n")));
+  EXPECT_EQ(g.Axes[1].ScaleMin, -2.0);
+  EXPECT_EQ(g.Axes[1].ScaleMinText, "");
+  EXPECT_EQ(g.Axes[1].ScaleMax, 100000.0);
+  EXPECT_EQ(g.Axes[1].ScaleMaxText, "");
+  EXPECT_EQ(g.Axes[1].Size, 1.0);
+  EXPECT_EQ(g.Axes[0].ScaleMin, 0.0);  // [ScaleY] touches Y only
+  g.Axes[2].ScaleMin = 0.1 + 0.2;
+  g.Axes[2].ScaleMax = 1.0 / 3.0;
+  Graph back;
+  ASSERT_TRUE(back.Read(g.Write()));
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(back.Axes[i].ScaleMin, g.Axes[i].ScaleMin) << i;
+    EXPECT_EQ(back.Axes[i].ScaleMax, g.Axes[i].ScaleMax) << i;
+    EXPECT_EQ(back.Axes[i].ScaleStep, g.Axes[i].ScaleStep) << i;
+  }
+  EXPECT_EQ(ShortestSettingReal(0.4), "0.4");
+  EXPECT_EQ(ShortestSettingReal(0.00001), "1e-05");
+
+  // A value of letters ends the block with earlier lines applied; a '#' line
+  // after a section ends it too, one before any section is passed over.
+  Graph f;
+  EXPECT_FALSE(f.Read(SettingLines("[ScaleX]\nSize=50\nSize=abc\nLabel=no\n")));
+  EXPECT_EQ(f.Axes[0].Size, 50.0);
+  EXPECT_EQ(f.Axes[0].Label, "");
+  ASSERT_TRUE(f.Read(SettingLines("#DrawSetting\n[ScaleX]\nLabel=a\n#GraphData\n[ScaleX]\nLabel=b\n")));
+  EXPECT_EQ(f.Axes[0].Label, "a");
+  ASSERT_TRUE(f.Read(SettingLines("[scalex]\nLabel=c\n[ScaleX]\nSize=inf\n")));
+  EXPECT_EQ(f.Axes[0].Label, "a");
+  EXPECT_EQ(f.Axes[0].Size, 50.0);
+}
+
+}  // namespace
