@@ -9,7 +9,9 @@
 #include "render/GraphClipPlanes.h"
 #include "render/GraphSpaceMapping.h"
 
-CGraphDrawCore::CGraphDrawCore() = default;
+CGraphDrawCore::CGraphDrawCore() {
+  for (int i = 0; i < 3; ++i) ScalePlanes[i].Plane = i;
+}
 
 CGraphDrawCore::~CGraphDrawCore() { DeleteAllData(); }
 

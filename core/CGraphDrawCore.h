@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "import/CShapeData.h"
+#include "render/CBackImageDraw.h"
+#include "render/CScalePlaneDraw.h"
 #include "render/ContourLegend.h"
 #include "render/MemoData.h"
 #include "render/ScaleSetting.h"
@@ -140,6 +142,8 @@ class CGraphDrawCore {
   ContourLegendList Legends;
   SectionLineList SectionLines;
   MemoList Memos;
+  CBackImageDraw BackImage;
+  CScalePlaneDraw ScalePlanes[3];  // XY, XZ, YZ
   bool MemoRebuildFlg = false;
   std::string DocumentPath;
   std::string GlVersion;

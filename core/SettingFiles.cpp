@@ -170,6 +170,8 @@ DrawSettingTargets GetDrawSettingTargets(CGraphDrawCore& core) {
   t.Memos = &core.Memos;
   t.Axes = core.AxisScales;
   t.SameDataScaleFlg = &core.SameDataScaleFlg;
+  t.BackImage = &core.BackImage;
+  t.Planes = core.ScalePlanes;
   return t;
 }
 

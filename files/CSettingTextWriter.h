@@ -8,6 +8,7 @@
 
 class CShapeData;
 class ContourLegendList;
+class CScalePlaneDraw;
 class ContourLegend;
 class GroupList;
 class MemoData;
@@ -50,6 +51,7 @@ class CSettingTextWriter {
   // Append one [MemoData] section, and the key lines of one axis.
   void AddMemoLines(const MemoData& memo);
   void AddScaleLines(const ScaleSetting& scale);
+  void AddScalePlaneLines(const CScalePlaneDraw& plane);
 
   // The sections of one legend.
   void AddContourLines(const ContourLegend& legend);

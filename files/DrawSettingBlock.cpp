@@ -9,6 +9,8 @@
 #include "CSettingTextWriter.h"
 #include "SettingText.h"
 #include "platform/NumberText.h"
+#include "render/CBackImageDraw.h"
+#include "render/CScalePlaneDraw.h"
 #include "render/MemoData.h"
 #include "render/ScaleSetting.h"
 #include "render/ViewTransform.h"
@@ -88,6 +90,24 @@ void ReadScale(ScaleSetting& s, const std::string& key, const std::string& value
   else if (key == "DrawValueFlg") s.DrawValueFlg = ParseFlag(value);
 }
 
+void ReadBackImage(CBackImageDraw& b, const std::string& key, const std::string& value) {
+  if (key == "DrawFlg") b.DrawFlg = ParseFlag(value);
+  else if (key == "FileName") b.FileName = value;
+}
+
+void ReadScalePlane(CScalePlaneDraw& p, const std::string& key, const std::string& value) {
+  if (key == "PlaneType") ParseInt(value, p.PlaneType);
+  else if (key == "PlaneScaleDrawFlg") p.PlaneScaleDrawFlg = ParseFlag(value);
+  else if (key == "Plane2DScaleType") ParseInt(value, p.Plane2DScaleType);
+  else if (key == "PlaneColor") ParseDouble3(value, p.PlaneColor);
+  else if (key == "ImageFileName") p.ImageFileName = value;
+  else if (key == "ImageSpecifyPositionFlg") p.ImageSpecifyPositionFlg = ParseFlag(value);
+  else if (key == "ImagePosition0") ParseDouble2(value, p.ImagePosition0[0], p.ImagePosition0[1]);
+  else if (key == "ImagePosition1") ParseDouble2(value, p.ImagePosition1[0], p.ImagePosition1[1]);
+}
+
+const char* const kPlaneSections[3] = {"ScalePlaneDrawXY", "ScalePlaneDrawXZ", "ScalePlaneDrawYZ"};
+
 void ReadScaleDraw(const DrawSettingTargets& t, const std::string& key, const std::string& value) {
   if (key == "SameDataScaleFlg") *t.SameDataScaleFlg = ParseFlag(value);
 }
@@ -121,6 +141,10 @@ bool CSettingTextReader::ReadDrawSettings(const DrawSettingTargets& t) {
         else if (section == "[ScaleX]") ReadScale(t.Axes[0], key, value);
         else if (section == "[ScaleY]") ReadScale(t.Axes[1], key, value);
         else if (section == "[ScaleZ]") ReadScale(t.Axes[2], key, value);
+        else if (section == "[BackImageDraw]") ReadBackImage(*t.BackImage, key, value);
+        else if (section == "[ScalePlaneDrawXY]") ReadScalePlane(t.Planes[0], key, value);
+        else if (section == "[ScalePlaneDrawXZ]") ReadScalePlane(t.Planes[1], key, value);
+        else if (section == "[ScalePlaneDrawYZ]") ReadScalePlane(t.Planes[2], key, value);
       },
       true,
       [&t](const std::string& section) {
@@ -166,6 +190,17 @@ void CSettingTextWriter::AddScaleLines(const ScaleSetting& s) {
   AddFlagLine("DrawValueFlg", s.DrawValueFlg);
 }
 
+void CSettingTextWriter::AddScalePlaneLines(const CScalePlaneDraw& p) {
+  AddIntLine("PlaneType", p.PlaneType);
+  AddFlagLine("PlaneScaleDrawFlg", p.PlaneScaleDrawFlg);
+  AddIntLine("Plane2DScaleType", p.Plane2DScaleType);
+  AddDouble3Line("PlaneColor", p.PlaneColor);
+  AddStringLine("ImageFileName", p.ImageFileName);
+  AddFlagLine("ImageSpecifyPositionFlg", p.ImageSpecifyPositionFlg);
+  AddDouble2Line("ImagePosition0", p.ImagePosition0[0], p.ImagePosition0[1]);
+  AddDouble2Line("ImagePosition1", p.ImagePosition1[0], p.ImagePosition1[1]);
+}
+
 void CSettingTextWriter::BuildDrawSettingLines(const DrawSettingTargets& t) {
   Lines.clear();
   const ViewTransform& view = *t.View;
@@ -182,6 +217,10 @@ void CSettingTextWriter::BuildDrawSettingLines(const DrawSettingTargets& t) {
     AddDouble4Line("DrawRotate", v);
   }
 
+  AddSectionName("BackImageDraw");
+  AddFlagLine("DrawFlg", t.BackImage->DrawFlg);
+  AddStringLine("FileName", t.BackImage->FileName);
+
   for (const MemoData& memo : t.Memos->Memos) AddMemoLines(memo);
 
   AddSectionName("ScaleDraw");
@@ -190,6 +229,11 @@ void CSettingTextWriter::BuildDrawSettingLines(const DrawSettingTargets& t) {
   for (int i = 0; i < 3; ++i) {
     AddSectionName(kScaleSections[i]);
     AddScaleLines(t.Axes[i]);
+  }
+
+  for (int i = 0; i < 3; ++i) {
+    AddSectionName(kPlaneSections[i]);
+    AddScalePlaneLines(t.Planes[i]);
   }
 
   AddSectionName("Window");

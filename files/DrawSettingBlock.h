@@ -2,6 +2,8 @@
 // What the "#DrawSetting" block reads into and writes from: the parts of a
 // graph that make the look of its window. The graph core hands its own
 // objects over; every pointer is set.
+class CBackImageDraw;
+class CScalePlaneDraw;
 class MemoList;
 class ScaleSetting;
 class ViewTransform;
@@ -12,4 +14,6 @@ struct DrawSettingTargets {
   MemoList* Memos = nullptr;
   ScaleSetting* Axes = nullptr;   // X, Y, Z
   bool* SameDataScaleFlg = nullptr;
+  CBackImageDraw* BackImage = nullptr;
+  CScalePlaneDraw* Planes = nullptr;  // XY, XZ, YZ
 };

@@ -5,6 +5,8 @@
 #include "files/CSettingTextReader.h"
 #include "files/CSettingTextWriter.h"
 #include "files/DrawSettingBlock.h"
+#include "render/CBackImageDraw.h"
+#include "render/CScalePlaneDraw.h"
 #include "render/MemoData.h"
 #include "render/ScaleSetting.h"
 #include "render/ViewTransform.h"
@@ -20,6 +22,8 @@ struct Graph {
   MemoList Memos;
   ScaleSetting Axes[3];
   bool SameDataScaleFlg = false;
+  CBackImageDraw BackImage;
+  CScalePlaneDraw Planes[3];
 
   DrawSettingTargets Targets() {
     DrawSettingTargets t;
@@ -28,6 +32,8 @@ struct Graph {
     t.Memos = &Memos;
     t.Axes = Axes;
     t.SameDataScaleFlg = &SameDataScaleFlg;
+    t.BackImage = &BackImage;
+    t.Planes = Planes;
     return t;
   }
   bool Read(const std::vector<std::string>& lines) {
@@ -79,11 +85,24 @@ const std::string kHead =
     "[ShapeData]\n"
     "DrawPosition=40.000000 -80.000000\n"
     "DrawScale=250.000000\n"
-    "DrawRotate=0.000000 0.000000 1.000000 30.000000\n";
+    "DrawRotate=0.000000 0.000000 1.000000 30.000000\n"
+    "[BackImageDraw]\n"
+    "DrawFlg=0\n"
+    "FileName=背景.png\n";
+const std::string kPlaneKeys =
+    "PlaneType=2\n"
+    "PlaneScaleDrawFlg=0\n"
+    "Plane2DScaleType=1\n"
+    "PlaneColor=0.100000 0.900000 0.500000\n"
+    "ImageFileName=plane.bmp\n"
+    "ImageSpecifyPositionFlg=1\n"
+    "ImagePosition0=-1.000000 -2.000000\n"
+    "ImagePosition1=3.000000 4.000000\n";
 const std::string kTail =
     "[ScaleDraw]\n"
     "SameDataScaleFlg=1\n"
     "[ScaleX]\n" + kScaleKeys + "[ScaleY]\n" + kScaleKeys + "[ScaleZ]\n" + kScaleKeys +
+    "[ScalePlaneDrawXY]\n" + kPlaneKeys + "[ScalePlaneDrawXZ]\n" + kPlaneKeys + "[ScalePlaneDrawYZ]\n" + kPlaneKeys +
     "[Window]\n"
     "WindowSize=640 480\n"
     "BackColor=0.000000 0.000000 0.250000\n";
