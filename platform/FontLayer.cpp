@@ -449,8 +449,15 @@ bool EmitGlyphBitmap(const std::string& faceName, double emPixels, char32_t code
   glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
   glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
   glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
-  glBitmap(g->Width, g->Rows, static_cast<GLfloat>(-g->Left), static_cast<GLfloat>(g->Rows - g->Top),
-           static_cast<GLfloat>(g->Advance), 0.0f, bits.empty() ? nullptr : bits.data());
+  if (bits.empty()) {
+    // A glyph without pixels (a space): one clear bit, since some
+    // implementations cannot compile an empty bitmap into a list.
+    const GLubyte clear = 0;
+    glBitmap(1, 1, 0.0f, 0.0f, static_cast<GLfloat>(g->Advance), 0.0f, &clear);
+  } else {
+    glBitmap(g->Width, g->Rows, static_cast<GLfloat>(-g->Left), static_cast<GLfloat>(g->Rows - g->Top),
+             static_cast<GLfloat>(g->Advance), 0.0f, bits.data());
+  }
   glPopClientAttrib();
   return true;
 }

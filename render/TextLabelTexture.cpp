@@ -104,10 +104,14 @@ void TextLabelTexture::RenderText(double scale, const TextRasterContext& context
   const double size = scale * FontSize;
   if (!(size >= 1.0 && size <= INT_MAX)) return;
   if (!RasterizeTextGdiplus(context, text, static_cast<int>(size), !SolidFlg, PixelImage, FontFace)) return;
+  LayoutTexture(scale, context.FreeTextureSizeFlg);
+}
+
+void TextLabelTexture::LayoutTexture(double scale, bool freeTextureSize) {
   TextWidth = PixelImage.Columns;
   TextHeight = PixelImage.Rows;
   const double m = 2.0 * scale;
-  if (SolidFlg && context.FreeTextureSizeFlg) {
+  if (SolidFlg && freeTextureSize) {
     TextureWidth = TextWidth + static_cast<int>(m + 0.001);
     TextureHeight = TextHeight + static_cast<int>(m + 0.001);
   } else {

@@ -30,6 +30,10 @@ class TextLabelTexture {
   // Rasterises the text (its first 256 bytes, cut at a whole character) at
   // (int)(scale x font size) pixels; sets sizes, corners and centring.
   void RenderText(double scale, const TextRasterContext& context);
+  // Text size, texture size (powers of two from 8; a solid label with free
+  // texture sizes keeps its size plus 2 x scale), offsets, centring matrix
+  // and corners from the pixel image.
+  void LayoutTexture(double scale, bool freeTextureSize);
   bool UploadTexture();
   // The texture and the quad list; must not be called while another list is
   // being compiled. No list when the text has no image or the upload fails.
