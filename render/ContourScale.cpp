@@ -575,11 +575,13 @@ int ContourScale::ValueToColorIndex(double t) const {
   const int N = ColorCount;
   if (t > 1.0) return N;
   if (ContourType == 1 || ContourType == 3 || ContourType == 4) {
+    // The scale maximum itself counts as above, as in the standard type.
+    if (t == 1.0) return N;
     const int s = ScaleDataTypeIndex(ScaleDataType);
     const double v = ScaleMin[s] + (ScaleMax[s] - ScaleMin[s]) * t;
     if (std::isnan(v)) return -1;
-    // Values above the top boundary are above the range; the top level
-    // holds everything from its lower boundary up to it.
+    // Above the top boundary is above the range; the top level holds
+    // everything from its lower boundary up to the top one.
     if (v > m_detailValues[N]) return N;
     return SearchDetail(v);
   }
