@@ -11,6 +11,7 @@
 #include "platform/FontLayer.h"
 #include "platform/TextEncoding.h"
 #include "util/ImagePixelBuffer.h"
+#include "util/MatrixRoutines.h"
 
 namespace {
 
@@ -19,11 +20,6 @@ constexpr int64_t kMaxRasterPixels = int64_t(1) << 26;
 // Largest label texture, in texels.
 constexpr int64_t kMaxTextureTexels = int64_t(1) << 26;
 constexpr size_t kMaxLineCharacters = 512;
-
-void SetIdentity(double m[16]) {
-  std::fill(m, m + 16, 0.0);
-  m[0] = m[5] = m[10] = m[15] = 1.0;
-}
 
 struct Raster {
   mirvex::CoverageImage Image;
@@ -94,6 +90,15 @@ int TextureSide(int n) {
   int side = 8;
   while (side < n && side < (1 << 30)) side *= 2;
   return side;
+}
+
+void CenterTextInTexture(int textWidth, int textHeight, int textureWidth, int textureHeight, int32_t& offsetX,
+                         int32_t& offsetY, double centering[16]) {
+  offsetX = static_cast<int32_t>((textureWidth - textWidth) * 0.5 + 0.001);
+  offsetY = static_cast<int32_t>((textureHeight - textHeight) * 0.5 + 0.001);
+  Matrix4SetIdentity(centering);
+  centering[12] = -(textWidth * 0.5 + offsetX);
+  centering[13] = -(textHeight * 0.5 + offsetY);
 }
 
 bool RasterizeTextGdiplus(const TextRasterContext& context, const std::string& text, int pixelSize,
@@ -267,9 +272,9 @@ void CTextureBaseDraw::Reset() {
   std::fill(FrameColor, FrameColor + 3, 0.0);
   FrameLineWidth = 1.0f;
   std::fill(BackColor, BackColor + 3, 1.0);
-  SetIdentity(CenteringMatrix);
+  Matrix4SetIdentity(CenteringMatrix);
   std::fill(Position, Position + 3, 0.0);
-  SetIdentity(PlacementMatrix);
+  Matrix4SetIdentity(PlacementMatrix);
   std::fill(Offset, Offset + 3, 0.0);
 }
 
@@ -381,11 +386,7 @@ bool CTextureLabelDraw::RenderTextImage(double scale, const TextRasterContext& c
   TextHeight = PixelImage.Rows;
   TextureWidth = TextureSide(TextWidth);
   TextureHeight = TextureSide(TextHeight);
-  OffsetX = static_cast<int>((TextureWidth - TextWidth) * 0.5 + 0.001);
-  OffsetY = static_cast<int>((TextureHeight - TextHeight) * 0.5 + 0.001);
-  SetIdentity(CenteringMatrix);
-  CenteringMatrix[12] = -(TextWidth * 0.5 + OffsetX);
-  CenteringMatrix[13] = -(TextHeight * 0.5 + OffsetY);
+  CenterTextInTexture(TextWidth, TextHeight, TextureWidth, TextureHeight, OffsetX, OffsetY, CenteringMatrix);
   HalfWidth = TextWidth * 0.5;
   HalfHeight = TextHeight * 0.5;
   return true;

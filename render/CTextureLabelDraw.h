@@ -58,6 +58,11 @@ bool CreateImageTexture(const ImagePixelBuffer& image, uint32_t& texture, bool p
 // Smallest power of two >= n, from 8.
 int TextureSide(int n);
 
+// Offsets of a text image centred in its texture and the matrix that moves
+// the text's centre to the origin.
+void CenterTextInTexture(int textWidth, int textHeight, int textureWidth, int textureHeight, int32_t& offsetX,
+                         int32_t& offsetY, double centering[16]);
+
 // A texture of width x height texels holding the image at the offset: the
 // image's intensity a gives (a x colour, alpha a), the rest is transparent
 // black; solid: glyph pixels (a > 10) opaque in a x colour, all others the

@@ -9,17 +9,13 @@
 
 #include "CTextDraw.h"
 #include "platform/TextEncoding.h"
+#include "util/MatrixRoutines.h"
 
 namespace {
 
 constexpr size_t kMaxTextBytes = 256;
 constexpr size_t kMaxTextCharacters = 512;
 constexpr int kMaxLabels = 1 << 20;
-
-void SetIdentity(double m[16]) {
-  std::fill(m, m + 16, 0.0);
-  m[0] = m[5] = m[10] = m[15] = 1.0;
-}
 
 void Transform(const double m[16], const double p[3], double out[3]) {
   for (int r = 0; r < 3; ++r) out[r] = m[r] * p[0] + m[4 + r] * p[1] + m[8 + r] * p[2] + m[12 + r];
@@ -58,9 +54,9 @@ void TextLabelTexture::Reset() {
   std::fill(Direction, Direction + 3, 0.0);
   Angle = 0.0;
   std::fill(Anchor, Anchor + 3, 0.0);
-  SetIdentity(PlacementMatrix);
+  Matrix4SetIdentity(PlacementMatrix);
   PixelImage.Release();
-  SetIdentity(CenteringMatrix);
+  Matrix4SetIdentity(CenteringMatrix);
 }
 
 void TextLabelTexture::Release() {
@@ -118,11 +114,7 @@ void TextLabelTexture::LayoutTexture(double scale, bool freeTextureSize) {
     TextureWidth = TextureSide(TextWidth);
     TextureHeight = TextureSide(TextHeight);
   }
-  OffsetX = static_cast<int>((TextureWidth - TextWidth) * 0.5 + 0.001);
-  OffsetY = static_cast<int>((TextureHeight - TextHeight) * 0.5 + 0.001);
-  SetIdentity(CenteringMatrix);
-  CenteringMatrix[12] = -(TextWidth * 0.5 + OffsetX);
-  CenteringMatrix[13] = -(TextHeight * 0.5 + OffsetY);
+  CenterTextInTexture(TextWidth, TextHeight, TextureWidth, TextureHeight, OffsetX, OffsetY, CenteringMatrix);
   HalfWidth = TextWidth * 0.5;
   HalfHeight = TextHeight * 0.5;
   const double w = m + HalfWidth, h = m + HalfHeight;
