@@ -2,9 +2,11 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "platform/FontLayer.h"
@@ -23,6 +25,24 @@ int SaturatedInt(double v) {
   if (v >= static_cast<double>(INT_MAX)) return INT_MAX;
   if (v <= static_cast<double>(INT_MIN)) return INT_MIN;
   return static_cast<int>(v);
+}
+
+}  // namespace
+
+// The 256 glyph lists of one context, face and height, with their users.
+struct GlyphListSet {
+  const mirvex::GlContext* Context;
+  std::string Face;
+  int Height;
+  GLuint Base;
+  int Users;
+};
+
+namespace {
+
+std::vector<std::unique_ptr<GlyphListSet>>& GlyphListSets() {
+  static std::vector<std::unique_ptr<GlyphListSet>> sets;
+  return sets;
 }
 
 }  // namespace
@@ -64,8 +84,37 @@ double CTextDraw::EmPixels() const {
   return mirvex::CellHeightToEmPixels(FontFace, FontHeight == 0 ? 12.0 : static_cast<double>(FontHeight));
 }
 
+CTextDraw::CTextDraw(const CTextDraw& other) { *this = other; }
+
+CTextDraw& CTextDraw::operator=(const CTextDraw& other) {
+  if (this == &other) return *this;
+  TextLength = other.TextLength;
+  FontHeight = other.FontHeight;
+  FontFace = other.FontFace;
+  Text = other.Text;
+  PrintType = other.PrintType;
+  Figures = other.Figures;
+  std::copy(other.Color, other.Color + 3, Color);
+  std::copy(other.RasterPosition, other.RasterPosition + 3, RasterPosition);
+  GlyphMode = other.GlyphMode;
+  // The lists stay with their owner.
+  ListBase = -1;
+  ListCount = 0;
+  m_listSet = nullptr;
+  return *this;
+}
+
 void CTextDraw::DeleteLists() {
-  if (ListBase > 0 && ListCount > 0) glDeleteLists(static_cast<GLuint>(ListBase), ListCount);
+  if (m_listSet) {
+    if (--m_listSet->Users == 0) {
+      glDeleteLists(m_listSet->Base, kByteLists);
+      auto& sets = GlyphListSets();
+      sets.erase(std::find_if(sets.begin(), sets.end(), [this](const auto& s) { return s.get() == m_listSet; }));
+    }
+    m_listSet = nullptr;
+  } else if (ListBase > 0 && ListCount > 0) {
+    glDeleteLists(static_cast<GLuint>(ListBase), ListCount);
+  }
   ListBase = -1;
   ListCount = 0;
 }
@@ -73,10 +122,18 @@ void CTextDraw::DeleteLists() {
 void CTextDraw::CreateFontLists(const mirvex::GlContext* deviceContext) {
   DeleteLists();
   if (!deviceContext) return;
+  auto& sets = GlyphListSets();
+  for (const auto& set : sets) {
+    if (set->Context == deviceContext && set->Height == FontHeight && set->Face == FontFace) {
+      ++set->Users;
+      m_listSet = set.get();
+      ListBase = static_cast<int>(set->Base);
+      ListCount = kByteLists;
+      return;
+    }
+  }
   const GLuint base = glGenLists(kByteLists);
   if (base == 0) return;
-  ListBase = static_cast<int>(base);
-  ListCount = kByteLists;
   const double em = EmPixels();
   bool ok = true;
   for (int c = 0; c < kByteLists; ++c) {
@@ -85,7 +142,14 @@ void CTextDraw::CreateFontLists(const mirvex::GlContext* deviceContext) {
     if (ok && c < 0x80) ok = mirvex::EmitGlyphBitmap(FontFace, em, static_cast<char32_t>(c));
     glEndList();
   }
-  if (!ok) DeleteLists();
+  if (!ok) {
+    glDeleteLists(base, kByteLists);
+    return;
+  }
+  sets.push_back(std::make_unique<GlyphListSet>(GlyphListSet{deviceContext, FontFace, FontHeight, base, 1}));
+  m_listSet = sets.back().get();
+  ListBase = static_cast<int>(base);
+  ListCount = kByteLists;
 }
 
 void CTextDraw::SetText(const std::string& text) {

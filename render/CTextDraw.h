@@ -18,15 +18,20 @@ std::string FormatAxisNumber(int printType, double value, int figures);
 // leading zeros ("1.235e+03" -> "1.235e+3"); text without 'e' unchanged.
 std::string TidyExponent(const char* text);
 
+struct GlyphListSet;
+
 class CTextDraw {
  public:
   CTextDraw() = default;
   virtual ~CTextDraw() = default;
-  CTextDraw(const CTextDraw&) = default;
-  CTextDraw& operator=(const CTextDraw&) = default;
+  // A copy takes the text and settings, not the lists (it builds its own).
+  CTextDraw(const CTextDraw& other);
+  CTextDraw& operator=(const CTextDraw& other);
 
   // Rebuilds the lists for the current font. Needs the graph's OpenGL
   // context current; without a device context (null) only the old lists go.
+  // Objects of the same context, face and height share one set of glyph
+  // lists, deleted when the last of them deletes its lists.
   virtual void CreateFontLists(const mirvex::GlContext* deviceContext);
   virtual bool HasFontLists() const { return ListBase != -1; }
   virtual void SetText(const std::string& text);
@@ -53,6 +58,9 @@ class CTextDraw {
  protected:
   // The font height as an em size in pixels.
   double EmPixels() const;
+
+ private:
+  GlyphListSet* m_listSet = nullptr;
 };
 
 class CMultiByteTextDraw : public CTextDraw {

@@ -138,6 +138,29 @@ TEST_F(TextDrawGl, TextsOverTwoHundredFiftySixBytesAreNotDrawn) {
   text.DeleteLists();
 }
 
+TEST_F(TextDrawGl, ObjectsOfOneFontShareTheirGlyphLists) {
+  CTextDraw a, b, other;
+  other.FontHeight = 30;
+  a.CreateFontLists(&context_);
+  b.CreateFontLists(&context_);
+  other.CreateFontLists(&context_);
+  ASSERT_TRUE(a.HasFontLists());
+  EXPECT_EQ(a.ListBase, b.ListBase);
+  EXPECT_NE(a.ListBase, other.ListBase);
+  const CTextDraw copy = a;  // settings only
+  EXPECT_FALSE(copy.HasFontLists());
+  a.DeleteLists();
+  EXPECT_TRUE(glIsList(static_cast<GLuint>(b.ListBase + 'A')));  // b still uses them
+  b.SetText("7");
+  b.RasterPosition[1] = 20;
+  b.Draw();
+  EXPECT_GT(Dark(), 0);
+  const GLuint base = static_cast<GLuint>(b.ListBase);
+  b.DeleteLists();
+  EXPECT_FALSE(glIsList(base + 'A'));  // the last user deleted them
+  other.DeleteLists();
+}
+
 TEST_F(TextDrawGl, WithoutADeviceContextOrAFaceThereAreNoLists) {
   CTextDraw text;
   text.CreateFontLists(nullptr);
