@@ -70,6 +70,11 @@ bool ClosestPointsOfLines(const double a0[3], const double a1[3], const double b
   }
 }
 
+void Matrix4SetIdentity(double m[16]) {
+  std::memset(m, 0, 16 * sizeof(double));
+  m[0] = m[5] = m[10] = m[15] = 1.0;
+}
+
 void Matrix4Multiply(double m[16], const double b[16]) {
   double c[16];
   for (int r = 0; r < 4; ++r)
@@ -79,11 +84,6 @@ void Matrix4Multiply(double m[16], const double b[16]) {
       c[4 * j + r] = sum;
     }
   std::memcpy(m, c, sizeof c);
-}
-
-void Matrix4SetIdentity(double m[16]) {
-  std::memset(m, 0, 16 * sizeof(double));
-  m[0] = m[5] = m[10] = m[15] = 1.0;
 }
 
 void Matrix4Translate(double m[16], double x, double y, double z) {
