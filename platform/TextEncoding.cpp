@@ -165,14 +165,8 @@ std::u32string Utf8ToCodePoints(std::string_view text) {
 }
 
 std::wstring Utf8ToWide(std::string_view text) {
-  std::wstring out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size();) {
-    char32_t cp = 0;
-    i += DecodeUtf8At(text, i, cp);
-    out += static_cast<wchar_t>(cp);
-  }
-  return out;
+  const std::u32string codePoints = Utf8ToCodePoints(text);
+  return std::wstring(codePoints.begin(), codePoints.end());
 }
 
 }  // namespace mirvex

@@ -261,6 +261,20 @@ void EmitTextureQuad(int width, int height) {
   glEnd();
 }
 
+void EmitBlendedTextureQuad(uint32_t texture, int width, int height) {
+  glColor3d(1.0, 1.0, 1.0);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glEnable(GL_BLEND);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(1.0f, 1.0f);
+  glEnable(GL_TEXTURE_2D);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  EmitTextureQuad(width, height);
+  glDisable(GL_TEXTURE_2D);
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glDisable(GL_BLEND);
+}
+
 void CTextureBaseDraw::Reset() {
   QuadList = FrameList = HighlightList = -1;
   Texture = 0;
@@ -338,17 +352,7 @@ void CTextureBaseDraw::BuildLists() {
   if (const GLuint list = glGenLists(1)) {
     QuadList = static_cast<int32_t>(list);
     glNewList(list, GL_COMPILE);
-    glColor3d(1.0, 1.0, 1.0);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glEnable(GL_BLEND);
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(1.0f, 1.0f);
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, Texture);
-    EmitTextureQuad(TextureWidth, TextureHeight);
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_POLYGON_OFFSET_FILL);
-    glDisable(GL_BLEND);
+    EmitBlendedTextureQuad(Texture, TextureWidth, TextureHeight);
     glEndList();
   }
 }

@@ -72,6 +72,8 @@ uint32_t UploadLabelTexture(const TextPixelImage& image, int width, int height, 
                             const double color[3], bool solid, const double background[3]);
 // One textured triangle strip over (0, 0) .. (width, height) at z 0.
 void EmitTextureQuad(int width, int height);
+// The quad in white, alpha-blended with the texture, polygon offset (1, 1).
+void EmitBlendedTextureQuad(uint32_t texture, int width, int height);
 
 class CTextureBaseDraw {
  public:

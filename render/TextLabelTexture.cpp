@@ -160,17 +160,7 @@ void TextLabelTexture::BuildList() {
     glDisable(GL_LIGHT0);
     glDisable(GL_LIGHTING);
   } else {
-    glColor3d(1.0, 1.0, 1.0);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glEnable(GL_BLEND);
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(1.0f, 1.0f);
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, Texture);
-    EmitTextureQuad(TextureWidth, TextureHeight);
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_POLYGON_OFFSET_FILL);
-    glDisable(GL_BLEND);
+    EmitBlendedTextureQuad(Texture, TextureWidth, TextureHeight);
   }
   glEndList();
 }
