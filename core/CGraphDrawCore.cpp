@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <new>
 
+#include "files/CSettingTextReader.h"
 #include "render/GraphAxisRanges.h"
 #include "render/GraphClipPlanes.h"
 #include "render/GraphSpaceMapping.h"
 
 CGraphDrawCore::CGraphDrawCore() {
   for (int i = 0; i < 3; ++i) ScalePlanes[i].Plane = i;
+  InstallContourSettingsReader(Legends);
 }
 
 CGraphDrawCore::~CGraphDrawCore() { DeleteAllData(); }

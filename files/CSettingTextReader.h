@@ -60,6 +60,8 @@ class CSettingTextReader : public TextLineReader {
   void FilterSectionLines(Keep keep);
 };
 
-// Appends n legends with the list's default setting lines applied, named
-// "Legend%d" ("凡例%d" in Japanese) by their 1-based position.
+// Lets the list read its default setting lines into every new legend.
+void InstallContourSettingsReader(ContourLegendList& legends);
+// Installs the reader, then appends n legends (ContourLegendList::
+// CreateContourLegend).
 void CreateContourLegends(ContourLegendList& legends, int n);

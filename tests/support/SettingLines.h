@@ -27,10 +27,12 @@ inline std::string KeyOf(const std::string& line) { return line.substr(0, line.f
 // `apply` reads lines into a fresh target and returns what the target then
 // writes. For every key line of `text` (which is in written form): that line
 // alone under its section gives the fresh target's text with only that line
-// changed; with a blank before the key or after it, nothing changes. Lines
-// whose value is the fresh target's own are skipped.
+// changed; with a blank before the key or (unless `numberedKey` says the key
+// is read by its leading digits) after it, nothing changes. Lines whose value
+// is the fresh target's own are skipped.
 inline void ExpectEveryKeyReachesItsField(
-    const std::string& text, const std::function<std::vector<std::string>(const std::vector<std::string>&)>& apply) {
+    const std::string& text, const std::function<std::vector<std::string>(const std::vector<std::string>&)>& apply,
+    const std::function<bool(const std::string& key)>& numberedKey = nullptr) {
   const std::vector<std::string> lines = SettingLines(text);
   const std::vector<std::string> fresh = apply({});
   ASSERT_EQ(fresh.size(), lines.size()) << "the text must have the fresh target's line layout";
@@ -47,7 +49,9 @@ inline void ExpectEveryKeyReachesItsField(
     EXPECT_EQ(apply({section, line}), expected) << section << line;
     const std::string key = KeyOf(line), rest = line.substr(key.size());
     EXPECT_EQ(apply({section, " " + line}), fresh) << "leading blank: " << line;
-    EXPECT_EQ(apply({section, key + " " + rest}), fresh) << "trailing blank: " << line;
+    if (!numberedKey || !numberedKey(key)) {
+      EXPECT_EQ(apply({section, key + " " + rest}), fresh) << "trailing blank: " << line;
+    }
   }
 }
 
