@@ -12,12 +12,16 @@
 #include <vector>
 
 #include "import/CShapeData.h"
+#include "render/AxisTriad.h"
 #include "render/CBackImageDraw.h"
 #include "render/CScalePlaneDraw.h"
+#include "render/CTitleDraw.h"
 #include "render/ContourLegend.h"
 #include "render/MemoData.h"
+#include "render/ScaleAxesDraw.h"
 #include "render/ScaleSetting.h"
 #include "render/SectionLineList.h"
+#include "render/SelectMarkerStyle.h"
 #include "render/ViewSectionSetting.h"
 #include "render/ViewTransform.h"
 #include "files/GroupList.h"
@@ -144,6 +148,11 @@ class CGraphDrawCore {
   MemoList Memos;
   CBackImageDraw BackImage;
   CScalePlaneDraw ScalePlanes[3];  // XY, XZ, YZ
+  AxisTriad Axis;
+  CTitleDraw Title;
+  ScaleAxesDraw ScaleAxes;
+  // Marker and label style of the two selection tools.
+  SelectMarkerStyle SelectMarkers[2];
   bool MemoRebuildFlg = false;
   std::string DocumentPath;
   std::string GlVersion;

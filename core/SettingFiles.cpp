@@ -172,6 +172,10 @@ DrawSettingTargets GetDrawSettingTargets(CGraphDrawCore& core) {
   t.SameDataScaleFlg = &core.SameDataScaleFlg;
   t.BackImage = &core.BackImage;
   t.Planes = core.ScalePlanes;
+  t.Axis = &core.Axis;
+  t.Title = &core.Title;
+  t.ScaleAxes = &core.ScaleAxes;
+  t.Marker = &core.SelectMarkers[0];
   return t;
 }
 

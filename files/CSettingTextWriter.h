@@ -13,6 +13,7 @@ class ContourLegend;
 class GroupList;
 class MemoData;
 class ScaleSetting;
+class SelectMarkerStyle;
 class SectionLineList;
 struct DrawSettingTargets;
 struct SectionLineData;
@@ -52,6 +53,8 @@ class CSettingTextWriter {
   void AddMemoLines(const MemoData& memo);
   void AddScaleLines(const ScaleSetting& scale);
   void AddScalePlaneLines(const CScalePlaneDraw& plane);
+  // The [SelectMarker] section, its section line included.
+  void AddSelectMarkerLines(const SelectMarkerStyle& marker);
 
   // The sections of one legend.
   void AddContourLines(const ContourLegend& legend);

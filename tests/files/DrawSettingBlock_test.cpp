@@ -5,10 +5,14 @@
 #include "files/CSettingTextReader.h"
 #include "files/CSettingTextWriter.h"
 #include "files/DrawSettingBlock.h"
+#include "render/AxisTriad.h"
 #include "render/CBackImageDraw.h"
+#include "render/CTitleDraw.h"
 #include "render/CScalePlaneDraw.h"
 #include "render/MemoData.h"
+#include "render/ScaleAxesDraw.h"
 #include "render/ScaleSetting.h"
+#include "render/SelectMarkerStyle.h"
 #include "render/ViewTransform.h"
 
 using mirvex::test::ExpectEveryKeyReachesItsField;
@@ -24,6 +28,10 @@ struct Graph {
   bool SameDataScaleFlg = false;
   CBackImageDraw BackImage;
   CScalePlaneDraw Planes[3];
+  AxisTriad Axis;
+  CTitleDraw Title;
+  ScaleAxesDraw ScaleAxes;
+  SelectMarkerStyle Marker;
 
   DrawSettingTargets Targets() {
     DrawSettingTargets t;
@@ -34,6 +42,10 @@ struct Graph {
     t.SameDataScaleFlg = &SameDataScaleFlg;
     t.BackImage = &BackImage;
     t.Planes = Planes;
+    t.Axis = &Axis;
+    t.Title = &Title;
+    t.ScaleAxes = &ScaleAxes;
+    t.Marker = &Marker;
     return t;
   }
   bool Read(const std::vector<std::string>& lines) {
@@ -61,6 +73,8 @@ const std::string kScaleKeys =
     "Unit=mm\n"
     "ScaleColor=0.100000 0.200000 0.300000\n"
     "ScaleSubColor=0.400000 0.500000 0.600000\n"
+    "ValueFontPrintValueFiguret=5\n"
+    "ValueFontPrintValueType=2\n"
     "ReverseFlg=1\n"
     "LogScaleFlg=1\n"
     "DrawSubScaleFlg=1\n"
@@ -86,6 +100,13 @@ const std::string kHead =
     "DrawPosition=40.000000 -80.000000\n"
     "DrawScale=250.000000\n"
     "DrawRotate=0.000000 0.000000 1.000000 30.000000\n"
+    "[TitleDraw]\n"
+    "DrawFlg=0\n"
+    "DrawPosition=12.000000 -40.000000\n"
+    "TitleColor=0.200000 0.300000 0.400000\n"
+    "Title=測定結果 = 2024\n"
+    "FontName=Serif\n"
+    "FontSize=18\n"
     "[BackImageDraw]\n"
     "DrawFlg=0\n"
     "FileName=背景.png\n";
@@ -99,10 +120,55 @@ const std::string kPlaneKeys =
     "ImagePosition0=-1.000000 -2.000000\n"
     "ImagePosition1=3.000000 4.000000\n";
 const std::string kTail =
+    "[AxisDraw]\n"
+    "DrawFlg=0\n"
+    "PositionType=0\n"
+    "LabelX=East\n"
+    "LabelY=北\n"
+    "LabelZ=Up\n"
+    "Size=150.000000\n"
+    "FontName=Mono\n"
+    "FontSize=9\n"
+    "DrawPosition=-100.000000 -120.000000\n"
+    "LabelColor=0.500000 0.000000 0.500000\n"
+    "ColorX=0.900000 0.100000 0.100000\n"
+    "ColorY=0.100000 0.900000 0.100000\n"
+    "ColorZ=0.100000 0.100000 0.900000\n"
     "[ScaleDraw]\n"
+    "DrawFlg=0\n"
     "SameDataScaleFlg=1\n"
+    "ValueFontName=V\n"
+    "ValueFontSize=11\n"
+    "ValueFontColor=0.100000 0.000000 0.000000\n"
+    "LabelFontName=L\n"
+    "LabelFontSize=13\n"
+    "LabelFontColor=0.000000 0.100000 0.000000\n"
+    "UnitFontName=U\n"
+    "UnitFontSize=15\n"
+    "UnitFontColor=0.000000 0.000000 0.100000\n"
     "[ScaleX]\n" + kScaleKeys + "[ScaleY]\n" + kScaleKeys + "[ScaleZ]\n" + kScaleKeys +
     "[ScalePlaneDrawXY]\n" + kPlaneKeys + "[ScalePlaneDrawXZ]\n" + kPlaneKeys + "[ScalePlaneDrawYZ]\n" + kPlaneKeys +
+    "[SelectMarker]\n"
+    "MarkerColor=0.000000 0.500000 0.000000\n"
+    "MarkerSize=50.000000\n"
+    "MarkerShadeFlg=0\n"
+    "MarkerType=4\n"
+    "LabelNumberDrawFlg=0\n"
+    "LabelCoordinateDrawFlg=0\n"
+    "LabelCoordinatePrintValueType=3\n"
+    "LabelCoordinatePrintValueFiguret=5\n"
+    "LabelDataDrawFlg=0\n"
+    "LabelDataNameDrawFlg=0\n"
+    "LabelDataPrintValueType=2\n"
+    "LabelDataPrintValueFiguret=1\n"
+    "LabelLineColor=0.300000 0.300000 0.300000\n"
+    "LabelLineWidth=2.000000\n"
+    "LabelEdgeColor=0.400000 0.400000 0.400000\n"
+    "LabelEdgeWidth=3.000000\n"
+    "LabelBackColor=0.900000 0.900000 0.800000\n"
+    "MarkerFontName=Sans\n"
+    "MarkerFontSize=16\n"
+    "MarkerFontColor=0.200000 0.000000 0.000000\n"
     "[Window]\n"
     "WindowSize=640 480\n"
     "BackColor=0.000000 0.000000 0.250000\n";
@@ -143,6 +209,22 @@ TEST(DrawSettingBlock, Camera) {
   ASSERT_TRUE(g.Read(SettingLines("[ShapeData]\nDrawAxisRotate=0 10 10\n")));
   EXPECT_EQ(g.View.RotationMode, 0);
   EXPECT_EQ(g.View.AngleX, 30.0);  // the rotation stays
+  // The triad's position is taken only while PositionType is 0.
+  ASSERT_TRUE(g.Read(SettingLines("[AxisDraw]\nDrawPosition=1 2\nPositionType=1\nDrawPosition=3 4\n")));
+  EXPECT_EQ(g.Axis.DrawPosition[0], 1.0);
+  ASSERT_TRUE(g.Read(SettingLines("[AxisDraw]\nSize=inf\nSize=5\n[TitleDraw]\nDrawPosition=3 9\n"
+                                  "[SelectMarker]\nMarkerSize=0.2\nMarkerFontSize=0\nLabelDataPrintValueFiguret=-1\n"
+                                  "MarkerType=7\n[ScaleDraw]\nValueFontSize=0\n[ScaleX]\nValueFontPrintValueFiguret=-4\n")));
+  EXPECT_EQ(g.Axis.Size, 10.0);
+  EXPECT_EQ(g.Title.DrawPosition[1], 0.0);
+  EXPECT_EQ(g.Marker.MarkerSize, 1.0);
+  EXPECT_EQ(g.Marker.Template.FontSize, 12);
+  EXPECT_EQ(g.Marker.LabelDataPrintValueFiguret, 0);
+  EXPECT_EQ(g.Marker.MarkerType, 7);
+  EXPECT_EQ(g.Marker.PreviousMarkerType, 2);
+  EXPECT_EQ(g.Marker.MarkerRebuildState, 3);
+  for (const ScaleSetting& axis : g.Axes) EXPECT_EQ(axis.ValueLabel.FontSize, 12);
+  EXPECT_EQ(g.Axes[0].ValueLabel.Figures, 0);
   ASSERT_TRUE(g.Read(SettingLines("[Window]\nWindowSize=0 -5\n")));
   EXPECT_EQ(g.View.WindowWidth, 1);
   EXPECT_EQ(g.View.WindowHeight, 1);
