@@ -3,6 +3,8 @@
 // of the exact 1000 x 1000 grid; with CGAL's Delaunay_triangulation_2 (its
 // spatial sort) on the same points as the reference where it is installed.
 // Then the load of a 1000 x 1000 grid as a headerless x, y, z table.
+#include <array>
+#include <fstream>
 #include <random>
 #include <string>
 #include <utility>
@@ -22,26 +24,12 @@ namespace {
 
 using Points = std::vector<DelaunayTriangulator::Point>;
 
-double RssMiB() {
-  std::ifstream status("/proc/self/status");
-  std::string key;
-  while (status >> key) {
-    if (key == "VmRSS:") {
-      double kb = 0;
-      status >> kb;
-      return kb / 1024.0;
-    }
-    std::getline(status, key);
-  }
-  return 0.0;
-}
-
 // Seconds of the run; reports the time, the memory above what was resident
 // before, per point, and the triangle count.
 template <class Triangulate>
 double Measure(const std::string& name, const Points& points, Triangulate triangulate) {
   bench::ResetPeakMemory();
-  const double before = RssMiB();
+  const double before = bench::CurrentMemoryMiB();
   bench::Timer timer;
   const size_t triangles = triangulate(points);
   const double seconds = timer.Seconds();

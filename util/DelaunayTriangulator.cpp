@@ -12,9 +12,9 @@ namespace {
 
 using UV = std::array<double, 2>;
 
-// Normalised coordinates nearer 0 than this become 0, and super points
-// farther out than the other bound give up the run: the exact tests then
-// never meet an underflow or an overflow.
+// Normalised coordinates nearer 0 than kTiny become 0 (such a point counts
+// as on the low end of its range), and super points beyond kHuge give up the
+// run: the exact tests then never meet an underflow or an overflow.
 constexpr double kTiny = 0x1p-100;
 constexpr double kHuge = 0x1p+190;
 
@@ -54,9 +54,9 @@ struct DelaunayTriangulator::Work {
   }
 
   // The in-circle test of point d against triangle t. On an exact tie every
-  // point is taken as lifted off the paraboloid by an infinitesimal that
-  // grows with its index; the sign is then that of the cofactor of the
-  // highest-indexed of the four points that is not zero.
+  // point counts as lifted off the paraboloid by an infinitesimal that grows
+  // with its input index: the first cofactor that is not zero, taking the
+  // four points from the highest index down, gives the sign.
   bool InConflict(int32_t t, int32_t d) const {
     const int32_t* v = tris[t].V;
     const double* p[4] = {uv[v[0]].data(), uv[v[1]].data(), uv[v[2]].data(), uv[d].data()};

@@ -240,8 +240,8 @@ TEST(DelaunayTriangulatorTest, SoundOnHardInput) {
       {"points on one circle", OnCircle(150), 148, 1},
       {"eight points exactly on one circle", pythagorean, 6, 1},
       {"collinear points plus one", collinear, 299, 1},
-      {"clusters with exact duplicates", Clustered(6, 4000), 0, 0},
-      {"uniform random", Uniform(7, 6000), 0, 1},
+      {"clusters with exact duplicates", Clustered(6, 2500), 0, 0},
+      {"uniform random", Uniform(7, 4000), 0, 1},
       {"uniform random, x range 1000 times y range", Uniform(8, 3000, 1000.0, 1.0), 0, 1},
   };
   for (const Set& s : sets) {

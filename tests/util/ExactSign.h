@@ -1,8 +1,10 @@
 #pragma once
 // Reference signs of the orientation and in-circle determinants of double
 // coordinates, in big-integer arithmetic (each coordinate is an integer times
-// a power of two, all scaled to the smallest power that occurs). A long
-// double evaluation with a generous error margin decides the clear cases.
+// a power of two, all scaled to the smallest power that occurs; 1024 bits
+// hold the products while the coordinates of one test span less than about
+// 2^200). A long double evaluation with a generous error margin decides the
+// clear cases.
 #include <boost/multiprecision/cpp_int.hpp>
 
 #include <algorithm>
@@ -13,7 +15,8 @@
 
 namespace exact_sign {
 
-using boost::multiprecision::cpp_int;
+// Fixed width (no allocation); an overflow throws instead of wrapping.
+using cpp_int = boost::multiprecision::checked_int1024_t;
 
 inline int LowExponent(double x) {
   if (x == 0.0) return INT_MAX;
@@ -26,9 +29,9 @@ inline cpp_int Scaled(double x, int low) {
   if (x == 0.0) return 0;
   int e = 0;
   const double f = std::frexp(x, &e);
-  cpp_int m = static_cast<int64_t>(std::ldexp(f, 53));
+  cpp_int m = static_cast<int64_t>(std::ldexp(std::fabs(f), 53));
   m <<= (e - 53 - low);
-  return m;
+  return f < 0 ? cpp_int(-m) : m;
 }
 
 inline int Low(std::initializer_list<double> values) {
