@@ -13,6 +13,7 @@
 #include "VtpReader.h"
 #include "XyzReader.h"
 #include "cad/CGeometry.h"
+#include "cad/IgesReader.h"
 
 namespace {
 
@@ -24,6 +25,22 @@ bool NotSupported(std::vector<std::string>* messages, const char* what) {
 
 bool IsCadExtension(const std::string& ext) {
   return ext == ".dxf" || ext == ".igs" || ext == ".iges" || ext == ".jww" || ext == ".wrl";
+}
+
+// The IGES branch of the CAD import.
+bool ReadIgesModel(CShapeData& shape, const std::string& path, std::vector<std::string>* messages) {
+  IgesReader reader;
+  if (!reader.Read(&shape.Model.Entities, &shape.Model.Layers, path)) {
+    if (messages)
+      messages->push_back(std::string(IgesFailureText(reader.Failure, shape.LanguageName == "Japanese")) + ": " +
+                          path);
+    return false;
+  }
+  shape.Draw.SurfaceShadeType = 1;
+  shape.Model.Update(true, &shape.Draw.SurfaceNormalShadeType);
+  shape.SetDataKind(6);
+  shape.FormatType = 300;
+  return true;
 }
 
 }  // namespace
@@ -147,7 +164,7 @@ bool CShapeData::ReadCadEntities(const std::string& path, std::vector<std::strin
     GridSizeY = 0;
     const std::string ext = GetLowerExtension(path);
     if (ext == ".dxf") return NotSupported(messages, "DXF files");
-    if (ext == ".igs" || ext == ".iges") return NotSupported(messages, "IGES files");
+    if (ext == ".igs" || ext == ".iges") return ReadIgesModel(*this, path, messages);
     if (ext == ".jww") return NotSupported(messages, "JWW files");
     if (ext == ".wrl") return NotSupported(messages, "VRML files");
     // A file that is no CAD drawing (a table row may name any file) is not
