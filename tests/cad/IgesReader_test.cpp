@@ -483,4 +483,61 @@ TEST(IgesReader, HandFixtures) {
   }
 }
 
+Entity Patch(double z) {
+  Entity e{128, {"1", "1", "1", "1", "0", "0", "1", "0", "0", "0", "0", "1", "1", "0", "0", "1", "1", "1", "1", "1", "1"}};
+  const double corners[4][2] = {{0, 0}, {10, 0}, {0, 10}, {10, 10}};
+  for (const auto& c : corners)
+    for (double v : {c[0], c[1], z}) e.params.push_back(std::to_string(v));
+  for (const char* v : {"0", "1", "0", "1"}) e.params.push_back(v);
+  return e;
+}
+
+TEST(IgesReader, TrimmedSurfacesFromModelSpaceCurves) {
+  const std::vector<Entity> entities = {
+      Patch(0),                                                // 1
+      Entity{144, {"1", "0", "1", "0", "7"}},                  // 3: no outer boundary, one hole
+      Entity{142, {"2", "11", "0", "9", "2"}},                 // 5: CRTN 2, refused
+      Entity{142, {"0", "1", "0", "9", "2"}},                  // 7: one circle in model space only
+      Entity{100, {"0", "5", "5", "7", "5", "7", "5"}},        // 9
+      Patch(1),                                                // 11
+      Entity{144, {"11", "1", "0", "5"}},                      // 13: its boundary is refused
+      Patch(2),                                                // 15
+      Entity{144, {"15", "1", "0", "19"}},                     // 17
+      Entity{142, {"0", "15", "0", "21", "2"}},                // 19
+      Entity{102, {"4", "23", "25", "27", "29"}},              // 21
+      Line(2, 2, 2, 8, 2, 2), Line(8, 2, 2, 8, 8, 2), Line(8, 8, 2, 2, 8, 2), Line(2, 8, 2, 2, 2, 2),
+  };
+  Read r = ReadText(IgesText(entities));
+  ASSERT_TRUE(r.ok);
+  GeometryModel& m = *r.model;
+  m.Update(true, nullptr);
+  std::vector<CGeometry*> surfaces;
+  for (CGeometry* e : m.Entities)
+    if (e->Type == GeometryBrepFace || e->Type == GeometryNurbsSurface) surfaces.push_back(e);
+  ASSERT_EQ(surfaces.size(), 3u);
+  EXPECT_EQ(surfaces[0]->Type, GeometryBrepFace);
+  ASSERT_EQ(static_cast<CGeometry_BrepFace*>(surfaces[0])->Loops.Count(), 1);
+  EXPECT_EQ(static_cast<CGeometry_BrepLoop*>(static_cast<CGeometry_BrepFace*>(surfaces[0])->Loops.At(0))->LoopKind,
+            CGeometry_BrepLoop::Inner);
+  EXPECT_NEAR(EntityArea(*surfaces[0]), 100.0 - 4 * kPi, 0.005 * 100.0);
+  EXPECT_EQ(surfaces[1]->Type, GeometryNurbsSurface);
+  EXPECT_NEAR(EntityArea(*surfaces[1]), 100.0, 1e-9);
+  EXPECT_EQ(surfaces[2]->Type, GeometryBrepFace);
+  EXPECT_NEAR(EntityArea(*surfaces[2]), 36.0, 0.005 * 36.0);
+  // The curves of accepted boundaries are parts of their faces.
+  for (CGeometry* e : m.Entities) EXPECT_NE(e->Type, GeometryLine);
+}
+
+TEST(IgesReader, BoundedPlaneOrigin) {
+  // 2 z = 4 is the plane z = 2, whatever the length of the normal.
+  const Read r = ReadText(IgesText({Entity{108, {"0", "0", "2", "4", "3", "0", "0", "0", "0"}, 1},
+                                    Entity{106, {"1", "4", "7", "0", "0", "3", "0", "3", "3", "0", "3"}, 1}}));
+  ASSERT_TRUE(r.ok);
+  auto* face = Nth<CGeometry_BrepFace>(*r.model, 0);
+  ASSERT_EQ(face->Type, GeometryBrepFace);
+  for (int k = 0; k < 4; ++k) EXPECT_NEAR(face->ControlNet[static_cast<size_t>(k) * face->Stride + 2], 2.0, 1e-12);
+  // Four points, the last not repeating the first: an open loop of three edges.
+  EXPECT_EQ(static_cast<CGeometry_BrepLoop*>(face->Loops.At(0))->ModelCurves.Count(), 3);
+}
+
 }  // namespace

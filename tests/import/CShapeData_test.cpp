@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include "cad/IgesReader.h"
 #include "platform/offscreen/OffscreenGlContext.h"
 #include "TestSupport.h"
 
@@ -118,9 +119,6 @@ TEST(CShapeData, DispatchByLowerCasedExtension) {
   } cases[] = {
       {"a.dxf", "Reading DXF files is not supported"},
       {"A.DXF", "Reading DXF files is not supported"},
-      {"a.igs", "Reading IGES files is not supported"},
-      {"a.iges", "Reading IGES files is not supported"},
-      {"A.IGES", "Reading IGES files is not supported"},
       {"a.jww", "Reading JWW files is not supported"},
       {"A.JWW", "Reading JWW files is not supported"},
       {"a.wrl", "Reading VRML files is not supported"},
@@ -199,6 +197,41 @@ TEST(CShapeData, ImportStartsFromAnEmptyDataSet) {
   EXPECT_FALSE(d.ReadDataFile("/no/such/file.stl", false, true, messages));
   EXPECT_EQ(d.HeaderLine1, "");
   EXPECT_EQ(d.GridSizeX, 0);
+}
+
+// IGES files by either extension, directly and through a FormatType 300
+// table, become CAD data; a file that is no IGES file says why.
+TEST(CShapeData, IgesFilesLoadAsCadData) {
+  TempDir dir;
+  const std::string box = mirvex::test::ReadBytes(mirvex::test::DataPath("iges/box.igs"));
+  const std::string table = dir.File("drawing.csv");
+  WriteBytes(dir.File("A.IGS"), box);
+  WriteBytes(dir.File("b.iges"), box);
+  WriteBytes(table, "FormatType,300\nh1\nh2\n" + dir.File("b.iges") + "\n");
+  for (const std::string& path : {dir.File("A.IGS"), dir.File("b.iges"), table}) {
+    SCOPED_TRACE(path);
+    CShapeData d;
+    std::vector<std::string> messages;
+    ASSERT_TRUE(d.LoadFile(path, messages, true, true));
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(d.GetDataKind(), 6);
+    EXPECT_EQ(d.FormatType, 300);
+    EXPECT_EQ(d.Draw.SurfaceShadeType, 1);
+    EXPECT_EQ(d.Model.Meshes.Count(), 6);  // the six faces, tessellated
+    EXPECT_GT(d.Model.Meshes.TotalElementCount, 0);
+  }
+  const std::string bad = dir.File("bad.igs");
+  WriteBytes(bad, "0 0 0\n");
+  for (const char* language : {"English", "Japanese"}) {
+    CShapeData d;
+    d.LanguageName = language;
+    std::vector<std::string> messages;
+    EXPECT_FALSE(d.LoadFile(bad, messages, true, true));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], std::string(IgesFailureText(IgesFailure::NoDirectory, d.LanguageName == "Japanese")) +
+                               ": " + bad);
+    EXPECT_EQ(d.GetDataKind(), 1);
+  }
 }
 
 TEST(CShapeData, CadFileNeedsACadExtension) {
