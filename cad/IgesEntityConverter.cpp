@@ -528,10 +528,14 @@ bool IgesEntityConverter::AddTrimLoops(int32_t entry, CGeometry_BrepFace& face, 
     loops.push_back(std::make_unique<CGeometry_BrepLoop>());
     CGeometry_BrepLoop* loop = loops.back().get();
     loop->LoopKind = source.Outer ? CGeometry_BrepLoop::Outer : CGeometry_BrepLoop::Inner;
+    // Model curves are sampled where they give the parameter-space curves
+    // or the extent of a plane.
+    const bool sample = plane || !(fileCurves && source.ParameterComplete && !source.ParameterCurves.empty());
     for (size_t k = 0; k < source.ModelCurves.size(); ++k) {
       CGeometry* curve = ConvertCurveEntity(source.ModelCurves[k], loop->ModelCurves);
       if (!curve) return false;
       if (source.ModelReversed[k] && !ReverseLastCurve(loop->ModelCurves)) return false;
+      if (!sample) continue;
       std::vector<double> points;
       const double tolerance = std::max(kSampleTolerance * CurveExtent(*loop->ModelCurves.Last()), 1e-9);
       if (!SampleModelCurve(*loop->ModelCurves.Last(), tolerance, kLineSegments, points)) return false;
@@ -573,7 +577,7 @@ bool IgesEntityConverter::AddTrimLoops(int32_t entry, CGeometry_BrepFace& face, 
     toPlane[13] = -((y[0] * o[0] + y[1] * o[1] + y[2] * o[2]) + vs) / (ve - vs);
     toPlane[15] = 1.0;
   }
-  const SurfaceInverter inverter(face);
+  std::unique_ptr<SurfaceInverter> inverter;  // made when a loop needs it
   for (size_t l = 0; l < e.Loops.size(); ++l) {
     const IgesTrimLoop& source = e.Loops[l];
     CGeometry_BrepLoop* loop = loops[l].get();
@@ -597,11 +601,12 @@ bool IgesEntityConverter::AddTrimLoops(int32_t entry, CGeometry_BrepFace& face, 
     }
     if (polylines[l].empty()) return false;
     std::vector<std::vector<double>> uv;
-    if (!ProjectLoopOntoSurface(inverter, polylines[l], uv)) return false;
+    if (!inverter) inverter = std::make_unique<SurfaceInverter>(face);
+    if (!ProjectLoopOntoSurface(*inverter, polylines[l], uv)) return false;
     // A loop along the surface's own edges trims nothing.
-    if (LoopFollowsDomainEdge(inverter, uv)) continue;
+    if (LoopFollowsDomainEdge(*inverter, uv)) continue;
     for (std::vector<double>& curve : uv) {
-      DropStraightPoints(curve, 1e-9 * ((inverter.U1 - inverter.U0) + (inverter.V1 - inverter.V0)));
+      DropStraightPoints(curve, 1e-9 * ((inverter->U1 - inverter->U0) + (inverter->V1 - inverter->V0)));
       const int32_t n = static_cast<int32_t>(curve.size() / 2);
       if (n < 2) continue;
       // A polyline of straight pieces, so that every projected point is kept.
