@@ -540,4 +540,75 @@ TEST(IgesReader, BoundedPlaneOrigin) {
   EXPECT_EQ(static_cast<CGeometry_BrepLoop*>(face->Loops.At(0))->ModelCurves.Count(), 3);
 }
 
+TEST(IgesReader, GlobalSectionValues) {
+  const std::string global =
+      "1H,,1H;,11HPart, Nr. 7,10Hfile;a.igs,4Hnone,3H6.1,32,38,6,308,15,4Hname,1.,2,4HINCH,1,0.5,"
+      "15H20260101.000000,0.5D-1;";
+  std::string text = IgesText({Entity{116, {"1", "2", "3"}}}, "\n", global.substr(0, 72));
+  // The rest of the global section on a second line.
+  const std::string second = Pad(global.substr(72), 72) + "G0000002\n";
+  text.insert(text.find('\n', text.find("G0000001")) + 1, second);
+  TempDir dir;
+  WriteBytes(dir.File("g.igs"), text);
+  IgesReader reader;
+  GeometryList list;
+  ASSERT_TRUE(reader.Read(&list, nullptr, dir.File("g.igs")));
+  EXPECT_EQ(reader.ProductIdentification, "Part, Nr. 7");
+  EXPECT_EQ(reader.GlobalFileName, "file;a.igs");
+  EXPECT_EQ(reader.PreprocessorVersion, "6.1");
+  EXPECT_EQ(reader.UnitName, "INCH");
+  EXPECT_DOUBLE_EQ(reader.MinimumResolution, 0.05);
+
+  // A string count past the end of the section takes what is there.
+  WriteBytes(dir.File("h.igs"), IgesText({Entity{116, {"1", "2", "3"}}}, "\n", "1H,,1H;,999Hshort"));
+  IgesReader cut;
+  ASSERT_TRUE(cut.Read(&list, nullptr, dir.File("h.igs")));
+  EXPECT_EQ(cut.UnitName, "MM");
+  EXPECT_DOUBLE_EQ(cut.MinimumResolution, 0.01);
+}
+
+TEST(IgesReader, SectionsMissingOrOutOfOrder) {
+  const std::string text = IgesText({Entity{116, {"1", "2", "3"}}});
+  // Without the terminate line the file still reads.
+  const std::string noTerminate = text.substr(0, text.rfind("S      1G"));
+  EXPECT_TRUE(ReadText(noTerminate).ok);
+  // Parameter lines before the directory: no parameter data after it.
+  const size_t d = text.find("     116"), p = text.find("116,1,2,3;");
+  const size_t end = text.rfind("S      1G");
+  const std::string swapped = text.substr(0, d) + text.substr(p, end - p) + text.substr(d, p - d) + text.substr(end);
+  const Read r = ReadText(swapped);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.failure, IgesFailure::NoParameterData);
+}
+
+TEST(IgesReader, CompositeCurveCyclesEnd) {
+  // A curve on a surface whose composite curve holds itself: the boundary is
+  // refused and the surface stays untrimmed.
+  const Read r = ReadText(IgesText({Patch(0), Entity{144, {"1", "1", "0", "5"}}, Entity{142, {"0", "1", "0", "7", "2"}},
+                                    Entity{102, {"2", "7", "9"}}, Line(0, 0, 0, 1, 0, 0)}));
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(r.model->Entities.At(0)->Type, GeometryNurbsSurface);
+}
+
+TEST(IgesReader, DamagedFilesNeverCrash) {
+  // Bytes of a written file changed at random: a result or a failure, never
+  // a crash, a hang or a leak.
+  const std::string original = mirvex::test::ReadBytes(DataPath("iges/cylinder.igs"));
+  uint32_t seed = 12345;
+  auto next = [&seed]() { return seed = seed * 1664525u + 1013904223u; };
+  const char replacements[] = {'0', '9', '-', ',', ';', ' ', 'D', 'P', '\n', '7', '.'};
+  for (int round = 0; round < 60; ++round) {
+    std::string text = original;
+    const int changes = 1 + static_cast<int>(next() % 6);
+    for (int k = 0; k < changes; ++k)
+      text[next() % text.size()] = replacements[next() % sizeof(replacements)];
+    TempDir dir;
+    WriteBytes(dir.File("d.igs"), text);
+    GeometryModel model;
+    if (ReadModel(dir.File("d.igs"), model)) {
+      EXPECT_GT(model.Entities.Count(), 0);
+    }
+  }
+}
+
 }  // namespace
