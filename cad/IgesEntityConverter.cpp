@@ -120,6 +120,18 @@ bool ReverseLastCurve(GeometryList& list) {
   }
 }
 
+// The frame of the plane A x + B y + C z = D, with its origin at the plane's
+// point nearest the model origin; false for a zero normal.
+bool FrameOfPlane(double a, double b, double c, double d, PlacementFrame& frame) {
+  const double n2 = a * a + b * b + c * c;
+  if (!(n2 > 0.0) || !std::isfinite(n2)) return false;
+  frame.SetFromPlane(a, b, c, -d);
+  frame.Origin[0] = d * a / n2;
+  frame.Origin[1] = d * b / n2;
+  frame.Origin[2] = d * c / n2;
+  return true;
+}
+
 // Removes the inner points of (u, v) pairs that lie on the line through
 // their kept neighbours: straight runs become one piece.
 void DropStraightPoints(std::vector<double>& uv, double tolerance) {
@@ -505,13 +517,7 @@ bool IgesEntityConverter::ReadPlaneFrame(int32_t entry, PlacementFrame& frame) {
   IgesParameters p;
   double a, b, c, d;
   if (!r_.Parameters(entry, p) || !p.Real(a) || !p.Real(b) || !p.Real(c) || !p.Real(d)) return false;
-  const double n2 = a * a + b * b + c * c;
-  if (!(n2 > 0.0)) return false;
-  frame.SetFromPlane(a, b, c, -d);
-  // The point of A x + B y + C z = D nearest the origin.
-  frame.Origin[0] = d * a / n2;
-  frame.Origin[1] = d * b / n2;
-  frame.Origin[2] = d * c / n2;
+  if (!FrameOfPlane(a, b, c, d, frame)) return false;
   double m[16];
   if (Matrix(entry, m)) frame.Transform(m);
   return true;
@@ -681,13 +687,8 @@ bool IgesEntityConverter::ConvertBoundedPlane(int32_t entry, bool& handled) {
   if (boundary < 0 || r_.Directory[static_cast<size_t>(boundary)].EntityType != 106) return fail();
   std::vector<double> points;
   if (!ReadCopiousData(boundary, points) || points.empty()) return fail();
-  const double n2 = a * a + b * b + c * c;
-  if (!(n2 > 0.0)) return fail();
   PlacementFrame frame;
-  frame.SetFromPlane(a, b, c, -d);
-  frame.Origin[0] = d * a / n2;
-  frame.Origin[1] = d * b / n2;
-  frame.Origin[2] = d * c / n2;
+  if (!FrameOfPlane(a, b, c, d, frame)) return fail();
   const double* x = frame.XAxis;
   const double* y = frame.YAxis;
   double normal[3] = {x[1] * y[2] - x[2] * y[1], x[2] * y[0] - x[0] * y[2], x[0] * y[1] - x[1] * y[0]};

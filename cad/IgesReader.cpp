@@ -84,13 +84,16 @@ bool IgesParameters::Skip(int64_t n) {
   return true;
 }
 
-bool IgesParameters::Real(double& value) {
+bool IgesParameters::NextCompact(char* buffer, int& n) {
   const char* text = nullptr;
   int32_t length = 0;
-  if (!Next(text, length)) return false;
+  return Next(text, length) && CompactValue(text, length, buffer, n);
+}
+
+bool IgesParameters::Real(double& value) {
   char buffer[kMaxValueLength + 1];
   int n = 0;
-  if (!CompactValue(text, length, buffer, n)) return false;
+  if (!NextCompact(buffer, n)) return false;
   if (n == 0) {
     value = 0.0;
     return true;
@@ -103,25 +106,12 @@ bool IgesParameters::Real(double& value) {
 }
 
 bool IgesParameters::Integer(int32_t& value) {
-  const char* text = nullptr;
-  int32_t length = 0;
-  if (!Next(text, length)) return false;
   char buffer[kMaxValueLength + 1];
   int n = 0;
-  if (!CompactValue(text, length, buffer, n)) return false;
+  if (!NextCompact(buffer, n)) return false;
   const long long v = mirvex::ParseIntC(buffer, buffer + n);
   if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) return false;
   value = static_cast<int32_t>(v);
-  return true;
-}
-
-bool IgesParameters::Text(std::string& text) {
-  const char* p = nullptr;
-  int32_t length = 0;
-  if (!Next(p, length)) return false;
-  text.clear();
-  for (int32_t i = 0; i < length; ++i)
-    if (p[i] != ' ') text.push_back(p[i]);
   return true;
 }
 

@@ -10,12 +10,8 @@
 
 #include "util/TextLineReader.h"
 
-class CGeometry;
 class GeometryList;
 class LayerTable;
-class CGeometry_BrepFace;
-class CGeometry_NurbsCurve;
-class CGeometry_NurbsSurface;
 
 // One boundary of a surface: its model-space curves and its parameter-space
 // curves (composite curves flattened), each in loop order with a flag for a
@@ -57,11 +53,12 @@ class IgesParameters {
   bool Real(double& value);
   // A decimal integer (blank: 0); false when out of 32-bit range.
   bool Integer(int32_t& value);
-  // The raw text of the next value without blanks.
-  bool Text(std::string& text);
 
  private:
   bool Next(const char*& text, int32_t& length);
+  // The next value without blanks into buffer (129 bytes); false when the
+  // values ran out or it is longer than 128 characters.
+  bool NextCompact(char* buffer, int& n);
   const char* base_ = nullptr;
   const int64_t* begins_ = nullptr;
   const int32_t* lengths_ = nullptr;
@@ -119,7 +116,6 @@ class IgesReader : public TextLineReader {
   IgesFailure Failure = IgesFailure::None;
 
  private:
-  friend class IgesEntityConverter;
   // Splits the parameter lines into values and gives each entry its block.
   bool TokeniseParameters();
   void PrepareEntities();

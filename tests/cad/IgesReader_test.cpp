@@ -20,27 +20,40 @@ struct Measure {
   int triangles = 0;
 };
 
+// Calls visit(a, b, c) with the corners of each triangle of the entity.
+template <class Visit>
+void ForEachTriangle(const CGeometry& e, Visit visit) {
+  const ModelData& d = e.Model;
+  for (const ElementRecord& el : d.Elements)
+    if (el.Type == 20) visit(d.Points.Point(el.Node[0]), d.Points.Point(el.Node[1]), d.Points.Point(el.Node[2]));
+}
+
+double TriangleArea(const double* a, const double* b, const double* c) {
+  const double u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]}, v[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+  const double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+  return 0.5 * std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+}
+
+// Area of the triangles of one entity.
+double EntityArea(const CGeometry& e) {
+  double area = 0.0;
+  ForEachTriangle(e, [&](const double* a, const double* b, const double* c) { area += TriangleArea(a, b, c); });
+  return area;
+}
+
 // Area and box of the triangles of every leaf of the tessellated model.
 Measure MeasureModel(const GeometryModel& model) {
   Measure m;
-  for (CGeometry* e : model.Meshes.Entities) {
-    const ModelData& d = e->Model;
-    for (const ElementRecord& el : d.Elements) {
-      if (el.Type != 20) continue;
-      const double* a = d.Points.Point(el.Node[0]);
-      const double* b = d.Points.Point(el.Node[1]);
-      const double* c = d.Points.Point(el.Node[2]);
-      const double u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]}, v[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
-      const double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
-      m.area += 0.5 * std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+  for (CGeometry* e : model.Meshes.Entities)
+    ForEachTriangle(*e, [&](const double* a, const double* b, const double* c) {
+      m.area += TriangleArea(a, b, c);
       ++m.triangles;
       for (const double* p : {a, b, c})
         for (int k = 0; k < 3; ++k) {
           m.box[2 * k] = std::min(m.box[2 * k], p[k]);
           m.box[2 * k + 1] = std::max(m.box[2 * k + 1], p[k]);
         }
-    }
-  }
+    });
   return m;
 }
 
@@ -383,22 +396,6 @@ TEST(IgesReader, ShellIsAnEmptyBrepOnItsLayer) {
   ASSERT_EQ(brep->Type, GeometryBrep);
   EXPECT_TRUE(brep->Faces.Empty());
   EXPECT_EQ(brep->LayerNumber, 1);
-}
-
-// Area of the triangles of one entity.
-double EntityArea(const CGeometry& e) {
-  double area = 0.0;
-  const ModelData& d = e.Model;
-  for (const ElementRecord& el : d.Elements) {
-    if (el.Type != 20) continue;
-    const double* a = d.Points.Point(el.Node[0]);
-    const double* b = d.Points.Point(el.Node[1]);
-    const double* c = d.Points.Point(el.Node[2]);
-    const double u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]}, v[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
-    const double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
-    area += 0.5 * std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-  }
-  return area;
 }
 
 TEST(IgesReader, HandFixtures) {
