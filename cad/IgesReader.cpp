@@ -5,6 +5,7 @@
 #include <cstring>
 #include <exception>
 #include <limits>
+#include <set>
 
 #include "CGeometry.h"
 #include "GeometryModel.h"
@@ -352,19 +353,27 @@ int32_t IgesReader::GetLayerNumber(int32_t level) {
 }
 
 bool IgesReader::CollectCurveMembers(int32_t entry, std::vector<int32_t>& members, int depth) const {
+  std::set<int32_t> expanded;
+  return CollectCurveMembers(entry, members, depth, expanded);
+}
+
+bool IgesReader::CollectCurveMembers(int32_t entry, std::vector<int32_t>& members, int depth,
+                                     std::set<int32_t>& expanded) const {
   if (entry < 0 || static_cast<size_t>(entry) >= Directory.size()) return false;
   if (Directory[static_cast<size_t>(entry)].EntityType != 102) {
     members.push_back(entry);
     return true;
   }
-  if (depth >= kMaxCompositeDepth) return false;
+  // Each composite curve is expanded once: a repeat is a cycle or a
+  // multiplication of work.
+  if (depth >= kMaxCompositeDepth || !expanded.insert(entry).second) return false;
   IgesParameters p;
   int32_t n = 0;
   if (!Parameters(entry, p) || !p.Integer(n) || n < 0 || n > p.Left()) return false;
   for (int32_t k = 0; k < n; ++k) {
     int32_t pointer = 0;
     if (!p.Integer(pointer)) return false;
-    if (!CollectCurveMembers(EntryOfPointer(pointer), members, depth + 1)) return false;
+    if (!CollectCurveMembers(EntryOfPointer(pointer), members, depth + 1, expanded)) return false;
   }
   return true;
 }

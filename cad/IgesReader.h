@@ -5,6 +5,7 @@
 // planes into entities of a GeometryList, one layer per level met.
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,8 @@ class IgesReader : public TextLineReader {
   // Member entries of a curve: a composite curve's members (nested ones
   // flattened), else the curve itself.
   bool CollectCurveMembers(int32_t entry, std::vector<int32_t>& members, int depth) const;
+  bool CollectCurveMembers(int32_t entry, std::vector<int32_t>& members, int depth,
+                           std::set<int32_t>& expanded) const;
 
   std::string arena_;                  // parameter text when the file is not in memory
   std::vector<int64_t> tokenBegins_;   // into Buffer or arena_

@@ -585,6 +585,18 @@ TEST(IgesReader, CompositeCurveCyclesEnd) {
                                     Entity{102, {"2", "7", "9"}}, Line(0, 0, 0, 1, 0, 0)}));
   ASSERT_TRUE(r.ok);
   EXPECT_EQ(r.model->Entities.At(0)->Type, GeometryNurbsSurface);
+  // A composite listing another composite 200 times, eight deep, is refused
+  // at the second listing instead of expanding 200^8 members.
+  std::vector<Entity> nested = {Patch(0), Entity{144, {"1", "1", "0", "5"}}, Entity{142, {"0", "1", "0", "7", "2"}}};
+  for (int level = 0; level < 8; ++level) {
+    Entity composite{102, {"200"}};
+    for (int k = 0; k < 200; ++k) composite.params.push_back(std::to_string(9 + 2 * level));
+    nested.push_back(composite);
+  }
+  nested.push_back(Line(0, 0, 0, 1, 0, 0));
+  const Read deep = ReadText(IgesText(nested));
+  ASSERT_TRUE(deep.ok);
+  EXPECT_EQ(deep.model->Entities.At(0)->Type, GeometryNurbsSurface);
 }
 
 TEST(IgesReader, DamagedFilesNeverCrash) {
