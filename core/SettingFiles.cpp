@@ -120,8 +120,11 @@ ContourLegend* LegendForBlock(CGraphDrawCore& core, int m) {
   return m < core.Legends.GetCount() ? &core.Legends.Legends[static_cast<size_t>(m)] : nullptr;
 }
 
+// Groups first, then the blocks in file order; graph blocks go to the data
+// sets by group member order (skipped without `graphBlocks`), legends by
+// position.
 bool ReadBlockedForAll(CSettingTextReader& reader, const std::vector<SettingBlock>& blocks, bool hadData,
-                       CGraphDrawCore& core) {
+                       bool graphBlocks, CGraphDrawCore& core) {
   std::vector<int> members;
   core.Groups.GetAllMembers(members);
   if (!ReadGroupBlocks(reader, blocks, core)) return false;
@@ -132,7 +135,7 @@ bool ReadBlockedForAll(CSettingTextReader& reader, const std::vector<SettingBloc
     ReadBlock(reader, block);
     if (block.Name == SettingBlockName::kDrawSetting) {
       if (!reader.ReadDrawSettings(draw)) return false;
-    } else if (block.Name == SettingBlockName::kGraphData) {
+    } else if (block.Name == SettingBlockName::kGraphData && graphBlocks) {
       CShapeData* target = DataAt(core, n < members.size() ? members[n] : -1);
       if (!target && !hadData) {
         if (!LoadFileNamedBy(core, reader)) return false;
@@ -160,6 +163,9 @@ void AppendBlock(std::vector<std::string>& out, const char* name, const std::vec
 void Append(std::vector<std::string>& out, const std::vector<std::string>& lines) {
   out.insert(out.end(), lines.begin(), lines.end());
 }
+
+// The legend, section-line, group and draw blocks, in this order.
+void AppendCommonBlocks(CSettingTextWriter& writer, const CGraphDrawCore& core, std::vector<std::string>& out);
 
 }  // namespace
 
@@ -189,7 +195,7 @@ bool ReadSettingFile(CSettingTextReader& reader, int index, CGraphDrawCore& core
     return ReadPlainForOne(reader, index, hadData, core);
   }
   if (index >= 0 && hadData) return ReadBlockedForOne(reader, blocks, index, core);
-  return ReadBlockedForAll(reader, blocks, hadData, core);
+  return ReadBlockedForAll(reader, blocks, hadData, true, core);
 }
 
 bool ReadSettingTextForData(CSettingTextReader& reader, int index, CGraphDrawCore& core) {
@@ -219,20 +225,7 @@ bool ReadDrawSettingFile(CSettingTextReader& reader, CGraphDrawCore& core) {
     reader.ReadContourSettings(GroupLegend(core, core.Groups.ActiveIndex));
     return true;
   }
-  if (!ReadGroupBlocks(reader, blocks, core)) return false;
-  int m = 0;
-  for (const SettingBlock& block : blocks) {
-    ReadBlock(reader, block);
-    if (block.Name == SettingBlockName::kDrawSetting) {
-      if (!reader.ReadDrawSettings(draw)) return false;
-    } else if (block.Name == SettingBlockName::kContourSetting) {
-      if (!reader.ReadContourSettings(LegendForBlock(core, m))) return false;
-      ++m;
-    } else if (block.Name == SettingBlockName::kSectionSetting) {
-      if (!reader.ReadSectionLineSettings(core.SectionLines)) return false;
-    }
-  }
-  return true;
+  return ReadBlockedForAll(reader, blocks, true, false, core);
 }
 
 bool ReadDefaultSettingFile(CSettingTextReader& reader, CGraphDrawCore& core) {
@@ -240,8 +233,9 @@ bool ReadDefaultSettingFile(CSettingTextReader& reader, CGraphDrawCore& core) {
   return reader.ReadDrawSettings(GetDrawSettingTargets(core));
 }
 
-bool BuildSettingLines(CSettingTextWriter& writer, const CGraphDrawCore& core) {
-  std::vector<std::string> out;
+namespace {
+
+void AppendCommonBlocks(CSettingTextWriter& writer, const CGraphDrawCore& core, std::vector<std::string>& out) {
   for (const ContourLegend& legend : core.Legends.Legends) {
     writer.AddContourLines(legend);
     AppendBlock(out, SettingBlockName::kContourSetting, writer.Lines);
@@ -252,6 +246,13 @@ bool BuildSettingLines(CSettingTextWriter& writer, const CGraphDrawCore& core) {
   AppendBlock(out, SettingBlockName::kGroupSetting, writer.Lines);
   writer.BuildDrawSettingLines(GetDrawSettingTargets(Mutable(core)));
   AppendBlock(out, SettingBlockName::kDrawSetting, writer.Lines);
+}
+
+}  // namespace
+
+bool BuildSettingLines(CSettingTextWriter& writer, const CGraphDrawCore& core) {
+  std::vector<std::string> out;
+  AppendCommonBlocks(writer, core, out);
   writer.Lines.swap(out);
   return writer.WriteLines();
 }
@@ -285,16 +286,7 @@ void BuildAllSettingLines(CSettingTextWriter& writer, const CGraphDrawCore& core
     writer.AddGraphDrawLines(*data);
     AppendBlock(out, SettingBlockName::kGraphData, writer.Lines);
   }
-  for (const ContourLegend& legend : core.Legends.Legends) {
-    writer.AddContourLines(legend);
-    AppendBlock(out, SettingBlockName::kContourSetting, writer.Lines);
-  }
-  writer.BuildSectionLineSettingLines(-1, core.SectionLines);
-  AppendBlock(out, SettingBlockName::kSectionSetting, writer.Lines);
-  writer.BuildGroupSettingLines(core.Groups, core.Legends);
-  AppendBlock(out, SettingBlockName::kGroupSetting, writer.Lines);
-  writer.BuildDrawSettingLines(GetDrawSettingTargets(c));
-  AppendBlock(out, SettingBlockName::kDrawSetting, writer.Lines);
+  AppendCommonBlocks(writer, core, out);
   writer.Lines.swap(out);
 }
 
