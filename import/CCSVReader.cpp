@@ -12,6 +12,7 @@
 
 #include "CShapeData.h"
 #include "platform/NumberText.h"
+#include "util/BoundingBox.h"
 #include "util/StringHelpers.h"
 #include "platform/TextEncoding.h"
 
@@ -300,22 +301,7 @@ bool CCSVReader::IsHeaderRow(const std::vector<std::string>& fields) {
 }
 
 void CCSVReader::ComputeBoundingBox(const std::vector<Point3>& points) {
-  double lo[3], hi[3];
-  for (int a = 0; a < 3; ++a) {
-    lo[a] = std::numeric_limits<double>::infinity();
-    hi[a] = -std::numeric_limits<double>::infinity();
-  }
-  for (const Point3& p : points)
-    for (int a = 0; a < 3; ++a) {
-      // A NaN coordinate takes no part in the box.
-      if (p[static_cast<size_t>(a)] < lo[a]) lo[a] = p[static_cast<size_t>(a)];
-      if (p[static_cast<size_t>(a)] > hi[a]) hi[a] = p[static_cast<size_t>(a)];
-    }
-  for (int a = 0; a < 3; ++a) {
-    if (lo[a] > hi[a]) lo[a] = hi[a] = 0.0;
-    BoundingBox[2 * a] = lo[a];
-    BoundingBox[2 * a + 1] = hi[a];
-  }
+  mirvex::ComputeFiniteBox(points.empty() ? nullptr : points.front().data(), points.size(), BoundingBox);
 }
 
 bool CCSVReader::PointsEqual(const Point3& a, const Point3& b) const {

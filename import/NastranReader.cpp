@@ -188,11 +188,8 @@ bool NastranReader::Read() {
 bool NastranReader::StoreToMesh(CGeometry& mesh) {
   ModelData& model = mesh.Model;
   if (Points.empty() || PointNumbers.empty() || Elements.empty()) return false;
-  double box[6];
-  mirvex::PointBox(Points, box);
   if (!mirvex::StorePoints(model, std::move(Points))) return false;
   if (!mirvex::StoreElements(model, std::move(Elements))) return false;
   model.Points.PointNumbers = std::move(PointNumbers);
-  std::copy(box, box + 6, model.Points.BoundingBox);
   return true;
 }

@@ -140,10 +140,7 @@ bool ObjReader::StoreToMesh(CGeometry& mesh) {
   };
   Faces.erase(std::remove_if(Faces.begin(), Faces.end(), [&](const ElementRecord& f) { return !valid(f); }),
               Faces.end());
-  double box[6];
-  mirvex::PointBox(Vertices, box);
   if (!mirvex::StorePoints(model, std::move(Vertices))) return false;
   if (!mirvex::StoreElements(model, std::move(Faces))) return false;
-  std::copy(box, box + 6, model.Points.BoundingBox);
   return true;
 }

@@ -44,10 +44,7 @@ bool ReadVtpPoints(long long count, const pt::ptree& tree, CGeometry& mesh) {
   if (static_cast<long long>(tokens.size() / 3) != count) return false;
   std::vector<double> xyz(static_cast<size_t>(count) * 3);
   for (size_t i = 0; i < xyz.size(); ++i) xyz[i] = mirvex::ParseDoubleC(tokens[i]);
-  double box[6];
-  mirvex::PointBox(xyz, box);
   if (!mirvex::StorePoints(mesh.Model, std::move(xyz))) return false;
-  std::copy(box, box + 6, mesh.Model.Points.BoundingBox);
   return true;
 }
 

@@ -50,9 +50,6 @@ bool XyzReader::Read() {
 bool XyzReader::StoreToMesh(CGeometry& mesh) {
   ModelData& model = mesh.Model;
   if (Points.empty()) return false;
-  double box[6];
-  mirvex::PointBox(Points, box);
   if (!mirvex::StorePoints(model, std::move(Points))) return false;
-  std::copy(box, box + 6, model.Points.BoundingBox);
   return true;
 }
