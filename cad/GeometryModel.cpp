@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <limits>
+#include <utility>
 
 #include "TessellateGeometry.h"
 #include "util/BoundingBox.h"
@@ -179,6 +180,16 @@ void GeometryModel::Clear() {
   Entities.Clear();
   Layers.Clear();
   Meshes.ClearTables();
+}
+
+void GeometryModel::Swap(GeometryModel& other) {
+  Entities.Swap(other.Entities);
+  std::swap(Layers, other.Layers);
+  std::swap(SurfaceChordTolerance, other.SurfaceChordTolerance);
+  std::swap(SurfaceMaxChordLength, other.SurfaceMaxChordLength);
+  std::swap(TrimCurveTolerance, other.TrimCurveTolerance);
+  std::swap(CurveChordTolerance, other.CurveChordTolerance);
+  std::swap(Meshes, other.Meshes);
 }
 
 bool GeometryModel::Update(bool tessellate, int32_t* surfaceNormalShadeType) {

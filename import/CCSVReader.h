@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "ReadFailure.h"
 #include "util/ElementRecord.h"
 #include "platform/LargeBuffer.h"
 #include "cad/ModelData.h"
@@ -124,6 +125,8 @@ class CCSVReader : public CBaseFileReader {
   std::vector<int32_t> PointNumbers;
   std::vector<std::string> Messages;
   std::vector<NamedValueArray> NamedArrays;
+  ReadStatus Status;     // why the read failed, when no message says it
+  std::string FirstRow;  // the file's first line, as read
 
  private:
   struct Field {
@@ -132,6 +135,10 @@ class CCSVReader : public CBaseFileReader {
   };
 
   void ClearLists();
+  static bool IsKnownFormatType(int code);
+  static bool AllNumbers(const std::vector<std::string>& fields);
+  // Fails the read for a first row that names no layout this reader has.
+  bool FailUnknownLayout(const std::vector<std::string>& fields);
   bool ReadFormatTypeBlock();
   bool SkipHeaderLines();
   // Lines left up to the stop (0 when not known).
@@ -173,13 +180,6 @@ class CCSVReader : public CBaseFileReader {
   const char* lineEnd_ = nullptr;
   std::vector<double> scratch_;
 };
-
-// Reserves room for n items; a large block is backed by huge pages.
-template <class T>
-void ReserveLarge(std::vector<T>& v, size_t n) {
-  v.reserve(n);
-  mirvex::AdviseHugePages(v.data(), v.capacity() * sizeof(T));
-}
 
 // Element record of 1 to 4 nodes (type 0, 10, 20, 30).
 ElementRecord MakeElement(const int32_t* nodes, int count);

@@ -190,7 +190,7 @@ TEST(CCSVReader, HeaderRowDetection) {
       {{"-", "2", "3"}, false},
       {{"1x5", "2", "3"}, true},
       {{"1D5", "2", "3"}, false},
-      {{"1", "", "3"}, true},
+      {{"1", "", "3"}, false},  // an empty field is a missing value
   };
   for (const auto& c : cases) EXPECT_EQ(CCSVReader::IsHeaderRow(c.fields), c.header) << c.fields[0];
 }
@@ -231,23 +231,61 @@ TEST(CCSVReader, FormatTypeRowAndNumbers) {
   EXPECT_EQ(r->ValueRows.Values.back(), 6.0);
 }
 
-TEST(CCSVReader, FailuresWithoutMessage) {
-  const char* texts[] = {
-      "",                         // empty file
-      "\n\n",                     // first row without two fields
-      "x,y,z\n1,2,3\n",           // header of letters: layout 0
-      "FormatType,77\nh\nh\n",    // unknown code
-      "FormatType,2\nonly one\n",  // missing header line
-      "FormatType,300\nh\nh\n",   // no CAD file row
-      "FormatType,32\nh\nh\n1,2,3\n",
-      "FormatType,112\nh\nh\n0,0,1\n0,0,0\n1,0,0\n",
+// Failures of the layouts that have no message of their own: the import
+// says why, naming the file and quoting its first row where that helps.
+TEST(CCSVReader, FailuresWithoutLayoutMessage) {
+  const std::string forms = "; a table without a FormatType row holds 3 or 4 numbers per row.";
+  const struct {
+    const char* text;
+    std::string message;
+  } cases[] = {
+      {"", "Can't read t.csv: no data row could be read (first row \"\")."},
+      {"\n\n", "Can't read t.csv: the rows hold too few numbers (first row \"\")" + forms},
+      // pandas to_csv and numpy.savetxt(header=...) start with column titles.
+      {"x,y,z\n1,2,3\n",
+       "Can't read t.csv: the first row \"x,y,z\" is neither a FormatType row nor a row of numbers" + forms},
+      {"# x y z\n1 2 3\n",
+       "Can't read t.csv: the first row \"# x y z\" is neither a FormatType row nor a row of numbers" + forms},
+      {"0,1\n2,3\n4,5\n", "Can't read t.csv: the rows hold too few numbers (first row \"0,1\")" + forms},
+      {"FormatType,77\nh\nh\n", "Can't read t.csv: FormatType 77 is not known."},
+      {"FormatType,2\nonly one\n",
+       "Can't read t.csv: no data of FormatType 2 could be read: its rows are missing, too short or don't fit the "
+       "layout."},
+      {"FormatType,300\nh\nh\n",
+       "Can't read t.csv: no data of FormatType 300 could be read: its rows are missing, too short or don't fit the "
+       "layout."},
+      {"FormatType,32\nh\nh\n1,2,3\n",
+       "Can't read t.csv: no data of FormatType 32 could be read: its rows are missing, too short or don't fit the "
+       "layout."},
+      {"FormatType,112\nh\nh\n0,0,1\n0,0,0\n1,0,0\n",
+       "Can't read t.csv: no data of FormatType 112 could be read: its rows are missing, too short or don't fit the "
+       "layout."},
+      // UTF-16 text (a spreadsheet's "Unicode text").
+      {"\xFF\xFE" "0\0,\0" "1\0,\0" "2\0\n\0", "Can't read t.csv: the text is UTF-16; save it as UTF-8 text."},
   };
-  for (const char* t : texts) {
+  TempDir dir;
+  const std::string path = dir.File("t.csv");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
     bool ok = true;
-    auto r = ReadText(t, ok);
-    EXPECT_FALSE(ok) << t;
-    EXPECT_TRUE(Messages(*r).empty()) << t;
+    auto r = ReadText(c.text, ok);
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(Messages(*r).empty());  // the reader's own list
+    const std::string bytes = c.text[0] == '\xFF' ? std::string(c.text, 14) : std::string(c.text);
+    WriteBytes(path, bytes);
+    CShapeData d;
+    d.LanguageName = "English";
+    std::vector<std::string> messages = {"earlier"};
+    EXPECT_FALSE(d.LoadFile(path, messages, true, false));
+    EXPECT_EQ(messages, std::vector<std::string>{c.message});
   }
+  // The same in Japanese.
+  WriteBytes(path, "x,y,z\n1,2,3\n");
+  CShapeData d;
+  std::vector<std::string> messages;
+  EXPECT_FALSE(d.LoadFile(path, messages, true, false));
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].rfind("t.csv を読めません: 1行目「x,y,z」", 0), 0u) << messages[0];
 }
 
 TEST(CCSVReader, OpenMessages) {
@@ -520,7 +558,7 @@ TEST(CCSVReader, FailedImportsReplaceMessages) {
   WriteBytes(path, "FormatType,99\nh\nh\n");
   messages = {"old"};
   EXPECT_FALSE(d.LoadFile(path, messages, true, false));
-  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(messages, (std::vector<std::string>{"Can't read bad.txt: FormatType 99 is not known."}));
   // A CAD file named in a table: never an empty success.
   messages.clear();
   EXPECT_FALSE(d.LoadFile(DataPath("csv/ft300_cad.csv"), messages, true, false));
@@ -570,6 +608,7 @@ TEST(CCSVReader, SplitFieldsMatchesPlainSplitter) {
     std::vector<std::string> out;
     std::string field;
     bool voided = false;
+    size_t hard = 0;  // commas, semicolons and TABs since the last field
     auto close = [&] {
       if (field.size() >= 512) voided = true;
       else if (!field.empty()) out.push_back(field);
@@ -578,8 +617,14 @@ TEST(CCSVReader, SplitFieldsMatchesPlainSplitter) {
     for (char c : line) {
       if (c == ' ' || c == ',' || c == '"' || c == ';' || c == '\t' || c == '\r' || c == '\n' || c == '\0') {
         close();
+        hard += c == ',' || c == ';' || c == '\t';
         if (c == '\r' || c == '\n') break;
       } else {
+        if (field.empty()) {
+          // Between two fields, every hard separator after the first is an empty field.
+          for (size_t k = 1; k < hard && !out.empty(); ++k) out.emplace_back();
+          hard = 0;
+        }
         field += c;
       }
     }
