@@ -224,32 +224,20 @@ bool CCSVReader::NextRowFields(int& count) {
     count = SplitCurrent();
     return true;
   }
-  // Memory mode: find the line end and the fields in one pass over the
-  // buffer, with the line reader's positions kept as ReadLine keeps them.
-  const char* base = lr.Buffer;
-  const char* limit = base + lr.Size;
-  while (true) {
-    if ((lr.Bounded && lr.Position >= lr.BoundEnd) || !base || lr.Position < 0 || lr.Position >= lr.Size)
-      return false;
-    const char* b = base + lr.Position;
+  // Memory mode: the lines are views into the line reader's buffer.
+  std::string_view line;
+  while (lr.NextLineView(line)) {
+    if (line.empty() || line[0] == '%' || line[0] == '!') continue;
+    if (line[0] == '[') return false;
     bool voided = false;
-    const char* p = SplitLine(b, limit, fields_, voided);
-    int64_t next = p - base;
-    if (p < limit) {
-      ++next;
-      if (*p == '\r' && next < lr.Size && base[next] == '\n') ++next;
-    }
-    lr.LineStart = lr.Position;
-    lr.LineLength = p - b;
-    lr.Position = next;
-    if (p == b || *b == '%' || *b == '!') continue;
-    if (*b == '[') return false;
+    lineBegin_ = line.data();
+    lineEnd_ = line.data() + line.size();
+    SplitLine(lineBegin_, lineEnd_, fields_, voided);
     if (voided) fields_.clear();
-    lineBegin_ = b;
-    lineEnd_ = p;
     count = static_cast<int>(fields_.size());
     return true;
   }
+  return false;
 }
 
 size_t CCSVReader::RemainingLineCount() const {
