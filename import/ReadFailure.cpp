@@ -95,14 +95,9 @@ std::string QuotedRow(const std::string& row) {
   std::string text = mirvex::DecodeToUtf8(row);
   while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) text.pop_back();
   constexpr size_t kMax = 60;
-  size_t characters = 0, i = 0;
-  for (; i < text.size(); ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;  // continuation byte
-    if (characters == kMax) break;
-    ++characters;
-  }
-  if (i < text.size()) text = text.substr(0, i) + "...";
-  return text;
+  std::string cut = mirvex::Utf8Truncate(text, kMax);
+  if (cut.size() < text.size()) cut += "...";
+  return cut;
 }
 
 bool LooksLikeUtf16(const std::string& path) {

@@ -23,15 +23,7 @@ const mirvex::SeparatorSet& VtpSeparators() {
 // Calls `take` with every token of `text`.
 template <class Take>
 void ForEachToken(std::string_view text, Take take) {
-  const mirvex::SeparatorSet& sep = VtpSeparators();
-  size_t i = 0;
-  const size_t n = text.size();
-  while (i < n) {
-    while (i < n && sep.Contains(text[i])) ++i;
-    const size_t start = i;
-    while (i < n && !sep.Contains(text[i])) ++i;
-    if (i > start) take(text.substr(start, i - start));
-  }
+  mirvex::ForEachToken(text, VtpSeparators(), take);
 }
 
 enum class Block { None, Points, PointData, CellData, Verts, Lines, Polys, Strips };

@@ -3,31 +3,14 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/TextEncoding.h"
+
 namespace {
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 bool IsNameChar(char c) {
   return !IsSpace(c) && c != '>' && c != '/' && c != '=' && c != '<' && c != '"' && c != '\'';
-}
-
-// Appends code point `cp` in UTF-8.
-void AppendUtf8(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
 }
 
 std::string DecodeReferences(std::string_view raw) {
@@ -63,7 +46,7 @@ std::string DecodeReferences(std::string_view raw) {
       if (!ok || cp > 0x10FFFF) {
         out.append(raw.substr(i, semi - i + 1));
       } else {
-        AppendUtf8(out, cp);
+        mirvex::AppendUtf8(out, cp);
       }
     } else {
       out.append(raw.substr(i, semi - i + 1));

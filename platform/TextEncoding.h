@@ -18,6 +18,9 @@ size_t Utf8PrefixLength(std::string_view text, size_t maxBytes);
 // The first `maxChars` characters of UTF-8 `text`.
 std::string Utf8Truncate(std::string_view text, size_t maxChars);
 
+// Appends code point `cp` (at most U+10FFFF) as UTF-8.
+void AppendUtf8(std::string& out, unsigned cp);
+
 std::string WideToUtf8(std::wstring_view text);
 std::wstring Utf8ToWide(std::string_view text);
 
