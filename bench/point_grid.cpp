@@ -33,6 +33,6 @@ int main() {
   const double seconds = timer.Seconds();
   bench::Report("point_grid_both_10m", ok ? seconds : -1.0, "s");
   bench::Report("point_grid_both_10m_peak", bench::PeakMemoryMiB(), "MiB");
-  bench::Report("point_grid_10m_cells", static_cast<double>(points.CellCount), "cells");
+  bench::Report("point_grid_10m_cells", static_cast<double>(points.CellCount()), "cells");
   return 0;
 }

@@ -109,9 +109,9 @@ void MeshTable::BuildOffsets() {
   for (size_t i = 0; i < Entities.size(); ++i) {
     const ModelData& m = Entities[i]->Model;
     sums[0] += m.PointCount();
-    sums[1] += m.PointGrid.CellCount;
+    sums[1] += m.PointGrid.CellCount();
     sums[2] += m.ElementCount();
-    sums[3] += m.ElementGrid.CellCount;
+    sums[3] += m.ElementGrid.CellCount();
     Offsets[i + 1] = {Saturate(sums[0]), Saturate(sums[1]), Saturate(sums[2]), Saturate(sums[3])};
   }
   TotalPointCount = Offsets.back().Points;

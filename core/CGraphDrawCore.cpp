@@ -14,36 +14,36 @@ void CGraphDrawCore::FreeNode(std::unique_ptr<ShapeDataNode>& node) {
 }
 
 void CGraphDrawCore::DeleteAllData() {
-  for (std::unique_ptr<ShapeDataNode>& node : m_chain) FreeNode(node);
-  m_chain.clear();
+  for (std::unique_ptr<ShapeDataNode>& node : chain_) FreeNode(node);
+  chain_.clear();
   DocumentPath.clear();
 }
 
 void CGraphDrawCore::DeleteDataAt(int index) {
   if (!IsValidDataIndex(index)) return;
-  auto it = m_chain.begin() + index;
+  auto it = chain_.begin() + index;
   FreeNode(*it);
-  m_chain.erase(it);
+  chain_.erase(it);
 }
 
 void CGraphDrawCore::MoveData(int a, int b) {
   if (a == b || !IsValidDataIndex(a) || !IsValidDataIndex(b)) return;
-  std::swap(m_chain[static_cast<size_t>(a)], m_chain[static_cast<size_t>(b)]);
+  std::swap(chain_[static_cast<size_t>(a)], chain_[static_cast<size_t>(b)]);
 }
 
 ShapeDataNode* CGraphDrawCore::GetDataAt(int index) {
-  return IsValidDataIndex(index) ? m_chain[static_cast<size_t>(index)].get() : nullptr;
+  return IsValidDataIndex(index) ? chain_[static_cast<size_t>(index)].get() : nullptr;
 }
 
 const ShapeDataNode* CGraphDrawCore::GetDataAt(int index) const {
-  return IsValidDataIndex(index) ? m_chain[static_cast<size_t>(index)].get() : nullptr;
+  return IsValidDataIndex(index) ? chain_[static_cast<size_t>(index)].get() : nullptr;
 }
 
 bool CGraphDrawCore::AddData() {
   try {
     auto node = std::make_unique<ShapeDataNode>();
     node->Data.LanguageName = LanguageName;
-    m_chain.push_back(std::move(node));
+    chain_.push_back(std::move(node));
     return true;
   } catch (const std::bad_alloc&) {
     return false;
@@ -52,7 +52,7 @@ bool CGraphDrawCore::AddData() {
 
 void CGraphDrawCore::GetDataNames(std::vector<std::string>& names) const {
   names.clear();
-  for (const std::unique_ptr<ShapeDataNode>& node : m_chain) names.push_back(node->Data.GetName());
+  for (const std::unique_ptr<ShapeDataNode>& node : chain_) names.push_back(node->Data.GetName());
 }
 
 void CGraphDrawCore::RebuildGroupMembers() {
@@ -66,7 +66,7 @@ void CGraphDrawCore::RebuildGroupMembers() {
   }
 
   for (int j = 0; j < GetDataCount(); ++j) {
-    CShapeData& data = m_chain[static_cast<size_t>(j)]->Data;
+    CShapeData& data = chain_[static_cast<size_t>(j)]->Data;
     if (!Groups.IsValidIndex(data.GroupIndex)) data.GroupIndex = Groups.ActiveIndex;
     Groups.Entries[static_cast<size_t>(data.GroupIndex)].Members.push_back(j);
   }
@@ -93,7 +93,7 @@ void CGraphDrawCore::DeleteGroup(int group) {
   Groups.RemoveGroup(group);
 
   // The data sets of later groups follow their group down by one.
-  for (std::unique_ptr<ShapeDataNode>& node : m_chain)
+  for (std::unique_ptr<ShapeDataNode>& node : chain_)
     if (node->Data.GroupIndex > group) --node->Data.GroupIndex;
 
   for (ContourLegend& legend : Legends.Legends) {
@@ -156,7 +156,7 @@ void CGraphDrawCore::SortGroupData(int group, bool ascending) {
 }
 
 void CGraphDrawCore::SetAllDataDrawFlg(bool drawFlg) {
-  for (std::unique_ptr<ShapeDataNode>& node : m_chain) node->Data.SetDrawFlg(drawFlg);
+  for (std::unique_ptr<ShapeDataNode>& node : chain_) node->Data.SetDrawFlg(drawFlg);
 }
 
 void CGraphDrawCore::SetGroupMembersDrawFlg(int group, bool drawFlg) {
@@ -167,26 +167,26 @@ void CGraphDrawCore::SetGroupMembersDrawFlg(int group, bool drawFlg) {
 
 void CGraphDrawCore::SetSingleViewFlg(bool on) {
   SingleViewFlg = on;
-  if (!on || m_chain.empty()) return;
+  if (!on || chain_.empty()) return;
   int shown = 0;
   for (int i = 0; i < GetDataCount(); ++i) {
-    if (m_chain[static_cast<size_t>(i)]->Data.GetDrawFlg()) {
+    if (chain_[static_cast<size_t>(i)]->Data.GetDrawFlg()) {
       shown = i;
       break;
     }
   }
   SetAllDataDrawFlg(false);
-  m_chain[static_cast<size_t>(shown)]->Data.SetDrawFlg(true);
+  chain_[static_cast<size_t>(shown)]->Data.SetDrawFlg(true);
 }
 
 void CGraphDrawCore::ShowSingleData(int index) {
   if (!SingleViewFlg || !IsValidDataIndex(index)) return;
   int shownCount = 0;
-  for (const std::unique_ptr<ShapeDataNode>& node : m_chain)
+  for (const std::unique_ptr<ShapeDataNode>& node : chain_)
     if (node->Data.GetDrawFlg()) ++shownCount;
-  const bool wasShown = m_chain[static_cast<size_t>(index)]->Data.GetDrawFlg();
+  const bool wasShown = chain_[static_cast<size_t>(index)]->Data.GetDrawFlg();
   SetAllDataDrawFlg(false);
-  if (!(shownCount == 1 && wasShown)) m_chain[static_cast<size_t>(index)]->Data.SetDrawFlg(true);
+  if (!(shownCount == 1 && wasShown)) chain_[static_cast<size_t>(index)]->Data.SetDrawFlg(true);
 }
 
 void CGraphDrawCore::SetLanguageName(std::string name) {

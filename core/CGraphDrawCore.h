@@ -38,7 +38,7 @@ class CGraphDrawCore {
   CGraphDrawCore& operator=(const CGraphDrawCore&) = delete;
 
   // Data chain.
-  int GetDataCount() const { return static_cast<int>(m_chain.size()); }
+  int GetDataCount() const { return static_cast<int>(chain_.size()); }
   // Clears and frees every data set; the document path is emptied.
   void DeleteAllData();
   // Clears and frees the data set at `index`; nothing for an invalid index.
@@ -119,5 +119,5 @@ class CGraphDrawCore {
   bool IsValidDataIndex(int index) const { return index >= 0 && index < GetDataCount(); }
   static void FreeNode(std::unique_ptr<ShapeDataNode>& node);
 
-  std::vector<std::unique_ptr<ShapeDataNode>> m_chain;
+  std::vector<std::unique_ptr<ShapeDataNode>> chain_;
 };

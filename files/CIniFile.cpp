@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "platform/AppDataFolders.h"
-#include "platform/IniProfile.h"
 #include "platform/NumberText.h"
 #include "util/StringHelpers.h"
 #include "platform/TextEncoding.h"
@@ -38,29 +37,29 @@ CIniFile::CIniFile(int location) {
   std::string baseName = GetFileTitle(program);
   if (baseName.empty()) return;
   size_t underscore = baseName.find('_');
-  m_folderName = underscore == std::string::npos ? baseName : baseName.substr(0, underscore);
+  folderName_ = underscore == std::string::npos ? baseName : baseName.substr(0, underscore);
 
   std::string appData = location == 0 ? mirvex::UserAppDataFolder() : mirvex::CommonAppDataFolder();
   if (appData.empty()) return;
   if (appData.back() != '/') appData += '/';
-  std::string folder = appData + m_folderName;
+  std::string folder = appData + folderName_;
   // Only the user's folder is created: the all-users copy is read, never written.
   if (location == 0) {
     mirvex::EnsureFolder(appData.substr(0, appData.size() - 1));
     mirvex::EnsureFolder(folder);
   }
-  m_path = folder + "/" + baseName + ".ini";
+  path_ = folder + "/" + baseName + ".ini";
 }
 
 CIniFile::~CIniFile() = default;
 
 std::string CIniFile::GetString(const std::string& section, const std::string& key,
                                 const std::string& defaultValue) const {
-  return mirvex::Utf8Truncate(mirvex::ReadProfileString(m_path, section, key, defaultValue), kStringChars);
+  return mirvex::Utf8Truncate(mirvex::ReadProfileString(path_, section, key, defaultValue), kStringChars);
 }
 
 int CIniFile::GetInt(const std::string& section, const std::string& key, int defaultValue) const {
-  std::string text = NumberText(mirvex::ReadProfileString(m_path, section, key, mirvex::FormatC("%d", defaultValue)));
+  std::string text = NumberText(mirvex::ReadProfileString(path_, section, key, mirvex::FormatC("%d", defaultValue)));
   long long v = mirvex::ParseIntC(text);
   if (v > INT_MAX) return INT_MAX;
   if (v < INT_MIN) return INT_MIN;
@@ -68,26 +67,41 @@ int CIniFile::GetInt(const std::string& section, const std::string& key, int def
 }
 
 bool CIniFile::GetBool(const std::string& section, const std::string& key, bool defaultValue) const {
-  std::string text = NumberText(mirvex::ReadProfileString(m_path, section, key, defaultValue ? "1" : "0"));
+  std::string text = NumberText(mirvex::ReadProfileString(path_, section, key, defaultValue ? "1" : "0"));
   return mirvex::ParseIntC(text) != 0;
 }
 
 double CIniFile::GetDouble(const std::string& section, const std::string& key, double defaultValue) const {
   std::string text =
-      NumberText(mirvex::ReadProfileString(m_path, section, key, mirvex::FormatC("%.5f", defaultValue)));
+      NumberText(mirvex::ReadProfileString(path_, section, key, mirvex::FormatC("%.5f", defaultValue)));
   return ParseFiniteDouble(text);
 }
 
 std::array<double, 3> CIniFile::GetVector3(const std::string& section, const std::string& key, double x, double y,
                                            double z) const {
-  std::string text = mirvex::ReadProfileString(m_path, section, key, mirvex::FormatC("%f,%f,%f", x, y, z));
+  std::string text = mirvex::ReadProfileString(path_, section, key, mirvex::FormatC("%f,%f,%f", x, y, z));
   std::vector<std::string> pieces;
   if (SplitString(text, ",", pieces) != 3) return {x, y, z};
   return {ParseFiniteDouble(pieces[0]), ParseFiniteDouble(pieces[1]), ParseFiniteDouble(pieces[2])};
 }
 
+void CIniFile::BeginGroup() const {
+  grouping_ = true;
+  pending_.clear();
+}
+
+bool CIniFile::CommitGroup() const {
+  grouping_ = false;
+  std::vector<mirvex::ProfileEntry> entries;
+  entries.swap(pending_);
+  return !entries.empty() && mirvex::WriteProfileStrings(path_, entries);
+}
+
 void CIniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) const {
-  mirvex::WriteProfileString(m_path, section, key, value);
+  if (grouping_)
+    pending_.push_back({section, key, value});
+  else
+    mirvex::WriteProfileString(path_, section, key, value);
 }
 
 void CIniFile::WriteInt(const std::string& section, const std::string& key, int value) const {

@@ -6,6 +6,9 @@
 // opens, reads or updates and closes the file; nothing is cached.
 #include <array>
 #include <string>
+#include <vector>
+
+#include "platform/IniProfile.h"
 
 class CIniFile {
  public:
@@ -15,8 +18,8 @@ class CIniFile {
   explicit CIniFile(int location);
   virtual ~CIniFile();
 
-  const std::string& GetPath() const { return m_path; }
-  const std::string& GetFolderName() const { return m_folderName; }
+  const std::string& GetPath() const { return path_; }
+  const std::string& GetFolderName() const { return folderName_; }
 
   // At most 259 characters of the value; the default when the key is missing.
   std::string GetString(const std::string& section, const std::string& key, const std::string& defaultValue) const;
@@ -31,6 +34,11 @@ class CIniFile {
   std::array<double, 3> GetVector3(const std::string& section, const std::string& key, double x, double y,
                                    double z) const;
 
+  // While a group is open, writes are collected; CommitGroup saves them in
+  // one locked update of the file, all or none. False when nothing was saved.
+  void BeginGroup() const;
+  bool CommitGroup() const;
+
   // Failed writes are ignored.
   void WriteString(const std::string& section, const std::string& key, const std::string& value) const;
   void WriteInt(const std::string& section, const std::string& key, int value) const;
@@ -39,6 +47,8 @@ class CIniFile {
   void WriteVector3(const std::string& section, const std::string& key, double x, double y, double z) const;
 
  private:
-  std::string m_path;
-  std::string m_folderName;
+  std::string path_;
+  std::string folderName_;
+  mutable bool grouping_ = false;
+  mutable std::vector<mirvex::ProfileEntry> pending_;
 };

@@ -1,6 +1,10 @@
 #include "SystemIniSettings.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <type_traits>
+#include <variant>
 
 #include "CIniFile.h"
 #include "util/StringHelpers.h"
@@ -10,16 +14,113 @@ namespace {
 
 constexpr size_t kInitialDirBytes = 511;
 
-void ReadTriple(const CIniFile& ini, const std::string& section, const char* key, double value[3],
-                const double def[3]) {
-  std::array<double, 3> v = ini.GetVector3(section, key, def[0], def[1], def[2]);
-  value[0] = v[0];
-  value[1] = v[1];
-  value[2] = v[2];
+// One key of a settings section: its name, the field it fills, the rule for
+// a missing key, the lower limit applied after reading and whether the
+// program writes it. The tables below drive reading, writing and defaults.
+template <class S>
+struct IniKey {
+  using Field = std::variant<bool S::*, int S::*, double S::*, double (S::*)[3], std::string S::*>;
+  enum class Writes { Always, Never, SecondToolOnly };
+
+  const char* Section;  // null: the selection tool's own section
+  const char* Name;
+  Field Target;
+  bool KeepsHeld = false;  // a missing key keeps the field's current value
+  double Minimum = -HUGE_VAL;  // a value read below it becomes Fallback
+  double Fallback = 0.0;
+  Writes Writing = Writes::Always;
+};
+
+using SystemKey = IniKey<SystemIniSettings>;
+using SelectKey = IniKey<IniSelectSettings>;
+
+const SystemKey kSystemKeys[] = {
+    {"System", "ReadAfterScaleResetFlg", &SystemIniSettings::ReadAfterScaleResetFlg},
+    {"System", "ReadCsvSettingDataFlg", &SystemIniSettings::ReadCsvSettingDataFlg},
+    {"System", "ReReadFileUpdateFlg", &SystemIniSettings::ReReadFileUpdateFlg, true},
+    {"System", "WindowSizeChangeFlg", &SystemIniSettings::WindowSizeChangeFlg},
+    {"System", "WindowSizeFitFlg", &SystemIniSettings::WindowSizeFitFlg},
+    {"System", "DeleteAfterScaleResetFlg", &SystemIniSettings::DeleteAfterScaleResetFlg},
+    {"System", "RunMultiAppFlg", &SystemIniSettings::RunMultiAppFlg},
+    {"Animation", "Type", &SystemIniSettings::AnimationType, true},
+    {"Animation", "TimeStep", &SystemIniSettings::TimeStep, true},
+    {"CopyClipboard", "ImageTransparentFlg", &SystemIniSettings::ImageTransparentFlg, true},
+    {"DrawSelect", "LineColor", &SystemIniSettings::DrawSelectLineColor},
+    {"DrawData", "MouseRotateType", &SystemIniSettings::MouseRotateType, true},
+    {"DrawData", "KeySettingRotateDelta", &SystemIniSettings::KeySettingRotateDelta, true},
+};
+
+const SelectKey kSelectKeys[] = {
+    {nullptr, "LineColor", &IniSelectSettings::LineColor, false, -HUGE_VAL, 0.0, SelectKey::Writes::SecondToolOnly},
+    {nullptr, "ShapeColor", &IniSelectSettings::ShapeColor, false, -HUGE_VAL, 0.0, SelectKey::Writes::Never},
+    {nullptr, "MarkerColor", &IniSelectSettings::MarkerColor},
+    {nullptr, "MarkerSize", &IniSelectSettings::MarkerSize, false, 1.0, 1.0},
+    {nullptr, "MarkerShadeFlg", &IniSelectSettings::MarkerShadeFlg},
+    {nullptr, "MarkerType", &IniSelectSettings::MarkerType},
+    {nullptr, "LabelNumberDrawFlg", &IniSelectSettings::LabelNumberDrawFlg},
+    {nullptr, "LabelCoordinateDrawFlg", &IniSelectSettings::LabelCoordinateDrawFlg},
+    {nullptr, "LabelCoordinatePrintValueType", &IniSelectSettings::LabelCoordinatePrintValueType, true},
+    {nullptr, "LabelCoordinatePrintValueFiguret", &IniSelectSettings::LabelCoordinatePrintValueFiguret, true, 0.0,
+     0.0},
+    {nullptr, "LabelDataDrawFlg", &IniSelectSettings::LabelDataDrawFlg},
+    {nullptr, "LabelDataNameDrawFlg", &IniSelectSettings::LabelDataNameDrawFlg},
+    {nullptr, "LabelDataPrintValueType", &IniSelectSettings::LabelDataPrintValueType, true},
+    {nullptr, "LabelDataPrintValueFiguret", &IniSelectSettings::LabelDataPrintValueFiguret, true, 0.0, 0.0},
+    {nullptr, "LabelLineColor", &IniSelectSettings::LabelLineColor},
+    {nullptr, "LabelLineWidth", &IniSelectSettings::LabelLineWidth, false, 1.0, 1.0},
+    {nullptr, "LabelEdgeColor", &IniSelectSettings::LabelEdgeColor},
+    {nullptr, "LabelEdgeWidth", &IniSelectSettings::LabelEdgeWidth, false, 1.0, 1.0},
+    {nullptr, "LabelBackColor", &IniSelectSettings::LabelBackColor},
+    {nullptr, "MarkerFontName", &IniSelectSettings::MarkerFontName},
+    {nullptr, "MarkerFontSize", &IniSelectSettings::MarkerFontSize, false, 1.0, 12.0},
+    {nullptr, "MarkerFontColor", &IniSelectSettings::MarkerFontColor},
+};
+
+// Reads one key into `s`; `def` holds the fixed defaults.
+template <class S>
+void ReadKey(const CIniFile& ini, const std::string& section, const IniKey<S>& k, S& s, const S& def) {
+  const S& fallback = k.KeepsHeld ? s : def;
+  std::visit(
+      [&](auto member) {
+        using T = std::remove_reference_t<decltype(s.*member)>;
+        if constexpr (std::is_same_v<T, bool>) {
+          s.*member = ini.GetBool(section, k.Name, fallback.*member);
+        } else if constexpr (std::is_same_v<T, int>) {
+          s.*member = ini.GetInt(section, k.Name, fallback.*member);
+          if (s.*member < k.Minimum) s.*member = static_cast<int>(k.Fallback);
+        } else if constexpr (std::is_same_v<T, double>) {
+          s.*member = ini.GetDouble(section, k.Name, fallback.*member);
+          if (s.*member < k.Minimum) s.*member = k.Fallback;
+        } else if constexpr (std::is_same_v<T, std::string>) {
+          s.*member = ini.GetString(section, k.Name, fallback.*member);
+        } else {
+          const double* d = fallback.*member;
+          std::array<double, 3> v = ini.GetVector3(section, k.Name, d[0], d[1], d[2]);
+          std::copy(v.begin(), v.end(), s.*member);
+        }
+      },
+      k.Target);
 }
 
-void WriteTriple(const CIniFile& ini, const std::string& section, const char* key, const double value[3]) {
-  ini.WriteVector3(section, key, value[0], value[1], value[2]);
+template <class S>
+void WriteKey(const CIniFile& ini, const std::string& section, const IniKey<S>& k, const S& s) {
+  std::visit(
+      [&](auto member) {
+        using T = std::remove_const_t<std::remove_reference_t<decltype(s.*member)>>;
+        if constexpr (std::is_same_v<T, bool>) {
+          ini.WriteBool(section, k.Name, s.*member);
+        } else if constexpr (std::is_same_v<T, int>) {
+          ini.WriteInt(section, k.Name, s.*member);
+        } else if constexpr (std::is_same_v<T, double>) {
+          ini.WriteDouble(section, k.Name, s.*member);
+        } else if constexpr (std::is_same_v<T, std::string>) {
+          ini.WriteString(section, k.Name, s.*member);
+        } else {
+          const double* d = s.*member;
+          ini.WriteVector3(section, k.Name, d[0], d[1], d[2]);
+        }
+      },
+      k.Target);
 }
 
 std::string SelectSection(int toolIndex) { return "Select" + std::to_string(toolIndex + 1); }
@@ -29,6 +130,15 @@ size_t CountChars(const std::string& text) {
   for (unsigned char c : text)
     if ((c & 0xC0) != 0x80) ++n;
   return n;
+}
+
+void WriteSelectKeys(const CIniFile& ini, const IniSelectSettings& s) {
+  const std::string sec = SelectSection(s.ToolIndex);
+  for (const SelectKey& k : kSelectKeys) {
+    if (k.Writing == SelectKey::Writes::Never) continue;
+    if (k.Writing == SelectKey::Writes::SecondToolOnly && s.ToolIndex != 1) continue;
+    WriteKey(ini, sec, k, s);
+  }
 }
 
 }  // namespace
@@ -48,97 +158,28 @@ SystemIniSettings::SystemIniSettings() : Select{IniSelectSettings(0), IniSelectS
 void ReadIniSelectSettings(const CIniFile& ini, IniSelectSettings& s) {
   const IniSelectSettings def(s.ToolIndex);
   const std::string sec = SelectSection(s.ToolIndex);
-  ReadTriple(ini, sec, "LineColor", s.LineColor, def.LineColor);
-  ReadTriple(ini, sec, "ShapeColor", s.ShapeColor, def.ShapeColor);
-  ReadTriple(ini, sec, "MarkerColor", s.MarkerColor, def.MarkerColor);
-  s.MarkerSize = ini.GetDouble(sec, "MarkerSize", def.MarkerSize);
-  if (s.MarkerSize < 1.0) s.MarkerSize = 1.0;
-  s.MarkerShadeFlg = ini.GetBool(sec, "MarkerShadeFlg", def.MarkerShadeFlg);
-  s.MarkerType = ini.GetInt(sec, "MarkerType", def.MarkerType);
-  s.LabelNumberDrawFlg = ini.GetBool(sec, "LabelNumberDrawFlg", def.LabelNumberDrawFlg);
-  s.LabelCoordinateDrawFlg = ini.GetBool(sec, "LabelCoordinateDrawFlg", def.LabelCoordinateDrawFlg);
-  s.LabelCoordinatePrintValueType = ini.GetInt(sec, "LabelCoordinatePrintValueType", s.LabelCoordinatePrintValueType);
-  s.LabelCoordinatePrintValueFiguret =
-      ini.GetInt(sec, "LabelCoordinatePrintValueFiguret", s.LabelCoordinatePrintValueFiguret);
-  if (s.LabelCoordinatePrintValueFiguret < 0) s.LabelCoordinatePrintValueFiguret = 0;
-  s.LabelDataDrawFlg = ini.GetBool(sec, "LabelDataDrawFlg", def.LabelDataDrawFlg);
-  s.LabelDataNameDrawFlg = ini.GetBool(sec, "LabelDataNameDrawFlg", def.LabelDataNameDrawFlg);
-  s.LabelDataPrintValueType = ini.GetInt(sec, "LabelDataPrintValueType", s.LabelDataPrintValueType);
-  s.LabelDataPrintValueFiguret = ini.GetInt(sec, "LabelDataPrintValueFiguret", s.LabelDataPrintValueFiguret);
-  if (s.LabelDataPrintValueFiguret < 0) s.LabelDataPrintValueFiguret = 0;
-  ReadTriple(ini, sec, "LabelLineColor", s.LabelLineColor, def.LabelLineColor);
-  s.LabelLineWidth = ini.GetDouble(sec, "LabelLineWidth", def.LabelLineWidth);
-  if (s.LabelLineWidth < 1.0) s.LabelLineWidth = 1.0;
-  ReadTriple(ini, sec, "LabelEdgeColor", s.LabelEdgeColor, def.LabelEdgeColor);
-  s.LabelEdgeWidth = ini.GetDouble(sec, "LabelEdgeWidth", def.LabelEdgeWidth);
-  if (s.LabelEdgeWidth < 1.0) s.LabelEdgeWidth = 1.0;
-  ReadTriple(ini, sec, "LabelBackColor", s.LabelBackColor, def.LabelBackColor);
-  s.MarkerFontName = ini.GetString(sec, "MarkerFontName", def.MarkerFontName);
-  s.MarkerFontSize = ini.GetInt(sec, "MarkerFontSize", def.MarkerFontSize);
-  if (s.MarkerFontSize <= 0) s.MarkerFontSize = 12;
-  ReadTriple(ini, sec, "MarkerFontColor", s.MarkerFontColor, def.MarkerFontColor);
+  for (const SelectKey& k : kSelectKeys) ReadKey(ini, sec, k, s, def);
 }
 
 void WriteIniSelectSettings(const CIniFile& ini, const IniSelectSettings& s) {
-  const std::string sec = SelectSection(s.ToolIndex);
-  if (s.ToolIndex == 1) WriteTriple(ini, sec, "LineColor", s.LineColor);
-  WriteTriple(ini, sec, "MarkerColor", s.MarkerColor);
-  ini.WriteDouble(sec, "MarkerSize", s.MarkerSize);
-  ini.WriteBool(sec, "MarkerShadeFlg", s.MarkerShadeFlg);
-  ini.WriteInt(sec, "MarkerType", s.MarkerType);
-  ini.WriteBool(sec, "LabelNumberDrawFlg", s.LabelNumberDrawFlg);
-  ini.WriteBool(sec, "LabelCoordinateDrawFlg", s.LabelCoordinateDrawFlg);
-  ini.WriteInt(sec, "LabelCoordinatePrintValueType", s.LabelCoordinatePrintValueType);
-  ini.WriteInt(sec, "LabelCoordinatePrintValueFiguret", s.LabelCoordinatePrintValueFiguret);
-  ini.WriteBool(sec, "LabelDataDrawFlg", s.LabelDataDrawFlg);
-  ini.WriteBool(sec, "LabelDataNameDrawFlg", s.LabelDataNameDrawFlg);
-  ini.WriteInt(sec, "LabelDataPrintValueType", s.LabelDataPrintValueType);
-  ini.WriteInt(sec, "LabelDataPrintValueFiguret", s.LabelDataPrintValueFiguret);
-  WriteTriple(ini, sec, "LabelLineColor", s.LabelLineColor);
-  ini.WriteDouble(sec, "LabelLineWidth", s.LabelLineWidth);
-  WriteTriple(ini, sec, "LabelEdgeColor", s.LabelEdgeColor);
-  ini.WriteDouble(sec, "LabelEdgeWidth", s.LabelEdgeWidth);
-  WriteTriple(ini, sec, "LabelBackColor", s.LabelBackColor);
-  ini.WriteString(sec, "MarkerFontName", s.MarkerFontName);
-  ini.WriteInt(sec, "MarkerFontSize", s.MarkerFontSize);
-  WriteTriple(ini, sec, "MarkerFontColor", s.MarkerFontColor);
+  ini.BeginGroup();
+  WriteSelectKeys(ini, s);
+  ini.CommitGroup();
 }
 
 void SystemIniSettings::Read(const CIniFile& ini) {
-  ReadAfterScaleResetFlg = ini.GetBool("System", "ReadAfterScaleResetFlg", true);
-  ReadCsvSettingDataFlg = ini.GetBool("System", "ReadCsvSettingDataFlg", true);
-  ReReadFileUpdateFlg = ini.GetBool("System", "ReReadFileUpdateFlg", ReReadFileUpdateFlg);
-  WindowSizeChangeFlg = ini.GetBool("System", "WindowSizeChangeFlg", true);
-  WindowSizeFitFlg = ini.GetBool("System", "WindowSizeFitFlg", false);
-  DeleteAfterScaleResetFlg = ini.GetBool("System", "DeleteAfterScaleResetFlg", true);
-  RunMultiAppFlg = ini.GetBool("System", "RunMultiAppFlg", true);
-  AnimationType = ini.GetInt("Animation", "Type", AnimationType);
-  TimeStep = ini.GetInt("Animation", "TimeStep", TimeStep);
-  ImageTransparentFlg = ini.GetBool("CopyClipboard", "ImageTransparentFlg", ImageTransparentFlg);
-  const double kZoomLine[3] = {0.5, 0.5, 1.0};
-  ReadTriple(ini, "DrawSelect", "LineColor", DrawSelectLineColor, kZoomLine);
-  MouseRotateType = ini.GetInt("DrawData", "MouseRotateType", MouseRotateType);
-  KeySettingRotateDelta = ini.GetDouble("DrawData", "KeySettingRotateDelta", KeySettingRotateDelta);
+  const SystemIniSettings def;
+  for (const SystemKey& k : kSystemKeys) ReadKey(ini, k.Section, k, *this, def);
   ReadIniSelectSettings(ini, Select[0]);
   ReadIniSelectSettings(ini, Select[1]);
 }
 
 void SystemIniSettings::Write(const CIniFile& ini) const {
-  ini.WriteBool("System", "ReadAfterScaleResetFlg", ReadAfterScaleResetFlg);
-  ini.WriteBool("System", "ReadCsvSettingDataFlg", ReadCsvSettingDataFlg);
-  ini.WriteBool("System", "ReReadFileUpdateFlg", ReReadFileUpdateFlg);
-  ini.WriteBool("System", "WindowSizeChangeFlg", WindowSizeChangeFlg);
-  ini.WriteBool("System", "WindowSizeFitFlg", WindowSizeFitFlg);
-  ini.WriteBool("System", "DeleteAfterScaleResetFlg", DeleteAfterScaleResetFlg);
-  ini.WriteBool("System", "RunMultiAppFlg", RunMultiAppFlg);
-  ini.WriteInt("Animation", "Type", AnimationType);
-  ini.WriteInt("Animation", "TimeStep", TimeStep);
-  ini.WriteInt("CopyClipboard", "ImageTransparentFlg", ImageTransparentFlg ? 1 : 0);
-  WriteTriple(ini, "DrawSelect", "LineColor", DrawSelectLineColor);
-  ini.WriteInt("DrawData", "MouseRotateType", MouseRotateType);
-  ini.WriteDouble("DrawData", "KeySettingRotateDelta", KeySettingRotateDelta);
-  WriteIniSelectSettings(ini, Select[0]);
-  WriteIniSelectSettings(ini, Select[1]);
+  ini.BeginGroup();
+  for (const SystemKey& k : kSystemKeys) WriteKey(ini, k.Section, k, *this);
+  WriteSelectKeys(ini, Select[0]);
+  WriteSelectKeys(ini, Select[1]);
+  ini.CommitGroup();
 }
 
 void ReadFileDialogState(const CIniFile& ini, const std::string& section, bool usesFilterIndex, int& filterIndex,

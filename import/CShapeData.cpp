@@ -15,6 +15,7 @@
 #include "VtpReader.h"
 #include "XyzReader.h"
 #include "cad/CGeometry.h"
+#include "cad/JwwReader.h"
 
 namespace {
 
@@ -26,6 +27,26 @@ bool NotSupported(std::vector<std::string>* messages, const char* what) {
 
 bool IsCadExtension(const std::string& ext) {
   return ext == ".dxf" || ext == ".igs" || ext == ".iges" || ext == ".jww" || ext == ".wrl";
+}
+
+// A JWW drawing into the data set's entities; a failure says why.
+bool ReadJwwDrawing(CShapeData& shape, const std::string& path, std::vector<std::string>* messages) {
+  JwwDocument document;
+  document.Clear();
+  JwwReader reader;
+  if (!reader.Read(document, shape.Model.Entities, path)) {
+    shape.Model.Clear();
+    if (messages) {
+      const bool japanese = shape.LanguageName == "Japanese";
+      messages->push_back((japanese ? "JWWファイルを読めません: " : "The JWW file can't be read: ") + path);
+      messages->push_back(reader.ErrorText(japanese));
+    }
+    return false;
+  }
+  shape.Model.Update(true, &shape.Draw.SurfaceNormalShadeType);
+  shape.SetDataKind(6);
+  shape.FormatType = 300;
+  return true;
 }
 
 }  // namespace
@@ -225,7 +246,7 @@ bool CShapeData::ReadCadEntities(const std::string& path, std::vector<std::strin
     const std::string ext = GetLowerExtension(path);
     if (ext == ".dxf") return NotSupported(messages, "DXF files");
     if (ext == ".igs" || ext == ".iges") return NotSupported(messages, "IGES files");
-    if (ext == ".jww") return NotSupported(messages, "JWW files");
+    if (ext == ".jww") return ReadJwwDrawing(*this, path, messages);
     if (ext == ".wrl") return NotSupported(messages, "VRML files");
     // A file that is no CAD drawing (a table row may name any file) is not
     // read as an empty drawing.

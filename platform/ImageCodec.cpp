@@ -10,6 +10,8 @@
 
 #include <gif_lib.h>
 #include <jpeglib.h>
+// jerror.h needs jpeglib.h first.
+#include <jerror.h>
 #include <png.h>
 #include <tiffio.h>
 
@@ -83,13 +85,29 @@ bool DecodePng(const uint8_t* data, size_t size, std::vector<uint8_t>& rgba, int
 struct JpegError {
   jpeg_error_mgr base;
   std::jmp_buf jump;
-  bool warned = false;
+  bool damaged = false;
 };
 
 void JpegErrorExit(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1); }
 
+// Warnings that mean picture data is missing or wrong refuse the picture;
+// harmless ones (extraneous bytes before a marker, odd JFIF or ICC headers)
+// are passed over, as viewers do.
 void JpegMessage(j_common_ptr info, int level) {
-  if (level < 0) reinterpret_cast<JpegError*>(info->err)->warned = true;  // corrupt or truncated data
+  if (level >= 0) return;
+  switch (info->err->msg_code) {
+    case JWRN_JPEG_EOF:
+    case JWRN_HIT_MARKER:
+    case JWRN_MUST_RESYNC:
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_ARITH_BAD_CODE:
+    case JWRN_NOT_SEQUENTIAL:
+    case JWRN_BOGUS_PROGRESSION:
+      reinterpret_cast<JpegError*>(info->err)->damaged = true;
+      break;
+    default:
+      break;
+  }
 }
 
 void JpegQuiet(j_common_ptr) {}
@@ -148,7 +166,7 @@ bool DecodeJpeg(const uint8_t* data, size_t size, std::vector<uint8_t>& rgba, in
   jpeg_destroy_decompress(&info);
   width = static_cast<int32_t>(w);
   height = static_cast<int32_t>(rgba.size() / 4 / w);
-  return complete && !error.warned;
+  return complete && !error.damaged;
 }
 
 bool EncodeJpeg(const uint8_t* rgba, int32_t width, int32_t height, std::vector<uint8_t>& out) {
@@ -213,47 +231,79 @@ int GifWrite(GifFileType* gif, const GifByteType* buffer, int length) {
   return length;
 }
 
+// Reads records up to the first image and decodes that image's rows only;
+// later frames of an animation are never decoded.
+bool ReadFirstGifFrame(GifFileType* gif, std::vector<GifPixelType>& raster) {
+  for (;;) {
+    GifRecordType type;
+    if (DGifGetRecordType(gif, &type) != GIF_OK) return false;
+    if (type == TERMINATE_RECORD_TYPE) return false;
+    if (type == EXTENSION_RECORD_TYPE) {
+      int code = 0;
+      GifByteType* block = nullptr;
+      if (DGifGetExtension(gif, &code, &block) != GIF_OK) return false;
+      while (block)
+        if (DGifGetExtensionNext(gif, &block) != GIF_OK) return false;
+      continue;
+    }
+    if (type != IMAGE_DESC_RECORD_TYPE) continue;
+    if (DGifGetImageDesc(gif) != GIF_OK) return false;
+    const GifImageDesc& d = gif->Image;
+    if (!SizeAllowed(d.Width, d.Height)) return false;
+    const size_t fw = static_cast<size_t>(d.Width), fh = static_cast<size_t>(d.Height);
+    raster.assign(fw * fh, 0);
+    if (d.Interlace) {
+      static const size_t kStart[4] = {0, 4, 2, 1}, kStep[4] = {8, 8, 4, 2};
+      for (int pass = 0; pass < 4; ++pass)
+        for (size_t y = kStart[pass]; y < fh; y += kStep[pass])
+          if (DGifGetLine(gif, &raster[y * fw], d.Width) != GIF_OK) return false;
+    } else {
+      for (size_t y = 0; y < fh; ++y)
+        if (DGifGetLine(gif, &raster[y * fw], d.Width) != GIF_OK) return false;
+    }
+    return true;
+  }
+}
+
 bool DecodeGif(const uint8_t* data, size_t size, std::vector<uint8_t>& rgba, int32_t& width, int32_t& height) {
   GifInput in{data, size, 0};
   int error = 0;
   GifFileType* gif = DGifOpen(&in, GifRead, &error);
   if (!gif) return false;
-  bool ok = SizeAllowed(gif->SWidth, gif->SHeight) && DGifSlurp(gif) == GIF_OK && gif->ImageCount >= 1;
+  std::vector<GifPixelType> raster;
+  bool ok = SizeAllowed(gif->SWidth, gif->SHeight) && ReadFirstGifFrame(gif, raster);
   if (ok) {
-    const SavedImage& frame = gif->SavedImages[0];
-    const ColorMapObject* map = frame.ImageDesc.ColorMap ? frame.ImageDesc.ColorMap : gif->SColorMap;
+    const GifImageDesc& frame = gif->Image;
+    const ColorMapObject* map = frame.ColorMap ? frame.ColorMap : gif->SColorMap;
     const int colours = map ? map->ColorCount : 0;
     const int w = gif->SWidth, h = gif->SHeight;
-    const GifWord fx = frame.ImageDesc.Left, fy = frame.ImageDesc.Top;
-    const GifWord fw = frame.ImageDesc.Width, fh = frame.ImageDesc.Height;
-    ok = frame.RasterBits && fw >= 0 && fh >= 0;
-    if (ok) {
-      // The picture is the logical screen; what the first frame leaves is background.
-      uint8_t background[3] = {0, 0, 0};
-      if (gif->SColorMap && gif->SBackGroundColor >= 0 && gif->SBackGroundColor < gif->SColorMap->ColorCount) {
-        const GifColorType& c = gif->SColorMap->Colors[gif->SBackGroundColor];
-        background[0] = c.Red, background[1] = c.Green, background[2] = c.Blue;
-      }
-      rgba.assign(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 255);
-      for (size_t i = 0; i < rgba.size(); i += 4) std::memcpy(&rgba[i], background, 3);
-      for (GifWord y = 0; y < fh; ++y) {
-        const int64_t sy = int64_t{fy} + y;
-        if (sy < 0 || sy >= h) continue;
-        for (GifWord x = 0; x < fw; ++x) {
-          const int64_t sx = int64_t{fx} + x;
-          if (sx < 0 || sx >= w) continue;
-          const int index = frame.RasterBits[static_cast<size_t>(y) * static_cast<size_t>(fw) + static_cast<size_t>(x)];
-          uint8_t* p = &rgba[(static_cast<size_t>(sy) * static_cast<size_t>(w) + static_cast<size_t>(sx)) * 4];
-          if (index < colours) {
-            p[0] = map->Colors[index].Red;
-            p[1] = map->Colors[index].Green;
-            p[2] = map->Colors[index].Blue;
-          }
+    const GifWord fx = frame.Left, fy = frame.Top;
+    const GifWord fw = frame.Width, fh = frame.Height;
+    // The picture is the logical screen; what the first frame leaves is background.
+    uint8_t background[3] = {0, 0, 0};
+    if (gif->SColorMap && gif->SBackGroundColor >= 0 && gif->SBackGroundColor < gif->SColorMap->ColorCount) {
+      const GifColorType& c = gif->SColorMap->Colors[gif->SBackGroundColor];
+      background[0] = c.Red, background[1] = c.Green, background[2] = c.Blue;
+    }
+    rgba.assign(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 255);
+    for (size_t i = 0; i < rgba.size(); i += 4) std::memcpy(&rgba[i], background, 3);
+    for (GifWord y = 0; y < fh; ++y) {
+      const int64_t sy = int64_t{fy} + y;
+      if (sy < 0 || sy >= h) continue;
+      for (GifWord x = 0; x < fw; ++x) {
+        const int64_t sx = int64_t{fx} + x;
+        if (sx < 0 || sx >= w) continue;
+        const int index = raster[static_cast<size_t>(y) * static_cast<size_t>(fw) + static_cast<size_t>(x)];
+        uint8_t* p = &rgba[(static_cast<size_t>(sy) * static_cast<size_t>(w) + static_cast<size_t>(sx)) * 4];
+        if (index < colours) {
+          p[0] = map->Colors[index].Red;
+          p[1] = map->Colors[index].Green;
+          p[2] = map->Colors[index].Blue;
         }
       }
-      width = w;
-      height = h;
     }
+    width = w;
+    height = h;
   }
   DGifCloseFile(gif, &error);
   return ok;

@@ -85,14 +85,14 @@ IniText SplitIniText(const std::string& bytes) {
     text.bom = true;
     data.remove_prefix(kBom.size());
   }
-  std::string decoded = DecodeToUtf8(data);
+  // CR and LF never occur inside a CP932 character, so lines split on bytes.
   bool eolSeen = false;
   size_t start = 0;
-  for (size_t i = 0; i < decoded.size(); ++i) {
-    char c = decoded[i];
+  for (size_t i = 0; i < data.size(); ++i) {
+    char c = data[i];
     if (c != '\r' && c != '\n') continue;
-    text.lines.emplace_back(decoded, start, i - start);
-    bool crlf = c == '\r' && i + 1 < decoded.size() && decoded[i + 1] == '\n';
+    text.lines.push_back(DecodeToUtf8(data.substr(start, i - start)));
+    bool crlf = c == '\r' && i + 1 < data.size() && data[i + 1] == '\n';
     if (!eolSeen) {
       eolSeen = true;
       if (crlf) text.eol = "\r\n";
@@ -100,7 +100,7 @@ IniText SplitIniText(const std::string& bytes) {
     if (crlf) ++i;
     start = i + 1;
   }
-  if (start < decoded.size()) text.lines.emplace_back(decoded, start);
+  if (start < data.size()) text.lines.push_back(DecodeToUtf8(data.substr(start)));
   return text;
 }
 
@@ -185,6 +185,34 @@ class ProfileLock {
   int fd_ = -1;
 };
 
+// Names and a value that can be written as one key line.
+bool IsWritable(const ProfileEntry& e) {
+  std::string_view section = Trim(e.Section), key = Trim(e.Key);
+  if (section.empty() || key.empty()) return false;
+  if (HasLineBreakOrNul(section) || HasLineBreakOrNul(key) || HasLineBreakOrNul(e.Value)) return false;
+  return section.find(']') == section.npos && key.find('=') == key.npos && key.front() != '[' &&
+         key.front() != ';';
+}
+
+// Replaces the first matching key line (keeping the key as the file spells
+// it), or appends the key to the end of the first matching section, or
+// appends the section.
+void SetKey(std::vector<std::string>& lines, const std::string& section, const std::string& key,
+            const std::string& value) {
+  KeyPlace place = FindKey(lines, section, key);
+  if (place.key != std::string::npos) {
+    std::string_view name, oldValue;
+    ClassifyLine(lines[place.key], name, oldValue);
+    lines[place.key] = std::string(name) + "=" + value;
+  } else if (place.section != std::string::npos) {
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(place.lastContent + 1), key + "=" + value);
+  } else {
+    if (!lines.empty() && !Trim(lines.back()).empty()) lines.emplace_back();
+    lines.push_back("[" + section + "]");
+    lines.push_back(key + "=" + value);
+  }
+}
+
 }  // namespace
 
 std::string ReadProfileString(const std::string& path, std::string_view section, std::string_view key,
@@ -202,12 +230,13 @@ std::string ReadProfileString(const std::string& path, std::string_view section,
 
 bool WriteProfileString(const std::string& path, std::string_view section, std::string_view key,
                         std::string_view value) {
-  section = Trim(section);
-  key = Trim(key);
-  if (path.empty() || section.empty() || key.empty()) return false;
-  if (HasLineBreakOrNul(section) || HasLineBreakOrNul(key) || HasLineBreakOrNul(value)) return false;
-  if (section.find(']') != section.npos || key.find('=') != key.npos || key.front() == '[' || key.front() == ';')
-    return false;
+  return WriteProfileStrings(path, {{std::string(section), std::string(key), std::string(value)}});
+}
+
+bool WriteProfileStrings(const std::string& path, const std::vector<ProfileEntry>& entries) {
+  if (path.empty()) return false;
+  for (const ProfileEntry& e : entries)
+    if (!IsWritable(e)) return false;
 
   ProfileLock lock(path);
   if (!lock.Held()) return false;
@@ -216,20 +245,8 @@ bool WriteProfileString(const std::string& path, std::string_view section, std::
   if (read == ReadResult::Failed) return false;  // never replace a file we could not read
 
   IniText text = SplitIniText(bytes);
-  std::string keyLine = std::string(key) + "=" + std::string(value);
-  KeyPlace place = FindKey(text.lines, section, key);
-  if (place.key != std::string::npos) {
-    // Keep the key as the file spells it.
-    std::string_view name, oldValue;
-    ClassifyLine(text.lines[place.key], name, oldValue);
-    text.lines[place.key] = std::string(name) + "=" + std::string(value);
-  } else if (place.section != std::string::npos) {
-    text.lines.insert(text.lines.begin() + static_cast<std::ptrdiff_t>(place.lastContent + 1), keyLine);
-  } else {
-    if (!text.lines.empty() && !Trim(text.lines.back()).empty()) text.lines.emplace_back();
-    text.lines.push_back("[" + std::string(section) + "]");
-    text.lines.push_back(keyLine);
-  }
+  for (const ProfileEntry& e : entries)
+    SetKey(text.lines, DecodeToUtf8(Trim(e.Section)), DecodeToUtf8(Trim(e.Key)), DecodeToUtf8(e.Value));
 
   std::string out;
   if (text.bom) out.append(kBom);

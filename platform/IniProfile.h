@@ -6,14 +6,23 @@
 // pair of matching quotes are stripped from values, ';' starts a comment line,
 // and a missing or unreadable file reads as defaults.
 //
-// The file is read whole at every call; nothing is cached. A write is a
-// read-modify-write under an exclusive flock on "<path>.lock", saved through
-// a temporary file and a rename, so concurrent writers (windows of one process
-// or other processes) never lose each other's keys nor leave a broken file.
+// The file is read whole at every call; nothing is cached. Each line is
+// decoded on its own (UTF-8 when valid, else CP932), so one stray byte spoils
+// only its own line. A write is a read-modify-write under an exclusive flock
+// on "<path>.lock", saved through a temporary file and a rename, so
+// concurrent writers (windows of one process or other processes) never lose
+// each other's keys nor leave a broken file. Everything written is UTF-8.
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace mirvex {
+
+struct ProfileEntry {
+  std::string Section;
+  std::string Key;
+  std::string Value;
+};
 
 // The value of `key` in `section`, or `defaultValue` (without its trailing
 // blanks) when the file, the section or the key is missing.
@@ -29,5 +38,10 @@ std::string ReadProfileString(const std::string& path, std::string_view section,
 // read.
 bool WriteProfileString(const std::string& path, std::string_view section, std::string_view key,
                         std::string_view value);
+
+// Sets every entry, in order, as WriteProfileString does, in one locked
+// read-modify-write and one rename: either all of them reach the file or
+// none. False, with nothing written, when any entry could not be written.
+bool WriteProfileStrings(const std::string& path, const std::vector<ProfileEntry>& entries);
 
 }  // namespace mirvex

@@ -19,6 +19,42 @@ std::string FolderOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
+// The file a path finally names: symbolic links are followed (relative ones
+// from their own folder), so a save replaces the real file and the links
+// stay. A dangling link names the file it would create.
+std::string ResolveLinks(const std::string& path) {
+  std::string current = path;
+  for (int hop = 0; hop < 40; ++hop) {
+    struct stat st;
+    if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
+    std::string link(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+    ssize_t n = ::readlink(current.c_str(), link.data(), link.size());
+    if (n <= 0 || static_cast<size_t>(n) >= link.size()) return current;
+    link.resize(static_cast<size_t>(n));
+    current = link.front() == '/' ? link : FolderOf(current) + "/" + link;
+  }
+  return current;  // a loop: the rename then fails like any other
+}
+
+// The process's file-creation mask, read once. /proc gives it without
+// changing it; only where that is missing is it read by setting it.
+mode_t ProcessUmask() {
+  static const mode_t mask = [] {
+    if (FILE* f = std::fopen("/proc/self/status", "r")) {
+      char line[256];
+      unsigned value = 0;
+      bool found = false;
+      while (!found && std::fgets(line, sizeof line, f)) found = std::sscanf(line, "Umask: %o", &value) == 1;
+      std::fclose(f);
+      if (found) return static_cast<mode_t>(value & 0777);
+    }
+    mode_t m = ::umask(022);
+    ::umask(m);
+    return m;
+  }();
+  return mask;
+}
+
 bool WriteAll(int fd, const char* p, size_t n) {
   while (n > 0) {
     ssize_t w = ::write(fd, p, n);
@@ -39,8 +75,8 @@ SafeFileWriter::~SafeFileWriter() { Discard(); }
 bool SafeFileWriter::Open(const std::string& path) {
   Discard();
   failed_ = false;
-  target_ = path;
-  std::string pattern = FolderOf(path) + "/.mirvex-save-XXXXXX";
+  target_ = ResolveLinks(path);
+  std::string pattern = FolderOf(target_) + "/.mirvex-save-XXXXXX";
   int fd = ::mkstemp(pattern.data());
   if (fd < 0) {
     failed_ = true;
@@ -50,13 +86,10 @@ bool SafeFileWriter::Open(const std::string& path) {
   // mode under the umask when it is new.
   struct stat st;
   mode_t mode;
-  if (::stat(path.c_str(), &st) == 0) {
+  if (::stat(target_.c_str(), &st) == 0)
     mode = st.st_mode & 07777;
-  } else {
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
-  }
+  else
+    mode = 0666 & ~ProcessUmask();
   ::fchmod(fd, mode);
   fd_ = fd;
   temp_ = pattern;

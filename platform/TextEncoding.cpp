@@ -72,6 +72,10 @@ bool IsValidUtf8(std::string_view text) {
 
 std::string DecodeToUtf8(std::string_view bytes) {
   if (IsValidUtf8(bytes)) return std::string(bytes);
+  return DecodeCp932ToUtf8(bytes);
+}
+
+std::string DecodeCp932ToUtf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size() * 3 / 2 + 4);
   iconv_t cd = iconv_open("UTF-8", "CP932");

@@ -10,6 +10,8 @@ bool IsValidUtf8(std::string_view text);
 
 // UTF-8 as is; otherwise CP932 decoded to UTF-8 (undecodable bytes become U+FFFD).
 std::string DecodeToUtf8(std::string_view bytes);
+// CP932 decoded to UTF-8 whatever the bytes (undecodable bytes become U+FFFD).
+std::string DecodeCp932ToUtf8(std::string_view bytes);
 
 // The longest prefix of `text` of at most `maxBytes` bytes that does not cut a
 // UTF-8 character.

@@ -10,8 +10,6 @@
 
 namespace {
 
-double g_tolerance[3] = {0.0, 0.0, 0.0};
-
 template <class T>
 struct FlatRecord {
   T X, Y, Z;
@@ -19,19 +17,19 @@ struct FlatRecord {
 };
 
 template <class R>
-bool Less(const R& a, const R& b) {
+bool Less(const R& a, const R& b, const MergeTolerance& tol) {
   const double ax = a.X, bx = b.X;
-  if (!(std::fabs(ax - bx) < g_tolerance[0])) return ax > bx;
+  if (!(std::fabs(ax - bx) < tol.Axis[0])) return ax > bx;
   const double ay = a.Y, by = b.Y;
-  if (!(std::fabs(ay - by) < g_tolerance[1])) return ay > by;
+  if (!(std::fabs(ay - by) < tol.Axis[1])) return ay > by;
   return static_cast<double>(a.Z) > static_cast<double>(b.Z);
 }
 
 template <class R>
-bool Coincide(const R& a, const R& b) {
-  return std::fabs(static_cast<double>(a.X) - b.X) < g_tolerance[0] &&
-         std::fabs(static_cast<double>(a.Y) - b.Y) < g_tolerance[1] &&
-         std::fabs(static_cast<double>(a.Z) - b.Z) < g_tolerance[2];
+bool Coincide(const R& a, const R& b, const MergeTolerance& tol) {
+  return std::fabs(static_cast<double>(a.X) - b.X) < tol.Axis[0] &&
+         std::fabs(static_cast<double>(a.Y) - b.Y) < tol.Axis[1] &&
+         std::fabs(static_cast<double>(a.Z) - b.Z) < tol.Axis[2];
 }
 
 // Monotone map of a double onto unsigned integers (NaN included), so the
@@ -59,9 +57,9 @@ bool ExactLess(const R& a, const R& b) {
 // strict total order, so every correct sort gives the same array; a drifting
 // chain of near-equal values keeps its exact order.
 template <class R>
-bool OrderLess(const R& a, const R& b) {
-  if (Less(a, b)) return true;
-  if (Less(b, a)) return false;
+bool OrderLess(const R& a, const R& b, const MergeTolerance& tol) {
+  if (Less(a, b, tol)) return true;
+  if (Less(b, a, tol)) return false;
   return ExactLess(a, b);
 }
 
@@ -116,18 +114,18 @@ void ExactSort(R* a, std::size_t n, int d = 0) {
 // one). Stays in bounds and terminates whatever the comparison answers.
 template <class R>
 void MergeRuns(R* a, std::size_t m, std::size_t n, uint64_t leftWeight, uint64_t rightWeight,
-               std::vector<R>& buffer) {
-  if (!OrderLess(a[m], a[m - 1])) return;  // already in order
+               std::vector<R>& buffer, const MergeTolerance& tol) {
+  if (!OrderLess(a[m], a[m - 1], tol)) return;  // already in order
   const std::size_t left = m, right = n - m;
   if (leftWeight <= rightWeight) {
     buffer.assign(a, a + m);
     std::size_t i = 0, j = m, k = 0;
-    while (i < left && j < n) a[k++] = OrderLess(a[j], buffer[i]) ? a[j++] : buffer[i++];
+    while (i < left && j < n) a[k++] = OrderLess(a[j], buffer[i], tol) ? a[j++] : buffer[i++];
     while (i < left) a[k++] = buffer[i++];
   } else {
     buffer.assign(a + m, a + n);
     std::size_t i = m, j = right, k = n;
-    while (i > 0 && j > 0) a[--k] = OrderLess(buffer[j - 1], a[i - 1]) ? a[--i] : buffer[--j];
+    while (i > 0 && j > 0) a[--k] = OrderLess(buffer[j - 1], a[i - 1], tol) ? a[--i] : buffer[--j];
     while (j > 0) a[--k] = buffer[--j];
   }
 }
@@ -139,7 +137,7 @@ void MergeRuns(R* a, std::size_t m, std::size_t n, uint64_t leftWeight, uint64_t
 // A record weighs weight[Index] (1 without weights): the number of exact
 // duplicates it stands for, so merges are planned as for the unfolded array.
 template <class R>
-void SortInOrder(R* a, std::size_t n, const int32_t* weight) {
+void SortInOrder(R* a, std::size_t n, const int32_t* weight, const MergeTolerance& tol) {
   struct Run {
     std::size_t start, length;
     uint64_t weight;
@@ -151,7 +149,7 @@ void SortInOrder(R* a, std::size_t n, const int32_t* weight) {
     const Run top = stack.back();
     stack.pop_back();
     Run& below = stack.back();
-    MergeRuns(a + below.start, below.length, below.length + top.length, below.weight, top.weight, buffer);
+    MergeRuns(a + below.start, below.length, below.length + top.length, below.weight, top.weight, buffer, tol);
     below.length += top.length;
     below.weight += top.weight;
   };
@@ -159,7 +157,7 @@ void SortInOrder(R* a, std::size_t n, const int32_t* weight) {
   while (i < n) {
     std::size_t j = i + 1;
     uint64_t w = weightOf(a[i]);
-    while (j < n && !OrderLess(a[j], a[j - 1])) w += weightOf(a[j++]);
+    while (j < n && !OrderLess(a[j], a[j - 1], tol)) w += weightOf(a[j++]);
     stack.push_back(Run{i, j - i, w});
     while (stack.size() >= 2 && stack[stack.size() - 2].weight <= 2 * stack.back().weight) mergeTop();
     i = j;
@@ -170,7 +168,8 @@ void SortInOrder(R* a, std::size_t n, const int32_t* weight) {
 // Bounding box (non-finite coordinates left out; an axis without a finite
 // value is 0..0) and the tolerances from it.
 template <class At>
-void SetTolerances(std::size_t n, At at, double* box) {
+MergeTolerance Tolerances(std::size_t n, At at, double* box) {
+  MergeTolerance tol;
   mirvex::FiniteBox finite;
   for (std::size_t i = 0; i < n; ++i) {
     const auto r = at(i);
@@ -180,9 +179,10 @@ void SetTolerances(std::size_t n, At at, double* box) {
   finite.Store(b);
   for (int axis = 0; axis < 3; ++axis) {
     const double extent = b[2 * axis + 1] - b[2 * axis];
-    g_tolerance[axis] = extent < DBL_MIN ? DBL_MIN : extent / 100000.0;
+    tol.Axis[axis] = extent < DBL_MIN ? DBL_MIN : extent / 100000.0;
   }
   if (box) std::copy(b, b + 6, box);
+  return tol;
 }
 
 template <class T>
@@ -308,15 +308,15 @@ std::size_t FoldExactDuplicates(std::size_t n, At at, Store& records, Slot slot,
 // different bits and different exact keys: never folded, never tied.
 template <class R, class Slot>
 std::size_t SortAndWalkFolded(R* records, std::size_t m, std::size_t n, Slot slot, std::vector<int32_t>& weight,
-                              const std::vector<int32_t>& first) {
+                              const std::vector<int32_t>& first, const MergeTolerance& tol) {
   ExactSort(records, m);
-  SortInOrder(records, m, weight.data());
+  SortInOrder(records, m, weight.data(), tol);
   int32_t* newOfFolded = weight.data();  // the weights are done with
   std::size_t last = 0;
   newOfFolded[records[0].Index] = 0;
   for (std::size_t i = 1; i < m; ++i) {
     const R r = records[i];
-    if (!Coincide(r, records[last])) records[++last] = r;
+    if (!Coincide(r, records[last], tol)) records[++last] = r;
     newOfFolded[r.Index] = static_cast<int32_t>(last);
   }
   for (std::size_t k = 0; k <= last; ++k) records[k].Index = first[records[k].Index];
@@ -324,24 +324,23 @@ std::size_t SortAndWalkFolded(R* records, std::size_t m, std::size_t n, Slot slo
   return last + 1;
 }
 
-bool CanFold() { return g_tolerance[0] > 0.0 && g_tolerance[1] > 0.0 && g_tolerance[2] > 0.0; }
+bool CanFold(const MergeTolerance& tol) { return tol.Axis[0] > 0.0 && tol.Axis[1] > 0.0 && tol.Axis[2] > 0.0; }
 
 // Numbers, sorts and compacts the records in place; slot(i) is where the new
 // index of input i goes (also used as scratch before that). Returns the kept
 // count.
 template <class R, class Slot>
-std::size_t MergeRecords(R* records, std::size_t n, Slot slot, double* box) {
+std::size_t MergeRecords(R* records, std::size_t n, Slot slot, const MergeTolerance& tol) {
   for (std::size_t i = 0; i < n; ++i) records[i].Index = static_cast<int32_t>(i);
-  SetTolerances(n, [records](std::size_t i) { return records[i]; }, box);
   // The exact pre-sort (a strict weak ordering) leaves consistent data, or
   // nearly so, in final order for the merge.
   ExactSort(records, n);
-  SortInOrder(records, n, static_cast<const int32_t*>(nullptr));
+  SortInOrder(records, n, static_cast<const int32_t*>(nullptr), tol);
   std::size_t last = 0;
   slot(records[0].Index) = 0;
   for (std::size_t i = 1; i < n; ++i) {
     const R r = records[i];
-    if (!Coincide(r, records[last])) records[++last] = r;
+    if (!Coincide(r, records[last], tol)) records[++last] = r;
     slot(r.Index) = static_cast<int32_t>(last);
   }
   return last + 1;
@@ -349,7 +348,7 @@ std::size_t MergeRecords(R* records, std::size_t n, Slot slot, double* box) {
 
 template <class T>
 bool MergeFlat(const T* xyz, std::size_t count, std::vector<T>& kept, std::vector<int32_t>& newIndex, double* box,
-               bool fold) {
+               MergeTolerance* used, bool fold) {
   if (count > static_cast<std::size_t>(std::numeric_limits<int32_t>::max()) || (count > 0 && !xyz)) return false;
   kept.clear();
   newIndex.clear();
@@ -360,18 +359,19 @@ bool MergeFlat(const T* xyz, std::size_t count, std::vector<T>& kept, std::vecto
   const auto slot = [out](std::size_t i) -> int32_t& { return out[i]; };
   std::vector<FlatRecord<T>> records;
   std::size_t keptCount = 0;
-  SetTolerances(count, at, box);
-  if (fold && CanFold()) {
+  const MergeTolerance tol = Tolerances(count, at, box);
+  if (used) *used = tol;
+  if (fold && CanFold(tol)) {
     // Bit-identical points (each STL corner is stored about six times) are
     // folded first and only the distinct values copied out and sorted: on big
     // inputs the memory first touched costs as much as the sort.
     std::vector<int32_t> weight, first;
     const std::size_t m = FoldExactDuplicates<FlatRecord<T>>(count, at, records, slot, weight, first);
-    keptCount = SortAndWalkFolded(records.data(), m, count, slot, weight, first);
+    keptCount = SortAndWalkFolded(records.data(), m, count, slot, weight, first, tol);
   } else {
     records.resize(count);
     for (std::size_t i = 0; i < count; ++i) records[i] = at(i);
-    keptCount = MergeRecords(records.data(), count, slot, box);
+    keptCount = MergeRecords(records.data(), count, slot, tol);
   }
   kept.resize(3 * keptCount);
   for (std::size_t i = 0; i < keptCount; ++i) {
@@ -384,39 +384,47 @@ bool MergeFlat(const T* xyz, std::size_t count, std::vector<T>& kept, std::vecto
 
 }  // namespace
 
-bool VertexLess(const VertexRecord& a, const VertexRecord& b) { return Less(a, b); }
+bool VertexLess(const VertexRecord& a, const VertexRecord& b, const MergeTolerance& tol) { return Less(a, b, tol); }
 
-bool PointsCoincide(const VertexRecord& a, const VertexRecord& b) { return Coincide(a, b); }
+bool PointsCoincide(const VertexRecord& a, const VertexRecord& b, const MergeTolerance& tol) {
+  return Coincide(a, b, tol);
+}
 
-bool MergeCoincidentVertices(std::vector<VertexRecord>& vertices, std::vector<VertexRemap>& remap, double* box) {
+bool MergeCoincidentVertices(std::vector<VertexRecord>& vertices, std::vector<VertexRemap>& remap, double* box,
+                             MergeTolerance* used) {
   const std::size_t n = vertices.size();
   if (n == 0) return true;
   if (n > static_cast<std::size_t>(std::numeric_limits<int32_t>::max())) return false;
+  const VertexRecord* records = vertices.data();
+  const MergeTolerance tol = Tolerances(n, [records](std::size_t i) { return records[i]; }, box);
+  if (used) *used = tol;
   const std::size_t first = remap.size();
   remap.resize(first + n);
   VertexRemap* entries = remap.data() + first;
   const std::size_t keptCount = MergeRecords(
-      vertices.data(), n, [entries](std::size_t i) -> int32_t& { return entries[i].NewIndex; }, box);
+      vertices.data(), n, [entries](std::size_t i) -> int32_t& { return entries[i].NewIndex; }, tol);
   for (std::size_t i = 0; i < n; ++i) entries[i].InputIndex = static_cast<int32_t>(i);
   vertices.resize(keptCount);
   return true;
 }
 
 bool MergeCoincidentPoints(const float* xyz, std::size_t count, std::vector<float>& kept,
-                           std::vector<int32_t>& newIndex, double* box) {
-  return MergeFlat(xyz, count, kept, newIndex, box, true);
+                           std::vector<int32_t>& newIndex, double* box, MergeTolerance* used) {
+  return MergeFlat(xyz, count, kept, newIndex, box, used, true);
 }
 
 bool MergeCoincidentPoints(const double* xyz, std::size_t count, std::vector<double>& kept,
-                           std::vector<int32_t>& newIndex, double* box) {
-  return MergeFlat(xyz, count, kept, newIndex, box, true);
+                           std::vector<int32_t>& newIndex, double* box, MergeTolerance* used) {
+  return MergeFlat(xyz, count, kept, newIndex, box, used, true);
 }
 
+// The float merge with every point through the sort, without folding exact
+// duplicates first: the reference the tests hold the folded merge to.
 namespace merge_detail {
 
 bool MergeCoincidentPointsUnfolded(const float* xyz, std::size_t count, std::vector<float>& kept,
-                                   std::vector<int32_t>& newIndex, double* box) {
-  return MergeFlat(xyz, count, kept, newIndex, box, false);
+                                   std::vector<int32_t>& newIndex) {
+  return MergeFlat(xyz, count, kept, newIndex, nullptr, nullptr, false);
 }
 
 }  // namespace merge_detail

@@ -16,8 +16,8 @@ bool PointGrid2D::Build(const double box[4], std::size_t n) {
 }
 
 int32_t PointGrid2D::CellIndex(double x, double y) const {
-  if (CellCount <= 0) return -1;
+  if (CellCount() <= 0) return -1;
   const int64_t ix = AxisCell(x, XMin, CellSizeX, NX);
   const int64_t iy = AxisCell(y, YMin, CellSizeY, NY);
-  return static_cast<int32_t>(std::clamp<int64_t>(iy * NX + ix, 0, CellCount - 1));
+  return static_cast<int32_t>(std::clamp<int64_t>(iy * NX + ix, 0, CellCount() - 1));
 }

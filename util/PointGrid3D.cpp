@@ -8,11 +8,10 @@
 void PointGridBase::Clear() {
   std::vector<PointGridCell>().swap(Cells);
   std::vector<PointGridNode>().swap(Nodes);
-  CellCount = 0;
 }
 
 bool PointGridBase::Append(int32_t cell, int32_t item) {
-  if (cell < 0 || cell >= CellCount || static_cast<std::size_t>(cell) >= Cells.size()) return false;
+  if (cell < 0 || cell >= CellCount()) return false;
   if (Nodes.size() >= static_cast<std::size_t>(std::numeric_limits<int32_t>::max())) return false;
   try {
     Nodes.push_back(PointGridNode{-1, item});
@@ -54,7 +53,6 @@ bool PointGridBase::AllocateCells(double count, std::size_t items) {
     Clear();
     return false;
   }
-  CellCount = static_cast<int32_t>(count);
   try {
     Nodes.reserve(std::min<std::size_t>(items, std::numeric_limits<int32_t>::max()));
   } catch (const std::exception&) {
@@ -88,18 +86,18 @@ bool PointGrid3D::Build(const double box[6], std::size_t n) {
 }
 
 int32_t PointGrid3D::CellIndex(const double point[3]) const {
-  if (CellCount <= 0) return -1;
+  if (CellCount() <= 0) return -1;
   const int64_t ix = AxisCell(point[0], XMin, CellSizeX, NX);
   const int64_t iy = AxisCell(point[1], YMin, CellSizeY, NY);
   const int64_t iz = AxisCell(point[2], ZMin, CellSizeZ, NZ);
   const int64_t index = (iz * NY + iy) * NX + ix;
-  return static_cast<int32_t>(std::clamp<int64_t>(index, 0, CellCount - 1));
+  return static_cast<int32_t>(std::clamp<int64_t>(index, 0, CellCount() - 1));
 }
 
 bool PointGrid3D::Insert(int32_t item, const double point[3]) { return Append(CellIndex(point), item); }
 
 bool PointGrid3D::InsertBox(int32_t item, const double box[6]) {
-  if (CellCount <= 0) return false;
+  if (CellCount() <= 0) return false;
   const int32_t x0 = AxisCell(box[0], XMin, CellSizeX, NX), x1 = AxisCell(box[1], XMin, CellSizeX, NX);
   const int32_t y0 = AxisCell(box[2], YMin, CellSizeY, NY), y1 = AxisCell(box[3], YMin, CellSizeY, NY);
   const int32_t z0 = AxisCell(box[4], ZMin, CellSizeZ, NZ), z1 = AxisCell(box[5], ZMin, CellSizeZ, NZ);

@@ -28,8 +28,10 @@ class PointGridBase {
   // out of range or the node cannot be had.
   bool Append(int32_t cell, int32_t item);
 
-  std::vector<PointGridCell> Cells;  // CellCount zeroed cells, cells numbered x fastest
-  int32_t CellCount = 0;
+  // The cells fit int32 (AllocateCells refuses more).
+  int32_t CellCount() const { return static_cast<int32_t>(Cells.size()); }
+
+  std::vector<PointGridCell> Cells;  // cells numbered x fastest
   std::vector<PointGridNode> Nodes;  // list nodes of all cells
 
  protected:

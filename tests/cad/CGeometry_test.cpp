@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TestSupport.h"
+
 #include <cmath>
 #include <string>
 
@@ -39,6 +41,7 @@ struct RemoveCase {
   int index;
   std::vector<int> remaining;
 };
+void PrintTo(const RemoveCase& c, std::ostream* os) { *os << mirvex::test::Fields(c.size, c.index); }
 
 class RemoveAtTest : public ::testing::TestWithParam<RemoveCase> {};
 
@@ -126,6 +129,7 @@ struct BulgeCase {
   bool ok;
   double cx, cy, radius, start, end;
 };
+void PrintTo(const BulgeCase& c, std::ostream* os) { *os << mirvex::test::Fields(c.x1, c.y1, c.x2, c.y2, c.bulge); }
 
 class BulgeTest : public ::testing::TestWithParam<BulgeCase> {};
 

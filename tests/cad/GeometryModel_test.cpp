@@ -64,7 +64,7 @@ TEST(GeometryModelTest, TopLevelMeshKeepsShadeTypeAndBoxesAreUnited) {
   EXPECT_EQ(other->Model.Points.BoundingBox[0], 5.0);
   EXPECT_EQ(empty->Model.Points.BoundingBox[0], -100.0);
   EXPECT_EQ(model.Meshes.TotalElementCount, 2);
-  EXPECT_GT(model.Meshes.EntityGrid.CellCount, 0);
+  EXPECT_GT(model.Meshes.EntityGrid.CellCount(), 0);
   double n[3];
   EXPECT_TRUE(model.Meshes.Entities[0]->Model.PointNormals.Get(0, n));
   // The grid cells of the offsets are those from before this update (none yet).
@@ -165,7 +165,7 @@ TEST(GeometryModelTest, ClearKeepsRangesAndBox) {
   EXPECT_EQ(model.Layers.Count(), 0);
   EXPECT_EQ(model.Meshes.Count(), 0);
   EXPECT_TRUE(model.Meshes.Offsets.empty());
-  EXPECT_EQ(model.Meshes.EntityGrid.CellCount, 0);
+  EXPECT_EQ(model.Meshes.EntityGrid.CellCount(), 0);
   EXPECT_EQ(model.Meshes.BoundingBox[1], 2.0);
   EXPECT_EQ(model.Meshes.DataRanges.size(), 1u);
   EXPECT_EQ(model.Meshes.TotalPointCount, 2);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TestSupport.h"
+
 #include <vector>
 
 namespace {
@@ -25,7 +27,7 @@ TEST(ModelDataTest, Defaults) {
   for (int i = 0; i < 6; ++i) EXPECT_EQ(m.Points.BoundingBox[i], box[i]);
   EXPECT_EQ(m.FeatureEdges.FeatureLineAngle, 30.0);
   EXPECT_EQ(m.CurrentDataArrayIndex, 0);
-  EXPECT_EQ(m.PointGrid.CellCount, 0);
+  EXPECT_EQ(m.PointGrid.CellCount(), 0);
   EXPECT_EQ(m.PointGrid.NX, 1);
   EXPECT_EQ(m.PointGrid.CellSizeX, 1.0);
   EXPECT_EQ(m.PointGrid.PointsPerCell, 1);
@@ -37,6 +39,7 @@ struct QuadCase {
   std::vector<std::vector<double>> corners;  // stored node 0..3
   std::vector<std::vector<double>> normals;  // expected per corner, {} for none
 };
+void PrintTo(const QuadCase& c, std::ostream* os) { *os << c.name; }
 
 class QuadNormalTest : public ::testing::TestWithParam<QuadCase> {};
 
@@ -140,6 +143,7 @@ struct GridCase {
   double box[6];
   int nx, ny, nz;
 };
+void PrintTo(const GridCase& c, std::ostream* os) { *os << mirvex::test::Fields(c.points, c.box); }
 
 class GridCountTest : public ::testing::TestWithParam<GridCase> {};
 
@@ -154,7 +158,7 @@ TEST_P(GridCountTest, PointGridCellsFollowTheBoxAndCount) {
   EXPECT_EQ(m.PointGrid.NY, c.ny);
   EXPECT_EQ(m.PointGrid.NZ, c.nz);
   // Same box and count; without elements there is no element grid.
-  EXPECT_EQ(m.ElementGrid.CellCount, c.points > 0 ? m.PointGrid.CellCount : 0);
+  EXPECT_EQ(m.ElementGrid.CellCount(), c.points > 0 ? m.PointGrid.CellCount() : 0);
   int64_t entered = 0;
   for (const PointGridCell& cell : m.PointGrid.Cells) entered += cell.Count;
   EXPECT_EQ(entered, c.points);
@@ -200,8 +204,8 @@ TEST(ModelDataTest, ReleaseTwiceAndCurrentDataArray) {
     EXPECT_EQ(m.PointNormals.Count(), 0);
     EXPECT_EQ(m.ElementCount(), 0);
     EXPECT_EQ(m.ElementNormals.Count(), 0);
-    EXPECT_EQ(m.PointGrid.CellCount, 0);
-    EXPECT_EQ(m.ElementGrid.CellCount, 0);
+    EXPECT_EQ(m.PointGrid.CellCount(), 0);
+    EXPECT_EQ(m.ElementGrid.CellCount(), 0);
     EXPECT_TRUE(m.PointMarks.empty());
     EXPECT_TRUE(m.TextureCoords.empty());
     EXPECT_TRUE(m.TextureElements.empty());

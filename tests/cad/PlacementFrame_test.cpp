@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TestSupport.h"
+
 #include <cmath>
 #include <vector>
 
@@ -28,6 +30,7 @@ struct FrameCase {
   PlacementFrame frame;
   std::vector<double> imageX, imageY, imageZ, imageO;  // images of (1,0,0), (0,1,0), (0,0,1), (0,0,0)
 };
+void PrintTo(const FrameCase& c, std::ostream* os) { *os << c.name; }
 
 class FrameMatrixTest : public ::testing::TestWithParam<FrameCase> {};
 
@@ -63,6 +66,7 @@ struct PlaneCase {
   double a, b, c, d;
   std::vector<double> origin, x, y;
 };
+void PrintTo(const PlaneCase& c, std::ostream* os) { *os << mirvex::test::Fields(c.a, c.b, c.c, c.d); }
 
 class PlaneTest : public ::testing::TestWithParam<PlaneCase> {};
 
@@ -146,6 +150,7 @@ struct ArrowCase {
   std::vector<std::vector<double>> arrows;  // in the circle's frame
   double start, end;                       // expected
 };
+void PrintTo(const ArrowCase& c, std::ostream* os) { *os << mirvex::test::Fields(c.arrows, c.start, c.end); }
 
 class FitArcTest : public ::testing::TestWithParam<ArrowCase> {};
 

@@ -1,6 +1,7 @@
 #include "files/SystemIniSettings.h"
 
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 #include "files/CIniFile.h"
@@ -241,6 +242,28 @@ TEST(SystemIniSettings, EveryKeyReadsAndWritesUnderItsName) {
   ASSERT_EQ(::unlink(ini.GetPath().c_str()), 0);
   s.Write(ini);
   EXPECT_EQ(ReadBytes(ini.GetPath()), text(false));
+}
+
+// Saving the settings replaces the file once, with every key in it.
+TEST(SystemIniSettings, WriteIsOneReplacementOfTheFile) {
+  IniTestFolders folders;
+  CIniFile ini;
+  WriteBytes(ini.GetPath(), "[Other]\nKeep=1\n");
+  int watch = inotify_init1(IN_NONBLOCK);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, GetFolderPath(ini.GetPath()).c_str(), IN_MOVED_TO), 0);
+  SystemIniSettings().Write(ini);
+  int replacements = 0;
+  alignas(inotify_event) char buffer[8192];
+  for (ssize_t n; (n = read(watch, buffer, sizeof buffer)) > 0;)
+    for (char* p = buffer; p < buffer + n; p += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(p)->len)
+      ++replacements;
+  close(watch);
+  EXPECT_EQ(replacements, 1);
+  const std::string text = ReadBytes(ini.GetPath());
+  EXPECT_NE(text.find("[Other]\nKeep=1\n"), std::string::npos);
+  EXPECT_NE(text.find("[Select2]\nLineColor="), std::string::npos);
+  EXPECT_NE(text.find("MarkerFontColor=0.000000,0.000000,0.000000\n"), std::string::npos);
 }
 
 TEST(SystemIniSettings, FileDialogState) {

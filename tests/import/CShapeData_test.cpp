@@ -123,8 +123,6 @@ TEST(CShapeData, DispatchByLowerCasedExtension) {
       {"a.igs", "Reading IGES files is not supported"},
       {"a.iges", "Reading IGES files is not supported"},
       {"A.IGES", "Reading IGES files is not supported"},
-      {"a.jww", "Reading JWW files is not supported"},
-      {"A.JWW", "Reading JWW files is not supported"},
       {"a.wrl", "Reading VRML files is not supported"},
       {"A.WRL", "Reading VRML files is not supported"},
   };
@@ -268,6 +266,56 @@ TEST(CShapeData, CadFileNeedsACadExtension) {
   EXPECT_FALSE(d.ReadCadFile("/x/drawing.dxf"));  // reader not in this build
   EXPECT_FALSE(d.ReadCadFile("/x/table.csv"));     // no CAD drawing
   EXPECT_EQ(d.GetDataKind(), 1);
+}
+
+TEST(CShapeData, JwwDrawingLoads) {
+  CShapeData d;
+  std::vector<std::string> messages;
+  ASSERT_TRUE(d.LoadFile(mirvex::test::DataPath("jww/drawing.jww"), messages, true, false));
+  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(d.GetDataKind(), 6);
+  EXPECT_EQ(d.FormatType, 300);
+  EXPECT_EQ(d.Model.Entities.Count(), 25);
+  // The outline (-1000, -1000)..(10000, 6000) and a placed block circle of
+  // radius 200 at (10000, 6000) beyond it.
+  const std::array<double, 6> box = d.GetBoundingBox();
+  const double expected[6] = {-1000, 10200, -1000, 6200, 0, 0};
+  for (int i = 0; i < 6; ++i) EXPECT_NEAR(box[static_cast<size_t>(i)], expected[i], 0.05) << i;
+
+  // A comma-separated table of FormatType 300 naming the drawing.
+  TempDir dir;
+  const std::string table = dir.File("cad.csv");
+  WriteBytes(table, "FormatType,300\nh1\nh2\n" + mirvex::test::DataPath("jww/drawing.jww") + "\n");
+  CShapeData t;
+  ASSERT_TRUE(t.LoadFile(table, messages, true, false));
+  EXPECT_EQ(t.GetDataKind(), 6);
+  EXPECT_EQ(t.Model.Entities.Count(), 25);
+}
+
+TEST(CShapeData, BadJwwFileSaysWhy) {
+  const std::string whole = mirvex::test::ReadBytes(mirvex::test::DataPath("jww/drawing.jww"));
+  std::string old = whole;
+  old[8] = static_cast<char>(699 & 0xFF);
+  old[9] = static_cast<char>(699 >> 8);
+  const struct {
+    std::string bytes;
+    const char* reason;
+  } cases[] = {{whole.substr(0, whole.size() - 100), "the file ends early (at byte "},
+               {old, "the file has version 699; only version 700 and later are read"},
+               {"0 0 0\n", "the file is no JWW drawing"}};
+  TempDir dir;
+  const std::string path = dir.File("PLAN.JWW");
+  for (const auto& c : cases) {
+    WriteBytes(path, c.bytes);
+    CShapeData d;
+    d.LanguageName = "English";
+    std::vector<std::string> messages;
+    EXPECT_FALSE(d.LoadFile(path, messages, true, false));
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0], "The JWW file can't be read: " + path);
+    EXPECT_EQ(messages[1].rfind(c.reason, 0), 0u) << messages[1];
+    EXPECT_TRUE(d.Model.Entities.Empty());
+  }
 }
 
 TEST(CShapeData, ReloadFromClipboardFailsBeforeClearing) {

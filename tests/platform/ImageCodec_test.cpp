@@ -5,6 +5,13 @@
 #include <random>
 #include <vector>
 
+namespace mirvex {
+void PrintTo(ImageFileFormat f, std::ostream* os) {
+  static const char* const kNames[] = {"Png", "Jpeg", "Gif", "Bmp", "Tiff"};
+  *os << kNames[static_cast<int>(f)];
+}
+}  // namespace mirvex
+
 namespace {
 
 using mirvex::ImageFileFormat;
@@ -50,7 +57,48 @@ TEST_P(CodecTest, RoundTripAndDamagedDataNeverCrash) {
 
 INSTANTIATE_TEST_SUITE_P(Formats, CodecTest,
                          ::testing::Values(ImageFileFormat::Png, ImageFileFormat::Jpeg, ImageFileFormat::Gif,
-                                           ImageFileFormat::Bmp, ImageFileFormat::Tiff));
+                                           ImageFileFormat::Bmp, ImageFileFormat::Tiff),
+                         ::testing::PrintToStringParamName());
+
+// Bytes between two markers only make the decoder warn; the picture is whole.
+TEST(CodecTest, JpegWithExtraneousBytesBeforeAMarkerDecodes) {
+  const int w = 16, h = 8;
+  std::vector<uint8_t> file;
+  ASSERT_TRUE(mirvex::EncodeImage(ImageFileFormat::Jpeg, Pattern(w, h).data(), w, h, file));
+  std::vector<uint8_t> clean, padded;
+  int32_t cw = 0, ch = 0, pw = 0, ph = 0;
+  ASSERT_TRUE(mirvex::DecodeImage(file.data(), file.size(), clean, cw, ch));
+  size_t sos = 2;
+  while (sos + 1 < file.size() && !(file[sos] == 0xFF && file[sos + 1] == 0xDA)) ++sos;
+  ASSERT_LT(sos + 1, file.size());
+  file.insert(file.begin() + static_cast<std::ptrdiff_t>(sos), {0x00, 0x17, 0x2A});
+  ASSERT_TRUE(mirvex::DecodeImage(file.data(), file.size(), padded, pw, ph));
+  EXPECT_EQ(padded, clean);
+}
+
+// Only the first frame of an animation is decoded: damage in a later frame
+// does not matter, and the first frame's own size is checked.
+TEST(CodecTest, GifDecodesTheFirstFrameOnly) {
+  const int w = 19, h = 7;
+  const std::vector<uint8_t> px = Pattern(w, h);
+  std::vector<uint8_t> file;
+  ASSERT_TRUE(mirvex::EncodeImage(ImageFileFormat::Gif, px.data(), w, h, file));
+  const size_t desc = 13 + ((file[10] & 0x80) ? 3 * (size_t{2} << (file[10] & 7)) : 0);
+  ASSERT_EQ(file[desc], 0x2C);
+  ASSERT_EQ(file.back(), 0x3B);
+  std::vector<uint8_t> animated(file.begin(), file.end() - 1);
+  animated.insert(animated.end(), file.begin() + static_cast<std::ptrdiff_t>(desc),
+                  file.begin() + static_cast<std::ptrdiff_t>(desc + 14));  // a second frame cut short
+  std::vector<uint8_t> back;
+  int32_t bw = 0, bh = 0;
+  ASSERT_TRUE(mirvex::DecodeImage(animated.data(), animated.size(), back, bw, bh));
+  EXPECT_EQ(back, px);
+
+  std::vector<uint8_t> huge = file;
+  for (size_t i = desc + 5; i < desc + 9; ++i) huge[i] = 0xFF;  // first frame 65535 x 65535
+  EXPECT_FALSE(mirvex::DecodeImage(huge.data(), huge.size(), back, bw, bh));
+  EXPECT_TRUE(back.empty());
+}
 
 TEST(CodecTest, RefusesEmptyAndOversizedPictures) {
   std::vector<uint8_t> out;

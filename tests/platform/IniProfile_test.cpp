@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "platform/TextEncoding.h"
 
 using mirvex::ReadProfileString;
 using mirvex::WriteProfileString;
@@ -26,6 +27,7 @@ struct ReadCase {
   const char* def;
   std::string expected;
 };
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
 
 class IniProfileRead : public ::testing::TestWithParam<ReadCase> {};
 
@@ -79,6 +81,7 @@ struct WriteCase {
   const char* value;
   std::string after;
 };
+void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.name; }
 
 class IniProfileWrite : public ::testing::TestWithParam<WriteCase> {};
 
@@ -134,6 +137,41 @@ TEST(IniProfile, WriteFailsWithoutTouchingWhatItCannotRead) {
   struct stat st;
   ASSERT_EQ(::stat(path.c_str(), &st), 0);
   EXPECT_TRUE(S_ISDIR(st.st_mode));
+}
+
+// One byte that is no UTF-8 (a Latin-1 folder name) spoils only its own line:
+// the other values read as written, and a save writes nothing but UTF-8.
+TEST(IniProfile, EachLineDecodesOnItsOwn) {
+  TempDir dir;
+  std::string path = dir.File("a.ini");
+  const std::string font = "\xEF\xBC\xAD\xEF\xBC\xB3 \xEF\xBC\xB0\xE3\x82\xB4\xE3\x82\xB7\xE3\x83\x83\xE3\x82\xAF";  // ＭＳ Ｐゴシック
+  WriteBytes(path, "[Dlg]\nInitialDir=/home/caf\xE9/\n[Select1]\nMarkerFontName=" + font +
+                       "\nLabel=\x93\xFA\x96\x7B\n");  // 日本 in CP932
+  EXPECT_EQ(ReadProfileString(path, "Select1", "MarkerFontName", ""), font);
+  EXPECT_EQ(ReadProfileString(path, "Select1", "Label", ""), "\xE6\x97\xA5\xE6\x9C\xAC");
+  ASSERT_TRUE(WriteProfileString(path, "Select1", "MarkerSize", "5"));
+  ASSERT_TRUE(WriteProfileString(path, "Select1", "Note", "caf\xE9"));  // a value that is no UTF-8 either
+  const std::string text = ReadBytes(path);
+  EXPECT_TRUE(mirvex::IsValidUtf8(text));
+  EXPECT_NE(text.find("MarkerFontName=" + font + "\n"), std::string::npos);
+  EXPECT_EQ(ReadProfileString(path, "Select1", "MarkerFontName", ""), font);
+}
+
+// A group of keys is one update: all keys reach the file in one rename, and
+// one key that cannot be written keeps the whole group out.
+TEST(IniProfile, GroupWritesAllOrNothing) {
+  TempDir dir;
+  std::string path = dir.File("a.ini");
+  WriteBytes(path, "[S]\nk=old\n");
+  struct stat before;
+  ASSERT_EQ(::stat(path.c_str(), &before), 0);
+  ASSERT_TRUE(mirvex::WriteProfileStrings(path, {{"S", "k", "1"}, {"T", "a", "2"}, {"S", "b", "3"}, {"T", "a", "4"}}));
+  EXPECT_EQ(ReadBytes(path), "[S]\nk=1\nb=3\n\n[T]\na=4\n");
+  struct stat after;
+  ASSERT_EQ(::stat(path.c_str(), &after), 0);
+  EXPECT_NE(before.st_ino, after.st_ino);  // replaced by a rename
+  EXPECT_FALSE(mirvex::WriteProfileStrings(path, {{"S", "k", "9"}, {"S", "bad=key", "9"}}));
+  EXPECT_EQ(ReadBytes(path), "[S]\nk=1\nb=3\n\n[T]\na=4\n");
 }
 
 // Writers in several threads and processes each set their own keys; every

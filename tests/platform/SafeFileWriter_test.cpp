@@ -1,6 +1,9 @@
 #include "platform/SafeFileWriter.h"
 
+#include <atomic>
 #include <csignal>
+#include <fstream>
+#include <thread>
 #include <dirent.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -83,6 +86,51 @@ TEST(SafeFileWriter, AFailedWriteKeepsTheOldFile) {
   EXPECT_EQ(WEXITSTATUS(status), 0) << "a truncated save was reported as success";
   EXPECT_EQ(ReadBytes(path), "good");
   EXPECT_EQ(EntryCount(dir.Path()), 1);
+}
+
+// Settings files are often links into a dotfiles folder: saving through the
+// link updates the real file and keeps the link.
+TEST(SafeFileWriter, SavingThroughALinkUpdatesTheRealFile) {
+  TempDir dir;
+  ASSERT_EQ(::mkdir(dir.File("real").c_str(), 0700), 0);
+  const std::string real = dir.File("real/settings.ini");
+  WriteBytes(real, "old");
+  ASSERT_EQ(::symlink("real/settings.ini", dir.File("hop").c_str()), 0);  // relative
+  ASSERT_EQ(::symlink(dir.File("hop").c_str(), dir.File("link.ini").c_str()), 0);  // absolute, to a link
+  ASSERT_TRUE(mirvex::WriteFileSafely(dir.File("link.ini"), "new"));
+  EXPECT_EQ(ReadBytes(real), "new");
+  struct stat st;
+  ASSERT_EQ(::lstat(dir.File("link.ini").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  ASSERT_EQ(::lstat(dir.File("hop").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(EntryCount(dir.File("real")), 1);  // no temporary left beside the real file
+  EXPECT_EQ(EntryCount(dir.Path()), 3);
+}
+
+// New files get 0666 under the umask, and saving never changes the umask
+// (other threads create files meanwhile).
+TEST(SafeFileWriter, NewFilesFollowTheUmaskWithoutChangingIt) {
+  TempDir dir;
+  const mode_t old = ::umask(027);
+  std::atomic<bool> done{false};
+  std::atomic<int> zeroSeen{0};
+  std::thread watcher([&] {
+    while (!done) {
+      std::ifstream status("/proc/self/status");
+      std::string line;
+      while (std::getline(status, line))
+        if (line.rfind("Umask:", 0) == 0 && line.find("0000") != std::string::npos) ++zeroSeen;
+    }
+  });
+  for (int i = 0; i < 300; ++i) ASSERT_TRUE(mirvex::WriteFileSafely(dir.File("n" + std::to_string(i)), "x"));
+  done = true;
+  watcher.join();
+  struct stat st;
+  ASSERT_EQ(::stat(dir.File("n0").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_EQ(zeroSeen, 0);
+  ::umask(old);
 }
 
 }  // namespace

@@ -23,6 +23,10 @@ TEST(TextEncoding, Utf8PassesAndCp932IsDecoded) {
     EXPECT_EQ(DecodeToUtf8(c.bytes), c.utf8);
     EXPECT_TRUE(IsValidUtf8(DecodeToUtf8(c.bytes)));
   }
+  // Half-width katakana that also read as UTF-8: decoded as CP932 on request.
+  EXPECT_EQ(DecodeToUtf8("\xDB\xB1"), "\xDB\xB1");
+  EXPECT_EQ(DecodeCp932ToUtf8("\xDB\xB1"), "\xEF\xBE\x9B\xEF\xBD\xB1");
+  EXPECT_EQ(DecodeCp932ToUtf8("\x93\xFA"), "\xE6\x97\xA5");
   EXPECT_FALSE(IsValidUtf8("\xC0\xAF"));          // overlong
   EXPECT_FALSE(IsValidUtf8("\xED\xA0\x80"));      // surrogate
   EXPECT_FALSE(IsValidUtf8("\xE3\x81"));          // cut short

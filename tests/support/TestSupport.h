@@ -1,7 +1,10 @@
 #pragma once
 // Small helpers shared by the unit tests.
+#include <ostream>
+#include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace mirvex::test {
 
@@ -41,5 +44,34 @@ class ScopedEnv {
   std::string old_;
   bool hadOld_ = false;
 };
+
+// The fields of a table row as "{a, b, {c, d}}", for parameterised tests to
+// print their cases by value instead of as raw bytes.
+template <class T>
+void PrintField(std::ostream& os, const T& v) {
+  os << v;
+}
+template <class T>
+void PrintField(std::ostream& os, const std::vector<T>& v) {
+  os << '{';
+  for (size_t i = 0; i < v.size(); ++i) {
+    if (i) os << ", ";
+    PrintField(os, v[i]);
+  }
+  os << '}';
+}
+template <class T, size_t N>
+void PrintField(std::ostream& os, const T (&v)[N]) {
+  PrintField(os, std::vector<T>(v, v + N));
+}
+template <class... T>
+std::string Fields(const T&... v) {
+  std::ostringstream os;
+  os << '{';
+  int n = 0;
+  ((os << (n++ ? ", " : ""), PrintField(os, v)), ...);
+  os << '}';
+  return os.str();
+}
 
 }  // namespace mirvex::test

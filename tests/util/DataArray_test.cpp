@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TestSupport.h"
+
 #include <vector>
 
 namespace {
@@ -12,6 +14,7 @@ struct RowCase {
   double value;
   double magnitude;
 };
+void PrintTo(const RowCase& c, std::ostream* os) { *os << mirvex::test::Fields(c.kind, c.row); }
 
 class DataArrayRowTest : public ::testing::TestWithParam<RowCase> {};
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TestSupport.h"
+
 #include <cmath>
 #include <vector>
 
@@ -65,6 +67,7 @@ struct FoldCase {
   double featureAngle;
   bool feature;
 };
+void PrintTo(const FoldCase& c, std::ostream* os) { *os << mirvex::test::Fields(c.normalAngleDeg, c.featureAngle); }
 
 class FoldTest : public ::testing::TestWithParam<FoldCase> {};
 

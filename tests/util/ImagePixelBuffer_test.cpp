@@ -94,6 +94,7 @@ struct LoadCase {
   bool blocks;          // the block picture (JPEG) instead of the small one
   int tolerance;
 };
+void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
 
 class ImageLoadTest : public ::testing::TestWithParam<LoadCase> {};
 
@@ -237,6 +238,7 @@ struct SaveCase {
   bool blocks;
   double maxRmse;  // normalised root-mean-square error allowed by compare
 };
+void PrintTo(const SaveCase& c, std::ostream* os) { *os << c.file; }
 
 class ImageSaveTest : public ::testing::TestWithParam<SaveCase> {};
 

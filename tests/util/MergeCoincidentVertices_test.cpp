@@ -10,6 +10,12 @@
 
 #include "util/MergeCoincidentVertices.h"
 
+namespace merge_detail {
+// The float merge without folding, kept in the library for these tests only.
+bool MergeCoincidentPointsUnfolded(const float* xyz, std::size_t count, std::vector<float>& kept,
+                                   std::vector<int32_t>& newIndex);
+}  // namespace merge_detail
+
 namespace {
 
 std::vector<VertexRecord> Records(const std::vector<std::vector<double>>& points) {
@@ -30,14 +36,16 @@ std::vector<int32_t> NewIndices(const std::vector<VertexRemap>& remap) {
 // The merge as written: a comparison sort with VertexLess, the walk against
 // the last kept vertex, the pairs sorted by input index. Only meaningful on
 // data where VertexLess is a strict weak ordering; the stable sort leaves
-// exact duplicates in input order. Uses the tolerances of the last merge.
-void LiteralMerge(std::vector<VertexRecord>& v, std::vector<VertexRemap>& remap) {
+// exact duplicates in input order. Uses the tolerances of the merge that
+// `tol` came from.
+void LiteralMerge(std::vector<VertexRecord>& v, std::vector<VertexRemap>& remap, const MergeTolerance& tol) {
   for (size_t i = 0; i < v.size(); ++i) v[i].Index = static_cast<int32_t>(i);
-  std::stable_sort(v.begin(), v.end(), VertexLess);
+  std::stable_sort(v.begin(), v.end(),
+                   [&tol](const VertexRecord& a, const VertexRecord& b) { return VertexLess(a, b, tol); });
   std::vector<VertexRecord> kept{v[0]};
   remap.push_back(VertexRemap{0, v[0].Index});
   for (size_t i = 1; i < v.size(); ++i) {
-    if (!PointsCoincide(v[i], kept.back())) kept.push_back(v[i]);
+    if (!PointsCoincide(v[i], kept.back(), tol)) kept.push_back(v[i]);
     remap.push_back(VertexRemap{static_cast<int32_t>(kept.size() - 1), v[i].Index});
   }
   std::stable_sort(remap.begin(), remap.end(),
@@ -112,23 +120,29 @@ TEST(MergeCoincidentVerticesTest, BoxTolerancesAndTheirLifetime) {
   EXPECT_EQ(remap[0].NewIndex, 42);
   EXPECT_EQ(remap[1].InputIndex, 0);
 
-  // Tolerances stay until the next merge: 2e-5 in x, 4e-5 in y, DBL_MIN in z.
+  // The merge's tolerances: 2e-5 in x, 4e-5 in y, DBL_MIN in z.
+  MergeTolerance tol;
+  std::vector<VertexRecord> again = Records({{1, -2, 5}, {3, 2, 5}, {2, 0, 5}});
+  std::vector<VertexRemap> againRemap;
+  ASSERT_TRUE(MergeCoincidentVertices(again, againRemap, nullptr, &tol));
   const VertexRecord a{0, 0, 0, 0};
-  EXPECT_TRUE(PointsCoincide(a, VertexRecord{1.9e-5, 3.9e-5, 0, 1}));
-  EXPECT_FALSE(PointsCoincide(a, VertexRecord{2.1e-5, 0, 0, 1}));
-  EXPECT_FALSE(PointsCoincide(a, VertexRecord{0, 4.1e-5, 0, 1}));
-  EXPECT_FALSE(PointsCoincide(a, VertexRecord{0, 0, DBL_MIN, 1}));
-  EXPECT_TRUE(PointsCoincide(a, VertexRecord{0, 0, DBL_MIN / 2, 1}));
-  EXPECT_TRUE(VertexLess(VertexRecord{0, 1, 0, 0}, VertexRecord{1e-5, 0, 0, 1}));  // x near-equal: y decides
-  EXPECT_TRUE(VertexLess(VertexRecord{1, 0, 0, 0}, VertexRecord{0, 1, 1, 1}));
-  EXPECT_FALSE(VertexLess(a, a));
+  EXPECT_TRUE(PointsCoincide(a, VertexRecord{1.9e-5, 3.9e-5, 0, 1}, tol));
+  EXPECT_FALSE(PointsCoincide(a, VertexRecord{2.1e-5, 0, 0, 1}, tol));
+  EXPECT_FALSE(PointsCoincide(a, VertexRecord{0, 4.1e-5, 0, 1}, tol));
+  EXPECT_FALSE(PointsCoincide(a, VertexRecord{0, 0, DBL_MIN, 1}, tol));
+  EXPECT_TRUE(PointsCoincide(a, VertexRecord{0, 0, DBL_MIN / 2, 1}, tol));
+  EXPECT_TRUE(VertexLess(VertexRecord{0, 1, 0, 0}, VertexRecord{1e-5, 0, 0, 1}, tol));  // x near-equal: y decides
+  EXPECT_TRUE(VertexLess(VertexRecord{1, 0, 0, 0}, VertexRecord{0, 1, 1, 1}, tol));
+  EXPECT_FALSE(VertexLess(a, a, tol));
 
   std::vector<VertexRecord> empty;
   std::vector<VertexRemap> none;
-  EXPECT_TRUE(MergeCoincidentVertices(empty, none, box));
+  MergeTolerance untouched;
+  untouched.Axis[0] = 7.0;
+  EXPECT_TRUE(MergeCoincidentVertices(empty, none, box, &untouched));
   EXPECT_TRUE(empty.empty());
   EXPECT_TRUE(none.empty());
-  EXPECT_TRUE(PointsCoincide(a, VertexRecord{1.9e-5, 3.9e-5, 0, 1}));  // an empty list sets nothing
+  EXPECT_EQ(untouched.Axis[0], 7.0);  // an empty list sets nothing
 }
 
 // Triangle soup over a lattice (spacing 1000 in a box of 100000, so the
@@ -165,10 +179,11 @@ TEST(MergeCoincidentVerticesTest, SoupMatchesTheLiteralMergeInEveryForm) {
     std::vector<VertexRecord> v = soup;
     std::vector<VertexRemap> remap;
     double box[6];
-    ASSERT_TRUE(MergeCoincidentVertices(v, remap, box));
+    MergeTolerance tol;
+    ASSERT_TRUE(MergeCoincidentVertices(v, remap, box, &tol));
     std::vector<VertexRecord> ref = soup;
     std::vector<VertexRemap> refRemap;
-    LiteralMerge(ref, refRemap);
+    LiteralMerge(ref, refRemap, tol);
     ExpectSameRecords(v, ref);
     EXPECT_EQ(NewIndices(remap), NewIndices(refRemap));
     EXPECT_LT(v.size(), soup.size() / 2);
@@ -217,7 +232,8 @@ TEST(MergeCoincidentVerticesTest, InconsistentDataStaysSound) {
   for (const auto& input : sets) {
     std::vector<VertexRecord> v = input;
     std::vector<VertexRemap> remap;
-    ASSERT_TRUE(MergeCoincidentVertices(v, remap));
+    MergeTolerance tol;
+    ASSERT_TRUE(MergeCoincidentVertices(v, remap, nullptr, &tol));
     ASSERT_EQ(remap.size(), input.size());
     std::vector<bool> seen(input.size());
     for (const VertexRecord& r : v) {
@@ -231,7 +247,7 @@ TEST(MergeCoincidentVerticesTest, InconsistentDataStaysSound) {
       ASSERT_GE(n, 0);
       ASSERT_LT(n, static_cast<int32_t>(v.size()));
       VertexRecord in = input[i];
-      EXPECT_TRUE(v[n].Index == static_cast<int32_t>(i) || PointsCoincide(in, v[n])) << i;
+      EXPECT_TRUE(v[n].Index == static_cast<int32_t>(i) || PointsCoincide(in, v[n], tol)) << i;
     }
   }
 }

@@ -17,7 +17,7 @@ std::vector<int32_t> CellItems(const PointGridBase& grid, int32_t cell) {
 
 TEST(PointGrid3DTest, DefaultIsOneEmptyUnitCell) {
   PointGrid3D grid;
-  EXPECT_EQ(grid.CellCount, 0);
+  EXPECT_EQ(grid.CellCount(), 0);
   EXPECT_EQ(grid.NX * grid.NY * grid.NZ, 1);
   EXPECT_EQ(grid.XMax, 1.0);
   EXPECT_EQ(grid.CellSizeZ, 1.0);
@@ -52,8 +52,8 @@ TEST(PointGrid3DTest, BuildSizesCellsFromTheLargestExtent) {
     EXPECT_EQ(grid.NX, c.nx) << c.n;
     EXPECT_EQ(grid.NY, c.ny) << c.n;
     EXPECT_EQ(grid.NZ, c.nz) << c.n;
-    EXPECT_EQ(grid.CellCount, c.nx * c.ny * c.nz);
-    EXPECT_EQ(static_cast<int32_t>(grid.Cells.size()), grid.CellCount);
+    EXPECT_EQ(grid.CellCount(), c.nx * c.ny * c.nz);
+    EXPECT_EQ(static_cast<int32_t>(grid.Cells.size()), grid.CellCount());
     if (std::isfinite(c.cellSize) && c.cellSize > 0) {
       EXPECT_EQ(grid.XMin, c.box[0] - c.cellSize);
       EXPECT_EQ(grid.ZMax, c.box[5] + c.cellSize);
@@ -140,7 +140,7 @@ TEST(PointGrid3DTest, ClearAndRebuild) {
   EXPECT_TRUE(grid.Nodes.empty());
   for (const PointGridCell& c : grid.Cells) EXPECT_EQ(c.Count, 0);
   grid.Clear();
-  EXPECT_EQ(grid.CellCount, 0);
+  EXPECT_EQ(grid.CellCount(), 0);
   EXPECT_TRUE(grid.Cells.empty());
   EXPECT_FALSE(grid.Insert(0, p));
   EXPECT_FALSE(grid.Append(0, 0));
@@ -150,7 +150,7 @@ TEST(PointGrid3DTest, TooManyCellsFailsWithAnEmptyGrid) {
   PointGrid3D grid;
   const double box[6] = {0, 1, 0, 1, 0, 1};
   EXPECT_FALSE(grid.Build(box, std::size_t{1} << 40));  // about 10^10 cells
-  EXPECT_EQ(grid.CellCount, 0);
+  EXPECT_EQ(grid.CellCount(), 0);
   EXPECT_TRUE(grid.Cells.empty());
 }
 
@@ -163,7 +163,7 @@ TEST(PointGrid2DTest, BuildUsesTheSameCubeRootAndClamps) {
   EXPECT_EQ(grid.CellSizeY, grid.CellSizeX);
   EXPECT_EQ(grid.NX, 4);
   EXPECT_EQ(grid.NY, 4);
-  EXPECT_EQ(grid.CellCount, 16);
+  EXPECT_EQ(grid.CellCount(), 16);
   EXPECT_EQ(grid.CellIndex(0.0, 0.0), 1 * 4 + 1);
   EXPECT_EQ(grid.CellIndex(1.0, 1.0), 3 * 4 + 3);  // maximum corner: the border cell, still in the grid
   EXPECT_EQ(grid.CellIndex(-9, 9), 3 * 4 + 0);
@@ -177,7 +177,7 @@ TEST(PointGrid2DTest, BuildUsesTheSameCubeRootAndClamps) {
   PointGrid2D empty;
   const double flat[4] = {1, 1, 1, 1};
   ASSERT_TRUE(empty.Build(flat, 0));
-  EXPECT_EQ(empty.CellCount, 1);
+  EXPECT_EQ(empty.CellCount(), 1);
   EXPECT_EQ(empty.CellIndex(5, -5), 0);
   empty.Clear();
   EXPECT_EQ(empty.CellIndex(0, 0), -1);

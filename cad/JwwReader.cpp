@@ -1,0 +1,530 @@
+#include "JwwReader.h"
+
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <new>
+#include <utility>
+
+namespace {
+
+enum class JwwClass { Line, Arc, Point, Text, Dimension, Solid, Insert, List };
+
+bool ClassFromName(const std::string& name, JwwClass& cls) {
+  static const struct {
+    const char* name;
+    JwwClass cls;
+  } kClasses[] = {
+      {"CDataSen", JwwClass::Line},          {"CDataEnko", JwwClass::Arc},  {"CDataTen", JwwClass::Point},
+      {"CDataMoji", JwwClass::Text},         {"CDataSunpou", JwwClass::Dimension},
+      {"CDataSolid", JwwClass::Solid},       {"CDataBlock", JwwClass::Insert},
+      {"CDataList", JwwClass::List},
+  };
+  for (const auto& c : kClasses) {
+    if (name == c.name) {
+      cls = c.cls;
+      return true;
+    }
+  }
+  return false;
+}
+
+// One slot of the archive's index table, shared by classes and objects
+// through the whole file. Slot 0 is the null object.
+struct IndexEntry {
+  bool IsClass = false;
+  bool IsNull = true;
+  JwwClass Class = JwwClass::Line;
+  int32_t SetId = -1;    // objects: -1 the drawing, else the block definition
+  size_t Position = 0;  // objects: in the list of their kind (definitions: in BlockDefs)
+};
+
+// The header fields and the object archive of a file in memory. Every read
+// is checked against the bytes left first.
+class ArchiveParser {
+ public:
+  ArchiveParser(JwwDocument& document, const uint8_t* data, size_t size)
+      : doc_(document), data_(data), size_(size) {
+    entries_.emplace_back();
+  }
+
+  bool Header();
+  // One object list into the drawing (-1) or a block definition; the block
+  // list takes definitions only.
+  bool ObjectList(int32_t setId, bool blockList, int depth);
+
+  JwwReader::ErrorCode Error = JwwReader::NoError;
+  int64_t ErrorOffset = -1;
+  uint64_t ErrorValue = 0;
+  std::string ErrorName;
+
+ private:
+  bool Fail(JwwReader::ErrorCode code, int64_t offset, uint64_t value = 0) {
+    Error = code;
+    ErrorOffset = offset;
+    ErrorValue = value;
+    return false;
+  }
+  size_t Left() const { return size_ - pos_; }
+  bool Need(size_t n) {
+    if (n <= Left()) return true;
+    return Fail(JwwReader::Truncated, static_cast<int64_t>(pos_));
+  }
+  bool Skip(size_t n) {
+    if (!Need(n)) return false;
+    pos_ += n;
+    return true;
+  }
+  // Unchecked reads; callers call Need first.
+  uint8_t U8() { return data_[pos_++]; }
+  uint16_t U16() {
+    const uint16_t v = static_cast<uint16_t>(data_[pos_] | (data_[pos_ + 1] << 8));
+    pos_ += 2;
+    return v;
+  }
+  uint32_t U32() {
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = (v << 8) | data_[pos_ + static_cast<size_t>(i)];
+    pos_ += 4;
+    return v;
+  }
+  double F64() {
+    uint64_t bits = 0;
+    for (int i = 7; i >= 0; --i) bits = (bits << 8) | data_[pos_ + static_cast<size_t>(i)];
+    pos_ += 8;
+    double v;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+  }
+
+  bool String(std::string& out);
+  bool EntityHeader(JwwEntityHeader& h);
+  bool Line(JwwLine& r);
+  bool Arc(JwwArc& r);
+  bool Point(JwwPoint& r);
+  bool Text(JwwText& r);
+  bool Dimension(JwwDimension& r);
+  bool Solid(JwwSolid& r);
+  bool Insert(JwwBlockInsert& r);
+  bool NewClass(int64_t tagOffset);
+  bool Object(JwwClass cls, int32_t setId, int depth);
+  bool BlockDef(int depth);
+  bool CopyObject(const IndexEntry& entry, int32_t setId);
+
+  JwwRecordSet& Set(int32_t setId) {
+    return setId < 0 ? doc_.Records : doc_.BlockDefs[static_cast<size_t>(setId)].Records;
+  }
+  // Takes the next index for a new record of the set's list, then reads it.
+  template <typename Record>
+  bool AddRecord(JwwClass cls, int32_t setId, std::vector<Record>& (*list)(JwwRecordSet&),
+                 bool (ArchiveParser::*read)(Record&)) {
+    IndexEntry e;
+    e.IsNull = false;
+    e.Class = cls;
+    e.SetId = setId;
+    e.Position = list(Set(setId)).size();
+    entries_.push_back(e);
+    Record r;
+    if (!(this->*read)(r)) return false;
+    list(Set(setId)).push_back(std::move(r));
+    return true;
+  }
+
+  JwwDocument& doc_;
+  const uint8_t* data_;
+  size_t size_;
+  size_t pos_ = 0;
+  std::vector<IndexEntry> entries_;
+};
+
+std::vector<JwwLine>& Lines(JwwRecordSet& s) { return s.Lines; }
+std::vector<JwwArc>& Arcs(JwwRecordSet& s) { return s.Arcs; }
+std::vector<JwwPoint>& Points(JwwRecordSet& s) { return s.Points; }
+std::vector<JwwText>& Texts(JwwRecordSet& s) { return s.Texts; }
+std::vector<JwwDimension>& Dimensions(JwwRecordSet& s) { return s.Dimensions; }
+std::vector<JwwSolid>& Solids(JwwRecordSet& s) { return s.Solids; }
+std::vector<JwwBlockInsert>& Inserts(JwwRecordSet& s) { return s.Inserts; }
+
+// A record already read, appended once more to a list (the archive's
+// reference to an object it holds twice).
+template <typename Record>
+void AppendCopy(std::vector<Record>& from, size_t position, std::vector<Record>& to) {
+  Record copy = from[position];
+  to.push_back(std::move(copy));
+}
+
+bool ArchiveParser::String(std::string& out) {
+  if (!Need(1)) return false;
+  const size_t n = U8();
+  if (n >= 128) return Fail(JwwReader::LongString, static_cast<int64_t>(pos_ - 1), n);
+  if (!Need(n)) return false;
+  const char* p = reinterpret_cast<const char*>(data_ + pos_);
+  out.assign(p, strnlen(p, n));
+  pos_ += n;
+  return true;
+}
+
+bool ArchiveParser::Header() {
+  if (size_ < 8 || std::memcmp(data_, "JwwData.", 8) != 0) return Fail(JwwReader::NotJww, -1);
+  pos_ = 8;
+  if (!Need(4)) return false;
+  doc_.Version = U32();
+  if (doc_.Version < 700) return Fail(JwwReader::OldVersion, 8, doc_.Version);
+  std::string unused;
+  if (!String(unused) || !Skip(8)) return false;
+  for (JwwLayerGroup& g : doc_.LayerGroups) {
+    if (!Need(148)) return false;
+    g.State = U32();
+    g.WriteLayer = U32();
+    g.Scale = F64();
+    g.Protection = U32();
+    for (JwwLayer& layer : g.Layers) {
+      layer.State = U32();
+      layer.Protection = U32();
+    }
+  }
+  if (!Skip(56 + 20 + 4 + 4 + 24 + 4 + 4 + 40)) return false;
+  for (JwwLayerGroup& g : doc_.LayerGroups)
+    for (JwwLayer& layer : g.Layers)
+      if (!String(layer.Name)) return false;
+  for (JwwLayerGroup& g : doc_.LayerGroups)
+    if (!String(g.Name)) return false;
+  if (!Skip(16 + 4 + 8 + 16 + 4 + 24 + 24) || !Skip(8 * 28) || !Skip(24 + 4 + 24 + 4 + 80 + 8 + 80 + 8 + 8) ||
+      !Skip(8 * 16) || !Skip(8 + 8) || !Skip(8 * 16 + 5 * 20 + 4 * 16) || !Skip(48 + 16 + 72 + 8) ||
+      !Skip(257 * 8))
+    return false;
+  for (int i = 0; i < 257; ++i)
+    if (!String(unused) || !Skip(16)) return false;
+  if (!Skip(33 * 16)) return false;
+  for (int i = 0; i < 33; ++i)
+    if (!String(unused) || !Skip(84)) return false;
+  return Skip(10 * 28 + 24 + 8 + 16 + 4 + 48);
+}
+
+bool ArchiveParser::EntityHeader(JwwEntityHeader& h) {
+  if (!Need(15)) return false;
+  h.Group = U32();
+  h.PenStyle = U8();
+  h.PenColor = U16();
+  h.PenWidth = U16();
+  h.Layer = U16();
+  h.LayerGroup = U16();
+  h.Flags = U16();
+  return true;
+}
+
+bool ArchiveParser::Line(JwwLine& r) {
+  if (!EntityHeader(r.Header) || !Need(32)) return false;
+  r.StartX = F64();
+  r.StartY = F64();
+  r.EndX = F64();
+  r.EndY = F64();
+  return true;
+}
+
+bool ArchiveParser::Arc(JwwArc& r) {
+  if (!EntityHeader(r.Header) || !Need(7 * 8 + 4)) return false;
+  r.CenterX = F64();
+  r.CenterY = F64();
+  r.Radius = F64();
+  r.StartAngle = F64();
+  r.SweepAngle = F64();
+  r.TiltAngle = F64();
+  r.Flattening = F64();
+  r.FullCircle = U32();
+  return true;
+}
+
+bool ArchiveParser::Point(JwwPoint& r) {
+  if (!EntityHeader(r.Header) || !Need(2 * 8 + 4)) return false;
+  r.X = F64();
+  r.Y = F64();
+  r.Flag = U32();
+  if (r.Header.PenStyle == 100) {
+    if (!Need(4 + 2 * 8)) return false;
+    r.Code = static_cast<int32_t>(U32());
+    r.Extra[0] = F64();
+    r.Extra[1] = F64();
+  }
+  return true;
+}
+
+bool ArchiveParser::Text(JwwText& r) {
+  if (!EntityHeader(r.Header) || !Need(4 * 8 + 4 + 4 * 8)) return false;
+  r.StartX = F64();
+  r.StartY = F64();
+  r.EndX = F64();
+  r.EndY = F64();
+  r.Kind = U32();
+  r.SizeX = F64();
+  r.SizeY = F64();
+  r.Spacing = F64();
+  r.Angle = F64();
+  return String(r.FontName) && String(r.Text);
+}
+
+bool ArchiveParser::Dimension(JwwDimension& r) {
+  if (!EntityHeader(r.Header) || !Line(r.Line) || !Text(r.Text) || !Need(2)) return false;
+  r.SxfMode = U16();
+  for (JwwLine& l : r.AuxLines)
+    if (!Line(l)) return false;
+  for (JwwPoint& p : r.AuxPoints)
+    if (!Point(p)) return false;
+  return true;
+}
+
+bool ArchiveParser::Solid(JwwSolid& r) {
+  if (!EntityHeader(r.Header) || !Need(8 * 8)) return false;
+  for (double& c : r.Corners) c = F64();
+  if (r.Header.PenColor == 10) {
+    if (!Need(4)) return false;
+    r.Color = U32();
+  }
+  return true;
+}
+
+bool ArchiveParser::Insert(JwwBlockInsert& r) {
+  if (!EntityHeader(r.Header) || !Need(5 * 8 + 4)) return false;
+  r.X = F64();
+  r.Y = F64();
+  r.ScaleX = F64();
+  r.ScaleY = F64();
+  r.Angle = F64();
+  r.BlockNumber = U32();
+  return true;
+}
+
+// A block definition: its header, number, two more values, name and its own
+// object list.
+bool ArchiveParser::BlockDef(int depth) {
+  if (doc_.BlockDefs.size() >= static_cast<size_t>(INT32_MAX))
+    return Fail(JwwReader::CountTooLarge, static_cast<int64_t>(pos_), doc_.BlockDefs.size());
+  IndexEntry e;
+  e.IsNull = false;
+  e.Class = JwwClass::List;
+  e.Position = doc_.BlockDefs.size();
+  entries_.push_back(e);
+  JwwBlockDef def;
+  if (!EntityHeader(def.Header) || !Need(12)) return false;
+  def.Number = U32();
+  def.Referenced = U32();
+  def.Time = U32();
+  if (!String(def.Name)) return false;
+  doc_.BlockDefs.push_back(std::move(def));
+  return ObjectList(static_cast<int32_t>(e.Position), false, depth + 1);
+}
+
+bool ArchiveParser::Object(JwwClass cls, int32_t setId, int depth) {
+  switch (cls) {
+    case JwwClass::Line: return AddRecord(cls, setId, Lines, &ArchiveParser::Line);
+    case JwwClass::Arc: return AddRecord(cls, setId, Arcs, &ArchiveParser::Arc);
+    case JwwClass::Point: return AddRecord(cls, setId, Points, &ArchiveParser::Point);
+    case JwwClass::Text: return AddRecord(cls, setId, Texts, &ArchiveParser::Text);
+    case JwwClass::Dimension: return AddRecord(cls, setId, Dimensions, &ArchiveParser::Dimension);
+    case JwwClass::Solid: return AddRecord(cls, setId, Solids, &ArchiveParser::Solid);
+    case JwwClass::Insert: return AddRecord(cls, setId, Inserts, &ArchiveParser::Insert);
+    case JwwClass::List: return BlockDef(depth);
+  }
+  return false;
+}
+
+bool ArchiveParser::CopyObject(const IndexEntry& e, int32_t setId) {
+  if (e.Class == JwwClass::List) return true;  // the definition exists once
+  JwwRecordSet& from = Set(e.SetId);
+  JwwRecordSet& to = Set(setId);
+  switch (e.Class) {
+    case JwwClass::Line: AppendCopy(from.Lines, e.Position, to.Lines); break;
+    case JwwClass::Arc: AppendCopy(from.Arcs, e.Position, to.Arcs); break;
+    case JwwClass::Point: AppendCopy(from.Points, e.Position, to.Points); break;
+    case JwwClass::Text: AppendCopy(from.Texts, e.Position, to.Texts); break;
+    case JwwClass::Dimension: AppendCopy(from.Dimensions, e.Position, to.Dimensions); break;
+    case JwwClass::Solid: AppendCopy(from.Solids, e.Position, to.Solids); break;
+    case JwwClass::Insert: AppendCopy(from.Inserts, e.Position, to.Inserts); break;
+    case JwwClass::List: break;
+  }
+  return true;
+}
+
+bool ArchiveParser::NewClass(int64_t tagOffset) {
+  if (!Need(4)) return false;
+  U16();  // schema
+  const size_t length = U16();
+  if (length >= 1024) return Fail(JwwReader::LongClassName, tagOffset, length);
+  if (!Need(length)) return false;
+  const std::string name(reinterpret_cast<const char*>(data_ + pos_), length);
+  pos_ += length;
+  IndexEntry e;
+  e.IsNull = false;
+  e.IsClass = true;
+  if (!ClassFromName(name, e.Class)) {
+    // Its data has no known length, so nothing after it can be read.
+    ErrorName = name;
+    return Fail(JwwReader::UnknownClass, tagOffset);
+  }
+  entries_.push_back(e);
+  return true;
+}
+
+bool ArchiveParser::ObjectList(int32_t setId, bool blockList, int depth) {
+  if (depth > JwwReader::kMaxListDepth) return Fail(JwwReader::ListsTooDeep, static_cast<int64_t>(pos_));
+  const int64_t countAt = static_cast<int64_t>(pos_);
+  if (!Need(2)) return false;
+  uint64_t count = U16();
+  if (count == 0xFFFF) {
+    if (!Need(4)) return false;
+    count = U32();
+  }
+  // Every object takes at least its 2-byte tag.
+  if (count > Left() / 2) return Fail(JwwReader::CountTooLarge, countAt, count);
+  for (uint64_t i = 0; i < count; ++i) {
+    const int64_t tagAt = static_cast<int64_t>(pos_);
+    if (!Need(2)) return false;
+    const uint16_t tag = U16();
+    uint32_t index;
+    bool classTag;
+    if (tag == 0xFFFF) {
+      if (!NewClass(tagAt)) return false;
+      index = static_cast<uint32_t>(entries_.size() - 1);
+      classTag = true;
+    } else if (tag == 0x7FFF) {
+      if (!Need(4)) return false;
+      const uint32_t big = U32();
+      classTag = (big & 0x80000000u) != 0;
+      index = big & 0x7FFFFFFFu;
+    } else {
+      classTag = (tag & 0x8000) != 0;
+      index = tag & 0x7FFFu;
+    }
+    if (!classTag) {
+      // A reference to an object already read; no data follows.
+      if (index >= entries_.size() || entries_[index].IsClass)
+        return Fail(JwwReader::UnknownObjectIndex, tagAt, index);
+      const IndexEntry e = entries_[index];
+      if (e.IsNull) continue;
+      if (blockList && e.Class != JwwClass::List) return Fail(JwwReader::NotABlockDef, tagAt);
+      if (!CopyObject(e, setId)) return false;
+      continue;
+    }
+    if (index == 0 || index >= entries_.size() || !entries_[index].IsClass)
+      return Fail(JwwReader::UnknownClassIndex, tagAt, index);
+    const JwwClass cls = entries_[index].Class;
+    if (blockList && cls != JwwClass::List) return Fail(JwwReader::NotABlockDef, tagAt);
+    if (!Object(cls, setId, depth)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void JwwDocument::Clear() {
+  Version = 0;
+  for (JwwLayerGroup& g : LayerGroups) g = JwwLayerGroup();
+  Records = JwwRecordSet();
+  BlockDefs.clear();
+}
+
+const JwwLayerGroup& JwwReader::GetLayerGroup(const JwwDocument& document, uint32_t index) {
+  static const JwwLayerGroup kDefault;
+  return index < 16 ? document.LayerGroups[index] : kDefault;
+}
+
+bool JwwReader::Fail(ErrorCode code, int64_t offset, uint64_t value) {
+  Error = code;
+  ErrorOffset = offset;
+  ErrorValue = value;
+  return false;
+}
+
+bool JwwReader::ReadBytes(JwwDocument& document, const uint8_t* data, size_t size) {
+  Error = NoError;
+  ErrorOffset = -1;
+  ErrorValue = 0;
+  ErrorName.clear();
+  try {
+    ArchiveParser parser(document, data, size);
+    if (parser.Header() && parser.ObjectList(-1, false, 0) && parser.ObjectList(-1, true, 0)) return true;
+    Error = parser.Error;
+    ErrorOffset = parser.ErrorOffset;
+    ErrorValue = parser.ErrorValue;
+    ErrorName = parser.ErrorName;
+    return false;
+  } catch (const std::bad_alloc&) {
+    return Fail(OutOfMemory);
+  }
+}
+
+bool JwwReader::ReadFile(JwwDocument& document, const std::string& path) {
+  std::vector<uint8_t> bytes;
+  try {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return Fail(CannotOpen);
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.seekg(0, std::ios::beg);
+    if (size < 0 || !in) return Fail(CannotOpen);
+    bytes.resize(static_cast<size_t>(size));
+    if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), size)) return Fail(CannotOpen);
+  } catch (const std::bad_alloc&) {
+    return Fail(OutOfMemory);
+  } catch (const std::length_error&) {
+    return Fail(OutOfMemory);
+  }
+  return ReadBytes(document, bytes.data(), bytes.size());
+}
+
+std::string JwwReader::ErrorText(bool japanese) const {
+  const std::string value = std::to_string(ErrorValue);
+  std::string text;
+  switch (Error) {
+    case NoError: return std::string();
+    case CannotOpen: text = japanese ? "ファイルを開けません" : "the file can't be opened"; break;
+    case NotJww:
+      text = japanese ? "JWWファイルではありません" : "the file is no JWW drawing (no \"JwwData.\" signature)";
+      break;
+    case OldVersion:
+      text = japanese ? "バージョン" + value + "のファイルです (700以降のみ読めます)"
+                      : "the file has version " + value + "; only version 700 and later are read";
+      break;
+    case Truncated: text = japanese ? "ファイルが途中で終わっています" : "the file ends early"; break;
+    case LongString:
+      text = japanese ? value + "バイトの文字列があります (128バイト以上は読めません)"
+                      : "a string of " + value + " bytes (strings of 128 bytes or more are not supported)";
+      break;
+    case LongClassName:
+      text = japanese ? "クラス名が長すぎます" : "a class name of " + value + " bytes";
+      break;
+    case CountTooLarge:
+      text = japanese ? "要素数" + value + "がファイルの大きさを超えています"
+                      : "an object count of " + value + " that the file can't hold";
+      break;
+    case UnknownClassIndex:
+      text = japanese ? "未定義のクラス番号" + value : "a reference to class " + value + ", which is not defined";
+      break;
+    case UnknownObjectIndex:
+      text = japanese ? "未読の要素番号" + value : "a reference to object " + value + ", which was not read before";
+      break;
+    case UnknownClass:
+      text = japanese ? "未知のクラス \"" + ErrorName + "\"" : "an unknown class \"" + ErrorName + "\"";
+      break;
+    case NotABlockDef:
+      text = japanese ? "ブロック一覧にブロック定義以外の要素があります"
+                      : "a record in the block list that is no block definition";
+      break;
+    case ListsTooDeep:
+      text = japanese ? "ブロック定義の入れ子が深すぎます" : "block definitions nested too deeply";
+      break;
+    case InsertCycle:
+      text = japanese ? "ブロック" + value + "が自分自身を含んでいます" : "block " + value + " contains itself";
+      break;
+    case InsertsTooDeep:
+      text = japanese ? "ブロックの入れ子が深すぎます" : "block inserts nested too deeply";
+      break;
+    case TooManyRecords:
+      text = japanese ? "ブロックを展開すると要素が多すぎます" : "the block inserts expand to too many records";
+      break;
+    case OutOfMemory: text = japanese ? "メモリが足りません" : "not enough memory"; break;
+  }
+  if (ErrorOffset >= 0)
+    text += japanese ? " (" + std::to_string(ErrorOffset) + "バイト目)" : " (at byte " + std::to_string(ErrorOffset) + ")";
+  return text;
+}

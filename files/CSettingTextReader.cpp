@@ -1,0 +1,70 @@
+#include "CSettingTextReader.h"
+
+#include "SettingText.h"
+#include "platform/TextEncoding.h"
+
+bool CSettingTextReader::LoadLines(bool fromFirstSection) {
+  Lines.clear();
+  if (FileName.empty() || !Open()) return false;
+  bool started = !fromFirstSection;
+  std::string line;
+  while (GetNextLine(line)) {
+    if (line.empty()) continue;
+    if (!started && line.front() != '[') continue;
+    started = true;
+    Lines.push_back(mirvex::DecodeToUtf8(line));
+  }
+  Close();
+  return true;
+}
+
+bool CSettingTextReader::LoadAllLines() { return LoadLines(false); }
+
+bool CSettingTextReader::LoadLinesFromFirstSection() { return LoadLines(true); }
+
+template <class Keep>
+void CSettingTextReader::FilterSectionLines(Keep keep) {
+  std::vector<std::string> kept;
+  std::string section;
+  bool inSection = false;
+  for (std::string& raw : Lines) {
+    std::string_view line = WithoutLineFeed(raw);
+    if (!line.empty() && line.front() == '[') {
+      section.assign(line);
+      inSection = true;
+    }
+    if (inSection && keep(section, line)) kept.push_back(std::move(raw));
+  }
+  Lines.swap(kept);
+}
+
+void CSettingTextReader::RemoveSection(const std::string& section) {
+  FilterSectionLines([&section](const std::string& current, std::string_view) { return current != section; });
+}
+
+void CSettingTextReader::RemoveSectionKeys(const std::string& section, const std::vector<std::string>& keys) {
+  std::string key, value;
+  FilterSectionLines([&](const std::string& current, std::string_view line) {
+    if (current != section || line.empty() || line.front() == '[') return true;
+    if (!SplitKeyValue(line, key, value)) return true;
+    for (const std::string& k : keys)
+      if (k == key) return false;
+    return true;
+  });
+}
+
+std::string CSettingTextReader::GetSectionValue(const std::string& section, const std::string& key) const {
+  std::string current, k, value;
+  bool inSection = false;
+  for (const std::string& raw : Lines) {
+    std::string_view line = WithoutLineFeed(raw);
+    if (line.empty()) continue;
+    if (line.front() == '[') {
+      current.assign(line);
+      inSection = true;
+      continue;
+    }
+    if (inSection && current == section && SplitKeyValue(line, k, value) && k == key) return value;
+  }
+  return std::string();
+}

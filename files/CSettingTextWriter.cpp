@@ -1,0 +1,74 @@
+#include "CSettingTextWriter.h"
+
+#include <cmath>
+
+#include "platform/NumberText.h"
+#include "platform/SafeFileWriter.h"
+
+using mirvex::FormatC;
+
+std::string FormatSettingReal(double value) {
+  const double m = std::fabs(value);
+  return FormatC(m < 0.00001 || m > 100000 ? "%e" : "%f", value);
+}
+
+void CSettingTextWriter::AddSectionName(const std::string& section) { Lines.push_back("[" + section + "]\n"); }
+
+void CSettingTextWriter::AddIntLine(const std::string& key, int32_t value) {
+  Lines.push_back(key + FormatC("=%d\n", value));
+}
+
+void CSettingTextWriter::AddLongLine(const std::string& key, int32_t value) {
+  Lines.push_back(key + FormatC("=%ld\n", static_cast<long>(value)));
+}
+
+void CSettingTextWriter::AddFlagLine(const std::string& key, bool value) { Lines.push_back(key + (value ? "=1\n" : "=0\n")); }
+
+void CSettingTextWriter::AddRealLine(const std::string& key, double value) {
+  Lines.push_back(key + "=" + FormatSettingReal(value) + "\n");
+}
+
+void CSettingTextWriter::AddDouble2Line(const std::string& key, double a, double b) {
+  Lines.push_back(key + FormatC("=%f %f\n", a, b));
+}
+
+void CSettingTextWriter::AddDouble3Line(const std::string& key, const double value[3]) {
+  Lines.push_back(key + FormatC("=%f %f %f\n", value[0], value[1], value[2]));
+}
+
+void CSettingTextWriter::AddDouble4Line(const std::string& key, const double value[4]) {
+  Lines.push_back(key + FormatC("=%f %f %f %f\n", value[0], value[1], value[2], value[3]));
+}
+
+void CSettingTextWriter::AddIntPairLine(const std::string& key, int32_t a, int32_t b) {
+  Lines.push_back(key + FormatC("=%d %d\n", a, b));
+}
+
+void CSettingTextWriter::AddStringLine(const std::string& key, const std::string& value) {
+  Lines.push_back(key + "=" + value + "\n");
+}
+
+void CSettingTextWriter::AddCharStringLine(const std::string& key, const char* value) {
+  AddStringLine(key, value ? value : "");
+}
+
+void CSettingTextWriter::AddIntListLine(const std::string& key, const std::vector<int32_t>& values) {
+  std::string line = key + "=";
+  for (size_t i = 0; i < values.size(); ++i) {
+    if (i) line += ' ';
+    line += FormatC("%ld", static_cast<long>(values[i]));
+  }
+  Lines.push_back(line + "\n");
+}
+
+bool CSettingTextWriter::WriteLines() const {
+  if (Lines.empty() || FilePath.empty()) return false;
+  mirvex::SafeFileWriter out;
+  if (!out.Open(FilePath)) return false;
+  for (const std::string& line : Lines) {
+    const bool lf = !line.empty() && line.back() == '\n';
+    out.Write(std::string_view(line).substr(0, line.size() - (lf ? 1 : 0)));
+    if (lf) out.Write("\r\n");
+  }
+  return out.Commit();
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The writer of the settings text: a list of complete lines, each ending in
+// "\n", filled one key line at a time with the fixed number formats, and
+// written to a file with CR LF line ends. One writer serves one operation.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CSettingTextWriter {
+ public:
+  void AddSectionName(const std::string& section);  // "[section]"
+  void AddIntLine(const std::string& key, int32_t value);
+  void AddLongLine(const std::string& key, int32_t value);
+  void AddFlagLine(const std::string& key, bool value);
+  // "%e" when |value| is below 0.00001 (zero included) or above 100000,
+  // else "%f".
+  void AddRealLine(const std::string& key, double value);
+  void AddDouble2Line(const std::string& key, double a, double b);
+  void AddDouble3Line(const std::string& key, const double value[3]);
+  void AddDouble4Line(const std::string& key, const double value[4]);
+  void AddIntPairLine(const std::string& key, int32_t a, int32_t b);
+  void AddStringLine(const std::string& key, const std::string& value);
+  void AddCharStringLine(const std::string& key, const char* value);
+  // The integers separated by one blank; an empty list gives "key=".
+  void AddIntListLine(const std::string& key, const std::vector<int32_t>& values);
+
+  // Writes the lines to FilePath through a safe save, each "\n" as CR LF.
+  // False for an empty list or path, or when any write fails (the old file
+  // then stays).
+  bool WriteLines() const;
+
+  std::vector<std::string> Lines;
+  std::string FilePath;
+};
+
+// The real in the settings text's format (no key, no line feed).
+std::string FormatSettingReal(double value);

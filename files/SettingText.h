@@ -1,0 +1,76 @@
+#pragma once
+// The program's own settings text: '#' block lines, "[Section]" lines and
+// "key=value" lines. Names and keys are compared whole and case-sensitively;
+// nothing is trimmed. These helpers split key lines and values and convert
+// value tokens; every block reader and the key-file reader use them.
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The block names of a blocked settings text.
+namespace SettingBlockName {
+inline constexpr const char* kDrawSetting = "#DrawSetting";
+inline constexpr const char* kGraphData = "#GraphData";
+inline constexpr const char* kContourSetting = "#ContourSetting";
+inline constexpr const char* kGroupSetting = "#GroupSetting";
+inline constexpr const char* kSectionSetting = "#SectionSetting";
+inline constexpr const char* kSelectData = "#SelectData";
+}  // namespace SettingBlockName
+
+// A value token that does not convert ends the block being read.
+class SettingValueError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Key and value each hold at most this many characters.
+constexpr size_t kSettingFieldChars = 511;
+
+// Splits at the first '=' that follows at least one character. False when the
+// key is empty (no '=', or '=' first) or the key or the value holds more than
+// 511 characters; `key` and `value` hold what was taken.
+bool SplitKeyValue(std::string_view line, std::string& key, std::string& value);
+// Tokens are runs of characters other than blank, comma and tab. A token of
+// more than 511 characters empties the list. Returns the token count.
+int SplitValue(std::string_view value, std::vector<std::string>& tokens);
+
+// Parsers of one value. False (target unchanged) for an empty value, too few
+// tokens or a non-finite real; a token that is no number throws
+// SettingValueError. Extra tokens are ignored.
+bool ParseInt(std::string_view value, int32_t& out);
+bool ParseLong(std::string_view value, int32_t& out);
+// True only for the integer 1.
+bool ParseFlag(std::string_view value);
+bool ParseDouble(std::string_view value, double& out);
+bool ParseDouble2(std::string_view value, double& a, double& b);
+bool ParseDouble3(std::string_view value, double out[3]);
+bool ParseDouble4(std::string_view value, double out[4]);
+bool ParseIntPair(std::string_view value, int32_t& a, int32_t& b);
+// Every token by the C library's atoi rules; never fails. Returns the count.
+int ParseIntList(std::string_view value, std::vector<int32_t>& out);
+
+// One block of a blocked text: the block line and the lines up to the next
+// block line, empty lines left out.
+struct SettingBlock {
+  std::string Name;
+  std::vector<std::string> Lines;
+};
+
+// Splits lines into blocks; lines before the first block line are dropped.
+// Empty when the text holds no block line (a plain text).
+std::vector<SettingBlock> SplitSettingBlocks(const std::vector<std::string>& lines);
+
+// The walk every block reader makes: for each key line of a section (lines
+// before the first section line skipped, a block line after one ends the
+// walk, lines SplitKeyValue refuses skipped) `onKey` gets the section line,
+// the key and the value. False when `onKey` throws (a value that does not
+// convert, or memory), with what it applied before kept.
+using SettingKeyHandler = std::function<void(const std::string& section, const std::string& key,
+                                             const std::string& value)>;
+bool WalkSettingSections(const std::vector<std::string>& lines, const SettingKeyHandler& onKey);
+
+// The line without one trailing line feed.
+std::string_view WithoutLineFeed(std::string_view line);

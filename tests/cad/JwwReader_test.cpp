@@ -1,0 +1,560 @@
+#include "cad/JwwReader.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+
+namespace {
+
+using mirvex::test::DataPath;
+using mirvex::test::ReadBytes;
+
+const double kPi = 3.141592653589793;
+
+// Object-list bytes after the header of a committed file.
+class Bytes {
+ public:
+  Bytes& U8(uint8_t v) {
+    s.push_back(static_cast<char>(v));
+    return *this;
+  }
+  Bytes& U16(uint16_t v) { return U8(v & 0xFF).U8(v >> 8); }
+  Bytes& U32(uint32_t v) { return U16(v & 0xFFFF).U16(v >> 16); }
+  Bytes& F64(double v) {
+    char b[8];
+    std::memcpy(b, &v, 8);
+    s.append(b, 8);
+    return *this;
+  }
+  Bytes& Str(const std::string& t) {
+    U8(static_cast<uint8_t>(t.size()));
+    s += t;
+    return *this;
+  }
+  Bytes& NewClass(const std::string& name) {
+    U16(0xFFFF).U16(1).U16(static_cast<uint16_t>(name.size()));
+    s += name;
+    return *this;
+  }
+  Bytes& Header(uint16_t group = 0, uint8_t penStyle = 1, uint16_t penColor = 1) {
+    return U32(0).U8(penStyle).U16(penColor).U16(0).U16(0).U16(group).U16(0);
+  }
+  Bytes& Line(double x1, double y1, double x2, double y2, uint16_t group = 0) {
+    return Header(group).F64(x1).F64(y1).F64(x2).F64(y2);
+  }
+  Bytes& Arc() { return Header().F64(0).F64(0).F64(1).F64(0).F64(1).F64(0).F64(1).U32(0); }
+  Bytes& Insert(double x, double y, uint32_t number, double scale = 1.0, double angle = 0.0) {
+    return Header().F64(x).F64(y).F64(scale).F64(scale).F64(angle).U32(number);
+  }
+  // A block definition's data up to its own list count.
+  Bytes& ListHead(uint32_t number, uint16_t count) { return Header().U32(number).U32(0).U32(0).Str("b").U16(count); }
+  std::string s;
+};
+
+// The header of the minimal fixture (two empty lists follow it there).
+std::string FileHeader() {
+  const std::string minimal = ReadBytes(DataPath("jww/minimal.jww"));
+  return minimal.substr(0, minimal.size() - 4);
+}
+
+struct Loaded {
+  JwwReader reader;
+  JwwDocument document;
+  bool ok = false;
+};
+
+void Parse(Loaded& l, const std::string& bytes) {
+  l.document.Clear();
+  l.ok = l.reader.ReadBytes(l.document, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+
+// A file of the fixture's header and the given lists.
+void ParseLists(Loaded& l, const std::string& lists) { Parse(l, FileHeader() + lists); }
+
+TEST(JwwReader, ReadsEveryRecordClassOfTheFixture) {
+  Loaded l;
+  EXPECT_TRUE(l.reader.ReadFile(l.document, DataPath("jww/drawing.jww")));
+  const JwwDocument& d = l.document;
+  EXPECT_EQ(d.Version, 700u);
+  EXPECT_EQ(d.LayerGroups[0].Scale, 100.0);
+  EXPECT_EQ(d.LayerGroups[1].Scale, 50.0);
+  EXPECT_EQ(d.LayerGroups[8].Scale, 2.0);
+  EXPECT_EQ(d.LayerGroups[15].Scale, 0.5);
+  EXPECT_EQ(d.LayerGroups[3].Scale, 1.0);
+  EXPECT_EQ(d.LayerGroups[0].Layers[1].Name, "\x8c\x9a\x8b\xef");  // CP932 bytes kept
+  EXPECT_EQ(d.LayerGroups[8].Name, "\x8f\xda\x8d\xd7");
+
+  const JwwRecordSet& r = d.Records;
+  EXPECT_EQ(r.Lines.size(), 7u);  // six and one back-reference
+  EXPECT_EQ(r.Arcs.size(), 3u);
+  EXPECT_EQ(r.Points.size(), 2u);
+  EXPECT_EQ(r.Texts.size(), 4u);
+  EXPECT_EQ(r.Dimensions.size(), 1u);
+  EXPECT_EQ(r.Solids.size(), 2u);
+  EXPECT_EQ(r.Inserts.size(), 3u);
+  EXPECT_EQ(r.Lines[6].StartX, -10.0);  // the copy of the first line
+  EXPECT_EQ(r.Lines[4].Header.LayerGroup, 8);
+  EXPECT_EQ(r.Points[0].Code, -1);
+  EXPECT_EQ(r.Points[1].Code, 7);  // pen style 100: code and two values
+  EXPECT_EQ(r.Points[1].Extra[1], 2.0);
+  EXPECT_EQ(r.Texts[1].Text, std::string(127, 'x'));
+  EXPECT_EQ(r.Texts[2].Text, "");
+  EXPECT_EQ(r.Texts[3].Text, "\xDB\xB1");  // cut at the NUL
+  EXPECT_EQ(r.Dimensions[0].Text.Text, "10");
+  EXPECT_EQ(r.Dimensions[0].AuxPoints[0].Code, 7);
+  EXPECT_EQ(r.Dimensions[0].AuxPoints[3].X, 3.0);
+  EXPECT_EQ(r.Solids[0].Color, 0x00FF00u);  // pen colour 10 carries a colour
+  EXPECT_EQ(r.Solids[1].Color, 0u);
+  EXPECT_EQ(r.Inserts[0].BlockNumber, 2u);
+  EXPECT_DOUBLE_EQ(r.Inserts[0].Angle, kPi / 2);
+
+  ASSERT_EQ(d.BlockDefs.size(), 3u);
+  EXPECT_EQ(d.BlockDefs[0].Number, 1u);
+  EXPECT_EQ(d.BlockDefs[1].Name, "\x95\x94\x89\xae");
+  const JwwRecordSet& door = d.BlockDefs[0].Records;
+  EXPECT_EQ(door.Lines.size(), 2u);
+  EXPECT_EQ(door.Arcs.size(), 1u);
+  EXPECT_EQ(door.Texts.size(), 1u);
+  const JwwRecordSet& room = d.BlockDefs[1].Records;
+  EXPECT_EQ(room.Lines.size(), 1u);
+  EXPECT_EQ(room.Inserts.size(), 1u);
+  EXPECT_EQ(room.Solids.size(), 1u);
+  EXPECT_EQ(d.BlockDefs[2].Records.Count(), 1u);
+}
+
+TEST(JwwReader, HeaderChecks) {
+  const std::string good = ReadBytes(DataPath("jww/minimal.jww"));
+  struct Case {
+    const char* name;
+    std::string bytes;
+    JwwReader::ErrorCode error;
+    uint64_t value;
+  };
+  auto withVersion = [&](uint32_t v) {
+    std::string b = good;
+    std::memcpy(&b[8], &v, 4);
+    return b;
+  };
+  auto withMemo = [&](size_t n) {
+    std::string b = good;
+    b[12] = static_cast<char>(n);
+    b.insert(13, std::string(n, 'm'));
+    return b;
+  };
+  std::string badSignature = good;
+  badSignature[3] = 'X';
+  const Case cases[] = {
+      {"version 699", withVersion(699), JwwReader::OldVersion, 699},
+      {"version 700", withVersion(700), JwwReader::NoError, 0},
+      {"version 701", withVersion(701), JwwReader::NoError, 0},
+      {"memo of 127 bytes", withMemo(127), JwwReader::NoError, 0},
+      {"memo of 128 bytes", withMemo(128), JwwReader::LongString, 128},
+      {"memo of 200 bytes", withMemo(200), JwwReader::LongString, 200},
+      {"signature", badSignature, JwwReader::NotJww, 0},
+      {"empty file", "", JwwReader::NotJww, 0},
+      {"only the signature", "JwwData.", JwwReader::Truncated, 0},
+      {"no block list", good.substr(0, good.size() - 2), JwwReader::Truncated, 0},
+  };
+  for (const Case& c : cases) {
+    Loaded l;
+    Parse(l, c.bytes);
+    EXPECT_EQ(l.ok, c.error == JwwReader::NoError) << c.name;
+    EXPECT_EQ(l.reader.Error, c.error) << c.name;
+    EXPECT_EQ(l.reader.ErrorValue, c.value) << c.name;
+    EXPECT_EQ(l.reader.ErrorText(false).empty(), l.ok) << c.name;
+  }
+}
+
+TEST(JwwReader, ArchiveIndices) {
+  struct Case {
+    const char* name;
+    std::string entities, blocks;
+    JwwReader::ErrorCode error;
+    size_t lines, arcs, defs;
+  };
+  const std::string noBlocks = Bytes().U16(0).s;
+  const Case cases[] = {
+      {"two lines: new class, then 0x8001",
+       Bytes().U16(2).NewClass("CDataSen").Line(1, 2, 3, 4).U16(0x8001).Line(5, 6, 7, 8).s, noBlocks,
+       JwwReader::NoError, 2, 0, 0},
+      {"a null tag takes no index",
+       Bytes().U16(5).NewClass("CDataSen").Line(0, 0, 1, 1).U16(0).NewClass("CDataEnko").Arc().U16(0x8003).Arc()
+           .U16(0x8001).Line(0, 0, 2, 2).s,
+       noBlocks, JwwReader::NoError, 2, 2, 0},
+      {"back-references copy the object",
+       Bytes().U16(3).NewClass("CDataSen").Line(1, 1, 2, 2).U16(0x0002).U16(0x0002).s, noBlocks,
+       JwwReader::NoError, 3, 0, 0},
+      {"32-bit class tag and 32-bit reference",
+       Bytes().U16(3).NewClass("CDataSen").Line(1, 1, 2, 2).U16(0x7FFF).U32(0x80000001u).Line(3, 3, 4, 4)
+           .U16(0x7FFF).U32(2).s,
+       noBlocks, JwwReader::NoError, 3, 0, 0},
+      {"the block list uses a class of the entity list",
+       Bytes().U16(1).NewClass("CDataSen").Line(1, 1, 2, 2).s,
+       Bytes().U16(1).NewClass("CDataList").ListHead(7, 2).U16(0x8001).Line(0, 0, 1, 0).U16(0x0002).s,
+       JwwReader::NoError, 1, 0, 1},
+      {"count 0xFFFF with a 32-bit count", "", noBlocks, JwwReader::NoError, 70000, 0, 0},
+      {"class tag before any class", Bytes().U16(1).U16(0x8001).Line(0, 0, 1, 1).s, noBlocks,
+       JwwReader::UnknownClassIndex, 0, 0, 0},
+      {"class index never defined", Bytes().U16(2).NewClass("CDataSen").Line(0, 0, 1, 1).U16(0x8005).s, noBlocks,
+       JwwReader::UnknownClassIndex, 1, 0, 0},
+      {"class index of an object", Bytes().U16(2).NewClass("CDataSen").Line(0, 0, 1, 1).U16(0x8002).s, noBlocks,
+       JwwReader::UnknownClassIndex, 1, 0, 0},
+      {"reference to an object not yet read", Bytes().U16(2).NewClass("CDataSen").Line(0, 0, 1, 1).U16(3).s,
+       noBlocks, JwwReader::UnknownObjectIndex, 1, 0, 0},
+      {"reference to a class", Bytes().U16(2).NewClass("CDataSen").Line(0, 0, 1, 1).U16(1).s, noBlocks,
+       JwwReader::UnknownObjectIndex, 1, 0, 0},
+      {"unknown class", Bytes().U16(1).NewClass("CDataFoo").U32(0).s, noBlocks, JwwReader::UnknownClass, 0, 0, 0},
+      {"class name of 1024 bytes", Bytes().U16(1).U16(0xFFFF).U16(1).U16(1024).s + std::string(1024, 'C'),
+       noBlocks, JwwReader::LongClassName, 0, 0, 0},
+      {"count beyond the file", Bytes().U16(0xFFFF).U32(0xFFFFFFFFu).s, noBlocks, JwwReader::CountTooLarge, 0, 0,
+       0},
+      {"a line in the block list", Bytes().U16(0).s, Bytes().U16(1).NewClass("CDataSen").Line(0, 0, 1, 1).s,
+       JwwReader::NotABlockDef, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    std::string entities = c.entities;
+    if (entities.empty()) {
+      Bytes b;
+      b.U16(0xFFFF).U32(70000).NewClass("CDataSen").Line(0, 0, 1, 1);
+      for (int i = 1; i < 70000; ++i) b.U16(0x0002);
+      entities = b.s;
+    }
+    Loaded l;
+    ParseLists(l, entities + c.blocks);
+    EXPECT_EQ(l.reader.Error, c.error) << c.name;
+    EXPECT_EQ(l.ok, c.error == JwwReader::NoError) << c.name;
+    EXPECT_EQ(l.document.Records.Lines.size(), c.lines) << c.name;
+    EXPECT_EQ(l.document.Records.Arcs.size(), c.arcs) << c.name;
+    EXPECT_EQ(l.document.BlockDefs.size(), c.defs) << c.name;
+  }
+}
+
+TEST(JwwReader, BlockDefinitionsHoldTheirOwnLists) {
+  // Block 5 holds a line and block 6, which holds two lines.
+  Loaded l;
+  ParseLists(l, Bytes().U16(0).s + Bytes()
+                                       .U16(1)
+                                       .NewClass("CDataList")
+                                       .ListHead(5, 2)
+                                       .NewClass("CDataSen")
+                                       .Line(0, 0, 1, 0)
+                                       .U16(0x8001)
+                                       .ListHead(6, 2)
+                                       .U16(0x8003)
+                                       .Line(0, 0, 0, 1)
+                                       .U16(0x8003)
+                                       .Line(0, 0, 0, 2)
+                                       .s);
+  ASSERT_TRUE(l.ok) << l.reader.ErrorText(false);
+  ASSERT_EQ(l.document.BlockDefs.size(), 2u);
+  EXPECT_EQ(l.document.BlockDefs[0].Number, 5u);
+  EXPECT_EQ(l.document.BlockDefs[0].Records.Lines.size(), 1u);
+  EXPECT_EQ(l.document.BlockDefs[1].Number, 6u);
+  EXPECT_EQ(l.document.BlockDefs[1].Records.Lines.size(), 2u);
+  EXPECT_TRUE(l.document.Records.Lines.empty());
+
+  // Definitions nested past the depth limit fail.
+  Bytes deep;
+  deep.U16(1).NewClass("CDataList").ListHead(0, 1);
+  for (int i = 0; i < JwwReader::kMaxListDepth + 2; ++i) deep.U16(0x8001).ListHead(0, 1);
+  Loaded d;
+  ParseLists(d, Bytes().U16(0).s + deep.s);
+  EXPECT_EQ(d.reader.Error, JwwReader::ListsTooDeep);
+}
+
+// A file cut anywhere fails cleanly, reading nothing past its end.
+TEST(JwwReader, CutFilesFail) {
+  const std::string whole = ReadBytes(DataPath("jww/drawing.jww"));
+  const size_t listsAt = FileHeader().size();
+  for (size_t size = 0; size < whole.size() - 4; ++size) {
+    if (size < listsAt && size % 1024 != 0) continue;
+    // A copy of exactly the cut length, so the sanitizers see any overread.
+    const std::vector<uint8_t> cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(size));
+    Loaded l;
+    l.document.Clear();
+    EXPECT_FALSE(l.reader.ReadBytes(l.document, cut.data(), cut.size())) << size;
+    EXPECT_NE(l.reader.Error, JwwReader::NoError) << size;
+  }
+}
+
+TEST(JwwReader, FileThatCannotBeOpened) {
+  JwwReader reader;
+  JwwDocument document;
+  GeometryList target;
+  EXPECT_FALSE(reader.Read(document, target, "/no/such/drawing.jww"));
+  EXPECT_EQ(reader.Error, JwwReader::CannotOpen);
+  EXPECT_EQ(reader.ErrorText(false), "the file can't be opened");
+}
+
+// Entities of the fixture, by kind in the order made.
+std::vector<CGeometry*> OfType(const GeometryList& list, int32_t type) {
+  std::vector<CGeometry*> out;
+  for (CGeometry* e : list)
+    if (e->Type == type) out.push_back(e);
+  return out;
+}
+
+void ExpectPoint(const double p[3], double x, double y, const char* what) {
+  EXPECT_NEAR(p[0], x, 1e-9) << what;
+  EXPECT_NEAR(p[1], y, 1e-9) << what;
+  EXPECT_EQ(p[2], 0.0) << what;
+}
+
+TEST(JwwReader, DrawingBecomesEntities) {
+  JwwReader reader;
+  JwwDocument document;
+  GeometryList list;
+  ASSERT_TRUE(reader.Read(document, list, DataPath("jww/drawing.jww"))) << reader.ErrorText(false);
+  const auto lines = OfType(list, GeometryLine);
+  const auto circles = OfType(list, GeometryCircle);
+  const auto ellipses = OfType(list, GeometryEllipse);
+  const auto points = OfType(list, GeometryPoint);
+  const auto texts = OfType(list, GeometryText);
+  // Drawing 7 lines, 2 circles, 1 ellipse, 2 points, 4 texts; block 2 at its
+  // insert adds 1 line and block 1 twice (inside block 2 and directly) 2
+  // lines, 1 circle and 1 text each; block 3 and the missing block 99 nothing.
+  ASSERT_EQ(lines.size(), 12u);
+  ASSERT_EQ(circles.size(), 4u);
+  ASSERT_EQ(ellipses.size(), 1u);
+  ASSERT_EQ(points.size(), 2u);
+  ASSERT_EQ(texts.size(), 6u);
+  EXPECT_EQ(list.Count(), 25);
+  // The drawing's own records first, lines to texts, then the inserts.
+  EXPECT_EQ(list.At(0)->Type, GeometryLine);
+  EXPECT_EQ(list.At(7)->Type, GeometryCircle);
+  EXPECT_EQ(list.At(9)->Type, GeometryEllipse);
+  EXPECT_EQ(list.At(15)->Type, GeometryText);
+  EXPECT_EQ(list.At(16)->Type, GeometryLine);
+
+  auto line = [&](size_t i) { return static_cast<CGeometry_Line*>(lines[i]); };
+  // Layer group 0 at scale 100, 8 at 2, 15 at 0.5.
+  ExpectPoint(line(0)->Start, -1000, -1000, "outline");
+  ExpectPoint(line(0)->End, 10000, -1000, "outline");
+  ExpectPoint(line(4)->Start, 2, 4, "group 8");
+  ExpectPoint(line(4)->End, 6, 8, "group 8");
+  ExpectPoint(line(5)->Start, 0.5, 1, "group 15");
+  ExpectPoint(line(6)->End, 10000, -1000, "back-reference");
+  // Block 2 at (100, 50), turned a quarter, scaled 2, in group 0; block 1
+  // inside it at (5, 0).
+  ExpectPoint(line(7)->Start, 10000, 5000, "block 2");
+  ExpectPoint(line(7)->End, 10000, 6000, "block 2");
+  ExpectPoint(line(8)->End, 10000, 6200, "block 1 in block 2");
+  ExpectPoint(line(9)->End, 9800, 6000, "block 1 in block 2");
+  // Block 1 at the origin in group 8.
+  ExpectPoint(line(10)->End, 2, 0, "block 1");
+  ExpectPoint(line(11)->End, 0, 2, "block 1");
+  for (CGeometry* e : lines) EXPECT_NE(static_cast<CGeometry_Line*>(e)->Start[0], 50000.0) << "block 3 drawn";
+
+  auto circle = [&](size_t i) { return static_cast<CGeometry_Circle*>(circles[i]); };
+  EXPECT_DOUBLE_EQ(circle(0)->Radius, 250.0);  // group 1 at scale 50
+  EXPECT_EQ(circle(0)->StartAngle, 0.0);
+  EXPECT_EQ(circle(0)->EndAngle, 1.5707963);
+  ExpectPoint(circle(0)->Frame.XAxis, 1, 0, "circle axis");
+  ExpectPoint(circle(1)->Frame.Origin, 200, 200, "full circle");
+  EXPECT_DOUBLE_EQ(circle(1)->EndAngle, 2 * kPi);
+  EXPECT_NEAR(circle(2)->Radius, 200.0, 1e-9);
+  ExpectPoint(circle(2)->Frame.Origin, 10000, 6000, "door circle");
+  ExpectPoint(circle(2)->Frame.XAxis, 0, 1, "door circle turned");
+  EXPECT_NEAR(circle(3)->Radius, 2.0, 1e-12);
+
+  // Radius 4, flattening 0.5, tilted 30 degrees, at scale 100.
+  const auto* ellipse = static_cast<CGeometry_Ellipse*>(ellipses[0]);
+  EXPECT_NEAR(ellipse->MajorRadius, 400.0, 1e-9);
+  EXPECT_NEAR(ellipse->MinorRadius, 200.0, 1e-9);
+  ExpectPoint(ellipse->Frame.XAxis, std::cos(kPi / 6), std::sin(kPi / 6), "ellipse axis");
+  ExpectPoint(ellipse->Frame.YAxis, -std::sin(kPi / 6), std::cos(kPi / 6), "ellipse axis");
+  EXPECT_NEAR(ellipse->StartAngle, 0.0, 1e-12);
+  EXPECT_NEAR(ellipse->EndAngle, kPi, 1e-12);
+
+  ASSERT_EQ(points[0]->Model.PointCount(), 1);
+  ExpectPoint(points[0]->Model.Points.Point(0), 100, 100, "point");
+  ExpectPoint(points[1]->Model.Points.Point(0), 200, 300, "point with extra data");
+
+  auto text = [&](size_t i) { return static_cast<CGeometry_Text*>(texts[i]); };
+  ASSERT_EQ(text(0)->LineCount(), 1);
+  EXPECT_EQ(text(0)->Lines[0].Text, "寸法ABC");
+  EXPECT_DOUBLE_EQ(text(0)->Lines[0].XScale, 350.0);
+  EXPECT_DOUBLE_EQ(text(0)->Lines[0].YScale, 1.0);
+  ExpectPoint(text(0)->Frame.Origin, 1000, 2000, "text");
+  ExpectPoint(text(0)->Frame.XAxis, 0, 1, "text at 90 degrees");
+  ExpectPoint(text(0)->Frame.YAxis, -1, 0, "text at 90 degrees");
+  EXPECT_EQ(text(3)->Lines[0].Text, "ﾛｱ");  // CP932, though valid UTF-8 too
+  EXPECT_EQ(text(4)->Lines[0].Text, "扉");
+  EXPECT_NEAR(text(4)->Lines[0].XScale, 100.0, 1e-9);  // 0.5 at twice scale 100
+  ExpectPoint(text(4)->Frame.Origin, 10000, 6000, "door text");
+  ExpectPoint(text(4)->Frame.XAxis, 0, 1, "door text turned");
+}
+
+TEST(JwwReader, LayerGroupFieldSelectsTheScale) {
+  JwwDocument document;
+  document.Clear();
+  document.LayerGroups[0].Scale = 100.0;
+  document.LayerGroups[15].Scale = 3.0;
+  EXPECT_EQ(JwwReader::GetLayerGroup(document, 0).Scale, 100.0);
+  EXPECT_EQ(JwwReader::GetLayerGroup(document, 15).Scale, 3.0);
+  EXPECT_EQ(JwwReader::GetLayerGroup(document, 16).Scale, 1.0);
+  struct Case {
+    uint16_t group;
+    double x1, y1, x2, y2;
+  } cases[] = {{0, 100, 200, 300, 400}, {15, 3, 6, 9, 12}, {16, 1, 2, 3, 4}, {0xFFFF, 1, 2, 3, 4}};
+  for (const Case& c : cases) {
+    JwwRecordSet set;
+    JwwLine line;
+    line.Header.LayerGroup = c.group;
+    line.StartX = 1, line.StartY = 2, line.EndX = 3, line.EndY = 4;
+    set.Lines.push_back(line);
+    GeometryList list;
+    JwwReader reader;
+    ASSERT_TRUE(reader.ConvertBlock(document, set, list));
+    const auto* e = static_cast<CGeometry_Line*>(list.First());
+    ExpectPoint(e->Start, c.x1, c.y1, "start");
+    ExpectPoint(e->End, c.x2, c.y2, "end");
+  }
+}
+
+TEST(JwwReader, ArcsBecomeCirclesOrEllipses) {
+  JwwDocument document;
+  document.Clear();
+  document.LayerGroups[0].Scale = 2.0;
+  struct Case {
+    const char* name;
+    double radius, start, sweep, tilt, flattening;
+    int32_t type;
+    double major, minor, startAngle, endAngle, axisAngle;
+  } cases[] = {
+      {"quarter arc", 5, 0, 1.5707963, 0, 1, GeometryCircle, 10, 10, 0, 1.5707963, 0},
+      {"tilted circle keeps its angles", 5, 0.5, 1, 0.25, 1, GeometryCircle, 10, 10, 0.5, 1.5, 0.25},
+      {"clockwise sweep", 5, 1, -0.5, 0, 1, GeometryCircle, 10, 10, 0.5, 1, 0},
+      {"flattened", 3, 0, kPi, 0, 0.5, GeometryEllipse, 6, 3, 0, kPi, 0},
+      {"stretched turns the major axis", 3, 0, kPi, 0, 2, GeometryEllipse, 12, 6, -kPi / 2, kPi / 2, kPi / 2},
+  };
+  for (const Case& c : cases) {
+    JwwRecordSet set;
+    JwwArc arc;
+    arc.CenterX = 1, arc.CenterY = -1, arc.Radius = c.radius, arc.StartAngle = c.start, arc.SweepAngle = c.sweep;
+    arc.TiltAngle = c.tilt, arc.Flattening = c.flattening;
+    set.Arcs.push_back(arc);
+    GeometryList list;
+    JwwReader reader;
+    ASSERT_TRUE(reader.ConvertBlock(document, set, list)) << c.name;
+    ASSERT_EQ(list.First()->Type, c.type) << c.name;
+    const PlacementFrame* frame;
+    double major, minor, t0, t1;
+    if (c.type == GeometryCircle) {
+      const auto* e = static_cast<CGeometry_Circle*>(list.First());
+      frame = &e->Frame, major = minor = e->Radius, t0 = e->StartAngle, t1 = e->EndAngle;
+    } else {
+      const auto* e = static_cast<CGeometry_Ellipse*>(list.First());
+      frame = &e->Frame, major = e->MajorRadius, minor = e->MinorRadius, t0 = e->StartAngle, t1 = e->EndAngle;
+    }
+    EXPECT_NEAR(major, c.major, 1e-12) << c.name;
+    EXPECT_NEAR(minor, c.minor, 1e-12) << c.name;
+    EXPECT_NEAR(t0, c.startAngle, 1e-12) << c.name;
+    EXPECT_NEAR(t1, c.endAngle, 1e-12) << c.name;
+    ExpectPoint(frame->Origin, 2, -2, c.name);
+    ExpectPoint(frame->XAxis, std::cos(c.axisAngle), std::sin(c.axisAngle), c.name);
+    // The curve passes the file's start point: centre + tilt (r cos, f r sin).
+    const double lx = c.radius * std::cos(c.start), ly = c.flattening * c.radius * std::sin(c.start);
+    const double fx = 2 * (1 + std::cos(c.tilt) * lx - std::sin(c.tilt) * ly);
+    const double fy = 2 * (-1 + std::sin(c.tilt) * lx + std::cos(c.tilt) * ly);
+    const double a = c.sweep < 0 ? t1 : t0;
+    double p[2];
+    for (int i = 0; i < 2; ++i)
+      p[i] = frame->Origin[i] + major * std::cos(a) * frame->XAxis[i] + minor * std::sin(a) * frame->YAxis[i];
+    EXPECT_NEAR(p[0], fx, 1e-9) << c.name;
+    EXPECT_NEAR(p[1], fy, 1e-9) << c.name;
+  }
+}
+
+// A document of blocks 1..n; block i holds one line and an insert of block
+// next(i) (none for 0).
+JwwDocument Blocks(int n, int (*next)(int)) {
+  JwwDocument d;
+  d.Clear();
+  for (int i = 1; i <= n; ++i) {
+    JwwBlockDef def;
+    def.Number = static_cast<uint32_t>(i);
+    JwwLine line;
+    line.EndX = i;
+    def.Records.Lines.push_back(line);
+    if (next(i) > 0) {
+      JwwBlockInsert insert;
+      insert.BlockNumber = static_cast<uint32_t>(next(i));
+      insert.X = 1;
+      def.Records.Inserts.push_back(insert);
+    }
+    d.BlockDefs.push_back(def);
+  }
+  JwwBlockInsert top;
+  top.BlockNumber = 1;
+  d.Records.Inserts.push_back(top);
+  return d;
+}
+
+TEST(JwwReader, InsertsAreGuarded) {
+  struct Case {
+    const char* name;
+    int blocks;
+    int (*next)(int);
+    JwwReader::ErrorCode error;
+    int32_t entities;
+  } cases[] = {
+      {"chain of three", 3, [](int i) { return i < 3 ? i + 1 : 0; }, JwwReader::NoError, 3},
+      {"block inserting itself", 1, [](int) { return 1; }, JwwReader::InsertCycle, 1},
+      {"two blocks inserting each other", 2, [](int i) { return 3 - i; }, JwwReader::InsertCycle, 2},
+      {"chain past the depth limit", JwwReader::kMaxInsertDepth + 5,
+       [](int i) { return i < JwwReader::kMaxInsertDepth + 5 ? i + 1 : 0; }, JwwReader::InsertsTooDeep,
+       JwwReader::kMaxInsertDepth},
+  };
+  for (const Case& c : cases) {
+    const JwwDocument d = Blocks(c.blocks, c.next);
+    GeometryList list;
+    JwwReader reader;
+    EXPECT_EQ(reader.ConvertBlock(d, d.Records, list), c.error == JwwReader::NoError) << c.name;
+    EXPECT_EQ(reader.Error, c.error) << c.name;
+    EXPECT_EQ(list.Count(), c.entities) << c.name;
+  }
+  // The chain's last line sits two inserts along.
+  const JwwDocument d = Blocks(3, [](int i) { return i < 3 ? i + 1 : 0; });
+  GeometryList list;
+  JwwReader reader;
+  ASSERT_TRUE(reader.ConvertBlock(d, d.Records, list));
+  ExpectPoint(static_cast<CGeometry_Line*>(list.At(2))->End, 5, 0, "chain");
+
+  // Ten inserts per level over twelve levels would place 10^12 records.
+  JwwDocument wide;
+  wide.Clear();
+  for (int i = 1; i <= 12; ++i) {
+    JwwBlockDef def;
+    def.Number = static_cast<uint32_t>(i);
+    def.Records.Solids.emplace_back();
+    JwwBlockInsert insert;
+    insert.BlockNumber = static_cast<uint32_t>(i + 1);
+    if (i < 12) def.Records.Inserts.assign(10, insert);
+    wide.BlockDefs.push_back(def);
+  }
+  JwwBlockInsert top;
+  top.BlockNumber = 1;
+  wide.Records.Inserts.push_back(top);
+  GeometryList none;
+  EXPECT_FALSE(reader.ConvertBlock(wide, wide.Records, none));
+  EXPECT_EQ(reader.Error, JwwReader::TooManyRecords);
+}
+
+TEST(JwwReader, DimensionsAndSolidsAddNothing) {
+  JwwDocument document;
+  document.Clear();
+  document.Records.Dimensions.resize(2);
+  document.Records.Solids.resize(3);
+  GeometryList list;
+  JwwReader reader;
+  EXPECT_TRUE(reader.ConvertBlock(document, document.Records, list));
+  EXPECT_TRUE(list.Empty());
+}
+
+}  // namespace

@@ -1,0 +1,265 @@
+#!/usr/bin/python3
+"""Writes JWW drawings from the file layout (no JWW writer is packaged).
+
+The file: the "JwwData." signature, the version, the fixed header (16 layer
+groups of 16 layers with their scales, layer and group names, the unused
+blocks), then one object archive: the entity list and the block list. Class
+and object indices run through the whole archive: a new class (tag 0xFFFF,
+schema, name) takes the next index, every object takes the next one before
+its data; 0x8000 | index names a class already defined, an index without the
+bit refers back to an object already read. A block definition (CDataList) is
+the common 15-byte record header, number, two more values, its name and its
+own object list. Strings are a length byte and CP932 bytes.
+
+minimal.jww  version 700, empty memo, both lists empty.
+drawing.jww  version 700; layer-group scales 100 (group 0), 50 (1), 2 (8),
+             0.5 (15); every record class; a back-reference and a null tag;
+             texts of 0, 127 bytes and with a NUL;
+             half-width katakana; three block definitions,
+             block 2 inserting block 1, block 3 never inserted; inserts of
+             blocks 2, 1 and of the missing block 99.
+"""
+import math
+import struct
+
+
+def cp932(text):
+    return text.encode("cp932")
+
+
+class Archive:
+    def __init__(self):
+        self.out = bytearray()
+        self.next_index = 1
+        self.classes = {}
+
+    def u8(self, v): self.out += struct.pack("<B", v)
+    def u16(self, v): self.out += struct.pack("<H", v)
+    def u32(self, v): self.out += struct.pack("<I", v)
+    def f64(self, *vs): self.out += struct.pack("<%dd" % len(vs), *vs)
+    def zeros(self, n): self.out += bytes(n)
+
+    def string(self, data):
+        assert len(data) < 128
+        self.u8(len(data))
+        self.out += data
+
+    def count(self, n):
+        if n < 0xFFFF:
+            self.u16(n)
+        else:
+            self.u16(0xFFFF)
+            self.u32(n)
+
+    # An object of a class: the class tag (new or known), then its data.
+    def obj(self, name, write):
+        if name in self.classes:
+            index = self.classes[name]
+            if index < 0x7FFF:
+                self.u16(0x8000 | index)
+            else:
+                self.u16(0x7FFF)
+                self.u32(0x80000000 | index)
+        else:
+            self.u16(0xFFFF)
+            self.u16(1)  # schema
+            self.u16(len(name))
+            self.out += name.encode("ascii")
+            self.classes[name] = self.next_index
+            self.next_index += 1
+        index = self.next_index
+        self.next_index += 1
+        write()
+        return index
+
+    def ref(self, index):
+        assert index < 0x7FFF
+        self.u16(index)
+
+    def null(self):
+        self.u16(0)
+
+    def object_list(self, writers):
+        self.count(len(writers))
+        for w in writers:
+            w()
+
+
+def header(a, version=700, memo=b"", scales=None, layer_names=None, group_names=None):
+    scales = scales or {}
+    layer_names = layer_names or {}
+    group_names = group_names or {}
+    a.out += b"JwwData."
+    a.u32(version)
+    a.string(memo)
+    a.u32(3)  # paper size
+    a.u32(0)  # write layer group
+    for g in range(16):
+        a.u32(2)  # state
+        a.u32(0)  # write layer
+        a.f64(scales.get(g, 1.0))
+        a.u32(0)  # protection
+        for _ in range(16):
+            a.u32(2)
+            a.u32(0)
+    a.zeros(56 + 20 + 4 + 4 + 24 + 4 + 4 + 40)
+    for g in range(16):
+        for l in range(16):
+            a.string(cp932(layer_names.get((g, l), "")))
+    for g in range(16):
+        a.string(cp932(group_names.get(g, "")))
+    a.zeros(16 + 4 + 8 + 16 + 4 + 24 + 24)
+    a.zeros(8 * 28)
+    a.zeros(24 + 4 + 24 + 4 + 80 + 8 + 80 + 8 + 8)
+    a.zeros(8 * 16)
+    a.zeros(8 + 8)
+    a.zeros(8 * 16 + 5 * 20 + 4 * 16)
+    a.zeros(48 + 16 + 72 + 8)
+    a.zeros(257 * 8)
+    for i in range(257):
+        a.string(b"")
+        a.zeros(16)
+    a.zeros(33 * 16)
+    for i in range(33):
+        a.string(cp932("ＭＳ ゴシック") if i == 0 else b"")
+        a.zeros(84)
+    a.zeros(10 * 28 + 24 + 8 + 16 + 4 + 48)
+
+
+def rec_header(a, group=0, pen_style=1, pen_color=1, layer=0):
+    a.u32(0)  # group number
+    a.u8(pen_style)
+    a.u16(pen_color)
+    a.u16(0)  # pen width
+    a.u16(layer)
+    a.u16(group)
+    a.u16(0)  # flags
+
+
+def line(a, x1, y1, x2, y2, group=0):
+    rec_header(a, group)
+    a.f64(x1, y1, x2, y2)
+
+
+def arc(a, cx, cy, r, start, sweep, tilt=0.0, flat=1.0, full=0, group=0):
+    rec_header(a, group)
+    a.f64(cx, cy, r, start, sweep, tilt, flat)
+    a.u32(full)
+
+
+def point(a, x, y, group=0, pen_style=1):
+    rec_header(a, group, pen_style)
+    a.f64(x, y)
+    a.u32(0)
+    if pen_style == 100:
+        a.u32(7)
+        a.f64(0.5, 2.0)
+
+
+def text(a, x, y, size_y, angle, data, group=0, font=cp932("ＭＳ ゴシック")):
+    rec_header(a, group)
+    a.f64(x, y, x + 10.0, y)
+    a.u32(0)
+    a.f64(size_y, size_y, 0.0, angle)
+    a.string(font)
+    a.string(data)
+
+
+def dimension(a):
+    rec_header(a)
+    line(a, 0.0, -5.0, 10.0, -5.0)
+    text(a, 4.0, -4.0, 2.5, 0.0, b"10")
+    a.u16(0)
+    line(a, 0.0, 0.0, 0.0, -6.0)
+    line(a, 10.0, 0.0, 10.0, -6.0)
+    for i in range(4):
+        point(a, float(i), -5.0, pen_style=100 if i == 0 else 1)
+
+
+def solid(a, color):
+    rec_header(a, pen_color=color)
+    a.f64(0, 0, 1, 0, 1, 1, 0, 1)
+    if color == 10:
+        a.u32(0x00FF00)
+
+
+def insert(a, x, y, sx, sy, angle, number, group=0):
+    rec_header(a, group)
+    a.f64(x, y, sx, sy, angle)
+    a.u32(number)
+
+
+def block_def(a, number, name, writers):
+    rec_header(a)
+    a.u32(number)
+    a.u32(1)  # referenced
+    a.u32(0)  # time
+    a.string(cp932(name))
+    a.object_list(writers)
+
+
+def minimal():
+    a = Archive()
+    header(a)
+    a.object_list([])
+    a.object_list([])
+    return a.out
+
+
+def drawing():
+    a = Archive()
+    header(a, memo=cp932("テスト図面"), scales={0: 100.0, 1: 50.0, 8: 2.0, 15: 0.5},
+           layer_names={(0, 0): "壁", (0, 1): "建具"}, group_names={0: "1階", 8: "詳細"})
+    first = []
+    entities = [
+        # The outline, (-10, -10)..(100, 60) at scale 100.
+        lambda: first.append(a.obj("CDataSen", lambda: line(a, -10, -10, 100, -10))),
+        lambda: a.obj("CDataSen", lambda: line(a, 100, -10, 100, 60)),
+        lambda: a.obj("CDataSen", lambda: line(a, 100, 60, -10, 60)),
+        lambda: a.obj("CDataSen", lambda: line(a, -10, 60, -10, -10)),
+        lambda: a.obj("CDataSen", lambda: line(a, 1, 2, 3, 4, group=8)),
+        lambda: a.obj("CDataSen", lambda: line(a, 1, 2, 3, 4, group=15)),
+        lambda: a.ref(first[0]),  # the first line once more
+        lambda: a.null(),
+        lambda: a.obj("CDataEnko", lambda: arc(a, 0, 0, 5, 0, 1.5707963, group=1)),
+        lambda: a.obj("CDataEnko", lambda: arc(a, 2, 2, 1, 0, 2 * math.pi, full=1)),
+        lambda: a.obj("CDataEnko", lambda: arc(a, 0, 0, 4, 0, math.pi, tilt=math.pi / 6, flat=0.5)),
+        lambda: a.obj("CDataTen", lambda: point(a, 1, 1)),
+        lambda: a.obj("CDataTen", lambda: point(a, 2, 3, pen_style=100)),
+        lambda: a.obj("CDataMoji", lambda: text(a, 10, 20, 3.5, 90.0, cp932("寸法ABC"))),
+        lambda: a.obj("CDataMoji", lambda: text(a, 0, 0, 1.0, 0.0, b"x" * 127)),
+        lambda: a.obj("CDataMoji", lambda: text(a, 0, 0, 1.0, 0.0, b"", font=b"")),
+        # Half-width katakana that would pass for UTF-8, then a NUL.
+        lambda: a.obj("CDataMoji", lambda: text(a, 0, 0, 1.0, 0.0, cp932("ﾛｱ") + b"\0CD")),
+        lambda: a.obj("CDataSunpou", lambda: dimension(a)),
+        lambda: a.obj("CDataSolid", lambda: solid(a, 10)),
+        lambda: a.obj("CDataSolid", lambda: solid(a, 1)),
+        lambda: a.obj("CDataBlock", lambda: insert(a, 100, 50, 2, 2, math.pi / 2, 2)),
+        lambda: a.obj("CDataBlock", lambda: insert(a, 0, 0, 1, 1, 0, 1, group=8)),
+        lambda: a.obj("CDataBlock", lambda: insert(a, 0, 0, 1, 1, 0, 99)),
+    ]
+    a.object_list(entities)
+    door = [
+        lambda: a.obj("CDataSen", lambda: line(a, 0, 0, 1, 0)),
+        lambda: a.obj("CDataSen", lambda: line(a, 0, 0, 0, 1)),
+        lambda: a.obj("CDataEnko", lambda: arc(a, 0, 0, 1, 0, 2 * math.pi, full=1)),
+        lambda: a.obj("CDataMoji", lambda: text(a, 0, 0, 0.5, 0.0, cp932("扉"))),
+    ]
+    room = [
+        lambda: a.obj("CDataSen", lambda: line(a, 0, 0, 5, 0)),
+        lambda: a.obj("CDataBlock", lambda: insert(a, 5, 0, 1, 1, 0, 1)),
+        lambda: a.obj("CDataSolid", lambda: solid(a, 1)),
+    ]
+    unused = [lambda: a.obj("CDataSen", lambda: line(a, 500, 500, 600, 600))]
+    a.object_list([
+        lambda: a.obj("CDataList", lambda: block_def(a, 1, "扉", door)),
+        lambda: a.obj("CDataList", lambda: block_def(a, 2, "部屋", room)),
+        lambda: a.obj("CDataList", lambda: block_def(a, 3, "未使用", unused)),
+    ])
+    a.u32(0)  # trailing bytes are not read
+    return a.out
+
+
+for name, data in (("minimal.jww", minimal()), ("drawing.jww", drawing())):
+    with open(name, "wb") as f:
+        f.write(data)
