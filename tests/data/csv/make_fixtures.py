@@ -1,12 +1,13 @@
 #!/usr/bin/python3
 """Writes the comma-separated reader fixtures of this folder.
 
-Run with the system Python (numpy from python3-numpy):
+Run with the system Python (numpy from python3-numpy, pandas from
+python3-pandas):
     /usr/bin/python3 tests/data/csv/make_fixtures.py
 One small file per FormatType code and header variant, then tables written by
 independent tools: numpy savetxt, Python's csv module and a LibreOffice-style
 export (UTF-8 byte-order mark, CR LF, quoted text, rows padded with empty
-fields), and a label file in CP932.
+fields), tables from pandas with missing values, and a label file in CP932.
 """
 import csv
 import io
