@@ -5,11 +5,15 @@
 #include <algorithm>
 #include <new>
 
+#include "files/CSettingTextReader.h"
 #include "render/GraphAxisRanges.h"
 #include "render/GraphClipPlanes.h"
 #include "render/GraphSpaceMapping.h"
 
-CGraphDrawCore::CGraphDrawCore() = default;
+CGraphDrawCore::CGraphDrawCore() {
+  for (int i = 0; i < 3; ++i) ScalePlanes[i].Plane = i;
+  InstallContourSettingsReader(Legends);
+}
 
 CGraphDrawCore::~CGraphDrawCore() { DeleteAllData(); }
 

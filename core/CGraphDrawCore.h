@@ -12,11 +12,19 @@
 #include <vector>
 
 #include "import/CShapeData.h"
+#include "render/AxisTriad.h"
+#include "render/CBackImageDraw.h"
+#include "render/CScalePlaneDraw.h"
+#include "render/CTitleDraw.h"
 #include "render/ContourLegend.h"
+#include "render/MemoData.h"
+#include "render/ScaleAxesDraw.h"
 #include "render/ScaleSetting.h"
+#include "render/SectionLineList.h"
+#include "render/SelectMarkerStyle.h"
 #include "render/ViewSectionSetting.h"
 #include "render/ViewTransform.h"
-#include "GroupList.h"
+#include "files/GroupList.h"
 
 namespace mirvex {
 class GlContext;
@@ -89,6 +97,15 @@ class CGraphDrawCore {
   // it was the only one shown.
   void ShowSingleData(int index);
 
+  // Settings files. A negative index applies to or writes all data sets.
+  // Loading tries the settings text and rebuilds the group members; the
+  // caller rebuilds the display lists. False when the file cannot be read,
+  // holds no line, or a value does not convert (what was read before stays).
+  bool LoadSettingFile(int index, const std::string& path);
+  // The settings text of one data set or of the whole graph, with CR LF
+  // line ends, through a safe save.
+  bool SaveSettingFile(int index, const std::string& path) const;
+
   // The language name of the core, its groups and its legends.
   void SetLanguageName(std::string name);
 
@@ -127,6 +144,16 @@ class CGraphDrawCore {
   GroupList Groups;
   int AnimationFrame = 0;
   ContourLegendList Legends;
+  SectionLineList SectionLines;
+  MemoList Memos;
+  CBackImageDraw BackImage;
+  CScalePlaneDraw ScalePlanes[3];  // XY, XZ, YZ
+  AxisTriad Axis;
+  CTitleDraw Title;
+  ScaleAxesDraw ScaleAxes;
+  // Marker and label style of the two selection tools.
+  SelectMarkerStyle SelectMarkers[2];
+  bool MemoRebuildFlg = false;
   std::string DocumentPath;
   std::string GlVersion;
   double BackColor[3] = {1.0, 1.0, 1.0};

@@ -8,6 +8,13 @@
 
 #include "util/TextLineReader.h"
 
+class CShapeData;
+class ContourLegend;
+class ContourLegendList;
+class GroupList;
+class SectionLineList;
+struct DrawSettingTargets;
+
 class CSettingTextReader : public TextLineReader {
  public:
   // Replaces the line list with every non-empty line of FileName. False, with
@@ -25,6 +32,24 @@ class CSettingTextReader : public TextLineReader {
   // when there is none.
   std::string GetSectionValue(const std::string& section, const std::string& key) const;
 
+  // Block readers on the line list. Each returns false when a value does not
+  // convert; what was applied before stays.
+  // The graph sections of one data set; several blocks in the list all
+  // apply. A null data set reads nothing.
+  bool ReadGraphDrawSettings(CShapeData* data);
+  // [Group] and [ContourData]: the groups (their member lists left empty) and
+  // the legends with their bound groups.
+  bool ReadGroupSettings(GroupList& groups, ContourLegendList& legends);
+
+  // The sections of one section line each; the list is replaced only when
+  // every value converted.
+  bool ReadSectionLineSettings(SectionLineList& list);
+  // The "#DrawSetting" sections; the memo list is emptied first.
+  bool ReadDrawSettings(const DrawSettingTargets& targets);
+
+  // The sections of one legend; a null legend reads nothing.
+  bool ReadContourSettings(ContourLegend* legend);
+
   std::vector<std::string> Lines;
 
  private:
@@ -34,3 +59,9 @@ class CSettingTextReader : public TextLineReader {
   template <class Keep>
   void FilterSectionLines(Keep keep);
 };
+
+// Lets the list read its default setting lines into every new legend.
+void InstallContourSettingsReader(ContourLegendList& legends);
+// Installs the reader, then appends n legends (ContourLegendList::
+// CreateContourLegend).
+void CreateContourLegends(ContourLegendList& legends, int n);

@@ -6,6 +6,18 @@
 #include <string>
 #include <vector>
 
+class CShapeData;
+class ContourLegendList;
+class CScalePlaneDraw;
+class ContourLegend;
+class GroupList;
+class MemoData;
+class ScaleSetting;
+class SelectMarkerStyle;
+class SectionLineList;
+struct DrawSettingTargets;
+struct SectionLineData;
+
 class CSettingTextWriter {
  public:
   void AddSectionName(const std::string& section);  // "[section]"
@@ -24,6 +36,29 @@ class CSettingTextWriter {
   // The integers separated by one blank; an empty list gives "key=".
   void AddIntListLine(const std::string& key, const std::vector<int32_t>& values);
 
+  // Block builders: each empties the list, then appends its sections.
+  // The graph sections of one data set.
+  void AddGraphDrawLines(const CShapeData& data);
+  // [Group], then one [ContourData] per legend.
+  void BuildGroupSettingLines(const GroupList& groups, const ContourLegendList& legends);
+
+  // The [SectionLine] sections of every line (a negative group) or of the
+  // lines of one group.
+  void BuildSectionLineSettingLines(int group, const SectionLineList& list);
+  // Appends one [SectionLine] section.
+  void AddSectionLineLines(const SectionLineData& line);
+  // The "#DrawSetting" sections.
+  void BuildDrawSettingLines(const DrawSettingTargets& targets);
+  // Append one [MemoData] section, and the key lines of one axis.
+  void AddMemoLines(const MemoData& memo);
+  void AddScaleLines(const ScaleSetting& scale);
+  void AddScalePlaneLines(const CScalePlaneDraw& plane);
+  // The [SelectMarker] section, its section line included.
+  void AddSelectMarkerLines(const SelectMarkerStyle& marker);
+
+  // The sections of one legend.
+  void AddContourLines(const ContourLegend& legend);
+
   // Writes the lines to FilePath through a safe save, each "\n" as CR LF.
   // False for an empty list or path, or when any write fails (the old file
   // then stays).
@@ -33,5 +68,7 @@ class CSettingTextWriter {
   std::string FilePath;
 };
 
+// The shortest text that reads back to the same double ("0.4", "1e-05").
+std::string ShortestSettingReal(double value);
 // The real in the settings text's format (no key, no line feed).
 std::string FormatSettingReal(double value);

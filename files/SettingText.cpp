@@ -166,7 +166,8 @@ std::vector<SettingBlock> SplitSettingBlocks(const std::vector<std::string>& lin
   return blocks;
 }
 
-bool WalkSettingSections(const std::vector<std::string>& lines, const SettingKeyHandler& onKey) {
+bool WalkSettingSections(const std::vector<std::string>& lines, const SettingKeyHandler& onKey,
+                         bool blockLineEnds, const SettingSectionHandler& onSection) {
   try {
     std::string section, key, value;
     bool inSection = false;
@@ -176,10 +177,11 @@ bool WalkSettingSections(const std::vector<std::string>& lines, const SettingKey
       if (line.front() == '[') {
         section.assign(line);
         inSection = true;
+        if (onSection) onSection(section);
         continue;
       }
       if (!inSection) continue;
-      if (line.front() == '#') break;
+      if (line.front() == '#' && blockLineEnds) break;
       if (!SplitKeyValue(line, key, value)) continue;
       onKey(section, key, value);
     }

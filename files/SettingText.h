@@ -70,7 +70,12 @@ std::vector<SettingBlock> SplitSettingBlocks(const std::vector<std::string>& lin
 // convert, or memory), with what it applied before kept.
 using SettingKeyHandler = std::function<void(const std::string& section, const std::string& key,
                                              const std::string& value)>;
-bool WalkSettingSections(const std::vector<std::string>& lines, const SettingKeyHandler& onKey);
+// With `blockLineEnds` false a block line is split like any other line (and
+// refused for want of '='), so the sections of several blocks all apply.
+// `onSection`, when given, gets every section line as it is met.
+using SettingSectionHandler = std::function<void(const std::string& section)>;
+bool WalkSettingSections(const std::vector<std::string>& lines, const SettingKeyHandler& onKey,
+                         bool blockLineEnds = true, const SettingSectionHandler& onSection = nullptr);
 
 // The line without one trailing line feed.
 std::string_view WithoutLineFeed(std::string_view line);

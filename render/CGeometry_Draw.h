@@ -17,6 +17,10 @@ class CGeometry_Draw {
   // Deletes the display lists of the recorded text list ranges and forgets
   // them. Needs the owning OpenGL context current when any exist.
   void DeleteDisplayLists();
+  // Below 0.00001 becomes 0.00001, above 1 becomes 1.
+  void SetSurfaceTranslucentAlpha(double a) {
+    SurfaceTranslucentAlpha = a < 0.00001 ? 0.00001 : (a > 1.0 ? 1.0 : a);
+  }
 
   int CadFaceType = 1;
   int SurfaceShadeType = 1;  // 0 none, 1 both sides lit, 2 front lit, 3 back lit

@@ -2,7 +2,12 @@
 // Ellipsoid drawing settings of a data set ([GraphEllipse]).
 class CGeometry_EllipseDraw {
  public:
+  void SetMajorAxisSubdivisions(int n) { MajorAxisSubdivisions = n < 5 ? 5 : n; }
+  void SetMinorAxisSubdivisions(int n) { MinorAxisSubdivisions = n < 5 ? 5 : n; }
+
   int EllipseType = 2;  // 0 not drawn, 1 fixed colour, 2 contour colour
   double EllipseSize = 100.0;
   double EllipseColor[3] = {0.0, 0.0, 0.0};
+  int MajorAxisSubdivisions = 20;
+  int MinorAxisSubdivisions = 10;
 };

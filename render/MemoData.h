@@ -12,6 +12,13 @@ class MemoData {
     std::vector<std::string>().swap(SubTextLines);
   }
 
+  void SetFrameEdgeWidth(double w) { FrameEdgeWidth = w < 0.001 ? 0.001 : w; }
+  void SetTextFontName(const std::string& name) { TextFontName = name; }
+  // Negative sizes become 1.
+  void SetTextFontSize(int size) { TextFontSize = size < 0 ? 1 : size; }
+  void AddTextLine(const std::string& line) { TextLines.push_back(line); }
+  void AddSubTextLine(const std::string& line) { SubTextLines.push_back(line); }
+
   int MemoType = 0;  // 0 fixed text, 1 shown data names, 2 active group name, 3 animation value
   bool DrawFlg = true;
   std::vector<std::string> TextLines;
@@ -29,4 +36,13 @@ class MemoData {
   double BoxHeight = 0.0;
   double AnimationZeroValue = 0.0;
   double AnimationStepValue = 1.0;
+};
+
+// The memos of a graph, in drawing order.
+class MemoList {
+ public:
+  void Clear() { std::vector<MemoData>().swap(Memos); }
+  int GetCount() const { return static_cast<int>(Memos.size()); }
+
+  std::vector<MemoData> Memos;
 };

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "TextLabelTexture.h"
+
 class ScaleSetting {
  public:
   // Formats a number for the getters when no typed text is kept (the value
@@ -89,6 +91,8 @@ class ScaleSetting {
   double ScaleCountSubStep = 2.0;
   std::string Label;
   std::string Unit;
+  // Style and number format (print type, figures) of the axis values.
+  TextLabelTexture ValueLabel;
 
  private:
   static std::string TextOr(const std::string& text, double value, const NumberFormatter& format) {

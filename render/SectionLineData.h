@@ -7,7 +7,16 @@
 #include <string>
 #include <vector>
 
+class ScaleSetting;
+
 struct SectionLineData {
+  // Cut positions of a line along X, Y or Z (types 0 to 2) on the axis
+  // `scale`, with line widths times `magnification`.
+  void ComputeAxisPositions(double magnification, const ScaleSetting& scale);
+  // Cut positions of the other types: PositionMin, then one step further
+  // while below PositionMax plus half a step.
+  void ComputeGenericPositions(double magnification);
+
   std::string Name;
   std::vector<int32_t> GroupIndex;
   int32_t Index = 0;

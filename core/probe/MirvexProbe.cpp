@@ -1,5 +1,6 @@
-// mirvex-probe FILE...: loads each file into a data set through the import
-// dispatch, as the program's open command does, and prints what it holds as
+// mirvex-probe [--settings SETTINGS] FILE...: loads each file into a data set
+// through the import dispatch, as the program's open command does, applies
+// the settings file when one is given, and prints what it holds as
 // "key: value" lines. Exit status 1 when any load fails.
 #include <algorithm>
 #include <cstdio>
@@ -64,8 +65,20 @@ void PrintDataSet(const std::string& path, const CShapeData& data, bool ok, cons
   for (const std::string& message : messages) PrintLine("message", message);
 }
 
+// The look that a settings file changes.
+void PrintLook(const CGraphDrawCore& core, const CShapeData& data) {
+  const CGeometry_Draw& d = data.Draw;
+  PrintLine("name", data.GetName());
+  PrintLine("draw_flg", std::to_string(data.GetDrawFlg() ? 1 : 0));
+  PrintLine("surface", std::to_string(d.SurfaceType) + " " + G9(d.SurfaceColor[0]) + " " + G9(d.SurfaceColor[1]) +
+                           " " + G9(d.SurfaceColor[2]));
+  PrintLine("point", std::to_string(d.PointDraw.GetPointType()) + " " + G9(d.PointDraw.PointSize));
+  PrintLine("window", std::to_string(core.View.WindowWidth) + " " + std::to_string(core.View.WindowHeight));
+  PrintLine("back_color", G9(core.BackColor[0]) + " " + G9(core.BackColor[1]) + " " + G9(core.BackColor[2]));
+}
+
 int Usage() {
-  std::fputs("usage: mirvex-probe [--language English|Japanese] FILE...\n", stderr);
+  std::fputs("usage: mirvex-probe [--language English|Japanese] [--settings FILE] FILE...\n", stderr);
   return 2;
 }
 
@@ -75,10 +88,14 @@ int main(int argc, char** argv) {
   std::vector<std::string> files;
   // The language name chooses the language of the readers' messages.
   std::string language = "English";
+  std::string settings;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--language") == 0) {
       if (++i >= argc) return Usage();
       language = argv[i];
+    } else if (std::strcmp(argv[i], "--settings") == 0) {
+      if (++i >= argc) return Usage();
+      settings = argv[i];
     } else {
       files.emplace_back(argv[i]);
     }
@@ -95,6 +112,12 @@ int main(int argc, char** argv) {
     if (ok && node) node->Data.Model.Meshes.BuildFeatureEdges();  // deferred by the open path
     if (node) {
       PrintDataSet(path, node->Data, ok, messages);
+      if (ok && !settings.empty()) {
+        core.RebuildGroupMembers();
+        ok = core.LoadSettingFile(-1, settings);
+        PrintLine("settings", ok ? "ok" : "failed");
+        PrintLook(core, node->Data);
+      }
     } else {
       PrintLine("file", path);
       PrintLine("status", "failed");

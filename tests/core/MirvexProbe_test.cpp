@@ -48,6 +48,23 @@ TEST(MirvexProbe, ReportsEachFileInOrder) {
                 "\nstatus: ok\ndata_kind: 2\nformat_type: 102\npoints: 1\nbbox: 1 2 3 1 2 3\n");
 }
 
+// A settings file given with a data file changes the look of the graph.
+TEST(MirvexProbe, AppliesASettingsFile) {
+  TempDir dir;
+  const std::string data = dir.File("points.xyz");
+  const std::string settings = dir.File("look.txt");
+  WriteBytes(data, "0 0 0\n1 2 3\n");
+  WriteBytes(settings, "#GraphData\r\n[GraphDraw]\r\nName=名前\r\n[GraphPoint]\r\nPointType=5\r\nPointSize=9\r\n"
+                       "#DrawSetting\r\n[Window]\r\nWindowSize=640 480\r\nBackColor=0 0 0.5\r\n");
+  ProbeResult r = RunProbe("--settings '" + settings + "' '" + data + "'");
+  EXPECT_EQ(r.exitCode, 0);
+  // Names travel with the data file, not with a settings file for all data.
+  EXPECT_NE(r.output.find("settings: ok\nname: points.xyz\ndraw_flg: 1\n"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("point: 5 9\nwindow: 640 480\nback_color: 0 0 0.5\n"), std::string::npos) << r.output;
+  WriteBytes(settings, "#DrawSetting\n[Window]\nWindowSize=a b\n");
+  EXPECT_EQ(RunProbe("--settings '" + settings + "' '" + data + "'").exitCode, 1);
+}
+
 // Colour arrays are reported with the range of their red, green and blue
 // components.
 TEST(MirvexProbe, ColourArraysWithTheirRange) {
@@ -64,6 +81,7 @@ TEST(MirvexProbe, ColourArraysWithTheirRange) {
 TEST(MirvexProbe, UsageWithoutFiles) {
   EXPECT_EQ(RunProbe("").exitCode, 2);
   EXPECT_EQ(RunProbe("--language").exitCode, 2);
+  EXPECT_EQ(RunProbe("--settings").exitCode, 2);
 }
 
 }  // namespace

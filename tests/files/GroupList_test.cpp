@@ -1,4 +1,4 @@
-#include "core/GroupList.h"
+#include "files/GroupList.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,320 @@
+#include "SettingFiles.h"
+
+#include <new>
+
+#include "CGraphDrawCore.h"
+#include "files/SettingText.h"
+
+namespace {
+
+CGraphDrawCore& Mutable(const CGraphDrawCore& core) { return const_cast<CGraphDrawCore&>(core); }
+
+// The legend of a group: its legend index counted from the first legend,
+// the last one when the list is shorter; none for an invalid group.
+ContourLegend* GroupLegend(CGraphDrawCore& core, int group) {
+  if (!core.Groups.IsValidIndex(group)) return nullptr;
+  return core.Legends.GetLegend(core.Groups.Entries[static_cast<size_t>(group)].LegendIndex);
+}
+
+CShapeData* DataAt(CGraphDrawCore& core, int index) {
+  ShapeDataNode* node = core.GetDataAt(index);
+  return node ? &node->Data : nullptr;
+}
+
+// Loads one data file as a new data set: the core's defaults applied, the
+// active group joined, the axes extended. False (nothing added) on failure.
+bool LoadNamedData(CGraphDrawCore& core, const std::string& path) {
+  if (path.empty() || !core.AddData()) return false;
+  const int index = core.GetDataCount() - 1;
+  CShapeData& data = *DataAt(core, index);
+  std::vector<std::string> messages;
+  if (!data.LoadFile(path, messages, true, true)) {
+    core.DeleteDataAt(index);
+    return false;
+  }
+  if (!core.DefaultGraphLines.empty()) {
+    CSettingTextReader defaults;
+    defaults.Lines = core.DefaultGraphLines;
+    defaults.ReadGraphDrawSettings(&data);
+  }
+  const std::array<double, 6> box = data.GetBoundingBox();
+  if (index == 0) core.ResetAxisScales(box.data());
+  else core.ExtendAxisScales(box.data());
+  core.SetupAxisRanges();
+  data.SetDefaultColor(index);
+  data.GroupIndex = core.Groups.ActiveIndex;
+  core.RebuildGroupMembers();
+  return true;
+}
+
+size_t LastSeparator(const std::string& path) { return path.find_last_of("/\\"); }
+
+// The data file a text names, as written or else beside the settings file.
+bool LoadFileNamedBy(CGraphDrawCore& core, const CSettingTextReader& reader) {
+  const std::string named = reader.GetSectionValue("[GraphDraw]", "FileName");
+  if (LoadNamedData(core, named)) return true;
+  const size_t folderEnd = LastSeparator(reader.FileName);
+  const std::string folder = folderEnd == std::string::npos ? std::string() : reader.FileName.substr(0, folderEnd + 1);
+  const size_t nameStart = LastSeparator(named);
+  const std::string name = nameStart == std::string::npos ? named : named.substr(nameStart + 1);
+  return !name.empty() && LoadNamedData(core, folder + name);
+}
+
+void ReadBlock(CSettingTextReader& reader, const SettingBlock& block) { reader.Lines = block.Lines; }
+
+bool ReadPlainForAll(CSettingTextReader& reader, CGraphDrawCore& core) {
+  reader.RemoveSection("[GraphDraw]");
+  for (int i = 0; i < core.GetDataCount(); ++i)
+    if (!reader.ReadGraphDrawSettings(DataAt(core, i))) return false;
+  reader.ReadContourSettings(GroupLegend(core, core.Groups.ActiveIndex));
+  return true;
+}
+
+bool ReadPlainForOne(CSettingTextReader& reader, int index, bool hadData, CGraphDrawCore& core) {
+  CShapeData* target = DataAt(core, index);
+  if (!target) {
+    if (hadData || !LoadFileNamedBy(core, reader)) return false;
+    target = DataAt(core, core.GetDataCount() - 1);
+    if (!target) return false;
+  }
+  if (!reader.ReadGraphDrawSettings(target)) return false;
+  reader.ReadContourSettings(GroupLegend(core, target->GroupIndex));
+  return true;
+}
+
+bool ReadBlockedForOne(CSettingTextReader& reader, const std::vector<SettingBlock>& blocks, int index,
+                       CGraphDrawCore& core) {
+  CShapeData* target = DataAt(core, index);
+  if (!target) return false;
+  bool graphRead = false, contourRead = false;
+  const DrawSettingTargets draw = GetDrawSettingTargets(core);
+  for (const SettingBlock& block : blocks) {
+    if (block.Name == SettingBlockName::kDrawSetting) {
+      ReadBlock(reader, block);
+      if (!reader.ReadDrawSettings(draw)) return false;
+    } else if (block.Name == SettingBlockName::kGraphData && !graphRead) {
+      graphRead = true;
+      ReadBlock(reader, block);
+      if (!reader.ReadGraphDrawSettings(target)) return false;
+    } else if (block.Name == SettingBlockName::kContourSetting && !contourRead) {
+      contourRead = true;
+      ReadBlock(reader, block);
+      reader.ReadContourSettings(GroupLegend(core, target->GroupIndex));
+    }
+  }
+  return true;
+}
+
+bool ReadGroupBlocks(CSettingTextReader& reader, const std::vector<SettingBlock>& blocks, CGraphDrawCore& core) {
+  for (const SettingBlock& block : blocks) {
+    if (block.Name != SettingBlockName::kGroupSetting) continue;
+    ReadBlock(reader, block);
+    if (!reader.ReadGroupSettings(core.Groups, core.Legends)) return false;
+  }
+  return true;
+}
+
+// Legend m, one legend added when the list holds m or fewer.
+ContourLegend* LegendForBlock(CGraphDrawCore& core, int m) {
+  if (core.Legends.GetCount() <= m) CreateContourLegends(core.Legends, 1);
+  return m < core.Legends.GetCount() ? &core.Legends.Legends[static_cast<size_t>(m)] : nullptr;
+}
+
+// Groups first, then the blocks in file order; graph blocks go to the data
+// sets by group member order (skipped without `graphBlocks`), legends by
+// position.
+bool ReadBlockedForAll(CSettingTextReader& reader, const std::vector<SettingBlock>& blocks, bool hadData,
+                       bool graphBlocks, CGraphDrawCore& core) {
+  std::vector<int> members;
+  core.Groups.GetAllMembers(members);
+  if (!ReadGroupBlocks(reader, blocks, core)) return false;
+  const DrawSettingTargets draw = GetDrawSettingTargets(core);
+  size_t n = 0;
+  int m = 0;
+  for (const SettingBlock& block : blocks) {
+    ReadBlock(reader, block);
+    if (block.Name == SettingBlockName::kDrawSetting) {
+      if (!reader.ReadDrawSettings(draw)) return false;
+    } else if (block.Name == SettingBlockName::kGraphData && graphBlocks) {
+      CShapeData* target = DataAt(core, n < members.size() ? members[n] : -1);
+      if (!target && !hadData) {
+        if (!LoadFileNamedBy(core, reader)) return false;
+        target = DataAt(core, core.GetDataCount() - 1);
+        if (!target) return false;
+      }
+      reader.RemoveSectionKeys("[GraphDraw]", {"FileName", "Name"});
+      if (!reader.ReadGraphDrawSettings(target)) return false;
+      ++n;
+    } else if (block.Name == SettingBlockName::kContourSetting) {
+      if (!reader.ReadContourSettings(LegendForBlock(core, m))) return false;
+      ++m;
+    } else if (block.Name == SettingBlockName::kSectionSetting) {
+      if (!reader.ReadSectionLineSettings(core.SectionLines)) return false;
+    }
+  }
+  return true;
+}
+
+void AppendBlock(std::vector<std::string>& out, const char* name, const std::vector<std::string>& lines) {
+  out.push_back(std::string(name) + "\n");
+  out.insert(out.end(), lines.begin(), lines.end());
+}
+
+void Append(std::vector<std::string>& out, const std::vector<std::string>& lines) {
+  out.insert(out.end(), lines.begin(), lines.end());
+}
+
+// The legend, section-line, group and draw blocks, in this order.
+void AppendCommonBlocks(CSettingTextWriter& writer, const CGraphDrawCore& core, std::vector<std::string>& out);
+
+}  // namespace
+
+DrawSettingTargets GetDrawSettingTargets(CGraphDrawCore& core) {
+  DrawSettingTargets t;
+  t.View = &core.View;
+  t.BackColor = core.BackColor;
+  t.Memos = &core.Memos;
+  t.Axes = core.AxisScales;
+  t.SameDataScaleFlg = &core.SameDataScaleFlg;
+  t.BackImage = &core.BackImage;
+  t.Planes = core.ScalePlanes;
+  t.Axis = &core.Axis;
+  t.Title = &core.Title;
+  t.ScaleAxes = &core.ScaleAxes;
+  t.Marker = &core.SelectMarkers[0];
+  return t;
+}
+
+bool ReadSettingFile(CSettingTextReader& reader, int index, CGraphDrawCore& core) {
+  if (!reader.LoadAllLines()) return false;
+  const bool hadData = core.GetDataCount() > 0;
+  const std::vector<SettingBlock> blocks = SplitSettingBlocks(reader.Lines);
+  if (blocks.empty()) {
+    if (!reader.ReadDrawSettings(GetDrawSettingTargets(core))) return false;
+    if (index < 0 && hadData) return ReadPlainForAll(reader, core);
+    return ReadPlainForOne(reader, index, hadData, core);
+  }
+  if (index >= 0 && hadData) return ReadBlockedForOne(reader, blocks, index, core);
+  return ReadBlockedForAll(reader, blocks, hadData, true, core);
+}
+
+bool ReadSettingTextForData(CSettingTextReader& reader, int index, CGraphDrawCore& core) {
+  if (!reader.LoadLinesFromFirstSection()) return false;
+  if (!reader.ReadDrawSettings(GetDrawSettingTargets(core))) return false;
+  CShapeData* data = DataAt(core, index);
+  if (!data) return false;
+  // The data set keeps the file it was opened from and the group it joined.
+  reader.RemoveSectionKeys("[GraphDraw]", {"GroupIndex", "FileName"});
+  if (!reader.ReadGraphDrawSettings(data)) return false;
+  reader.ReadContourSettings(GroupLegend(core, data->GroupIndex));
+  return true;
+}
+
+bool ReadDataSettingFile(CSettingTextReader& reader, int index, CGraphDrawCore& core) {
+  CShapeData* data = DataAt(core, index);
+  if (!data || !reader.LoadLinesFromFirstSection()) return false;
+  return reader.ReadGraphDrawSettings(data);
+}
+
+bool ReadDrawSettingFile(CSettingTextReader& reader, CGraphDrawCore& core) {
+  if (!reader.LoadAllLines()) return false;
+  const std::vector<SettingBlock> blocks = SplitSettingBlocks(reader.Lines);
+  const DrawSettingTargets draw = GetDrawSettingTargets(core);
+  if (blocks.empty()) {
+    if (!reader.ReadDrawSettings(draw)) return false;
+    reader.ReadContourSettings(GroupLegend(core, core.Groups.ActiveIndex));
+    return true;
+  }
+  return ReadBlockedForAll(reader, blocks, true, false, core);
+}
+
+bool ReadDefaultSettingFile(CSettingTextReader& reader, CGraphDrawCore& core) {
+  if (!reader.LoadLinesFromFirstSection()) return false;
+  return reader.ReadDrawSettings(GetDrawSettingTargets(core));
+}
+
+namespace {
+
+void AppendCommonBlocks(CSettingTextWriter& writer, const CGraphDrawCore& core, std::vector<std::string>& out) {
+  for (const ContourLegend& legend : core.Legends.Legends) {
+    writer.AddContourLines(legend);
+    AppendBlock(out, SettingBlockName::kContourSetting, writer.Lines);
+  }
+  writer.BuildSectionLineSettingLines(-1, core.SectionLines);
+  AppendBlock(out, SettingBlockName::kSectionSetting, writer.Lines);
+  writer.BuildGroupSettingLines(core.Groups, core.Legends);
+  AppendBlock(out, SettingBlockName::kGroupSetting, writer.Lines);
+  writer.BuildDrawSettingLines(GetDrawSettingTargets(Mutable(core)));
+  AppendBlock(out, SettingBlockName::kDrawSetting, writer.Lines);
+}
+
+}  // namespace
+
+bool BuildSettingLines(CSettingTextWriter& writer, const CGraphDrawCore& core) {
+  std::vector<std::string> out;
+  AppendCommonBlocks(writer, core, out);
+  writer.Lines.swap(out);
+  return writer.WriteLines();
+}
+
+void BuildDataSettingLines(CSettingTextWriter& writer, int index, const CGraphDrawCore& core) {
+  CGraphDrawCore& c = Mutable(core);
+  std::vector<std::string> out;
+  const CShapeData* data = DataAt(c, index);
+  const int group = data ? data->GroupIndex : core.Groups.ActiveIndex;
+  if (data) {
+    writer.AddGraphDrawLines(*data);
+    Append(out, writer.Lines);
+  }
+  if (const ContourLegend* legend = GroupLegend(c, group)) {
+    writer.AddContourLines(*legend);
+    Append(out, writer.Lines);
+  }
+  writer.BuildDrawSettingLines(GetDrawSettingTargets(c));
+  Append(out, writer.Lines);
+  writer.Lines.swap(out);
+}
+
+void BuildAllSettingLines(CSettingTextWriter& writer, const CGraphDrawCore& core) {
+  CGraphDrawCore& c = Mutable(core);
+  std::vector<std::string> out;
+  std::vector<int> members;
+  core.Groups.GetAllMembers(members);
+  for (int index : members) {
+    const CShapeData* data = DataAt(c, index);
+    if (!data) continue;  // a stale member names no data set
+    writer.AddGraphDrawLines(*data);
+    AppendBlock(out, SettingBlockName::kGraphData, writer.Lines);
+  }
+  AppendCommonBlocks(writer, core, out);
+  writer.Lines.swap(out);
+}
+
+bool CGraphDrawCore::LoadSettingFile(int index, const std::string& path) {
+  try {
+    if (Legends.GetCount() == 0) CreateContourLegends(Legends, 1);
+    View.KeepCenterOnRotate(1.0, AxisScales);
+    CSettingTextReader reader;
+    reader.FileName = path;
+    if (!ReadSettingFile(reader, index, *this) || reader.Lines.empty()) return false;
+    RebuildGroupMembers();
+    MemoRebuildFlg = true;
+    for (int i = 0; i < GetDataCount(); ++i)
+      if (index < 0 || i == index) GetDataAt(i)->Data.Model.Meshes.BuildFeatureEdges();
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+bool CGraphDrawCore::SaveSettingFile(int index, const std::string& path) const {
+  try {
+    CSettingTextWriter writer;
+    if (index < 0) BuildAllSettingLines(writer, *this);
+    else BuildDataSettingLines(writer, index, *this);
+    writer.FilePath = path;
+    return writer.WriteLines();
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}

@@ -1,0 +1,35 @@
+#pragma once
+// The settings text applied to and taken from a whole graph: the entry points
+// that decide which block goes to which data set, legend and group, and the
+// builders of whole settings texts.
+#include "files/CSettingTextReader.h"
+#include "files/CSettingTextWriter.h"
+#include "files/DrawSettingBlock.h"
+
+class CGraphDrawCore;
+
+// The core's own objects as the draw-setting block reads and writes them.
+DrawSettingTargets GetDrawSettingTargets(CGraphDrawCore& core);
+
+// Readers: the reader's FileName names the file. All return false when the
+// file cannot be read or a value does not convert.
+// A settings file, plain or blocked, for one data set or (negative index)
+// for all of them; into an empty graph its data files are loaded.
+bool ReadSettingFile(CSettingTextReader& reader, int index, CGraphDrawCore& core);
+// The settings after the table of a one-data CSV file; the data set keeps
+// its group.
+bool ReadSettingTextForData(CSettingTextReader& reader, int index, CGraphDrawCore& core);
+// Only the graph sections, for one data set.
+bool ReadDataSettingFile(CSettingTextReader& reader, int index, CGraphDrawCore& core);
+// A settings file without its graph data blocks.
+bool ReadDrawSettingFile(CSettingTextReader& reader, CGraphDrawCore& core);
+// The draw sections of the default settings file.
+bool ReadDefaultSettingFile(CSettingTextReader& reader, CGraphDrawCore& core);
+
+// Builders. The common blocks, written to the writer's FilePath.
+bool BuildSettingLines(CSettingTextWriter& writer, const CGraphDrawCore& core);
+// The plain text of one data set: its graph sections, its group's legend,
+// the draw sections.
+void BuildDataSettingLines(CSettingTextWriter& writer, int index, const CGraphDrawCore& core);
+// The blocked text of the whole graph, graph blocks in group member order.
+void BuildAllSettingLines(CSettingTextWriter& writer, const CGraphDrawCore& core);

@@ -1,0 +1,39 @@
+#pragma once
+// The section lines of a graph with the index from each group to the lines
+// that name it.
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "SectionLineData.h"
+
+class ScaleSetting;
+
+class SectionLineList {
+ public:
+  // Most cut positions of one line; generation stops there.
+  static constexpr size_t kMaxPositions = 100000;
+
+  int GetCount() const { return static_cast<int>(Lines.size()); }
+  // Replaces the line at `index` and rebuilds the group index; false for an
+  // index outside the list.
+  bool SetAt(int index, const SectionLineData& line);
+  // Numbers the lines by position and rebuilds the group map.
+  void RebuildGroupIndex();
+  // Empties `out`, then copies the lines of `group` in index order; false
+  // when no line names the group.
+  bool GetGroupLines(int group, std::vector<SectionLineData>& out) const;
+  // Adds `group` to the line's groups (kept ascending, without repeats);
+  // false for an index outside the list.
+  bool AddLineToGroup(int lineIndex, int group);
+  // Recomputes the cut positions of every line; `axes` are the X, Y and Z
+  // scales.
+  void ComputeLinePositions(double magnification, const ScaleSetting axes[3]);
+
+  std::vector<SectionLineData> Lines;
+  std::map<int32_t, std::vector<int32_t>> GroupLines;
+};
+
+// True when the three points span a plane: no two closer than 1e-8 and not
+// on one line.
+bool IsValidThreePointPlane(const double p0[3], const double p1[3], const double p2[3]);

@@ -1,0 +1,245 @@
+// Settings files applied to and written from a whole graph.
+#include "core/SettingFiles.h"
+
+#include <gtest/gtest.h>
+
+#include "SettingLines.h"
+#include "TestSupport.h"
+#include "core/CGraphDrawCore.h"
+
+using mirvex::test::ReadBytes;
+using mirvex::test::SettingLines;
+using mirvex::test::TempDir;
+using mirvex::test::WriteBytes;
+
+namespace {
+
+CShapeData& Data(CGraphDrawCore& core, int i) { return core.GetDataAt(i)->Data; }
+
+// Data sets of the given kinds, named d0, d1, ... with paths /data/d0.csv, ...
+void AddDataSets(CGraphDrawCore& core, const std::vector<int>& kinds) {
+  for (int kind : kinds) {
+    ASSERT_TRUE(core.AddData());
+    const int i = core.GetDataCount() - 1;
+    Data(core, i).SetDataKind(kind);
+    Data(core, i).SetFilePath("/data/d" + std::to_string(i) + ".csv", true);
+  }
+  core.RebuildGroupMembers();
+}
+
+std::vector<std::string> AllLines(const CGraphDrawCore& core) {
+  CSettingTextWriter w;
+  BuildAllSettingLines(w, core);
+  return w.Lines;
+}
+
+// A graph with something other than the defaults in every block.
+void Decorate(CGraphDrawCore& core) {
+  core.Groups.Clear();
+  core.Groups.AppendGroup(true, "第一");
+  core.Groups.AppendGroup(false, "Second");
+  core.Groups.ActiveIndex = 1;
+  CreateContourLegends(core.Legends, 2);
+  core.Legends.Legends[0].Groups = {1};
+  core.Legends.Legends[1].Groups = {0};
+  core.Legends.Legends[1].Label = "圧力";
+  core.Legends.Legends[1].Height = 200;
+  Data(core, 0).GroupIndex = 1;
+  Data(core, 1).Draw.PointDraw.SetPointType(5);
+  Data(core, 2).Draw.LineDraw.SetLineType(4);
+  Data(core, 2).Memo.Offset[0] = 12;
+  core.SectionLines.Lines.resize(2);
+  core.SectionLines.Lines[1].SectionType = 2;
+  core.SectionLines.Lines[1].GroupIndex = {0, 1};
+  core.SectionLines.RebuildGroupIndex();
+  core.Memos.Memos.resize(1);
+  core.Memos.Memos[0].TextLines = {"メモ", "line two"};
+  core.View.SetDrawScale(321);
+  core.View.SetWindowSize(800, 600, true);
+  core.BackColor[2] = 0.5;
+  core.AxisScales[0].ScaleMin = 0.1;
+  core.AxisScales[0].ScaleMax = 1e-7;
+  core.AxisScales[1].Label = "Y軸";
+  core.SameDataScaleFlg = true;
+  core.RebuildGroupMembers();
+}
+
+TEST(SettingFiles, WholeGraphRoundTripsByteForByte) {
+  TempDir dir;
+  CGraphDrawCore a;
+  AddDataSets(a, {1, 3, 8});
+  Decorate(a);
+  const std::string path = dir.File("all.txt");
+  ASSERT_TRUE(a.SaveSettingFile(-1, path));
+  const std::string bytes = ReadBytes(path);
+  EXPECT_NE(bytes.find("#GraphData\r\n[GraphDraw]\r\n"), std::string::npos);
+  EXPECT_EQ(bytes.find("\r\r"), std::string::npos);
+
+  // The same data sets in the same groups, loaded fresh: the file gives
+  // them the rest (graph blocks go by group member order).
+  CGraphDrawCore b;
+  AddDataSets(b, {1, 3, 8});
+  b.Groups.AppendGroup(true, "g");
+  Data(b, 0).GroupIndex = 1;
+  b.RebuildGroupMembers();
+  ASSERT_TRUE(b.LoadSettingFile(-1, path));
+  EXPECT_EQ(AllLines(b), AllLines(a));
+  const std::string again = dir.File("again.txt");
+  ASSERT_TRUE(b.SaveSettingFile(-1, again));
+  EXPECT_EQ(ReadBytes(again), bytes);
+}
+
+TEST(SettingFiles, GraphBlocksGoByGroupMemberOrder) {
+  TempDir dir;
+  const std::string path = dir.File("s.txt");
+  WriteBytes(path,
+             "#GraphData\r\n[GraphPoint]\r\nPointSize=11\r\n"
+             "#GraphData\r\n[GraphPoint]\r\nPointSize=12\r\n"
+             "#GraphData\r\n[GraphPoint]\r\nPointSize=13\r\n"
+             "#GraphData\r\n[GraphPoint]\r\nPointSize=14\r\n");
+  CGraphDrawCore core;
+  AddDataSets(core, {2, 2, 2});
+  core.Groups.AppendGroup(true, "g1");
+  Data(core, 0).GroupIndex = 0;
+  Data(core, 1).GroupIndex = 1;
+  Data(core, 2).GroupIndex = 0;
+  core.RebuildGroupMembers();
+  core.MoveData(0, 2);  // group 0 now lists 2, 0 by the old positions
+  core.Groups.Entries[0].Members = {2, 0};
+  core.Groups.Entries[1].Members = {1};
+  ASSERT_TRUE(core.LoadSettingFile(-1, path));
+  EXPECT_EQ(Data(core, 2).Draw.PointDraw.PointSize, 11.0);
+  EXPECT_EQ(Data(core, 0).Draw.PointDraw.PointSize, 12.0);
+  EXPECT_EQ(Data(core, 1).Draw.PointDraw.PointSize, 13.0);
+}
+
+TEST(SettingFiles, PlainTextForAllAndForOne) {
+  TempDir dir;
+  const std::string path = dir.File("plain.txt");
+  WriteBytes(path, "\xEF\xBB\xBF[GraphDraw]\nName=renamed\r\n[GraphPoint]\rPointSize=9\n[Window]\nWindowSize=300 200\n");
+  CGraphDrawCore core;
+  AddDataSets(core, {2, 2});
+  ASSERT_TRUE(core.LoadSettingFile(-1, path));
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(Data(core, i).Draw.PointDraw.PointSize, 9.0);
+    EXPECT_EQ(Data(core, i).GetName(), "d" + std::to_string(i) + ".csv");  // [GraphDraw] is not for all
+  }
+  EXPECT_EQ(core.View.WindowWidth, 300);
+  ASSERT_TRUE(core.LoadSettingFile(1, path));
+  EXPECT_EQ(Data(core, 1).GetName(), "renamed");
+  EXPECT_FALSE(core.LoadSettingFile(5, path));  // no data set there
+
+  // An empty file, a missing one and an empty path fail.
+  const std::string empty = dir.File("empty.txt");
+  WriteBytes(empty, "");
+  EXPECT_FALSE(core.LoadSettingFile(-1, empty));
+  EXPECT_FALSE(core.LoadSettingFile(-1, dir.File("missing.txt")));
+  EXPECT_FALSE(core.SaveSettingFile(-1, ""));
+}
+
+TEST(SettingFiles, EmptyGraphLoadsTheNamedDataFiles) {
+  TempDir dir;
+  WriteBytes(dir.File("p.xyz"), "0 0 0\n1 2 3\n");
+  WriteBytes(dir.File("q.xyz"), "0 0 0\n4 5 6\n");
+  const std::string path = dir.File("s.txt");
+  // The first file is found as written, the second beside the settings file.
+  WriteBytes(path, "#GraphData\n[GraphDraw]\nFileName=" + dir.File("p.xyz") +
+                       "\n[GraphPoint]\nPointSize=7\n"
+                       "#GraphData\n[GraphDraw]\nFileName=C:\\elsewhere\\q.xyz\n[GraphPoint]\nPointSize=8\n");
+  CGraphDrawCore core;
+  ASSERT_TRUE(core.LoadSettingFile(-1, path));
+  ASSERT_EQ(core.GetDataCount(), 2);
+  EXPECT_EQ(Data(core, 0).GetFilePath(), dir.File("p.xyz"));
+  EXPECT_EQ(Data(core, 1).GetFilePath(), dir.File("q.xyz"));
+  EXPECT_EQ(Data(core, 1).Draw.PointDraw.PointSize, 8.0);
+  // A file that cannot be found fails the load.
+  WriteBytes(path, "#GraphData\n[GraphDraw]\nFileName=/nowhere/none.xyz\n");
+  CGraphDrawCore other;
+  EXPECT_FALSE(other.LoadSettingFile(-1, path));
+  EXPECT_EQ(other.GetDataCount(), 0);
+}
+
+TEST(SettingFiles, OneDataTextKeepsPathAndGroup) {
+  TempDir dir;
+  CGraphDrawCore a;
+  AddDataSets(a, {2});
+  Data(a, 0).SetName("保存名");
+  Data(a, 0).Draw.PointDraw.PointSize = 4;
+  a.Memos.Memos.resize(2);
+  CreateContourLegends(a.Legends, 1);
+  a.RebuildGroupMembers();
+  const std::string csv = dir.File("one.csv");
+  CSettingTextWriter w;
+  BuildDataSettingLines(w, 0, a);
+  std::vector<std::string> lines = {"FormatType,2\n", "0,0,0\n", "\n"};
+  lines.insert(lines.end(), w.Lines.begin(), w.Lines.end());
+  w.Lines = lines;
+  w.FilePath = csv;
+  ASSERT_TRUE(w.WriteLines());
+
+  CGraphDrawCore b;
+  AddDataSets(b, {2});
+  b.Groups.AppendGroup(true, "g1");
+  Data(b, 0).GroupIndex = 1;
+  Data(b, 0).SetFilePath(csv, true);
+  CSettingTextReader r;
+  r.FileName = csv;
+  ASSERT_TRUE(ReadSettingTextForData(r, 0, b));
+  EXPECT_EQ(Data(b, 0).GetFilePath(), csv);  // the file the user opened
+  EXPECT_EQ(Data(b, 0).GetName(), "保存名");
+  EXPECT_EQ(Data(b, 0).GroupIndex, 1);
+  EXPECT_EQ(Data(b, 0).Draw.PointDraw.PointSize, 4.0);
+  EXPECT_EQ(b.Memos.GetCount(), 2);
+
+  // Past the last data set: the active group's legend and the draw sections.
+  CSettingTextWriter none;
+  BuildDataSettingLines(none, 9, a);
+  ASSERT_FALSE(none.Lines.empty());
+  EXPECT_EQ(none.Lines[0], "[ContourDraw]\n");
+}
+
+TEST(SettingFiles, DrawSettingFileAndLegendsByPosition) {
+  TempDir dir;
+  const std::string path = dir.File("d.txt");
+  WriteBytes(path,
+             "#ContourSetting\n[ContourDraw]\nHeight=101\n"
+             "#GraphData\n[GraphPoint]\nPointSize=50\n"
+             "#ContourSetting\n[ContourDraw]\nHeight=102\n"
+             "#ContourSetting\n[ContourDraw]\nHeight=103\n"
+             "#DrawSetting\n[Window]\nWindowSize=320 240\n");
+  CGraphDrawCore core;
+  AddDataSets(core, {2});
+  core.Legends.LanguageName = "English";
+  CreateContourLegends(core.Legends, 1);
+  CSettingTextReader r;
+  r.FileName = path;
+  ASSERT_TRUE(ReadDrawSettingFile(r, core));
+  ASSERT_EQ(core.Legends.GetCount(), 3);
+  EXPECT_EQ(core.Legends.Legends[2].Height, 103.0);
+  EXPECT_EQ(core.Legends.Legends[2].Name, "Legend3");
+  EXPECT_EQ(Data(core, 0).Draw.PointDraw.PointSize, 3.0);  // graph blocks are skipped
+  EXPECT_EQ(core.View.WindowWidth, 320);
+}
+
+TEST(SettingFiles, JunkAndOtherEncodings) {
+  TempDir dir;
+  const std::string path = dir.File("junk.txt");
+  // Junk, unknown sections and keys, a key with blanks, a CP932 name, a
+  // block line with a trailing blank, absurd numbers.
+  WriteBytes(path, std::string("garbage before\n[Nope]\nX=1\n[GraphDraw]\nName=\x91\xaa\x92\xe8\n"
+                               "[GraphPoint]\nPointSize = 20\nPointSize=1e400\nBubbleSubdivNumber=99999999999\n"));
+  CGraphDrawCore core;
+  AddDataSets(core, {2});
+  EXPECT_FALSE(core.LoadSettingFile(0, path));  // the integer overflows: the block stops there
+  EXPECT_EQ(Data(core, 0).GetName(), "測定");
+  EXPECT_EQ(Data(core, 0).Draw.PointDraw.PointSize, 3.0);
+  WriteBytes(path, "#DrawSetting \n[Window]\nWindowSize=50 50\n#DrawSetting\n[Window]\nWindowSize=60 60\n");
+  ASSERT_TRUE(core.LoadSettingFile(-1, path));
+  EXPECT_EQ(core.View.WindowWidth, 60);
+  // Truncated in the middle of a line.
+  WriteBytes(path, "#DrawSetting\n[Window]\nWindowSize=70 7");
+  ASSERT_TRUE(core.LoadSettingFile(-1, path));
+  EXPECT_EQ(core.View.WindowHeight, 7);
+}
+
+}  // namespace
