@@ -169,7 +169,7 @@ TEST(MeshExport, ElementsOutsideThePointsAreLeftOut) {
   EXPECT_EQ(dxf.find("LINE"), std::string::npos);
 }
 
-TEST(MeshExport, NumbersMatchTheCLibraryUnderAnyLocale) {
+TEST(MeshExport, NumbersMatchTheCLibraryWhateverTheThreadLocale) {
   // A thread locale with a decimal comma, where one is installed.
   locale_t comma = newlocale(LC_ALL_MASK, "de_DE.UTF-8", static_cast<locale_t>(0));
   locale_t previous = comma ? uselocale(comma) : static_cast<locale_t>(0);
