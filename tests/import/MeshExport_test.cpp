@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <csignal>
 #include <cmath>
 #include <limits>
 #include <locale.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "ExportReader.h"
 #include "import/CShapeData.h"
@@ -199,6 +203,43 @@ TEST(MeshExport, FailedSaveReportsFalse) {
   EXPECT_FALSE(WriteMeshObj(missing + ".obj", {&model}));
   EXPECT_FALSE(WriteMeshStl(missing + ".stl", {&model}));
   EXPECT_FALSE(WriteMeshXyz(missing + ".xyz", {&model}));
+}
+
+// A write that fails part-way (file size limit) is reported and keeps the
+// old file, for every format.
+TEST(MeshExport, WriteFailingPartWayKeepsTheOldFile) {
+  GeometryModel model;
+  std::vector<double> points;
+  std::vector<mirvex::test::MeshElement> faces;
+  for (int i = 0; i < 300; ++i) {
+    points.insert(points.end(), {double(i), 0, 0, double(i), 1, 0, double(i) + 1, 0, 0});
+    faces.push_back({20, {3 * i, 3 * i + 1, 3 * i + 2, 0}});
+  }
+  AddMesh(model, points, faces);
+  TempDir dir;
+  for (const char* name : {"f.dxf", "f.obj", "f.stl", "f.xyz"}) {
+    const std::string path = dir.File(name);
+    WriteBytes(path, "good");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      std::signal(SIGXFSZ, SIG_IGN);
+      rlimit limit{4000, 4000};
+      setrlimit(RLIMIT_FSIZE, &limit);
+      bool ok = false;
+      const std::string ext = path.substr(path.size() - 3);
+      if (ext == "dxf") ok = WriteMeshDxf(path, {&model});
+      if (ext == "obj") ok = WriteMeshObj(path, {&model});
+      if (ext == "stl") ok = WriteMeshStl(path, {&model});
+      if (ext == "xyz") ok = WriteMeshXyz(path, {&model});
+      _exit(ok ? 1 : 0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << name << ": a truncated export was reported as success";
+    EXPECT_EQ(ReadBytes(path), "good") << name;
+  }
 }
 
 TEST(MeshExport, DataSetSavesByExtensionAndReadsBack) {
