@@ -31,13 +31,12 @@ void PutDxfCorner(MeshTextStream& out, const double* p, int corner) {
   }
 }
 
-void PutObjVertex(MeshTextStream& out, const double* p) {
-  out.Put("v ");
-  out.PutExponent(p[0]);
-  out.PutChar(' ');
-  out.PutExponent(p[1]);
-  out.PutChar(' ');
-  out.PutExponent(p[2]);
+// x, y and z separated by blanks, then the line end.
+void PutExponentLine(MeshTextStream& out, const double* p) {
+  for (int axis = 0; axis < 3; ++axis) {
+    if (axis) out.PutChar(' ');
+    out.PutExponent(p[axis]);
+  }
   out.PutChar('\n');
 }
 
@@ -60,6 +59,14 @@ bool WriteTextFile(const std::string& path, Body body) {
   } catch (const std::exception&) {
     return false;
   }
+}
+
+// A DXF, OBJ or STL file: only for a path and a scope with face elements,
+// checked before anything is opened.
+template <class Body>
+bool WriteFaceFile(const std::string& path, const GeometryModelList& models, Body body) {
+  if (path.empty() || CountFaceElements(models) == 0) return false;
+  return WriteTextFile(path, body);
 }
 
 }  // namespace
@@ -139,7 +146,10 @@ void WriteDxfEntities(MeshTextStream& out, const GeometryModel& model) {
 void WriteObjVertices(MeshTextStream& out, const GeometryModel& model) {
   for (const CGeometry* e : model.Meshes.Entities) {
     const PointTable& points = e->Model.Points;
-    for (int32_t i = 0; i < points.Count(); ++i) PutObjVertex(out, points.Point(i));
+    for (int32_t i = 0; i < points.Count(); ++i) {
+      out.Put("v ");
+      PutExponentLine(out, points.Point(i));
+    }
   }
 }
 
@@ -165,12 +175,7 @@ void WriteStlFacet(MeshTextStream& out, const double* a, const double* b, const 
   out.Put("   facet normal 0.00000 0.00000 0.00000\n      outer loop\n");
   for (const double* p : {a, b, c}) {
     out.Put("         vertex ");
-    out.PutExponent(p[0]);
-    out.PutChar(' ');
-    out.PutExponent(p[1]);
-    out.PutChar(' ');
-    out.PutExponent(p[2]);
-    out.PutChar('\n');
+    PutExponentLine(out, p);
   }
   out.Put("      endloop\n   endfacet\n");
 }
@@ -205,19 +210,17 @@ void WriteXyzPoints(MeshTextStream& out, const GeometryModel& model) {
     const PointTable& points = e->Model.Points;
     for (int32_t i = 0; i < points.Count(); ++i) {
       const double* p = points.Point(i);
-      out.PutFixed(p[0]);
-      out.PutChar(' ');
-      out.PutFixed(p[1]);
-      out.PutChar(' ');
-      out.PutFixed(p[2]);
+      for (int axis = 0; axis < 3; ++axis) {
+        if (axis) out.PutChar(' ');
+        out.PutFixed(p[axis]);
+      }
       out.PutChar('\n');
     }
   }
 }
 
 bool WriteMeshDxf(const std::string& path, const GeometryModelList& models) {
-  if (path.empty() || CountFaceElements(models) == 0) return false;
-  return WriteTextFile(path, [&](MeshTextStream& out) {
+  return WriteFaceFile(path, models, [&](MeshTextStream& out) {
     out.Put(" 0\nSECTION\n 2\nENTITIES\n 0\n");
     for (const GeometryModel* m : models) WriteDxfEntities(out, *m);
     out.Put("ENDSEC\n 0\nEOF\n");
@@ -225,8 +228,7 @@ bool WriteMeshDxf(const std::string& path, const GeometryModelList& models) {
 }
 
 bool WriteMeshObj(const std::string& path, const GeometryModelList& models) {
-  if (path.empty() || CountFaceElements(models) == 0) return false;
-  return WriteTextFile(path, [&](MeshTextStream& out) {
+  return WriteFaceFile(path, models, [&](MeshTextStream& out) {
     for (const GeometryModel* m : models) WriteObjVertices(out, *m);
     int64_t offset = 0;
     for (const GeometryModel* m : models) WriteObjElements(out, *m, offset);
@@ -234,8 +236,7 @@ bool WriteMeshObj(const std::string& path, const GeometryModelList& models) {
 }
 
 bool WriteMeshStl(const std::string& path, const GeometryModelList& models) {
-  if (path.empty() || CountFaceElements(models) == 0) return false;
-  return WriteTextFile(path, [&](MeshTextStream& out) {
+  return WriteFaceFile(path, models, [&](MeshTextStream& out) {
     out.Put("solid ascii\n");
     for (const GeometryModel* m : models) WriteStlFacets(out, *m);
     out.Put("endsolid\n");
