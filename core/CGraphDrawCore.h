@@ -109,6 +109,12 @@ class CGraphDrawCore {
   // The language name of the core, its groups and its legends.
   void SetLanguageName(std::string name);
 
+  // Saving. The whole graph by lower-cased extension: ".stl", ".dxf", ".obj"
+  // meshes, ".mirvex" the own document, any other xyz points. On success the
+  // document path becomes `path`; a failure changes nothing (an old file
+  // stays) and, where more is known than false, says why in `messages`.
+  bool SaveGraphFile(const std::string& path, bool binary, std::vector<std::string>* messages = nullptr);
+
   // Axis ranges from the data sets' bounding boxes (x min, x max, y min,
   // y max, z min, z max): the first box resets, each further one extends.
   // ResetAxisScales and ExtendAxisScales also reset the axis ranges, texts

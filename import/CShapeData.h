@@ -42,6 +42,11 @@ class CShapeData : public CShapeCoreData {
   // Default draw types after an import: line segments lose their surface,
   // otherwise only draw types still off are switched on.
   void SetDefaultDrawTypes();
+  // Writes the data set in the format its lower-cased extension names
+  // (".csv" table (not yet), ".stl", ".dxf", ".obj", else xyz); on success the data set
+  // takes the path and its file name. A failure leaves the old file, the path
+  // and the name, and says why in `messages` when it knows more than false.
+  bool WriteShapeFile(const std::string& path, std::vector<std::string>* messages = nullptr);
 
   // Stores a point cloud into the first entity of the model: the points
   // (x, y, z each) and one colour array (kind 6) of (red, green, blue, 1) rows

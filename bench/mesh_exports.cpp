@@ -1,0 +1,127 @@
+// Mesh exports of a height field of 2 million triangles (1001 x 1001 points)
+// as ASCII STL, OBJ and DXF. References in the same run: numpy-stl (Debian
+// python3-stl) writing the same ASCII STL and meshio (python3-meshio) writing
+// the same OBJ, each timed around its write only.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "BenchUtil.h"
+#include "cad/CGeometry.h"
+#include "import/MeshExport.h"
+
+namespace {
+
+constexpr int kSide = 1000;  // cells per side; two triangles per cell
+
+double Height(double x, double y) { return 0.1 * std::sin(7.0 * x) * std::cos(5.0 * y); }
+
+void BuildMesh(GeometryModel& model) {
+  CGeometry* mesh = model.Entities.AddNew(2);
+  ModelData& data = mesh->Model;
+  const int n = kSide + 1;
+  data.Points.Allocate(n * n);
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i) {
+      const double x = static_cast<double>(i) / kSide, y = static_cast<double>(j) / kSide;
+      data.SetPoint(j * n + i, x, y, Height(x, y));
+    }
+  data.Elements.reserve(static_cast<size_t>(kSide) * kSide * 2);
+  for (int j = 0; j < kSide; ++j)
+    for (int i = 0; i < kSide; ++i) {
+      const int a = j * n + i, b = a + 1, c = a + n + 1, d = a + n;
+      data.Elements.push_back({20, {a, b, c, 0}});
+      data.Elements.push_back({20, {a, c, d, 0}});
+    }
+  model.Update(false, nullptr);
+}
+
+// Python that builds the same points and triangles with numpy; the writes
+// below time only the write.
+const char* kPythonMesh =
+    "import sys, time, numpy as np\n"
+    "s = 1000; n = s + 1\n"
+    "j, i = np.mgrid[0:n, 0:n]\n"
+    "x = i.ravel() / s; y = j.ravel() / s\n"
+    "pts = np.column_stack([x, y, 0.1 * np.sin(7.0 * x) * np.cos(5.0 * y)])\n"
+    "jj, ii = np.mgrid[0:s, 0:s]\n"
+    "a = (jj * n + ii).ravel(); b = a + 1; c = a + n + 1; d = a + n\n"
+    "tri = np.empty((2 * s * s, 3), dtype=np.int64)\n"
+    "tri[0::2] = np.column_stack([a, b, c]); tri[1::2] = np.column_stack([a, c, d])\n";
+
+// Seconds the reference takes, or a negative value when it cannot run.
+double ReferenceSeconds(const std::string& module, const std::string& write, const std::string& path) {
+  if (std::system(("/usr/bin/python3 -c 'import " + module + "' >/dev/null 2>&1").c_str()) != 0) return -1.0;
+  const std::string script = bench::WorkDir() + "/mesh_exports_reference.py";
+  const std::string out = bench::WorkDir() + "/mesh_exports_reference.txt";
+  std::FILE* f = std::fopen(script.c_str(), "w");
+  if (!f) return -1.0;
+  std::fprintf(f, "%simport %s\np = sys.argv[1]\nt = time.perf_counter()\n%s\nprint(time.perf_counter() - t)\n",
+               kPythonMesh, module.c_str(), write.c_str());
+  std::fclose(f);
+  const std::string command = "/usr/bin/python3 -W ignore '" + script + "' '" + path + "' > '" + out + "'";
+  if (std::system(command.c_str()) != 0) return -1.0;
+  double seconds = -1.0;
+  if ((f = std::fopen(out.c_str(), "r"))) {
+    if (std::fscanf(f, "%lf", &seconds) != 1) seconds = -1.0;
+    std::fclose(f);
+  }
+  return seconds;
+}
+
+double MiB(const std::string& path) { return static_cast<double>(bench::FileSize(path)) / (1 << 20); }
+
+template <class Write>
+double Measure(const char* name, const std::string& path, Write write) {
+  bench::Timer timer;
+  if (!write(path)) {
+    std::fprintf(stderr, "%s export failed\n", name);
+    std::exit(1);
+  }
+  const double seconds = timer.Seconds();
+  bench::Report((std::string(name) + "_export_seconds").c_str(), seconds, "s");
+  bench::Report((std::string(name) + "_export_speed").c_str(), MiB(path) / seconds, "MB/s");
+  return MiB(path) / seconds;
+}
+
+void Reference(const char* name, const std::string& module, const std::string& write, const std::string& path,
+               double ownSpeed) {
+  const double seconds = ReferenceSeconds(module, write, path);
+  if (seconds <= 0.0) {
+    std::printf("%s_reference: skipped (%s is not installed)\n", name, module.c_str());
+    return;
+  }
+  const double speed = MiB(path) / seconds;
+  bench::Report((std::string(name) + "_reference_seconds").c_str(), seconds, "s");
+  bench::Report((std::string(name) + "_reference_speed").c_str(), speed, "MB/s");
+  bench::Report((std::string(name) + "_speed_ratio_to_reference").c_str(), ownSpeed / speed, "x");
+}
+
+}  // namespace
+
+int main() {
+  GeometryModel model;
+  BuildMesh(model);
+  const GeometryModelList scope = {&model};
+  const std::string dir = bench::WorkDir();
+
+  const double stl = Measure("stl", dir + "/mesh_exports.stl", [&](const std::string& p) { return WriteMeshStl(p, scope); });
+  const double obj = Measure("obj", dir + "/mesh_exports.obj", [&](const std::string& p) { return WriteMeshObj(p, scope); });
+  Measure("dxf", dir + "/mesh_exports.dxf", [&](const std::string& p) { return WriteMeshDxf(p, scope); });
+  std::remove((dir + "/mesh_exports.dxf").c_str());
+  std::remove((dir + "/mesh_exports.stl").c_str());
+  std::remove((dir + "/mesh_exports.obj").c_str());
+
+  Reference("stl_numpy_stl", "stl",
+            "from stl import mesh, Mode\n"
+            "m = mesh.Mesh(np.zeros(len(tri), dtype=mesh.Mesh.dtype))\n"
+            "m.vectors[:] = pts[tri]\n"
+            "m.save(p, mode=Mode.ASCII)",
+            dir + "/mesh_exports_ref.stl", stl);
+  Reference("obj_meshio", "meshio", "meshio.write_points_cells(p, pts, [(\"triangle\", tri)])",
+            dir + "/mesh_exports_ref.obj", obj);
+  std::remove((dir + "/mesh_exports_ref.stl").c_str());
+  std::remove((dir + "/mesh_exports_ref.obj").c_str());
+  return 0;
+}

@@ -1,0 +1,32 @@
+// The export of one data set by extension.
+#include "CShapeData.h"
+
+#include <exception>
+
+#include "MeshExport.h"
+#include "util/StringHelpers.h"
+
+bool CShapeData::WriteShapeFile(const std::string& path, std::vector<std::string>* messages) {
+  bool ok = false;
+  try {
+    const std::string ext = GetLowerExtension(path);
+    const GeometryModelList models = {&Model};
+    if (ext == ".csv") {
+      // The table with its settings waits for the settings text writer.
+      if (messages) messages->push_back("Saving a data set as a CSV file is not supported yet");
+      return false;
+    }
+    if (ext == ".stl")
+      ok = WriteMeshStl(path, models);
+    else if (ext == ".dxf")
+      ok = WriteShapeDxf(path, Model);
+    else if (ext == ".obj")
+      ok = WriteMeshObj(path, models);
+    else
+      ok = WriteShapeXyz(path, Model);
+  } catch (const std::exception&) {
+    ok = false;
+  }
+  if (ok) SetFilePath(path, true);
+  return ok;
+}

@@ -1,0 +1,251 @@
+#include "MeshExport.h"
+
+#include <charconv>
+#include <exception>
+
+#include "platform/SafeFileWriter.h"
+#include "util/ElementRecord.h"
+
+namespace {
+
+// The nodes of an element when all of them lie within the points; its node
+// count, else 0.
+int32_t ValidNodes(const ModelData& data, const ElementRecord& r) {
+  const int32_t n = ElementNodeCount(r.Type);
+  const int32_t points = data.PointCount();
+  for (int32_t i = 0; i < n; ++i)
+    if (r.Node[i] < 0 || r.Node[i] >= points) return 0;
+  return n;
+}
+
+void PutDxfCorner(MeshTextStream& out, const double* p, int corner) {
+  static const char* const kCodes[4][3] = {{" 10\n", " 20\n", " 30\n"},
+                                           {" 11\n", " 21\n", " 31\n"},
+                                           {" 12\n", " 22\n", " 32\n"},
+                                           {" 13\n", " 23\n", " 33\n"}};
+  for (int axis = 0; axis < 3; ++axis) {
+    out.Put(kCodes[corner][axis]);
+    out.PutChar(' ');
+    out.PutExponent(p[axis]);
+    out.PutChar('\n');
+  }
+}
+
+// x, y and z separated by blanks, then the line end.
+void PutExponentLine(MeshTextStream& out, const double* p) {
+  for (int axis = 0; axis < 3; ++axis) {
+    if (axis) out.PutChar(' ');
+    out.PutExponent(p[axis]);
+  }
+  out.PutChar('\n');
+}
+
+double SquaredDistance(const double* a, const double* b) {
+  const double dx = a[0] - b[0], dy = a[1] - b[1], dz = a[2] - b[2];
+  return dx * dx + dy * dy + dz * dz;
+}
+
+// Opens the file, lets `body` write the text, and commits; any failure
+// (or exception) leaves the old file.
+template <class Body>
+bool WriteTextFile(const std::string& path, Body body) {
+  try {
+    mirvex::SafeFileWriter file;
+    if (!file.Open(path)) return false;
+    MeshTextStream out(&file);
+    body(out);
+    if (!out.Flush()) return false;
+    return file.Commit();
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+// A DXF, OBJ or STL file: only for a path and a scope with face elements,
+// checked before anything is opened.
+template <class Body>
+bool WriteFaceFile(const std::string& path, const GeometryModelList& models, Body body) {
+  if (path.empty() || CountFaceElements(models) == 0) return false;
+  return WriteTextFile(path, body);
+}
+
+}  // namespace
+
+MeshTextStream::MeshTextStream(mirvex::SafeFileWriter* file) : file_(file) {
+  if (file_) buffer_.reserve(kBlockSize + 4096);
+}
+
+void MeshTextStream::PutExponent(double value) {
+  // to_chars in scientific form with a precision gives the text of "%.8e".
+  char text[64];
+  const auto r = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, 8);
+  buffer_.append(text, r.ptr);
+  FlushIfFull();
+}
+
+void MeshTextStream::PutFixed(double value) {
+  // Up to 309 integer digits; fixed form with precision 6 is the text of "%f".
+  char text[400];
+  const auto r = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 6);
+  buffer_.append(text, r.ptr);
+  FlushIfFull();
+}
+
+void MeshTextStream::PutInt(int64_t value) {
+  char text[24];
+  const auto r = std::to_chars(text, text + sizeof text, value);
+  buffer_.append(text, r.ptr);
+}
+
+bool MeshTextStream::Flush() {
+  if (!file_) return true;
+  if (!failed_ && !buffer_.empty() && !file_->Write(buffer_.data(), buffer_.size())) failed_ = true;
+  buffer_.clear();
+  return !failed_;
+}
+
+int64_t CountFaceElements(const GeometryModelList& models) {
+  int64_t n = 0;
+  for (const GeometryModel* m : models) n += m->Meshes.CountFaceElements();
+  return n;
+}
+
+void WriteDxf3DFace(MeshTextStream& out, const double* const corners[4]) {
+  out.Put("3DFACE\n 8\n0\n");
+  for (int i = 0; i < 4; ++i) PutDxfCorner(out, corners[i], i);
+  out.Put(" 0\n");
+}
+
+void WriteDxfLine(MeshTextStream& out, const double* a, const double* b) {
+  out.Put("LINE\n 8\n0\n");
+  PutDxfCorner(out, a, 0);
+  PutDxfCorner(out, b, 1);
+  out.Put(" 0\n");
+}
+
+void WriteDxfEntities(MeshTextStream& out, const GeometryModel& model) {
+  for (const CGeometry* e : model.Meshes.Entities) {
+    const ModelData& data = e->Model;
+    for (const ElementRecord& r : data.Elements) {
+      const int32_t n = ValidNodes(data, r);
+      if (n == 2) {
+        WriteDxfLine(out, data.Points.Point(r.Node[0]), data.Points.Point(r.Node[1]));
+      } else if (n == 3) {
+        const double* c[4] = {data.Points.Point(r.Node[0]), data.Points.Point(r.Node[1]),
+                              data.Points.Point(r.Node[2]), data.Points.Point(r.Node[2])};
+        WriteDxf3DFace(out, c);
+      } else if (n == 4) {
+        const double* c[4] = {data.Points.Point(r.Node[0]), data.Points.Point(r.Node[1]),
+                              data.Points.Point(r.Node[3]), data.Points.Point(r.Node[2])};
+        WriteDxf3DFace(out, c);
+      }
+    }
+  }
+}
+
+void WriteObjVertices(MeshTextStream& out, const GeometryModel& model) {
+  for (const CGeometry* e : model.Meshes.Entities) {
+    const PointTable& points = e->Model.Points;
+    for (int32_t i = 0; i < points.Count(); ++i) {
+      out.Put("v ");
+      PutExponentLine(out, points.Point(i));
+    }
+  }
+}
+
+void WriteObjElements(MeshTextStream& out, const GeometryModel& model, int64_t& offset) {
+  static const int kQuadOrder[4] = {0, 1, 3, 2};
+  for (const CGeometry* e : model.Meshes.Entities) {
+    const ModelData& data = e->Model;
+    for (const ElementRecord& r : data.Elements) {
+      const int32_t n = ValidNodes(data, r);
+      if (n < 2) continue;
+      out.Put(n == 2 ? "l" : "f");
+      for (int32_t i = 0; i < n; ++i) {
+        out.PutChar(' ');
+        out.PutInt(int64_t(r.Node[n == 4 ? kQuadOrder[i] : i]) + 1 + offset);
+      }
+      out.PutChar('\n');
+    }
+    offset += data.PointCount();
+  }
+}
+
+void WriteStlFacet(MeshTextStream& out, const double* a, const double* b, const double* c) {
+  out.Put("   facet normal 0.00000 0.00000 0.00000\n      outer loop\n");
+  for (const double* p : {a, b, c}) {
+    out.Put("         vertex ");
+    PutExponentLine(out, p);
+  }
+  out.Put("      endloop\n   endfacet\n");
+}
+
+void WriteStlFacets(MeshTextStream& out, const GeometryModel& model) {
+  for (const CGeometry* e : model.Meshes.Entities) {
+    const ModelData& data = e->Model;
+    for (const ElementRecord& r : data.Elements) {
+      const int32_t n = ValidNodes(data, r);
+      if (n < 3) continue;
+      const double* a = data.Points.Point(r.Node[0]);
+      const double* b = data.Points.Point(r.Node[1]);
+      const double* c = data.Points.Point(r.Node[2]);
+      if (n == 3) {
+        WriteStlFacet(out, a, b, c);
+        continue;
+      }
+      const double* d = data.Points.Point(r.Node[3]);
+      if (SquaredDistance(b, c) > SquaredDistance(a, d)) {
+        WriteStlFacet(out, a, b, d);
+        WriteStlFacet(out, a, d, c);
+      } else {
+        WriteStlFacet(out, a, b, c);
+        WriteStlFacet(out, c, b, d);
+      }
+    }
+  }
+}
+
+void WriteXyzPoints(MeshTextStream& out, const GeometryModel& model) {
+  for (const CGeometry* e : model.Meshes.Entities) {
+    const PointTable& points = e->Model.Points;
+    for (int32_t i = 0; i < points.Count(); ++i) {
+      const double* p = points.Point(i);
+      for (int axis = 0; axis < 3; ++axis) {
+        if (axis) out.PutChar(' ');
+        out.PutFixed(p[axis]);
+      }
+      out.PutChar('\n');
+    }
+  }
+}
+
+bool WriteMeshDxf(const std::string& path, const GeometryModelList& models) {
+  return WriteFaceFile(path, models, [&](MeshTextStream& out) {
+    out.Put(" 0\nSECTION\n 2\nENTITIES\n 0\n");
+    for (const GeometryModel* m : models) WriteDxfEntities(out, *m);
+    out.Put("ENDSEC\n 0\nEOF\n");
+  });
+}
+
+bool WriteMeshObj(const std::string& path, const GeometryModelList& models) {
+  return WriteFaceFile(path, models, [&](MeshTextStream& out) {
+    for (const GeometryModel* m : models) WriteObjVertices(out, *m);
+    int64_t offset = 0;
+    for (const GeometryModel* m : models) WriteObjElements(out, *m, offset);
+  });
+}
+
+bool WriteMeshStl(const std::string& path, const GeometryModelList& models) {
+  return WriteFaceFile(path, models, [&](MeshTextStream& out) {
+    out.Put("solid ascii\n");
+    for (const GeometryModel* m : models) WriteStlFacets(out, *m);
+    out.Put("endsolid\n");
+  });
+}
+
+bool WriteMeshXyz(const std::string& path, const GeometryModelList& models) {
+  if (path.empty()) return false;
+  return WriteTextFile(path, [&](MeshTextStream& out) {
+    for (const GeometryModel* m : models) WriteXyzPoints(out, *m);
+  });
+}

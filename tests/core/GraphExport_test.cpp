@@ -1,0 +1,94 @@
+#include "core/GraphExport.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include "core/CGraphDrawCore.h"
+#include "ExportReader.h"
+#include "TestSupport.h"
+
+using mirvex::test::AddMesh;
+using mirvex::test::ReadBytes;
+using mirvex::test::ReadWithTools;
+using mirvex::test::TempDir;
+using mirvex::test::WriteBytes;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+// A graph of a triangle (3 points), a hidden unit quadrilateral (4 points)
+// and a data set of two points only.
+class GraphExportTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(core.AddData());
+    AddMesh(Model(0), {0, 0, 0, 1, 0, 0, 0, 1, 0}, {{20, {0, 1, 2, 0}}});
+    AddMesh(Model(1), {0, 0, 1, 1, 0, 1, 0, 1, 1, 1, 1, 1}, {{30, {0, 1, 2, 3}}});
+    core.GetDataAt(1)->Data.SetDrawFlg(false);
+    AddMesh(Model(2), {5, 5, 5, 6, 6, 6}, {});
+  }
+  GeometryModel& Model(int i) { return core.GetDataAt(i)->Data.Model; }
+
+  CGraphDrawCore core;
+  TempDir dir;
+};
+
+TEST_F(GraphExportTest, EveryDataSetInChainOrder) {
+  SKIP_WITHOUT_EXPORT_READERS();
+  ASSERT_TRUE(core.SaveGraphFile(dir.File("g.obj"), false));
+  const Lines obj = ReadWithTools("obj", dir.File("g.obj"));
+  ASSERT_FALSE(obj.empty());
+  EXPECT_EQ(obj.front(), "points 9");
+  EXPECT_EQ(Lines(obj.end() - 2, obj.end()), (Lines{"triangle 0 1 2", "quad 3 4 6 5"}));
+  EXPECT_EQ(core.DocumentPath, dir.File("g.obj"));
+
+  ASSERT_TRUE(core.SaveGraphFile(dir.File("g.STL"), false));
+  EXPECT_EQ(ReadWithTools("stl", dir.File("g.STL")),
+            (Lines{"facet 0 0 0 1 0 0 0 1 0", "facet 0 0 1 1 0 1 0 1 1", "facet 0 1 1 1 0 1 1 1 1"}));
+
+  ASSERT_TRUE(core.SaveGraphFile(dir.File("g.dxf"), false));
+  EXPECT_EQ(ReadWithTools("dxf", dir.File("g.dxf")),
+            (Lines{"3DFACE 0 0 0 0 1 0 0 0 1 0 0 1 0", "3DFACE 0 0 0 1 1 0 1 1 1 1 0 1 1"}));
+
+  ASSERT_TRUE(core.SaveGraphFile(dir.File("g.txt"), false));
+  const Lines xyz = ReadWithTools("xyz", dir.File("g.txt"));
+  ASSERT_EQ(xyz.size(), 10u);
+  EXPECT_EQ(xyz.front(), "rows 9");
+  EXPECT_EQ(xyz.back(), "6 6 6");
+  EXPECT_EQ(core.DocumentPath, dir.File("g.txt"));
+}
+
+TEST_F(GraphExportTest, FailuresChangeNothing) {
+  core.DocumentPath = "/docs/old.Mirvex";
+  core.DeleteDataAt(1);
+  core.DeleteDataAt(0);  // only the point data set is left
+  WriteBytes(dir.File("old.dxf"), "old");
+  for (const char* name : {"p.stl", "p.obj", "p.dxf", "old.dxf"}) {
+    std::vector<std::string> messages;
+    EXPECT_FALSE(core.SaveGraphFile(dir.File(name), false, &messages)) << name;
+    EXPECT_TRUE(messages.empty()) << name;
+  }
+  EXPECT_EQ(access(dir.File("p.stl").c_str(), F_OK), -1);
+  EXPECT_EQ(ReadBytes(dir.File("old.dxf")), "old");
+  for (bool binary : {false, true}) {
+    std::vector<std::string> messages;
+    EXPECT_FALSE(core.SaveGraphFile(dir.File("d.MIRVEX"), binary, &messages));
+    EXPECT_EQ(messages.size(), 1u);
+  }
+  EXPECT_FALSE(core.SaveGraphFile("", false));
+  EXPECT_EQ(core.DocumentPath, "/docs/old.Mirvex");
+
+  ASSERT_TRUE(WriteModelXyz(dir.File("p.xyz"), core));
+  EXPECT_EQ(ReadBytes(dir.File("p.xyz")), "5.000000 5.000000 5.000000\n6.000000 6.000000 6.000000\n");
+}
+
+TEST(GraphExport, EmptyGraphGivesAnEmptyXyzAndNoMesh) {
+  CGraphDrawCore core;
+  TempDir dir;
+  EXPECT_FALSE(WriteModelDxf(dir.File("e.dxf"), core));
+  EXPECT_TRUE(core.SaveGraphFile(dir.File("e.xyz"), false));
+  EXPECT_EQ(ReadBytes(dir.File("e.xyz")), "");
+}
+
+}  // namespace

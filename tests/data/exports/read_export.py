@@ -1,0 +1,59 @@
+#!/usr/bin/python3
+"""Reads an exported mesh file with everyday tools and prints what they see,
+one item per line, numbers as %g: the tests compare this with the geometry
+they exported.
+
+  read_export.py dxf FILE   ezdxf: "LINE layer x y z x y z", "3DFACE layer" + 4 corners
+  read_export.py obj FILE   meshio: "points N", then "<cell type> i j ..." (0-based)
+  read_export.py stl FILE   meshio: "facet" + the 3 corners of each triangle
+  read_export.py xyz FILE   numpy.loadtxt: "rows N", then "x y z" per row
+
+Needs the Debian packages python3-ezdxf, python3-meshio and python3-numpy.
+"""
+import sys
+
+
+def fmt(values):
+    return " ".join("%g" % v for v in values)
+
+
+def main():
+    kind, path = sys.argv[1], sys.argv[2]
+    if kind == "dxf":
+        import ezdxf
+        doc = ezdxf.readfile(path)
+        for e in doc.modelspace():
+            if e.dxftype() == "LINE":
+                print("LINE", e.dxf.layer, fmt(list(e.dxf.start) + list(e.dxf.end)))
+            elif e.dxftype() == "3DFACE":
+                corners = [c for v in (e.dxf.vtx0, e.dxf.vtx1, e.dxf.vtx2, e.dxf.vtx3) for c in v]
+                print("3DFACE", e.dxf.layer, fmt(corners))
+            else:
+                print(e.dxftype())
+    elif kind == "obj":
+        import meshio
+        m = meshio.read(path, file_format="obj")
+        print("points", len(m.points))
+        for p in m.points:
+            print("v", fmt(p))
+        for block in m.cells:
+            for row in block.data:
+                print(block.type, " ".join(str(int(i)) for i in row))
+    elif kind == "stl":
+        import meshio
+        m = meshio.read(path, file_format="stl")
+        for block in m.cells:
+            for row in block.data:
+                print("facet", fmt([c for i in row for c in m.points[i]]))
+    elif kind == "xyz":
+        import numpy
+        rows = numpy.loadtxt(path, ndmin=2)
+        print("rows", len(rows))
+        for r in rows:
+            print(fmt(r))
+    else:
+        sys.exit("unknown kind " + kind)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,292 @@
+#include "import/MeshExport.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <csignal>
+#include <cmath>
+#include <limits>
+#include <locale.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "ExportReader.h"
+#include "import/CShapeData.h"
+#include "platform/NumberText.h"
+#include "TestSupport.h"
+
+using mirvex::test::AddMesh;
+using mirvex::test::ReadBytes;
+using mirvex::test::ReadWithTools;
+using mirvex::test::TempDir;
+using mirvex::test::WriteBytes;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+// The unit square as one quadrilateral in Z order: a, b, c, d at (0,0), (1,0),
+// (0,1), (1,1); its outline runs a, b, d, c.
+void UnitQuad(GeometryModel& model) { AddMesh(model, {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0}, {{30, {0, 1, 2, 3}}}); }
+
+bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+TEST(MeshExport, QuadCornersInEveryFormatAsOtherToolsReadThem) {
+  SKIP_WITHOUT_EXPORT_READERS();
+  GeometryModel model;
+  UnitQuad(model);
+  TempDir dir;
+  const GeometryModelList scope = {&model};
+
+  ASSERT_TRUE(WriteMeshDxf(dir.File("q.dxf"), scope));
+  EXPECT_EQ(ReadWithTools("dxf", dir.File("q.dxf")), (Lines{"3DFACE 0 0 0 0 1 0 0 1 1 0 0 1 0"}));
+
+  ASSERT_TRUE(WriteMeshObj(dir.File("q.obj"), scope));
+  EXPECT_EQ(ReadWithTools("obj", dir.File("q.obj")),
+            (Lines{"points 4", "v 0 0 0", "v 1 0 0", "v 0 1 0", "v 1 1 0", "quad 0 1 3 2"}));
+  EXPECT_EQ(ReadBytes(dir.File("q.obj")),
+            "v 0.00000000e+00 0.00000000e+00 0.00000000e+00\n"
+            "v 1.00000000e+00 0.00000000e+00 0.00000000e+00\n"
+            "v 0.00000000e+00 1.00000000e+00 0.00000000e+00\n"
+            "v 1.00000000e+00 1.00000000e+00 0.00000000e+00\n"
+            "f 1 2 4 3\n");
+
+  // Both diagonals are sqrt(2) long: the tie gives a, b, c and c, b, d.
+  ASSERT_TRUE(WriteMeshStl(dir.File("q.stl"), scope));
+  EXPECT_EQ(ReadWithTools("stl", dir.File("q.stl")), (Lines{"facet 0 0 0 1 0 0 0 1 0", "facet 0 1 0 1 0 0 1 1 0"}));
+
+  ASSERT_TRUE(WriteMeshXyz(dir.File("q.xyz"), scope));
+  EXPECT_EQ(ReadWithTools("xyz", dir.File("q.xyz")), (Lines{"rows 4", "0 0 0", "1 0 0", "0 1 0", "1 1 0"}));
+}
+
+TEST(MeshExport, WholeFilesHaveTheExactLayout) {
+  GeometryModel model;
+  AddMesh(model, {12.5, 0, -1, 0, 2, 0, 1, 1, 1}, {{20, {0, 1, 2, 0}}, {10, {0, 1, 0, 0}}});
+  TempDir dir;
+  ASSERT_TRUE(WriteShapeDxf(dir.File("t.dxf"), model));
+  const std::string a = " 10\n 1.25000000e+01\n 20\n 0.00000000e+00\n 30\n -1.00000000e+00\n";
+  EXPECT_EQ(ReadBytes(dir.File("t.dxf")),
+            " 0\nSECTION\n 2\nENTITIES\n 0\n"
+            "3DFACE\n 8\n0\n" + a +
+                " 11\n 0.00000000e+00\n 21\n 2.00000000e+00\n 31\n 0.00000000e+00\n"
+                " 12\n 1.00000000e+00\n 22\n 1.00000000e+00\n 32\n 1.00000000e+00\n"
+                " 13\n 1.00000000e+00\n 23\n 1.00000000e+00\n 33\n 1.00000000e+00\n 0\n"
+                "LINE\n 8\n0\n" + a +
+                " 11\n 0.00000000e+00\n 21\n 2.00000000e+00\n 31\n 0.00000000e+00\n 0\n"
+                "ENDSEC\n 0\nEOF\n");
+
+  ASSERT_TRUE(WriteMeshStl(dir.File("t.stl"), {&model}));
+  EXPECT_EQ(ReadBytes(dir.File("t.stl")),
+            "solid ascii\n"
+            "   facet normal 0.00000 0.00000 0.00000\n"
+            "      outer loop\n"
+            "         vertex 1.25000000e+01 0.00000000e+00 -1.00000000e+00\n"
+            "         vertex 0.00000000e+00 2.00000000e+00 0.00000000e+00\n"
+            "         vertex 1.00000000e+00 1.00000000e+00 1.00000000e+00\n"
+            "      endloop\n"
+            "   endfacet\n"
+            "endsolid\n");
+
+  ASSERT_TRUE(WriteShapeXyz(dir.File("t.txt"), model));
+  EXPECT_EQ(ReadBytes(dir.File("t.txt")), "12.500000 0.000000 -1.000000\n0.000000 2.000000 0.000000\n"
+                                          "1.000000 1.000000 1.000000\n");
+
+  ASSERT_TRUE(WriteMeshObj(dir.File("t.obj"), {&model}));
+  const std::string obj = ReadBytes(dir.File("t.obj"));
+  EXPECT_NE(obj.find("\nf 1 2 3\nl 1 2\n"), std::string::npos) << obj;
+}
+
+TEST(MeshExport, QuadSplitsAlongTheShorterDiagonal) {
+  SKIP_WITHOUT_EXPORT_READERS();
+  const struct {
+    const char* what;
+    std::vector<double> points;  // a, b, c, d
+    Lines facets;
+  } cases[] = {
+      // |b - c|^2 = 10 > |a - d|^2 = 2: along a-d
+      {"b-c longer", {0, 0, 0, 3, 0, 0, 0, 1, 0, 1, 1, 0}, {"facet 0 0 0 3 0 0 1 1 0", "facet 0 0 0 1 1 0 0 1 0"}},
+      // |b - c|^2 = 2 < |a - d|^2 = 18: along b-c
+      {"a-d longer", {0, 0, 0, 1, 0, 0, 0, 1, 0, 3, 3, 0}, {"facet 0 0 0 1 0 0 0 1 0", "facet 0 1 0 1 0 0 3 3 0"}},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    GeometryModel model;
+    AddMesh(model, c.points, {{30, {0, 1, 2, 3}}});
+    ASSERT_TRUE(WriteMeshStl(dir.File("s.stl"), {&model})) << c.what;
+    EXPECT_EQ(ReadWithTools("stl", dir.File("s.stl")), c.facets) << c.what;
+  }
+}
+
+TEST(MeshExport, ObjIndicesRunOnAcrossModels) {
+  SKIP_WITHOUT_EXPORT_READERS();
+  GeometryModel first, second;
+  AddMesh(first, {0, 0, 0, 1, 0, 0, 0, 1, 0}, {{20, {0, 1, 2, 0}}});
+  UnitQuad(second);
+  TempDir dir;
+  ASSERT_TRUE(WriteMeshObj(dir.File("two.obj"), {&first, &second}));
+  const std::string text = ReadBytes(dir.File("two.obj"));
+  EXPECT_NE(text.find("\nf 1 2 3\nf 4 5 7 6\n"), std::string::npos) << text;
+  const Lines seen = ReadWithTools("obj", dir.File("two.obj"));
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.front(), "points 7");
+  EXPECT_EQ(Lines(seen.end() - 2, seen.end()), (Lines{"triangle 0 1 2", "quad 3 4 6 5"}));
+}
+
+TEST(MeshExport, ScopeWithoutFacesWritesOnlyXyz) {
+  GeometryModel lines, empty;
+  AddMesh(lines, {0, 0, 0, 1, 0, 0, 2, 0, 0}, {{10, {0, 1, 0, 0}}, {11, {1, 2, 0, 0}}, {0, {2, 0, 0, 0}}});
+  TempDir dir;
+  for (const char* name : {"l.dxf", "l.obj", "l.stl"}) {
+    const std::string path = dir.File(name);
+    EXPECT_FALSE(WriteMeshDxf(path, {&lines}));
+    EXPECT_FALSE(WriteMeshObj(path, {&lines, &empty}));
+    EXPECT_FALSE(WriteMeshStl(path, {&lines}));
+    EXPECT_FALSE(Exists(path)) << name;
+  }
+  // A refused export leaves a file that was there.
+  WriteBytes(dir.File("old.stl"), "old");
+  EXPECT_FALSE(WriteMeshStl(dir.File("old.stl"), {&lines}));
+  EXPECT_EQ(ReadBytes(dir.File("old.stl")), "old");
+
+  ASSERT_TRUE(WriteMeshXyz(dir.File("l.xyz"), {&lines}));
+  EXPECT_EQ(ReadBytes(dir.File("l.xyz")), "0.000000 0.000000 0.000000\n1.000000 0.000000 0.000000\n"
+                                          "2.000000 0.000000 0.000000\n");
+  ASSERT_TRUE(WriteMeshXyz(dir.File("e.xyz"), {&empty}));
+  EXPECT_EQ(ReadBytes(dir.File("e.xyz")), "");
+  EXPECT_FALSE(WriteMeshXyz("", {&lines}));
+}
+
+TEST(MeshExport, ElementsOutsideThePointsAreLeftOut) {
+  GeometryModel model;
+  AddMesh(model, {0, 0, 0, 1, 0, 0, 0, 1, 0},
+          {{20, {0, 1, 7, 0}}, {30, {0, 1, 2, -1}}, {10, {3, 0, 0, 0}}, {20, {2, 1, 0, 0}}});
+  TempDir dir;
+  ASSERT_TRUE(WriteMeshObj(dir.File("b.obj"), {&model}));
+  const std::string obj = ReadBytes(dir.File("b.obj"));
+  EXPECT_EQ(obj.substr(obj.find("\nf") + 1), "f 3 2 1\n");
+  ASSERT_TRUE(WriteMeshStl(dir.File("b.stl"), {&model}));
+  const std::string stl = ReadBytes(dir.File("b.stl"));
+  EXPECT_EQ(stl.find("facet normal"), stl.rfind("facet normal")) << "one facet";
+  ASSERT_TRUE(WriteMeshDxf(dir.File("b.dxf"), {&model}));
+  const std::string dxf = ReadBytes(dir.File("b.dxf"));
+  EXPECT_EQ(dxf.find("3DFACE"), dxf.rfind("3DFACE"));
+  EXPECT_EQ(dxf.find("LINE"), std::string::npos);
+}
+
+TEST(MeshExport, NumbersMatchTheCLibraryWhateverTheThreadLocale) {
+  // A thread locale with a decimal comma, where one is installed.
+  locale_t comma = newlocale(LC_ALL_MASK, "de_DE.UTF-8", static_cast<locale_t>(0));
+  locale_t previous = comma ? uselocale(comma) : static_cast<locale_t>(0);
+  const double values[] = {0.0,     -0.0,        12.5,        0.1,    -3.0,     1e-5,    9.99999999995e-5,
+                           5e-324,  2.2250738585072014e-308,  1e300,  -1.7976931348623157e308,
+                           123456789.123456789, 0.0000005, 2.5e-7, 999999.9999995,
+                           std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+  for (double v : values) {
+    MeshTextStream out;
+    out.PutExponent(v);
+    out.PutChar('|');
+    out.PutFixed(v);
+    EXPECT_EQ(out.Text(), mirvex::FormatC("%.8e|%f", v, v)) << v;
+  }
+  if (comma) {
+    uselocale(previous);
+    freelocale(comma);
+  }
+}
+
+TEST(MeshExport, FailedSaveReportsFalse) {
+  GeometryModel model;
+  UnitQuad(model);
+  TempDir dir;
+  const std::string missing = dir.File("no/such/folder/q");
+  EXPECT_FALSE(WriteMeshDxf(missing + ".dxf", {&model}));
+  EXPECT_FALSE(WriteMeshObj(missing + ".obj", {&model}));
+  EXPECT_FALSE(WriteMeshStl(missing + ".stl", {&model}));
+  EXPECT_FALSE(WriteMeshXyz(missing + ".xyz", {&model}));
+}
+
+// A write that fails part-way (file size limit) is reported and keeps the
+// old file, for every format.
+TEST(MeshExport, WriteFailingPartWayKeepsTheOldFile) {
+  GeometryModel model;
+  std::vector<double> points;
+  std::vector<mirvex::test::MeshElement> faces;
+  for (int i = 0; i < 300; ++i) {
+    points.insert(points.end(), {double(i), 0, 0, double(i), 1, 0, double(i) + 1, 0, 0});
+    faces.push_back({20, {3 * i, 3 * i + 1, 3 * i + 2, 0}});
+  }
+  AddMesh(model, points, faces);
+  TempDir dir;
+  for (const char* name : {"f.dxf", "f.obj", "f.stl", "f.xyz"}) {
+    const std::string path = dir.File(name);
+    WriteBytes(path, "good");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      std::signal(SIGXFSZ, SIG_IGN);
+      rlimit limit{4000, 4000};
+      setrlimit(RLIMIT_FSIZE, &limit);
+      bool ok = false;
+      const std::string ext = path.substr(path.size() - 3);
+      if (ext == "dxf") ok = WriteMeshDxf(path, {&model});
+      if (ext == "obj") ok = WriteMeshObj(path, {&model});
+      if (ext == "stl") ok = WriteMeshStl(path, {&model});
+      if (ext == "xyz") ok = WriteMeshXyz(path, {&model});
+      _exit(ok ? 1 : 0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << name << ": a truncated export was reported as success";
+    EXPECT_EQ(ReadBytes(path), "good") << name;
+  }
+}
+
+TEST(MeshExport, DataSetSavesByExtensionAndReadsBack) {
+  const struct {
+    const char* name;
+    int points;  // as our readers read the file back
+    int faces;
+  } cases[] = {{"m.STL", 4, 2}, {"m.obj", 4, 1}, {"m.dxf", 4, 1}, {"m.xyz", 4, 0}, {"m.dat", -1, 0}};
+  TempDir dir;
+  for (const auto& c : cases) {
+    CShapeData shape;
+    UnitQuad(shape.Model);
+    const std::string path = dir.File(c.name);
+    ASSERT_TRUE(shape.WriteShapeFile(path)) << c.name;
+    EXPECT_EQ(shape.GetFilePath(), path);
+    EXPECT_EQ(shape.GetName(), c.name);
+    if (c.points < 0) {
+      EXPECT_EQ(ReadBytes(path).size(), 4 * std::string("0.000000 0.000000 0.000000\n").size());
+      continue;
+    }
+    CShapeData back;
+    std::vector<std::string> messages;
+    ASSERT_TRUE(back.LoadFile(path, messages, false, false)) << c.name;
+    EXPECT_EQ(back.Model.Meshes.TotalPointCount, c.points) << c.name;
+    EXPECT_EQ(back.Model.Meshes.CountFaceElements(), c.faces) << c.name;
+    const double* box = back.Model.Meshes.BoundingBox;
+    EXPECT_EQ(std::vector<double>(box, box + 6), (std::vector<double>{0, 1, 0, 1, 0, 0})) << c.name;
+  }
+}
+
+TEST(MeshExport, DataSetSaveFailuresKeepPathAndName) {
+  TempDir dir;
+  CShapeData points;
+  AddMesh(points.Model, {0, 0, 0, 1, 2, 3}, {});
+  points.SetFilePath("/data/p.xyz", true);
+  for (const char* name : {"p.stl", "p.obj", "p.dxf", "p.csv", "p.CSV"}) {
+    std::vector<std::string> messages;
+    EXPECT_FALSE(points.WriteShapeFile(dir.File(name), &messages)) << name;
+    EXPECT_FALSE(Exists(dir.File(name))) << name;
+    EXPECT_EQ(points.GetFilePath(), "/data/p.xyz");
+    EXPECT_EQ(points.GetName(), "p.xyz");
+    EXPECT_EQ(messages.empty(), std::string(name).find("csv") == std::string::npos &&
+                                    std::string(name).find("CSV") == std::string::npos)
+        << name;
+  }
+  EXPECT_TRUE(points.WriteShapeFile(dir.File("p.xyz")));
+  EXPECT_EQ(ReadBytes(dir.File("p.xyz")), "0.000000 0.000000 0.000000\n1.000000 2.000000 3.000000\n");
+}
+
+}  // namespace
