@@ -1,10 +1,12 @@
 #include "GeometryModel.h"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <limits>
 
 #include "TessellateGeometry.h"
+#include "util/WorkerThreads.h"
 
 namespace {
 
@@ -76,6 +78,27 @@ void MeshTable::ClearTables() {
   EntityGrid.Clear();
 }
 
+namespace {
+
+// Minimum and maximum of points [begin, end) on each axis, NaN passed over;
+// (+inf, -inf) for an axis without a number.
+void PointRange(const double* xyz, int64_t begin, int64_t end, double box[6]) {
+  const double inf = std::numeric_limits<double>::infinity();
+  for (int axis = 0; axis < 3; ++axis) {
+    box[2 * axis] = inf;
+    box[2 * axis + 1] = -inf;
+  }
+  for (int64_t i = begin; i < end; ++i) {
+    const double* p = xyz + 3 * i;
+    for (int axis = 0; axis < 3; ++axis) {
+      if (p[axis] < box[2 * axis]) box[2 * axis] = p[axis];
+      if (p[axis] > box[2 * axis + 1]) box[2 * axis + 1] = p[axis];
+    }
+  }
+}
+
+}  // namespace
+
 void MeshTable::UpdateBoundingBoxes() {
   bool first = true;
   for (CGeometry* e : Entities) {
@@ -83,17 +106,24 @@ void MeshTable::UpdateBoundingBoxes() {
     const int32_t n = t.Count();
     if (n == 0) continue;
     double* box = t.BoundingBox;
-    const double* p = t.Point(0);
-    box[0] = box[1] = p[0];
-    box[2] = box[3] = p[1];
-    box[4] = box[5] = p[2];
-    for (int32_t i = 1; i < n; ++i) {
-      p = t.Point(i);
+    // The same box as a min/max walk from the first point: the ranges of
+    // chunks merged in order (ties keep the earlier value), NaN passed over
+    // unless the first point has it.
+    constexpr int kMaxChunks = 256;
+    double chunks[kMaxChunks][6];
+    const int used = n < (1 << 16) ? 1 : std::min(kMaxChunks, mirvex::WorkerThreads());
+    mirvex::ParallelChunks(used, 1, [&](int64_t begin, int64_t end) {
+      for (int64_t c = begin; c < end; ++c) PointRange(t.Points.data(), n * c / used, n * (c + 1) / used, chunks[c]);
+    });
+    std::copy(chunks[0], chunks[0] + 6, box);
+    for (int c = 1; c < used; ++c)
       for (int axis = 0; axis < 3; ++axis) {
-        box[2 * axis] = std::min(box[2 * axis], p[axis]);
-        box[2 * axis + 1] = std::max(box[2 * axis + 1], p[axis]);
+        if (chunks[c][2 * axis] < box[2 * axis]) box[2 * axis] = chunks[c][2 * axis];
+        if (chunks[c][2 * axis + 1] > box[2 * axis + 1]) box[2 * axis + 1] = chunks[c][2 * axis + 1];
       }
-    }
+    const double* p0 = t.Point(0);
+    for (int axis = 0; axis < 3; ++axis)
+      if (std::isnan(p0[axis])) box[2 * axis] = box[2 * axis + 1] = p0[axis];
     if (first) {
       std::copy(box, box + 6, BoundingBox);
       first = false;
@@ -128,28 +158,40 @@ void MeshTable::BuildOffsets() {
 }
 
 bool MeshTable::BuildEntityData() {
+  StageClock clock;
   UpdateBoundingBoxes();
+  Times.Add("bounding_boxes", clock.Lap());
   bool result = true;
   for (CGeometry* e : Entities) {
     ModelData& m = e->Model;
-    if (!m.BuildSpatialGrids()) {
+    const bool grids = m.BuildSpatialGrids();
+    Times.Add("grids", clock.Lap());
+    if (!grids) {
       result = false;
       continue;
     }
-    if (e->Type == GeometryMesh) {
-      if (!m.ComputeElementNormals() || !m.ComputePointNormals()) result = false;
-    } else if (e->Type == GeometryNurbsSurface || e->Type == GeometryBrepFace) {
-      if (!m.ComputeElementNormals()) result = false;
+    if (e->Type == GeometryMesh || e->Type == GeometryNurbsSurface || e->Type == GeometryBrepFace) {
+      const bool elementNormals = m.ComputeElementNormals();
+      Times.Add("element_normals", clock.Lap());
+      if (!elementNormals) {
+        result = false;
+      } else if (e->Type == GeometryMesh) {
+        if (!m.ComputePointNormals()) result = false;
+        Times.Add("point_normals", clock.Lap());
+      }
     }
   }
-  if (!EntityGrid.Build(BoundingBox, Entities.size())) return false;
-  for (int32_t i = 0; i < Count(); ++i) {
+  clock.Lap();
+  const bool gridBuilt = EntityGrid.Build(BoundingBox, Entities.size());
+  for (int32_t i = 0; gridBuilt && i < Count(); ++i) {
     if (!EntityGrid.InsertBox(i, Entities[static_cast<size_t>(i)]->Model.Points.BoundingBox)) {
       EntityGrid.Clear();
+      Times.Add("entity_grid", clock.Lap());
       return false;
     }
   }
-  return result;
+  Times.Add("entity_grid", clock.Lap());
+  return gridBuilt && result;
 }
 
 int32_t MeshTable::CountFaceElements() const {
@@ -169,6 +211,7 @@ int32_t MeshTable::CountMultiNodeElements() const {
 }
 
 bool MeshTable::BuildFeatureEdges() {
+  StageClock clock;
   bool result = true;
   for (CGeometry* e : Entities) {
     if (e->Type != GeometryMesh) continue;
@@ -176,6 +219,7 @@ bool MeshTable::BuildFeatureEdges() {
     if (m.PointCount() != m.PointNormals.Count()) continue;
     if (!m.FeatureEdges.Build(m.Elements, m.ElementNormals, m.PointCount(), m.PointNormals)) result = false;
   }
+  Times.Add("feature_edges", clock.Lap());
   return result;
 }
 

@@ -9,6 +9,7 @@
 #include "NastranReader.h"
 #include "ObjReader.h"
 #include "StlReader.h"
+#include "util/StageTimes.h"
 #include "util/StringHelpers.h"
 #include "VtpReader.h"
 #include "XyzReader.h"
@@ -90,6 +91,8 @@ bool CShapeData::ReadDataFile(const std::string& path, bool deferFeatureEdges, b
     const std::string ext = GetLowerExtension(path);
 
     Model.Clear();
+    Model.Meshes.Times.Clear();
+    StageClock clock;
     CGeometry* mesh = Model.Entities.AddNew(2);
     if (!mesh) return false;
 
@@ -147,9 +150,12 @@ bool CShapeData::ReadDataFile(const std::string& path, bool deferFeatureEdges, b
       }
     }
 
+    Model.Meshes.Times.Add("read", clock.Lap());
     if (!Model.Update(false, &Draw.SurfaceNormalShadeType)) return false;
     if (!(deferFeatureEdges && tableImport)) Model.Meshes.BuildFeatureEdges();
+    clock.Lap();
     Model.CollectDataRanges(Model.Meshes.DataRanges);
+    Model.Meshes.Times.Add("data_ranges", clock.Lap());
     return true;
   } catch (...) {
     return false;

@@ -1,8 +1,11 @@
 // mirvex-probe FILE...: loads each file into a data set through the import
 // dispatch, as the program's open command does, and prints what it holds as
-// "key: value" lines. Exit status 1 when any load fails.
+// "key: value" lines, with the time of each stage of the load and the peak
+// memory. Exit status 1 when any load fails.
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -20,6 +23,23 @@ void PrintLine(const std::string& key, const std::string& value) {
 }
 
 std::string G9(double v) { return mirvex::FormatC("%.9g", v); }
+
+// Peak resident memory of the process in MiB since the last ResetPeakMemory.
+double PeakMemoryMiB() {
+  std::ifstream status("/proc/self/status");
+  std::string key;
+  while (status >> key) {
+    if (key == "VmHWM:") {
+      double kb = 0;
+      status >> kb;
+      return kb / 1024.0;
+    }
+    std::getline(status, key);
+  }
+  return 0.0;
+}
+
+void ResetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 void PrintDataSet(const std::string& path, const CShapeData& data, bool ok, const std::vector<std::string>& messages) {
   PrintLine("file", path);
@@ -50,6 +70,12 @@ void PrintDataSet(const std::string& path, const CShapeData& data, bool ok, cons
   for (const std::string& message : messages) PrintLine("message", message);
 }
 
+void PrintTimes(const StageTimes& times, double totalMs) {
+  for (const auto& [name, ms] : times.Stages) PrintLine("stage_ms", name + " " + mirvex::FormatC("%.1f", ms));
+  PrintLine("load_ms", mirvex::FormatC("%.1f", totalMs));
+  PrintLine("peak_mib", mirvex::FormatC("%.1f", PeakMemoryMiB()));
+}
+
 int Usage() {
   std::fputs("usage: mirvex-probe [--language English|Japanese] FILE...\n", stderr);
   return 2;
@@ -77,10 +103,14 @@ int main(int argc, char** argv) {
     std::vector<std::string> messages;
     bool ok = core.AddData();
     ShapeDataNode* node = core.GetDataAt(0);
+    ResetPeakMemory();
+    const auto start = std::chrono::steady_clock::now();
     if (ok && node) ok = node->Data.LoadFile(path, messages, true, true);
     if (ok && node) node->Data.Model.Meshes.BuildFeatureEdges();  // deferred by the open path
+    const double totalMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     if (node) {
       PrintDataSet(path, node->Data, ok, messages);
+      PrintTimes(node->Data.Model.Meshes.Times, totalMs);
     } else {
       PrintLine("file", path);
       PrintLine("status", "failed");
