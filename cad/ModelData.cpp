@@ -5,6 +5,7 @@
 #include <cmath>
 #include <exception>
 
+#include "util/LargeArrays.h"
 #include "util/WorkerThreads.h"
 
 namespace {
@@ -52,7 +53,7 @@ bool PointTable::Allocate(int32_t n) {
   Clear();
   if (n <= 0) return n == 0;
   try {
-    Points.assign(static_cast<size_t>(n) * 3, 0.0);
+    mirvex::AssignLarge(Points, static_cast<size_t>(n) * 3, 0.0);
   } catch (const std::exception&) {
     Clear();
     return false;
@@ -128,7 +129,7 @@ bool ModelData::ComputePointNormals() {
   std::vector<double> sum;
   try {
     if (!PointNormals.Allocate(count)) return false;
-    sum.assign(static_cast<size_t>(count) * 3, 0.0);
+    mirvex::AssignLarge(sum, static_cast<size_t>(count) * 3, 0.0);
   } catch (const std::exception&) {
     PointNormals.Clear();
     return false;
@@ -195,19 +196,19 @@ namespace {
 struct ElementBoxes {
   const PointTable* Points;
   const std::vector<ElementRecord>* Elements;
-  bool* OffThePoints;
+  std::atomic<bool>* OffThePoints;
 };
 
 // The node box of element i; false for an element without nodes or with a
-// node off the points (which is noted).
+// node off the points (which is noted). Called from several threads.
 bool ElementBox(const void* context, int32_t i, double box[6]) {
   const ElementBoxes& c = *static_cast<const ElementBoxes*>(context);
   const ElementRecord& e = (*c.Elements)[static_cast<size_t>(i)];
   const int k = ElementNodeCount(e.Type);
   if (k == 0) return false;
-  const double* p[4];
+  const double* p[4] = {nullptr, nullptr, nullptr, nullptr};
   if (!ElementPoints(*c.Points, e, k, p)) {
-    *c.OffThePoints = true;
+    c.OffThePoints->store(true, std::memory_order_relaxed);
     return false;
   }
   for (int axis = 0; axis < 3; ++axis) box[2 * axis] = box[2 * axis + 1] = p[0][axis];
@@ -232,7 +233,7 @@ bool ModelData::BuildSpatialGrids() {
   }
   if (Elements.empty()) return true;
   if (!ElementGrid.BuildForBoxes(Points.BoundingBox, Elements.size(), kMaxGridCellsPerElement)) return false;
-  bool offThePoints = false;
+  std::atomic<bool> offThePoints{false};
   const ElementBoxes boxes{&Points, &Elements, &offThePoints};
   if (!ElementGrid.InsertBoxes(ElementCount(), ElementBox, &boxes)) {
     PointGrid.Clear();

@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 
+#include "LargeArrays.h"
 #include "WorkerThreads.h"
 
 void PointGridBase::Clear() {
@@ -66,7 +67,7 @@ void PointGridBase::FitCellCounts(int32_t* counts, int axes, double limit) {
 bool PointGridBase::AllocateCells(double count, std::size_t items) {
   if (!(count >= 1.0) || count > static_cast<double>(std::numeric_limits<int32_t>::max())) return false;
   try {
-    Cells.assign(static_cast<std::size_t>(count), PointGridCell{});
+    mirvex::AssignLarge(Cells, static_cast<std::size_t>(count), PointGridCell{});
   } catch (const std::bad_alloc&) {
     Clear();
     return false;
@@ -183,14 +184,15 @@ bool PointGrid3D::InsertPoints(const double* xyz, int32_t n) {
   const int32_t cellCount = CellCount();
   if (cellCount <= 0 || !Nodes.empty() || !WideItems.empty()) return false;
   try {
-    std::unique_ptr<int32_t[]> cellOf(new int32_t[static_cast<size_t>(n)]);  // every slot written
-    std::vector<int32_t> count(static_cast<size_t>(cellCount) + 1, 0);
+    std::unique_ptr<int32_t[]> cellOf = mirvex::ScratchArray<int32_t>(static_cast<size_t>(n));  // all written
+    std::vector<int32_t> count;
+    mirvex::AssignLarge(count, static_cast<size_t>(cellCount) + 1, 0);
     mirvex::ParallelChunks(n, 1 << 16, [&](int64_t begin, int64_t end) {
       for (int64_t i = begin; i < end; ++i) cellOf[i] = CellIndex(xyz + 3 * i);
     });
     for (int32_t i = 0; i < n; ++i) ++count[static_cast<size_t>(cellOf[i]) + 1];
     for (size_t c = 1; c < count.size(); ++c) count[c] += count[c - 1];
-    Nodes.resize(static_cast<size_t>(n));
+    mirvex::AssignLarge(Nodes, static_cast<size_t>(n), PointGridNode{});
     for (int32_t c = 0; c < cellCount; ++c) {
       PointGridCell& cell = Cells[static_cast<size_t>(c)];
       cell.Count = count[static_cast<size_t>(c) + 1] - count[static_cast<size_t>(c)];
@@ -216,57 +218,79 @@ bool PointGrid3D::InsertBoxes(int32_t n, BoxFunction boxOf, const void* context)
   const int32_t cellCount = CellCount();
   if (cellCount <= 0 || !Nodes.empty() || !WideItems.empty()) return false;
   const int64_t limit = MaxCellsPerItem > 0 ? MaxCellsPerItem : std::numeric_limits<int64_t>::max();
+  enum : uint8_t { kLeftOut, kInCells, kWide };
   try {
-    // Pass 1: entries per cell and the wide items.
-    std::vector<int64_t> count(static_cast<size_t>(cellCount) + 1, 0);
-    size_t wide = 0;
-    for (int32_t i = 0; i < n; ++i) {
-      double box[6];
-      int32_t r[6];
-      if (!boxOf(context, i, box)) continue;
-      const int64_t cells = BoxRange(box, r);
-      if (cells > limit) {
-        ++wide;
-        continue;
+    const size_t items = static_cast<size_t>(n);
+    std::unique_ptr<int32_t[]> ranges = mirvex::ScratchArray<int32_t>(items * 6);  // all written
+    std::unique_ptr<uint8_t[]> state = mirvex::ScratchArray<uint8_t>(items);
+    mirvex::ParallelChunks(n, 1 << 14, [&](int64_t begin, int64_t end) {
+      for (int64_t i = begin; i < end; ++i) {
+        double box[6];
+        int32_t* r = &ranges[static_cast<size_t>(i) * 6];
+        if (!boxOf(context, static_cast<int32_t>(i), box)) {
+          state[i] = kLeftOut;
+          continue;
+        }
+        state[i] = BoxRange(box, r) > limit ? kWide : kInCells;
       }
-      for (int32_t iz = r[4]; iz <= r[5]; ++iz)
-        for (int32_t iy = r[2]; iy <= r[3]; ++iy)
-          for (int32_t ix = r[0]; ix <= r[1]; ++ix) ++count[static_cast<size_t>((static_cast<int64_t>(iz) * NY + iy) * NX + ix) + 1];
-    }
+    });
+    // Each thread owns a run of cells and walks all items in order, so a
+    // cell's list comes out in item order whatever the thread count.
+    const int64_t slabs = std::max<int64_t>(1, std::min<int64_t>(mirvex::WorkerThreads(), n / (1 << 12)));
+    auto forSlabs = [&](auto&& enter) {
+      mirvex::ParallelChunks(slabs, 1, [&](int64_t slabBegin, int64_t slabEnd) {
+        for (int64_t slab = slabBegin; slab < slabEnd; ++slab) {
+          const int64_t c0 = cellCount * slab / slabs, c1 = cellCount * (slab + 1) / slabs;
+          for (size_t i = 0; i < items; ++i) {
+            if (state[i] != kInCells) continue;
+            const int32_t* r = &ranges[i * 6];
+            const int64_t first = (static_cast<int64_t>(r[4]) * NY + r[2]) * NX + r[0];
+            const int64_t last = (static_cast<int64_t>(r[5]) * NY + r[3]) * NX + r[1];
+            if (last < c0 || first >= c1) continue;
+            for (int32_t iz = r[4]; iz <= r[5]; ++iz)
+              for (int32_t iy = r[2]; iy <= r[3]; ++iy)
+                for (int32_t ix = r[0]; ix <= r[1]; ++ix) {
+                  const int64_t c = (static_cast<int64_t>(iz) * NY + iy) * NX + ix;
+                  if (c >= c0 && c < c1) enter(c, static_cast<int32_t>(i));
+                }
+          }
+        }
+      });
+    };
+    // Pass 1: entries per cell.
+    std::vector<int64_t> count;
+    mirvex::AssignLarge(count, static_cast<size_t>(cellCount) + 1, int64_t{0});
+    forSlabs([&](int64_t c, int32_t) { ++count[static_cast<size_t>(c) + 1]; });
     for (size_t c = 1; c < count.size(); ++c) count[c] += count[c - 1];
     if (count.back() > std::numeric_limits<int32_t>::max()) {
       Clear();
       return false;
     }
-    Nodes.resize(static_cast<size_t>(count.back()));
-    WideItems.reserve(wide);
+    mirvex::AssignLarge(Nodes, static_cast<size_t>(count.back()), PointGridNode{});
     for (int32_t c = 0; c < cellCount; ++c) {
       PointGridCell& cell = Cells[static_cast<size_t>(c)];
       cell.Count = static_cast<int32_t>(count[static_cast<size_t>(c) + 1] - count[static_cast<size_t>(c)]);
       cell.First = cell.Count ? static_cast<int32_t>(count[static_cast<size_t>(c)]) : -1;
       cell.Last = cell.Count ? static_cast<int32_t>(count[static_cast<size_t>(c) + 1] - 1) : -1;
     }
-    // Pass 2: the same boxes into their cells in item order.
-    for (int32_t i = 0; i < n; ++i) {
-      double box[6];
-      PointGridWideItem entry;
-      if (!boxOf(context, i, box)) continue;
-      const int32_t* r = entry.Range;
-      if (BoxRange(box, entry.Range) > limit) {
-        entry.Item = i;
-        WideItems.push_back(entry);
-        continue;
-      }
-      for (int32_t iz = r[4]; iz <= r[5]; ++iz)
-        for (int32_t iy = r[2]; iy <= r[3]; ++iy)
-          for (int32_t ix = r[0]; ix <= r[1]; ++ix) {
-            int64_t& at = count[static_cast<size_t>((static_cast<int64_t>(iz) * NY + iy) * NX + ix)];
-            Nodes[static_cast<size_t>(at)] = PointGridNode{static_cast<int32_t>(at + 1), i};
-            ++at;
-          }
-    }
+    // Pass 2: the items into their cells; count[c] walks cell c's nodes.
+    forSlabs([&](int64_t c, int32_t item) {
+      int64_t& at = count[static_cast<size_t>(c)];
+      Nodes[static_cast<size_t>(at)] = PointGridNode{static_cast<int32_t>(at + 1), item};
+      ++at;
+    });
     for (const PointGridCell& cell : Cells)
       if (cell.Last >= 0) Nodes[static_cast<size_t>(cell.Last)].Next = -1;
+    size_t wide = 0;
+    for (size_t i = 0; i < items; ++i) wide += state[i] == kWide;
+    WideItems.reserve(wide);
+    for (size_t i = 0; i < items; ++i) {
+      if (state[i] != kWide) continue;
+      PointGridWideItem entry;
+      entry.Item = static_cast<int32_t>(i);
+      std::copy(&ranges[i * 6], &ranges[i * 6] + 6, entry.Range);
+      WideItems.push_back(entry);
+    }
   } catch (const std::exception&) {
     Clear();
     return false;

@@ -93,9 +93,10 @@ class PointGrid3D : public PointGridBase {
   // sort. False (grid cleared) when memory fails or the lists are not empty.
   bool InsertPoints(const double* xyz, int32_t n);
   // Appends items 0 .. n-1 with their boxes to an empty grid: boxOf(context,
-  // item, box) fills the box and answers false for an item that is left out.
-  // The result equals InsertBox in item order, built in two passes (count,
-  // then fill). False (grid cleared) when memory fails.
+  // item, box) fills the box and answers false for an item that is left out;
+  // it is called from several threads. The result equals InsertBox in item
+  // order, built in two passes (count, then fill). False (grid cleared) when
+  // memory fails.
   using BoxFunction = bool (*)(const void* context, int32_t item, double box[6]);
   bool InsertBoxes(int32_t n, BoxFunction boxOf, const void* context);
   // Every item InsertBox entered into the cell, wide items included, in

@@ -218,8 +218,9 @@ bool BoxOf(const void* context, int32_t item, double box[6]) {
 }
 
 TEST(PointGrid3DTest, LimitedBoxesAreFoundInEveryCellTheyOverlap) {
-  const int n = 3000;
+  const int n = 9000;
   const std::vector<double> boxes = RandomBoxes(n, 8);
+  mirvex::SetWorkerThreads(3);  // the bulk build in three runs of cells
   const double box[6] = {0, 1, 0, 2, 0, 3};
   // The unlimited grid on the same cells is the reference.
   PointGrid3D literal, limited, bulk;
@@ -248,6 +249,7 @@ TEST(PointGrid3DTest, LimitedBoxesAreFoundInEveryCellTheyOverlap) {
     ASSERT_EQ(got, expected) << "cell " << c;
     ASSERT_EQ(CellItems(bulk, c), CellItems(limited, c));
   }
+  mirvex::SetWorkerThreads(0);
 }
 
 TEST(PointGrid3DTest, BoxGridCellsFollowEachAxisAndStayNearTheItemCount) {
