@@ -1,10 +1,14 @@
 #pragma once
 // Timing, peak memory and scratch files for the benchmark tools.
+#include <sys/stat.h>
+
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace bench {
 
@@ -43,6 +47,28 @@ inline void ResetPeakMemory() {
 inline std::string WorkDir() {
   const char* d = std::getenv("MIRVEX_BENCH_DIR");
   return d && *d ? d : "/tmp";
+}
+
+// Size of a file in bytes, or -1 when it is missing.
+inline int64_t FileSize(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
+}
+
+// Writes the file through `fill` unless it exists with the expected size (a
+// negative size always writes it).
+template <class Fill>
+void MakeOnce(const std::string& path, int64_t size, Fill fill) {
+  if (size >= 0 && FileSize(path) == size) return;
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) {
+    std::fprintf(stderr, "cannot write %s\n", path.c_str());
+    std::exit(1);
+  }
+  std::vector<char> buffer(1 << 22);
+  std::setvbuf(f, buffer.data(), _IOFBF, buffer.size());
+  fill(f);
+  std::fclose(f);
 }
 
 inline void Report(const char* name, double value, const char* unit) { std::printf("%s: %.3f %s\n", name, value, unit); }

@@ -2,8 +2,6 @@
 // triangles (read and weld), ASCII STL of 1 million, LAS 1.2 point format 3
 // with 20 million points, OBJ with 5 million triangles. The inputs are made
 // once in the bench folder and reused.
-#include <sys/stat.h>
-
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -19,25 +17,8 @@
 
 namespace {
 
-int64_t FileSize(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
-}
-
-// Writes the file through `fill` unless it exists with the expected size.
-template <class Fill>
-void MakeOnce(const std::string& path, int64_t size, Fill fill) {
-  if (size >= 0 && FileSize(path) == size) return;
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) {
-    std::fprintf(stderr, "cannot write %s\n", path.c_str());
-    std::exit(1);
-  }
-  std::vector<char> buffer(1 << 22);
-  std::setvbuf(f, buffer.data(), _IOFBF, buffer.size());
-  fill(f);
-  std::fclose(f);
-}
+using bench::FileSize;
+using bench::MakeOnce;
 
 // Corner (i, j) of a wavy height field over a side x side grid.
 void Corner(int side, int i, int j, float* out) {

@@ -1,7 +1,13 @@
 #include "CGraphDrawCore.h"
 
+#include <GL/gl.h>
+
 #include <algorithm>
 #include <new>
+
+#include "render/GraphAxisRanges.h"
+#include "render/GraphClipPlanes.h"
+#include "render/GraphSpaceMapping.h"
 
 CGraphDrawCore::CGraphDrawCore() = default;
 
@@ -193,4 +199,58 @@ void CGraphDrawCore::SetLanguageName(std::string name) {
   LanguageName = name;
   Groups.LanguageName = name;
   Legends.LanguageName = std::move(name);
+}
+
+void CGraphDrawCore::ResetAxisScales(const double box[6]) {
+  for (int i = 0; i < 3; ++i) ResetAxisRange(AxisScales[i], box[2 * i], box[2 * i + 1]);
+}
+
+bool CGraphDrawCore::SetDataBox(const double box[6]) {
+  for (int i = 0; i < 3; ++i) SetAxisDataRange(AxisScales[i], box[2 * i], box[2 * i + 1]);
+  return true;
+}
+
+void CGraphDrawCore::ExtendAxisScales(const double box[6]) {
+  for (int i = 0; i < 3; ++i) ExtendAxisRange(AxisScales[i], box[2 * i], box[2 * i + 1]);
+}
+
+void CGraphDrawCore::ExtendDataBox(const double box[6]) {
+  for (int i = 0; i < 3; ++i) ExtendAxisDataRange(AxisScales[i], box[2 * i], box[2 * i + 1]);
+}
+
+void CGraphDrawCore::SetupAxisRanges() {
+  FlatAxisCount = ::SetupAxisRanges(AxisScales, SameDataScaleFlg, ViewSection, GraphTransform);
+}
+
+bool CGraphDrawCore::MapToGraphSpace(const double point[3], double out[3]) const {
+  return MapToGraphSpace(point, out, 1) == 1;
+}
+
+size_t CGraphDrawCore::MapToGraphSpace(const double* points, double* out, size_t count, uint8_t* inside) const {
+  return GraphSpaceMapping(AxisScales).Map(points, out, count, inside);
+}
+
+void CGraphDrawCore::EnableSectionClipPlane() const {
+  int plane = 0;
+  double equation[4];
+  if (!ComputeSectionClipPlane(GraphSpaceMapping(AxisScales), ViewSection, plane, equation)) return;
+  glClipPlane(static_cast<GLenum>(GL_CLIP_PLANE0 + plane), equation);
+  glEnable(static_cast<GLenum>(GL_CLIP_PLANE0 + plane));
+}
+
+void CGraphDrawCore::EnableBoxClipPlanes() const {
+  ClipPlaneSet planes;
+  ComputeBoxClipPlanes(GraphSpaceMapping(AxisScales), ViewSection, planes);
+  for (int i = 0; i < 6; ++i) {
+    if (!planes.Used[i]) continue;
+    glClipPlane(static_cast<GLenum>(GL_CLIP_PLANE0 + i), planes.Equation[i]);
+    glEnable(static_cast<GLenum>(GL_CLIP_PLANE0 + i));
+  }
+}
+
+void CGraphDrawCore::DisableClipPlanes() const {
+  bool disable[6];
+  ComputeBoxClipPlanesToDisable(GraphSpaceMapping(AxisScales), ViewSection, disable);
+  for (int i = 0; i < 6; ++i)
+    if (disable[i]) glDisable(static_cast<GLenum>(GL_CLIP_PLANE0 + i));
 }

@@ -4,6 +4,8 @@
 // reaches the graph through it. Data sets are addressed by their 0-based
 // position in the chain; the chain order is the order of the data sets
 // everywhere (tree, settings files, link indices, colours).
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <set>
 #include <string>
@@ -11,6 +13,9 @@
 
 #include "import/CShapeData.h"
 #include "render/ContourLegend.h"
+#include "render/ScaleSetting.h"
+#include "render/ViewSectionSetting.h"
+#include "render/ViewTransform.h"
 #include "GroupList.h"
 
 namespace mirvex {
@@ -87,7 +92,36 @@ class CGraphDrawCore {
   // The language name of the core, its groups and its legends.
   void SetLanguageName(std::string name);
 
+  // Axis ranges from the data sets' bounding boxes (x min, x max, y min,
+  // y max, z min, z max): the first box resets, each further one extends.
+  // ResetAxisScales and ExtendAxisScales also reset the axis ranges, texts
+  // and steps from the data; SetDataBox and ExtendDataBox keep them.
+  void ResetAxisScales(const double box[6]);
+  bool SetDataBox(const double box[6]);
+  void ExtendAxisScales(const double box[6]);
+  void ExtendDataBox(const double box[6]);
+  // Steps, widths and mapping of each axis, the view section's ranges, the
+  // data-to-graph matrix and the flat-axis count; after any range change.
+  void SetupAxisRanges();
+  // Data point to graph point; true when it lies in the axis box.
+  bool MapToGraphSpace(const double point[3], double out[3]) const;
+  // `count` points (x, y, z each) into `out` (which may be `points`), with
+  // the same results as the single-point form. `inside`, when given, gets 1
+  // per point in the axis box, else 0. Returns the number in the box.
+  size_t MapToGraphSpace(const double* points, double* out, size_t count, uint8_t* inside = nullptr) const;
+  // Clip planes of one drawing pass, with the context current: the section
+  // plane, then the box planes; after drawing the box planes are disabled
+  // and the caller disables the section's plane.
+  void EnableSectionClipPlane() const;
+  void EnableBoxClipPlanes() const;
+  void DisableClipPlanes() const;
+
   bool SameDataScaleFlg = false;
+  ScaleSetting AxisScales[3];  // X, Y, Z
+  ViewTransform View;
+  ViewSectionSetting ViewSection;
+  int FlatAxisCount = 0;
+  // Data-to-graph matrix, column-major.
   double GraphTransform[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   RenderContext Render;
   GroupList Groups;

@@ -5,12 +5,14 @@
 #include <utility>
 
 #include "CCSVReader.h"
+#include "DxfImport.h"
 #include "LasReader.h"
 #include "NastranReader.h"
 #include "ObjReader.h"
 #include "StlReader.h"
 #include "util/StageTimes.h"
 #include "util/StringHelpers.h"
+#include "VrmlReader.h"
 #include "VtpReader.h"
 #include "XyzReader.h"
 #include "cad/CGeometry.h"
@@ -173,10 +175,10 @@ bool CShapeData::ReadCadEntities(const std::string& path, std::vector<std::strin
     GridSizeX = 0;
     GridSizeY = 0;
     const std::string ext = GetLowerExtension(path);
-    if (ext == ".dxf") return NotSupported(messages, "DXF files");
+    if (ext == ".dxf") return ReadDxfDrawing(*this, path, messages);
     if (ext == ".igs" || ext == ".iges") return NotSupported(messages, "IGES files");
     if (ext == ".jww") return ReadJwwDrawing(*this, path, messages);
-    if (ext == ".wrl") return NotSupported(messages, "VRML files");
+    if (ext == ".wrl") return ReadVrmlDataSet(*this, path, messages);
     // A file that is no CAD drawing (a table row may name any file) is not
     // read as an empty drawing.
     return false;

@@ -75,10 +75,12 @@ std::string DecodeToUtf8(std::string_view bytes) {
   return DecodeCp932ToUtf8(bytes);
 }
 
-std::string DecodeCp932ToUtf8(std::string_view bytes) {
+std::string DecodeCp932ToUtf8(std::string_view bytes) { return DecodeCodePageToUtf8(bytes, "CP932"); }
+
+std::string DecodeCodePageToUtf8(std::string_view bytes, const char* codePage) {
   std::string out;
   out.reserve(bytes.size() * 3 / 2 + 4);
-  iconv_t cd = iconv_open("UTF-8", "CP932");
+  iconv_t cd = iconv_open("UTF-8", codePage);
   if (cd == reinterpret_cast<iconv_t>(-1)) {
     // No converter: keep ASCII, replace the rest.
     for (unsigned char c : bytes) {

@@ -12,6 +12,9 @@ bool IsValidUtf8(std::string_view text);
 std::string DecodeToUtf8(std::string_view bytes);
 // CP932 decoded to UTF-8 whatever the bytes (undecodable bytes become U+FFFD).
 std::string DecodeCp932ToUtf8(std::string_view bytes);
+// Bytes of an iconv code page (such as "CP1252") as UTF-8; undecodable bytes
+// become U+FFFD, and without a converter for the page only ASCII is kept.
+std::string DecodeCodePageToUtf8(std::string_view bytes, const char* codePage);
 
 // The longest prefix of `text` of at most `maxBytes` bytes that does not cut a
 // UTF-8 character.

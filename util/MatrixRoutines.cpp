@@ -8,11 +8,6 @@
 
 namespace {
 
-void SetIdentity(double m[16]) {
-  std::memset(m, 0, 16 * sizeof(double));
-  m[0] = m[5] = m[10] = m[15] = 1.0;
-}
-
 double Dot(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
 void Cross(const double a[3], const double b[3], double out[3]) {
@@ -25,7 +20,7 @@ void Cross(const double a[3], const double b[3], double out[3]) {
 void SetAxisRotation(double r[16], const double n[3], double angle) {
   const double c = std::cos(angle), s = std::sin(angle), k = 1.0 - c;
   const double x = n[0], y = n[1], z = n[2];
-  SetIdentity(r);
+  Matrix4SetIdentity(r);
   r[0] = c + x * x * k;      // R00
   r[4] = x * y * k - z * s;  // R01
   r[8] = x * z * k + y * s;  // R02
@@ -75,6 +70,11 @@ bool ClosestPointsOfLines(const double a0[3], const double a1[3], const double b
   }
 }
 
+void Matrix4SetIdentity(double m[16]) {
+  std::memset(m, 0, 16 * sizeof(double));
+  m[0] = m[5] = m[10] = m[15] = 1.0;
+}
+
 void Matrix4Multiply(double m[16], const double b[16]) {
   double c[16];
   for (int r = 0; r < 4; ++r)
@@ -88,7 +88,7 @@ void Matrix4Multiply(double m[16], const double b[16]) {
 
 void Matrix4Translate(double m[16], double x, double y, double z) {
   double t[16];
-  SetIdentity(t);
+  Matrix4SetIdentity(t);
   t[12] = x;
   t[13] = y;
   t[14] = z;
@@ -121,7 +121,7 @@ void RotationBetweenVectors(double r[16], const double a[3], const double b[3]) 
   double na[3] = {a[0], a[1], a[2]};
   double nb[3] = {b[0], b[1], b[2]};
   if (NormalizeVector(na) == 0.0 || NormalizeVector(nb) == 0.0) {
-    SetIdentity(r);
+    Matrix4SetIdentity(r);
     return;
   }
   double n[3];
@@ -129,7 +129,7 @@ void RotationBetweenVectors(double r[16], const double a[3], const double b[3]) 
   NormalizeVector(n);
   const double d = Dot(na, nb);
   if (d > 0.99999999) {
-    SetIdentity(r);
+    Matrix4SetIdentity(r);
     return;
   }
   if (d < -0.99999999) {
@@ -167,7 +167,7 @@ void Matrix4Invert(double m[16]) {
       scale[r] = std::fmax(scale[r], std::fabs(a[r][c]));
     }
     if (scale[r] == 0.0) {
-      SetIdentity(m);
+      Matrix4SetIdentity(m);
       return;
     }
   }
@@ -187,7 +187,7 @@ void Matrix4Invert(double m[16]) {
     }
     // A zero pivot here means the matrix is singular: no division by zero.
     if (a[k][k] == 0.0) {
-      SetIdentity(m);
+      Matrix4SetIdentity(m);
       return;
     }
     for (int r = k + 1; r < 4; ++r) {
@@ -196,7 +196,7 @@ void Matrix4Invert(double m[16]) {
     }
   }
   if (a[3][3] == 0.0) {
-    SetIdentity(m);
+    Matrix4SetIdentity(m);
     return;
   }
   for (int k = 3; k >= 0; --k) {

@@ -11,6 +11,7 @@ bool ClosestPointsOfLines(const double a0[3], const double a1[3], const double b
                           double& t);
 bool IsFiniteValue(double value);
 
+void Matrix4SetIdentity(double m[16]);
 void Matrix4Multiply(double m[16], const double b[16]);
 void Matrix4Translate(double m[16], double x, double y, double z);
 void Matrix4RotateToVector(double m[16], const double a[3], const double b[3]);

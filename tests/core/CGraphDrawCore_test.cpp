@@ -1,6 +1,9 @@
 #include "core/CGraphDrawCore.h"
 
 #include <GL/gl.h>
+
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "platform/offscreen/OffscreenGlContext.h"
@@ -318,6 +321,222 @@ TEST_F(GroupTest, SingleView) {
   core.ShowSingleData(1);  // only in single-view mode
   EXPECT_FALSE(Data(1).GetDrawFlg());
   EXPECT_FALSE(core.SingleViewFlg);
+}
+
+// Axis ranges from bounding boxes, the mapping and the clip planes of one
+// drawing pass, read back from an OSMesa context.
+class AxisTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(gl.Create(64, 64));
+    ASSERT_TRUE(gl.MakeCurrent());
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+  }
+  void Load(const double box[6]) {
+    core.ResetAxisScales(box);
+    core.SetupAxisRanges();
+  }
+  bool Enabled(int plane) { return glIsEnabled(GL_CLIP_PLANE0 + plane) == GL_TRUE; }
+  // Mesa keeps the planes in single precision.
+  void ExpectPlane(int plane, double a, double b, double c, double d) {
+    double eq[4];
+    glGetClipPlane(GL_CLIP_PLANE0 + plane, eq);
+    EXPECT_NEAR(eq[0], a, 1e-7) << "plane " << plane;
+    EXPECT_NEAR(eq[1], b, 1e-7) << "plane " << plane;
+    EXPECT_NEAR(eq[2], c, 1e-7) << "plane " << plane;
+    EXPECT_NEAR(eq[3], d, 1e-7) << "plane " << plane;
+  }
+  std::string EnabledPlanes() {
+    std::string s;
+    for (int i = 0; i < 6; ++i) s += Enabled(i) ? '1' : '0';
+    return s;
+  }
+
+  mirvex::OffscreenGlContext gl;
+  CGraphDrawCore core;
+};
+
+TEST_F(AxisTest, RangesFromBoxesInTheCallingOrder) {
+  const double first[6] = {0, 4, -1, 1, 5, 5}, second[6] = {-6, 2, 0, 3, 5, 5};
+  core.ResetAxisScales(first);
+  core.ExtendAxisScales(second);
+  core.SetupAxisRanges();
+  EXPECT_EQ(core.AxisScales[0].ScaleMin, -6.0);
+  EXPECT_EQ(core.AxisScales[1].ScaleMax, 3.0);
+  EXPECT_EQ(core.FlatAxisCount, 1);
+  EXPECT_DOUBLE_EQ(core.GraphTransform[0], 0.1);
+  EXPECT_DOUBLE_EQ(core.GraphTransform[12], 0.1);
+  // The data-only pair keeps the axis ranges.
+  const double wider[6] = {-20, 20, 0, 1, 0, 1};
+  EXPECT_TRUE(core.SetDataBox(wider));
+  core.ExtendDataBox(second);
+  EXPECT_EQ(core.AxisScales[0].DataMin, -20.0);
+  EXPECT_EQ(core.AxisScales[0].ScaleMin, -6.0);
+  core.SetupAxisRanges();
+  EXPECT_EQ(core.FlatAxisCount, 1);  // Z keeps its axis range 5 .. 5
+  EXPECT_EQ(core.AxisScales[0].ScaleMin, -6.0);
+
+  const double points[6] = {-6, 0, 5, 4.5, 3, 5};
+  double out[6], single[3];
+  uint8_t inside[2];
+  EXPECT_EQ(core.MapToGraphSpace(points, out, 2, inside), 1u);
+  EXPECT_EQ(inside[0], 1);
+  EXPECT_EQ(inside[1], 0);  // x beyond the axis maximum 4
+  EXPECT_DOUBLE_EQ(out[0], -0.5);
+  EXPECT_FALSE(core.MapToGraphSpace(points + 3, single));
+  EXPECT_EQ(single[0], out[3]);
+}
+
+TEST_F(AxisTest, BoxPlanesEncloseTheMappedBox) {
+  const double box[6] = {0, 10, -4, 4, 100, 300};
+  core.AxisScales[1].Size = 50;
+  core.AxisScales[2].ReverseFlg = true;
+  Load(box);
+  core.EnableBoxClipPlanes();
+  EXPECT_EQ(EnabledPlanes(), "111111");
+  ExpectPlane(0, 1, 0, 0, 0.501);
+  ExpectPlane(1, -1, 0, 0, 0.501);
+  ExpectPlane(2, 0, 1, 0, 0.251);
+  ExpectPlane(3, 0, -1, 0, 0.251);
+  ExpectPlane(4, 0, 0, 1, 0.501);
+  ExpectPlane(5, 0, 0, -1, 0.501);
+  core.DisableClipPlanes();
+  EXPECT_EQ(EnabledPlanes(), "000000");
+
+  // A flat axis has no planes.
+  const double flat[6] = {0, 10, 2, 2, 0, 1};
+  Load(flat);
+  core.EnableBoxClipPlanes();
+  EXPECT_EQ(EnabledPlanes(), "110011");
+  core.DisableClipPlanes();
+  EXPECT_EQ(EnabledPlanes(), "000000");
+}
+
+TEST_F(AxisTest, BoxPlanesClipTheDrawing) {
+  const double box[6] = {0, 10, 0, 10, 0, 10};
+  Load(box);
+  glViewport(0, 0, 64, 64);
+  glClearColor(0, 0, 1, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  core.EnableBoxClipPlanes();
+  glColor3f(1, 0, 0);
+  glBegin(GL_QUADS);
+  glVertex2f(-1, -1);
+  glVertex2f(1, -1);
+  glVertex2f(1, 1);
+  glVertex2f(-1, 1);
+  glEnd();
+  core.DisableClipPlanes();
+  gl.SwapBuffers();
+  EXPECT_EQ(gl.PixelAt(32, 32), 0xFF0000FFu);
+  EXPECT_EQ(gl.PixelAt(18, 46), 0xFF0000FFu);  // inside -0.5 .. 0.5
+  EXPECT_EQ(gl.PixelAt(4, 32), 0x0000FFFFu);
+  EXPECT_EQ(gl.PixelAt(32, 60), 0x0000FFFFu);
+}
+
+TEST_F(AxisTest, AxisSectionTakesOverOneBoxPlane) {
+  const double box[6] = {0, 10, 0, 10, 0, 10};
+  Load(box);
+  core.ViewSection.OnFlg = true;
+  core.ViewSection.Ranges[0].Position = 7.5;
+  core.EnableSectionClipPlane();
+  EXPECT_EQ(EnabledPlanes(), "010000");
+  ExpectPlane(1, -1, 0, 0, 0.25 + 1e-6);  // keeps x up to the position
+  core.EnableBoxClipPlanes();
+  EXPECT_EQ(EnabledPlanes(), "111111");
+  ExpectPlane(1, -1, 0, 0, 0.25 + 1e-6);
+  core.DisableClipPlanes();
+  EXPECT_EQ(EnabledPlanes(), "010000");
+  glDisable(GL_CLIP_PLANE1);
+
+  core.ViewSection.SectionType = 2;
+  core.ViewSection.Side = 1;
+  core.ViewSection.SelectClipPlane();
+  core.ViewSection.Ranges[2].Position = 2.5;
+  core.EnableSectionClipPlane();
+  ExpectPlane(4, 0, 0, 1, 1e-6 + 0.25);  // keeps z from the position on
+  EXPECT_EQ(EnabledPlanes(), "000010");
+  glDisable(GL_CLIP_PLANE4);
+
+  // No plane on a flat axis.
+  const double flat[6] = {3, 3, 0, 10, 0, 10};
+  Load(flat);
+  core.ViewSection.SectionType = 0;
+  core.ViewSection.Side = 0;
+  core.ViewSection.SelectClipPlane();
+  core.EnableSectionClipPlane();
+  EXPECT_EQ(EnabledPlanes(), "000000");
+  core.EnableBoxClipPlanes();
+  EXPECT_EQ(EnabledPlanes(), "001111");
+  core.DisableClipPlanes();
+}
+
+// The cut plane through (5, 5, 5) with the normal (1, 1, 0): data to the
+// frame u = (-1, 1, 0) / sqrt 2, v = (0, 0, 1), n.
+void SetCustomPlane(ViewSectionSetting& s) {
+  const double h = std::sqrt(0.5);
+  const double rows[3][3] = {{-h, h, 0}, {0, 0, 1}, {h, h, 0}};
+  const double p0[3] = {5, 5, 5};
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 3; ++c) s.ClipMatrix[4 * c + r] = rows[r][c];
+    s.ClipMatrix[12 + r] = -(rows[r][0] * p0[0] + rows[r][1] * p0[1] + rows[r][2] * p0[2]);
+  }
+  s.OnFlg = true;
+  s.SectionType = 4;
+  s.SelectClipPlane();
+  s.CustomPlaneFlg = true;
+}
+
+TEST_F(AxisTest, CustomSectionPlane) {
+  core.SameDataScaleFlg = true;
+  const double box[6] = {0, 10, 0, 10, 0, 10};
+  Load(box);
+  SetCustomPlane(core.ViewSection);
+  const double h = std::sqrt(0.5);
+  core.EnableSectionClipPlane();
+  EXPECT_EQ(EnabledPlanes(), "100000");
+  ExpectPlane(0, -h, -h, 0, 1e-6);  // side 0 keeps the side below the plane
+  core.EnableBoxClipPlanes();
+  EXPECT_EQ(EnabledPlanes(), "100000");
+  core.DisableClipPlanes();
+  EXPECT_EQ(EnabledPlanes(), "000000");
+
+  core.ViewSection.Side = 1;
+  core.EnableSectionClipPlane();
+  ExpectPlane(0, h, h, 0, 1e-6);
+  glDisable(GL_CLIP_PLANE0);
+  core.ViewSection.CustomPlaneFlg = false;  // no valid plane: nothing
+  core.EnableSectionClipPlane();
+  core.EnableBoxClipPlanes();
+  EXPECT_EQ(EnabledPlanes(), "111111");
+  core.DisableClipPlanes();
+}
+
+// Axes of different lengths: the clip plane still passes through the mapped
+// points of the data plane.
+TEST_F(AxisTest, CustomSectionPlaneOnAxesOfDifferentLengths) {
+  core.SameDataScaleFlg = true;
+  core.AxisScales[0].Size = 50;
+  core.AxisScales[2].ReverseFlg = true;
+  const double box[6] = {0, 10, 0, 10, 0, 10};
+  Load(box);
+  SetCustomPlane(core.ViewSection);
+  core.EnableSectionClipPlane();
+  double eq[4];
+  glGetClipPlane(GL_CLIP_PLANE0, eq);
+  glDisable(GL_CLIP_PLANE0);
+  const double onPlane[][3] = {{10, 0, 0}, {0, 10, 7}, {5, 5, 10}, {2, 8, 3}};
+  for (const auto& p : onPlane) {
+    double g[3];
+    core.MapToGraphSpace(p, g);
+    EXPECT_NEAR(eq[0] * g[0] + eq[1] * g[1] + eq[2] * g[2] + eq[3], 1e-6, 1e-7);
+  }
+  // A point on the kept side (below the plane, side 0) passes.
+  double g[3];
+  const double below[3] = {2, 2, 5};
+  core.MapToGraphSpace(below, g);
+  EXPECT_GT(eq[0] * g[0] + eq[1] * g[1] + eq[2] * g[2] + eq[3], 0.01);
 }
 
 }  // namespace

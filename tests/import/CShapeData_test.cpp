@@ -116,13 +116,11 @@ TEST(CShapeData, DispatchByLowerCasedExtension) {
     const char* file;
     const char* message;
   } cases[] = {
-      {"a.dxf", "Reading DXF files is not supported"},
-      {"A.DXF", "Reading DXF files is not supported"},
       {"a.igs", "Reading IGES files is not supported"},
       {"a.iges", "Reading IGES files is not supported"},
       {"A.IGES", "Reading IGES files is not supported"},
-      {"a.wrl", "Reading VRML files is not supported"},
-      {"A.WRL", "Reading VRML files is not supported"},
+      {"a.wrl", "The VRML file a.wrl cannot be read: the file holds no shape with an IndexedFaceSet of points and faces"},
+      {"A.WRL", "The VRML file A.WRL cannot be read: the file holds no shape with an IndexedFaceSet of points and faces"},
   };
   for (const auto& c : cases) {
     std::string path = dir.File(c.file);
@@ -202,7 +200,7 @@ TEST(CShapeData, ImportStartsFromAnEmptyDataSet) {
 TEST(CShapeData, CadFileNeedsACadExtension) {
   CShapeData d;
   EXPECT_FALSE(d.ReadCadFile("ab"));
-  EXPECT_FALSE(d.ReadCadFile("/x/drawing.dxf"));  // reader not in this build
+  EXPECT_FALSE(d.ReadCadFile("/x/drawing.dxf"));  // no such file
   EXPECT_FALSE(d.ReadCadFile("/x/table.csv"));     // no CAD drawing
   EXPECT_EQ(d.GetDataKind(), 1);
 }
