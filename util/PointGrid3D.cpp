@@ -247,7 +247,11 @@ bool PointGrid3D::InsertBoxes(int32_t n, BoxFunction boxOf, const void* context)
             const int64_t first = (static_cast<int64_t>(r[4]) * NY + r[2]) * NX + r[0];
             const int64_t last = (static_cast<int64_t>(r[5]) * NY + r[3]) * NX + r[1];
             if (last < c0 || first >= c1) continue;
-            for (int32_t iz = r[4]; iz <= r[5]; ++iz)
+            // Only the z planes of this run of cells.
+            const int64_t plane = static_cast<int64_t>(NX) * NY;
+            const int32_t zLo = static_cast<int32_t>(std::max<int64_t>(r[4], c0 / plane));
+            const int32_t zHi = static_cast<int32_t>(std::min<int64_t>(r[5], (c1 - 1) / plane));
+            for (int32_t iz = zLo; iz <= zHi; ++iz)
               for (int32_t iy = r[2]; iy <= r[3]; ++iy)
                 for (int32_t ix = r[0]; ix <= r[1]; ++ix) {
                   const int64_t c = (static_cast<int64_t>(iz) * NY + iy) * NX + ix;
