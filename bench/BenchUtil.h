@@ -6,8 +6,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
+
+#include "platform/ProcessMemory.h"
 #include <vector>
 
 namespace bench {
@@ -24,24 +25,8 @@ class Timer {
 };
 
 // Peak resident memory of this process in MiB since the last ResetPeakMemory.
-inline double PeakMemoryMiB() {
-  std::ifstream status("/proc/self/status");
-  std::string key;
-  while (status >> key) {
-    if (key == "VmHWM:") {
-      double kb = 0;
-      status >> kb;
-      return kb / 1024.0;
-    }
-    std::getline(status, key);
-  }
-  return 0.0;
-}
-
-inline void ResetPeakMemory() {
-  std::ofstream clear("/proc/self/clear_refs");
-  clear << "5";
-}
+inline double PeakMemoryMiB() { return mirvex::PeakMemoryMiB(); }
+inline void ResetPeakMemory() { mirvex::ResetPeakMemory(); }
 
 // Folder for generated inputs (kept between runs).
 inline std::string WorkDir() {

@@ -5,13 +5,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "core/CGraphDrawCore.h"
 #include "platform/NumberText.h"
+#include "platform/ProcessMemory.h"
 
 namespace {
 
@@ -23,23 +23,6 @@ void PrintLine(const std::string& key, const std::string& value) {
 }
 
 std::string G9(double v) { return mirvex::FormatC("%.9g", v); }
-
-// Peak resident memory of the process in MiB since the last ResetPeakMemory.
-double PeakMemoryMiB() {
-  std::ifstream status("/proc/self/status");
-  std::string key;
-  while (status >> key) {
-    if (key == "VmHWM:") {
-      double kb = 0;
-      status >> kb;
-      return kb / 1024.0;
-    }
-    std::getline(status, key);
-  }
-  return 0.0;
-}
-
-void ResetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 void PrintDataSet(const std::string& path, const CShapeData& data, bool ok, const std::vector<std::string>& messages) {
   PrintLine("file", path);
@@ -73,7 +56,7 @@ void PrintDataSet(const std::string& path, const CShapeData& data, bool ok, cons
 void PrintTimes(const StageTimes& times, double totalMs) {
   for (const auto& [name, ms] : times.Stages) PrintLine("stage_ms", name + " " + mirvex::FormatC("%.1f", ms));
   PrintLine("load_ms", mirvex::FormatC("%.1f", totalMs));
-  PrintLine("peak_mib", mirvex::FormatC("%.1f", PeakMemoryMiB()));
+  PrintLine("peak_mib", mirvex::FormatC("%.1f", mirvex::PeakMemoryMiB()));
 }
 
 int Usage() {
@@ -103,7 +86,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> messages;
     bool ok = core.AddData();
     ShapeDataNode* node = core.GetDataAt(0);
-    ResetPeakMemory();
+    mirvex::ResetPeakMemory();
     const auto start = std::chrono::steady_clock::now();
     if (ok && node) ok = node->Data.LoadFile(path, messages, true, true);
     if (ok && node) node->Data.Model.Meshes.BuildFeatureEdges();  // deferred by the open path
