@@ -42,6 +42,9 @@ double RunPython(const std::string& mode, const std::string& path) {
   if (!p) return -1.0;
   double seconds = -1.0;
   if (std::fscanf(p, "%lf", &seconds) != 1) seconds = -1.0;
+  char rest[256];
+  while (std::fgets(rest, sizeof rest, p)) {
+  }
   ::pclose(p);
   return seconds;
 }
