@@ -114,12 +114,15 @@ TEST(ModelDataTest, ElementsOffThePointsAreLeftOutAndReported) {
   EXPECT_FALSE(m.ComputePointNormals());
   EXPECT_EQ(Normal(m, 0), (std::vector<double>{0, 0, 1}));
   EXPECT_FALSE(m.BuildSpatialGrids());
-  int64_t entries = 0;
-  for (const PointGridCell& c : m.ElementGrid.Cells) entries += c.Count;
-  EXPECT_GE(entries, 1);  // the good triangle is in
-  for (const PointGridCell& c : m.ElementGrid.Cells)
-    for (int32_t k = c.First; k >= 0; k = m.ElementGrid.Nodes[static_cast<size_t>(k)].Next)
-      EXPECT_EQ(m.ElementGrid.Nodes[static_cast<size_t>(k)].Item, 0);
+  // The good triangle is in (in the cells or, spanning many, as a wide item)
+  // and nothing else is.
+  std::vector<int32_t> items;
+  m.ElementGrid.CellItems(m.ElementGrid.CellIndex(m.Points.Point(0)), items);
+  EXPECT_EQ(items, (std::vector<int32_t>{0}));
+  for (int32_t c = 0; c < m.ElementGrid.CellCount(); ++c) {
+    m.ElementGrid.CellItems(c, items);
+    for (int32_t item : items) EXPECT_EQ(item, 0);
+  }
 }
 
 TEST(ModelDataTest, SpatialGrids) {
