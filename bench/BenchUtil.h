@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/ProcessMemory.h"
-#include <vector>
 
 namespace bench {
 
@@ -26,6 +26,10 @@ class Timer {
 
 // Peak resident memory of this process in MiB since the last ResetPeakMemory.
 inline double PeakMemoryMiB() { return mirvex::PeakMemoryMiB(); }
+
+// Resident memory of this process in MiB.
+inline double CurrentMemoryMiB() { return mirvex::CurrentMemoryMiB(); }
+
 inline void ResetPeakMemory() { mirvex::ResetPeakMemory(); }
 
 // Folder for generated inputs (kept between runs).

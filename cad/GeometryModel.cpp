@@ -4,9 +4,10 @@
 #include <cmath>
 #include <exception>
 #include <limits>
+#include <utility>
 
 #include "TessellateGeometry.h"
-#include "util/WorkerThreads.h"
+#include "util/BoundingBox.h"
 
 namespace {
 
@@ -78,62 +79,23 @@ void MeshTable::ClearTables() {
   EntityGrid.Clear();
 }
 
-namespace {
-
-// Minimum and maximum of points [begin, end) on each axis, NaN passed over;
-// (+inf, -inf) for an axis without a number.
-void PointRange(const double* xyz, int64_t begin, int64_t end, double box[6]) {
-  const double inf = std::numeric_limits<double>::infinity();
-  for (int axis = 0; axis < 3; ++axis) {
-    box[2 * axis] = inf;
-    box[2 * axis + 1] = -inf;
-  }
-  for (int64_t i = begin; i < end; ++i) {
-    const double* p = xyz + 3 * i;
-    for (int axis = 0; axis < 3; ++axis) {
-      if (p[axis] < box[2 * axis]) box[2 * axis] = p[axis];
-      if (p[axis] > box[2 * axis + 1]) box[2 * axis + 1] = p[axis];
-    }
-  }
-}
-
-}  // namespace
-
 void MeshTable::UpdateBoundingBoxes() {
-  bool first = true;
+  mirvex::FiniteBox all;
+  bool any = false;
   for (CGeometry* e : Entities) {
     PointTable& t = e->Model.Points;
     const int32_t n = t.Count();
     if (n == 0) continue;
-    double* box = t.BoundingBox;
-    // The same box as a min/max walk from the first point: the ranges of
-    // chunks merged in order (ties keep the earlier value), NaN passed over
-    // unless the first point has it.
-    constexpr int kMaxChunks = 256;
-    double chunks[kMaxChunks][6];
-    const int used = n < (1 << 16) ? 1 : std::min(kMaxChunks, mirvex::WorkerThreads());
-    mirvex::ParallelChunks(used, 1, [&](int64_t begin, int64_t end) {
-      for (int64_t c = begin; c < end; ++c) PointRange(t.Points.data(), n * c / used, n * (c + 1) / used, chunks[c]);
-    });
-    std::copy(chunks[0], chunks[0] + 6, box);
-    for (int c = 1; c < used; ++c)
-      for (int axis = 0; axis < 3; ++axis) {
-        if (chunks[c][2 * axis] < box[2 * axis]) box[2 * axis] = chunks[c][2 * axis];
-        if (chunks[c][2 * axis + 1] > box[2 * axis + 1]) box[2 * axis + 1] = chunks[c][2 * axis + 1];
-      }
-    const double* p0 = t.Point(0);
-    for (int axis = 0; axis < 3; ++axis)
-      if (std::isnan(p0[axis])) box[2 * axis] = box[2 * axis + 1] = p0[axis];
-    if (first) {
-      std::copy(box, box + 6, BoundingBox);
-      first = false;
-    } else {
-      for (int axis = 0; axis < 3; ++axis) {
-        BoundingBox[2 * axis] = std::min(BoundingBox[2 * axis], box[2 * axis]);
-        BoundingBox[2 * axis + 1] = std::max(BoundingBox[2 * axis + 1], box[2 * axis + 1]);
-      }
+    any = true;
+    mirvex::FiniteBox box;
+    for (int32_t i = 0; i < n; ++i) {
+      const double* p = t.Point(i);
+      box.Add(p[0], p[1], p[2]);
+      all.Add(p[0], p[1], p[2]);
     }
+    box.Store(t.BoundingBox);
   }
+  if (any) all.Store(BoundingBox);  // without points the box stays as it was
 }
 
 void MeshTable::BuildOffsets() {
@@ -233,6 +195,16 @@ void GeometryModel::Clear() {
   Entities.Clear();
   Layers.Clear();
   Meshes.ClearTables();
+}
+
+void GeometryModel::Swap(GeometryModel& other) {
+  Entities.Swap(other.Entities);
+  std::swap(Layers, other.Layers);
+  std::swap(SurfaceChordTolerance, other.SurfaceChordTolerance);
+  std::swap(SurfaceMaxChordLength, other.SurfaceMaxChordLength);
+  std::swap(TrimCurveTolerance, other.TrimCurveTolerance);
+  std::swap(CurveChordTolerance, other.CurveChordTolerance);
+  std::swap(Meshes, other.Meshes);
 }
 
 bool GeometryModel::Update(bool tessellate, int32_t* surfaceNormalShadeType) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <new>
 #include <utility>
 
 #include "CCSVReader.h"
@@ -9,6 +10,7 @@
 #include "LasReader.h"
 #include "NastranReader.h"
 #include "ObjReader.h"
+#include "ReadFailure.h"
 #include "StlReader.h"
 #include "util/StageTimes.h"
 #include "util/StringHelpers.h"
@@ -16,6 +18,7 @@
 #include "VtpReader.h"
 #include "XyzReader.h"
 #include "cad/CGeometry.h"
+#include "cad/IgesReader.h"
 #include "cad/JwwReader.h"
 
 namespace {
@@ -30,24 +33,47 @@ bool IsCadExtension(const std::string& ext) {
   return ext == ".dxf" || ext == ".igs" || ext == ".iges" || ext == ".jww" || ext == ".wrl";
 }
 
+// A failed CAD read leaves the data set empty and, when messages are
+// wanted, names the file and gives the reader's reason.
+bool CadReadFailed(CShapeData& shape, std::vector<std::string>* messages, const char* japaneseHead,
+                   const char* englishHead, const std::string& path, const std::string& japaneseReason,
+                   const std::string& englishReason) {
+  shape.Model.Clear();
+  if (messages) {
+    const bool japanese = shape.LanguageName == "Japanese";
+    messages->push_back((japanese ? japaneseHead : englishHead) + path);
+    messages->push_back(japanese ? japaneseReason : englishReason);
+  }
+  return false;
+}
+
+// The common end of a CAD read: tessellate, then mark the data as CAD data.
+bool CadReadDone(CShapeData& shape) {
+  shape.Model.Update(true, &shape.Draw.SurfaceNormalShadeType);
+  shape.SetDataKind(6);
+  shape.FormatType = 300;
+  return true;
+}
+
+// An IGES file into the data set's entities; a failure says why.
+bool ReadIgesModel(CShapeData& shape, const std::string& path, std::vector<std::string>* messages) {
+  IgesReader reader;
+  if (!reader.Read(&shape.Model.Entities, &shape.Model.Layers, path))
+    return CadReadFailed(shape, messages, "IGESファイルを読めません: ", "The IGES file can't be read: ", path,
+                         IgesFailureText(reader.Failure, true), IgesFailureText(reader.Failure, false));
+  shape.Draw.SurfaceShadeType = 1;
+  return CadReadDone(shape);
+}
+
 // A JWW drawing into the data set's entities; a failure says why.
 bool ReadJwwDrawing(CShapeData& shape, const std::string& path, std::vector<std::string>* messages) {
   JwwDocument document;
   document.Clear();
   JwwReader reader;
-  if (!reader.Read(document, shape.Model.Entities, path)) {
-    shape.Model.Clear();
-    if (messages) {
-      const bool japanese = shape.LanguageName == "Japanese";
-      messages->push_back((japanese ? "JWWファイルを読めません: " : "The JWW file can't be read: ") + path);
-      messages->push_back(reader.ErrorText(japanese));
-    }
-    return false;
-  }
-  shape.Model.Update(true, &shape.Draw.SurfaceNormalShadeType);
-  shape.SetDataKind(6);
-  shape.FormatType = 300;
-  return true;
+  if (!reader.Read(document, shape.Model.Entities, path))
+    return CadReadFailed(shape, messages, "JWWファイルを読めません: ", "The JWW file can't be read: ", path,
+                         reader.ErrorText(true), reader.ErrorText(false));
+  return CadReadDone(shape);
 }
 
 }  // namespace
@@ -73,102 +99,177 @@ void CShapeData::SetFilePath(const std::string& path, bool alsoName) {
 
 bool CShapeData::LoadFile(const std::string& path, std::vector<std::string>& messages, bool setDefaults,
                           bool deferFeatureEdges) {
-  FromClipboardFlg = false;
-  Clear();
-  SetFilePath(path, true);
-  bool ok = ReadDataFile(path, deferFeatureEdges, true, messages);
+  const bool ok = ReplaceContent([&] {
+    FromClipboardFlg = false;
+    SetFilePath(path, true);
+    return ReadDataFile(path, deferFeatureEdges, true, messages);
+  });
   if (ok && setDefaults) SetDefaultDrawTypes();
   return ok;
 }
 
 bool CShapeData::ReadDataFile(const std::string& path, bool deferFeatureEdges, bool reportOpenErrors,
                               std::vector<std::string>& messages) {
-  try {
-    Clear();
-    if (path.empty()) return false;
-    HeaderLine1.clear();
-    HeaderLine2.clear();
-    GridSizeX = 0;
-    GridSizeY = 0;
-    const std::string ext = GetLowerExtension(path);
-
-    Model.Clear();
-    Model.Meshes.Times.Clear();
-    StageClock clock;
-    CGeometry* mesh = Model.Entities.AddNew(2);
-    if (!mesh) return false;
-
-    bool tableImport = false;
-    if (ext == ".stl") {
-      StlReader reader;
-      reader.LineReader.FileName = path;
-      if (!reader.Read() || !reader.StoreToMesh(*mesh)) return false;
-      SetDataKind(5);
-      FormatType = 200;
-    } else if (ext == ".obj") {
-      ObjReader reader;
-      reader.LineReader.FileName = path;
-      if (!reader.Read() || !reader.StoreToMesh(*mesh)) return false;
-      SetDataKind(5);
-      FormatType = 200;
-    } else if (IsCadExtension(ext)) {
-      return ReadCadEntities(path, &messages);
-    } else if (ext == ".xyz") {
-      XyzReader reader;
-      reader.FilePath = path;
-      if (!reader.Read() || !reader.StoreToMesh(*mesh)) return false;
-      SetDataKind(2);
-      FormatType = 2;
-    } else if (ext == ".nas") {
-      NastranReader reader;
-      reader.FilePath = path;
-      if (!reader.Read() || !reader.StoreToMesh(*mesh)) return false;
-      SetDataKind(5);
-      FormatType = 201;
-    } else if (ext == ".vtp") {
-      if (!ReadVtpFile(path, *mesh)) return false;
-      SetDataKind(5);
-      const DataArray* first = mesh->Model.DataArrays.GetAt(0);
-      FormatType = first && first->Kind == 5 ? 210 : 200;
-    } else if (ext == ".las") {
-      LasReader reader;
-      reader.FilePath = path;
-      if (!reader.Read()) return false;
-      SetDataKind(4);
-      FormatType = 52;
-      std::vector<double> points;
-      std::vector<float> colors;
-      reader.TakeBuffers(points, colors);
-      if (!StoreLasPoints(points, colors)) return false;
-    } else {
-      tableImport = true;
-      CCSVReader reader;
-      reader.LineReader.FileName = path;
-      reader.ReportFlag = reportOpenErrors;
-      reader.SetLanguageName(LanguageName);
-      if (!reader.OpenFile() || !reader.StoreToShape(*this)) {
-        reader.GetMessages(messages);
-        return false;
-      }
+  ReadStatus status;
+  bool tableFailed = false;
+  const bool ok = ReplaceContent([&] {
+    try {
+      return ReadIntoEmptyModel(path, deferFeatureEdges, reportOpenErrors, messages, status, tableFailed);
+    } catch (const std::bad_alloc&) {
+      return status.Fail(ReadFailure::OutOfMemory);
     }
-
-    Model.Meshes.Times.Add("read", clock.Lap());
-    if (!Model.Update(false, &Draw.SurfaceNormalShadeType)) return false;
-    if (!(deferFeatureEdges && tableImport)) Model.Meshes.BuildFeatureEdges();
-    clock.Lap();
-    Model.CollectDataRanges(Model.Meshes.DataRanges);
-    Model.Meshes.Times.Add("data_ranges", clock.Lap());
-    return true;
-  } catch (...) {
-    return false;
+  });
+  // A failed read always says why: the reader's reason in the data set's
+  // language, unless the table reader or a CAD reader said it already.
+  if (!ok && !path.empty() && status.Reason != ReadFailure::None) {
+    const std::string ext = GetLowerExtension(path);
+    const bool binaryForm = ext == ".stl" || ext == ".las";
+    if (!binaryForm && status.Reason != ReadFailure::OpenFailed && status.Reason != ReadFailure::OutOfMemory &&
+        LooksLikeUtf16(path))
+      status = ReadStatus{ReadFailure::Utf16Text, std::string()};
+    if (!tableFailed || messages.empty()) messages.push_back(ReadFailureMessage(status, path, LanguageName == "Japanese"));
   }
+  return ok;
 }
 
-bool CShapeData::ReadCadFile(const std::string& path) { return ReadCadEntities(path, nullptr); }
+bool CShapeData::ReadIntoEmptyModel(const std::string& path, bool deferFeatureEdges, bool reportOpenErrors,
+                                    std::vector<std::string>& messages, ReadStatus& status, bool& tableFailed) {
+  if (path.empty()) return false;
+  HeaderLine1.clear();
+  HeaderLine2.clear();
+  GridSizeX = 0;
+  GridSizeY = 0;
+  const std::string ext = GetLowerExtension(path);
+
+  Model.Clear();
+  Model.Meshes.Times.Clear();
+  StageClock clock;
+  CGeometry* mesh = Model.Entities.AddNew(2);
+  if (!mesh) return status.Fail(ReadFailure::OutOfMemory);
+
+  bool tableImport = false;
+  if (ext == ".stl") {
+    StlReader reader;
+    reader.LineReader.FileName = path;
+    const bool read = reader.Read() && reader.StoreToMesh(*mesh);
+    status = reader.Status;
+    if (!read) return status.Fail(ReadFailure::NoStlFacets);
+    SetDataKind(5);
+    FormatType = 200;
+  } else if (ext == ".obj") {
+    ObjReader reader;
+    reader.LineReader.FileName = path;
+    const bool read = reader.Read() && reader.StoreToMesh(*mesh);
+    status = reader.Status;
+    if (!read) return status.Fail(ReadFailure::NoObjFaces);
+    SetDataKind(5);
+    FormatType = 200;
+  } else if (IsCadExtension(ext)) {
+    return ReadCadEntities(path, &messages);
+  } else if (ext == ".xyz") {
+    XyzReader reader;
+    reader.FilePath = path;
+    const bool read = reader.Read() && reader.StoreToMesh(*mesh);
+    status = reader.Status;
+    if (!read) return status.Fail(ReadFailure::NoXyzPoints);
+    SetDataKind(2);
+    FormatType = 2;
+  } else if (ext == ".nas") {
+    NastranReader reader;
+    reader.FilePath = path;
+    const bool read = reader.Read() && reader.StoreToMesh(*mesh);
+    status = reader.Status;
+    if (!read) return status.Fail(ReadFailure::NoNastranCards);
+    SetDataKind(5);
+    FormatType = 201;
+  } else if (ext == ".vtp") {
+    if (!ReadVtpFile(path, *mesh, &status)) return status.Fail(ReadFailure::NoVtkPiece);
+    SetDataKind(5);
+    const DataArray* first = mesh->Model.DataArrays.GetAt(0);
+    FormatType = first && first->Kind == 5 ? 210 : 200;
+  } else if (ext == ".las") {
+    LasReader reader;
+    reader.FilePath = path;
+    const bool read = reader.Read();
+    status = reader.Status;
+    if (!read) return status.Fail(ReadFailure::NoLasPoints);
+    SetDataKind(4);
+    FormatType = 52;
+    std::vector<double> points;
+    std::vector<float> colors;
+    reader.TakeBuffers(points, colors);
+    if (!StoreLasPoints(points, colors)) return status.Fail(ReadFailure::OutOfMemory);
+  } else {
+    tableImport = true;
+    CCSVReader reader;
+    reader.LineReader.FileName = path;
+    reader.ReportFlag = reportOpenErrors;
+    reader.SetLanguageName(LanguageName);
+    if (!reader.OpenFile() || !reader.StoreToShape(*this)) {
+      reader.GetMessages(messages);
+      tableFailed = true;
+      status = reader.Status;
+      return status.Fail(ReadFailure::NoTableRows, QuotedRow(reader.FirstRow));
+    }
+  }
+
+  Model.Meshes.Times.Add("read", clock.Lap());
+  if (!Model.Update(false, &Draw.SurfaceNormalShadeType)) return status.Fail(ReadFailure::ModelUpdate);
+  if (!(deferFeatureEdges && tableImport)) Model.Meshes.BuildFeatureEdges();
+  clock.Lap();
+  Model.CollectDataRanges(Model.Meshes.DataRanges);
+  Model.Meshes.Times.Add("data_ranges", clock.Lap());
+  return true;
+}
+
+bool CShapeData::ReplaceContent(const std::function<bool()>& read) {
+  // The read fills an empty model; the old content waits aside and comes
+  // back when the read fails, so a failed reload or replace loses nothing.
+  GeometryModel old;
+  old.Swap(Model);
+  const int oldKind = DataKind, oldFormat = FormatType, oldGridX = GridSizeX, oldGridY = GridSizeY;
+  const std::string oldHeader1 = HeaderLine1, oldHeader2 = HeaderLine2, oldPath = FilePath, oldName = Name;
+  const bool oldClipboard = FromClipboardFlg;
+  const int oldSurface = Draw.SurfaceType, oldShade = Draw.SurfaceShadeType,
+            oldNormalShade = Draw.SurfaceNormalShadeType, oldWire = Draw.WireFrameType,
+            oldPointMode = Draw.PointDraw.ColorMode;
+  bool ok = false;
+  try {
+    ok = read();
+  } catch (...) {
+    ok = false;
+  }
+  if (ok) {
+    DeleteDisplayLists();  // they drew the old content
+    Memo.ClearLines();
+    return true;
+  }
+  Model.Clear();
+  Model.Swap(old);
+  DataKind = oldKind;
+  FormatType = oldFormat;
+  GridSizeX = oldGridX;
+  GridSizeY = oldGridY;
+  HeaderLine1 = oldHeader1;
+  HeaderLine2 = oldHeader2;
+  FilePath = oldPath;
+  Name = oldName;
+  FromClipboardFlg = oldClipboard;
+  Draw.SurfaceType = oldSurface;
+  Draw.SurfaceShadeType = oldShade;
+  Draw.SurfaceNormalShadeType = oldNormalShade;
+  Draw.WireFrameType = oldWire;
+  Draw.PointDraw.ColorMode = oldPointMode;
+  return false;
+}
+
+bool CShapeData::ReadCadFile(const std::string& path) {
+  return ReplaceContent([&] { return ReadCadEntities(path, nullptr); });
+}
 
 bool CShapeData::ReadCadEntities(const std::string& path, std::vector<std::string>* messages) {
   try {
-    Clear();
+    Model.Clear();
     if (path.size() < 3) return false;
     HeaderLine1.clear();
     HeaderLine2.clear();
@@ -176,7 +277,7 @@ bool CShapeData::ReadCadEntities(const std::string& path, std::vector<std::strin
     GridSizeY = 0;
     const std::string ext = GetLowerExtension(path);
     if (ext == ".dxf") return ReadDxfDrawing(*this, path, messages);
-    if (ext == ".igs" || ext == ".iges") return NotSupported(messages, "IGES files");
+    if (ext == ".igs" || ext == ".iges") return ReadIgesModel(*this, path, messages);
     if (ext == ".jww") return ReadJwwDrawing(*this, path, messages);
     if (ext == ".wrl") return ReadVrmlDataSet(*this, path, messages);
     // A file that is no CAD drawing (a table row may name any file) is not

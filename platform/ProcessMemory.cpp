@@ -3,11 +3,14 @@
 #include <fstream>
 #include <string>
 
-double mirvex::PeakMemoryMiB() {
+namespace {
+
+// A figure of /proc/self/status ("VmHWM:", "VmRSS:") in MiB.
+double StatusMiB(const char* field) {
   std::ifstream status("/proc/self/status");
   std::string key;
   while (status >> key) {
-    if (key == "VmHWM:") {
+    if (key == field) {
       double kb = 0;
       status >> kb;
       return kb / 1024.0;
@@ -16,5 +19,11 @@ double mirvex::PeakMemoryMiB() {
   }
   return 0.0;
 }
+
+}  // namespace
+
+double mirvex::PeakMemoryMiB() { return StatusMiB("VmHWM:"); }
+
+double mirvex::CurrentMemoryMiB() { return StatusMiB("VmRSS:"); }
 
 void mirvex::ResetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }

@@ -8,5 +8,7 @@ namespace mirvex {
 // when it can't be read.
 double PeakMemoryMiB();
 void ResetPeakMemory();
+// Resident memory now, in MiB; 0 when it can't be read.
+double CurrentMemoryMiB();
 
 }  // namespace mirvex
