@@ -6,9 +6,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
+
+#include "platform/ProcessMemory.h"
 
 namespace bench {
 
@@ -23,32 +24,13 @@ class Timer {
   std::chrono::steady_clock::time_point start_;
 };
 
-// A memory figure of this process from /proc/self/status ("VmHWM:", "VmRSS:")
-// in MiB.
-inline double StatusMiB(const char* field) {
-  std::ifstream status("/proc/self/status");
-  std::string key;
-  while (status >> key) {
-    if (key == field) {
-      double kb = 0;
-      status >> kb;
-      return kb / 1024.0;
-    }
-    std::getline(status, key);
-  }
-  return 0.0;
-}
-
 // Peak resident memory of this process in MiB since the last ResetPeakMemory.
-inline double PeakMemoryMiB() { return StatusMiB("VmHWM:"); }
+inline double PeakMemoryMiB() { return mirvex::PeakMemoryMiB(); }
 
 // Resident memory of this process in MiB.
-inline double CurrentMemoryMiB() { return StatusMiB("VmRSS:"); }
+inline double CurrentMemoryMiB() { return mirvex::CurrentMemoryMiB(); }
 
-inline void ResetPeakMemory() {
-  std::ofstream clear("/proc/self/clear_refs");
-  clear << "5";
-}
+inline void ResetPeakMemory() { mirvex::ResetPeakMemory(); }
 
 // Folder for generated inputs (kept between runs).
 inline std::string WorkDir() {

@@ -1,6 +1,7 @@
 #include "GeometryModel.h"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <limits>
 #include <utility>
@@ -119,28 +120,40 @@ void MeshTable::BuildOffsets() {
 }
 
 bool MeshTable::BuildEntityData() {
+  StageClock clock;
   UpdateBoundingBoxes();
+  Times.Add("bounding_boxes", clock.Lap());
   bool result = true;
   for (CGeometry* e : Entities) {
     ModelData& m = e->Model;
-    if (!m.BuildSpatialGrids()) {
+    const bool grids = m.BuildSpatialGrids();
+    Times.Add("grids", clock.Lap());
+    if (!grids) {
       result = false;
       continue;
     }
-    if (e->Type == GeometryMesh) {
-      if (!m.ComputeElementNormals() || !m.ComputePointNormals()) result = false;
-    } else if (e->Type == GeometryNurbsSurface || e->Type == GeometryBrepFace) {
-      if (!m.ComputeElementNormals()) result = false;
+    if (e->Type == GeometryMesh || e->Type == GeometryNurbsSurface || e->Type == GeometryBrepFace) {
+      const bool elementNormals = m.ComputeElementNormals();
+      Times.Add("element_normals", clock.Lap());
+      if (!elementNormals) {
+        result = false;
+      } else if (e->Type == GeometryMesh) {
+        if (!m.ComputePointNormals()) result = false;
+        Times.Add("point_normals", clock.Lap());
+      }
     }
   }
-  if (!EntityGrid.Build(BoundingBox, Entities.size())) return false;
-  for (int32_t i = 0; i < Count(); ++i) {
+  clock.Lap();
+  const bool gridBuilt = EntityGrid.Build(BoundingBox, Entities.size());
+  for (int32_t i = 0; gridBuilt && i < Count(); ++i) {
     if (!EntityGrid.InsertBox(i, Entities[static_cast<size_t>(i)]->Model.Points.BoundingBox)) {
       EntityGrid.Clear();
+      Times.Add("entity_grid", clock.Lap());
       return false;
     }
   }
-  return result;
+  Times.Add("entity_grid", clock.Lap());
+  return gridBuilt && result;
 }
 
 int32_t MeshTable::CountFaceElements() const {
@@ -160,6 +173,7 @@ int32_t MeshTable::CountMultiNodeElements() const {
 }
 
 bool MeshTable::BuildFeatureEdges() {
+  StageClock clock;
   bool result = true;
   for (CGeometry* e : Entities) {
     if (e->Type != GeometryMesh) continue;
@@ -167,6 +181,7 @@ bool MeshTable::BuildFeatureEdges() {
     if (m.PointCount() != m.PointNormals.Count()) continue;
     if (!m.FeatureEdges.Build(m.Elements, m.ElementNormals, m.PointCount(), m.PointNormals)) result = false;
   }
+  Times.Add("feature_edges", clock.Lap());
   return result;
 }
 

@@ -9,6 +9,7 @@
 
 #include "CGeometry.h"
 #include "util/PointGrid3D.h"
+#include "util/StageTimes.h"
 
 struct LayerRecord {
   std::string Name;
@@ -71,6 +72,7 @@ class MeshTable {
   int32_t TotalPointCount = 0;
   int32_t TotalElementCount = 0;
   PointGrid3D EntityGrid;  // over the leaves' boxes, item = position in Entities
+  StageTimes Times;        // of the builds below since the importer cleared it
   double BoundingBox[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
 
   int32_t Count() const { return static_cast<int32_t>(Entities.size()); }

@@ -1,8 +1,12 @@
 #include "ModelData.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <exception>
+
+#include "util/LargeArrays.h"
+#include "util/WorkerThreads.h"
 
 namespace {
 
@@ -49,7 +53,7 @@ bool PointTable::Allocate(int32_t n) {
   Clear();
   if (n <= 0) return n == 0;
   try {
-    Points.assign(static_cast<size_t>(n) * 3, 0.0);
+    mirvex::AssignLarge(Points, static_cast<size_t>(n) * 3, 0.0);
   } catch (const std::exception&) {
     Clear();
     return false;
@@ -95,20 +99,26 @@ bool ModelData::ComputeElementNormals() {
   ElementNormals.Clear();
   if (Elements.empty()) return true;
   if (!ElementNormals.Allocate(ElementCount())) return false;
-  bool allNodesValid = true;
-  for (int32_t i = 0; i < ElementCount(); ++i) {
-    const ElementRecord& e = Elements[static_cast<size_t>(i)];
-    if (e.Type != 20 && e.Type != 21 && e.Type != 30) continue;
-    const double* p[4];
-    if (!ElementPoints(Points, e, ElementNodeCount(e.Type), p)) {
-      allNodesValid = false;  // no normal for an element off the points
-      continue;
+  // Elements are independent: chunks in parallel, each noting a bad node.
+  std::atomic<bool> allNodesValid{true};
+  mirvex::ParallelChunks(ElementCount(), 1 << 15, [&](int64_t begin, int64_t end) {
+    bool valid = true;
+    for (int64_t j = begin; j < end; ++j) {
+      const int32_t i = static_cast<int32_t>(j);
+      const ElementRecord& e = Elements[static_cast<size_t>(i)];
+      if (e.Type != 20 && e.Type != 21 && e.Type != 30) continue;
+      const double* p[4];
+      if (!ElementPoints(Points, e, ElementNodeCount(e.Type), p)) {
+        valid = false;  // no normal for an element off the points
+        continue;
+      }
+      double n[3];
+      TriangleNormal(p[0], p[1], p[2], n);
+      Normalize(n);
+      ElementNormals.Set(i, n);
     }
-    double n[3];
-    TriangleNormal(p[0], p[1], p[2], n);
-    Normalize(n);
-    ElementNormals.Set(i, n);
-  }
+    if (!valid) allNodesValid = false;
+  });
   return allNodesValid;
 }
 
@@ -119,7 +129,7 @@ bool ModelData::ComputePointNormals() {
   std::vector<double> sum;
   try {
     if (!PointNormals.Allocate(count)) return false;
-    sum.assign(static_cast<size_t>(count) * 3, 0.0);
+    mirvex::AssignLarge(sum, static_cast<size_t>(count) * 3, 0.0);
   } catch (const std::exception&) {
     PointNormals.Clear();
     return false;
@@ -164,60 +174,71 @@ bool ModelData::ComputePointNormals() {
       }
     }
   }
-  for (int32_t i = 0; i < count; ++i) {
-    double n[3] = {sum[static_cast<size_t>(i) * 3], sum[static_cast<size_t>(i) * 3 + 1],
-                   sum[static_cast<size_t>(i) * 3 + 2]};
-    const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-    if (length == 0.0) continue;
-    n[0] /= length;
-    n[1] /= length;
-    n[2] /= length;
-    PointNormals.Set(i, n);
-  }
+  mirvex::ParallelChunks(count, 1 << 15, [&](int64_t begin, int64_t end) {
+    for (int64_t j = begin; j < end; ++j) {
+      const int32_t i = static_cast<int32_t>(j);
+      double n[3] = {sum[static_cast<size_t>(i) * 3], sum[static_cast<size_t>(i) * 3 + 1],
+                     sum[static_cast<size_t>(i) * 3 + 2]};
+      const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+      if (length == 0.0) continue;
+      n[0] /= length;
+      n[1] /= length;
+      n[2] /= length;
+      PointNormals.Set(i, n);
+    }
+  });
   return allNodesValid;
 }
+
+namespace {
+
+// An element as the element grid sees it.
+struct ElementBoxes {
+  const PointTable* Points;
+  const std::vector<ElementRecord>* Elements;
+  std::atomic<bool>* OffThePoints;
+};
+
+// The node box of element i; false for an element without nodes or with a
+// node off the points (which is noted). Called from several threads.
+bool ElementBox(const void* context, int32_t i, double box[6]) {
+  const ElementBoxes& c = *static_cast<const ElementBoxes*>(context);
+  const ElementRecord& e = (*c.Elements)[static_cast<size_t>(i)];
+  const int k = ElementNodeCount(e.Type);
+  if (k == 0) return false;
+  const double* p[4] = {nullptr, nullptr, nullptr, nullptr};
+  if (!ElementPoints(*c.Points, e, k, p)) {
+    c.OffThePoints->store(true, std::memory_order_relaxed);
+    return false;
+  }
+  for (int axis = 0; axis < 3; ++axis) box[2 * axis] = box[2 * axis + 1] = p[0][axis];
+  for (int n = 1; n < k; ++n)
+    for (int axis = 0; axis < 3; ++axis) {
+      box[2 * axis] = std::min(box[2 * axis], p[n][axis]);
+      box[2 * axis + 1] = std::max(box[2 * axis + 1], p[n][axis]);
+    }
+  return true;
+}
+
+}  // namespace
 
 bool ModelData::BuildSpatialGrids() {
   PointGrid.Clear();
   ElementGrid.Clear();
   const int32_t points = PointCount();
   if (!PointGrid.Build(Points.BoundingBox, static_cast<size_t>(points))) return false;
-  for (int32_t i = 0; i < points; ++i) {
-    if (!PointGrid.Insert(i, Points.Point(i))) {
-      PointGrid.Clear();
-      ElementGrid.Clear();
-      return false;
-    }
+  if (!PointGrid.InsertPoints(Points.Points.data(), points)) {
+    PointGrid.Clear();
+    return false;
   }
   if (Elements.empty()) return true;
-  if (!ElementGrid.Build(Points.BoundingBox, Elements.size())) return false;
-  bool allNodesValid = true;
-  for (int32_t i = 0; i < ElementCount(); ++i) {
-    const ElementRecord& e = Elements[static_cast<size_t>(i)];
-    const int k = ElementNodeCount(e.Type);
-    if (k == 0) continue;
-    const double* p[4];
-    if (!ElementPoints(Points, e, k, p)) {
-      allNodesValid = false;  // an element off the points is left out
-      continue;
-    }
-    bool inserted;
-    if (k == 1) {
-      inserted = ElementGrid.Insert(i, p[0]);
-    } else {
-      double box[6] = {p[0][0], p[0][0], p[0][1], p[0][1], p[0][2], p[0][2]};
-      for (int n = 1; n < k; ++n)
-        for (int axis = 0; axis < 3; ++axis) {
-          box[2 * axis] = std::min(box[2 * axis], p[n][axis]);
-          box[2 * axis + 1] = std::max(box[2 * axis + 1], p[n][axis]);
-        }
-      inserted = ElementGrid.InsertBox(i, box);
-    }
-    if (!inserted) {
-      PointGrid.Clear();
-      ElementGrid.Clear();
-      return false;
-    }
+  if (!ElementGrid.BuildForBoxes(Points.BoundingBox, Elements.size(), kMaxGridCellsPerElement)) return false;
+  std::atomic<bool> offThePoints{false};
+  const ElementBoxes boxes{&Points, &Elements, &offThePoints};
+  if (!ElementGrid.InsertBoxes(ElementCount(), ElementBox, &boxes)) {
+    PointGrid.Clear();
+    ElementGrid.Clear();
+    return false;
   }
-  return allNodesValid;
+  return !offThePoints;  // an element off the points is left out
 }

@@ -76,8 +76,11 @@ class ModelData {
   DataArray* GetCurrentDataArray() { return DataArrays.GetAt(CurrentDataArrayIndex); }
   const DataArray* GetCurrentDataArray() const { return DataArrays.GetAt(CurrentDataArrayIndex); }
 
-  // Point grid over the bounding box, then the element grid over the same box.
+  // Point grid over the bounding box, then the element grid over the same box
+  // (cells per axis from each axis's extent; an element whose node box covers
+  // more than kMaxGridCellsPerElement cells is kept once as a wide item).
   bool BuildSpatialGrids();
+  static constexpr int32_t kMaxGridCellsPerElement = 8;
   // Unit normal of the first three nodes of every triangle and quadrilateral.
   bool ComputeElementNormals();
   // Unless normals are present already (read from a file): the mean of the

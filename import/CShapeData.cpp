@@ -12,6 +12,7 @@
 #include "ObjReader.h"
 #include "ReadFailure.h"
 #include "StlReader.h"
+#include "util/StageTimes.h"
 #include "util/StringHelpers.h"
 #include "VrmlReader.h"
 #include "VtpReader.h"
@@ -141,6 +142,8 @@ bool CShapeData::ReadIntoEmptyModel(const std::string& path, bool deferFeatureEd
   const std::string ext = GetLowerExtension(path);
 
   Model.Clear();
+  Model.Meshes.Times.Clear();
+  StageClock clock;
   CGeometry* mesh = Model.Entities.AddNew(2);
   if (!mesh) return status.Fail(ReadFailure::OutOfMemory);
 
@@ -210,9 +213,12 @@ bool CShapeData::ReadIntoEmptyModel(const std::string& path, bool deferFeatureEd
     }
   }
 
+  Model.Meshes.Times.Add("read", clock.Lap());
   if (!Model.Update(false, &Draw.SurfaceNormalShadeType)) return status.Fail(ReadFailure::ModelUpdate);
   if (!(deferFeatureEdges && tableImport)) Model.Meshes.BuildFeatureEdges();
+  clock.Lap();
   Model.CollectDataRanges(Model.Meshes.DataRanges);
+  Model.Meshes.Times.Add("data_ranges", clock.Lap());
   return true;
 }
 

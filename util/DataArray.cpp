@@ -4,6 +4,8 @@
 #include <cmath>
 #include <new>
 
+#include "LargeArrays.h"
+
 namespace {
 
 // Rows are read into a fixed block of at most this many components; the
@@ -17,7 +19,7 @@ bool DataArray::Allocate(int rows, int components, int kind) {
   std::vector<double>().swap(Values);
   if (rows <= 0 || components <= 0) return true;
   try {
-    Values.assign(static_cast<size_t>(rows) * static_cast<size_t>(components), 0.0);
+    mirvex::AssignLarge(Values, static_cast<size_t>(rows) * static_cast<size_t>(components), 0.0);
   } catch (const std::exception&) {
     Values.clear();
     Values.shrink_to_fit();

@@ -6,6 +6,8 @@
 #include <limits>
 #include <memory>
 
+#include "LargeArrays.h"
+
 void FeatureEdgeSet::Clear() {
   std::vector<ElementRecord>().swap(FeatureEdges);
   std::vector<uint8_t>().swap(PointClasses);
@@ -70,7 +72,8 @@ bool FeatureEdgeSet::Build(const std::vector<ElementRecord>& elements, const Nor
     }
 
     // Uses grouped by the smaller node (a counting sort), in element order.
-    std::vector<size_t> start(static_cast<size_t>(pointCount) + 1, 0);
+    std::vector<size_t> start;
+    mirvex::AssignLarge(start, static_cast<size_t>(pointCount) + 1, size_t{0});
     for (const ElementRecord& e : elements) {
       const int (*pairs)[2];
       const int n = EdgesOf(e, pairs);
@@ -78,7 +81,7 @@ bool FeatureEdgeSet::Build(const std::vector<ElementRecord>& elements, const Nor
     }
     for (size_t a = 1; a < start.size(); ++a) start[a] += start[a - 1];
     // start[a] is now the first use of node a, start[pointCount] the total.
-    std::unique_ptr<EdgeUse[]> uses(new EdgeUse[start.back()]);  // every slot is written below
+    std::unique_ptr<EdgeUse[]> uses = mirvex::ScratchArray<EdgeUse>(start.back());  // every slot is written below
     // Filling moves start[a] to the end of bucket a; shifting it back by one
     // bucket restores the starts without a second offsets array.
     for (int32_t i = 0; i < elementCount; ++i) {
@@ -119,7 +122,7 @@ bool FeatureEdgeSet::Build(const std::vector<ElementRecord>& elements, const Nor
     uses.reset();
     std::vector<size_t>().swap(start);
 
-    PointClasses.assign(static_cast<size_t>(pointCount), 0);
+    mirvex::AssignLarge(PointClasses, static_cast<size_t>(pointCount), uint8_t{0});
     for (const ElementRecord& e : BoundaryEdges) PointClasses[e.Node[0]] = PointClasses[e.Node[1]] = 2;
     for (const ElementRecord& e : FeatureEdges) PointClasses[e.Node[0]] = PointClasses[e.Node[1]] = 1;
   } catch (const std::exception&) {

@@ -2,12 +2,14 @@
 
 #include <exception>
 
+#include "LargeArrays.h"
+
 bool NormalArray::Allocate(int32_t n) {
   Clear();
   if (n <= 0) return true;
   try {
-    Vectors.assign(static_cast<size_t>(n) * 3, 0.0);
-    Flags.assign(static_cast<size_t>(n), 0);
+    mirvex::AssignLarge(Vectors, static_cast<size_t>(n) * 3, 0.0);
+    mirvex::AssignLarge(Flags, static_cast<size_t>(n), uint8_t{0});
   } catch (const std::exception&) {
     Clear();
     return false;

@@ -12,6 +12,10 @@ bool PointGrid2D::Build(const double box[4], std::size_t n) {
   CellSizeX = CellSizeY = size;
   NX = SetUpAxis(XMin, XMax, size);
   NY = SetUpAxis(YMin, YMax, size);
+  int32_t counts[2] = {NX, NY};
+  FitCellCounts(counts, 2, CellLimit(n));
+  NX = counts[0];
+  NY = counts[1];
   return AllocateCells(static_cast<double>(NX) * NY, n);
 }
 

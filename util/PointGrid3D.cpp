@@ -3,11 +3,16 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <new>
+
+#include "LargeArrays.h"
+#include "WorkerThreads.h"
 
 void PointGridBase::Clear() {
   std::vector<PointGridCell>().swap(Cells);
   std::vector<PointGridNode>().swap(Nodes);
+  std::vector<PointGridWideItem>().swap(WideItems);
 }
 
 bool PointGridBase::Append(int32_t cell, int32_t item) {
@@ -45,10 +50,24 @@ int32_t PointGridBase::SetUpAxis(double& min, double& max, double size) {
   return static_cast<int32_t>(cells);
 }
 
+void PointGridBase::FitCellCounts(int32_t* counts, int axes, double limit) {
+  for (;;) {
+    double product = 1.0;
+    int largest = 0;
+    for (int a = 0; a < axes; ++a) {
+      product *= counts[a];
+      if (counts[a] > counts[largest]) largest = a;
+    }
+    if (product <= limit || counts[largest] <= 1) return;
+    const double others = product / counts[largest];
+    counts[largest] = static_cast<int32_t>(std::max(1.0, std::floor(limit / others)));
+  }
+}
+
 bool PointGridBase::AllocateCells(double count, std::size_t items) {
   if (!(count >= 1.0) || count > static_cast<double>(std::numeric_limits<int32_t>::max())) return false;
   try {
-    Cells.assign(static_cast<std::size_t>(count), PointGridCell{});
+    mirvex::AssignLarge(Cells, static_cast<std::size_t>(count), PointGridCell{});
   } catch (const std::bad_alloc&) {
     Clear();
     return false;
@@ -82,7 +101,219 @@ bool PointGrid3D::Build(const double box[6], std::size_t n) {
   NX = SetUpAxis(XMin, XMax, size);
   NY = SetUpAxis(YMin, YMax, size);
   NZ = SetUpAxis(ZMin, ZMax, size);
+  int32_t counts[3] = {NX, NY, NZ};
+  FitCellCounts(counts, 3, CellLimit(n));
+  NX = counts[0];
+  NY = counts[1];
+  NZ = counts[2];
   return AllocateCells(static_cast<double>(NX) * NY * NZ, n);
+}
+
+bool PointGrid3D::BuildForBoxes(const double box[6], std::size_t n, int32_t maxCellsPerItem) {
+  Clear();
+  MaxCellsPerItem = maxCellsPerItem;
+  double* bounds[6] = {&XMin, &XMax, &YMin, &YMax, &ZMin, &ZMax};
+  for (int i = 0; i < 6; ++i) *bounds[i] = box[i];
+  double* sizes[3] = {&CellSizeX, &CellSizeY, &CellSizeZ};
+  int32_t* counts[3] = {&NX, &NY, &NZ};
+  const double perCell = PointsPerCell > 0 ? PointsPerCell : 1;
+  const double wanted = static_cast<double>(n) / perCell;
+  // The cube of side s holds about one cell's share of the axes that have an
+  // extent; an axis shorter than s gets a single cell and drops out.
+  double extent[3];
+  bool active[3];
+  for (int a = 0; a < 3; ++a) {
+    extent[a] = box[2 * a + 1] - box[2 * a];
+    active[a] = extent[a] > 0.0 && std::isfinite(extent[a]);
+  }
+  double s = 0.0;
+  for (int round = 0; round < 3 && wanted >= 1.0; ++round) {
+    double volume = 1.0;
+    int dims = 0;
+    for (int a = 0; a < 3; ++a)
+      if (active[a]) {
+        volume *= extent[a];
+        ++dims;
+      }
+    if (dims == 0 || !(volume > 0.0) || !std::isfinite(volume)) {
+      s = 0.0;
+      break;
+    }
+    s = std::pow(volume / wanted, 1.0 / dims);
+    bool dropped = false;
+    for (int a = 0; a < 3; ++a)
+      if (active[a] && extent[a] < s) {
+        active[a] = false;
+        dropped = true;
+      }
+    if (!dropped) break;
+  }
+  const double limit = CellLimit(n);
+  for (int a = 0; a < 3; ++a) {
+    *sizes[a] = 0.0;  // one cell that takes every value
+    *counts[a] = 1;
+    if (!active[a] || !(s > 0.0)) continue;
+    const double inner = std::min(limit, std::max(1.0, std::round(extent[a] / s)));
+    *sizes[a] = extent[a] / inner;
+    *bounds[2 * a] -= *sizes[a];
+    *bounds[2 * a + 1] += *sizes[a];
+    *counts[a] = static_cast<int32_t>(inner) + 2;
+  }
+  int32_t fitted[3] = {NX, NY, NZ};
+  FitCellCounts(fitted, 3, limit);
+  NX = fitted[0];
+  NY = fitted[1];
+  NZ = fitted[2];
+  return AllocateCells(static_cast<double>(NX) * NY * NZ, 0);
+}
+
+int64_t PointGrid3D::BoxRange(const double box[6], int32_t range[6]) const {
+  range[0] = AxisCell(box[0], XMin, CellSizeX, NX);
+  range[1] = AxisCell(box[1], XMin, CellSizeX, NX);
+  range[2] = AxisCell(box[2], YMin, CellSizeY, NY);
+  range[3] = AxisCell(box[3], YMin, CellSizeY, NY);
+  range[4] = AxisCell(box[4], ZMin, CellSizeZ, NZ);
+  range[5] = AxisCell(box[5], ZMin, CellSizeZ, NZ);
+  int64_t cells = 1;
+  for (int a = 0; a < 3; ++a) cells *= std::max<int64_t>(0, static_cast<int64_t>(range[2 * a + 1]) - range[2 * a] + 1);
+  return cells;
+}
+
+bool PointGrid3D::InsertPoints(const double* xyz, int32_t n) {
+  if (n <= 0) return true;
+  const int32_t cellCount = CellCount();
+  if (cellCount <= 0 || !Nodes.empty() || !WideItems.empty()) return false;
+  try {
+    std::unique_ptr<int32_t[]> cellOf = mirvex::ScratchArray<int32_t>(static_cast<size_t>(n));  // all written
+    std::vector<int32_t> count;
+    mirvex::AssignLarge(count, static_cast<size_t>(cellCount) + 1, 0);
+    mirvex::ParallelChunks(n, 1 << 16, [&](int64_t begin, int64_t end) {
+      for (int64_t i = begin; i < end; ++i) cellOf[i] = CellIndex(xyz + 3 * i);
+    });
+    for (int32_t i = 0; i < n; ++i) ++count[static_cast<size_t>(cellOf[i]) + 1];
+    for (size_t c = 1; c < count.size(); ++c) count[c] += count[c - 1];
+    mirvex::AssignLarge(Nodes, static_cast<size_t>(n), PointGridNode{});
+    for (int32_t c = 0; c < cellCount; ++c) {
+      PointGridCell& cell = Cells[static_cast<size_t>(c)];
+      cell.Count = count[static_cast<size_t>(c) + 1] - count[static_cast<size_t>(c)];
+      cell.First = cell.Count ? count[static_cast<size_t>(c)] : -1;
+      cell.Last = cell.Count ? count[static_cast<size_t>(c) + 1] - 1 : -1;
+    }
+    // count[c] walks from the first node of cell c; a list is its nodes in a row.
+    for (int32_t i = 0; i < n; ++i) Nodes[static_cast<size_t>(count[static_cast<size_t>(cellOf[i])]++)].Item = i;
+    mirvex::ParallelChunks(n, 1 << 16, [&](int64_t begin, int64_t end) {
+      for (int64_t k = begin; k < end; ++k) Nodes[static_cast<size_t>(k)].Next = static_cast<int32_t>(k + 1);
+    });
+    for (const PointGridCell& cell : Cells)
+      if (cell.Last >= 0) Nodes[static_cast<size_t>(cell.Last)].Next = -1;
+  } catch (const std::exception&) {
+    Clear();
+    return false;
+  }
+  return true;
+}
+
+bool PointGrid3D::InsertBoxes(int32_t n, BoxFunction boxOf, const void* context) {
+  if (n <= 0) return true;
+  const int32_t cellCount = CellCount();
+  if (cellCount <= 0 || !Nodes.empty() || !WideItems.empty()) return false;
+  const int64_t limit = MaxCellsPerItem > 0 ? MaxCellsPerItem : std::numeric_limits<int64_t>::max();
+  enum : uint8_t { kLeftOut, kInCells, kWide };
+  try {
+    const size_t items = static_cast<size_t>(n);
+    std::unique_ptr<int32_t[]> ranges = mirvex::ScratchArray<int32_t>(items * 6);  // all written
+    std::unique_ptr<uint8_t[]> state = mirvex::ScratchArray<uint8_t>(items);
+    mirvex::ParallelChunks(n, 1 << 14, [&](int64_t begin, int64_t end) {
+      for (int64_t i = begin; i < end; ++i) {
+        double box[6];
+        int32_t* r = &ranges[static_cast<size_t>(i) * 6];
+        if (!boxOf(context, static_cast<int32_t>(i), box)) {
+          state[i] = kLeftOut;
+          continue;
+        }
+        state[i] = BoxRange(box, r) > limit ? kWide : kInCells;
+      }
+    });
+    // Each thread owns a run of cells and walks all items in order, so a
+    // cell's list comes out in item order whatever the thread count.
+    const int64_t slabs = std::max<int64_t>(1, std::min<int64_t>(mirvex::WorkerThreads(), n / (1 << 12)));
+    auto forSlabs = [&](auto&& enter) {
+      mirvex::ParallelChunks(slabs, 1, [&](int64_t slabBegin, int64_t slabEnd) {
+        for (int64_t slab = slabBegin; slab < slabEnd; ++slab) {
+          const int64_t c0 = cellCount * slab / slabs, c1 = cellCount * (slab + 1) / slabs;
+          for (size_t i = 0; i < items; ++i) {
+            if (state[i] != kInCells) continue;
+            const int32_t* r = &ranges[i * 6];
+            const int64_t first = (static_cast<int64_t>(r[4]) * NY + r[2]) * NX + r[0];
+            const int64_t last = (static_cast<int64_t>(r[5]) * NY + r[3]) * NX + r[1];
+            if (last < c0 || first >= c1) continue;
+            // Only the z planes of this run of cells.
+            const int64_t plane = static_cast<int64_t>(NX) * NY;
+            const int32_t zLo = static_cast<int32_t>(std::max<int64_t>(r[4], c0 / plane));
+            const int32_t zHi = static_cast<int32_t>(std::min<int64_t>(r[5], (c1 - 1) / plane));
+            for (int32_t iz = zLo; iz <= zHi; ++iz)
+              for (int32_t iy = r[2]; iy <= r[3]; ++iy)
+                for (int32_t ix = r[0]; ix <= r[1]; ++ix) {
+                  const int64_t c = (static_cast<int64_t>(iz) * NY + iy) * NX + ix;
+                  if (c >= c0 && c < c1) enter(c, static_cast<int32_t>(i));
+                }
+          }
+        }
+      });
+    };
+    // Pass 1: entries per cell.
+    std::vector<int64_t> count;
+    mirvex::AssignLarge(count, static_cast<size_t>(cellCount) + 1, int64_t{0});
+    forSlabs([&](int64_t c, int32_t) { ++count[static_cast<size_t>(c) + 1]; });
+    for (size_t c = 1; c < count.size(); ++c) count[c] += count[c - 1];
+    if (count.back() > std::numeric_limits<int32_t>::max()) {
+      Clear();
+      return false;
+    }
+    mirvex::AssignLarge(Nodes, static_cast<size_t>(count.back()), PointGridNode{});
+    for (int32_t c = 0; c < cellCount; ++c) {
+      PointGridCell& cell = Cells[static_cast<size_t>(c)];
+      cell.Count = static_cast<int32_t>(count[static_cast<size_t>(c) + 1] - count[static_cast<size_t>(c)]);
+      cell.First = cell.Count ? static_cast<int32_t>(count[static_cast<size_t>(c)]) : -1;
+      cell.Last = cell.Count ? static_cast<int32_t>(count[static_cast<size_t>(c) + 1] - 1) : -1;
+    }
+    // Pass 2: the items into their cells; count[c] walks cell c's nodes.
+    forSlabs([&](int64_t c, int32_t item) {
+      int64_t& at = count[static_cast<size_t>(c)];
+      Nodes[static_cast<size_t>(at)] = PointGridNode{static_cast<int32_t>(at + 1), item};
+      ++at;
+    });
+    for (const PointGridCell& cell : Cells)
+      if (cell.Last >= 0) Nodes[static_cast<size_t>(cell.Last)].Next = -1;
+    size_t wide = 0;
+    for (size_t i = 0; i < items; ++i) wide += state[i] == kWide;
+    WideItems.reserve(wide);
+    for (size_t i = 0; i < items; ++i) {
+      if (state[i] != kWide) continue;
+      PointGridWideItem entry;
+      entry.Item = static_cast<int32_t>(i);
+      std::copy(&ranges[i * 6], &ranges[i * 6] + 6, entry.Range);
+      WideItems.push_back(entry);
+    }
+  } catch (const std::exception&) {
+    Clear();
+    return false;
+  }
+  return true;
+}
+
+void PointGrid3D::CellItems(int32_t cell, std::vector<int32_t>& items) const {
+  items.clear();
+  if (cell < 0 || cell >= CellCount()) return;
+  for (int32_t k = Cells[static_cast<size_t>(cell)].First; k >= 0; k = Nodes[static_cast<size_t>(k)].Next)
+    items.push_back(Nodes[static_cast<size_t>(k)].Item);
+  const int32_t ix = cell % NX, iy = cell / NX % NY, iz = cell / NX / NY;
+  const size_t own = items.size();
+  for (const PointGridWideItem& w : WideItems) {
+    const int32_t* r = w.Range;
+    if (ix >= r[0] && ix <= r[1] && iy >= r[2] && iy <= r[3] && iz >= r[4] && iz <= r[5]) items.push_back(w.Item);
+  }
+  if (own != items.size()) std::sort(items.begin(), items.end());
 }
 
 int32_t PointGrid3D::CellIndex(const double point[3]) const {
@@ -98,12 +329,21 @@ bool PointGrid3D::Insert(int32_t item, const double point[3]) { return Append(Ce
 
 bool PointGrid3D::InsertBox(int32_t item, const double box[6]) {
   if (CellCount() <= 0) return false;
-  const int32_t x0 = AxisCell(box[0], XMin, CellSizeX, NX), x1 = AxisCell(box[1], XMin, CellSizeX, NX);
-  const int32_t y0 = AxisCell(box[2], YMin, CellSizeY, NY), y1 = AxisCell(box[3], YMin, CellSizeY, NY);
-  const int32_t z0 = AxisCell(box[4], ZMin, CellSizeZ, NZ), z1 = AxisCell(box[5], ZMin, CellSizeZ, NZ);
-  for (int32_t iz = z0; iz <= z1; ++iz)
-    for (int32_t iy = y0; iy <= y1; ++iy)
-      for (int32_t ix = x0; ix <= x1; ++ix) {
+  PointGridWideItem entry;
+  entry.Item = item;
+  const int32_t* r = entry.Range;
+  const int64_t cells = BoxRange(box, entry.Range);
+  if (MaxCellsPerItem > 0 && cells > MaxCellsPerItem) {
+    try {
+      WideItems.push_back(entry);
+    } catch (const std::exception&) {
+      return false;
+    }
+    return true;
+  }
+  for (int32_t iz = r[4]; iz <= r[5]; ++iz)
+    for (int32_t iy = r[2]; iy <= r[3]; ++iy)
+      for (int32_t ix = r[0]; ix <= r[1]; ++ix) {
         const int64_t index = (static_cast<int64_t>(iz) * NY + iy) * NX + ix;
         if (!Append(static_cast<int32_t>(index), item)) return false;
       }

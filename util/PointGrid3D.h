@@ -19,6 +19,13 @@ struct PointGridNode {
   int32_t Item = 0;
 };
 
+// An item whose box covers more cells than a grid lets one item enter: kept
+// once with its cell range (x first, x last, y first, y last, z first, z last).
+struct PointGridWideItem {
+  int32_t Item = 0;
+  int32_t Range[6] = {0, 0, 0, 0, 0, 0};
+};
+
 // The cells and their lists, shared by both grids.
 class PointGridBase {
  public:
@@ -33,6 +40,15 @@ class PointGridBase {
 
   std::vector<PointGridCell> Cells;  // cells numbered x fastest
   std::vector<PointGridNode> Nodes;  // list nodes of all cells
+  // Items of InsertBox whose box covers more than MaxCellsPerItem cells, in
+  // insertion order; they are in no cell's list.
+  std::vector<PointGridWideItem> WideItems;
+  int32_t MaxCellsPerItem = 0;  // 0: no limit, every box enters all its cells
+
+  // Most cells a grid for n items may have: a small multiple of n, far above
+  // what a sane box needs, so a box of huge or non-finite sides can't ask for
+  // gigabytes.
+  static double CellLimit(std::size_t n) { return 64.0 + 8.0 * static_cast<double>(n); }
 
  protected:
   // Cell edge for n items over the largest extent: extent / ceil((n / items
@@ -42,6 +58,9 @@ class PointGridBase {
   // axis (at least 1). A cell size that is 0, negative or not finite (no
   // items, a flat or invalid box) leaves the axis as one cell, box unchanged.
   static int32_t SetUpAxis(double& min, double& max, double size);
+  // Lowers the largest of the axis cell counts until their product is within
+  // the limit; every count stays at least 1.
+  static void FitCellCounts(int32_t* counts, int axes, double limit);
   // Allocates `count` empty cells and room for about `items` nodes; false,
   // nothing allocated, when the cells cannot be had or count exceeds int32.
   bool AllocateCells(double count, std::size_t items);
@@ -64,8 +83,32 @@ class PointGrid3D : public PointGridBase {
   // Index of the cell that holds the point, or -1 when there are no cells.
   int32_t CellIndex(const double point[3]) const;
 
+  // The element-grid form of Build: cells per axis from each axis's own
+  // extent, about n / points per cell cells in all, grown by one cell on
+  // every side like Build; a box may enter at most `maxCellsPerItem` cells
+  // (more go to the wide items).
+  bool BuildForBoxes(const double box[6], std::size_t n, int32_t maxCellsPerItem);
+  // Appends items 0 .. n-1 at the points xyz[3i .. 3i+2] to an empty grid:
+  // the lists equal n calls of Insert in item order, built by a counting
+  // sort. False (grid cleared) when memory fails or the lists are not empty.
+  bool InsertPoints(const double* xyz, int32_t n);
+  // Appends items 0 .. n-1 with their boxes to an empty grid: boxOf(context,
+  // item, box) fills the box and answers false for an item that is left out;
+  // it is called from several threads. The result equals InsertBox in item
+  // order, built in two passes (count, then fill). False (grid cleared) when
+  // memory fails.
+  using BoxFunction = bool (*)(const void* context, int32_t item, double box[6]);
+  bool InsertBoxes(int32_t n, BoxFunction boxOf, const void* context);
+  // Every item InsertBox entered into the cell, wide items included, in
+  // ascending order: the list an unlimited grid of the same cells holds.
+  void CellItems(int32_t cell, std::vector<int32_t>& items) const;
+
   double XMin = 0.0, XMax = 1.0, YMin = 0.0, YMax = 1.0, ZMin = 0.0, ZMax = 1.0;
   double CellSizeX = 1.0, CellSizeY = 1.0, CellSizeZ = 1.0;
   int32_t NX = 1, NY = 1, NZ = 1;
   int32_t PointsPerCell = 1;
+
+ private:
+  // Cell range of a box per axis; the number of cells it covers.
+  int64_t BoxRange(const double box[6], int32_t range[6]) const;
 };

@@ -1,8 +1,10 @@
 // mirvex-probe [--settings SETTINGS] FILE...: loads each file into a data set
 // through the import dispatch, as the program's open command does, applies
 // the settings file when one is given, and prints what it holds as
-// "key: value" lines. Exit status 1 when any load fails.
+// "key: value" lines, with the time of each stage of the load and the peak
+// memory. Exit status 1 when any load fails.
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -11,6 +13,7 @@
 
 #include "core/CGraphDrawCore.h"
 #include "platform/NumberText.h"
+#include "platform/ProcessMemory.h"
 
 namespace {
 
@@ -77,6 +80,12 @@ void PrintLook(const CGraphDrawCore& core, const CShapeData& data) {
   PrintLine("back_color", G9(core.BackColor[0]) + " " + G9(core.BackColor[1]) + " " + G9(core.BackColor[2]));
 }
 
+void PrintTimes(const StageTimes& times, double totalMs) {
+  for (const auto& [name, ms] : times.Stages) PrintLine("stage_ms", name + " " + mirvex::FormatC("%.1f", ms));
+  PrintLine("load_ms", mirvex::FormatC("%.1f", totalMs));
+  PrintLine("peak_mib", mirvex::FormatC("%.1f", mirvex::PeakMemoryMiB()));
+}
+
 int Usage() {
   std::fputs("usage: mirvex-probe [--language English|Japanese] [--settings FILE] FILE...\n", stderr);
   return 2;
@@ -108,10 +117,14 @@ int main(int argc, char** argv) {
     std::vector<std::string> messages;
     bool ok = core.AddData();
     ShapeDataNode* node = core.GetDataAt(0);
+    mirvex::ResetPeakMemory();
+    const auto start = std::chrono::steady_clock::now();
     if (ok && node) ok = node->Data.LoadFile(path, messages, true, true);
     if (ok && node) node->Data.Model.Meshes.BuildFeatureEdges();  // deferred by the open path
+    const double totalMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     if (node) {
       PrintDataSet(path, node->Data, ok, messages);
+      PrintTimes(node->Data.Model.Meshes.Times, totalMs);
       if (ok && !settings.empty()) {
         core.RebuildGroupMembers();
         ok = core.LoadSettingFile(-1, settings);

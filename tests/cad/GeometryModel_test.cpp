@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
 #include <vector>
+
+#include "util/WorkerThreads.h"
 
 namespace {
 
@@ -186,6 +192,105 @@ TEST(LayerTableTest, AddFindGet) {
   EXPECT_EQ(r.Color[0], 0.0);
   EXPECT_FALSE(t.GetAt(3, r));
   EXPECT_FALSE(t.GetAt(-1, r));
+}
+
+}  // namespace
+
+namespace {
+
+// What a mesh entity's update and feature-edge build give, for comparison.
+struct MeshTables {
+  std::vector<double> Box;
+  std::vector<std::vector<int32_t>> PointCells, ElementCells;
+  std::vector<double> ElementNormals, PointNormals;
+  std::vector<uint8_t> ElementFlags, PointFlags, PointClasses;
+  std::vector<int32_t> FeatureEdges, BoundaryEdges;
+};
+
+std::vector<int32_t> Flatten(const std::vector<ElementRecord>& edges) {
+  std::vector<int32_t> v;
+  for (const ElementRecord& e : edges) v.insert(v.end(), {e.Type, e.Node[0], e.Node[1], e.Node[2], e.Node[3]});
+  return v;
+}
+
+MeshTables UpdateWithThreads(int threads) {
+  mirvex::SetWorkerThreads(threads);
+  GeometryModel model;
+  CGeometry* e = model.Entities.AddNew(GeometryMesh);
+  ModelData& m = e->Model;
+  // A wavy sheet of 300 x 300 points with a fold, its cells split into
+  // triangles or left as quadrilaterals, in shuffled order, plus lines and
+  // point elements; one point is NaN and unused.
+  const int side = 300;
+  EXPECT_TRUE(m.Points.Allocate(side * side + 1));
+  std::mt19937 random(17);
+  std::uniform_real_distribution<double> jitter(-0.3, 0.3);
+  for (int j = 0; j < side; ++j)
+    for (int i = 0; i < side; ++i)
+      m.SetPoint(j * side + i, i + jitter(random), j + jitter(random), std::fabs(i - 150.0) * 0.7 + jitter(random));
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  m.SetPoint(side * side, nan, 1.0, nan);
+  for (int j = 0; j + 1 < side; ++j)
+    for (int i = 0; i + 1 < side; ++i) {
+      const int a = j * side + i, b = a + 1, c = a + side, d = c + 1;
+      if ((i + j) % 5 == 0) {
+        m.Elements.push_back({30, {a, b, c, d}});
+      } else {
+        m.Elements.push_back({20, {a, b, d, 0}});
+        m.Elements.push_back({20, {a, d, c, 0}});
+      }
+      if ((i * j) % 97 == 1) m.Elements.push_back({10, {a, d, 0, 0}});
+      if ((i * j) % 89 == 2) m.Elements.push_back({0, {b, 0, 0, 0}});
+    }
+  std::shuffle(m.Elements.begin(), m.Elements.end(), std::mt19937(4));
+  EXPECT_TRUE(model.Update(false, nullptr));
+  EXPECT_TRUE(model.Meshes.BuildFeatureEdges());
+  MeshTables t;
+  t.Box.assign(m.Points.BoundingBox, m.Points.BoundingBox + 6);
+  std::vector<int32_t> items;
+  for (int32_t c = 0; c < m.PointGrid.CellCount(); ++c) {
+    m.PointGrid.CellItems(c, items);
+    t.PointCells.push_back(items);
+  }
+  for (int32_t c = 0; c < m.ElementGrid.CellCount(); ++c) {
+    m.ElementGrid.CellItems(c, items);
+    t.ElementCells.push_back(items);
+  }
+  t.ElementNormals = m.ElementNormals.Vectors;
+  t.ElementFlags = m.ElementNormals.Flags;
+  t.PointNormals = m.PointNormals.Vectors;
+  t.PointFlags = m.PointNormals.Flags;
+  t.PointClasses = m.FeatureEdges.PointClasses;
+  t.FeatureEdges = Flatten(m.FeatureEdges.FeatureEdges);
+  t.BoundaryEdges = Flatten(m.FeatureEdges.BoundaryEdges);
+  mirvex::SetWorkerThreads(0);
+  return t;
+}
+
+bool SameBits(const std::vector<double>& a, const std::vector<double>& b) {
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
+}
+
+TEST(GeometryModelTest, UpdateGivesTheSameTablesWithOneAndManyThreads) {
+  const MeshTables one = UpdateWithThreads(1);
+  const MeshTables many = UpdateWithThreads(7);
+  // The box is the plain min/max walk from the first point (NaN passed over).
+  const double box[6] = {one.Box[0], one.Box[1], one.Box[2], one.Box[3], one.Box[4], one.Box[5]};
+  EXPECT_LT(box[0], 0.0);
+  EXPECT_GT(box[1], 299.0);
+  EXPECT_FALSE(std::isnan(box[4]));
+  EXPECT_TRUE(SameBits(one.Box, many.Box));
+  EXPECT_EQ(one.PointCells, many.PointCells);
+  EXPECT_EQ(one.ElementCells, many.ElementCells);
+  EXPECT_TRUE(SameBits(one.ElementNormals, many.ElementNormals));
+  EXPECT_TRUE(SameBits(one.PointNormals, many.PointNormals));
+  EXPECT_EQ(one.ElementFlags, many.ElementFlags);
+  EXPECT_EQ(one.PointFlags, many.PointFlags);
+  EXPECT_EQ(one.PointClasses, many.PointClasses);
+  EXPECT_EQ(one.FeatureEdges, many.FeatureEdges);
+  EXPECT_EQ(one.BoundaryEdges, many.BoundaryEdges);
+  EXPECT_FALSE(one.FeatureEdges.empty());  // the fold
+  EXPECT_FALSE(one.BoundaryEdges.empty());
 }
 
 }  // namespace

@@ -114,12 +114,15 @@ TEST(ModelDataTest, ElementsOffThePointsAreLeftOutAndReported) {
   EXPECT_FALSE(m.ComputePointNormals());
   EXPECT_EQ(Normal(m, 0), (std::vector<double>{0, 0, 1}));
   EXPECT_FALSE(m.BuildSpatialGrids());
-  int64_t entries = 0;
-  for (const PointGridCell& c : m.ElementGrid.Cells) entries += c.Count;
-  EXPECT_GE(entries, 1);  // the good triangle is in
-  for (const PointGridCell& c : m.ElementGrid.Cells)
-    for (int32_t k = c.First; k >= 0; k = m.ElementGrid.Nodes[static_cast<size_t>(k)].Next)
-      EXPECT_EQ(m.ElementGrid.Nodes[static_cast<size_t>(k)].Item, 0);
+  // The good triangle is in (in the cells or, spanning many, as a wide item)
+  // and nothing else is.
+  std::vector<int32_t> items;
+  m.ElementGrid.CellItems(m.ElementGrid.CellIndex(m.Points.Point(0)), items);
+  EXPECT_EQ(items, (std::vector<int32_t>{0}));
+  for (int32_t c = 0; c < m.ElementGrid.CellCount(); ++c) {
+    m.ElementGrid.CellItems(c, items);
+    for (int32_t item : items) EXPECT_EQ(item, 0);
+  }
 }
 
 TEST(ModelDataTest, SpatialGrids) {
@@ -157,8 +160,10 @@ TEST_P(GridCountTest, PointGridCellsFollowTheBoxAndCount) {
   EXPECT_EQ(m.PointGrid.NX, c.nx);
   EXPECT_EQ(m.PointGrid.NY, c.ny);
   EXPECT_EQ(m.PointGrid.NZ, c.nz);
-  // Same box and count; without elements there is no element grid.
-  EXPECT_EQ(m.ElementGrid.CellCount(), c.points > 0 ? m.PointGrid.CellCount() : 0);
+  // Same box and count, cells per axis from each extent; without elements
+  // there is no element grid.
+  EXPECT_EQ(m.ElementGrid.CellCount() > 0, c.points > 0);
+  EXPECT_LE(m.ElementGrid.CellCount(), PointGridBase::CellLimit(static_cast<size_t>(c.points)));
   int64_t entered = 0;
   for (const PointGridCell& cell : m.PointGrid.Cells) entered += cell.Count;
   EXPECT_EQ(entered, c.points);
@@ -218,6 +223,37 @@ TEST(ModelDataTest, ReleaseTwiceAndCurrentDataArray) {
     EXPECT_EQ(m.FeatureEdges.FeatureLineAngle, 45.0);
   }
   m.SetPoint(0, 1, 2, 3);  // outside an empty table: ignored
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ModelDataTest, ManyElementsAcrossTheWholeModelEnterTheGridOnce) {
+  // 10,000 copies of one triangle that spans the model: each covers every
+  // cell, so the grid keeps each once with its range, not in every cell.
+  ModelData m;
+  SetPoints(m, {{0, 0, 0}, {10, 0, 5}, {0, 10, 10}});
+  for (int a = 0; a < 3; ++a) {
+    m.Points.BoundingBox[2 * a] = 0;
+    m.Points.BoundingBox[2 * a + 1] = 10;
+  }
+  m.Elements.assign(10000, ElementRecord{20, {0, 1, 2, 0}});
+  m.Elements.push_back({0, {1, 0, 0, 0}});
+  ASSERT_TRUE(m.BuildSpatialGrids());
+  EXPECT_EQ(m.ElementGrid.WideItems.size(), 10000u);
+  EXPECT_EQ(m.ElementGrid.Nodes.size(), 1u);  // the point element
+  EXPECT_GT(m.ElementGrid.CellCount(), 1000);
+  std::vector<int32_t> items;
+  const double corners[][3] = {{0, 0, 0}, {5, 5, 5}, {10, 10, 10}};
+  for (const auto& p : corners) {
+    m.ElementGrid.CellItems(m.ElementGrid.CellIndex(p), items);
+    ASSERT_GE(items.size(), 10000u);
+    EXPECT_EQ(items[9999], 9999);
+  }
+  m.ElementGrid.CellItems(m.ElementGrid.CellIndex(m.Points.Point(1)), items);
+  EXPECT_EQ(items.size(), 10001u);
+  EXPECT_EQ(items.back(), 10000);
 }
 
 }  // namespace

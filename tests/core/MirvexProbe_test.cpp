@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/wait.h>
+#include <vector>
 
 #include "TestSupport.h"
 
@@ -38,7 +39,26 @@ TEST(MirvexProbe, ReportsEachFileInOrder) {
   WriteBytes(table, "1,2,3\n");
   ProbeResult r = RunProbe("--language English '" + stl + "' '" + table + "'");
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(r.output,
+  // The timing lines vary from run to run: their names are checked, then
+  // they are set aside.
+  std::string report, line;
+  std::vector<std::string> stages;
+  int totals = 0;
+  for (size_t at = 0; at < r.output.size();) {
+    const size_t end = r.output.find('\n', at);
+    line = r.output.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    at = end == std::string::npos ? r.output.size() : end + 1;
+    if (line.rfind("stage_ms: ", 0) == 0)
+      stages.push_back(line.substr(10, line.find(' ', 10) - 10));
+    else if (line.rfind("load_ms: ", 0) == 0 || line.rfind("peak_mib: ", 0) == 0)
+      ++totals;
+    else
+      report += line + "\n";
+  }
+  EXPECT_EQ(totals, 4);  // both files
+  EXPECT_EQ(stages, (std::vector<std::string>{"read", "bounding_boxes", "grids", "element_normals", "point_normals",
+                                              "entity_grid", "data_ranges", "feature_edges"}));
+  EXPECT_EQ(report,
             "file: " + stl +
                 "\nstatus: failed\ndata_kind: 1\nformat_type: 1\npoints: 0\nbbox: 0 0 0 0 0 0\n"
                 "message: Can't read part.STL: no facet was found (ASCII \"facet\" and \"vertex\" lines, or binary "

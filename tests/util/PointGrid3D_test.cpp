@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <random>
 #include <vector>
 
 #include "util/PointGrid2D.h"
 #include "util/PointGrid3D.h"
+#include "util/WorkerThreads.h"
 
 namespace {
 
@@ -152,6 +155,145 @@ TEST(PointGrid3DTest, TooManyCellsFailsWithAnEmptyGrid) {
   EXPECT_FALSE(grid.Build(box, std::size_t{1} << 40));  // about 10^10 cells
   EXPECT_EQ(grid.CellCount(), 0);
   EXPECT_TRUE(grid.Cells.empty());
+}
+
+// Random points, a fifth of them outside the box, some NaN or infinite.
+std::vector<double> ScatteredPoints(int n, unsigned seed) {
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<double> u(-0.25, 1.25);
+  std::vector<double> xyz(static_cast<size_t>(n) * 3);
+  for (double& v : xyz) v = u(random) * 3.0;
+  xyz[3] = std::numeric_limits<double>::quiet_NaN();
+  xyz[7] = std::numeric_limits<double>::infinity();
+  xyz[11] = -std::numeric_limits<double>::infinity();
+  return xyz;
+}
+
+TEST(PointGrid3DTest, InsertPointsEqualsInsertInItemOrderWithAnyThreadCount) {
+  const int n = 200000;
+  const std::vector<double> xyz = ScatteredPoints(n, 3);
+  const double box[6] = {0, 3, 0, 1.5, 0, 0.2};
+  PointGrid3D literal;
+  ASSERT_TRUE(literal.Build(box, n));
+  for (int32_t i = 0; i < n; ++i) ASSERT_TRUE(literal.Insert(i, &xyz[3 * static_cast<size_t>(i)]));
+  for (int threads : {1, 4}) {
+    mirvex::SetWorkerThreads(threads);
+    PointGrid3D bulk;
+    ASSERT_TRUE(bulk.Build(box, n));
+    ASSERT_TRUE(bulk.InsertPoints(xyz.data(), n));
+    ASSERT_EQ(bulk.CellCount(), literal.CellCount());
+    for (int32_t c = 0; c < literal.CellCount(); ++c) {
+      ASSERT_EQ(CellItems(bulk, c), CellItems(literal, c)) << threads << " threads, cell " << c;
+      ASSERT_EQ(bulk.Cells[c].Count, literal.Cells[c].Count);
+      if (bulk.Cells[c].Count) {
+        ASSERT_EQ(bulk.Nodes[bulk.Cells[c].Last].Item, literal.Nodes[literal.Cells[c].Last].Item);
+      }
+    }
+    EXPECT_FALSE(bulk.InsertPoints(xyz.data(), n));  // only into an empty grid
+  }
+  mirvex::SetWorkerThreads(0);
+}
+
+// Random boxes, from points to boxes wider than the grid, some inverted.
+std::vector<double> RandomBoxes(int n, unsigned seed) {
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<double> at(-0.3, 1.3), size(0.0, 1.0);
+  std::vector<double> boxes(static_cast<size_t>(n) * 6);
+  for (int i = 0; i < n; ++i) {
+    double* b = &boxes[static_cast<size_t>(i) * 6];
+    const double scale = i % 10 == 0 ? 1.5 : i % 3 == 0 ? 0.3 : 0.02;
+    for (int a = 0; a < 3; ++a) {
+      b[2 * a] = at(random) * (a + 1);
+      b[2 * a + 1] = b[2 * a] + (i % 17 == 0 ? -0.1 : size(random) * scale * (a + 1));
+    }
+  }
+  return boxes;
+}
+
+bool BoxOf(const void* context, int32_t item, double box[6]) {
+  if (item % 13 == 5) return false;  // left out
+  const double* b = static_cast<const double*>(context) + static_cast<size_t>(item) * 6;
+  std::copy(b, b + 6, box);
+  return true;
+}
+
+TEST(PointGrid3DTest, LimitedBoxesAreFoundInEveryCellTheyOverlap) {
+  const int n = 9000;
+  const std::vector<double> boxes = RandomBoxes(n, 8);
+  mirvex::SetWorkerThreads(3);  // the bulk build in three runs of cells
+  const double box[6] = {0, 1, 0, 2, 0, 3};
+  // The unlimited grid on the same cells is the reference.
+  PointGrid3D literal, limited, bulk;
+  ASSERT_TRUE(literal.BuildForBoxes(box, n, 0));
+  ASSERT_TRUE(limited.BuildForBoxes(box, n, 8));
+  ASSERT_TRUE(bulk.BuildForBoxes(box, n, 8));
+  for (int32_t i = 0; i < n; ++i) {
+    double b[6];
+    if (!BoxOf(boxes.data(), i, b)) continue;
+    ASSERT_TRUE(literal.InsertBox(i, b));
+    ASSERT_TRUE(limited.InsertBox(i, b));
+  }
+  ASSERT_TRUE(bulk.InsertBoxes(n, BoxOf, boxes.data()));
+  EXPECT_TRUE(literal.WideItems.empty());
+  EXPECT_FALSE(limited.WideItems.empty());
+  EXPECT_EQ(bulk.WideItems.size(), limited.WideItems.size());
+  EXPECT_LT(limited.Nodes.size(), literal.Nodes.size() / 2);
+  EXPECT_EQ(bulk.Nodes.size(), limited.Nodes.size());
+  std::vector<int32_t> expected, got;
+  for (int32_t c = 0; c < literal.CellCount(); ++c) {
+    literal.CellItems(c, expected);
+    ASSERT_EQ(expected, CellItems(literal, c));  // in item order already
+    limited.CellItems(c, got);
+    ASSERT_EQ(got, expected) << "cell " << c;
+    bulk.CellItems(c, got);
+    ASSERT_EQ(got, expected) << "cell " << c;
+    ASSERT_EQ(CellItems(bulk, c), CellItems(limited, c));
+  }
+  mirvex::SetWorkerThreads(0);
+}
+
+TEST(PointGrid3DTest, BoxGridCellsFollowEachAxisAndStayNearTheItemCount) {
+  struct Case {
+    double box[6];
+    std::size_t n;
+    int32_t nx, ny, nz;
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const Case cases[] = {
+      {{0, 1, 0, 1, 0, 1}, 1000, 12, 12, 12},        // 10 per axis plus the borders
+      {{0, 1000, 0, 1, 0, 1}, 1000000, 10002, 12, 12},  // a long box gets long rows
+      {{0, 100, 0, 10, 0, 0}, 1000, 102, 12, 1},     // flat: no cells across z
+      {{0, 1e-9, 0, 1, 0, 1}, 100, 1, 12, 12},       // a sliver axis drops out
+      {{0, 1, 0, 1, 0, 1}, 0, 1, 1, 1},
+      {{0, 1.7e308, nan, nan, 0, inf}, 2, 4, 1, 1},  // only x has a usable extent
+  };
+  for (const Case& c : cases) {
+    PointGrid3D grid;
+    ASSERT_TRUE(grid.BuildForBoxes(c.box, c.n, 64)) << c.n;
+    EXPECT_EQ(grid.NX, c.nx) << c.n;
+    EXPECT_EQ(grid.NY, c.ny) << c.n;
+    EXPECT_EQ(grid.NZ, c.nz) << c.n;
+    EXPECT_LE(grid.CellCount(), PointGridBase::CellLimit(c.n));
+  }
+}
+
+TEST(PointGrid3DTest, HugeOrNonFiniteBoxesGetFewCells) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const double boxes[][6] = {
+      {0, 1.7976931348623157e308, nan, nan, nan, nan},
+      {-1.7e308, 1.7e308, 0, 1, 0, 1},
+      {0, 1.7e308, 0, inf, 0, 1},
+  };
+  for (const auto& box : boxes) {
+    PointGrid3D grid;
+    ASSERT_TRUE(grid.Build(box, 2));
+    EXPECT_LE(grid.CellCount(), PointGridBase::CellLimit(2));
+    const double points[][3] = {{0, nan, nan}, {1.7e308, 0, 0}, {nan, inf, -inf}};
+    for (int32_t i = 0; i < 3; ++i) EXPECT_TRUE(grid.Insert(i, points[i]));
+    EXPECT_EQ(grid.Nodes.size(), 3u);
+  }
 }
 
 TEST(PointGrid2DTest, BuildUsesTheSameCubeRootAndClamps) {

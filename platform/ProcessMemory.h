@@ -1,0 +1,14 @@
+#pragma once
+// Peak resident memory of this process (Linux /proc), for the load timings
+// of the probe tool and the benchmarks.
+
+namespace mirvex {
+
+// Peak resident memory in MiB since the start or the last ResetPeakMemory; 0
+// when it can't be read.
+double PeakMemoryMiB();
+void ResetPeakMemory();
+// Resident memory now, in MiB; 0 when it can't be read.
+double CurrentMemoryMiB();
+
+}  // namespace mirvex

@@ -1,0 +1,34 @@
+#pragma once
+// Sizing of the big per-point and per-element arrays of the post-read builds
+// on transparent huge pages: on these machines first-touch page faults of
+// 4 KiB pages cost more than the passes that fill the arrays.
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include "platform/LargeBuffer.h"
+
+namespace mirvex {
+
+// v becomes n copies of value; a large block is backed by huge pages. Throws
+// std::bad_alloc like assign.
+template <class T, class A>
+void AssignLarge(std::vector<T, A>& v, size_t n, const T& value) {
+  if (n > v.capacity()) {
+    std::vector<T, A>().swap(v);
+    v.reserve(n);
+    AdviseHugePages(v.data(), v.capacity() * sizeof(T));
+  }
+  v.assign(n, value);
+}
+
+// An uninitialised scratch array of n trivially copyable items on huge pages
+// when large; every item must be written before it is read.
+template <class T>
+std::unique_ptr<T[]> ScratchArray(size_t n) {
+  std::unique_ptr<T[]> a(new T[n]);
+  AdviseHugePages(a.get(), n * sizeof(T));
+  return a;
+}
+
+}  // namespace mirvex
