@@ -92,6 +92,8 @@ class GeometryModel {
   // Frees every entity, the layers, the leaf and offsets tables and the entity
   // grid; the data ranges, totals and overall box stay until the next update.
   void Clear();
+  // Exchanges the whole content of two models.
+  void Swap(GeometryModel& other);
   // Rebuilds the leaf table and every derived table after a load; with
   // tessellate, curves and surfaces are tessellated first. When the top-level
   // list holds no mesh, *surfaceNormalShadeType (when given) becomes 1.

@@ -19,6 +19,7 @@
 #include "render/ScaleSetting.h"
 #include "render/ViewSectionSetting.h"
 #include "render/ViewTransform.h"
+#include "FailureLatch.h"
 #include "GroupList.h"
 
 // One link of the data chain; it owns its data set.
@@ -151,7 +152,7 @@ class CGraphDrawCore {
   // True once after a frame failed ("Graph Display Error" is to be shown);
   // further failing frames stay silent until a frame succeeds again.
   bool TakeDisplayError();
-  bool IsDisplayErrorPending() const { return displayErrorPending_; }
+  bool IsDisplayErrorPending() const { return displayError_.IsPending(); }
   // True once after a rebuild failed ("Graph Creation Error").
   bool TakeCreationError();
 
@@ -229,8 +230,12 @@ class CGraphDrawCore {
   // Screen x, y of the centre of the axis box.
   void AxisBoxCentreOnScreen(double out[2]) const;
 
-  bool displayErrorPending_ = false;
-  bool displayErrorReported_ = false;
+  // Reads the data set's own file again (empty path) or `path` into a scratch
+  // data set and, on success only, moves the new content in; the data set's
+  // settings, name (unless a new path) and group stay.
+  static bool ReadIntoDataSet(CShapeData& data, const std::string& path, std::vector<std::string>& messages);
+
+  FailureLatch displayError_;
   bool creationErrorPending_ = false;
 
   std::vector<std::unique_ptr<ShapeDataNode>> chain_;

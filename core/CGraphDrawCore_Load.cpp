@@ -211,6 +211,41 @@ bool CGraphDrawCore::LoadClipboardData(std::vector<std::string>* messages, bool 
   return false;
 }
 
+bool CGraphDrawCore::ReadIntoDataSet(CShapeData& data, const std::string& path, std::vector<std::string>& messages) {
+  std::unique_ptr<ShapeDataNode> scratch;
+  try {
+    scratch = std::make_unique<ShapeDataNode>();
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  CShapeData& fresh = scratch->Data;
+  fresh.LanguageName = data.LanguageName;
+  fresh.Draw.SurfaceNormalShadeType = data.Draw.SurfaceNormalShadeType;
+  bool ok;
+  if (path.empty()) {
+    fresh.SetFilePath(data.GetFilePath(), false);
+    fresh.FromClipboardFlg = data.FromClipboardFlg;
+    ok = fresh.ReloadFile(messages);
+  } else {
+    ok = fresh.LoadFile(path, messages, false, false);
+  }
+  if (ok) {
+    // The old display lists name the old content; the caller rebuilds.
+    data.DeleteDisplayLists();
+    data.Model.Swap(fresh.Model);
+    data.DataKind = fresh.DataKind;
+    data.FormatType = fresh.FormatType;
+    data.HeaderLine1 = fresh.HeaderLine1;
+    data.HeaderLine2 = fresh.HeaderLine2;
+    data.GridSizeX = fresh.GridSizeX;
+    data.GridSizeY = fresh.GridSizeY;
+    data.Draw.SurfaceNormalShadeType = fresh.Draw.SurfaceNormalShadeType;
+    if (!path.empty()) data.SetFilePath(path, true);
+  }
+  FreeNode(scratch);
+  return ok;
+}
+
 bool CGraphDrawCore::ReloadDataFiles(std::vector<std::string>* messages) {
   std::vector<std::string> scratch;
   std::vector<std::string>& msgs = MessagesOr(messages, scratch);
@@ -224,10 +259,7 @@ bool CGraphDrawCore::ReloadDataFiles(std::vector<std::string>* messages) {
       msgs.push_back("Reading own documents is not supported yet: " + data.GetFilePath());
       return false;
     }
-    const int group = data.GroupIndex;
-    const bool ok = data.ReloadFile(msgs);
-    data.GroupIndex = group;
-    if (!ok) return false;
+    if (!ReadIntoDataSet(data, std::string(), msgs)) return false;
     const std::array<double, 6> box = data.GetBoundingBox();
     if (i == 0)
       SetDataBox(box.data());
@@ -243,10 +275,7 @@ bool CGraphDrawCore::ReplaceDataFromFile(int index, const std::string& path, std
   std::vector<std::string>& msgs = MessagesOr(messages, scratch);
   if (GetLowerExtension(path) == kDocumentExtension || !IsValidDataIndex(index)) return false;
   CShapeData& data = chain_[static_cast<size_t>(index)]->Data;
-  const int group = data.GroupIndex;
-  const bool ok = data.LoadFile(path, msgs, false, false);
-  data.GroupIndex = group;
-  if (!ok) return false;
+  if (!ReadIntoDataSet(data, path, msgs)) return false;
   if (data.FormatType == 32 || data.FormatType == 33) data.SetDefaultDrawTypes();
   for (int i = 0; i < GetDataCount(); ++i) {
     const std::array<double, 6> box = chain_[static_cast<size_t>(i)]->Data.GetBoundingBox();

@@ -102,18 +102,13 @@ void CGraphDrawCore::RenderScene() {
       // Title, legends and the axis triad: drawn here once they land.
     }
     glFinish();
-    displayErrorReported_ = false;
+    displayError_.Succeed();
   } catch (...) {
-    if (!displayErrorReported_) displayErrorPending_ = true;
-    displayErrorReported_ = true;
+    displayError_.Fail();
   }
 }
 
-bool CGraphDrawCore::TakeDisplayError() {
-  const bool pending = displayErrorPending_;
-  displayErrorPending_ = false;
-  return pending;
-}
+bool CGraphDrawCore::TakeDisplayError() { return displayError_.Take(); }
 
 bool CGraphDrawCore::TakeCreationError() {
   const bool pending = creationErrorPending_;
@@ -208,13 +203,7 @@ void CGraphDrawCore::ReleaseAll() {
 #endif
   Legends.Legends.clear();
   Groups.Clear();
-  for (std::unique_ptr<ShapeDataNode>& node : chain_) {
-    CGeometry_Draw& draw = node->Data.Draw;
-    draw.DeleteLists();
-    draw.DeleteSubLists();
-    draw.DeleteTextureArray();
-    draw.DeleteTextures();
-  }
+  for (std::unique_ptr<ShapeDataNode>& node : chain_) node->Data.DeleteDisplayLists();
   DeleteAllData();
 }
 
