@@ -11,6 +11,7 @@
 #include "ObjReader.h"
 #include "StlReader.h"
 #include "util/StringHelpers.h"
+#include "VrmlReader.h"
 #include "VtpReader.h"
 #include "XyzReader.h"
 #include "cad/CGeometry.h"
@@ -178,7 +179,7 @@ bool CShapeData::ReadCadEntities(const std::string& path, std::vector<std::strin
     if (ext == ".dxf") return ReadDxfDrawing(*this, path, messages);
     if (ext == ".igs" || ext == ".iges") return NotSupported(messages, "IGES files");
     if (ext == ".jww") return ReadJwwDrawing(*this, path, messages);
-    if (ext == ".wrl") return NotSupported(messages, "VRML files");
+    if (ext == ".wrl") return ReadVrmlDataSet(*this, path, messages);
     // A file that is no CAD drawing (a table row may name any file) is not
     // read as an empty drawing.
     return false;

@@ -21,12 +21,6 @@ size_t ExtensionDot(const std::string& path) {
   return dot;
 }
 
-std::string AsciiLower(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text;
-}
-
 template <typename IsSeparator>
 int Split(const std::string& text, IsSeparator isSeparator, std::vector<std::string>& tokens) {
   tokens.clear();
@@ -41,6 +35,12 @@ int Split(const std::string& text, IsSeparator isSeparator, std::vector<std::str
 }
 
 }  // namespace
+
+std::string AsciiLower(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
 
 std::string GetFolderPath(std::string path) {
   size_t sep = LastSeparator(path);

@@ -24,6 +24,9 @@ bool ReadFileLines(std::string path, std::vector<std::string>& lines);
 // Writes every line followed by CR LF, safely (temporary file, then rename).
 bool WriteFileLines(std::string path, const std::vector<std::string>& lines);
 
+// The text with A-Z lower-cased; other bytes unchanged.
+std::string AsciiLower(std::string text);
+
 // Splits at every character of `delimiters`; empty tokens are dropped.
 int SplitString(std::string text, std::string delimiters, std::vector<std::string>& tokens);
 int SplitStringByCharSet(std::string text, const std::set<char>& separators, std::vector<std::string>& tokens);

@@ -119,8 +119,8 @@ TEST(CShapeData, DispatchByLowerCasedExtension) {
       {"a.igs", "Reading IGES files is not supported"},
       {"a.iges", "Reading IGES files is not supported"},
       {"A.IGES", "Reading IGES files is not supported"},
-      {"a.wrl", "Reading VRML files is not supported"},
-      {"A.WRL", "Reading VRML files is not supported"},
+      {"a.wrl", "The VRML file a.wrl cannot be read: the file holds no shape with an IndexedFaceSet of points and faces"},
+      {"A.WRL", "The VRML file A.WRL cannot be read: the file holds no shape with an IndexedFaceSet of points and faces"},
   };
   for (const auto& c : cases) {
     std::string path = dir.File(c.file);

@@ -6,27 +6,17 @@
 #include <gtest/gtest.h>
 
 #include "import/CShapeData.h"
+#include "ElementRows.h"
 #include "TestSupport.h"
 #include "cad/CGeometry.h"
 
 using mirvex::test::DataPath;
+using mirvex::test::Element;
+using mirvex::test::Elements;
 using mirvex::test::TempDir;
 using mirvex::test::WriteBytes;
 
 namespace {
-
-struct Element {
-  int type, a, b, c, d;
-  bool operator==(const Element& o) const {
-    return type == o.type && a == o.a && b == o.b && c == o.c && d == o.d;
-  }
-};
-
-std::vector<Element> Elements(const ModelData& m) {
-  std::vector<Element> out;
-  for (const ElementRecord& e : m.Elements) out.push_back({e.Type, e.Node[0], e.Node[1], e.Node[2], e.Node[3]});
-  return out;
-}
 
 // meshio's mixed mesh: two quads and two triangles on nine vertices.
 TEST(ObjReader, IndependentFixture) {

@@ -1,0 +1,292 @@
+#include "VrmlNodeParser.h"
+
+#include <climits>
+
+#include "LargeVector.h"
+#include "TextTokens.h"
+#include "platform/NumberText.h"
+
+namespace {
+
+using Words = std::vector<std::string_view>;
+
+const mirvex::SeparatorSet& Blank() {
+  static const mirvex::SeparatorSet set(" ");
+  return set;
+}
+
+const mirvex::SeparatorSet& ListSeparators() {
+  static const mirvex::SeparatorSet set(", ");
+  return set;
+}
+
+bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+
+size_t SplitWords(std::string_view text, Words& words) { return mirvex::SplitTokens(text, Blank(), words); }
+
+float Single(std::string_view word) { return static_cast<float>(mirvex::ParseDoubleC(word)); }
+
+// 'field DEF name NodeType' on a node name.
+void ReadDef(std::string_view name, int32_t& kind, std::string& defName) {
+  Words w;
+  if (SplitWords(name, w) > 3 && w[1] == "DEF") {
+    kind = VrmlReferenceDef;
+    defName.assign(w[2]);
+  }
+}
+
+// 'field USE name' on a value line.
+bool ReadUse(std::string_view line, int32_t& kind, std::string& useName) {
+  Words w;
+  if (SplitWords(line, w) < 3 || w[1] != "USE") return false;
+  kind = VrmlReferenceUse;
+  useName.assign(w[2]);
+  return true;
+}
+
+// Calls visit(word) for every word of the value lines split at ',' and ' '.
+// A line break separates words too.
+template <class Visit>
+void ForEachListWord(const VrmlNode& node, Visit visit) {
+  for (std::string_view line : node.ValueLines) {
+    const char* p = line.data();
+    const char* end = p + line.size();
+    while (p < end) {
+      while (p < end && ListSeparators().Contains(*p)) ++p;
+      const char* start = p;
+      while (p < end && !ListSeparators().Contains(*p)) ++p;
+      if (p > start) visit(start, p);
+    }
+  }
+}
+
+// Appends the numbers of every child named `field`; false when their count is
+// not a multiple of `group`.
+bool ReadNumberLists(const VrmlNode& node, std::string_view field, size_t group, std::vector<double>& out) {
+  for (const auto& child : node.Children) {
+    if (child->Name != field) continue;
+    const size_t first = out.size();
+    ForEachListWord(*child, [&](const char* b, const char* e) {
+      mirvex::GrowLarge(out);
+      out.push_back(mirvex::ParseDoubleC(b, e));
+    });
+    if ((out.size() - first) % group != 0) return false;
+  }
+  return true;
+}
+
+// The last url of the quoted lines of the children named exactly "url".
+bool ReadUrlChildren(const VrmlNode& node, std::string& name, bool& found, std::string& reason) {
+  for (const auto& child : node.Children) {
+    if (child->Name != "url") continue;
+    for (std::string_view line : child->ValueLines) {
+      if (line.empty() || !Contains(line, "\"")) continue;
+      if (!VrmlUrlName(line, name)) {
+        reason = "a url is too short to be a file name";
+        return false;
+      }
+      found = true;
+    }
+  }
+  return true;
+}
+
+// The url of the last value line whose first word is "url"; the name may
+// stand on the next line.
+bool ReadUrlLine(const std::vector<std::string_view>& lines, std::string& name, bool& found, std::string& reason) {
+  Words w;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (SplitWords(lines[i], w) < 1 || w[0] != "url") continue;
+    std::string_view rest = lines[i].substr(static_cast<size_t>(w[0].data() + w[0].size() - lines[i].data()));
+    if (TrimVrmlText(rest).empty() && i + 1 < lines.size()) rest = lines[i + 1];
+    if (TrimVrmlText(rest).empty()) continue;
+    if (!VrmlUrlName(rest, name)) {
+      reason = "a url is too short to be a file name";
+      return false;
+    }
+    found = true;
+  }
+  return true;
+}
+
+void ReadTransformFields(const VrmlNode& node, VrmlTransformRecord& r) {
+  Words w;
+  for (std::string_view line : node.ValueLines) {
+    const size_t n = SplitWords(line, w);
+    if (n < 4) continue;
+    double* target = nullptr;
+    if (w[0] == "translation") target = r.Translation;
+    else if (w[0] == "scale") target = r.Scale;
+    else if (w[0] == "center") target = r.Center;
+    if (target) {
+      for (int k = 0; k < 3; ++k) target[k] = mirvex::ParseDoubleC(w[static_cast<size_t>(k) + 1]);
+    } else if (w[0] == "rotation" && n >= 5) {
+      for (int k = 0; k < 4; ++k) r.Rotation[k] = mirvex::ParseDoubleC(w[static_cast<size_t>(k) + 1]);
+    }
+  }
+}
+
+bool ParseAppearance(const VrmlNode& node, VrmlAppearance& a, std::string& reason) {
+  ReadDef(node.Name, a.AppearanceKind, a.AppearanceName);
+  for (std::string_view line : node.ValueLines) {
+    if (Contains(line, "material")) {
+      ReadUse(line, a.MaterialKind, a.MaterialName);
+    } else if (Contains(line, "texture")) {
+      ReadUse(line, a.TextureKind, a.TextureName);
+    }
+  }
+  Words w;
+  for (const auto& child : node.Children) {
+    const VrmlNode& c = *child;
+    if (Contains(c.Name, "Material")) {
+      ReadDef(c.Name, a.MaterialKind, a.MaterialName);
+      for (std::string_view line : c.ValueLines) {
+        if (SplitWords(line, w) >= 4 && w[0] == "diffuseColor") {
+          for (int k = 0; k < 3; ++k) a.DiffuseColor[k] = Single(w[static_cast<size_t>(k) + 1]);
+        }
+      }
+    } else if (Contains(c.Name, "ImageTexture")) {
+      ReadDef(c.Name, a.TextureKind, a.TextureName);
+      bool found = false;
+      if (!ReadUrlLine(c.ValueLines, a.TextureFileName, found, reason)) return false;
+      if (!ReadUrlChildren(c, a.TextureFileName, found, reason)) return false;
+    } else if (Contains(c.Name, "textureTransform")) {
+      a.TextureTransformPresent = 1;
+      for (std::string_view line : c.ValueLines) {
+        const size_t n = SplitWords(line, w);
+        if (n >= 2 && w[0] == "rotation") {
+          a.TextureRotation = Single(w[1]);
+        } else if (n >= 3 && w[0] == "scale") {
+          a.TextureScale[0] = Single(w[1]), a.TextureScale[1] = Single(w[2]);
+        } else if (n >= 3 && w[0] == "translation") {
+          a.TextureTranslation[0] = Single(w[1]), a.TextureTranslation[1] = Single(w[2]);
+        }
+      }
+    }
+  }
+  return true;
+}
+
+// False when a number list has the wrong length (the shape is unusable).
+bool ParseFaceSet(const VrmlNode& node, VrmlShapeRecord& s) {
+  Words w;
+  for (std::string_view line : node.ValueLines) {
+    if (SplitWords(line, w) < 2) continue;
+    if (w[0] == "coord") ReadUse(line, s.CoordinateKind, s.CoordinateName);
+    else if (w[0] == "normal") ReadUse(line, s.NormalKind, s.NormalName);
+  }
+  for (const auto& child : node.Children) {
+    const VrmlNode& c = *child;
+    if (Contains(c.Name, "TextureCoordinate")) {
+      if (!ReadNumberLists(c, "point", 2, s.TextureCoords)) return false;
+    } else if (Contains(c.Name, "Coordinate")) {
+      ReadDef(c.Name, s.CoordinateKind, s.CoordinateName);
+      if (!ReadNumberLists(c, "point", 3, s.Points)) return false;
+    } else if (Contains(c.Name, "Normal")) {
+      ReadDef(c.Name, s.NormalKind, s.NormalName);
+      if (!ReadNumberLists(c, "vector", 3, s.Normals)) return false;
+    } else if (Contains(c.Name, "texCoordIndex")) {
+      ParseVrmlIndexList(c, s.TextureFaces);
+    } else if (Contains(c.Name, "coordIndex")) {
+      ParseVrmlIndexList(c, s.Faces);
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool VrmlUrlName(std::string_view text, std::string& name) {
+  text = TrimVrmlText(text);
+  if (!text.empty() && text[0] == '"') {
+    std::string quoted;
+    for (size_t i = 1; i < text.size(); ++i) {
+      const char c = text[i];
+      if (c == '\\' && i + 1 < text.size()) {
+        quoted.push_back(text[++i]);
+      } else if (c == '"') {
+        name = std::move(quoted);
+        return true;
+      } else {
+        quoted.push_back(c);
+      }
+    }
+  } else {
+    Words w;
+    if (SplitWords(text, w) > 0) text = w[0];
+  }
+  // No closing quote, or no quotes at all: the first and last character go.
+  if (text.size() < 2) return false;
+  name.assign(text.substr(1, text.size() - 2));
+  return true;
+}
+
+bool ParseVrmlIndexList(const VrmlNode& node, std::vector<VrmlFace>& faces) {
+  VrmlFace face;
+  auto close = [&] {
+    if (face.Count >= 2 && face.Count <= 4) {
+      mirvex::GrowLarge(faces);
+      faces.push_back(face);
+    }
+    face = VrmlFace();
+  };
+  ForEachListWord(node, [&](const char* b, const char* e) {
+    const long long index = mirvex::ParseIntC(b, e);
+    if (index < 0) {
+      close();
+      return;
+    }
+    if (face.Count < 4) face.Index[face.Count] = index > INT32_MAX ? INT32_MAX : static_cast<int32_t>(index);
+    if (face.Count < 5) ++face.Count;
+  });
+  close();
+  return true;
+}
+
+bool ParseVrmlShape(const VrmlNode& node, VrmlShapeRecord& s, std::string& reason) {
+  for (std::string_view line : node.ValueLines) {
+    if (Contains(line, "appearance")) ReadUse(line, s.Look.AppearanceKind, s.Look.AppearanceName);
+  }
+  for (const auto& child : node.Children) {
+    const VrmlNode& c = *child;
+    if (Contains(c.Name, "Appearance")) {
+      if (!ParseAppearance(c, s.Look, reason)) return false;
+    } else if (Contains(c.Name, "IndexedFaceSet")) {
+      if (!ParseFaceSet(c, s)) return false;
+    }
+  }
+  const bool hasPoints = !s.Points.empty() || s.CoordinateKind == VrmlReferenceUse;
+  const bool normalsFit =
+      s.NormalKind == VrmlReferenceUse || s.Normals.empty() || s.NormalCount() == s.PointCount();
+  return hasPoints && normalsFit && !s.Faces.empty();
+}
+
+bool InterpretVrmlNode(const VrmlNode& node, VrmlTransformRecord& parent, std::string& reason) {
+  const std::string_view name = node.Name;
+  if (name == "DirectionalLight" || Contains(name, "Viewpoint")) return true;
+  if (Contains(name, "Inline") && !Contains(name, "Transform")) {
+    std::string file;
+    bool found = false;
+    if (!ReadUrlLine(node.ValueLines, file, found, reason)) return false;
+    if (!ReadUrlChildren(node, file, found, reason)) return false;
+    if (found) parent.InlineNames.push_back(std::move(file));
+    return true;
+  }
+  if (Contains(name, "Shape") && !Contains(name, "Transform")) {
+    VrmlShapeRecord shape;
+    reason.clear();
+    if (ParseVrmlShape(node, shape, reason)) {
+      parent.Shapes.push_back(std::move(shape));
+    } else if (!reason.empty()) {
+      return false;
+    }
+    return true;
+  }
+  parent.Children.emplace_back();
+  VrmlTransformRecord& record = parent.Children.back();
+  if (Contains(name, "Transform")) ReadTransformFields(node, record);
+  for (const auto& child : node.Children) {
+    if (!InterpretVrmlNode(*child, record, reason)) return false;
+  }
+  return true;
+}

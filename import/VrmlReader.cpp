@@ -1,0 +1,444 @@
+#include "VrmlReader.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <filesystem>
+#include <new>
+#include <system_error>
+
+#include "CShapeData.h"
+#include "MeshStore.h"
+#include "cad/CGeometry.h"
+#include "util/StringHelpers.h"
+
+namespace {
+
+// Inlined files read for one import, repeats included; a scene that inlines
+// more is refused rather than read for ever.
+constexpr int64_t kMaxInlineReads = 1000;
+
+struct ReadContext {
+  std::vector<std::string> openFiles;  // the chain of files being read, outermost first
+  int64_t inlineReads = 0;
+  std::string reason;
+  VrmlPointCompactor compactor;
+};
+
+bool ParseVrmlFile(const std::string& path, GeometryList& target, ReadContext& ctx, int depth);
+
+bool IsFile(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(path, ec);
+}
+
+// The path of an existing file of that name in its folder, letters compared
+// without case; empty when there is none.
+std::string FindIgnoringCase(const std::string& path) {
+  if (IsFile(path)) return path;
+  const std::string folder = GetFolderPath(path);
+  const std::string wanted = AsciiLower(GetFileName(path));
+  std::error_code ec;
+  std::filesystem::directory_iterator it(folder.empty() ? std::string(".") : folder, ec), end;
+  for (; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (AsciiLower(name) == wanted && IsFile(folder + name)) return folder + name;
+  }
+  return std::string();
+}
+
+// A file named in a scene (inline or texture), looked up in the folder of the
+// scene: as written, then, for Windows paths (backslashes, a drive letter) or
+// names not found, by the file name alone.
+std::string ResolveReferencedFile(const std::string& folder, const std::string& name) {
+  const bool drive = name.size() >= 2 && std::isalpha(static_cast<unsigned char>(name[0])) && name[1] == ':';
+  std::vector<std::string> candidates;
+  if (!drive) {
+    std::string relative = name;
+    std::replace(relative.begin(), relative.end(), '\\', '/');
+    candidates.push_back(folder + relative);
+  }
+  candidates.push_back(folder + GetFileName(name));
+  for (const std::string& c : candidates) {
+    const std::string found = FindIgnoringCase(c);
+    if (!found.empty()) return found;
+  }
+  return candidates.front();
+}
+
+// Every face index names an item of the list.
+bool IndicesBelow(const std::vector<VrmlFace>& faces, size_t count) {
+  for (const VrmlFace& f : faces) {
+    for (int32_t k = 0; k < f.Count; ++k) {
+      if (f.Index[k] < 0 || static_cast<size_t>(f.Index[k]) >= count) return false;
+    }
+  }
+  return true;
+}
+
+bool ResolveVrmlShapeGeometry(const VrmlDefinitionScope& scope, const VrmlShapeRecord& shape,
+                              VrmlPointCompactor& compactor, VrmlResolvedShape& w) {
+  if (!shape.TextureCoords.empty()) {
+    // Texture coordinates may pair with the points by position: the shape's
+    // own points stay as they are, references are not followed.
+    const size_t count = shape.PointCount();
+    if (count > static_cast<size_t>(INT32_MAX) || (!shape.Normals.empty() && shape.NormalCount() != count) ||
+        !IndicesBelow(shape.Faces, count) ||
+        !IndicesBelow(shape.TextureFaces, shape.TextureCoords.size() / 2)) {
+      return false;
+    }
+    w.Points = shape.Points;
+    w.Normals = shape.Normals;
+    w.Faces = shape.Faces;
+    w.TextureCoords = &shape.TextureCoords;
+    w.TextureFaces = &shape.TextureFaces;
+    return true;
+  }
+  const std::vector<double>* points = &shape.Points;
+  const std::vector<double>* normals = &shape.Normals;
+  if (shape.CoordinateKind == VrmlReferenceUse) {
+    const VrmlShapeRecord* def = scope.Coordinate(shape.CoordinateName);
+    if (!def) return false;
+    points = &def->Points;
+  }
+  if (shape.NormalKind == VrmlReferenceUse) {
+    const VrmlShapeRecord* def = scope.Normal(shape.NormalName);
+    if (!def) return false;
+    normals = &def->Normals;
+  }
+  const size_t count = points->size() / 3;
+  if (!normals->empty() && normals->size() / 3 != count) return false;
+  if (count == 0 || count > static_cast<size_t>(INT32_MAX)) return false;
+  if (!IndicesBelow(shape.Faces, count)) return false;
+  compactor.Compact(*points, normals->empty() ? nullptr : normals, shape.Faces, w);
+  return true;
+}
+
+// The appearance of a shape after its USE references are resolved; an
+// unresolved one keeps the shape's own values.
+VrmlAppearance ResolveAppearance(const VrmlDefinitionScope& scope, const VrmlShapeRecord& shape) {
+  VrmlAppearance a = shape.Look;
+  if (a.AppearanceKind == VrmlReferenceUse) {
+    if (const VrmlShapeRecord* d = scope.Appearance(a.AppearanceName)) {
+      const VrmlAppearance& s = d->Look;
+      a.MaterialKind = s.MaterialKind;
+      a.MaterialName = s.MaterialName;
+      std::copy(s.DiffuseColor, s.DiffuseColor + 3, a.DiffuseColor);
+      a.TextureKind = s.TextureKind;
+      a.TextureName = s.TextureName;
+      a.TextureFileName = s.TextureFileName;
+      a.TextureTransformPresent = s.TextureTransformPresent;
+      a.TextureRotation = s.TextureRotation;
+      std::copy(s.TextureScale, s.TextureScale + 2, a.TextureScale);
+      std::copy(s.TextureTranslation, s.TextureTranslation + 2, a.TextureTranslation);
+    } else {
+      a.AppearanceKind = VrmlReferenceNone;
+    }
+  }
+  if (a.MaterialKind == VrmlReferenceUse) {
+    if (const VrmlShapeRecord* d = scope.Material(a.MaterialName)) {
+      std::copy(d->Look.DiffuseColor, d->Look.DiffuseColor + 3, a.DiffuseColor);
+      a.MaterialKind = d->Look.MaterialKind;
+      a.MaterialName = d->Look.MaterialName;
+    }
+  }
+  if (a.TextureKind == VrmlReferenceUse) {
+    if (const VrmlShapeRecord* d = scope.Texture(a.TextureName)) {
+      a.TextureName = d->Look.TextureName;
+      a.TextureFileName = d->Look.TextureFileName;
+    }
+  }
+  return a;
+}
+
+bool StoreTexture(const std::string& folder, const VrmlAppearance& a, const VrmlResolvedShape& w, ModelData& m,
+                  std::string& reason) {
+  const std::string path = ResolveReferencedFile(folder, a.TextureFileName);
+  m.TextureImage.SetFileName(path);
+  if (!m.TextureImage.LoadImagePixels()) {
+    reason = "the texture image \"" + a.TextureFileName + "\" cannot be read";
+    return false;
+  }
+  m.TextureCoords = *w.TextureCoords;
+  if (!w.TextureFaces->empty() && !VrmlFacesToElements(*w.TextureFaces, m.TextureElements)) {
+    reason = "out of memory";
+    return false;
+  }
+  if (a.TextureTransformPresent) {
+    const double c = std::cos(a.TextureRotation), s = std::sin(a.TextureRotation);
+    for (size_t i = 0; i + 1 < m.TextureCoords.size(); i += 2) {
+      const double x = m.TextureCoords[i] + a.TextureTranslation[0];
+      const double y = m.TextureCoords[i + 1] + a.TextureTranslation[1];
+      m.TextureCoords[i] = a.TextureScale[0] * (x * c - y * s);
+      m.TextureCoords[i + 1] = a.TextureScale[1] * (x * s + y * c);
+    }
+  }
+  return true;
+}
+
+// One shape into a mesh of the group's items; a shape that can't be used
+// adds nothing. False only when the whole read fails.
+bool ConvertShape(const std::string& folder, const VrmlDefinitionScope& scope, const VrmlShapeRecord& shape,
+                  CGeometry_Group& group, ReadContext& ctx) {
+  VrmlResolvedShape w;
+  if (!ResolveVrmlShapeGeometry(scope, shape, ctx.compactor, w)) return true;
+  if (w.Points.size() < 9 || w.Faces.empty()) return true;
+  CGeometry* mesh = group.Items.AddNew(GeometryMesh);
+  if (!mesh) {
+    ctx.reason = "out of memory";
+    return false;
+  }
+  const VrmlAppearance a = ResolveAppearance(scope, shape);
+  for (int k = 0; k < 3; ++k) mesh->Color[k] = a.DiffuseColor[k];
+  ModelData& m = mesh->Model;
+  std::vector<ElementRecord> elements;
+  double box[6];
+  mirvex::PointBox(w.Points, box);
+  if (!mirvex::StorePoints(m, std::move(w.Points)) || !VrmlFacesToElements(w.Faces, elements) ||
+      !mirvex::StoreElements(m, std::move(elements))) {
+    ctx.reason = "out of memory";
+    return false;
+  }
+  std::copy(box, box + 6, m.Points.BoundingBox);
+  const int32_t normals = static_cast<int32_t>(w.Normals.size() / 3);
+  if (normals > 0) {
+    if (!m.PointNormals.Allocate(normals)) {
+      ctx.reason = "out of memory";
+      return false;
+    }
+    for (int32_t i = 0; i < normals; ++i) {
+      double n[3] = {w.Normals[3 * static_cast<size_t>(i)], w.Normals[3 * static_cast<size_t>(i) + 1],
+                     w.Normals[3 * static_cast<size_t>(i) + 2]};
+      const double squared = n[0] * n[0] + n[1] * n[1] + n[2] * n[2];
+      if (squared > 0.0) {
+        const double length = std::sqrt(squared);
+        for (double& v : n) v /= length;
+      }
+      m.PointNormals.Set(i, n);
+    }
+  }
+  // Texture coordinates without an image (VTK writes such files) give the
+  // mesh without a texture.
+  if (w.TextureCoords && !w.TextureCoords->empty() && !a.TextureFileName.empty()) {
+    if (!StoreTexture(folder, a, w, m, ctx.reason)) return false;
+  }
+  return true;
+}
+
+bool ConvertVrmlTransforms(const std::string& folder, const std::vector<VrmlTransformRecord>& records,
+                           const VrmlDefinitionScope& scope, GeometryList& target, ReadContext& ctx, int depth) {
+  for (const VrmlTransformRecord& record : records) {
+    auto* group = static_cast<CGeometry_Group*>(target.AddNew(GeometryGroup));
+    if (!group) {
+      ctx.reason = "out of memory";
+      return false;
+    }
+    VrmlTransformMatrix(record, group->LocalTransform);
+    for (const VrmlShapeRecord& shape : record.Shapes) {
+      if (!ConvertShape(folder, scope, shape, *group, ctx)) return false;
+    }
+    for (const std::string& name : record.InlineNames) {
+      const std::string path = ResolveReferencedFile(folder, name);
+      if (!ParseVrmlFile(path, group->Children, ctx, depth + 1)) {
+        ctx.reason = "the inlined file \"" + name + "\": " + ctx.reason;
+        return false;
+      }
+    }
+    if (!ConvertVrmlTransforms(folder, record.Children, scope, group->Children, ctx, depth + 1)) return false;
+    if (group->Items.Empty() && group->Children.CountGroupItems() == 0) target.RemoveAt(target.Count() - 1);
+  }
+  return true;
+}
+
+std::string CanonicalPath(const std::string& path) {
+  std::error_code ec;
+  const std::filesystem::path p = std::filesystem::weakly_canonical(path, ec);
+  return ec ? path : p.string();
+}
+
+bool ParseVrmlFile(const std::string& path, GeometryList& target, ReadContext& ctx, int depth) {
+  const std::string canonical = CanonicalPath(path);
+  if (std::find(ctx.openFiles.begin(), ctx.openFiles.end(), canonical) != ctx.openFiles.end()) {
+    ctx.reason = "it inlines a file that is already being read (an Inline cycle)";
+    return false;
+  }
+  if (!ctx.openFiles.empty() && ++ctx.inlineReads > kMaxInlineReads) {
+    ctx.reason = "the scene inlines more than 1000 files";
+    return false;
+  }
+  VrmlTransformRecord root;
+  {
+    VrmlSourceText source;
+    if (!source.Load(path, ctx.reason)) return false;
+    const std::string_view text = source.Text();
+    if (text.size() >= 2 && static_cast<unsigned char>(text[0]) == 0x1f && static_cast<unsigned char>(text[1]) == 0x8b) {
+      ctx.reason = "the file is gzip-compressed; only uncompressed VRML97 text is read";
+      return false;
+    }
+    if (text.substr(0, 10) == "#VRML V1.0") {
+      ctx.reason = "the file is VRML 1.0; only VRML97 (V2.0) is read";
+      return false;
+    }
+    VrmlSegmentReader segments(text);
+    VrmlNode tree;
+    if (!BuildVrmlNodeTree(segments, tree, depth, kMaxVrmlDepth)) {
+      ctx.reason = "the scene is nested deeper than " + std::to_string(kMaxVrmlDepth) + " levels";
+      return false;
+    }
+    if (!InterpretVrmlNode(tree, root, ctx.reason)) return false;
+  }
+  const VrmlDefinitionScope scope(root.Children);
+  ctx.openFiles.push_back(canonical);
+  const bool ok = ConvertVrmlTransforms(GetFolderPath(path), root.Children, scope, target, ctx, depth);
+  ctx.openFiles.pop_back();
+  return ok;
+}
+
+}  // namespace
+
+// ---- Definition scope
+
+VrmlDefinitionScope::VrmlDefinitionScope(const std::vector<VrmlTransformRecord>& records) { Add(records); }
+
+const VrmlShapeRecord* VrmlDefinitionScope::Find(const Map& map, const std::string& name) {
+  const auto it = map.find(name);
+  return it == map.end() ? nullptr : it->second;
+}
+
+void VrmlDefinitionScope::Add(const std::vector<VrmlTransformRecord>& records) {
+  for (const VrmlTransformRecord& r : records) {
+    for (const VrmlShapeRecord& s : r.Shapes) {
+      // emplace keeps the first definition of a name.
+      if (s.Look.AppearanceKind == VrmlReferenceDef) appearances_.emplace(s.Look.AppearanceName, &s);
+      if (s.Look.MaterialKind == VrmlReferenceDef) materials_.emplace(s.Look.MaterialName, &s);
+      if (s.Look.TextureKind == VrmlReferenceDef) textures_.emplace(s.Look.TextureName, &s);
+      if (s.CoordinateKind == VrmlReferenceDef) coordinates_.emplace(s.CoordinateName, &s);
+      if (s.NormalKind == VrmlReferenceDef) normals_.emplace(s.NormalName, &s);
+    }
+    Add(r.Children);
+  }
+}
+
+// ---- Point compaction
+
+void VrmlPointCompactor::Compact(const std::vector<double>& points, const std::vector<double>* normals,
+                                 const std::vector<VrmlFace>& faces, VrmlResolvedShape& out) {
+  const size_t n = points.size() / 3;
+  if (stamp_.size() < n) {
+    stamp_.resize(n, 0);
+    number_.resize(n, 0);
+  }
+  if (++current_ == 0) {
+    std::fill(stamp_.begin(), stamp_.end(), 0);
+    current_ = 1;
+  }
+  used_.clear();
+  for (const VrmlFace& f : faces) {
+    for (int32_t k = 0; k < f.Count; ++k) {
+      const size_t i = static_cast<size_t>(f.Index[k]);
+      if (stamp_[i] != current_) {
+        stamp_[i] = current_;
+        used_.push_back(static_cast<int32_t>(i));
+      }
+    }
+  }
+  // Numbers follow the order of the list: sort a few marks, scan for many.
+  if (used_.size() * 16 < n) {
+    std::sort(used_.begin(), used_.end());
+  } else {
+    used_.clear();
+    for (size_t i = 0; i < n; ++i) {
+      if (stamp_[i] == current_) used_.push_back(static_cast<int32_t>(i));
+    }
+  }
+  out.Points.resize(used_.size() * 3);
+  if (normals) out.Normals.resize(used_.size() * 3);
+  for (size_t k = 0; k < used_.size(); ++k) {
+    const size_t i = static_cast<size_t>(used_[k]);
+    number_[i] = static_cast<int32_t>(k);
+    std::copy_n(&points[3 * i], 3, &out.Points[3 * k]);
+    if (normals) std::copy_n(&(*normals)[3 * i], 3, &out.Normals[3 * k]);
+  }
+  out.Faces.resize(faces.size());
+  for (size_t j = 0; j < faces.size(); ++j) {
+    VrmlFace& f = out.Faces[j];
+    f.Count = faces[j].Count;
+    for (int32_t k = 0; k < f.Count; ++k) f.Index[k] = number_[static_cast<size_t>(faces[j].Index[k])];
+  }
+}
+
+// ---- Entry points
+
+bool VrmlFacesToElements(const std::vector<VrmlFace>& faces, std::vector<ElementRecord>& elements) {
+  std::vector<ElementRecord>().swap(elements);
+  try {
+    elements.reserve(faces.size());
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  for (const VrmlFace& f : faces) {
+    ElementRecord e;
+    if (f.Count == 2) {
+      e.Type = 10;
+      e.Node[0] = f.Index[0], e.Node[1] = f.Index[1];
+    } else if (f.Count == 3) {
+      e.Type = 20;
+      e.Node[0] = f.Index[0], e.Node[1] = f.Index[1], e.Node[2] = f.Index[2];
+    } else if (f.Count == 4) {
+      e.Type = 30;
+      e.Node[0] = f.Index[0], e.Node[1] = f.Index[1], e.Node[2] = f.Index[3], e.Node[3] = f.Index[2];
+    }
+    elements.push_back(e);
+  }
+  return true;
+}
+
+void VrmlTransformMatrix(const VrmlTransformRecord& r, double m[16]) {
+  const double x = r.Rotation[0], y = r.Rotation[1], z = r.Rotation[2], angle = r.Rotation[3];
+  const double c = std::cos(angle), s = std::sin(angle), t = 1.0 - c;
+  const double rot[3][3] = {{c + t * x * x, t * x * y - s * z, t * x * z + s * y},
+                            {t * y * x + s * z, c + t * y * y, t * y * z - s * x},
+                            {t * z * x - s * y, t * z * y + s * x, c + t * z * z}};
+  for (int col = 0; col < 3; ++col) {
+    for (int row = 0; row < 3; ++row) m[col * 4 + row] = rot[row][col] * r.Scale[col];
+    m[col * 4 + 3] = 0.0;
+  }
+  for (int row = 0; row < 3; ++row) {
+    double ac = 0.0;
+    for (int col = 0; col < 3; ++col) ac += m[col * 4 + row] * r.Center[col];
+    m[12 + row] = r.Translation[row] + r.Center[row] - ac;
+  }
+  m[15] = 1.0;
+}
+
+bool ReadVrmlFile(const std::string& path, GeometryList& target, std::string* reason) {
+  ReadContext ctx;
+  bool ok = false;
+  try {
+    ok = ParseVrmlFile(path, target, ctx, 0);
+    if (ok) {
+      target.ApplyGroupTransforms();
+      ok = target.Count() > 0 && target.CountGroupItems() != 0;
+      if (!ok) ctx.reason = "the file holds no shape with an IndexedFaceSet of points and faces";
+    }
+  } catch (const std::bad_alloc&) {
+    ctx.reason = "out of memory";
+    ok = false;
+  }
+  if (!ok && reason) *reason = ctx.reason;
+  return ok;
+}
+
+bool ReadVrmlDataSet(CShapeData& data, const std::string& path, std::vector<std::string>* messages) {
+  std::string reason;
+  if (!ReadVrmlFile(path, data.Model.Entities, &reason)) {
+    if (messages) messages->push_back("The VRML file " + GetFileName(path) + " cannot be read: " + reason);
+    return false;
+  }
+  data.Draw.SurfaceType = 1;
+  data.Draw.SurfaceShadeType = 1;
+  data.Model.Update(true, &data.Draw.SurfaceNormalShadeType);
+  data.SetDataKind(6);
+  data.FormatType = 300;
+  return true;
+}
