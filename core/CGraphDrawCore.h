@@ -14,6 +14,7 @@
 
 #include "import/CShapeData.h"
 #include "render/ContourLegend.h"
+#include "render/CTextureLabelDraw.h"
 #include "render/GraphDrawState.h"
 #include "render/RenderContext.h"
 #include "render/ScaleSetting.h"
@@ -165,6 +166,7 @@ class CGraphDrawCore {
   // 1.x version.
   static bool AllowsFreeTextureSize(const std::string& versionWord, int (*maxTextureSize)());
   bool FreeTextureSizeFlg = false;
+  TextRasterContext TextContext;
   // Reads the settings text that follows the table of a CSV file into the
   // data set at the index; false (with its reasons) when it fails. Empty:
   // no settings are read. The settings text layer installs it.

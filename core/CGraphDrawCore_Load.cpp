@@ -9,12 +9,7 @@
 #include "CGraphDrawCore.h"
 #include "util/StringHelpers.h"
 
-#if __has_include("render/ContourScale.h")
 #include "render/ContourScale.h"
-#define MIRVEX_CONTOUR_SCALE 1
-#else
-#define MIRVEX_CONTOUR_SCALE 0
-#endif
 
 namespace {
 
@@ -63,11 +58,7 @@ void CGraphDrawCore::OpenLoad() {
   SingleViewFlg = false;
   Groups.SingleGroupFlg = false;
   if (Legends.GetCount() == 0) {
-#if MIRVEX_CONTOUR_SCALE
     Legends.CreateContourLegend(1);
-#else
-    Legends.Legends.emplace_back();
-#endif
   }
 }
 
@@ -173,9 +164,7 @@ bool CGraphDrawCore::LoadDataFile(const std::string& path, std::vector<std::stri
   RebuildGroupMembers();
   UpdateGroupLegendRange(g);
   if (!(groupHadMembers && hadData && !ReadAfterScaleResetFlg) && Groups.IsValidIndex(g)) {
-#if MIRVEX_CONTOUR_SCALE
     if (ContourLegend* legend = GroupLegend(g)) legend->Scale.ResetScaleToDataRange();
-#endif
   }
 
   if (ReadCsvSettingDataFlg && isCsv) {
@@ -308,18 +297,12 @@ ContourLegend* CGraphDrawCore::GroupLegend(int group) {
 }
 
 const ContourScale* CGraphDrawCore::GroupScale(int group) {
-#if MIRVEX_CONTOUR_SCALE
   ContourLegend* legend = GroupLegend(group);
   return legend ? &legend->Scale : nullptr;
-#else
-  (void)group;
-  return nullptr;
-#endif
 }
 
 void CGraphDrawCore::UpdateLegendRanges() {
   if (Legends.GetCount() == 0) return;
-#if MIRVEX_CONTOUR_SCALE
   std::vector<bool> touched(static_cast<size_t>(Legends.GetCount()), false);
   for (const std::unique_ptr<ShapeDataNode>& node : chain_) {
     const int g = node->Data.GroupIndex;
@@ -334,20 +317,16 @@ void CGraphDrawCore::UpdateLegendRanges() {
       legend.Scale.ExtendDataRange(node->Data.Model);
     }
   }
-#endif
 }
 
 void CGraphDrawCore::RecalculateLegends() {
   UpdateLegendRanges();
-#if MIRVEX_CONTOUR_SCALE
   for (ContourLegend& legend : Legends.Legends) legend.Scale.ResetScaleToDataRange();
-#endif
 }
 
 void CGraphDrawCore::UpdateGroupLegendRange(int group) {
   ContourLegend* legend = GroupLegend(group);
   if (!legend) return;
-#if MIRVEX_CONTOUR_SCALE
   bool first = true;
   for (int member : Groups.Entries[static_cast<size_t>(group)].Members) {
     const ShapeDataNode* node = GetDataAt(member);
@@ -358,11 +337,9 @@ void CGraphDrawCore::UpdateGroupLegendRange(int group) {
       legend->Scale.ExtendDataRange(node->Data.Model);
     first = false;
   }
-#endif
 }
 
 void CGraphDrawCore::SelectLegendDataArrays() {
-#if MIRVEX_CONTOUR_SCALE
   for (int i = 0; i < Legends.GetCount(); ++i) {
     const ContourScale& scale = Legends.Legends[static_cast<size_t>(i)].Scale;
     std::string name = "Data";
@@ -390,5 +367,4 @@ void CGraphDrawCore::SelectLegendDataArrays() {
       }
     }
   }
-#endif
 }

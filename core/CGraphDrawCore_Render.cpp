@@ -8,12 +8,7 @@
 
 #include "CGraphDrawCore.h"
 
-#if __has_include("render/ContourScale.h")
 #include "render/ContourScale.h"
-#define MIRVEX_CONTOUR_SCALE 1
-#else
-#define MIRVEX_CONTOUR_SCALE 0
-#endif
 
 GraphDrawState CGraphDrawCore::GetDrawState() const {
   GraphDrawState state;
@@ -139,9 +134,7 @@ void CGraphDrawCore::RebuildDisplayLists() {
     ChangedSettings.clear();
     if (chain_.empty()) return;
     InitLighting();
-#if MIRVEX_CONTOUR_SCALE
     for (ContourLegend& legend : Legends.Legends) legend.Scale.UpdateScale();
-#endif
     SetupAxisRanges();
     SelectLegendDataArrays();
     // Axis triad, legend bars, title, memo and name overlays, scale planes and
@@ -159,9 +152,7 @@ void CGraphDrawCore::ApplyChangedSettings(std::vector<std::string>* messages) {
   auto has = [&](int code) { return ChangedSettings.count(code) != 0; };
   try {
     if (has(30) || has(1000) || has(100)) {
-#if MIRVEX_CONTOUR_SCALE
       for (ContourLegend& legend : Legends.Legends) legend.Scale.UpdateScale();
-#endif
       SelectLegendDataArrays();
     }
     if (has(20) || has(22) || has(23) || has(24) || has(25)) SetupAxisRanges();
@@ -198,9 +189,7 @@ bool CGraphDrawCore::UsesContourColours() const {
 void CGraphDrawCore::ReleaseAll() {
   // Scale axes and planes, triad, title and background lists: released here
   // once they land.
-#if MIRVEX_CONTOUR_SCALE
   Legends.DeleteLists();
-#endif
   Legends.Legends.clear();
   Groups.Clear();
   for (std::unique_ptr<ShapeDataNode>& node : chain_) node->Data.DeleteDisplayLists();
@@ -227,14 +216,12 @@ void CGraphDrawCore::CheckGlVersion() {
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
     return static_cast<int>(size);
   });
+  TextContext.FreeTextureSizeFlg = FreeTextureSizeFlg;
   Legends.FreeTextureSizeFlg = FreeTextureSizeFlg;
-#if MIRVEX_CONTOUR_SCALE
   for (ContourLegend& legend : Legends.Legends) legend.Scale.FreeTextureSizeFlg = FreeTextureSizeFlg;
-#endif
 }
 
 void CGraphDrawCore::InitFontNames() {
-  FontNames.clear();
-  // The installed font names join with the font layer.
+  EnumerateFontNames(FontNames);
   FontSizes = {5, 6, 7, 8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 32, 36, 40, 44, 48};
 }

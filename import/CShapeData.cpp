@@ -17,12 +17,7 @@
 #include "cad/CGeometry.h"
 #include "cad/JwwReader.h"
 
-#if __has_include("render/ContourScale.h")
 #include "render/ContourScale.h"
-#define MIRVEX_CONTOUR_SCALE 1
-#else
-#define MIRVEX_CONTOUR_SCALE 0
-#endif
 
 namespace {
 
@@ -234,9 +229,7 @@ void CShapeData::BuildDrawLists(const RenderContext& context, const GraphDrawSta
   Draw.DeleteSubLists();
   Draw.DeleteTextureArray();
   Draw.DeleteTextures();
-#if MIRVEX_CONTOUR_SCALE
   Draw.TextureArray[0] = scale ? scale->CreateColorTexture() : -1;
-#endif
   Draw.BuildLists(Model.Entities, context, state, scale);
   // The simplified drawing of a single mesh builds its list with its drawing.
 }
