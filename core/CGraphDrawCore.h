@@ -221,6 +221,9 @@ class CGraphDrawCore {
   // Deletes and rebuilds the lists of the data set at `index`.
   void BuildDataLists(int index);
   void RebuildAllDataLists();
+  // Frequency counts and bars of the legends, or their lists deleted when
+  // nothing uses contour colours.
+  void RebuildLegendLists();
   bool HasDrawableGroups() const;
 
   struct AxisSnapshot;
