@@ -28,8 +28,6 @@ struct ShapeDataNode {
   CShapeData Data;
 };
 
-class ContourScale;
-
 class CGraphDrawCore {
  public:
   CGraphDrawCore();
@@ -235,12 +233,12 @@ class CGraphDrawCore {
   // Screen x, y of the centre of the axis box.
   void AxisBoxCentreOnScreen(double out[2]) const;
 
-  // Reads the data set's own file again (empty path) or `path` into a scratch
-  // data set and, on success only, moves the new content in; the data set's
-  // settings, name (unless a new path) and group stay.
   // The data ranges (or, with resetAxes, the whole axis scales) from every
   // data set's box in chain order: the first resets, the others extend.
   void TakeAllDataBoxes(bool resetAxes);
+  // Reads the data set's own file again (empty path) or `path` into a scratch
+  // data set and, on success only, moves the new content in; the data set's
+  // settings, name (unless a new path) and group stay.
   static bool ReadIntoDataSet(CShapeData& data, const std::string& path, std::vector<std::string>& messages);
 
   FailureLatch displayError_;

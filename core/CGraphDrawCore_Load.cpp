@@ -7,9 +7,8 @@
 #include <new>
 
 #include "CGraphDrawCore.h"
-#include "util/StringHelpers.h"
-
 #include "render/ContourScale.h"
+#include "util/StringHelpers.h"
 
 namespace {
 
@@ -21,7 +20,8 @@ std::vector<std::string>& MessagesOr(std::vector<std::string>* messages, std::ve
 
 }  // namespace
 
-// What a rollback restores: the axis state, the camera and the groups.
+// What a rollback restores: the axis state, the camera, the groups and the
+// legends' scales.
 struct CGraphDrawCore::AxisSnapshot {
   ScaleSetting Axes[3];
   ViewTransform View;
@@ -30,6 +30,7 @@ struct CGraphDrawCore::AxisSnapshot {
   int FlatAxisCount = 0;
   double GraphTransform[16] = {};
   GroupList Groups;
+  std::vector<ContourScale> Scales;
 };
 
 void CGraphDrawCore::TakeSnapshot(AxisSnapshot& s) const {
@@ -40,6 +41,8 @@ void CGraphDrawCore::TakeSnapshot(AxisSnapshot& s) const {
   s.FlatAxisCount = FlatAxisCount;
   for (int i = 0; i < 16; ++i) s.GraphTransform[i] = GraphTransform[i];
   s.Groups = Groups;
+  s.Scales.clear();
+  for (const ContourLegend& legend : Legends.Legends) s.Scales.push_back(legend.Scale);
 }
 
 void CGraphDrawCore::RestoreSnapshot(const AxisSnapshot& s) {
@@ -50,6 +53,7 @@ void CGraphDrawCore::RestoreSnapshot(const AxisSnapshot& s) {
   FlatAxisCount = s.FlatAxisCount;
   for (int i = 0; i < 16; ++i) GraphTransform[i] = s.GraphTransform[i];
   Groups = s.Groups;
+  for (size_t i = 0; i < s.Scales.size() && i < Legends.Legends.size(); ++i) Legends.Legends[i].Scale = s.Scales[i];
   RebuildGroupMembers();
   UpdateLegendRanges();
 }

@@ -7,7 +7,6 @@
 #include <exception>
 
 #include "CGraphDrawCore.h"
-
 #include "render/ContourScale.h"
 
 GraphDrawState CGraphDrawCore::GetDrawState() const {

@@ -7,6 +7,7 @@
 
 #include "TestSupport.h"
 #include "core/CGraphDrawCore.h"
+#include "render/ContourScale.h"
 
 namespace {
 
@@ -114,6 +115,8 @@ TEST_F(GraphLoading, FailedEmbeddedSettingsRemoveOnlyTheNewDataSet) {
     before[2 * i] = core.AxisScales[i].ScaleMin;
     before[2 * i + 1] = core.AxisScales[i].ScaleMax;
   }
+  const ContourScale& scale = core.Legends.Legends[0].Scale;
+  const double legendMin = scale.ScaleMin[3], legendMax = scale.ScaleMax[3];
   core.CsvSettingsReader = [](CGraphDrawCore&, int, const std::string&, std::vector<std::string>* m) {
     m->push_back("bad settings");
     return false;
@@ -129,6 +132,9 @@ TEST_F(GraphLoading, FailedEmbeddedSettingsRemoveOnlyTheNewDataSet) {
       EXPECT_DOUBLE_EQ(core.AxisScales[i].ScaleMin, before[2 * i]);
       EXPECT_DOUBLE_EQ(core.AxisScales[i].ScaleMax, before[2 * i + 1]);
     }
+    EXPECT_DOUBLE_EQ(scale.ScaleMin[3], legendMin);
+    EXPECT_DOUBLE_EQ(scale.ScaleMax[3], legendMax);
+    EXPECT_DOUBLE_EQ(scale.DataMax[3], legendMax);
   }
 }
 
