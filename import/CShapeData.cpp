@@ -21,6 +21,8 @@
 #include "cad/IgesReader.h"
 #include "cad/JwwReader.h"
 
+#include "render/ContourScale.h"
+
 namespace {
 
 // The failure of an import whose reader this build does not have.
@@ -326,6 +328,17 @@ bool CShapeData::StoreLasPoints(std::vector<double>& points, std::vector<float>&
     array.SetRow(i, row);
   }
   return true;
+}
+
+void CShapeData::BuildDrawLists(const RenderContext& context, const GraphDrawState& state,
+                                const ContourScale* scale) {
+  Draw.DeleteLists();
+  Draw.DeleteSubLists();
+  Draw.DeleteTextureArray();
+  Draw.DeleteTextures();
+  Draw.TextureArray[0] = scale ? scale->CreateColorTexture() : -1;
+  Draw.BuildLists(Model.Entities, context, state, scale);
+  // The simplified drawing of a single mesh builds its list with its drawing.
 }
 
 void CShapeData::SetDefaultDrawTypes() {

@@ -1,6 +1,8 @@
 #pragma once
 // Ellipsoid drawing settings of a data set ([GraphEllipse]).
-class CGeometry_EllipseDraw {
+#include "CBaseMultiDraw.h"
+
+class CGeometry_EllipseDraw : public CBaseMultiDraw {
  public:
   void SetMajorAxisSubdivisions(int n) { MajorAxisSubdivisions = n < 5 ? 5 : n; }
   void SetMinorAxisSubdivisions(int n) { MinorAxisSubdivisions = n < 5 ? 5 : n; }

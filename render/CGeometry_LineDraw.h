@@ -1,7 +1,9 @@
 #pragma once
 // Drop line and bar settings of a data set ([GraphLine]). Colour mode and
 // shape together make LineType.
-class CGeometry_LineDraw {
+#include "CBaseMultiDraw.h"
+
+class CGeometry_LineDraw : public CBaseMultiDraw {
  public:
   // 1/2 drop lines, 3/4 bars, odd codes in the fixed colour and even ones in
   // contour colours; 0 and any other code draw nothing.

@@ -1,7 +1,9 @@
 #pragma once
 // Point drawing settings of a data set ([GraphPoint]). Colour mode and shape
 // together make PointType.
-class CGeometry_PointDraw {
+#include "CBaseMultiDraw.h"
+
+class CGeometry_PointDraw : public CBaseMultiDraw {
  public:
   // 0 none (shape kept), 1/2 pixel, 3/4 bubble, 5/6 circle, odd codes in the
   // fixed colour and even ones in contour colours; other codes change nothing.
