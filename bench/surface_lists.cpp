@@ -70,6 +70,7 @@ int main() {
   const std::array<double, 6> box = data.GetBoundingBox();
   core.ResetAxisScales(box.data());
   core.SetupAxisRanges();
+  core.Legends.CreateContourLegend(1);
   core.RebuildGroupMembers();
   core.UpdateLegendRanges();
   core.RecalculateLegends();
@@ -143,6 +144,7 @@ int main() {
     glPopMatrix();
   });
 
+  if (data.Draw.Lists.empty()) return 1;  // nothing was built
   bench::Report("surface_lists_triangles", static_cast<double>(triangles), "triangles");
   bench::Report("surface_lists_build_1m", buildMs, "ms");
   bench::Report("surface_lists_first_frame_1m", firstMs, "ms");

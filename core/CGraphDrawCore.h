@@ -221,6 +221,9 @@ class CGraphDrawCore {
   // Deletes and rebuilds the lists of the data set at `index`.
   void BuildDataLists(int index);
   void RebuildAllDataLists();
+  // Frequency counts and bars of the legends, or their lists deleted when
+  // nothing uses contour colours.
+  void RebuildLegendLists();
   bool HasDrawableGroups() const;
 
   struct AxisSnapshot;
@@ -235,6 +238,9 @@ class CGraphDrawCore {
   // Reads the data set's own file again (empty path) or `path` into a scratch
   // data set and, on success only, moves the new content in; the data set's
   // settings, name (unless a new path) and group stay.
+  // The data ranges (or, with resetAxes, the whole axis scales) from every
+  // data set's box in chain order: the first resets, the others extend.
+  void TakeAllDataBoxes(bool resetAxes);
   static bool ReadIntoDataSet(CShapeData& data, const std::string& path, std::vector<std::string>& messages);
 
   FailureLatch displayError_;

@@ -266,27 +266,25 @@ bool CGraphDrawCore::ReplaceDataFromFile(int index, const std::string& path, std
   CShapeData& data = chain_[static_cast<size_t>(index)]->Data;
   if (!ReadIntoDataSet(data, path, msgs)) return false;
   if (data.FormatType == 32 || data.FormatType == 33) data.SetDefaultDrawTypes();
+  TakeAllDataBoxes(false);
+  UpdateLegendRanges();
+  return true;
+}
+
+void CGraphDrawCore::TakeAllDataBoxes(bool resetAxes) {
   for (int i = 0; i < GetDataCount(); ++i) {
     const std::array<double, 6> box = chain_[static_cast<size_t>(i)]->Data.GetBoundingBox();
     if (i == 0)
-      SetDataBox(box.data());
+      resetAxes ? ResetAxisScales(box.data()) : (void)SetDataBox(box.data());
     else
-      ExtendDataBox(box.data());
+      resetAxes ? ExtendAxisScales(box.data()) : ExtendDataBox(box.data());
   }
-  UpdateLegendRanges();
-  return true;
 }
 
 void CGraphDrawCore::RecalculateAxisRanges() {
   if (!DeleteAfterScaleResetFlg || chain_.empty()) return;
   View.KeepCenterOnRotate(Render.DpiFactor, AxisScales);
-  for (int i = 0; i < GetDataCount(); ++i) {
-    const std::array<double, 6> box = chain_[static_cast<size_t>(i)]->Data.GetBoundingBox();
-    if (i == 0)
-      ResetAxisScales(box.data());
-    else
-      ExtendAxisScales(box.data());
-  }
+  TakeAllDataBoxes(true);
   RecalculateLegends();
   SetupAxisRanges();
 }

@@ -95,7 +95,12 @@ void CGraphDrawCore::RenderScene() {
         if (dragging && !data.Draw.SimpleDraw.Lists.empty()) continue;
         data.Draw.DrawTranslucent(Render, state);
       }
-      // Title, legends and the axis triad: drawn here once they land.
+      // The title is drawn here once it lands.
+      LegendViewState legendView;
+      legendView.WindowWidth = WindowWidth;
+      legendView.Scale = View.Scale;
+      Legends.Draw(Render.DpiFactor, legendView);
+      // The axis triad is drawn here once it lands.
     }
     glFinish();
     displayError_.Succeed();
@@ -130,6 +135,24 @@ void CGraphDrawCore::RebuildAllDataLists() {
   }
 }
 
+void CGraphDrawCore::RebuildLegendLists() {
+  if (!UsesContourColours()) {
+    Legends.DeleteLists();
+    return;
+  }
+  for (ContourLegend& legend : Legends.Legends) {
+    if (legend.FrequencyGraphType != 0) {
+      legend.Scale.ClearFrequencies();
+      for (const GroupEntry& group : Groups.Entries) {
+        if (Legends.GetLegend(group.LegendIndex) != &legend) continue;
+        for (int member : group.Members)
+          if (const ShapeDataNode* node = GetDataAt(member)) legend.Scale.CountFrequencies(node->Data.Model);
+      }
+    }
+    legend.BuildContourBarList(Render.DpiFactor, TextContext, true);
+  }
+}
+
 void CGraphDrawCore::RebuildDisplayLists() {
   try {
     ChangedSettings.clear();
@@ -138,8 +161,10 @@ void CGraphDrawCore::RebuildDisplayLists() {
     for (ContourLegend& legend : Legends.Legends) legend.Scale.UpdateScale();
     SetupAxisRanges();
     SelectLegendDataArrays();
-    // Axis triad, legend bars, title, memo and name overlays, scale planes and
-    // axes, selection tools and section lines: rebuilt here once they land.
+    // The axis triad rebuilds its list here once it lands.
+    RebuildLegendLists();
+    // Title, memo and name overlays, scale planes and axes, selection tools
+    // and section lines: rebuilt here once they land.
     RebuildAllDataLists();
     SetViewport(WindowWidth, WindowHeight);
   } catch (...) {
@@ -155,6 +180,7 @@ void CGraphDrawCore::ApplyChangedSettings(std::vector<std::string>* messages) {
     if (has(30) || has(1000) || has(100)) {
       for (ContourLegend& legend : Legends.Legends) legend.Scale.UpdateScale();
       SelectLegendDataArrays();
+      RebuildLegendLists();
     }
     if (has(20) || has(22) || has(23) || has(24) || has(25)) SetupAxisRanges();
     if (has(20) || has(30)) {

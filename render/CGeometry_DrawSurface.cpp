@@ -192,6 +192,21 @@ int FaceTriangles(const FacePrep& prep, size_t element, int count, const int32_t
   return 2;
 }
 
+// Calls f(element, corner count, corners, triangles as corner positions,
+// triangle count) for every face element of [first, end).
+template <class F>
+void ForEachFace(const FacePrep& prep, size_t first, size_t end, F&& f) {
+  const ModelData& model = *prep.Model;
+  for (size_t e = first; e < end; ++e) {
+    int32_t corners[4];
+    const int count = FaceCorners(model, model.Elements[e], corners);
+    if (count == 0) continue;
+    int tri[6];
+    const int triangles = FaceTriangles(prep, e, count, corners, tri);
+    f(e, count, corners, tri, triangles);
+  }
+}
+
 // Per-vertex normals of a face (all corners) when smooth shading finds one
 // for every corner; false otherwise.
 bool CornerNormals(const FacePrep& prep, size_t element, int count, const int32_t corners[4], double out[4][3]) {
@@ -360,14 +375,8 @@ void BuildTexturedFaceList(CGeometry_Draw& draw, size_t first, size_t end, const
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(1, 1);
   EnableLitTexture(prep.ShadeType, texture);
-  const ModelData& model = *prep.Model;
   glBegin(GL_TRIANGLES);
-  for (size_t e = first; e < end; ++e) {
-    int32_t corners[4];
-    const int count = FaceCorners(model, model.Elements[e], corners);
-    if (count == 0) continue;
-    int tri[6];
-    const int triangles = FaceTriangles(prep, e, count, corners, tri);
+  ForEachFace(prep, first, end, [&](size_t e, int count, const int32_t corners[4], const int* tri, int triangles) {
     double normals[4][3];
     const bool smooth = CornerNormals(prep, e, count, corners, normals);
     for (int t = 0; t < triangles; ++t) {
@@ -381,7 +390,7 @@ void BuildTexturedFaceList(CGeometry_Draw& draw, size_t first, size_t end, const
         glVertex3dv(prep.P(corners[c[k]]));
       }
     }
-  }
+  });
   glEnd();
   DisableLitTexture();
   glDisable(GL_POLYGON_OFFSET_FILL);
@@ -420,12 +429,7 @@ void BuildColorFaceList(CGeometry_Draw& draw, size_t first, size_t end, const Fa
   style.FixedColor = color;
   const ModelData& model = *prep.Model;
   glBegin(GL_TRIANGLES);
-  for (size_t e = first; e < end; ++e) {
-    int32_t corners[4];
-    const int count = FaceCorners(model, model.Elements[e], corners);
-    if (count == 0) continue;
-    int tri[6];
-    const int triangles = FaceTriangles(prep, e, count, corners, tri);
+  ForEachFace(prep, first, end, [&](size_t e, int, const int32_t corners[4], const int* tri, int triangles) {
     for (int t = 0; t < triangles; ++t) {
       const int* c = &tri[t * 3];
       if (fixedMode) {
@@ -446,7 +450,7 @@ void BuildColorFaceList(CGeometry_Draw& draw, size_t first, size_t end, const Fa
       }
       DrawBandedTriangle(prep, pts, tv, style);
     }
-  }
+  });
   glEnd();
   if (translucent) {
     glDisable(GL_BLEND);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "cad/CGeometry.h"
+#include "render/ContourScale.h"
 #include "platform/offscreen/OffscreenGlContext.h"
 
 namespace {
@@ -90,6 +91,7 @@ class SurfaceDrawTest : public ::testing::Test {
   RenderContext render;
   GeometryList entities;
   CGeometry_Draw draw;
+  ContourScale scale_;
 };
 
 TEST_F(SurfaceDrawTest, FixedColourQuadFillsItsSquareOnly) {
@@ -160,6 +162,142 @@ TEST_F(SurfaceDrawTest, DeleteSlotsEmptyEveryVectorAndFreeTheNames) {
   const size_t capacity = draw.Lists.capacity();
   draw.NewList();
   EXPECT_EQ(draw.Lists.capacity(), capacity);
+}
+
+// Contour colours by z from 0 to 1 on a square whose z rises from 0 at the
+// left edge to 1 at the right edge.
+class ContourSurfaceTest : public SurfaceDrawTest {
+ protected:
+  void SetUp() override {
+    SurfaceDrawTest::SetUp();
+    draw.SurfaceType = 2;
+    scale.FreeTextureSizeFlg = true;
+    scale.HasDataItemsFlg = false;
+    scale.ScaleDataType = 2;
+    SetRange(0.0, 1.0);
+    AddMesh({-0.4, -0.4, 0, 0.4, -0.4, 1, -0.4, 0.4, 0, 0.4, 0.4, 1}, {{30, {0, 1, 2, 3}}});
+  }
+  void SetRange(double min, double max) {
+    scale.DataMin[2] = scale.ScaleMin[2] = min;
+    scale.DataMax[2] = scale.ScaleMax[2] = max;
+    scale.UpdateScale();
+  }
+  void ContourFrame() {
+    glClearColor(1, 1, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    draw.TextureArray[0] = scale.CreateColorTexture();
+    draw.BuildLists(entities, render, state, &scale);
+    draw.DrawGraph(render, state);
+    draw.DrawTranslucent(render, state);
+    glFinish();
+  }
+  // The colour of level i as bytes packed 0xRRGGBB.
+  uint32_t Level(int i) const {
+    uint32_t rgb = 0;
+    for (int c = 0; c < 3; ++c)
+      rgb = (rgb << 8) | static_cast<uint32_t>(scale.DetailColor[c][i] * 255.0 + 0.5);
+    return rgb;
+  }
+  static bool Near(uint32_t pixel, uint32_t rgb, int tolerance = 3) {
+    for (int shift : {16, 8, 0}) {
+      const int a = static_cast<int>((pixel >> (shift + 8)) & 0xff), b = static_cast<int>((rgb >> shift) & 0xff);
+      if (a - b > tolerance || b - a > tolerance) return false;
+    }
+    return true;
+  }
+
+  ContourScale scale;
+};
+
+TEST_F(ContourSurfaceTest, TexturedPathColoursByLevelFromLeftToRight) {
+  ContourFrame();
+  ASSERT_NE(draw.TextureArray[0], -1);
+  EXPECT_EQ(draw.Lists.size(), 1u);
+  EXPECT_TRUE(Near(At(-0.39, 0.0), Level(0))) << std::hex << At(-0.39, 0.0);
+  EXPECT_TRUE(Near(At(0.39, 0.0), Level(19))) << std::hex << At(0.39, 0.0);
+  EXPECT_TRUE(Near(At(0.02, 0.2), Level(10))) << std::hex << At(0.02, 0.2);
+}
+
+TEST_F(ContourSurfaceTest, BandedPathGivesTheSameLevelsAndOverCutDropsWhatIsBeyond) {
+  scale.ScaleOverCutFlg = true;  // sends the faces to the banded path
+  ContourFrame();
+  EXPECT_TRUE(Near(At(-0.39, 0.0), Level(0))) << std::hex << At(-0.39, 0.0);
+  EXPECT_TRUE(Near(At(0.39, 0.0), Level(19))) << std::hex << At(0.39, 0.0);
+  EXPECT_TRUE(Near(At(0.02, 0.2), Level(10))) << std::hex << At(0.02, 0.2);
+
+  // Values above the range: cut away with the over-cut option, the last
+  // level's colour without it.
+  draw.DeleteLists();
+  draw.DeleteTextureArray();
+  SetRange(0.0, 0.5);
+  ContourFrame();
+  EXPECT_TRUE(Near(At(-0.39, 0.0), Level(0)));
+  EXPECT_EQ(At(0.3, 0.0) >> 8, 0xffffffu);
+  draw.DeleteLists();
+  draw.DeleteTextureArray();
+  scale.ScaleOverCutFlg = false;
+  draw.SurfaceTranslucentFlg = true;  // banded again, now translucent
+  draw.SetSurfaceTranslucentAlpha(1.0);
+  ContourFrame();
+  EXPECT_TRUE(draw.Lists.empty());
+  EXPECT_TRUE(Near(At(0.3, 0.0), Level(19))) << std::hex << At(0.3, 0.0);
+}
+
+TEST_F(ContourSurfaceTest, BandedTriangleSpanningLevelsIsCutIntoBands) {
+  scale.ScaleOverCutFlg = true;
+  ContourFrame();
+  // Across the square every level appears once, in order.
+  int previous = -1;
+  int levels = 0;
+  for (int px = 22; px < 178; ++px) {
+    const uint32_t p = context.PixelAt(px, 100);
+    for (int i = 0; i < 20; ++i) {
+      if (!Near(p, Level(i), 1)) continue;
+      if (i != previous) {
+        EXPECT_GT(i, previous);
+        previous = i;
+        ++levels;
+      }
+      break;
+    }
+  }
+  EXPECT_EQ(levels, 20);
+}
+
+TEST_F(ContourSurfaceTest, Code21TrianglesOnTheBandedPaths) {
+  for (bool translucent : {false, true}) {
+    entities.Clear();
+    draw.DeleteLists();
+    draw.DeleteSubLists();
+    draw.DeleteTextureArray();
+    AddMesh({-0.4, -0.4, 0, 0.4, -0.4, 1, -0.4, 0.4, 0}, {{21, {0, 1, 2, 0}}});
+    scale.ScaleOverCutFlg = !translucent;
+    draw.SurfaceTranslucentFlg = translucent;
+    draw.SetSurfaceTranslucentAlpha(1.0);
+    ContourFrame();
+    EXPECT_TRUE(Near(At(-0.38, -0.3), Level(0))) << translucent << std::hex << " " << At(-0.38, -0.3);
+  }
+}
+
+TEST_F(SurfaceDrawTest, ShadeTypesLightOneSideOrBoth) {
+  AddSquare();  // faces the viewer with its front side
+  scale_.FreeTextureSizeFlg = true;
+  auto brightness = [&](int shade) {
+    draw.DeleteLists();
+    draw.DeleteTextures();
+    draw.SurfaceShadeType = shade;
+    glClearColor(1, 1, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    draw.BuildLists(entities, render, state, &scale_);
+    draw.DrawGraph(render, state);
+    glFinish();
+    return static_cast<int>(Blue(At(0.0, 0.0)));
+  };
+  const int both = brightness(1), front = brightness(2), back = brightness(3);
+  EXPECT_GT(both, 200);
+  EXPECT_EQ(front, both);
+  EXPECT_LT(back, 100);
+  EXPECT_FALSE(draw.Textures.empty());  // the one-colour face texture
 }
 
 TEST(CBaseMultiDraw, EmptyOperationsAndTheTextureArrayReset) {
