@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <exception>
 #include <limits>
+#include <utility>
 
 #include "TessellateGeometry.h"
+#include "util/BoundingBox.h"
 
 namespace {
 
@@ -77,33 +79,22 @@ void MeshTable::ClearTables() {
 }
 
 void MeshTable::UpdateBoundingBoxes() {
-  bool first = true;
+  mirvex::FiniteBox all;
+  bool any = false;
   for (CGeometry* e : Entities) {
     PointTable& t = e->Model.Points;
     const int32_t n = t.Count();
     if (n == 0) continue;
-    double* box = t.BoundingBox;
-    const double* p = t.Point(0);
-    box[0] = box[1] = p[0];
-    box[2] = box[3] = p[1];
-    box[4] = box[5] = p[2];
-    for (int32_t i = 1; i < n; ++i) {
-      p = t.Point(i);
-      for (int axis = 0; axis < 3; ++axis) {
-        box[2 * axis] = std::min(box[2 * axis], p[axis]);
-        box[2 * axis + 1] = std::max(box[2 * axis + 1], p[axis]);
-      }
+    any = true;
+    mirvex::FiniteBox box;
+    for (int32_t i = 0; i < n; ++i) {
+      const double* p = t.Point(i);
+      box.Add(p[0], p[1], p[2]);
+      all.Add(p[0], p[1], p[2]);
     }
-    if (first) {
-      std::copy(box, box + 6, BoundingBox);
-      first = false;
-    } else {
-      for (int axis = 0; axis < 3; ++axis) {
-        BoundingBox[2 * axis] = std::min(BoundingBox[2 * axis], box[2 * axis]);
-        BoundingBox[2 * axis + 1] = std::max(BoundingBox[2 * axis + 1], box[2 * axis + 1]);
-      }
-    }
+    box.Store(t.BoundingBox);
   }
+  if (any) all.Store(BoundingBox);  // without points the box stays as it was
 }
 
 void MeshTable::BuildOffsets() {

@@ -1,6 +1,7 @@
 #include "CCSVReader.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <exception>
@@ -12,6 +13,7 @@
 
 #include "CShapeData.h"
 #include "platform/NumberText.h"
+#include "util/BoundingBox.h"
 #include "util/StringHelpers.h"
 #include "platform/TextEncoding.h"
 
@@ -73,11 +75,45 @@ inline void SeparatorMasks(const char* p, unsigned& separators, unsigned& lineEn
 }
 #endif
 
-// Splits the line that starts at p (up to the first CR or LF, or limit) into
-// fields; returns the line end. `voided` is set by a field of kMaxFieldLength
-// characters or more.
+bool IsHardSeparator(char c) { return c == ',' || c == ';' || c == '\t'; }
+
+// Hard separators (comma, semicolon, TAB) in [b, e).
+size_t HardSeparators(const char* b, const char* e) {
+  size_t n = 0;
+  for (; b < e; ++b) n += IsHardSeparator(*b);
+  return n;
+}
+
+// Inserts the empty fields of a row whose fields are the runs in `fields`:
+// k hard separators between two fields leave k - 1 empty fields there, each
+// a missing value. Blanks around them and runs of blanks don't count, nor do
+// separators before the first field (the corner cell of a grid row) or
+// after the last (a spreadsheet's padding).
 template <class Field>
-const char* SplitLine(const char* p, const char* limit, std::vector<Field>& fields, bool& voided) {
+void InsertEmptyFields(std::vector<Field>& fields) {
+  bool any = false;
+  for (size_t i = 1; i < fields.size() && !any; ++i)
+    any = fields[i].Begin - fields[i - 1].End > 1 && HardSeparators(fields[i - 1].End, fields[i].Begin) > 1;
+  if (!any) return;
+  std::vector<Field> out;
+  out.reserve(fields.size() + 4);
+  out.push_back(fields[0]);
+  for (size_t i = 1; i < fields.size(); ++i) {
+    const size_t separators = HardSeparators(fields[i - 1].End, fields[i].Begin);
+    for (size_t k = 1; k < separators; ++k) out.push_back({fields[i].Begin, fields[i].Begin});
+    out.push_back(fields[i]);
+  }
+  fields.swap(out);
+}
+
+// Splits the line that starts at p (up to the first CR or LF, or limit) into
+// fields (InsertEmptyFields rules); returns the line end. `voided` is set by
+// a field of kMaxFieldLength characters or more.
+template <class Field>
+const char* SplitLine(const char* p, const char* limit, std::vector<Field>& fields, bool& voided);
+
+template <class Field>
+const char* SplitRuns(const char* p, const char* limit, std::vector<Field>& fields, bool& voided) {
   const unsigned char* cls = kSeparators.Class;
   fields.clear();
   voided = false;
@@ -128,6 +164,13 @@ const char* SplitLine(const char* p, const char* limit, std::vector<Field>& fiel
   }
   if (fieldStart) close(limit);
   return limit;
+}
+
+template <class Field>
+const char* SplitLine(const char* p, const char* limit, std::vector<Field>& fields, bool& voided) {
+  const char* end = SplitRuns(p, limit, fields, voided);
+  InsertEmptyFields(fields);
+  return end;
 }
 
 }  // namespace
@@ -181,32 +224,20 @@ bool CCSVReader::NextRowFields(int& count) {
     count = SplitCurrent();
     return true;
   }
-  // Memory mode: find the line end and the fields in one pass over the
-  // buffer, with the line reader's positions kept as ReadLine keeps them.
-  const char* base = lr.Buffer;
-  const char* limit = base + lr.Size;
-  while (true) {
-    if ((lr.Bounded && lr.Position >= lr.BoundEnd) || !base || lr.Position < 0 || lr.Position >= lr.Size)
-      return false;
-    const char* b = base + lr.Position;
+  // Memory mode: the lines are views into the line reader's buffer.
+  std::string_view line;
+  while (lr.NextLineView(line)) {
+    if (line.empty() || line[0] == '%' || line[0] == '!') continue;
+    if (line[0] == '[') return false;
     bool voided = false;
-    const char* p = SplitLine(b, limit, fields_, voided);
-    int64_t next = p - base;
-    if (p < limit) {
-      ++next;
-      if (*p == '\r' && next < lr.Size && base[next] == '\n') ++next;
-    }
-    lr.LineStart = lr.Position;
-    lr.LineLength = p - b;
-    lr.Position = next;
-    if (p == b || *b == '%' || *b == '!') continue;
-    if (*b == '[') return false;
+    lineBegin_ = line.data();
+    lineEnd_ = line.data() + line.size();
+    SplitLine(lineBegin_, lineEnd_, fields_, voided);
     if (voided) fields_.clear();
-    lineBegin_ = b;
-    lineEnd_ = p;
     count = static_cast<int>(fields_.size());
     return true;
   }
+  return false;
 }
 
 size_t CCSVReader::RemainingLineCount() const {
@@ -243,11 +274,13 @@ int CCSVReader::SplitCurrent() {
 
 double CCSVReader::Number(int field) const {
   const Field& f = fields_[static_cast<size_t>(field)];
+  if (f.Begin == f.End) return std::numeric_limits<double>::quiet_NaN();  // a missing value
   return FortranDouble(f.Begin, f.End);
 }
 
 double CCSVReader::PlainNumber(int field) const {
   const Field& f = fields_[static_cast<size_t>(field)];
+  if (f.Begin == f.End) return std::numeric_limits<double>::quiet_NaN();
   return mirvex::ParseDoubleC(f.Begin, f.End);
 }
 
@@ -289,7 +322,7 @@ int CCSVReader::SplitFieldsKeepBlanks(std::vector<std::string>& fields) {
 bool CCSVReader::IsHeaderRow(const std::vector<std::string>& fields) {
   if (fields.size() <= 2) return true;
   for (const std::string& f : fields) {
-    if (f.empty()) return true;
+    if (f.empty()) continue;  // a missing value in a row of numbers
     const size_t k = f.find_first_not_of("1234567890.-+");
     if (k == std::string::npos) continue;
     if (k == 0 || k == f.size() - 1) return true;
@@ -300,22 +333,7 @@ bool CCSVReader::IsHeaderRow(const std::vector<std::string>& fields) {
 }
 
 void CCSVReader::ComputeBoundingBox(const std::vector<Point3>& points) {
-  double lo[3], hi[3];
-  for (int a = 0; a < 3; ++a) {
-    lo[a] = std::numeric_limits<double>::infinity();
-    hi[a] = -std::numeric_limits<double>::infinity();
-  }
-  for (const Point3& p : points)
-    for (int a = 0; a < 3; ++a) {
-      // A NaN coordinate takes no part in the box.
-      if (p[static_cast<size_t>(a)] < lo[a]) lo[a] = p[static_cast<size_t>(a)];
-      if (p[static_cast<size_t>(a)] > hi[a]) hi[a] = p[static_cast<size_t>(a)];
-    }
-  for (int a = 0; a < 3; ++a) {
-    if (lo[a] > hi[a]) lo[a] = hi[a] = 0.0;
-    BoundingBox[2 * a] = lo[a];
-    BoundingBox[2 * a + 1] = hi[a];
-  }
+  mirvex::ComputeFiniteBox(points.empty() ? nullptr : points.front().data(), points.size(), BoundingBox);
 }
 
 bool CCSVReader::PointsEqual(const Point3& a, const Point3& b) const {
@@ -340,15 +358,18 @@ bool CCSVReader::ReadFormatTypeBlock() {
   HasHeader = true;
   GridColumns = GridRows = 0;
 
-  if (!LineReader.ReadLine()) return false;
+  if (!LineReader.ReadLine()) return Status.Fail(ReadFailure::NoTableRows);
+  FirstRow = LineReader.CurrentLine;
   std::vector<std::string> fields;
-  if (SplitFields(fields) < 2) return false;
+  if (SplitFields(fields) < 2) return Status.Fail(ReadFailure::TooFewColumns, QuotedRow(FirstRow));
   if (IsHeaderRow(fields)) {
-    if (SplitFieldsKeepBlanks(fields) < 2 && SplitFields(fields) < 2) return false;
+    if (SplitFieldsKeepBlanks(fields) < 2 && SplitFields(fields) < 2)
+      return Status.Fail(ReadFailure::TooFewColumns, QuotedRow(FirstRow));
     FormatType = ToInt32(mirvex::ParseIntC(fields[1]));
-    if (!LineReader.ReadLine()) return false;
+    if (!IsKnownFormatType(FormatType)) return FailUnknownLayout(fields);
+    if (!LineReader.ReadLine()) return Status.Fail(ReadFailure::NoLayoutRows, std::to_string(FormatType));
     HeaderLine1 = mirvex::DecodeToUtf8(LineReader.CurrentLine);
-    if (!LineReader.ReadLine()) return false;
+    if (!LineReader.ReadLine()) return Status.Fail(ReadFailure::NoLayoutRows, std::to_string(FormatType));
     HeaderLine2 = mirvex::DecodeToUtf8(LineReader.CurrentLine);
     HasHeader = true;
   } else {
@@ -389,7 +410,7 @@ bool CCSVReader::ReadFormatTypeBlock() {
       DataKind = 6;
       break;
     default:
-      return false;
+      return FailUnknownLayout(fields);
   }
   // The row loops read memory-mode lines in place; the current line is the
   // last one read, as after ReadLine.
@@ -400,13 +421,58 @@ bool CCSVReader::ReadFormatTypeBlock() {
   // Indices are 32-bit throughout the model.
   if (Points.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max())) ok = false;
   ComputeBoundingBox(Points);
+  if (!ok && Messages.empty()) {
+    // A table of two numbers per row reads as a FormatType row and fails in
+    // that layout; say what the rows lack.
+    std::vector<std::string> first;
+    std::string current = FirstRow;
+    LineReader.CurrentLine.swap(current);
+    SplitFields(first);
+    LineReader.CurrentLine.swap(current);
+    if (first.size() == 2 && AllNumbers(first))
+      Status.Fail(ReadFailure::TooFewColumns, QuotedRow(FirstRow));
+    else if (HasHeader)
+      Status.Fail(ReadFailure::NoLayoutRows, std::to_string(FormatType));
+    else
+      Status.Fail(ReadFailure::NoTableRows, QuotedRow(FirstRow));
+  }
   return ok;
+}
+
+bool CCSVReader::IsKnownFormatType(int code) {
+  switch (code) {
+    case 1: case 2: case 3: case 4: case 5: case 6: case 23: case 24: case 32: case 33: case 52: case 53:
+    case 102: case 103: case 112: case 113: case 200: case 201: case 210: case 300:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool CCSVReader::FailUnknownLayout(const std::vector<std::string>& fields) {
+  // A row that names a FormatType gets its code quoted; a spreadsheet's
+  // column titles or a row of two numbers get the forms that are read.
+  std::string first = fields.empty() ? std::string() : fields[0];
+  for (char& c : first) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (first.compare(0, 10, "formattype") == 0 && fields.size() >= 2)
+    return Status.Fail(ReadFailure::UnknownFormatType, QuotedRow(fields[1]));
+  return Status.Fail(AllNumbers(fields) ? ReadFailure::TooFewColumns : ReadFailure::NoFormatTypeRow,
+                     QuotedRow(FirstRow));
+}
+
+bool CCSVReader::AllNumbers(const std::vector<std::string>& fields) {
+  for (const std::string& f : fields) {
+    const char* stop = nullptr;
+    mirvex::ParseDoubleC(f.data(), f.data() + f.size(), &stop);
+    if (f.empty() || stop != f.data() + f.size()) return false;
+  }
+  return !fields.empty();
 }
 
 bool CCSVReader::OpenFile() {
   if (!FileExists(LineReader.FileName, false)) {
     if (ReportFlag) AddMessage("ファイルがありません", "file not found");
-    return false;
+    return Status.Fail(ReadFailure::OpenFailed);
   }
   if (!LineReader.Open()) {
     if (ReportFlag) {
@@ -417,7 +483,7 @@ bool CCSVReader::OpenFile() {
         Messages.emplace_back("The file is being used by another application");
       }
     }
-    return false;
+    return Status.Fail(ReadFailure::OpenFailed);
   }
   LineReader.Rewind();
   bool ok = ReadFormatTypeData();
@@ -429,7 +495,6 @@ bool CCSVReader::OpenFile() {
 bool CCSVReader::StoreToShape(CShapeData& shape) {
   if (DataKind == 6) {
     shape.FromClipboardFlg = false;
-    shape.Clear();
     shape.SetFilePath(CadFileName, true);
     if (!shape.ReadCadFile(CadFileName)) {
       // Never an empty data set reported as read.

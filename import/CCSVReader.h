@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "ReadFailure.h"
 #include "util/ElementRecord.h"
 #include "platform/LargeBuffer.h"
 #include "cad/ModelData.h"
@@ -67,11 +68,32 @@ class CCSVReader : public CBaseFileReader {
   // file name, reads that file into the data set. The lists are moved out.
   bool StoreToShape(CShapeData& shape);
 
+  // Fields of the current line: runs between separators, and an empty field
+  // for each further comma, semicolon or TAB between two of them.
+  int SplitFields(std::vector<std::string>& fields);
+  static bool IsHeaderRow(const std::vector<std::string>& fields);
+
+  TextLineReader LineReader;
+  int32_t DataKind = 1;
+  int32_t FormatType = 1;
+  std::string HeaderLine1, HeaderLine2;
+  int32_t GridColumns = 0, GridRows = 0;
+  double BoundingBox[6] = {0, 0, 0, 0, 0, 0};
+  bool ReportFlag = true;
+  std::string CadFileName;
+  std::vector<Point3> Points;
+  std::vector<ElementRecord> Elements;  // type 0, 10, 20 or 30 by node count
+  ValueRowTable ValueRows;              // per point (per element for FormatType 210)
+  std::vector<PointLabel> Labels;  // FormatType 53
+  std::vector<int32_t> PointNumbers;
+  std::vector<NamedValueArray> NamedArrays;
+  ReadStatus Status;     // why the read failed, when no message says it
+  std::string FirstRow;  // the file's first line, as read
+
+ private:
   // Line and field rules shared by the layouts.
   bool NextDataLine();
-  int SplitFields(std::vector<std::string>& fields);
   int SplitFieldsKeepBlanks(std::vector<std::string>& fields);
-  static bool IsHeaderRow(const std::vector<std::string>& fields);
   void ComputeBoundingBox(const std::vector<Point3>& points);
   bool PointsEqual(const Point3& a, const Point3& b) const;
 
@@ -106,32 +128,21 @@ class CCSVReader : public CBaseFileReader {
   bool ReadBlockFormat201();
   bool RenumberPointsByTable(const std::vector<NumberedPoint>& numbered, const std::vector<int32_t>& dataNumbers);
 
-  TextLineReader LineReader;
-  int32_t DataKind = 1;
-  int32_t FormatType = 1;
-  std::string HeaderLine1, HeaderLine2;
   bool HasHeader = true;
-  int32_t GridColumns = 0, GridRows = 0;
-  double BoundingBox[6] = {0, 0, 0, 0, 0, 0};
   double Tolerance[3] = {2.2250738585072014e-308, 2.2250738585072014e-308, 2.2250738585072014e-308};
-  bool ReportFlag = true;
-  std::string CadFileName;
   std::string LanguageName = "Japanese";
-  std::vector<Point3> Points;
-  std::vector<ElementRecord> Elements;  // type 0, 10, 20 or 30 by node count
-  ValueRowTable ValueRows;              // per point (per element for FormatType 210)
-  std::vector<PointLabel> Labels;  // FormatType 53
-  std::vector<int32_t> PointNumbers;
   std::vector<std::string> Messages;
-  std::vector<NamedValueArray> NamedArrays;
 
- private:
   struct Field {
     const char* Begin;
     const char* End;
   };
 
   void ClearLists();
+  static bool IsKnownFormatType(int code);
+  static bool AllNumbers(const std::vector<std::string>& fields);
+  // Fails the read for a first row that names no layout this reader has.
+  bool FailUnknownLayout(const std::vector<std::string>& fields);
   bool ReadFormatTypeBlock();
   bool SkipHeaderLines();
   // Lines left up to the stop (0 when not known).
@@ -173,13 +184,6 @@ class CCSVReader : public CBaseFileReader {
   const char* lineEnd_ = nullptr;
   std::vector<double> scratch_;
 };
-
-// Reserves room for n items; a large block is backed by huge pages.
-template <class T>
-void ReserveLarge(std::vector<T>& v, size_t n) {
-  v.reserve(n);
-  mirvex::AdviseHugePages(v.data(), v.capacity() * sizeof(T));
-}
 
 // Element record of 1 to 4 nodes (type 0, 10, 20, 30).
 ElementRecord MakeElement(const int32_t* nodes, int count);

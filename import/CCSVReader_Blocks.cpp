@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "CCSVReader.h"
+#include "util/LargeVector.h"
 #include "platform/TextEncoding.h"
 
 namespace {
@@ -80,10 +81,10 @@ bool CCSVReader::ReadBlockRows(int code, std::vector<NumberedPoint>& numbered, s
   ValueRows.Width = 1;
   const size_t lines = RemainingLineCount();
   if (byNumber)
-    ReserveLarge(numbered, lines);
+    mirvex::ReserveLarge(numbered, lines);
   else
-    ReserveLarge(Points, lines);
-  ReserveLarge(Elements, lines);
+    mirvex::ReserveLarge(Points, lines);
+  mirvex::ReserveLarge(Elements, lines);
   Section section = Section::None;
   bool expectName = false;
   int m = 0;
@@ -124,8 +125,7 @@ bool CCSVReader::ReadBlockRows(int code, std::vector<NumberedPoint>& numbered, s
         if (byNumber) break;
         if (expectName) {
           const size_t eq = line.find('=');
-          NamedValueArray array;
-          ReserveLarge(array.Values, code == 210 ? Elements.size() : Points.size());
+          NamedValueArray array;  // grows as its values arrive; many arrays may be empty
           array.Name = mirvex::DecodeToUtf8(eq == std::string::npos ? std::string_view(line)
                                                                      : std::string_view(line).substr(eq + 1));
           NamedArrays.push_back(std::move(array));

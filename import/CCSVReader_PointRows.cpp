@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "CCSVReader.h"
+#include "util/LargeVector.h"
 #include "util/DelaunayTriangulator.h"
 #include "util/MatrixRoutines.h"
 #include "platform/TextEncoding.h"
@@ -229,8 +230,8 @@ bool CCSVReader::ReadPointRows() {
   if (!SkipHeaderLines()) return false;
   ValueRows.Width = width;
   const size_t lines = RemainingLineCount();
-  ReserveLarge(Points, lines);
-  ReserveLarge(ValueRows.Values, lines * static_cast<size_t>(width));
+  mirvex::ReserveLarge(Points, lines);
+  mirvex::ReserveLarge(ValueRows.Values, lines * static_cast<size_t>(width));
   const bool parts = code == 2 || code == 3 || code == 102 || code == 103;
   const bool grid = code == 2 || code == 3;
   size_t partStart = 0;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <new>
 #include <utility>
 
 #include "CCSVReader.h"
@@ -9,6 +10,7 @@
 #include "LasReader.h"
 #include "NastranReader.h"
 #include "ObjReader.h"
+#include "ReadFailure.h"
 #include "StlReader.h"
 #include "util/StringHelpers.h"
 #include "VrmlReader.h"
@@ -98,97 +100,172 @@ void CShapeData::SetFilePath(const std::string& path, bool alsoName) {
 
 bool CShapeData::LoadFile(const std::string& path, std::vector<std::string>& messages, bool setDefaults,
                           bool deferFeatureEdges) {
-  FromClipboardFlg = false;
-  Clear();
-  SetFilePath(path, true);
-  bool ok = ReadDataFile(path, deferFeatureEdges, true, messages);
+  const bool ok = ReplaceContent([&] {
+    FromClipboardFlg = false;
+    SetFilePath(path, true);
+    return ReadDataFile(path, deferFeatureEdges, true, messages);
+  });
   if (ok && setDefaults) SetDefaultDrawTypes();
   return ok;
 }
 
 bool CShapeData::ReadDataFile(const std::string& path, bool deferFeatureEdges, bool reportOpenErrors,
                               std::vector<std::string>& messages) {
-  try {
-    Clear();
-    if (path.empty()) return false;
-    HeaderLine1.clear();
-    HeaderLine2.clear();
-    GridSizeX = 0;
-    GridSizeY = 0;
-    const std::string ext = GetLowerExtension(path);
-
-    Model.Clear();
-    CGeometry* mesh = Model.Entities.AddNew(2);
-    if (!mesh) return false;
-
-    bool tableImport = false;
-    if (ext == ".stl") {
-      StlReader reader;
-      reader.LineReader.FileName = path;
-      if (!reader.Read() || !reader.StoreToMesh(*mesh)) return false;
-      SetDataKind(5);
-      FormatType = 200;
-    } else if (ext == ".obj") {
-      ObjReader reader;
-      reader.LineReader.FileName = path;
-      if (!reader.Read() || !reader.StoreToMesh(*mesh)) return false;
-      SetDataKind(5);
-      FormatType = 200;
-    } else if (IsCadExtension(ext)) {
-      return ReadCadEntities(path, &messages);
-    } else if (ext == ".xyz") {
-      XyzReader reader;
-      reader.FilePath = path;
-      if (!reader.Read() || !reader.StoreToMesh(*mesh)) return false;
-      SetDataKind(2);
-      FormatType = 2;
-    } else if (ext == ".nas") {
-      NastranReader reader;
-      reader.FilePath = path;
-      if (!reader.Read() || !reader.StoreToMesh(*mesh)) return false;
-      SetDataKind(5);
-      FormatType = 201;
-    } else if (ext == ".vtp") {
-      if (!ReadVtpFile(path, *mesh)) return false;
-      SetDataKind(5);
-      const DataArray* first = mesh->Model.DataArrays.GetAt(0);
-      FormatType = first && first->Kind == 5 ? 210 : 200;
-    } else if (ext == ".las") {
-      LasReader reader;
-      reader.FilePath = path;
-      if (!reader.Read()) return false;
-      SetDataKind(4);
-      FormatType = 52;
-      std::vector<double> points;
-      std::vector<float> colors;
-      reader.TakeBuffers(points, colors);
-      if (!StoreLasPoints(points, colors)) return false;
-    } else {
-      tableImport = true;
-      CCSVReader reader;
-      reader.LineReader.FileName = path;
-      reader.ReportFlag = reportOpenErrors;
-      reader.SetLanguageName(LanguageName);
-      if (!reader.OpenFile() || !reader.StoreToShape(*this)) {
-        reader.GetMessages(messages);
-        return false;
-      }
+  ReadStatus status;
+  bool tableFailed = false;
+  const bool ok = ReplaceContent([&] {
+    try {
+      return ReadIntoEmptyModel(path, deferFeatureEdges, reportOpenErrors, messages, status, tableFailed);
+    } catch (const std::bad_alloc&) {
+      return status.Fail(ReadFailure::OutOfMemory);
     }
-
-    if (!Model.Update(false, &Draw.SurfaceNormalShadeType)) return false;
-    if (!(deferFeatureEdges && tableImport)) Model.Meshes.BuildFeatureEdges();
-    Model.CollectDataRanges(Model.Meshes.DataRanges);
-    return true;
-  } catch (...) {
-    return false;
+  });
+  // A failed read always says why: the reader's reason in the data set's
+  // language, unless the table reader or a CAD reader said it already.
+  if (!ok && !path.empty() && status.Reason != ReadFailure::None) {
+    const std::string ext = GetLowerExtension(path);
+    const bool binaryForm = ext == ".stl" || ext == ".las";
+    if (!binaryForm && status.Reason != ReadFailure::OpenFailed && status.Reason != ReadFailure::OutOfMemory &&
+        LooksLikeUtf16(path))
+      status = ReadStatus{ReadFailure::Utf16Text, std::string()};
+    if (!tableFailed || messages.empty()) messages.push_back(ReadFailureMessage(status, path, LanguageName == "Japanese"));
   }
+  return ok;
 }
 
-bool CShapeData::ReadCadFile(const std::string& path) { return ReadCadEntities(path, nullptr); }
+bool CShapeData::ReadIntoEmptyModel(const std::string& path, bool deferFeatureEdges, bool reportOpenErrors,
+                                    std::vector<std::string>& messages, ReadStatus& status, bool& tableFailed) {
+  if (path.empty()) return false;
+  HeaderLine1.clear();
+  HeaderLine2.clear();
+  GridSizeX = 0;
+  GridSizeY = 0;
+  const std::string ext = GetLowerExtension(path);
+
+  Model.Clear();
+  CGeometry* mesh = Model.Entities.AddNew(2);
+  if (!mesh) return status.Fail(ReadFailure::OutOfMemory);
+
+  bool tableImport = false;
+  if (ext == ".stl") {
+    StlReader reader;
+    reader.LineReader.FileName = path;
+    const bool read = reader.Read() && reader.StoreToMesh(*mesh);
+    status = reader.Status;
+    if (!read) return status.Fail(ReadFailure::NoStlFacets);
+    SetDataKind(5);
+    FormatType = 200;
+  } else if (ext == ".obj") {
+    ObjReader reader;
+    reader.LineReader.FileName = path;
+    const bool read = reader.Read() && reader.StoreToMesh(*mesh);
+    status = reader.Status;
+    if (!read) return status.Fail(ReadFailure::NoObjFaces);
+    SetDataKind(5);
+    FormatType = 200;
+  } else if (IsCadExtension(ext)) {
+    return ReadCadEntities(path, &messages);
+  } else if (ext == ".xyz") {
+    XyzReader reader;
+    reader.FilePath = path;
+    const bool read = reader.Read() && reader.StoreToMesh(*mesh);
+    status = reader.Status;
+    if (!read) return status.Fail(ReadFailure::NoXyzPoints);
+    SetDataKind(2);
+    FormatType = 2;
+  } else if (ext == ".nas") {
+    NastranReader reader;
+    reader.FilePath = path;
+    const bool read = reader.Read() && reader.StoreToMesh(*mesh);
+    status = reader.Status;
+    if (!read) return status.Fail(ReadFailure::NoNastranCards);
+    SetDataKind(5);
+    FormatType = 201;
+  } else if (ext == ".vtp") {
+    if (!ReadVtpFile(path, *mesh, &status)) return status.Fail(ReadFailure::NoVtkPiece);
+    SetDataKind(5);
+    const DataArray* first = mesh->Model.DataArrays.GetAt(0);
+    FormatType = first && first->Kind == 5 ? 210 : 200;
+  } else if (ext == ".las") {
+    LasReader reader;
+    reader.FilePath = path;
+    const bool read = reader.Read();
+    status = reader.Status;
+    if (!read) return status.Fail(ReadFailure::NoLasPoints);
+    SetDataKind(4);
+    FormatType = 52;
+    std::vector<double> points;
+    std::vector<float> colors;
+    reader.TakeBuffers(points, colors);
+    if (!StoreLasPoints(points, colors)) return status.Fail(ReadFailure::OutOfMemory);
+  } else {
+    tableImport = true;
+    CCSVReader reader;
+    reader.LineReader.FileName = path;
+    reader.ReportFlag = reportOpenErrors;
+    reader.SetLanguageName(LanguageName);
+    if (!reader.OpenFile() || !reader.StoreToShape(*this)) {
+      reader.GetMessages(messages);
+      tableFailed = true;
+      status = reader.Status;
+      return status.Fail(ReadFailure::NoTableRows, QuotedRow(reader.FirstRow));
+    }
+  }
+
+  if (!Model.Update(false, &Draw.SurfaceNormalShadeType)) return status.Fail(ReadFailure::ModelUpdate);
+  if (!(deferFeatureEdges && tableImport)) Model.Meshes.BuildFeatureEdges();
+  Model.CollectDataRanges(Model.Meshes.DataRanges);
+  return true;
+}
+
+bool CShapeData::ReplaceContent(const std::function<bool()>& read) {
+  // The read fills an empty model; the old content waits aside and comes
+  // back when the read fails, so a failed reload or replace loses nothing.
+  GeometryModel old;
+  old.Swap(Model);
+  const int oldKind = DataKind, oldFormat = FormatType, oldGridX = GridSizeX, oldGridY = GridSizeY;
+  const std::string oldHeader1 = HeaderLine1, oldHeader2 = HeaderLine2, oldPath = FilePath, oldName = Name;
+  const bool oldClipboard = FromClipboardFlg;
+  const int oldSurface = Draw.SurfaceType, oldShade = Draw.SurfaceShadeType,
+            oldNormalShade = Draw.SurfaceNormalShadeType, oldWire = Draw.WireFrameType,
+            oldPointMode = Draw.PointDraw.ColorMode;
+  bool ok = false;
+  try {
+    ok = read();
+  } catch (...) {
+    ok = false;
+  }
+  if (ok) {
+    DeleteDisplayLists();  // they drew the old content
+    Memo.ClearLines();
+    return true;
+  }
+  Model.Clear();
+  Model.Swap(old);
+  DataKind = oldKind;
+  FormatType = oldFormat;
+  GridSizeX = oldGridX;
+  GridSizeY = oldGridY;
+  HeaderLine1 = oldHeader1;
+  HeaderLine2 = oldHeader2;
+  FilePath = oldPath;
+  Name = oldName;
+  FromClipboardFlg = oldClipboard;
+  Draw.SurfaceType = oldSurface;
+  Draw.SurfaceShadeType = oldShade;
+  Draw.SurfaceNormalShadeType = oldNormalShade;
+  Draw.WireFrameType = oldWire;
+  Draw.PointDraw.ColorMode = oldPointMode;
+  return false;
+}
+
+bool CShapeData::ReadCadFile(const std::string& path) {
+  return ReplaceContent([&] { return ReadCadEntities(path, nullptr); });
+}
 
 bool CShapeData::ReadCadEntities(const std::string& path, std::vector<std::string>* messages) {
   try {
-    Clear();
+    Model.Clear();
     if (path.size() < 3) return false;
     HeaderLine1.clear();
     HeaderLine2.clear();

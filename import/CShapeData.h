@@ -2,11 +2,14 @@
 // One data set of a graph, as the graph core keeps it in its data chain:
 // the base data set with what loading from and writing to files needs, and
 // the import dispatch that chooses a reader by the file's extension.
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "CShapeCoreData.h"
 #include "render/MemoData.h"
+
+struct ReadStatus;
 
 class CShapeData : public CShapeCoreData {
  public:
@@ -19,15 +22,17 @@ class CShapeData : public CShapeCoreData {
   // Clears the from-clipboard flag, then stores the path (and the name).
   void SetFilePath(const std::string& path, bool alsoName) override;
 
-  // Clears the data set, takes the path and its file name, and reads the file
-  // through the import dispatch; on success with `setDefaults` the default
-  // draw types are chosen. With `deferFeatureEdges` a table import leaves the
+  // Takes the path and its file name and reads the file through the import
+  // dispatch; on success with `setDefaults` the default draw types are
+  // chosen. A failed load leaves the data set (path and name included) as
+  // it was. With `deferFeatureEdges` a table import leaves the
   // feature edges to the caller.
   bool LoadFile(const std::string& path, std::vector<std::string>& messages, bool setDefaults,
                 bool deferFeatureEdges);
   // The import dispatch by lower-cased extension. True when the data set
-  // holds the new data. `reportOpenErrors` turns on the table reader's
-  // messages for a missing or locked file.
+  // holds the new data; otherwise it holds what it held before and
+  // `messages` says why the file couldn't be read. `reportOpenErrors` turns
+  // on the table reader's messages for a missing or locked file.
   bool ReadDataFile(const std::string& path, bool deferFeatureEdges, bool reportOpenErrors,
                     std::vector<std::string>& messages);
   // The CAD sub-dispatch for ".dxf", ".igs", ".iges", ".jww" and ".wrl".
@@ -66,6 +71,13 @@ class CShapeData : public CShapeCoreData {
   std::string LanguageName = "Japanese";
 
  private:
+  // Runs a read on an emptied model; on failure the model and what the read
+  // changes of the data set come back as they were.
+  bool ReplaceContent(const std::function<bool()>& read);
+  // The dispatch itself; `tableFailed` tells that the table reader's messages
+  // replaced `messages`.
+  bool ReadIntoEmptyModel(const std::string& path, bool deferFeatureEdges, bool reportOpenErrors,
+                          std::vector<std::string>& messages, ReadStatus& status, bool& tableFailed);
   // ReadCadFile with the messages of the import that called it, if any.
   bool ReadCadEntities(const std::string& path, std::vector<std::string>* messages);
 };

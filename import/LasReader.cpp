@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "BinaryInputFile.h"
-#include "LargeVector.h"
+#include "util/LargeVector.h"
 
 namespace {
 
@@ -30,9 +31,14 @@ int LasReader::MinimumRecordLength(int format) {
 
 int LasReader::ColorOffset(int format) {
   switch (format) {
+    case 2:
+      return 20;
     case 3:
+    case 5:
       return 28;
     case 7:
+    case 8:
+    case 10:
       return 30;
     default:
       return -1;
@@ -52,15 +58,18 @@ void LasReader::ReleaseBuffers() {
 
 bool LasReader::Read() {
   ReleaseBuffers();
+  Status.Reset();
   BinaryInputFile file(FilePath);
-  if (!file.IsOpen()) return false;
+  if (!file.IsOpen()) return Status.Fail(ReadFailure::OpenFailed);
   const int64_t size = file.Size();
   unsigned char header[kHeaderRead] = {};
   const int64_t headerBytes = file.ReadAt(0, header, kHeaderRead);
-  if (headerBytes < kMinimumHeader || std::memcmp(header, "LASF", 4) != 0) return false;
+  if (headerBytes < 4 || std::memcmp(header, "LASF", 4) != 0) return Status.Fail(ReadFailure::LasHeader, "no \"LASF\"");
+  if (headerBytes < kMinimumHeader) return Status.Fail(ReadFailure::LasHeader, "too short");
 
   VersionMajor = header[24];
   VersionMinor = header[25];
+  HeaderSize = Get<uint16_t>(header + 94);
   OffsetToPointData = Get<uint32_t>(header + 96);
   PointDataFormat = header[104];
   PointDataRecordLength = Get<uint16_t>(header + 105);
@@ -69,19 +78,28 @@ bool LasReader::Read() {
     Scale[a] = Get<double>(header + 131 + 8 * a);
     Offset[a] = Get<double>(header + 155 + 8 * a);
   }
+  auto fail = [this](const std::string& what) { return Status.Fail(ReadFailure::LasHeader, what); };
   if (VersionMajor == 1 && VersionMinor == 4) {
-    if (headerBytes < kHeaderRead) return false;
+    if (headerBytes < kHeaderRead) return fail("too short for version 1.4");
     NumberOfPointRecords = Get<uint64_t>(header + 247);
   }
-  if (VersionMajor != 1 || VersionMinor > 4 || PointDataFormat > 10 || NumberOfPointRecords == 0) return false;
+  if (VersionMajor != 1 || VersionMinor > 4)
+    return fail("version " + std::to_string(VersionMajor) + "." + std::to_string(VersionMinor));
+  if (PointDataFormat > 10) return fail("point format " + std::to_string(PointDataFormat));
+  if (NumberOfPointRecords == 0) return Status.Fail(ReadFailure::NoLasPoints);
   const int64_t recordLength = PointDataRecordLength;
-  if (recordLength < MinimumRecordLength(PointDataFormat)) return false;
-  if (static_cast<int64_t>(OffsetToPointData) >= size) return false;
+  if (recordLength < MinimumRecordLength(PointDataFormat))
+    return fail("record length " + std::to_string(recordLength) + " for point format " +
+                std::to_string(PointDataFormat));
+  // The points start after the header, never inside it.
+  if (OffsetToPointData < std::max<uint32_t>(HeaderSize, kMinimumHeader))
+    return fail("offset to point data " + std::to_string(OffsetToPointData));
+  if (static_cast<int64_t>(OffsetToPointData) >= size) return Status.Fail(ReadFailure::NoLasPoints);
 
   // No more records than the file holds.
   const uint64_t present = static_cast<uint64_t>((size - OffsetToPointData) / recordLength);
   const uint64_t count = std::min<uint64_t>(NumberOfPointRecords, present);
-  if (count == 0) return false;
+  if (count == 0) return Status.Fail(ReadFailure::NoLasPoints);
   const int colorOffset = ColorOffset(PointDataFormat);
 
   try {
@@ -128,7 +146,7 @@ bool LasReader::Read() {
     }
   } catch (const std::bad_alloc&) {
     ReleaseBuffers();
-    return false;
+    return Status.Fail(ReadFailure::OutOfMemory);
   }
-  return !points_.empty();
+  return !points_.empty() || Status.Fail(ReadFailure::NoLasPoints);
 }

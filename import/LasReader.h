@@ -1,17 +1,22 @@
 #pragma once
 // Reader of ASPRS LAS point clouds (".las", versions 1.0 to 1.4): the points
-// and, for point formats 3 and 7, their RGB colours. The records are read in
+// and, for the point formats that carry them (2, 3, 5, 7, 8, 10), their RGB
+// colours. The records are read in
 // blocks; counts, offsets and record lengths are checked against the file.
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "ReadFailure.h"
+
 class LasReader {
  public:
   std::string FilePath;
+  ReadStatus Status;  // why Read failed
 
   uint8_t VersionMajor = 0;
   uint8_t VersionMinor = 0;
+  uint16_t HeaderSize = 0;
   uint32_t OffsetToPointData = 0;
   uint8_t PointDataFormat = 0;
   uint16_t PointDataRecordLength = 0;

@@ -2,20 +2,9 @@
 
 #include <algorithm>
 
-namespace mirvex {
+#include "util/BoundingBox.h"
 
-void PointBox(const std::vector<double>& xyz, double box[6]) {
-  if (xyz.size() < 3) return;
-  double b[6] = {xyz[0], xyz[0], xyz[1], xyz[1], xyz[2], xyz[2]};
-  for (size_t i = 3; i + 2 < xyz.size(); i += 3) {
-    for (int a = 0; a < 3; ++a) {
-      const double v = xyz[i + static_cast<size_t>(a)];
-      b[2 * a] = std::min(b[2 * a], v);
-      b[2 * a + 1] = std::max(b[2 * a + 1], v);
-    }
-  }
-  std::copy(b, b + 6, box);
-}
+namespace mirvex {
 
 bool StorePoints(ModelData& model, std::vector<double>&& xyz) {
   model.Points.Clear();
@@ -23,6 +12,7 @@ bool StorePoints(ModelData& model, std::vector<double>&& xyz) {
   if (n == 0 || n > static_cast<size_t>(INT32_MAX)) return false;
   xyz.resize(n * 3);
   model.Points.Points = std::move(xyz);
+  ComputeFiniteBox(model.Points.Points.data(), n, model.Points.BoundingBox);
   return true;
 }
 

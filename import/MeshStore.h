@@ -8,13 +8,10 @@
 
 namespace mirvex {
 
-// The per-axis box (x min, x max, y min, y max, z min, z max) of points
-// given as x, y, z each; left as it is for no point.
-void PointBox(const std::vector<double>& xyz, double box[6]);
-
-// Replaces the points of the model by `xyz` (moved in, three values each).
-// False, with the point table empty, when there are none or more than a
-// 32-bit count can number.
+// Replaces the points of the model by `xyz` (moved in, three values each)
+// and sets their box (non-finite coordinates left out). False, with the
+// point table empty, when there are none or more than a 32-bit count can
+// number.
 bool StorePoints(ModelData& model, std::vector<double>&& xyz);
 
 // Replaces the elements of the model. False for more than a 32-bit count.

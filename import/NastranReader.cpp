@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <new>
+#include <string>
 
-#include "LargeVector.h"
+#include "util/LargeVector.h"
 #include "MeshStore.h"
 #include "cad/CGeometry.h"
 #include "util/TextLineReader.h"
@@ -103,9 +104,10 @@ bool NastranReader::Read() {
   Elements.clear();
   grids_.clear();
   rawElements_.clear();
+  Status.Reset();
   TextLineReader reader;
   reader.FileName = FilePath;
-  if (!reader.Open()) return false;
+  if (!reader.Open()) return Status.Fail(ReadFailure::OpenFailed);
   try {
     std::string line, next;
     bool haveNext = reader.GetNextLine(next);
@@ -141,7 +143,7 @@ bool NastranReader::Read() {
           const size_t m = SplitFree(cont, extra, kMaxFields);
           for (size_t i = 1; i < m && count < kMaxFields; ++i) fields[count++] = extra[i];
         } else {
-          for (size_t i = 0; i < 4; ++i) fields[count++] = Slice(cont, 8 + 16 * i, 16);
+          for (size_t i = 0; i < 4 && count < kMaxFields; ++i) fields[count++] = Slice(cont, 8 + 16 * i, 16);
         }
         AddCard(fields, count);
         line.swap(next);  // keep the continuation alive until the card is done
@@ -155,9 +157,10 @@ bool NastranReader::Read() {
     // Grid points by ascending number; a number given twice fails.
     std::sort(grids_.begin(), grids_.end(), [](const Grid& a, const Grid& b) { return a.Number < b.Number; });
     for (size_t i = 1; i < grids_.size(); ++i) {
-      if (grids_[i].Number == grids_[i - 1].Number) return false;
+      if (grids_[i].Number == grids_[i - 1].Number)
+        return Status.Fail(ReadFailure::DuplicateGridNumber, std::to_string(grids_[i].Number));
     }
-    if (grids_.size() > static_cast<size_t>(INT32_MAX)) return false;
+    if (grids_.size() > static_cast<size_t>(INT32_MAX)) return Status.Fail(ReadFailure::OutOfMemory);
     Points.reserve(grids_.size() * 3);
     PointNumbers.reserve(grids_.size());
     for (const Grid& g : grids_) {
@@ -173,26 +176,24 @@ bool NastranReader::Read() {
       const int used = raw.Type == 10 ? 2 : raw.Type == 20 ? 3 : 4;
       for (int k = 0; k < used; ++k) {
         auto it = std::lower_bound(PointNumbers.begin(), PointNumbers.end(), raw.Nodes[k]);
-        if (it == PointNumbers.end() || *it != raw.Nodes[k]) return false;
+        if (it == PointNumbers.end() || *it != raw.Nodes[k])
+          return Status.Fail(ReadFailure::MissingGridNumber, std::to_string(raw.Nodes[k]));
         e.Node[k] = static_cast<int32_t>(it - PointNumbers.begin());
       }
       Elements.push_back(e);
     }
     std::vector<RawElement>().swap(rawElements_);
   } catch (const std::bad_alloc&) {
-    return false;
+    return Status.Fail(ReadFailure::OutOfMemory);
   }
   return true;
 }
 
 bool NastranReader::StoreToMesh(CGeometry& mesh) {
   ModelData& model = mesh.Model;
-  if (Points.empty() || PointNumbers.empty() || Elements.empty()) return false;
-  double box[6];
-  mirvex::PointBox(Points, box);
-  if (!mirvex::StorePoints(model, std::move(Points))) return false;
-  if (!mirvex::StoreElements(model, std::move(Elements))) return false;
+  if (Points.empty() || PointNumbers.empty() || Elements.empty()) return Status.Fail(ReadFailure::NoNastranCards);
+  if (!mirvex::StorePoints(model, std::move(Points))) return Status.Fail(ReadFailure::NoNastranCards);
+  if (!mirvex::StoreElements(model, std::move(Elements))) return Status.Fail(ReadFailure::OutOfMemory);
   model.Points.PointNumbers = std::move(PointNumbers);
-  std::copy(box, box + 6, model.Points.BoundingBox);
   return true;
 }

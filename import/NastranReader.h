@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ReadFailure.h"
 #include "util/ElementRecord.h"
 
 class CGeometry;
@@ -16,6 +17,7 @@ class CGeometry;
 class NastranReader {
  public:
   std::string FilePath;
+  ReadStatus Status;  // why Read or StoreToMesh failed
 
   // After Read: the coordinates in ascending grid point number order, the
   // numbers themselves, and the elements in file order (type code 10 rod,

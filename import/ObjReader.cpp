@@ -4,7 +4,7 @@
 #include <climits>
 #include <new>
 
-#include "LargeVector.h"
+#include "util/LargeVector.h"
 #include "MeshStore.h"
 #include "TextTokens.h"
 #include "cad/CGeometry.h"
@@ -35,45 +35,57 @@ void ObjReader::ParseVertex(std::string_view line) {
   for (size_t i = 1; i <= 3; ++i) Vertices.push_back(mirvex::ParseDoubleC(tokens_[i]));
 }
 
-int32_t ObjReader::ParseFaceIndex(std::string_view token) {
+int32_t ObjReader::ParseFaceIndex(std::string_view token, int64_t vertexCount) {
   size_t start = 0;
   while (start < token.size() && token[start] == '/') ++start;
   size_t end = token.find('/', start);
   if (end == std::string_view::npos) end = token.size();
   const long long number = mirvex::ParseIntC(token.data() + start, token.data() + end);
-  // Numbers outside 1..INT_MAX name no vertex; they stay invalid.
-  if (number < 1 || number > INT_MAX) return number == 0 ? -1 : INT32_MIN;
-  return static_cast<int32_t>(number - 1);
+  if (number == 0) return -1;
+  // A negative number counts back from the last vertex read so far.
+  const long long index = number < 0 ? vertexCount + number : number - 1;
+  // Indices outside 0..INT_MAX - 1 name no vertex; they stay invalid.
+  if (index < 0 || index >= INT_MAX) return INT32_MIN;
+  return static_cast<int32_t>(index);
 }
 
 void ObjReader::ParseFace(std::string_view line) {
   if (!Split(line)) return;
   indices_.clear();
+  const int64_t vertexCount = static_cast<int64_t>(Vertices.size() / 3);
   for (std::string_view t : tokens_) {
-    if (t[0] != 'f') indices_.push_back(ParseFaceIndex(t));
+    if (t[0] != 'f') indices_.push_back(ParseFaceIndex(t, vertexCount));
   }
-  ElementRecord face;
-  if (indices_.size() == 3) {
-    face.Type = 20;
-    for (int i = 0; i < 3; ++i) face.Node[i] = indices_[static_cast<size_t>(i)];
-  } else if (indices_.size() == 4) {
+  const size_t n = indices_.size();
+  if (n < 3) return;
+  if (n == 4) {
+    ElementRecord face;
     face.Type = 30;
     face.Node[0] = indices_[0];
     face.Node[1] = indices_[1];
     face.Node[2] = indices_[3];
     face.Node[3] = indices_[2];
-  } else {
+    mirvex::GrowLarge(Faces);
+    Faces.push_back(face);
     return;
   }
-  mirvex::GrowLarge(Faces);
-  Faces.push_back(face);
+  // A triangle, or a fan of triangles over a larger polygon.
+  mirvex::GrowLarge(Faces, n - 2);
+  for (size_t k = 1; k + 1 < n; ++k) {
+    ElementRecord face;
+    face.Type = 20;
+    face.Node[0] = indices_[0];
+    face.Node[1] = indices_[k];
+    face.Node[2] = indices_[k + 1];
+    Faces.push_back(face);
+  }
 }
 
 void ObjReader::ParseLine(std::string_view line) {
   if (!Split(line)) return;
   indices_.clear();
   for (std::string_view t : tokens_) {
-    if (t[0] != 'l') indices_.push_back(ParseFaceIndex(t));
+    if (t[0] != 'l') indices_.push_back(ParseFaceIndex(t, static_cast<int64_t>(Vertices.size() / 3)));
   }
   if (indices_.size() > 1) mirvex::GrowLarge(Faces, indices_.size() - 1);
   for (size_t i = 1; i < indices_.size(); ++i) {
@@ -86,9 +98,10 @@ void ObjReader::ParseLine(std::string_view line) {
 }
 
 bool ObjReader::Read() {
+  Status.Reset();
   Vertices.clear();
   Faces.clear();
-  if (!LineReader.Open()) return false;
+  if (!LineReader.Open()) return Status.Fail(ReadFailure::OpenFailed);
   LineReader.Rewind();
   try {
     // Room for one vertex or face per line, taken from memory only as used.
@@ -120,15 +133,16 @@ bool ObjReader::Read() {
     LineReader.Close();
     Vertices.clear();
     Faces.clear();
-    return false;
+    return Status.Fail(ReadFailure::OutOfMemory);
   }
   LineReader.Close();
-  return !Vertices.empty();
+  return !Vertices.empty() || Status.Fail(ReadFailure::NoObjVertices);
 }
 
 bool ObjReader::StoreToMesh(CGeometry& mesh) {
   ModelData& model = mesh.Model;
-  if (Vertices.empty() || Faces.empty()) return false;
+  if (Vertices.empty()) return Status.Fail(ReadFailure::NoObjVertices);
+  if (Faces.empty()) return Status.Fail(ReadFailure::NoObjFaces);
   const int64_t count = static_cast<int64_t>(Vertices.size() / 3);
   // Faces naming a vertex that doesn't exist are left out.
   auto valid = [count](const ElementRecord& f) {
@@ -140,10 +154,8 @@ bool ObjReader::StoreToMesh(CGeometry& mesh) {
   };
   Faces.erase(std::remove_if(Faces.begin(), Faces.end(), [&](const ElementRecord& f) { return !valid(f); }),
               Faces.end());
-  double box[6];
-  mirvex::PointBox(Vertices, box);
-  if (!mirvex::StorePoints(model, std::move(Vertices))) return false;
-  if (!mirvex::StoreElements(model, std::move(Faces))) return false;
-  std::copy(box, box + 6, model.Points.BoundingBox);
+  if (Faces.empty()) return Status.Fail(ReadFailure::NoObjFaces);
+  if (!mirvex::StorePoints(model, std::move(Vertices))) return Status.Fail(ReadFailure::NoObjVertices);
+  if (!mirvex::StoreElements(model, std::move(Faces))) return Status.Fail(ReadFailure::OutOfMemory);
   return true;
 }

@@ -1,11 +1,13 @@
 #pragma once
-// Reader of the geometry of Wavefront ".obj" files: vertices, faces of three
-// or four corners and polylines. Texture coordinates, normals, groups and
+// Reader of the geometry of Wavefront ".obj" files: vertices, faces (three
+// or four corners as they are, more as a fan of triangles) and polylines;
+// negative indices count back from the last vertex. Texture coordinates, normals, groups and
 // materials are not read.
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
+#include "ReadFailure.h"
 #include "util/ElementRecord.h"
 #include "util/TextLineReader.h"
 
@@ -14,6 +16,7 @@ class CGeometry;
 class ObjReader {
  public:
   TextLineReader LineReader;  // holds the file name
+  ReadStatus Status;          // why Read or StoreToMesh failed
 
   std::vector<double> Vertices;  // x, y, z per "v" line, in file order
   // One record per face or segment in file order: type code 10, 20 or 30 and
@@ -29,8 +32,10 @@ class ObjReader {
   void ParseVertex(std::string_view line);
   void ParseFace(std::string_view line);
   void ParseLine(std::string_view line);
-  // Vertex number before the first '/' minus 1; -1 when there is none.
-  static int32_t ParseFaceIndex(std::string_view token);
+  // 0-based vertex index of the number before the first '/' (a negative
+  // number counts back from `vertexCount`, the vertices read so far); -1
+  // when there is none, INT32_MIN when it names no possible vertex.
+  static int32_t ParseFaceIndex(std::string_view token, int64_t vertexCount);
 
  private:
   // Splits a line; false when a token is longer than 511 characters.

@@ -8,7 +8,7 @@
 
 
 #include "BinaryInputFile.h"
-#include "LargeVector.h"
+#include "util/LargeVector.h"
 #include "MeshStore.h"
 #include "TextTokens.h"
 #include "cad/CGeometry.h"
@@ -19,6 +19,9 @@ namespace {
 
 constexpr int64_t kHeaderBytes = 84;
 constexpr int64_t kFacetBytes = 50;
+// Facets a binary file may lack or have beyond its count and still be read
+// as binary (writers that pad, a copy cut short).
+constexpr int64_t kFacetSlack = 4;
 
 using mirvex::BinaryInputFile;
 
@@ -57,31 +60,70 @@ bool StlReader::IsAscii(bool& ascii) {
 bool StlReader::ReadAscii() {
   AsciiVertices.clear();
   BinaryVertices.clear();
-  if (!LineReader.Open()) return false;
+  if (!LineReader.Open()) return Status.Fail(ReadFailure::OpenFailed);
   LineReader.Rewind();
-  mirvex::ReserveLarge(AsciiVertices, mirvex::LineCountBound(LineReader.Buffer, LineReader.Size) * 3);
-  std::vector<std::string_view> tokens;
+  // Words, not lines: some writers put a whole solid on one line. Every
+  // "vertex" followed by three numbers is a corner.
   const mirvex::SeparatorSet& blanks = mirvex::WhiteSpaceSet();
-  while (LineReader.ReadLine()) {
-    const std::string_view line = LineReader.CurrentLine;
-    if (line.size() <= 3) continue;
-    // Only "vertex" lines count; look at the first word before splitting.
-    size_t i = 0;
-    while (i < line.size() && blanks.Contains(line[i])) ++i;
-    if (line.compare(i, 6, "vertex") != 0 || (i + 6 < line.size() && !blanks.Contains(line[i + 6]))) continue;
-    if (mirvex::SplitTokens(line, blanks, tokens) < 4) continue;
+  std::string_view text;
+  std::string streamed;
+  if (LineReader.MemoryMode && LineReader.Buffer) {
+    const int64_t start = LineReader.Position;
+    text = std::string_view(LineReader.Buffer + start, static_cast<size_t>(LineReader.Size - start));
+  } else {
+    while (LineReader.ReadLine()) {
+      streamed += LineReader.CurrentLine;
+      streamed += '\n';
+    }
+    text = streamed;
+  }
+  size_t i = 0;
+  const size_t n = text.size();
+  auto nextWord = [&](std::string_view& word) {
+    while (i < n && blanks.Contains(text[i])) ++i;
+    const size_t start = i;
+    while (i < n && !blanks.Contains(text[i])) ++i;
+    word = text.substr(start, i - start);
+    return !word.empty();
+  };
+  std::string_view word;
+  while (nextWord(word)) {
+    if (word != "vertex") continue;
+    double corner[3];
+    int k = 0;
+    const size_t resume = i;
+    for (; k < 3 && nextWord(word); ++k) {
+      const char* stop = nullptr;
+      corner[k] = mirvex::ParseDoubleC(word.data(), word.data() + word.size(), &stop);
+      if (stop != word.data() + word.size()) break;
+    }
+    if (k < 3) {
+      i = resume;  // no corner: the words after it are read as usual
+      continue;
+    }
     mirvex::GrowLarge(AsciiVertices, 3);
-    for (int k = 1; k <= 3; ++k) AsciiVertices.push_back(mirvex::ParseDoubleC(tokens[static_cast<size_t>(k)]));
+    AsciiVertices.insert(AsciiVertices.end(), corner, corner + 3);
   }
   LineReader.Close();
   return !AsciiVertices.empty();
+}
+
+bool StlReader::StartsWithSolid() {
+  BinaryInputFile file(LineReader.FileName);
+  char head[64] = {};
+  const int64_t n = file.ReadAt(0, head, sizeof head);
+  int64_t i = 0;
+  while (i < n && (head[i] == ' ' || head[i] == '\t' || head[i] == '\r' || head[i] == '\n')) ++i;
+  return n - i >= 5 && std::memcmp(head + i, "solid", 5) == 0;
 }
 
 bool StlReader::FitsBinaryLayout() {
   BinaryInputFile file(LineReader.FileName);
   const int64_t size = file.Size();
   const int64_t count = DeclaredFacetCount(file);
-  return count > 0 && size >= kHeaderBytes + kFacetBytes * count;
+  if (count <= 0 || size < kHeaderBytes) return false;
+  const int64_t present = (size - kHeaderBytes) / kFacetBytes;
+  return present >= count - kFacetSlack && present <= count + kFacetSlack;
 }
 
 bool StlReader::ReadBinary() {
@@ -119,25 +161,22 @@ bool StlReader::ReadBinary() {
 }
 
 bool StlReader::Read() {
+  Status.Reset();
   bool ascii = false;
-  if (!IsAscii(ascii)) return false;
+  if (!IsAscii(ascii)) return Status.Fail(ReadFailure::OpenFailed);
   try {
-    bool ok = false;
-    if (ascii) {
-      ok = ReadAscii();
-      // A text file with no vertex line is not binary data either, unless the
-      // binary layout accounts for its size.
-      if (!ok && FitsBinaryLayout()) ok = ReadBinary();
-    } else {
-      ok = ReadBinary();
-    }
-    return ok && Weld();
+    // Text first when it looks like text or starts with "solid"; binary only
+    // when its size agrees with the facet count in its header.
+    bool ok = (ascii || StartsWithSolid()) && ReadAscii();
+    if (!ok && FitsBinaryLayout()) ok = ReadBinary();
+    if (!ok) return Status.Fail(ReadFailure::NoStlFacets);
+    return Weld() || Status.Fail(ReadFailure::NoStlFacets);
   } catch (const std::bad_alloc&) {
     AsciiVertices.clear();
     BinaryVertices.clear();
     Points.clear();
     Triangles.clear();
-    return false;
+    return Status.Fail(ReadFailure::OutOfMemory);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ReadFailure.h"
 #include "util/TextLineReader.h"
 
 class CGeometry;
@@ -13,6 +14,7 @@ class CGeometry;
 class StlReader {
  public:
   TextLineReader LineReader;  // holds the file name
+  ReadStatus Status;          // why Read failed
 
   // Corners in file order, three per facet: floats from a binary file,
   // doubles from an ASCII one (only one of them is filled).
@@ -28,17 +30,20 @@ class StlReader {
   // False when the file can't be opened; otherwise `ascii` tells whether
   // more than two CR or LF bytes lie among its first 512.
   bool IsAscii(bool& ascii);
-  // True when at least one "vertex" line was read.
+  // True when at least one corner was read: the word "vertex" and three
+  // numbers, wherever the line breaks fall.
   bool ReadAscii();
+  // True when the first word of the file begins with "solid".
+  bool StartsWithSolid();
   // True when at least one facet was read. A file shorter than its facet
   // count says gives the whole facets it holds.
   bool ReadBinary();
-  // True when the file holds exactly its facet count in binary form (or
-  // more bytes); what an ASCII-looking file must meet to be read as binary.
+  // True when the file's size agrees with the facet count in its header,
+  // within a few facets; what a file must meet to be read as binary.
   bool FitsBinaryLayout();
-  // IsAscii, the reader of that form (a file that looks like ASCII but has
-  // no vertex line is read as binary only when it fits the binary layout),
-  // then Weld. The steps alone throw std::bad_alloc when memory runs out;
+  // The ASCII form when the file looks like text (IsAscii) or starts with
+  // "solid", else or when that finds no corner the binary form if it fits
+  // the layout, then Weld. The steps alone throw std::bad_alloc when memory runs out;
   // Read gives false.
   bool Read();
   // Welds the corners (tolerance a hundred-thousandth of each axis extent)

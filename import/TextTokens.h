@@ -27,18 +27,24 @@ inline const SeparatorSet& WhiteSpaceSet() {
   return set;
 }
 
-// Clears `tokens` and appends every maximal run of characters that are not
-// separators. Returns the token count.
-inline size_t SplitTokens(std::string_view text, const SeparatorSet& separators, std::vector<std::string_view>& tokens) {
-  tokens.clear();
+// Calls `take` with every maximal run of characters that are not separators.
+template <class Take>
+void ForEachToken(std::string_view text, const SeparatorSet& separators, Take take) {
   size_t i = 0;
   const size_t n = text.size();
   while (i < n) {
     while (i < n && separators.Contains(text[i])) ++i;
     const size_t start = i;
     while (i < n && !separators.Contains(text[i])) ++i;
-    if (i > start) tokens.push_back(text.substr(start, i - start));
+    if (i > start) take(text.substr(start, i - start));
   }
+}
+
+// Clears `tokens` and appends every maximal run of characters that are not
+// separators. Returns the token count.
+inline size_t SplitTokens(std::string_view text, const SeparatorSet& separators, std::vector<std::string_view>& tokens) {
+  tokens.clear();
+  ForEachToken(text, separators, [&](std::string_view t) { tokens.push_back(t); });
   return tokens.size();
 }
 

@@ -2,9 +2,9 @@
 
 #include <climits>
 
-#include "LargeVector.h"
 #include "TextTokens.h"
 #include "platform/NumberText.h"
+#include "util/LargeVector.h"
 
 namespace {
 

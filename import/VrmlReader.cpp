@@ -192,14 +192,11 @@ bool ConvertShape(const std::string& folder, const VrmlDefinitionScope& scope, c
   for (int k = 0; k < 3; ++k) mesh->Color[k] = a.DiffuseColor[k];
   ModelData& m = mesh->Model;
   std::vector<ElementRecord> elements;
-  double box[6];
-  mirvex::PointBox(w.Points, box);
   if (!mirvex::StorePoints(m, std::move(w.Points)) || !VrmlFacesToElements(w.Faces, elements) ||
       !mirvex::StoreElements(m, std::move(elements))) {
     ctx.reason = "out of memory";
     return false;
   }
-  std::copy(box, box + 6, m.Points.BoundingBox);
   const int32_t normals = static_cast<int32_t>(w.Normals.size() / 3);
   if (normals > 0) {
     if (!m.PointNormals.Allocate(normals)) {

@@ -1,170 +1,378 @@
 #include "VtpReader.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <exception>
+#include <new>
 
-#include <boost/property_tree/ptree.hpp>
-#include <boost/property_tree/xml_parser.hpp>
-
+#include "util/LargeVector.h"
 #include "MeshStore.h"
 #include "TextTokens.h"
+#include "XmlPullReader.h"
 #include "cad/CGeometry.h"
 #include "platform/NumberText.h"
-
-namespace pt = boost::property_tree;
+#include "util/TextLineReader.h"
 
 namespace {
 
-const char* const kPiece = "VTKFile.PolyData.Piece";
-
-bool HasRequiredAttributes(const pt::ptree& child) {
-  return child.get_child_optional("<xmlattr>.Name") && child.get_child_optional("<xmlattr>.RangeMin") &&
-         child.get_child_optional("<xmlattr>.RangeMax");
+const mirvex::SeparatorSet& VtpSeparators() {
+  static const mirvex::SeparatorSet set(" ,\";\t\r\n");
+  return set;
 }
 
-long long CellCount(const pt::ptree& tree, const std::string& section) {
-  return tree.get<long long>(std::string(kPiece) + ".<xmlattr>.NumberOf" + section, 0);
+// Calls `take` with every token of `text`.
+template <class Take>
+void ForEachToken(std::string_view text, Take take) {
+  mirvex::ForEachToken(text, VtpSeparators(), take);
+}
+
+enum class Block { None, Points, PointData, CellData, Verts, Lines, Polys, Strips };
+
+Block BlockOf(std::string_view name) {
+  if (name == "Points") return Block::Points;
+  if (name == "PointData") return Block::PointData;
+  if (name == "CellData") return Block::CellData;
+  if (name == "Verts") return Block::Verts;
+  if (name == "Lines") return Block::Lines;
+  if (name == "Polys") return Block::Polys;
+  if (name == "Strips") return Block::Strips;
+  return Block::None;
+}
+
+// One cell section: its declared count and its two arrays.
+struct CellSection {
+  long long Declared = 0;
+  std::vector<int64_t> Connectivity, Offsets;
+  bool HasConnectivity = false, HasOffsets = false;
+  bool Broken = false;  // a required array without a token
+};
+
+struct ScalarArray {
+  std::string Name;
+  std::vector<double> Values;
+};
+
+// What the first piece holds, gathered while the document streams past.
+struct PieceContent {
+  bool Seen = false;
+  bool HasPointCount = false;
+  long long PointCount = 0;
+  bool BadCount = false;
+  bool HavePoints = false;
+  std::vector<double> Points;
+  CellSection Sections[4];  // Verts, Lines, Polys, Strips (cell data order)
+  std::vector<ScalarArray> Arrays[2];  // PointData, CellData
+  bool ArraysBroken[2] = {false, false};
+  bool NotAscii = false;
+};
+
+bool ParseCount(const std::string& text, long long& value) {
+  const char* stop = nullptr;
+  value = mirvex::ParseIntC(text.data(), text.data() + text.size(), &stop);
+  return stop != text.data() && stop == text.data() + text.size();
+}
+
+// The elements of one section, with the piece-wide cell index of each.
+bool BuildCells(int section, const CellSection& s, int64_t firstCell, int64_t points,
+                std::vector<ElementRecord>& elements, std::vector<int64_t>& cellOf) {
+  size_t position = 0;
+  for (size_t c = 0; c < s.Offsets.size(); ++c) {
+    const int64_t end = s.Offsets[c];
+    if (end < static_cast<int64_t>(position) || end > static_cast<int64_t>(s.Connectivity.size())) return false;
+    const size_t n = static_cast<size_t>(end) - position;
+    const int64_t* ids = s.Connectivity.data() + position;
+    position = static_cast<size_t>(end);
+    bool inside = n > 0;
+    for (size_t k = 0; k < n; ++k) inside = inside && ids[k] >= 0 && ids[k] < points;
+    if (!inside) continue;  // a cell on a point that doesn't exist is left out
+    const int64_t cell = firstCell + static_cast<int64_t>(c);
+    auto add = [&](int32_t type, int count, const int64_t* nodes) {
+      ElementRecord e;
+      e.Type = type;
+      for (int k = 0; k < count; ++k) e.Node[k] = static_cast<int32_t>(nodes[k]);
+      mirvex::GrowLarge(elements);
+      elements.push_back(e);
+      mirvex::GrowLarge(cellOf);
+      cellOf.push_back(cell);
+    };
+    if (section == 0) {
+      for (size_t k = 0; k < n; ++k) add(0, 1, ids + k);  // every point of a Verts cell
+    } else if (section == 1) {
+      for (size_t k = 0; k + 1 < n; ++k) add(10, 2, ids + k);  // the segments of a polyline
+    } else if (n <= 3) {
+      static const int32_t kTypes[4] = {0, 0, 10, 20};
+      add(kTypes[n], static_cast<int>(n), ids);  // larger polygons are left out
+    }
+  }
+  return true;
+}
+
+class VtpStream {
+ public:
+  VtpStream(std::string_view text, ReadStatus& status) : xml_(text), status_(status) {}
+
+  bool Run(PieceContent& piece) {
+    std::vector<std::string_view> path;
+    while (true) {
+      switch (xml_.Next()) {
+        case XmlPullReader::Event::Error:
+          return status_.Fail(ReadFailure::XmlSyntax, xml_.ErrorText());
+        case XmlPullReader::Event::End:
+          return true;
+        case XmlPullReader::Event::StartTag:
+          path.push_back(xml_.Name());
+          Start(path, piece);
+          break;
+        case XmlPullReader::Event::EndTag:
+          End(path, piece);
+          path.pop_back();
+          break;
+        case XmlPullReader::Event::Text:
+          if (target_ != Target::None) Take(xml_.Text(), piece);
+          break;
+      }
+    }
+  }
+
+ private:
+  enum class Target { None, Points, Connectivity, Offsets, Scalars, Skip };
+
+  void Start(const std::vector<std::string_view>& path, PieceContent& piece) {
+    const size_t depth = path.size();
+    std::string value;
+    if (depth == 1 && xml_.Name() == "VTKFile") inFile_ = true;
+    if (xml_.Name() == "AppendedData") piece.NotAscii = true;
+    if (!inFile_ || depth < 3 || path[1] != "PolyData") return;
+    if (depth == 3 && xml_.Name() == "Piece") {
+      inPiece_ = !piece.Seen;  // only the first piece is read
+      piece.Seen = true;
+      if (!inPiece_) return;
+      if (xml_.Attribute("NumberOfPoints", value)) {
+        piece.HasPointCount = true;
+        piece.BadCount = piece.BadCount || !ParseCount(value, piece.PointCount);
+      }
+      static const char* const kCounts[4] = {"NumberOfVerts", "NumberOfLines", "NumberOfPolys", "NumberOfStrips"};
+      for (int s = 0; s < 4; ++s)
+        if (xml_.Attribute(kCounts[s], value))
+          piece.BadCount = piece.BadCount || !ParseCount(value, piece.Sections[s].Declared);
+      return;
+    }
+    if (!inPiece_ || depth != 5 || xml_.Name() != "DataArray") return;
+    block_ = BlockOf(path[3]);
+    if (xml_.Attribute("format", value) && value != "ascii") piece.NotAscii = true;
+    target_ = Target::Skip;
+    std::string name;
+    const bool named = xml_.Attribute("Name", name);
+    const bool ranged = xml_.Attribute("RangeMin", value) && xml_.Attribute("RangeMax", value);
+    tokens_ = 0;
+    switch (block_) {
+      case Block::Points:
+        if (!piece.HavePoints) {
+          piece.HavePoints = true;  // the first array of Points
+          target_ = Target::Points;
+        }
+        break;
+      case Block::Verts:
+      case Block::Lines:
+      case Block::Polys:
+      case Block::Strips: {
+        if (!named || !ranged) break;
+        CellSection& s = Section(piece);
+        if (name == "connectivity") {
+          s.Connectivity.clear();
+          s.HasConnectivity = true;
+          target_ = Target::Connectivity;
+        } else if (name == "offsets") {
+          s.Offsets.clear();
+          s.HasOffsets = true;
+          target_ = Target::Offsets;
+        }
+        break;
+      }
+      case Block::PointData:
+      case Block::CellData: {
+        if (!named || !ranged) break;
+        long long components = 1;
+        if (xml_.Attribute("NumberOfComponents", value) && (!ParseCount(value, components) || components != 1)) break;
+        auto& arrays = piece.Arrays[block_ == Block::CellData ? 1 : 0];
+        arrays.push_back(ScalarArray{name, {}});
+        target_ = Target::Scalars;
+        break;
+      }
+      default:
+        break;
+    }
+  }
+
+  void End(const std::vector<std::string_view>& path, PieceContent& piece) {
+    const size_t depth = path.size();
+    if (inPiece_ && depth == 5 && target_ != Target::None) {
+      // A required array without a token spoils its section.
+      if (tokens_ == 0 && target_ != Target::Skip && target_ != Target::Points) {
+        if (target_ == Target::Scalars)
+          piece.ArraysBroken[block_ == Block::CellData ? 1 : 0] = true;
+        else
+          Section(piece).Broken = true;
+      }
+      target_ = Target::None;
+    }
+    if (depth == 3 && path[2] == "Piece") inPiece_ = false;
+  }
+
+  void Take(std::string_view text, PieceContent& piece) {
+    switch (target_) {
+      case Target::Points:
+        ForEachToken(text, [&](std::string_view t) {
+          ++tokens_;
+          mirvex::GrowLarge(piece.Points);
+          piece.Points.push_back(mirvex::ParseDoubleC(t));
+        });
+        break;
+      case Target::Connectivity:
+      case Target::Offsets: {
+        CellSection& s = Section(piece);
+        std::vector<int64_t>& out = target_ == Target::Connectivity ? s.Connectivity : s.Offsets;
+        ForEachToken(text, [&](std::string_view t) {
+          ++tokens_;
+          mirvex::GrowLarge(out);
+          out.push_back(mirvex::ParseIntC(t));
+        });
+        break;
+      }
+      case Target::Scalars: {
+        std::vector<double>& out = piece.Arrays[block_ == Block::CellData ? 1 : 0].back().Values;
+        ForEachToken(text, [&](std::string_view t) {
+          ++tokens_;
+          mirvex::GrowLarge(out);
+          out.push_back(mirvex::ParseDoubleC(t));
+        });
+        break;
+      }
+      default:
+        ForEachToken(text, [&](std::string_view) { ++tokens_; });
+        break;
+    }
+  }
+
+  CellSection& Section(PieceContent& piece) {
+    const int index = block_ == Block::Verts ? 0 : block_ == Block::Lines ? 1 : block_ == Block::Polys ? 2 : 3;
+    return piece.Sections[index];
+  }
+
+  XmlPullReader xml_;
+  ReadStatus& status_;
+  bool inFile_ = false;
+  bool inPiece_ = false;
+  Block block_ = Block::None;
+  Target target_ = Target::None;
+  size_t tokens_ = 0;
+};
+
+bool Assemble(PieceContent& piece, CGeometry& mesh, ReadStatus& status) {
+  if (!piece.Seen) return status.Fail(ReadFailure::NoVtkPiece);
+  if (piece.BadCount || piece.PointCount < 0) return status.Fail(ReadFailure::VtkCounts, "a count of the piece");
+  // Points: the values read, three per point, as many as the piece says.
+  std::vector<double> xyz;
+  if (piece.HasPointCount && piece.PointCount > 0) {
+    if (!piece.HavePoints || static_cast<long long>(piece.Points.size() / 3) != piece.PointCount)
+      return status.Fail(ReadFailure::VtkCounts, "points");
+    xyz = std::move(piece.Points);
+    xyz.resize(static_cast<size_t>(piece.PointCount) * 3);
+  }
+  const int64_t points = static_cast<int64_t>(xyz.size() / 3);
+
+  // Cells of every section (Strips are not read), cell data laid out over
+  // Verts, Lines, Polys and Strips in that order.
+  static const char* const kNames[4] = {"Verts", "Lines", "Polys", "Strips"};
+  std::vector<ElementRecord> elements;
+  std::vector<int64_t> cellOf;
+  int64_t firstCell = 0, totalCells = 0;
+  bool consistent = true;
+  for (int s = 0; s < 4; ++s) totalCells += std::max(0LL, piece.Sections[s].Declared);
+  for (int s = 0; s < 4; ++s) {
+    const CellSection& section = piece.Sections[s];
+    if (s < 3 && section.Declared > 0) {
+      if (section.Broken || section.Connectivity.empty() || section.Offsets.empty() ||
+          !BuildCells(s, section, firstCell, points, elements, cellOf))
+        return status.Fail(ReadFailure::VtkCounts, kNames[s]);
+      consistent = consistent && section.Declared == static_cast<long long>(section.Offsets.size());
+    }
+    firstCell += std::max(0LL, section.Declared);
+  }
+
+  // Scalar arrays: those of the points when one fits, else those of the cells.
+  std::vector<DataArray> arrays;
+  if (!piece.ArraysBroken[0]) {
+    for (ScalarArray& a : piece.Arrays[0]) {
+      if (static_cast<int64_t>(a.Values.size()) != points) continue;
+      DataArray array;
+      array.ValueCount = static_cast<int32_t>(a.Values.size());
+      array.Kind = 0;
+      array.Components = 1;
+      array.Values = std::move(a.Values);
+      array.Name = a.Name;
+      arrays.push_back(std::move(array));
+    }
+  }
+  if (arrays.empty() && !piece.ArraysBroken[1] && consistent) {
+    for (const ScalarArray& a : piece.Arrays[1]) {
+      if (static_cast<int64_t>(a.Values.size()) != totalCells) continue;
+      DataArray array;
+      array.Values.resize(cellOf.size());
+      for (size_t e = 0; e < cellOf.size(); ++e) array.Values[e] = a.Values[static_cast<size_t>(cellOf[e])];
+      array.ValueCount = static_cast<int32_t>(array.Values.size());
+      array.Kind = 5;
+      array.Components = 1;
+      array.Name = a.Name;
+      arrays.push_back(std::move(array));
+    }
+  }
+
+  if (points == 0 || elements.empty()) return status.Fail(ReadFailure::NoVtkPiece);
+  if (!mirvex::StorePoints(mesh.Model, std::move(xyz))) return status.Fail(ReadFailure::NoVtkPiece);
+  if (!mirvex::StoreElements(mesh.Model, std::move(elements))) return status.Fail(ReadFailure::OutOfMemory);
+  mesh.Model.ClearDataArrays();
+  mesh.Model.DataArrays.Items = std::move(arrays);
+  return true;
 }
 
 }  // namespace
 
 bool SplitVtpTokens(std::string_view text, std::vector<std::string_view>& tokens) {
-  static const mirvex::SeparatorSet separators(" ,\";\t\r\n");
-  return mirvex::SplitTokens(text, separators, tokens) > 0;
+  return mirvex::SplitTokens(text, VtpSeparators(), tokens) > 0;
 }
 
-bool ReadVtpPoints(long long count, const pt::ptree& tree, CGeometry& mesh) {
-  if (count == 0) return true;
-  if (count < 0) return false;
-  auto node = tree.get_child_optional(std::string(kPiece) + ".Points.DataArray");
-  if (!node) return false;
-  const std::string& text = node->data();
-  std::vector<std::string_view> tokens;
-  if (!SplitVtpTokens(text, tokens)) return false;
-  if (static_cast<long long>(tokens.size() / 3) != count) return false;
-  std::vector<double> xyz(static_cast<size_t>(count) * 3);
-  for (size_t i = 0; i < xyz.size(); ++i) xyz[i] = mirvex::ParseDoubleC(tokens[i]);
-  double box[6];
-  mirvex::PointBox(xyz, box);
-  if (!mirvex::StorePoints(mesh.Model, std::move(xyz))) return false;
-  std::copy(box, box + 6, mesh.Model.Points.BoundingBox);
-  return true;
-}
-
-bool ReadVtpCells(const std::string& section, const pt::ptree& tree, CGeometry& mesh, VtpCellSelection* selection) {
+bool ReadVtpFile(const std::string& path, CGeometry& mesh, ReadStatus* status) {
+  ReadStatus local;
+  ReadStatus& result = status ? *status : local;
   try {
-    const long long declared = CellCount(tree, section);
-    if (declared <= 0) return false;
-    auto node = tree.get_child_optional(std::string(kPiece) + "." + section);
-    if (!node) return false;
-    std::vector<std::string_view> connectivity, offsets, tokens;
-    for (const auto& child : *node) {
-      if (!HasRequiredAttributes(child.second)) continue;
-      const std::string name = child.second.get<std::string>("<xmlattr>.Name");
-      if (name != "connectivity" && name != "offsets") continue;
-      if (!SplitVtpTokens(child.second.data(), tokens)) return false;
-      (name == "connectivity" ? connectivity : offsets) = tokens;
-    }
-    if (connectivity.empty() || offsets.empty()) return false;
-
-    const long long points = mesh.Model.PointCount();
-    std::vector<ElementRecord> elements;
-    std::vector<uint8_t> kept(offsets.size(), 0);
-    size_t position = 0;
-    for (size_t c = 0; c < offsets.size(); ++c) {
-      const long long end = mirvex::ParseIntC(offsets[c]);
-      if (end < static_cast<long long>(position) || end > static_cast<long long>(connectivity.size())) return false;
-      const size_t n = static_cast<size_t>(end) - position;
-      ElementRecord e;
-      bool ok = n >= 1 && n <= 3;  // empty cells and polygons are left out
-      for (size_t k = 0; ok && k < n; ++k) {
-        const long long index = mirvex::ParseIntC(connectivity[position + k]);
-        if (index < 0 || index >= points) ok = false;
-        else e.Node[k] = static_cast<int32_t>(index);
+    TextLineReader reader;
+    reader.FileName = path;
+    if (!reader.Open()) return result.Fail(ReadFailure::OpenFailed);
+    reader.Rewind();
+    std::string streamed;  // only when the file couldn't be had in memory
+    std::string_view text;
+    if (reader.MemoryMode && reader.Buffer) {
+      text = std::string_view(reader.Buffer + reader.Position, static_cast<size_t>(reader.Size - reader.Position));
+    } else {
+      while (reader.ReadLine()) {
+        streamed += reader.CurrentLine;
+        streamed += '\n';
       }
-      position = static_cast<size_t>(end);
-      if (!ok) continue;
-      e.Type = n == 1 ? 0 : n == 2 ? 10 : 20;
-      elements.push_back(e);
-      kept[c] = 1;
+      text = streamed;
     }
-    if (!mirvex::StoreElements(mesh.Model, std::move(elements))) return false;
-    if (selection) {
-      static const char* const order[] = {"Verts", "Lines", "Polys", "Strips"};
-      selection->TotalCells = 0;
-      selection->First = 0;
-      for (const char* s : order) {
-        if (section == s) selection->First = selection->TotalCells;
-        selection->TotalCells += std::max(0LL, CellCount(tree, s));
-      }
-      selection->Consistent = declared == static_cast<long long>(offsets.size());
-      selection->Kept = std::move(kept);
-    }
-    return true;
-  } catch (const std::exception&) {
-    return false;
-  }
-}
-
-bool ReadVtpDataArrays(const std::string& section, const pt::ptree& tree, CGeometry& mesh,
-                       const VtpCellSelection* selection) {
-  try {
-    auto node = tree.get_child_optional(std::string(kPiece) + "." + section);
-    if (!node) return false;
-    const bool cellData = section == "CellData";
-    std::vector<DataArray> arrays;
-    std::vector<std::string_view> tokens;
-    for (const auto& child : *node) {
-      const pt::ptree& a = child.second;
-      if (!HasRequiredAttributes(a)) continue;
-      if (a.get<int>("<xmlattr>.NumberOfComponents", 1) != 1) continue;
-      if (!SplitVtpTokens(a.data(), tokens)) return false;
-      std::vector<double> values;
-      if (cellData) {
-        // Values over all cells of the piece; those of the cells kept.
-        if (!selection || !selection->Consistent || static_cast<int64_t>(tokens.size()) != selection->TotalCells ||
-            selection->First + static_cast<int64_t>(selection->Kept.size()) > selection->TotalCells)
-          continue;
-        for (size_t c = 0; c < selection->Kept.size(); ++c) {
-          if (selection->Kept[c]) values.push_back(mirvex::ParseDoubleC(tokens[static_cast<size_t>(selection->First) + c]));
-        }
-      } else {
-        if (static_cast<int64_t>(tokens.size()) != mesh.Model.PointCount()) continue;
-        values.resize(tokens.size());
-        for (size_t i = 0; i < tokens.size(); ++i) values[i] = mirvex::ParseDoubleC(tokens[i]);
-      }
-      DataArray array;
-      array.ValueCount = static_cast<int32_t>(values.size());
-      array.Kind = cellData ? 5 : 0;
-      array.Components = 1;
-      array.Values = std::move(values);
-      array.Name = a.get<std::string>("<xmlattr>.Name");
-      arrays.push_back(std::move(array));
-    }
-    if (arrays.empty()) return false;
-    mesh.Model.ClearDataArrays();
-    mesh.Model.DataArrays.Items = std::move(arrays);
-    return true;
-  } catch (const std::exception&) {
-    return false;
-  }
-}
-
-bool ReadVtpFile(const std::string& path, CGeometry& mesh) {
-  try {
-    pt::ptree tree;
-    pt::read_xml(path, tree);
-    if (auto count = tree.get_optional<long long>(std::string(kPiece) + ".<xmlattr>.NumberOfPoints")) {
-      if (!ReadVtpPoints(*count, tree, mesh)) return false;
-    }
-    VtpCellSelection selection;
-    if (!ReadVtpCells("Verts", tree, mesh, &selection) && !ReadVtpCells("Lines", tree, mesh, &selection) &&
-        !ReadVtpCells("Polys", tree, mesh, &selection))
+    PieceContent piece;
+    VtpStream stream(text, result);
+    const bool parsed = stream.Run(piece);
+    // Binary and appended arrays hold no values in their text.
+    if (piece.NotAscii) {
+      result = ReadStatus{ReadFailure::VtkNotAscii, std::string()};
       return false;
-    if (!ReadVtpDataArrays("PointData", tree, mesh) && !ReadVtpDataArrays("CellData", tree, mesh, &selection))
-      mesh.Model.ClearDataArrays();
-    return mesh.Model.PointCount() != 0 && mesh.Model.ElementCount() != 0;
+    }
+    return parsed && Assemble(piece, mesh, result);
+  } catch (const std::bad_alloc&) {
+    return result.Fail(ReadFailure::OutOfMemory);
   } catch (const std::exception&) {
-    return false;
+    return result.Fail(ReadFailure::NoVtkPiece);
   }
 }

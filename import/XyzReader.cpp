@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <new>
 
-#include "LargeVector.h"
+#include "util/LargeVector.h"
 #include "MeshStore.h"
 #include "TextTokens.h"
 #include "cad/CGeometry.h"
@@ -29,9 +29,10 @@ bool ParseXyzLine(std::string_view line, double point[3]) {
 
 bool XyzReader::Read() {
   Points.clear();
+  Status.Reset();
   TextLineReader reader;
   reader.FileName = FilePath;
-  if (!reader.Open()) return false;
+  if (!reader.Open()) return Status.Fail(ReadFailure::OpenFailed);
   try {
     mirvex::ReserveLarge(Points, mirvex::LineCountBound(reader.Buffer, reader.Size) * 3);
     double p[3];
@@ -42,17 +43,13 @@ bool XyzReader::Read() {
     }
   } catch (const std::bad_alloc&) {
     Points.clear();
-    return false;
+    return Status.Fail(ReadFailure::OutOfMemory);
   }
   return true;
 }
 
 bool XyzReader::StoreToMesh(CGeometry& mesh) {
   ModelData& model = mesh.Model;
-  if (Points.empty()) return false;
-  double box[6];
-  mirvex::PointBox(Points, box);
-  if (!mirvex::StorePoints(model, std::move(Points))) return false;
-  std::copy(box, box + 6, model.Points.BoundingBox);
+  if (!mirvex::StorePoints(model, std::move(Points))) return Status.Fail(ReadFailure::NoXyzPoints);
   return true;
 }

@@ -5,11 +5,14 @@
 #include <string_view>
 #include <vector>
 
+#include "ReadFailure.h"
+
 class CGeometry;
 
 class XyzReader {
  public:
   std::string FilePath;
+  ReadStatus Status;  // why Read or StoreToMesh failed
   std::vector<double> Points;  // x, y, z per point, in file order
 
   // Reads the file into Points. True when it could be opened and read to its

@@ -74,6 +74,11 @@ double ParseDoubleC(const char* begin, const char* end, const char** stop) {
     negative = (*p == '-');
     ++p;
   }
+  // One sign only: from_chars would read a second '-' as its own.
+  if (p < end && (*p == '+' || *p == '-')) {
+    if (stop) *stop = begin;
+    return 0.0;
+  }
   // from_chars takes no sign of its own and no hex prefix; those go to strtod.
   if (p + 1 < end && p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) return StrtodFallback(begin, end, stop);
   double value = 0.0;

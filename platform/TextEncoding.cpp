@@ -36,6 +36,8 @@ size_t Utf8SequenceLength(std::string_view s, size_t i) {
   return n;
 }
 
+}  // namespace
+
 void AppendUtf8(std::string& out, unsigned cp) {
   if (cp < 0x80) {
     out += static_cast<char>(cp);
@@ -53,8 +55,6 @@ void AppendUtf8(std::string& out, unsigned cp) {
     out += static_cast<char>(0x80 | (cp & 0x3F));
   }
 }
-
-}  // namespace
 
 bool IsValidUtf8(std::string_view text) {
   for (size_t i = 0; i < text.size();) {

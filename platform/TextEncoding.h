@@ -23,6 +23,8 @@ size_t Utf8PrefixLength(std::string_view text, size_t maxBytes);
 // The first `maxChars` characters of UTF-8 `text`.
 std::string Utf8Truncate(std::string_view text, size_t maxChars);
 
+// Appends code point `cp` (at most U+10FFFF) as UTF-8.
+void AppendUtf8(std::string& out, unsigned cp);
 // Decodes the character at byte `i` of UTF-8 `text` into `codePoint` and
 // returns its length in bytes; an invalid byte gives U+FFFD and length 1.
 // `i` must be inside the text.

@@ -1,5 +1,7 @@
 #include "MergeCoincidentVertices.h"
 
+#include "BoundingBox.h"
+
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -163,33 +165,23 @@ void SortInOrder(R* a, std::size_t n, const int32_t* weight, const MergeToleranc
   while (stack.size() >= 2) mergeTop();
 }
 
-// Bounding box (NaN coordinates left out; an axis without a number is 0..0)
-// and the tolerances from it.
+// Bounding box (non-finite coordinates left out; an axis without a finite
+// value is 0..0) and the tolerances from it.
 template <class At>
 MergeTolerance Tolerances(std::size_t n, At at, double* box) {
   MergeTolerance tol;
-  double lo[3], hi[3];
-  for (int axis = 0; axis < 3; ++axis) {
-    lo[axis] = std::numeric_limits<double>::infinity();
-    hi[axis] = -std::numeric_limits<double>::infinity();
-  }
+  mirvex::FiniteBox finite;
   for (std::size_t i = 0; i < n; ++i) {
     const auto r = at(i);
-    const double v[3] = {static_cast<double>(r.X), static_cast<double>(r.Y), static_cast<double>(r.Z)};
-    for (int axis = 0; axis < 3; ++axis) {
-      if (v[axis] < lo[axis]) lo[axis] = v[axis];
-      if (v[axis] > hi[axis]) hi[axis] = v[axis];
-    }
+    finite.Add(static_cast<double>(r.X), static_cast<double>(r.Y), static_cast<double>(r.Z));
   }
+  double b[6];
+  finite.Store(b);
   for (int axis = 0; axis < 3; ++axis) {
-    if (lo[axis] > hi[axis]) lo[axis] = hi[axis] = 0.0;
-    const double extent = hi[axis] - lo[axis];
+    const double extent = b[2 * axis + 1] - b[2 * axis];
     tol.Axis[axis] = extent < DBL_MIN ? DBL_MIN : extent / 100000.0;
-    if (box) {
-      box[2 * axis] = lo[axis];
-      box[2 * axis + 1] = hi[axis];
-    }
   }
+  if (box) std::copy(b, b + 6, box);
   return tol;
 }
 

@@ -124,7 +124,8 @@ bool TextLineReader::ReadLine() {
   return MemoryMode ? ReadLineFromBuffer() : ReadLineFromStream();
 }
 
-bool TextLineReader::ReadLineFromBuffer() {
+bool TextLineReader::NextLineView(std::string_view& line) {
+  if (!MemoryMode || (Bounded && Position >= BoundEnd)) return false;
   if (!Buffer || Position >= Size || Position < 0) return false;
   const char* base = Buffer;
   const char* begin = base + Position;
@@ -136,9 +137,16 @@ bool TextLineReader::ReadLineFromBuffer() {
     if (*end == '\r' && next < Size && base[next] == '\n') ++next;
   }
   LineStart = Position;
-  CurrentLine.assign(begin, static_cast<size_t>(end - begin));
-  LineLength = static_cast<int64_t>(CurrentLine.size());
+  LineLength = end - begin;
   Position = next;
+  line = std::string_view(begin, static_cast<size_t>(end - begin));
+  return true;
+}
+
+bool TextLineReader::ReadLineFromBuffer() {
+  std::string_view line;
+  if (!NextLineView(line)) return false;
+  CurrentLine.assign(line.data(), line.size());
   return true;
 }
 

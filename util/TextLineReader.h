@@ -7,6 +7,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/LargeBuffer.h"
@@ -25,6 +26,10 @@ class TextLineReader {
   void Rewind();
   // Reads the next line into CurrentLine; false at the end of the data or bound.
   bool ReadLine();
+  // In memory mode: the next line as a view into the buffer, with the
+  // positions ReadLine keeps but CurrentLine left as it is (no copy). False
+  // at the end of the data or bound, and always in stream mode.
+  bool NextLineView(std::string_view& line);
   // ReadLine, then moves the line into `out`; `out` is unchanged at the end.
   bool GetNextLine(std::string& out);
   // Characters [from, to) of the current line, clamped to the line.

@@ -53,8 +53,21 @@ void PrintDataSet(const std::string& path, const CShapeData& data, bool ok, cons
     if (!entity) continue;
     for (DataArray& array : entity->Model.DataArrays.Items) {
       array.UpdateRange();
+      double lo = array.ValueMin, hi = array.ValueMax;
+      if (array.Kind == 6 && array.Components >= 3 && array.ValueCount > 0 &&
+          array.Values.size() >= static_cast<size_t>(array.ValueCount) * static_cast<size_t>(array.Components)) {
+        // A colour array has no value of its own: the range of its red,
+        // green and blue components.
+        for (int row = 0; row < array.ValueCount; ++row)
+          for (int c = 0; c < 3; ++c) {
+            const double v = array.Values[static_cast<size_t>(row) * static_cast<size_t>(array.Components) +
+                                          static_cast<size_t>(c)];
+            lo = row == 0 && c == 0 ? v : std::min(lo, v);
+            hi = row == 0 && c == 0 ? v : std::max(hi, v);
+          }
+      }
       PrintLine("array", (array.Name.empty() ? std::string("Data") : array.Name) + " " +
-                             std::to_string(array.ValueCount) + " " + G9(array.ValueMin) + " " + G9(array.ValueMax));
+                             std::to_string(array.ValueCount) + " " + G9(lo) + " " + G9(hi));
     }
   }
   for (const std::string& message : messages) PrintLine("message", message);

@@ -185,11 +185,17 @@ TEST(SurfaceTessellator, SquareWithCircularHoleHasItsArea) {
 TEST(SurfaceTessellator, LoopEdgeCases) {
   const NurbsSurfaceData s = Patch(10, 10);
   const Face whole = Tessellate(s, {});
-  // A hole of three samples removes nothing; an outer loop of three removes everything.
+  // A hole of two samples bounds nothing and removes nothing; one of three
+  // removes its triangle (base 6, height 6 on the 10 x 10 patch); an outer
+  // loop of two removes everything.
   const std::vector<std::pair<double, double>> tri = {{0.2, 0.2}, {0.8, 0.2}, {0.5, 0.8}};
-  Face hole = Tessellate(s, {PolygonLoop(s, 2, {{0.2, 0.2}, {0.8, 0.2}})});
+  EXPECT_NEAR(MeshArea(whole), 100.0, 1e-9);
+  Face flat = Tessellate(s, {PolygonLoop(s, 2, {{0.2, 0.2}, {0.8, 0.2}})});
+  ASSERT_TRUE(flat.ok);
+  EXPECT_NEAR(MeshArea(flat), 100.0, 1e-9);
+  Face hole = Tessellate(s, {PolygonLoop(s, 2, tri)});
   ASSERT_TRUE(hole.ok);
-  EXPECT_GT(hole.triangles.size(), 0u);
+  EXPECT_NEAR(MeshArea(hole), 100.0 - 18.0, 1e-9);
   Face outer = Tessellate(s, {PolygonLoop(s, 1, {{0.2, 0.2}, {0.8, 0.2}})});
   ASSERT_TRUE(outer.ok);
   EXPECT_TRUE(outer.triangles.empty());

@@ -42,9 +42,24 @@ TEST(MirvexProbe, ReportsEachFileInOrder) {
   EXPECT_EQ(r.output,
             "file: " + stl +
                 "\nstatus: failed\ndata_kind: 1\nformat_type: 1\npoints: 0\nbbox: 0 0 0 0 0 0\n"
+                "message: Can't read part.STL: no facet was found (ASCII \"facet\" and \"vertex\" lines, or binary "
+                "facets as many as the header says).\n"
                 "file: " +
                 table +
                 "\nstatus: ok\ndata_kind: 2\nformat_type: 102\npoints: 1\nbbox: 1 2 3 1 2 3\n");
+}
+
+// Colour arrays are reported with the range of their red, green and blue
+// components.
+TEST(MirvexProbe, ColourArraysWithTheirRange) {
+  TempDir dir;
+  std::string table = dir.File("colours.csv");
+  WriteBytes(table, "FormatType,52\nh\nh\n0,0,0,0.2,0.3,0.4,1\n1,1,1,0.5,0.6,0.25,1\n");
+  ProbeResult r = RunProbe("--language English '" + table + "' '" + DataPath("las/v12_f2.las") + "'");
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_NE(r.output.find("\narray: Data 2 0.2 0.6\n"), std::string::npos) << r.output;
+  // 16-bit colours of the LAS fixture: green from 0, red up to full.
+  EXPECT_NE(r.output.find("\narray: Data 5 0 1\n"), std::string::npos) << r.output;
 }
 
 TEST(MirvexProbe, UsageWithoutFiles) {

@@ -6,9 +6,11 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "TestSupport.h"
 
 using mirvex::test::DataPath;
+using mirvex::test::ReadBytes;
 using mirvex::test::TempDir;
 using mirvex::test::WriteBytes;
 
@@ -86,7 +89,9 @@ TEST(CCSVReader, FixtureTable) {
       {"ft201_numbered.csv", 201, 5, 3, 1, 1, 3, 0, {0, 1, 0, 1, 0, 0}},
       {"ft210_elements.csv", 210, 5, 4, 2, 1, 2, 0, {0, 1, 0, 1, 0, 0}},
       {"ft300_cad.csv", 300, 6, 0, 0, 0, 0, 0, {0, 0, 0, 0, 0, 0}},
-      {"numpy_savetxt_4col.txt", 103, 5, 20, 0, 1, 20, 0, {0, 0, 0, 0, 0, 0}},
+      // 31 of the 32 Delaunay triangles of these 20 points (6 on the hull):
+      // the triangulator drops the triangles that touch its super points.
+      {"numpy_savetxt_4col.txt", 103, 5, 20, 31, 1, 20, 0, {0, 0, 0, 0, 0, 0}},
       {"numpy_savetxt_ft3.csv", 3, 1, 9, 4, 1, 9, 0, {0, 2, 0, 2, 0, 4}},
       {"python_csv_ft5.csv", 5, 3, 4, 0, 3, 4, 0, {0, 3, 0, 0, 0, 0}},
       {"libreoffice_ft200.csv", 200, 5, 3, 1, 1, 0, 1, {0, 1, 0, 1, 0, 0}},
@@ -99,9 +104,7 @@ TEST(CCSVReader, FixtureTable) {
     EXPECT_EQ(r->FormatType, c.formatType);
     EXPECT_EQ(r->DataKind, c.dataKind);
     EXPECT_EQ(r->Points.size(), c.points);
-    if (c.elements) {
-      EXPECT_EQ(r->Elements.size(), c.elements);
-    }
+    EXPECT_EQ(r->Elements.size(), c.elements);
     if (c.valueRows) {
       EXPECT_EQ(r->ValueRows.Width, c.valueWidth);
     }
@@ -171,9 +174,18 @@ TEST(CCSVReader, FixtureContents) {
   EXPECT_EQ(r->NamedArrays[0].Name, "Heat,,");
   EXPECT_EQ(r->NamedArrays[0].Values, (std::vector<double>{1.5, 2.5, 3.5}));
 
+  // numpy's rows, parsed here on their own and ordered by y, then x, are the
+  // points read.
   r = ReadPath(DataPath("csv/numpy_savetxt_4col.txt"), ok);
-  EXPECT_GT(r->Elements.size(), 0u);
-  EXPECT_NEAR(r->Points[0][1], 0.0, 1.0);
+  ASSERT_TRUE(ok);
+  std::vector<CCSVReader::Point3> rows;
+  std::istringstream numbers(ReadBytes(DataPath("csv/numpy_savetxt_4col.txt")));
+  double x, y, z, v;
+  while (numbers >> x >> y >> z >> v) rows.push_back({x, y, z});
+  ASSERT_EQ(rows.size(), 20u);
+  std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a[1] != b[1] ? a[1] < b[1] : a[0] < b[0]; });
+  EXPECT_EQ(r->Points, rows);
+  for (const ElementRecord& e : r->Elements) EXPECT_EQ(e.Type, 20);
 }
 
 TEST(CCSVReader, HeaderRowDetection) {
@@ -190,7 +202,7 @@ TEST(CCSVReader, HeaderRowDetection) {
       {{"-", "2", "3"}, false},
       {{"1x5", "2", "3"}, true},
       {{"1D5", "2", "3"}, false},
-      {{"1", "", "3"}, true},
+      {{"1", "", "3"}, false},  // an empty field is a missing value
   };
   for (const auto& c : cases) EXPECT_EQ(CCSVReader::IsHeaderRow(c.fields), c.header) << c.fields[0];
 }
@@ -231,23 +243,139 @@ TEST(CCSVReader, FormatTypeRowAndNumbers) {
   EXPECT_EQ(r->ValueRows.Values.back(), 6.0);
 }
 
-TEST(CCSVReader, FailuresWithoutMessage) {
-  const char* texts[] = {
-      "",                         // empty file
-      "\n\n",                     // first row without two fields
-      "x,y,z\n1,2,3\n",           // header of letters: layout 0
-      "FormatType,77\nh\nh\n",    // unknown code
-      "FormatType,2\nonly one\n",  // missing header line
-      "FormatType,300\nh\nh\n",   // no CAD file row
-      "FormatType,32\nh\nh\n1,2,3\n",
-      "FormatType,112\nh\nh\n0,0,1\n0,0,0\n1,0,0\n",
+// Failures of the layouts that have no message of their own: the import
+// says why, naming the file and quoting its first row where that helps.
+TEST(CCSVReader, FailuresWithoutLayoutMessage) {
+  const std::string forms = "; a table without a FormatType row holds 3 or 4 numbers per row.";
+  const struct {
+    const char* text;
+    std::string message;
+  } cases[] = {
+      {"", "Can't read t.csv: no data row could be read (first row \"\")."},
+      {"\n\n", "Can't read t.csv: the rows hold too few numbers (first row \"\")" + forms},
+      // pandas to_csv and numpy.savetxt(header=...) start with column titles.
+      {"x,y,z\n1,2,3\n",
+       "Can't read t.csv: the first row \"x,y,z\" is neither a FormatType row nor a row of numbers" + forms},
+      {"# x y z\n1 2 3\n",
+       "Can't read t.csv: the first row \"# x y z\" is neither a FormatType row nor a row of numbers" + forms},
+      {"0,1\n2,3\n4,5\n", "Can't read t.csv: the rows hold too few numbers (first row \"0,1\")" + forms},
+      {"FormatType,77\nh\nh\n", "Can't read t.csv: FormatType 77 is not known."},
+      {"FormatType,2\nonly one\n",
+       "Can't read t.csv: no data of FormatType 2 could be read: its rows are missing, too short or don't fit the "
+       "layout."},
+      {"FormatType,300\nh\nh\n",
+       "Can't read t.csv: no data of FormatType 300 could be read: its rows are missing, too short or don't fit the "
+       "layout."},
+      {"FormatType,32\nh\nh\n1,2,3\n",
+       "Can't read t.csv: no data of FormatType 32 could be read: its rows are missing, too short or don't fit the "
+       "layout."},
+      {"FormatType,112\nh\nh\n0,0,1\n0,0,0\n1,0,0\n",
+       "Can't read t.csv: no data of FormatType 112 could be read: its rows are missing, too short or don't fit the "
+       "layout."},
+      // UTF-16 text (a spreadsheet's "Unicode text").
+      {"\xFF\xFE" "0\0,\0" "1\0,\0" "2\0\n\0", "Can't read t.csv: the text is UTF-16; save it as UTF-8 text."},
   };
-  for (const char* t : texts) {
+  TempDir dir;
+  const std::string path = dir.File("t.csv");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
     bool ok = true;
-    auto r = ReadText(t, ok);
-    EXPECT_FALSE(ok) << t;
-    EXPECT_TRUE(Messages(*r).empty()) << t;
+    auto r = ReadText(c.text, ok);
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(Messages(*r).empty());  // the reader's own list
+    const std::string bytes = c.text[0] == '\xFF' ? std::string(c.text, 14) : std::string(c.text);
+    WriteBytes(path, bytes);
+    CShapeData d;
+    d.LanguageName = "English";
+    std::vector<std::string> messages = {"earlier"};
+    EXPECT_FALSE(d.LoadFile(path, messages, true, false));
+    EXPECT_EQ(messages, std::vector<std::string>{c.message});
   }
+  // The same in Japanese.
+  WriteBytes(path, "x,y,z\n1,2,3\n");
+  CShapeData d;
+  std::vector<std::string> messages;
+  EXPECT_FALSE(d.LoadFile(path, messages, true, false));
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].rfind("t.csv を読めません: 1行目「x,y,z」", 0), 0u) << messages[0];
+}
+
+// pandas writes a missing value as an empty field: between two values it is
+// a missing value (NaN) and the row keeps its columns, whatever the
+// separator; padding at the row's end and runs of blanks are as before.
+TEST(CCSVReader, EmptyFieldsAreMissingValues) {
+  for (const char* file : {"pandas_ft5_missing.csv", "pandas_ft5_missing_semicolon.csv", "pandas_ft5_missing_tab.txt"}) {
+    SCOPED_TRACE(file);
+    for (bool memory : {true, false}) {
+      bool ok = false;
+      auto r = ReadPath(DataPath(std::string("csv/") + file), ok, "English", memory);
+      ASSERT_TRUE(ok);
+      EXPECT_EQ(r->FormatType, 5);
+      ASSERT_EQ(r->Points.size(), 4u);
+      EXPECT_EQ(r->Points[1], (CCSVReader::Point3{1.0, 0.0, 1.5}));
+      ASSERT_EQ(r->ValueRows.Count(), 4u);
+      const double* row = r->ValueRows.Row(1);
+      EXPECT_EQ(row[0], 0.0);
+      EXPECT_TRUE(std::isnan(row[1]));
+      EXPECT_EQ(row[2], 1.0);
+      EXPECT_EQ(r->ValueRows.Row(3)[2], 4.0);
+    }
+  }
+  const struct {
+    const char* text;
+    size_t points;
+    CCSVReader::Point3 second;
+  } cases[] = {
+      {"0,0,0\n1,,3\n0,1,1\n1,1,2\n", 4, {1, NAN, 3}},
+      {"0;0;0\n1; ;3\n0;1;1\n1;1;2\n", 4, {1, NAN, 3}},
+      // Rows padded by a spreadsheet.
+      {"FormatType,102,,,\nh,,,\n,,,\n0,0,0,,,\n1,0,1,,,\n0,1,1,,,\n", 3, {0, 0, 0}},
+      // Blank-separated rows collapse their runs of blanks.
+      {"0  0  0\n1    0   1\n0 1 1\n", 3, {0, 1, 1}},
+      // A missing value at the end of a row leaves too few columns.
+      {"0,0,0\n1,0,\n0,1,1\n1,1,2\n", 3, {0, 1, 1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    bool ok = false;
+    auto r = ReadText(c.text, ok);
+    ASSERT_TRUE(ok);
+    ASSERT_EQ(r->Points.size(), c.points);
+    // Points are sorted by y, then x: find the expected one.
+    bool found = false;
+    for (const auto& p : r->Points) {
+      bool same = true;
+      for (int a = 0; a < 3; ++a)
+        same = same && (std::isnan(c.second[a]) ? std::isnan(p[a]) : p[a] == c.second[a]);
+      found = found || same;
+    }
+    EXPECT_TRUE(found);
+  }
+  // pandas' own header row is no FormatType row: the message says so.
+  CShapeData d;
+  d.LanguageName = "English";
+  std::vector<std::string> messages;
+  EXPECT_FALSE(d.LoadFile(DataPath("csv/pandas_header.csv"), messages, true, false));
+  EXPECT_EQ(messages, std::vector<std::string>{"Can't read pandas_header.csv: the first row \"x,y,z,vx,vy,vz\" is "
+                                               "neither a FormatType row nor a row of numbers; a table without a "
+                                               "FormatType row holds 3 or 4 numbers per row."});
+}
+
+// Array headers of a block layout take room only as their values arrive:
+// thousands of empty arrays over many points reserve nothing.
+TEST(CCSVReader, EmptyArraysReserveNothing) {
+  std::string text = Header(200) + "<point>\n";
+  for (int i = 0; i < 20000; ++i) text += std::to_string(i) + ",0,0\n";
+  text += "<element>\n0,1,2\n";
+  for (int i = 0; i < 2000; ++i) text += "<data_array>\nName=a" + std::to_string(i) + "\n";
+  text += "<data_array>\nName=last\n1\n2\n3\n";
+  bool ok = true;
+  auto r = ReadText(text, ok);
+  EXPECT_FALSE(ok);  // arrays shorter than the points
+  ASSERT_EQ(r->NamedArrays.size(), 2001u);
+  size_t reserved = 0;
+  for (const NamedValueArray& a : r->NamedArrays) reserved += a.Values.capacity();
+  EXPECT_LE(reserved, 16u);
 }
 
 TEST(CCSVReader, OpenMessages) {
@@ -520,7 +648,7 @@ TEST(CCSVReader, FailedImportsReplaceMessages) {
   WriteBytes(path, "FormatType,99\nh\nh\n");
   messages = {"old"};
   EXPECT_FALSE(d.LoadFile(path, messages, true, false));
-  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(messages, (std::vector<std::string>{"Can't read bad.txt: FormatType 99 is not known."}));
   // A CAD file named in a table: never an empty success.
   messages.clear();
   EXPECT_FALSE(d.LoadFile(DataPath("csv/ft300_cad.csv"), messages, true, false));
@@ -570,6 +698,7 @@ TEST(CCSVReader, SplitFieldsMatchesPlainSplitter) {
     std::vector<std::string> out;
     std::string field;
     bool voided = false;
+    size_t hard = 0;  // commas, semicolons and TABs since the last field
     auto close = [&] {
       if (field.size() >= 512) voided = true;
       else if (!field.empty()) out.push_back(field);
@@ -578,8 +707,14 @@ TEST(CCSVReader, SplitFieldsMatchesPlainSplitter) {
     for (char c : line) {
       if (c == ' ' || c == ',' || c == '"' || c == ';' || c == '\t' || c == '\r' || c == '\n' || c == '\0') {
         close();
+        hard += c == ',' || c == ';' || c == '\t';
         if (c == '\r' || c == '\n') break;
       } else {
+        if (field.empty()) {
+          // Between two fields, every hard separator after the first is an empty field.
+          for (size_t k = 1; k < hard && !out.empty(); ++k) out.emplace_back();
+          hard = 0;
+        }
         field += c;
       }
     }

@@ -3,6 +3,8 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "cad/IgesReader.h"
 #include "platform/offscreen/OffscreenGlContext.h"
 #include "TestSupport.h"
@@ -127,7 +129,7 @@ TEST(CShapeData, DispatchByLowerCasedExtension) {
     std::vector<std::string> messages = {"earlier"};
     EXPECT_FALSE(d.LoadFile(path, messages, true, true)) << c.file;
     EXPECT_EQ(messages, (std::vector<std::string>{"earlier", c.message})) << c.file;
-    EXPECT_EQ(d.GetName(), c.file);
+    EXPECT_EQ(d.GetName(), "");  // a failed load leaves the data set as it was
     EXPECT_EQ(d.GetDataKind(), 1) << c.file;  // nothing was read
     EXPECT_EQ(d.FormatType, 1) << c.file;
   }
@@ -169,28 +171,87 @@ TEST(CShapeData, DispatchToPointAndMeshReaders) {
     EXPECT_EQ(d.Model.Entities.First()->Model.PointCount(), c.points) << c.file;
     EXPECT_EQ(d.Model.Entities.First()->Model.ElementCount(), c.elements) << c.file;
   }
-  // (Bytes without line breaks under ".stl" are binary facets.)
-  for (const char* file : {"b.xyz", "b.obj", "b.nas", "b.vtp", "b.las"}) {
-    const std::string path = dir.File(file);
+  // A file none of the readers can read, and a missing one: the message
+  // names the file and says why.
+  const struct {
+    const char* file;
+    const char* reason;
+  } bad[] = {
+      {"b.stl", "no facet was found (ASCII \"facet\" and \"vertex\" lines, or binary facets as many as the header says)"},
+      {"b.xyz", "no point was found (rows of x y z, or a name and x y z)"},
+      {"b.obj", "no vertex was found (lines \"v x y z\", v followed by a blank)"},
+      {"b.nas", "no GRID point with an element (CROD, CTRIA3, CQUAD4) was found"},
+      {"b.vtp", "the XML is not well formed (line 1: text outside the root element)"},
+      {"b.las", "the LAS header is not valid (no \"LASF\")"},
+  };
+  for (const auto& b : bad) {
+    const std::string path = dir.File(b.file);
     WriteBytes(path, std::string(300, '\x7f'));
     CShapeData d;
+    d.LanguageName = "English";
     std::vector<std::string> messages;
-    EXPECT_FALSE(d.LoadFile(path, messages, true, true)) << file;
-    EXPECT_TRUE(messages.empty()) << file;
-    EXPECT_FALSE(d.LoadFile(dir.File(std::string("missing") + file), messages, true, true)) << file;
+    EXPECT_FALSE(d.LoadFile(path, messages, true, true)) << b.file;
+    EXPECT_EQ(messages, std::vector<std::string>{"Can't read " + std::string(b.file) + ": " + b.reason + "."});
+    messages.clear();
+    const std::string missing = std::string("missing") + b.file;
+    EXPECT_FALSE(d.LoadFile(dir.File(missing), messages, true, true)) << b.file;
+    EXPECT_EQ(messages, std::vector<std::string>{"Can't read " + missing + ": the file can't be opened."});
+    d.LanguageName = "Japanese";
+    messages.clear();
+    EXPECT_FALSE(d.LoadFile(dir.File(missing), messages, true, true)) << b.file;
+    EXPECT_EQ(messages, std::vector<std::string>{missing + " を読めません: ファイルを開けません"});
   }
 }
 
-TEST(CShapeData, ImportStartsFromAnEmptyDataSet) {
+// A reload or replace that fails keeps the data set as it was: its points,
+// kinds, path and name, its header lines and grid size.
+TEST(CShapeData, FailedReadKeepsTheDataSet) {
+  TempDir dir;
+  const std::string path = dir.File("points.xyz");
+  WriteBytes(path, "0 0 0\n1 2 3\n");
   CShapeData d;
-  d.Model.Entities.AddNew(2);
-  d.HeaderLine1 = "x";
-  d.GridSizeX = 4;
+  d.LanguageName = "English";
   std::vector<std::string> messages;
+  ASSERT_TRUE(d.LoadFile(path, messages, true, true));
+  d.HeaderLine1 = "kept";
+  d.GridSizeX = 4;
+  auto expectKept = [&](const char* what) {
+    ASSERT_EQ(d.Model.Entities.Count(), 1) << what;
+    EXPECT_EQ(d.Model.Entities.First()->Model.PointCount(), 2) << what;
+    EXPECT_EQ(d.Model.Meshes.Count(), 1) << what;
+    EXPECT_EQ(d.GetDataKind(), 2) << what;
+    EXPECT_EQ(d.FormatType, 2) << what;
+    EXPECT_EQ(d.GetFilePath(), path) << what;
+    EXPECT_EQ(d.GetName(), "points.xyz") << what;
+    EXPECT_EQ(d.HeaderLine1, "kept") << what;
+    EXPECT_EQ(d.GridSizeX, 4) << what;
+  };
   EXPECT_FALSE(d.ReadDataFile("", false, true, messages));
-  EXPECT_TRUE(messages.empty());
-  EXPECT_FALSE(d.HasGeometry());
-  EXPECT_FALSE(d.ReadDataFile("/no/such/file.stl", false, true, messages));
+  expectKept("empty path");
+
+  // The file changed into something unreadable, then vanished.
+  WriteBytes(path, "x y\n");
+  messages.clear();
+  EXPECT_FALSE(d.ReloadFile(messages));
+  expectKept("reload");
+  EXPECT_EQ(messages.size(), 1u);
+  std::remove(path.c_str());
+  EXPECT_FALSE(d.ReloadFile(messages));
+  expectKept("reload of a missing file");
+
+  // Replaced by other files that can't be read: a table, a mesh, a drawing.
+  for (const char* other : {"bad.csv", "bad.stl", "bad.dxf"}) {
+    WriteBytes(dir.File(other), "x,y\n");
+    messages.clear();
+    EXPECT_FALSE(d.LoadFile(dir.File(other), messages, false, false)) << other;
+    expectKept(other);
+    EXPECT_FALSE(messages.empty()) << other;
+  }
+
+  // A read that succeeds replaces all of it.
+  WriteBytes(path, "5 5 5\n");
+  ASSERT_TRUE(d.ReloadFile(messages));
+  EXPECT_EQ(d.Model.Entities.First()->Model.PointCount(), 1);
   EXPECT_EQ(d.HeaderLine1, "");
   EXPECT_EQ(d.GridSizeX, 0);
 }

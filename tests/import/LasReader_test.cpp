@@ -43,13 +43,15 @@ TEST(LasReader, FixturesOfEveryVersionAndFormat) {
   } cases[] = {
       {"v10_f0.las", 0, false, 0, 0, 0},
       {"v11_f1.las", 1, false, 0, 0, 0},
-      {"v12_f2.las", 2, false, 0, 0, 0},  // carries colours that are not read
+      {"v12_f2.las", 2, true, 64535.0 / 65535, 1000.0 / 65535, 32768.0 / 65535},
       {"v12_f3_16bit.las", 3, true, 64535.0 / 65535, 1000.0 / 65535, 32768.0 / 65535},
       {"v12_f3_8bit_extra.las", 3, true, 245.0 / 255, 10.0 / 255, 128.0 / 255},
       {"v13_f3_extra.las", 3, true, 64535.0 / 65535, 1000.0 / 65535, 32768.0 / 65535},
       {"v14_f6.las", 6, false, 0, 0, 0},
       {"v14_f7_extra.las", 7, true, 64535.0 / 65535, 1000.0 / 65535, 32768.0 / 65535},
-      {"v14_f8.las", 8, false, 0, 0, 0},
+      {"v14_f8.las", 8, true, 64535.0 / 65535, 1000.0 / 65535, 32768.0 / 65535},
+      {"v13_f5.las", 5, true, 64535.0 / 65535, 1000.0 / 65535, 32768.0 / 65535},
+      {"v14_f10_8bit.las", 10, true, 245.0 / 255, 10.0 / 255, 128.0 / 255},
   };
   for (const auto& c : cases) {
     const std::string path = DataPath(std::string("las/") + c.file);
@@ -117,6 +119,9 @@ TEST(LasReader, HeaderChecks) {
       {"record shorter than format", with(f3, [](std::string& b) { Put<uint16_t>(b, 105, 20); }), false, 0},
       {"record length 0", with(f3, [](std::string& b) { Put<uint16_t>(b, 105, 0); }), false, 0},
       {"offset past the end", with(f3, [](std::string& b) { Put<uint32_t>(b, 96, 100000); }), false, 0},
+      // Points never start inside the header (whose size the header gives).
+      {"offset inside the header", with(f3, [](std::string& b) { Put<uint32_t>(b, 96, 100); }), false, 0},
+      {"offset below the header size", with(f7, [](std::string& b) { Put<uint32_t>(b, 96, 240); }), false, 0},
       {"count beyond the file", with(f3, [](std::string& b) { Put<uint32_t>(b, 107, 0xFFFFFFFFu); }), true, 5},
       {"fewer than the file holds", with(f3, [](std::string& b) { Put<uint32_t>(b, 107, 2); }), true, 2},
       // Version 1.4 counts with its 64-bit field, whatever the legacy one says.

@@ -119,6 +119,8 @@ TEST(NastranReader, Cards) {
   }
 }
 
+constexpr const char* kNoCards = "no GRID point with an element (CROD, CTRIA3, CQUAD4) was found";
+
 TEST(NastranReader, FilesThatFail) {
   TempDir dir;
   std::string junk;
@@ -126,19 +128,35 @@ TEST(NastranReader, FilesThatFail) {
   const struct {
     const char* name;
     std::string bytes;
-  } cases[] = {{"grids only", "GRID    1               0.      0.      0.\n"},
-               {"other elements only",
-                "GRID    1               0.      0.      0.\nGRID    2               1.      0.      0.\n"
-                "CBAR    1       1       1       2\nCHEXA   2       1       1       2\n"},
-               {"empty", ""},
-               {"binary junk", junk}};
+    const char* reason;
+  } cases[] = {
+      {"grids only", "GRID    1               0.      0.      0.\n", kNoCards},
+      {"other elements only",
+       "GRID    1               0.      0.      0.\nGRID    2               1.      0.      0.\n"
+       "CBAR    1       1       1       2\nCHEXA   2       1       1       2\n",
+       kNoCards},
+      {"empty", "", kNoCards},
+      {"binary junk", junk, kNoCards},
+      {"number twice", "GRID    7               0.      0.      0.\nGRID    7               1.      0.      0.\n",
+       "two GRID points have the number 7"},
+      {"element off the grid", "GRID    1               0.      0.      0.\nCROD    1       1       1       5\n",
+       "an element refers to GRID point 5, which the file doesn't have"},
+      // A free-field large-format card of 13 fields and a fixed-column
+      // continuation: never more fields than the card holds.
+      {"long free-field card", "G*,,,,,,,,,,,,\n*\n", kNoCards},
+      {"long GRID* card", "GRID*,1,,0.,0.,0.,,,,,,,,,,,,,,\n*       2.\nCROD,1,1,1,1\n", nullptr},
+  };
   for (const auto& c : cases) {
     const std::string path = dir.File("bad.nas");
     WriteBytes(path, c.bytes);
     CShapeData d;
+    d.LanguageName = "English";
     std::vector<std::string> messages;
-    EXPECT_FALSE(d.LoadFile(path, messages, true, true)) << c.name;
-    EXPECT_TRUE(messages.empty());
+    const bool ok = d.LoadFile(path, messages, true, true);
+    EXPECT_EQ(ok, c.reason == nullptr) << c.name;
+    if (c.reason) {
+      EXPECT_EQ(messages, std::vector<std::string>{std::string("Can't read bad.nas: ") + c.reason + "."});
+    }
   }
   NastranReader reader;
   reader.FilePath = dir.File("none.nas");

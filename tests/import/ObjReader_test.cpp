@@ -45,8 +45,12 @@ TEST(ObjReader, FaceAndLineForms) {
       {"texture and normal numbers", "f 1/1 2/2 3/3\nf 1//1 2//2 3//3\nf 1/1/1 2/2/2 3/3/3\n",
        {{20, 0, 1, 2, 0}, {20, 0, 1, 2, 0}, {20, 0, 1, 2, 0}}},
       {"polyline", "l 1 2 3 4\n", {{10, 0, 1, 0, 0}, {10, 1, 2, 0, 0}, {10, 2, 3, 0, 0}}},
-      {"dropped faces", "f 1 2 3 4 5\nf 0 1 2\nf 1 2 6\nf -1 -2 -3\nf 1 2 99999999999\nf 3 4 5\n",
-       {{20, 2, 3, 4, 0}}},
+      // Polygons of more corners become a fan of triangles (Blender's n-gons).
+      {"five corners", "f 1 2 3 4 5\n", {{20, 0, 1, 2, 0}, {20, 0, 2, 3, 0}, {20, 0, 3, 4, 0}}},
+      // Negative numbers count back from the last vertex read.
+      {"relative indices", "f -3 -2 -1\nf -4/-4/-4 -3//-3 -2/-2 -1\nl -5 -4\n",
+       {{20, 2, 3, 4, 0}, {30, 1, 2, 4, 3}, {10, 0, 1, 0, 0}}},
+      {"dropped faces", "f 0 1 2\nf 1 2 6\nf -6 1 2\nf 1 2 99999999999\nf 1 2\nf 3 4 5\n", {{20, 2, 3, 4, 0}}},
       {"commas and other records", "vt 0 0\nvn 0 0 1\ng grp\nusemtl m\ns 1\n# f 1 2 3\nf 1,2,3\n",
        {{20, 0, 1, 2, 0}}},
   };
@@ -61,6 +65,19 @@ TEST(ObjReader, FaceAndLineForms) {
     EXPECT_EQ(m.PointCount(), 5) << c.name;
     EXPECT_EQ(Elements(m), c.elements) << c.name;
   }
+}
+
+// A relative index counts from the vertices read before its face, not from
+// all of the file's.
+TEST(ObjReader, RelativeIndicesFollowTheFile) {
+  TempDir dir;
+  const std::string path = dir.File("rel.obj");
+  WriteBytes(path, "v 0 0 0\nv 1 0 0\nv 0 1 0\nf -3 -2 -1\nv 1 1 0\nf -3 -2 -1\nf -5 1 2\n");
+  CShapeData d;
+  std::vector<std::string> messages;
+  ASSERT_TRUE(d.LoadFile(path, messages, true, true));
+  EXPECT_EQ(Elements(d.Model.Entities.First()->Model),
+            (std::vector<Element>{{20, 0, 1, 2, 0}, {20, 1, 2, 3, 0}}));  // -5 names no vertex
 }
 
 TEST(ObjReader, VertexLines) {
@@ -81,6 +98,9 @@ TEST(ObjReader, VertexLines) {
   EXPECT_EQ(reader.Vertices.size(), 3u);
 }
 
+constexpr const char* kNoVertices = "no vertex was found (lines \"v x y z\", v followed by a blank)";
+constexpr const char* kNoFaces = "no face or line refers to the vertices (lines \"f\" or \"l\")";
+
 TEST(ObjReader, FilesThatFail) {
   TempDir dir;
   std::string junk;
@@ -88,17 +108,21 @@ TEST(ObjReader, FilesThatFail) {
   const struct {
     const char* name;
     std::string bytes;
-  } cases[] = {{"vertices only", "v 0 0 0\nv 1 0 0\nv 0 1 0\n"},
-               {"faces only", "f 1 2 3\n"},
-               {"empty", ""},
-               {"binary junk", junk}};
+    const char* reason;
+  } cases[] = {{"vertices only", "v 0 0 0\nv 1 0 0\nv 0 1 0\n", kNoFaces},
+               {"faces only", "f 1 2 3\n", kNoVertices},
+               {"empty", "", kNoVertices},
+               {"binary junk", junk, kNoVertices},
+               // "v" and a TAB is no vertex line of this reader; the message says which form is read.
+               {"v and TAB", "v\t0 0 0\nv\t1 0 0\nv\t0 1 0\nf 1 2 3\n", kNoVertices}};
   for (const auto& c : cases) {
     const std::string path = dir.File("bad.obj");
     WriteBytes(path, c.bytes);
     CShapeData d;
+    d.LanguageName = "English";
     std::vector<std::string> messages;
     EXPECT_FALSE(d.LoadFile(path, messages, true, true)) << c.name;
-    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(messages, std::vector<std::string>{std::string("Can't read bad.obj: ") + c.reason + "."}) << c.name;
   }
   ObjReader reader;
   reader.LineReader.FileName = dir.File("none.obj");

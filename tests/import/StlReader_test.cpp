@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -105,8 +106,17 @@ TEST(StlReader, FormDecision) {
       // A fourth corner without its facet makes no triangle.
       {"incomplete facet", "solid s\n vertex 0 0 0\n vertex 1 0 0\n vertex 0 1 0\n vertex 5 5 5\nendsolid\n", true, 1},
       {"empty", "", false, 0},
-      // Nothing but the whole facets present, whatever the count says.
-      {"count too large", BinaryStl({tri, tri}, 0xFFFFFFFFu), true, 2},
+      // The binary form only when the size agrees with the count (within a few facets).
+      {"count too large", BinaryStl({tri, tri}, 0xFFFFFFFFu), false, 0},
+      {"count 6 for 2 facets", BinaryStl({tri, tri}, 6), true, 2},
+      {"count 7 for 2 facets", BinaryStl({tri, tri}, 7), false, 0},
+      {"header starting with solid", BinaryStl({tri, tri}, 2, "solid part exported"), true, 2},
+      // A whole solid on one or two lines is ASCII, read by words.
+      {"one line", oneLine, true, 1},
+      {"two lines", "solid s facet normal 0 0 1 outer loop vertex 0 0 0 vertex 1 0 0 vertex 0 1 0 endloop endfacet\n"
+                    "endsolid s\n", true, 1},
+      {"vertex words across lines", "solid s\nfacet normal 0 0 1 outer loop vertex\n0 0 0 vertex 1\n0 0\nvertex 0 1 0"
+                                    " endloop endfacet endsolid s", true, 1},
   };
   for (const Case& c : cases) {
     const std::string path = dir.File("case.stl");
@@ -116,21 +126,18 @@ TEST(StlReader, FormDecision) {
     EXPECT_EQ(reader.Triangles.size(), c.triangles * 3) << c.name;
   }
 
-  // An ASCII file on one line is taken for binary; whatever it yields stays
-  // within the file.
+  // The one-line solid holds exactly its corners.
   const std::string path = dir.File("line.stl");
   WriteBytes(path, oneLine);
-  bool ascii = true;
   StlReader reader;
-  reader.LineReader.FileName = path;
-  ASSERT_TRUE(reader.IsAscii(ascii));
-  EXPECT_FALSE(ascii);
-  reader.Read();
-  EXPECT_LE(reader.Triangles.size() / 3, (oneLine.size() - 84) / 50);
+  ASSERT_TRUE(ReadFile(path, reader));
+  EXPECT_EQ(reader.Points.size(), 9u);
+  const double box[6] = {0, 1, 0, 1, 0, 0};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(reader.BoundingBox[i], box[i]) << i;
 }
 
 // Cut at several offsets, the binary fixture gives the whole facets before
-// the cut or fails; never more.
+// the cut when at most a few are missing, or fails; never more.
 TEST(StlReader, TruncatedBinaryFile) {
   const std::string full = ReadBytes(DataPath("stl/cube_binary.stl"));
   ASSERT_EQ(full.size(), 84u + 50 * 12);
@@ -141,11 +148,35 @@ TEST(StlReader, TruncatedBinaryFile) {
     WriteBytes(path, full.substr(0, cut));
     StlReader reader;
     const size_t whole = cut < 84 ? 0 : (cut - 84) / 50;
-    EXPECT_EQ(ReadFile(path, reader), whole > 0) << cut;
-    EXPECT_EQ(reader.Triangles.size(), whole * 3) << cut;
+    const bool fits = whole > 0 && whole + 4 >= 12;
+    EXPECT_EQ(ReadFile(path, reader), fits) << cut;
+    EXPECT_EQ(reader.Triangles.size(), fits ? whole * 3 : 0) << cut;
     CShapeData d;
+    d.LanguageName = "English";
     std::vector<std::string> messages;
-    EXPECT_EQ(d.LoadFile(path, messages, true, true), whole > 0) << cut;
+    EXPECT_EQ(d.LoadFile(path, messages, true, true), fits) << cut;
+    if (!fits) {
+      EXPECT_EQ(messages, std::vector<std::string>{"Can't read cut.stl: no facet was found (ASCII \"facet\" and "
+                                                   "\"vertex\" lines, or binary facets as many as the header says)."});
+    }
+  }
+}
+
+// Infinite and NaN coordinates take no part in the box of the points or of
+// the model, so the axes stay those of the finite data.
+TEST(StlReader, NonFiniteCornersStayOutOfTheBox) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  TempDir dir;
+  const std::string path = dir.File("inf.stl");
+  WriteBytes(path, BinaryStl({{0, 0, 0, 1, 0, 0, 0, 2, 0}, {inf, 0, 0, 1, -inf, 0, nan, 2, 3}}, 2));
+  CShapeData d;
+  std::vector<std::string> messages;
+  ASSERT_TRUE(d.LoadFile(path, messages, true, true));
+  const double box[6] = {0, 1, 0, 2, 0, 3};
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(d.Model.Entities.First()->Model.Points.BoundingBox[i], box[i]) << i;
+    EXPECT_EQ(d.Model.Meshes.BoundingBox[i], box[i]) << i;
   }
 }
 

@@ -36,10 +36,18 @@ TEST(VtpReader, IndependentFixtures) {
       // is read, the vector one is not.
       {"vtk/triangles.vtp", 200, 5, {{20, 0, 1, 2, 0}, {20, 0, 2, 3, 0}, {20, 2, 4, 3, 0}}, "height", 0,
        {0, 0, 0, 0.5, -1}},
-      // Lines come first and are the only cells read; the cell values are
-      // those of the lines.
-      {"vtk/lines_and_polys.vtp", 210, 4, {{10, 0, 1, 0, 0}, {10, 1, 2, 0, 0}}, "cellid", 5, {0, 1}},
+      // Every cell section is read, each element with the value of its cell.
+      {"vtk/lines_and_polys.vtp", 210, 4, {{10, 0, 1, 0, 0}, {10, 1, 2, 0, 0}, {20, 0, 1, 2, 0}, {20, 0, 2, 3, 0}},
+       "cellid", 5, {0, 1, 2, 3}},
       {"vtk/verts.vtp", 200, 3, {{0, 0, 0, 0, 0}, {0, 1, 0, 0, 0}, {0, 2, 0, 0, 0}}, "w", 0, {1, 2, 3}},
+      // Polylines give their segments, never a triangle.
+      {"vtk/polylines.vtp", 210, 6,
+       {{10, 0, 1, 0, 0}, {10, 1, 2, 0, 0}, {10, 2, 3, 0, 0}, {10, 3, 4, 0, 0}, {10, 4, 5, 0, 0}}, "cellid", 5,
+       {5, 5, 6, 6, 6}},
+      // A Verts cell gives one point element per point; the triangles stay.
+      {"vtk/verts_and_polys.vtp", 210, 4,
+       {{0, 3, 0, 0, 0}, {0, 0, 0, 0, 0}, {0, 1, 0, 0, 0}, {20, 0, 1, 2, 0}, {20, 0, 2, 3, 0}}, "cellid", 5,
+       {1, 2, 2, 3, 4}},
   };
   for (const auto& c : cases) {
     CShapeData d;
@@ -142,6 +150,53 @@ TEST(VtpReader, CellsAndArraysChecked) {
       EXPECT_EQ(mesh.Model.DataArrays.Items[0].Values, c.firstValues) << c.name;
     }
   }
+}
+
+// The writer's default (appended raw data) and its inline binary form are
+// refused with a message that says which form is read; so is broken XML.
+TEST(VtpReader, FailedLoadsSayWhy) {
+  const std::string ascii = "VTK files are read in ASCII form; this file holds binary or appended data";
+  for (const char* file : {"appended.vtp", "binary.vtp"}) {
+    CShapeData d;
+    d.LanguageName = "English";
+    std::vector<std::string> messages;
+    EXPECT_FALSE(d.LoadFile(DataPath(std::string("vtk/") + file), messages, true, true)) << file;
+    EXPECT_EQ(messages, std::vector<std::string>{"Can't read " + std::string(file) + ": " + ascii + "."});
+  }
+  TempDir dir;
+  const struct {
+    std::string xml;
+    std::string reason;
+  } cases[] = {
+      {"<VTKFile><PolyData><Piece NumberOfPoints=\"1\">",
+       "the XML is not well formed (line 1: the document ends inside an element)"},
+      {"<VTKFile>\n<PolyData></Piece></VTKFile>",
+       "the XML is not well formed (line 2: an end tag that doesn't match its start tag)"},
+      {std::string(300, '<'), "the XML is not well formed (line 1: a malformed start tag)"},
+      {"<VTKFile type=\"PolyData\"><PolyData/></VTKFile>", "no PolyData piece with points and cells was found"},
+      {Piece(4, "0 0 0 1 0 0 1 1 0 0 1", "0 1 2", "3", 1),
+       "the arrays don't match the counts the file declares (points)"},
+      {Piece(4, "0 0 0 1 0 0 1 1 0 0 1 0", "0 1 2", "3 6", 2),
+       "the arrays don't match the counts the file declares (Polys)"},
+  };
+  for (const auto& c : cases) {
+    const std::string path = dir.File("case.vtp");
+    WriteBytes(path, c.xml);
+    CShapeData d;
+    d.LanguageName = "English";
+    std::vector<std::string> messages;
+    EXPECT_FALSE(d.LoadFile(path, messages, true, true)) << c.reason;
+    EXPECT_EQ(messages, std::vector<std::string>{"Can't read case.vtp: " + c.reason + "."});
+  }
+  // Nesting deeper than the reader's limit is an error, not a deep recursion.
+  std::string deep;
+  for (int i = 0; i < 100000; ++i) deep += "<a>";
+  const std::string path = dir.File("deep.vtp");
+  WriteBytes(path, deep);
+  CGeometry_Mesh mesh;
+  ReadStatus status;
+  EXPECT_FALSE(ReadVtpFile(path, mesh, &status));
+  EXPECT_EQ(status.Detail, "line 1: elements nested too deep");
 }
 
 TEST(VtpReader, Tokens) {

@@ -60,6 +60,23 @@ TEST(XyzReader, IndependentFixtures) {
   }
 }
 
+// A NaN or infinite coordinate (even on the first line) takes no part in
+// the box of the points or of the model.
+TEST(XyzReader, NonFiniteCoordinatesStayOutOfTheBox) {
+  TempDir dir;
+  const std::string path = dir.File("nan.xyz");
+  WriteBytes(path, "nan 0 0\n1 2 3\ninf 5 -1\n-2 -inf 4\n");
+  CShapeData d;
+  std::vector<std::string> messages;
+  ASSERT_TRUE(d.LoadFile(path, messages, true, true));
+  ASSERT_EQ(d.Model.Entities.First()->Model.PointCount(), 4);
+  const double box[6] = {-2, 1, 0, 5, -1, 4};
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(d.Model.Entities.First()->Model.Points.BoundingBox[i], box[i]) << i;
+    EXPECT_EQ(d.Model.Meshes.BoundingBox[i], box[i]) << i;
+  }
+}
+
 TEST(XyzReader, SinglePointAndFilesWithoutPoints) {
   TempDir dir;
   const std::string one = dir.File("one.xyz");
@@ -85,8 +102,11 @@ TEST(XyzReader, SinglePointAndFilesWithoutPoints) {
     reader.FilePath = path;
     EXPECT_TRUE(reader.Read()) << b.name;  // readable, only without points
     CShapeData e;
+    e.LanguageName = "English";
+    messages.clear();
     EXPECT_FALSE(e.LoadFile(path, messages, true, true)) << b.name;
-    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(messages, std::vector<std::string>{"Can't read " + std::string(b.name) +
+                                                 ": no point was found (rows of x y z, or a name and x y z)."});
   }
   XyzReader missing;
   missing.FilePath = dir.File("none.xyz");

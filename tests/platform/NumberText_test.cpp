@@ -52,6 +52,36 @@ TEST(NumberText, ParsesDoublesLikeStrtodInTheCLocale) {
   EXPECT_EQ(ParseDoubleC(digits, digits + 2), 12.0);
 }
 
+// Every text built from a small alphabet of number characters, up to four
+// long, parses to what strtod_l gives in the C locale, with the same stop.
+TEST(NumberText, AgreesWithStrtodOverGeneratedTexts) {
+  const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+  ASSERT_NE(c, static_cast<locale_t>(0));
+  const std::string alphabet = "+-.e1 x0in";
+  std::vector<std::string> texts = {""};
+  for (size_t start = 0, length = 1; length <= 4; ++length) {
+    const size_t end = texts.size();
+    for (size_t i = start; i < end; ++i)
+      for (char ch : alphabet) texts.push_back(texts[i] + ch);
+    start = end;
+  }
+  for (const char* extra : {"--5", "+-2", "-+1e3", "++0", "- 5", "1e+-2", "nan(1)", "-infinity", "1e-400",
+                            "0x1p3", "-0x", "4.5e+", "  +.e1"})
+    texts.emplace_back(extra);
+  size_t mismatches = 0;
+  for (const std::string& t : texts) {
+    char* expectedStop = nullptr;
+    const double expected = strtod_l(t.c_str(), &expectedStop, c);
+    const char* stop = nullptr;
+    const double got = ParseDoubleC(t.data(), t.data() + t.size(), &stop);
+    const bool same = (std::isnan(expected) ? std::isnan(got) : got == expected) &&
+                      stop - t.data() == expectedStop - t.c_str();
+    if (!same && ++mismatches <= 10) ADD_FAILURE() << "\"" << t << "\": " << got << " vs " << expected;
+  }
+  EXPECT_EQ(mismatches, 0u) << "of " << texts.size();
+  freelocale(c);
+}
+
 TEST(NumberText, ParsesIntegersLikeStrtol) {
   EXPECT_EQ(ParseIntC("12abc"), 12);
   EXPECT_EQ(ParseIntC("  -7"), -7);

@@ -1,12 +1,13 @@
 #!/usr/bin/python3
 """Writes the comma-separated reader fixtures of this folder.
 
-Run with the system Python (numpy from python3-numpy):
+Run with the system Python (numpy from python3-numpy, pandas from
+python3-pandas):
     /usr/bin/python3 tests/data/csv/make_fixtures.py
 One small file per FormatType code and header variant, then tables written by
 independent tools: numpy savetxt, Python's csv module and a LibreOffice-style
 export (UTF-8 byte-order mark, CR LF, quoted text, rows padded with empty
-fields), and a label file in CP932.
+fields), tables from pandas with missing values, and a label file in CP932.
 """
 import csv
 import io
@@ -135,3 +136,19 @@ write("libreoffice_ft200.csv", "\ufeff" + "\r\n".join(lines) + "\r\n", newline="
 
 # A label file written by the Windows program: CP932 text.
 write("ft53_cp932.csv", header(53) + "0,0,0,測点,12,1,0,0\n", encoding="cp932")
+
+# pandas (python3-pandas) writes a missing value as an empty field: a
+# FormatType 5 table of vectors with one vector component missing, comma,
+# semicolon and TAB separated, and one of pandas' own header rows.
+import pandas as pd
+
+frame = pd.DataFrame({"x": [0.0, 1.0, 2.0, 3.0], "y": [0.0, 0.0, 1.0, 1.0], "z": [0.5, 1.5, 2.5, 3.5],
+                      "vx": [1.0, 0.0, 1.0, 0.0], "vy": [0.0, float("nan"), 2.0, 0.0],
+                      "vz": [0.0, 1.0, 0.0, 4.0]})
+for name, sep in (("pandas_ft5_missing.csv", ","), ("pandas_ft5_missing_semicolon.csv", ";"),
+                  ("pandas_ft5_missing_tab.txt", "\t")):
+    buf = io.StringIO()
+    buf.write("FormatType%s5\nwritten by pandas\n\n" % sep)
+    frame.to_csv(buf, sep=sep, index=False, header=False)
+    write(name, buf.getvalue())
+frame.to_csv(os.path.join(HERE, "pandas_header.csv"), index=False)

@@ -15,8 +15,8 @@ import struct
 N = 5
 SCALE = (0.01, 0.01, 0.001)
 OFFSET = (1000.0, 2000.0, -5.0)
-BASE_LENGTH = {0: 20, 1: 28, 2: 26, 3: 34, 6: 30, 7: 36, 8: 38}
-COLOR_OFFSET = {2: 20, 3: 28, 7: 30, 8: 30}
+BASE_LENGTH = {0: 20, 1: 28, 2: 26, 3: 34, 5: 63, 6: 30, 7: 36, 8: 38, 10: 67}
+COLOR_OFFSET = {2: 20, 3: 28, 5: 28, 7: 30, 8: 30, 10: 30}
 HEADER_SIZE = {0: 227, 1: 227, 2: 227, 3: 235, 4: 375}
 
 
@@ -33,15 +33,18 @@ def record(fmt, i, extra, sixteen):
     r = bytearray(struct.pack("<iii", x, y, z))
     if fmt < 6:
         r += struct.pack("<HBBbBH", 100 + i, 0x09, 2, -3, 0, 7)  # intensity .. point source
-        if fmt in (1, 3):
+        if fmt in (1, 3, 5):
             r += struct.pack("<d", 1000.5 + i)
     else:
         r += struct.pack("<HBBBBhHd", 100 + i, 0x11, 0, 2, 0, -300, 7, 1000.5 + i)
     if fmt in COLOR_OFFSET:
         assert len(r) == COLOR_OFFSET[fmt]
         r += struct.pack("<HHH", *color(i, sixteen))
-    if fmt == 8:
-        r += struct.pack("<H", 4000)
+    if fmt in (8, 10):
+        r += struct.pack("<H", 4000)  # near infrared
+    if fmt in (5, 10):
+        # wave packet: descriptor index, offset, size, return location, x(t), y(t), z(t)
+        r += struct.pack("<BQIf3f", 1, 0, 0, 0.0, 0.0, 0.0, 0.0)
     assert len(r) == BASE_LENGTH[fmt]
     return bytes(r) + b"\xff" * extra
 
@@ -95,3 +98,5 @@ write("v13_f3_extra.las", 3, 3, extra=3)
 write("v14_f6.las", 4, 6, legacy_count=0)
 write("v14_f7_extra.las", 4, 7, extra=6, legacy_count=0, vlr=True)
 write("v14_f8.las", 4, 8, legacy_count=0)
+write("v13_f5.las", 3, 5)
+write("v14_f10_8bit.las", 4, 10, legacy_count=0, sixteen=False)

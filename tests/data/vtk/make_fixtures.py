@@ -8,6 +8,12 @@ array "height", a vector point array "velocity" and a scalar cell array
 lines_and_polys.vtp: 4 points, 2 lines and 2 triangles; a scalar cell array
 "cellid" (0..3 over lines then triangles) only, and a vector cell array.
 verts.vtp: 3 points as Verts of one point each, scalar point array "w".
+polylines.vtp: 6 points, Lines of 3 and 4 points, a scalar cell array
+"cellid" (5, 6).
+verts_and_polys.vtp: 4 points, Verts of one and of two points, 2 triangles,
+a scalar cell array "cellid" (1..4).
+appended.vtp, binary.vtp: triangles.vtp in the writer's default (appended,
+raw) and its inline binary form.
 """
 import vtk
 
@@ -40,11 +46,14 @@ def scalars(name, values, components=1):
     return a
 
 
-def write(name, poly):
+def write(name, poly, mode="ascii"):
     w = vtk.vtkXMLPolyDataWriter()
     w.SetFileName(name)
     w.SetInputData(poly)
-    w.SetDataModeToAscii()
+    if mode == "ascii":
+        w.SetDataModeToAscii()
+    elif mode == "binary":
+        w.SetDataModeToBinary()
     w.Write()
 
 
@@ -55,6 +64,8 @@ pd.GetPointData().AddArray(scalars("height", [0.0, 0.0, 0.0, 0.5, -1.0]))
 pd.GetPointData().AddArray(scalars("velocity", [(1, 0, 0)] * 5, 3))
 pd.GetCellData().AddArray(scalars("cellid", [10.0, 11.0, 12.0, 13.0]))
 write("triangles.vtp", pd)
+write("appended.vtp", pd, "default")
+write("binary.vtp", pd, "binary")
 
 lp = vtk.vtkPolyData()
 lp.SetPoints(points([(0, 0, 0), (1, 0, 0), (1, 1, 0), (0, 1, 1)]))
@@ -69,3 +80,16 @@ vp.SetPoints(points([(0, 0, 0), (1, 2, 3), (-1, -2, -3)]))
 vp.SetVerts(cells([[0], [1], [2]]))
 vp.GetPointData().AddArray(scalars("w", [1.0, 2.0, 3.0]))
 write("verts.vtp", vp)
+
+pl = vtk.vtkPolyData()
+pl.SetPoints(points([(0, 0, 0), (1, 0, 0), (1, 1, 0), (2, 1, 0), (2, 2, 1), (3, 2, 1)]))
+pl.SetLines(cells([[0, 1, 2], [2, 3, 4, 5]]))
+pl.GetCellData().AddArray(scalars("cellid", [5.0, 6.0]))
+write("polylines.vtp", pl)
+
+vq = vtk.vtkPolyData()
+vq.SetPoints(points([(0, 0, 0), (1, 0, 0), (1, 1, 0), (0, 1, 0)]))
+vq.SetVerts(cells([[3], [0, 1]]))
+vq.SetPolys(cells([[0, 1, 2], [0, 2, 3]]))
+vq.GetCellData().AddArray(scalars("cellid", [1.0, 2.0, 3.0, 4.0]))
+write("verts_and_polys.vtp", vq)

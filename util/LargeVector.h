@@ -2,12 +2,11 @@
 // Growth of the big per-item vectors of the readers on transparent huge
 // pages: first-touch page faults, not parsing, otherwise dominate reading
 // millions of items.
-#include <sys/mman.h>
-
 #include <cstddef>
-#include <cstdint>
 #include <exception>
 #include <vector>
+
+#include "platform/LargeBuffer.h"
 
 namespace mirvex {
 
@@ -22,14 +21,7 @@ void ReserveLarge(std::vector<T>& v, size_t count) {
   } catch (const std::exception&) {
     return;
   }
-  constexpr uintptr_t kHuge = uintptr_t(2) << 20;
-  const size_t bytes = v.capacity() * sizeof(T);
-  if (bytes < 2 * kHuge) return;
-  const uintptr_t begin = reinterpret_cast<uintptr_t>(v.data() + v.size());
-  const uintptr_t end = reinterpret_cast<uintptr_t>(v.data()) + bytes;
-  const uintptr_t first = (begin + kHuge - 1) & ~(kHuge - 1);
-  const uintptr_t last = end & ~(kHuge - 1);
-  if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+  AdviseHugePages(v.data() + v.size(), (v.capacity() - v.size()) * sizeof(T));
 }
 
 // Before appending `extra` items: doubles the capacity the ReserveLarge way

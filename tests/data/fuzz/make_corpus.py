@@ -1,0 +1,80 @@
+#!/usr/bin/python3
+"""Writes the fuzzing corpus of the readers, one folder per file extension:
+the fixtures of the reader, every input that once found a fault, and
+generated large cases that coverage-guided fuzzing doesn't reach (thousands
+of elements). scripts/fuzz starts from these folders; the test suite replays
+them through the import dispatch in the sanitizer build. Inputs that a fuzzing
+run finds go into the folder of their reader by hand, named for the fault.
+
+Run with /usr/bin/python3 tests/data/fuzz/make_corpus.py.
+"""
+import os
+import shutil
+import struct
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+DATA = os.path.dirname(HERE)
+
+
+def put(reader, name, data):
+    folder = os.path.join(HERE, reader)
+    os.makedirs(folder, exist_ok=True)
+    if isinstance(data, str):
+        data = data.encode("utf-8")
+    with open(os.path.join(folder, name), "wb") as f:
+        f.write(data)
+
+
+def fixtures(reader, source, suffixes):
+    for name in sorted(os.listdir(os.path.join(DATA, source))):
+        if name.endswith(suffixes):
+            with open(os.path.join(DATA, source, name), "rb") as f:
+                put(reader, "fixture_" + name, f.read())
+
+
+fixtures("stl", "stl", (".stl",))
+fixtures("obj", "obj", (".obj",))
+fixtures("xyz", "xyz", (".xyz",))
+fixtures("nas", "nastran", (".nas",))
+fixtures("vtp", "vtk", (".vtp",))
+fixtures("las", "las", (".las",))
+fixtures("csv", "csv", (".csv", ".txt"))
+
+# Inputs that found faults.
+# A free-field large-format card of 13 fields with a fixed-column
+# continuation wrote past the reader's field array.
+put("nas", "fault_card_fields_overflow.nas", "G*" + "," * 12 + "\n*\n")
+# A whole ASCII solid on one line was taken for a binary file.
+put("stl", "fault_one_line_ascii.stl",
+    "solid s facet normal 0 0 1 outer loop vertex 0 0 0 vertex 1 0 0 vertex 0 1 0 endloop endfacet endsolid s")
+# Infinite corners spread into the box.
+tri = struct.pack("<3f9fH", 0, 0, 1, float("inf"), 0, 0, 1, float("-inf"), 0, 0, 1, float("nan"), 0)
+put("stl", "fault_infinite_corner.stl", b" " * 80 + struct.pack("<I", 1) + tri)
+put("xyz", "fault_nan_first_line.xyz", "nan 0 0\n1 2 3\n")
+put("obj", "fault_relative_and_fan.obj", "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 0.5 1.5 0\nf -5 -4 -3 -2 -1\n")
+put("vtp", "fault_polyline.vtp",
+    '<VTKFile type="PolyData"><PolyData><Piece NumberOfPoints="4" NumberOfLines="1">'
+    '<Points><DataArray NumberOfComponents="3" format="ascii">0 0 0 1 0 0 1 1 0 0 1 0</DataArray></Points>'
+    '<Lines><DataArray Name="connectivity" RangeMin="0" RangeMax="3">0 1 2 3</DataArray>'
+    '<DataArray Name="offsets" RangeMin="4" RangeMax="4">4</DataArray></Lines></Piece></PolyData></VTKFile>')
+put("csv", "fault_empty_field.csv", "FormatType,5\nh\nh\n0,0,0,1,,1\n1,0,0,1,0,1\n")
+with open(os.path.join(DATA, "las", "v12_f3_16bit.las"), "rb") as f:
+    las = bytearray(f.read())
+las[96:100] = struct.pack("<I", 100)  # points inside the header
+put("las", "fault_offset_inside_header.las", bytes(las))
+
+# Generated large cases.
+# Thousands of empty data-array headers over many points reserved room for
+# every point per header.
+rows = ["FormatType,200", "h", "h", "<point>"] + ["%d,0,0" % i for i in range(20000)]
+rows += ["<element>", "0,1,2"] + ["<data_array>\nName=a%d" % i for i in range(2000)]
+put("csv", "large_empty_arrays.csv", "\n".join(rows) + "\n")
+# Many empty elements: the whole document was held as a tree.
+piece = '<Piece NumberOfPoints="1" NumberOfVerts="1">' + "<x/>" * 50000
+piece += ('<Points><DataArray NumberOfComponents="3">0 0 0</DataArray></Points>'
+          '<Verts><DataArray Name="connectivity" RangeMin="0" RangeMax="0">0</DataArray>'
+          '<DataArray Name="offsets" RangeMin="1" RangeMax="1">1</DataArray></Verts></Piece>')
+put("vtp", "large_empty_elements.vtp", '<VTKFile type="PolyData"><PolyData>' + piece + "</PolyData></VTKFile>")
+put("vtp", "large_deep_nesting.vtp", "<a>" * 5000)
+put("obj", "large_fan.obj", "".join("v %d %d 0\n" % (i % 100, i // 100) for i in range(3000)) +
+    "f " + " ".join(str(i + 1) for i in range(3000)) + "\n")
