@@ -15,6 +15,7 @@ GraphDrawState CGraphDrawCore::GetDrawState() const {
   state.Section = &ViewSection;
   state.View = &View;
   state.FlatAxisCount = FlatAxisCount;
+  state.SameDataScaleFlg = SameDataScaleFlg;
   return state;
 }
 

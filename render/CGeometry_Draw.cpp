@@ -95,8 +95,10 @@ void CGeometry_Draw::BuildLists(const GeometryList& entities, const RenderContex
       case GeometryMesh:
         BuildMeshLists(*entity, context, state, scale, SurfaceType, SurfaceColor, WireFrameType, WireFrameColor,
                        WireFrameWidth);
-        // Edge sets, points, vectors, drop lines, sections, simplified
-        // drawing, point labels and ellipsoids come with their drawings.
+        BuildEntityDrawings(*entity, context, state, scale);
+        break;
+      case GeometryPoint:
+        PointDraw.BuildLists(*entity, context, state, scale);
         break;
       case GeometryLine:
       case GeometryCircle:
@@ -152,6 +154,16 @@ void CGeometry_Draw::BuildLists(const GeometryList& entities, const RenderContex
         break;
     }
   }
+}
+
+void CGeometry_Draw::BuildEntityDrawings(const CGeometry& mesh, const RenderContext& context,
+                                         const GraphDrawState& state, const ContourScale* scale) {
+  const FeatureEdgeSet& edges = mesh.Model.FeatureEdges;
+  BuildEdgeSetLists(mesh, context, edges.FeatureEdges, state, scale, FeatureLineType, FeatureLineColor,
+                    FeatureLineWidth);
+  BuildEdgeSetLists(mesh, context, edges.BoundaryEdges, state, scale, OutSideLineType, OutSideLineColor,
+                    OutSideLineWidth);
+  PointDraw.BuildLists(mesh, context, state, scale);
 }
 
 namespace {

@@ -17,6 +17,7 @@
 #include "CGeometry_VectorDraw.h"
 #include "GraphDrawState.h"
 #include "RenderContext.h"
+#include "util/ElementRecord.h"
 
 class CGeometry;
 class ContourScale;
@@ -48,6 +49,10 @@ class CGeometry_Draw : public CBaseMultiDraw {
   // texture in entry 0 of the texture array.
   void BuildLists(const GeometryList& entities, const RenderContext& context, const GraphDrawState& state,
                   const ContourScale* scale);
+  // What a mesh entity shows besides its faces and wire frame: edge sets,
+  // points, vectors, drop lines or bars, simplified sample, ellipsoids.
+  void BuildEntityDrawings(const CGeometry& mesh, const RenderContext& context, const GraphDrawState& state,
+                           const ContourScale* scale);
   // First pass: the opaque lists inside the camera transform and clip planes.
   void DrawGraph(const RenderContext& context, const GraphDrawState& state) const;
   // Second pass: the translucent lists, after every data set's first pass.
@@ -58,11 +63,34 @@ class CGeometry_Draw : public CBaseMultiDraw {
   void BuildMeshLists(const CGeometry& mesh, const RenderContext& context, const GraphDrawState& state,
                       const ContourScale* scale, int faceType, const double faceColor[3], int wireType,
                       const double wireColor[3], double wireWidth);
+  // The line lists of a mesh without faces: wire frame, iso-lines and
+  // two-point elements per chunk.
+  void BuildMeshLineLists(const CGeometry& mesh, const RenderContext& context, const GraphDrawState& state,
+                          const ContourScale* scale, int faceType, const double faceColor[3], int wireType,
+                          const double wireColor[3], double wireWidth);
   // Faces of the tessellated form of a CAD entity; its lines come with the
   // line lists.
   void BuildCadEntityLists(const CGeometry& entity, const RenderContext& context, const GraphDrawState& state,
                            const ContourScale* scale, int faceType, const double faceColor[3], int lineType,
                            const double lineColor[3], double lineWidth);
+
+  // Line lists (line types: 0 none, 1 fixed colour, 2 contour colour; widths
+  // times the DPI factor). Element edges of [first, end), never a diagonal:
+  void BuildWireFrameList(size_t first, size_t end, const CGeometry& entity, const RenderContext& context,
+                          const GraphDrawState& state, const ContourScale* scale, int lineType,
+                          const double color[3], bool perElement, double width);
+  // The two-point elements of [first, end); kept only when it holds one.
+  void BuildLineElementList(size_t first, size_t end, const CGeometry& entity, const RenderContext& context,
+                            const GraphDrawState& state, const ContourScale* scale, int lineType,
+                            const double color[3], bool perElement, double width);
+  // One edge set (feature or boundary edges) in lists of at most 200,000.
+  void BuildEdgeSetLists(const CGeometry& entity, const RenderContext& context,
+                         const std::vector<ElementRecord>& edges, const GraphDrawState& state,
+                         const ContourScale* scale, int lineType, const double color[3], double width);
+  // Iso-lines at the level boundaries over the faces of [first, end), in the
+  // contour line settings.
+  void BuildContourLineList(size_t first, size_t end, const CGeometry& entity, const RenderContext& context,
+                            const GraphDrawState& state, const ContourScale* scale);
 
   // Chunks [first, end) of n items with at most `limit` per chunk: n / limit
   // + 1 chunks of equal share; empty ones are left out.

@@ -466,13 +466,12 @@ void BuildColorFaceList(CGeometry_Draw& draw, size_t first, size_t end, const Fa
 void CGeometry_Draw::BuildMeshLists(const CGeometry& mesh, const RenderContext& context, const GraphDrawState& state,
                                     const ContourScale* scale, int faceType, const double faceColor[3], int wireType,
                                     const double wireColor[3], double wireWidth) {
-  (void)context;
-  (void)wireType;  // wire frames and iso-lines come with the line lists
-  (void)wireColor;
-  (void)wireWidth;
-  if (faceType == 0) return;
   const ModelData& model = mesh.Model;
   if (model.Elements.empty()) return;
+  if (faceType == 0) {
+    BuildMeshLineLists(mesh, context, state, scale, faceType, faceColor, wireType, wireColor, wireWidth);
+    return;
+  }
 
   int texture = -1;
   if (faceType == 1) {
@@ -486,11 +485,34 @@ void CGeometry_Draw::BuildMeshLists(const CGeometry& mesh, const RenderContext& 
   if (texturedPath)
     texturedPath = !scale->ScaleOverCutFlg && scale->ContourType != 1 && scale->ContourType != 3 &&
                    scale->ContourType != 4;
+  const bool perElement = prep.ElementMode;
   for (const auto& [first, end] : SplitIntoChunks(model.Elements.size(), kFaceChunkLimit)) {
+    if (wireType != 0)
+      BuildWireFrameList(first, end, mesh, context, state, scale, wireType, wireColor, perElement, wireWidth);
+    if (!perElement && ContourLineType != 0) BuildContourLineList(first, end, mesh, context, state, scale);
     if (texturedPath && texture != -1)
       BuildTexturedFaceList(*this, first, end, prep, texture);
     else
       BuildColorFaceList(*this, first, end, prep, faceType, faceColor, texture);
+    BuildLineElementList(first, end, mesh, context, state, scale, faceType, faceColor, perElement, wireWidth);
+  }
+}
+
+void CGeometry_Draw::BuildMeshLineLists(const CGeometry& mesh, const RenderContext& context,
+                                        const GraphDrawState& state, const ContourScale* scale, int faceType,
+                                        const double faceColor[3], int wireType, const double wireColor[3],
+                                        double wireWidth) {
+  (void)faceType;
+  (void)faceColor;
+  const ModelData& model = mesh.Model;
+  const DataArray* current = model.GetCurrentDataArray();
+  const bool perElement = scale && current && current->Kind == 5 && scale->ScaleDataType > 2;
+  for (const auto& [first, end] : SplitIntoChunks(model.Elements.size(), kFaceChunkLimit)) {
+    if (wireType != 0)
+      BuildWireFrameList(first, end, mesh, context, state, scale, wireType, wireColor, perElement, wireWidth);
+    if (!perElement && ContourLineType != 0) BuildContourLineList(first, end, mesh, context, state, scale);
+    if (wireType != 0)
+      BuildLineElementList(first, end, mesh, context, state, scale, wireType, wireColor, perElement, wireWidth);
   }
 }
 

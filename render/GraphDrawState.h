@@ -13,6 +13,7 @@ struct GraphDrawState {
   const ViewSectionSetting* Section = nullptr;
   const ViewTransform* View = nullptr;
   int FlatAxisCount = 0;
+  bool SameDataScaleFlg = false;
 
   GraphSpaceMapping Mapping() const { return GraphSpaceMapping(Axes); }
   bool IsLogAxis(int axis) const { return Axes[axis].LogScaleFlg; }

@@ -1,0 +1,348 @@
+#include "CGeometry_PointDraw.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "CGeometry_Draw.h"
+#include "ContourScale.h"
+#include "cad/CGeometry.h"
+
+void CGeometry_PointDraw::SetPointType(int type) {
+  static const int kShape[7] = {0, 1, 1, 3, 3, 2, 2};
+  static const int kMode[7] = {0, 1, 2, 1, 2, 1, 2};
+  if (type == 0) {
+    ColorMode = 0;
+  } else if (type >= 1 && type <= 6) {
+    Shape = kShape[type];
+    ColorMode = kMode[type];
+  }
+}
+
+int CGeometry_PointDraw::GetPointType() const {
+  if (ColorMode != 1 && ColorMode != 2) return 0;
+  switch (Shape) {
+    case 1: return ColorMode;
+    case 3: return ColorMode + 2;
+    case 2: return ColorMode + 4;
+    default: return 0;
+  }
+}
+
+void CGeometry_PointDraw::SetBubbleSizeMax(double size) { BubbleSizeMax = size < 1.0 || std::isnan(size) ? 1.0 : size; }
+
+void CGeometry_PointDraw::SetBubbleSubdivNumber(int count) { BubbleSubdivNumber = count < 8 ? 8 : count; }
+
+void CGeometry_PointDraw::SetBubbleTranslucentAlpha(double alpha) {
+  if (!(alpha >= 0.00001)) alpha = 0.00001;
+  if (alpha > 1.0) alpha = 1.0;
+  BubbleTranslucentAlpha = alpha;
+}
+
+namespace {
+
+// What the list builders of one entity share: the points mapped once.
+struct PointPrep {
+  const ModelData* Model = nullptr;
+  const ContourScale* Scale = nullptr;
+  const DataArray* Current = nullptr;
+  std::vector<double> Mapped;
+  std::vector<uint8_t> Inside;
+  size_t Count = 0;
+};
+
+// Contour colour of point i; false when it has no scale value.
+bool ContourColour(const PointPrep& prep, size_t i, double colour[3]) {
+  const ContourScale* scale = prep.Scale;
+  if (!scale || scale->ColorCount < 1) return false;
+  double v = 0.0;
+  if (!scale->GetPointScaleValue(static_cast<int>(i), *prep.Model, prep.Current, v)) return false;
+  const int index = std::clamp(scale->ValueToColorIndex((v - scale->CurrentMin) / scale->CurrentWidth), 0,
+                               scale->ColorCount - 1);
+  for (int k = 0; k < 3; ++k) colour[k] = scale->DetailColor[k][index];
+  return true;
+}
+
+// Colour of point i from a colour array (red, green, blue, alpha); only the
+// components the array has are read: missing colour components are 0, a
+// missing alpha is 1. False for a row the array does not hold.
+bool DataColour(const DataArray& a, size_t i, double rgba[4]) {
+  const size_t c = a.Components > 0 ? static_cast<size_t>(a.Components) : 0;
+  if (c == 0 || i >= static_cast<size_t>(std::max(a.ValueCount, 0)) || (i + 1) * c > a.Values.size()) return false;
+  const double* row = &a.Values[i * c];
+  for (size_t k = 0; k < 4; ++k) rgba[k] = k < c ? row[k] : (k == 3 ? 1.0 : 0.0);
+  return true;
+}
+
+}  // namespace
+
+namespace {
+
+// Pixels or circles of [first, end): fixed or contour colours; or, with a
+// colour array, the opaque (pass 0) or translucent (pass 1) points. Returns
+// the number drawn; a list that got no point is deleted again.
+size_t BuildPointList(CGeometry_PointDraw& draw, const PointPrep& prep, size_t first, size_t end, bool circle,
+                      double pointSize, const DataArray* colours, int pass) {
+  const GLuint list = pass == 1 ? draw.NewSubList() : draw.NewList();
+  if (list == 0) return 0;
+  glNewList(list, GL_COMPILE);
+  glPointSize(static_cast<GLfloat>(pointSize));
+  if (circle) glEnable(GL_POINT_SMOOTH);
+  if (pass == 1) {
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  }
+  size_t drawn = 0;
+  glBegin(GL_POINTS);
+  for (size_t i = first; i < end && i < prep.Count; ++i) {
+    if (!prep.Inside[i]) continue;
+    double colour[4] = {draw.PointColor[0], draw.PointColor[1], draw.PointColor[2], 1.0};
+    if (colours) {
+      if (draw.ColorMode != 1 && !DataColour(*colours, i, colour)) continue;
+      const bool opaque = colour[3] > 0.999;
+      if (opaque != (pass == 0)) continue;
+      if (pass == 0)
+        glColor3d(colour[0], colour[1], colour[2]);
+      else
+        glColor4d(colour[0], colour[1], colour[2], colour[3]);
+    } else {
+      if (draw.ColorMode == 2 && !ContourColour(prep, i, colour)) continue;
+      glColor3d(colour[0], colour[1], colour[2]);
+    }
+    glVertex3dv(&prep.Mapped[i * 3]);
+    ++drawn;
+  }
+  glEnd();
+  if (pass == 1) {
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+  }
+  if (circle) glDisable(GL_POINT_SMOOTH);
+  glEndList();
+  if (drawn == 0) {
+    if (pass == 1)
+      draw.PopSubList();
+    else
+      draw.PopList();
+  }
+  return drawn;
+}
+
+// Unit-sphere table of one bubble: per vertex (ring a, longitude b) the
+// position factors and the unnormalised normal factors, made once per list.
+struct BubbleTable {
+  int M = 0;
+  std::vector<double> CosT, SinT, CosP, SinP;  // a = 0..m, b = 0..m
+  explicit BubbleTable(int m) : M(m), CosT(m + 1), SinT(m + 1), CosP(m + 1), SinP(m + 1) {
+    const double dt = M_PI / m, dp = 2.0 * M_PI / m;
+    for (int a = 0; a <= m; ++a) {
+      const double t = a * dt + M_PI / 2.0;
+      CosT[a] = std::cos(t);
+      SinT[a] = std::sin(t);
+      const double p = a * dp;
+      CosP[a] = std::cos(p);
+      SinP[a] = std::sin(p);
+    }
+  }
+};
+
+void BubbleVertex(const BubbleTable& tab, int a, int b, const double r[3]) {
+  const double ct = tab.CosT[a], st = tab.SinT[a], cp = tab.CosP[b], sp = tab.SinP[b];
+  double n[3] = {r[1] * r[2] * cp * ct * ct, r[0] * r[2] * sp * ct * ct, r[0] * r[1] * st * ct};
+  const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+  if (len != 0.0)
+    for (double& c : n) c /= len;
+  if (a == 0)
+    for (double& c : n) c = -c;
+  glNormal3dv(n);
+  glVertex3d(r[0] * cp * ct, r[1] * sp * ct, r[2] * st);
+}
+
+
+// Bubbles of [first, end). Returns the number drawn; a list that got no
+// bubble is deleted again.
+size_t BuildBubbleList(CGeometry_PointDraw& draw, const PointPrep& prep, size_t first, size_t end,
+                       const GraphDrawState& state, const BubbleTable& tab) {
+  const bool translucent = draw.BubbleTranslucentFlg;
+  const GLuint list = translucent ? draw.NewSubList() : draw.NewList();
+  if (list == 0) return 0;
+  const ContourScale* scale = prep.Scale;
+  const DataArray* current = prep.Current;
+  const bool multi = current && current->Components > 1;
+  // Value range.
+  double lo = 0.0, hi = 0.0;
+  bool haveRange = false;
+  if (multi) {
+    lo = current->MagnitudeMin;
+    hi = current->MagnitudeMax;
+    haveRange = true;
+  } else if (scale) {
+    const int slot = ScaleDataTypeIndex(scale->ScaleDataType);
+    lo = scale->ScaleMin[slot];
+    hi = scale->ScaleMax[slot];
+    haveRange = true;
+  }
+  auto valid = [](double a, double b) { return !(b - a < DBL_MIN) && !(a - b > DBL_MIN) && std::isfinite(b - a); };
+  const bool valueRange = haveRange && valid(lo, hi);
+  const double rmin = draw.BubbleSizeMin * 0.02 / 100.0;
+  const double rmax = draw.BubbleSizeMax * 0.02 / 100.0;
+  const bool radiusRange = valid(rmin, rmax);
+  const bool anyLog = state.AnyLogAxis();
+  const bool dataRadii = draw.BubbleRadiusType != 0 && current && current->Kind == 3 && !anyLog;
+  const double mapScale[3] = {state.Axes[0].MapScale, state.Axes[1].MapScale, state.Axes[2].MapScale};
+  const size_t comps = current && current->Components > 0 ? static_cast<size_t>(current->Components) : 0;
+
+  glNewList(list, GL_COMPILE);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(1, 1);
+  if (translucent) {
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  } else {
+    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 1);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    glEnable(GL_NORMALIZE);
+  }
+  const int m = tab.M;
+  size_t drawn = 0;
+  for (size_t i = first; i < end && i < prep.Count; ++i) {
+    if (!prep.Inside[i]) continue;
+    double v = 0.0;
+    if (scale) {
+      if (!scale->GetPointScaleValue(static_cast<int>(i), *prep.Model, current, v)) continue;
+    } else if (draw.ColorMode == 2) {
+      continue;
+    }
+    double t = v;
+    if (multi) {
+      t = 0.0;
+      if (static_cast<int64_t>(i) < current->ValueCount && (i + 1) * comps <= current->Values.size() &&
+          (current->Kind == 3 || ((current->Kind == 1 || current->Kind == 2) && comps >= 3)))
+        t = current->GetMagnitude(static_cast<int>(i));
+    }
+    if (valueRange) t = std::clamp(t, lo, hi);
+    double r[3];
+    if (dataRadii) {
+      for (int k = 0; k < 3; ++k) r[k] = t * mapScale[k];
+    } else {
+      const double f = valueRange ? (t - lo) / (hi - lo) : 1.0;
+      const double radius = radiusRange ? rmin + f * (rmax - rmin) : std::min(rmin, rmax);
+      r[0] = r[1] = r[2] = radius;
+    }
+    if (!(r[0] >= 1e-6 && r[1] >= 1e-6 && r[2] >= 1e-6)) continue;
+    double colour[3] = {draw.BubbleColor[0], draw.BubbleColor[1], draw.BubbleColor[2]};
+    if (draw.ColorMode == 2 && !ContourColour(prep, i, colour)) continue;
+    if (translucent) {
+      glColor4d(colour[0], colour[1], colour[2], draw.BubbleTranslucentAlpha);
+    } else {
+      const GLfloat diffuse[4] = {static_cast<GLfloat>(colour[0]), static_cast<GLfloat>(colour[1]),
+                                  static_cast<GLfloat>(colour[2]), 1.0f};
+      const GLfloat specular[4] = {0.9f, 0.9f, 0.9f, 1.0f};
+      const GLfloat ambient[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+      glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse);
+      glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, specular);
+      glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 50.0f);
+      glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, ambient);
+    }
+    glPushMatrix();
+    glTranslated(prep.Mapped[i * 3], prep.Mapped[i * 3 + 1], prep.Mapped[i * 3 + 2]);
+    // Each strip (i, j), (i, j+1), (i+1, j), (i+1, j+1) is one quadrilateral.
+    glBegin(GL_QUADS);
+    for (int a = 0; a < m; ++a)
+      for (int b = 0; b < m; ++b) {
+        BubbleVertex(tab, a, b, r);
+        BubbleVertex(tab, a, b + 1, r);
+        BubbleVertex(tab, a + 1, b + 1, r);
+        BubbleVertex(tab, a + 1, b, r);
+      }
+    glEnd();
+    glPopMatrix();
+    ++drawn;
+  }
+  if (translucent) {
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+  } else {
+    glDisable(GL_NORMALIZE);
+    glDisable(GL_LIGHT0);
+    glDisable(GL_LIGHTING);
+  }
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glEndList();
+  if (drawn == 0) {
+    if (translucent)
+      draw.PopSubList();
+    else
+      draw.PopList();
+  }
+  return drawn;
+}
+
+}  // namespace
+
+void CGeometry_PointDraw::BuildLists(const CGeometry& entity, const RenderContext& context,
+                                     const GraphDrawState& state, const ContourScale* scale) {
+  if (ColorMode != 1 && ColorMode != 2) return;
+  const GraphSpaceMapping mapping = state.Mapping();
+  int shape = Shape;
+  if (shape == 3 && BubbleRadiusType == 1 && !state.SameDataScaleFlg &&
+      (mapping.IsFlat(0) || mapping.IsFlat(1) || mapping.IsFlat(2)))
+    return;
+  const ModelData& model = entity.Model;
+  PointPrep prep;
+  prep.Model = &model;
+  prep.Scale = scale;
+  prep.Count = static_cast<size_t>(std::max(model.PointCount(), 0));
+  const size_t n = prep.Count;
+  if (n == 0) return;
+  prep.Current = model.GetCurrentDataArray();
+  const DataArray* colours = nullptr;
+  if (prep.Current) {
+    const DataArray& a = *prep.Current;
+    if (a.Kind == 5 && scale && scale->ScaleDataType > 2 && ColorMode == 2) {
+      if (static_cast<size_t>(a.ValueCount) != n || model.Elements.size() != n) return;
+      for (const ElementRecord& e : model.Elements)
+        if (e.Type != 0) return;
+    } else if (a.Kind == 6) {
+      colours = &a;
+    }
+  }
+  size_t lists = n / kPointChunkLimit + 1;
+  if (shape == 3) {
+    if (n > kBubbleLimit)
+      shape = 2;
+    else
+      lists *= static_cast<size_t>(std::max(BubbleSubdivNumber, 1)) * 2;
+  }
+  prep.Mapped.resize(n * 3);
+  prep.Inside.resize(n);
+  mapping.Map(model.Points.Points.data(), prep.Mapped.data(), n, prep.Inside.data());
+
+  const double share = static_cast<double>(n) / static_cast<double>(lists);
+  const double pointSize = PointSize * context.DpiFactor;
+  std::unique_ptr<BubbleTable> table;
+  if (shape == 3) table = std::make_unique<BubbleTable>(std::max(BubbleSubdivNumber, 1));
+  for (size_t k = 0; k < lists; ++k) {
+    const size_t first = static_cast<size_t>(static_cast<double>(k) * share);
+    const size_t last = k + 1 == lists ? n : static_cast<size_t>(static_cast<double>(k + 1) * share);
+    if (first >= n) continue;
+    if (shape == 3) {
+      if (!colours) BuildBubbleList(*this, prep, first, last, state, *table);
+      continue;
+    }
+    const bool circle = shape == 2;
+    if (colours) {
+      BuildPointList(*this, prep, first, last, circle, pointSize, colours, 0);
+      BuildPointList(*this, prep, first, last, circle, pointSize, colours, 1);
+    } else {
+      BuildPointList(*this, prep, first, last, circle, pointSize, nullptr, 0);
+    }
+  }
+}
