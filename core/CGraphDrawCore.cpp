@@ -1,12 +1,9 @@
 #include "CGraphDrawCore.h"
 
-#include <GL/gl.h>
-
 #include <algorithm>
 #include <new>
 
 #include "render/GraphAxisRanges.h"
-#include "render/GraphClipPlanes.h"
 #include "render/GraphSpaceMapping.h"
 
 CGraphDrawCore::CGraphDrawCore() = default;
@@ -230,27 +227,8 @@ size_t CGraphDrawCore::MapToGraphSpace(const double* points, double* out, size_t
   return GraphSpaceMapping(AxisScales).Map(points, out, count, inside);
 }
 
-void CGraphDrawCore::EnableSectionClipPlane() const {
-  int plane = 0;
-  double equation[4];
-  if (!ComputeSectionClipPlane(GraphSpaceMapping(AxisScales), ViewSection, plane, equation)) return;
-  glClipPlane(static_cast<GLenum>(GL_CLIP_PLANE0 + plane), equation);
-  glEnable(static_cast<GLenum>(GL_CLIP_PLANE0 + plane));
-}
+void CGraphDrawCore::EnableSectionClipPlane() const { ::EnableSectionClipPlane(GetDrawState()); }
 
-void CGraphDrawCore::EnableBoxClipPlanes() const {
-  ClipPlaneSet planes;
-  ComputeBoxClipPlanes(GraphSpaceMapping(AxisScales), ViewSection, planes);
-  for (int i = 0; i < 6; ++i) {
-    if (!planes.Used[i]) continue;
-    glClipPlane(static_cast<GLenum>(GL_CLIP_PLANE0 + i), planes.Equation[i]);
-    glEnable(static_cast<GLenum>(GL_CLIP_PLANE0 + i));
-  }
-}
+void CGraphDrawCore::EnableBoxClipPlanes() const { ::EnableBoxClipPlanes(GetDrawState()); }
 
-void CGraphDrawCore::DisableClipPlanes() const {
-  bool disable[6];
-  ComputeBoxClipPlanesToDisable(GraphSpaceMapping(AxisScales), ViewSection, disable);
-  for (int i = 0; i < 6; ++i)
-    if (disable[i]) glDisable(static_cast<GLenum>(GL_CLIP_PLANE0 + i));
-}
+void CGraphDrawCore::DisableClipPlanes() const { ::DisableClipPlanes(GetDrawState()); }

@@ -6,6 +6,7 @@
 // everywhere (tree, settings files, link indices, colours).
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -13,26 +14,19 @@
 
 #include "import/CShapeData.h"
 #include "render/ContourLegend.h"
+#include "render/GraphDrawState.h"
+#include "render/RenderContext.h"
 #include "render/ScaleSetting.h"
 #include "render/ViewSectionSetting.h"
 #include "render/ViewTransform.h"
 #include "GroupList.h"
-
-namespace mirvex {
-class GlContext;
-}
 
 // One link of the data chain; it owns its data set.
 struct ShapeDataNode {
   CShapeData Data;
 };
 
-// What every drawing call gets: the window's OpenGL context (held, not owned)
-// and the ratio of device pixels to logical pixels.
-struct RenderContext {
-  mirvex::GlContext* Context = nullptr;
-  double DpiFactor = 1.0;
-};
+class ContourScale;
 
 class CGraphDrawCore {
  public:
@@ -109,6 +103,72 @@ class CGraphDrawCore {
   // the same results as the single-point form. `inside`, when given, gets 1
   // per point in the axis box, else 0. Returns the number in the box.
   size_t MapToGraphSpace(const double* points, double* out, size_t count, uint8_t* inside = nullptr) const;
+  // The state the drawing objects read (axes, view section, camera).
+  GraphDrawState GetDrawState() const;
+
+  // Loading. Every operation takes the caller's message list (may be null);
+  // the readers append their reasons to it and the caller shows them. On
+  // failure the graph is as it was before the call.
+  // Reads one data file as a new data set, added to the graph or, with
+  // `replace`, replacing its data sets (only once the file has been read).
+  bool LoadDataFile(const std::string& path, std::vector<std::string>* messages, bool replace);
+  // Own documents and the clipboard: not supported yet (false, with a reason).
+  bool LoadDocumentFile(const std::string& path, std::vector<std::string>* messages, bool replace);
+  bool LoadClipboardData(std::vector<std::string>* messages, bool replace);
+  // Re-reads every data set from its file; a data set whose file fails keeps
+  // its content and the walk stops there (false).
+  bool ReloadDataFiles(std::vector<std::string>* messages);
+  // Re-reads the data set at `index` from `path`; on failure it keeps its
+  // content. False without a message for an own document or a bad index.
+  bool ReplaceDataFromFile(int index, const std::string& path, std::vector<std::string>* messages);
+  // After data sets were deleted: axis scales and legends from the remaining
+  // data when DeleteAfterScaleResetFlg is on.
+  void RecalculateAxisRanges();
+  // Legend steps: data ranges of the legends from their groups' data sets.
+  void UpdateLegendRanges();
+  void RecalculateLegends();
+  void UpdateGroupLegendRange(int group);
+  void SelectLegendDataArrays();
+
+  // Frame rendering; the window's context must be current for each.
+  // Lighting and depth state; after the context is made and before rebuilds.
+  void InitLighting();
+  // Viewport and projection for a window of width x height logical pixels;
+  // 0 x 0 is allowed.
+  void SetViewport(int width, int height);
+  // Draws one frame from the built lists. A failure sets the display-error
+  // flag once (TakeDisplayError) instead of reporting from every paint.
+  void RenderScene();
+  // Rebuilds every display list. A failure sets the creation-error flag.
+  void RebuildDisplayLists();
+  // Rebuilds what the collected change codes name, then empties them.
+  void ApplyChangedSettings(std::vector<std::string>* messages);
+  void AddChangedSetting(int code) { ChangedSettings.insert(code); }
+  // Deletes every list and texture and empties the graph.
+  void ReleaseAll();
+  // True when some data set draws something coloured by a contour scale.
+  bool UsesContourColours() const;
+  // True once after a frame failed ("Graph Display Error" is to be shown);
+  // further failing frames stay silent until a frame succeeds again.
+  bool TakeDisplayError();
+  bool IsDisplayErrorPending() const { return displayErrorPending_; }
+  // True once after a rebuild failed ("Graph Creation Error").
+  bool TakeCreationError();
+
+  // Installed font names (sorted) and the offered font sizes.
+  void InitFontNames();
+  // OpenGL version text and the free-texture-size flag, from the current
+  // context; once after the context is made.
+  void CheckGlVersion();
+  // The free-texture-size decision: `maxTextureSize` is asked only for a
+  // 1.x version.
+  static bool AllowsFreeTextureSize(const std::string& versionWord, int (*maxTextureSize)());
+  bool FreeTextureSizeFlg = false;
+  // Reads the settings text that follows the table of a CSV file into the
+  // data set at the index; false (with its reasons) when it fails. Empty:
+  // no settings are read. The settings text layer installs it.
+  std::function<bool(CGraphDrawCore&, int, const std::string&, std::vector<std::string>*)> CsvSettingsReader;
+
   // Clip planes of one drawing pass, with the context current: the section
   // plane, then the box planes; after drawing the box planes are disabled
   // and the caller disables the section's plane.
@@ -152,6 +212,26 @@ class CGraphDrawCore {
  private:
   bool IsValidDataIndex(int index) const { return index >= 0 && index < GetDataCount(); }
   static void FreeNode(std::unique_ptr<ShapeDataNode>& node);
+  // The legend bound to group `group`, or null.
+  ContourLegend* GroupLegend(int group);
+  const ContourScale* GroupScale(int group);
+  // Deletes and rebuilds the lists of the data set at `index`.
+  void BuildDataLists(int index);
+  void RebuildAllDataLists();
+  bool HasDrawableGroups() const;
+
+  struct AxisSnapshot;
+  void TakeSnapshot(AxisSnapshot& s) const;
+  void RestoreSnapshot(const AxisSnapshot& s);
+  // Common opening of the loads: single-view and single-group off, a first
+  // legend when there is none.
+  void OpenLoad();
+  // Screen x, y of the centre of the axis box.
+  void AxisBoxCentreOnScreen(double out[2]) const;
+
+  bool displayErrorPending_ = false;
+  bool displayErrorReported_ = false;
+  bool creationErrorPending_ = false;
 
   std::vector<std::unique_ptr<ShapeDataNode>> chain_;
 };

@@ -17,6 +17,13 @@
 #include "cad/CGeometry.h"
 #include "cad/JwwReader.h"
 
+#if __has_include("render/ContourScale.h")
+#include "render/ContourScale.h"
+#define MIRVEX_CONTOUR_SCALE 1
+#else
+#define MIRVEX_CONTOUR_SCALE 0
+#endif
+
 namespace {
 
 // The failure of an import whose reader this build does not have.
@@ -219,6 +226,19 @@ bool CShapeData::StoreLasPoints(std::vector<double>& points, std::vector<float>&
     array.SetRow(i, row);
   }
   return true;
+}
+
+void CShapeData::BuildDrawLists(const RenderContext& context, const GraphDrawState& state,
+                                const ContourScale* scale) {
+  Draw.DeleteLists();
+  Draw.DeleteSubLists();
+  Draw.DeleteTextureArray();
+  Draw.DeleteTextures();
+#if MIRVEX_CONTOUR_SCALE
+  Draw.TextureArray[0] = scale ? scale->CreateColorTexture() : -1;
+#endif
+  Draw.BuildLists(Model.Entities, context, state, scale);
+  // The simplified drawing of a single mesh builds its list with its drawing.
 }
 
 void CShapeData::SetDefaultDrawTypes() {

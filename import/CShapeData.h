@@ -38,6 +38,11 @@ class CShapeData : public CShapeCoreData {
   // otherwise only draw types still off are switched on.
   void SetDefaultDrawTypes();
 
+  // Deletes every list and texture of the drawing object, takes the colour
+  // texture of `scale` (none without a scale) and builds the lists again.
+  // Needs the data set's OpenGL context current.
+  void BuildDrawLists(const RenderContext& context, const GraphDrawState& state, const ContourScale* scale);
+
   // Stores a point cloud into the first entity of the model: the points
   // (x, y, z each) and one colour array (kind 6) of (red, green, blue, 1) rows
   // from the colours (red, green, blue each, 0 to 1), or (0, 0, 0, 1) rows

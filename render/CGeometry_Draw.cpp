@@ -2,9 +2,205 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+#include "cad/CGeometry.h"
+
 void CGeometry_Draw::DeleteDisplayLists() {
   for (const std::pair<int, int>& range : TextListRanges)
     if (range.first > 0 && range.second > 0)
       glDeleteLists(static_cast<GLuint>(range.first), static_cast<GLsizei>(range.second));
   TextListRanges.clear();
+}
+
+void CGeometry_Draw::DeleteLists() {
+  CBaseMultiDraw::DeleteLists();
+  PointDraw.DeleteLists();
+  SimpleDraw.DeleteLists();
+  VectorDraw.DeleteLists();
+  LineDraw.DeleteLists();
+  EllipseDraw.DeleteLists();
+}
+
+void CGeometry_Draw::DeleteSubLists() {
+  CBaseMultiDraw::DeleteSubLists();
+  PointDraw.DeleteSubLists();
+  SimpleDraw.DeleteSubLists();
+  VectorDraw.DeleteSubLists();
+  LineDraw.DeleteSubLists();
+}
+
+void CGeometry_Draw::DeleteTextureArray() {
+  CBaseMultiDraw::DeleteTextureArray();
+  PointDraw.DeleteTextureArray();
+  SimpleDraw.DeleteTextureArray();
+  VectorDraw.DeleteTextureArray();
+  LineDraw.DeleteTextureArray();
+}
+
+void CGeometry_Draw::DeleteTextures() {
+  CBaseMultiDraw::DeleteTextures();
+  PointDraw.DeleteTextures();
+  SimpleDraw.DeleteTextures();
+  VectorDraw.DeleteTextures();
+  LineDraw.DeleteTextures();
+}
+
+void CGeometry_Draw::SetSurfaceTranslucentAlpha(double alpha) {
+  if (!(alpha >= 0.00001)) alpha = 0.00001;  // NaN too
+  if (alpha > 1.0) alpha = 1.0;
+  SurfaceTranslucentAlpha = alpha;
+}
+
+std::vector<std::pair<size_t, size_t>> CGeometry_Draw::SplitIntoChunks(size_t n, size_t limit) {
+  std::vector<std::pair<size_t, size_t>> chunks;
+  if (limit == 0) limit = 1;
+  const size_t k = n / limit + 1;
+  const double c = static_cast<double>(n) / static_cast<double>(k);
+  for (size_t i = 0; i < k; ++i) {
+    const size_t first = static_cast<size_t>(static_cast<double>(i) * c);
+    size_t end = static_cast<size_t>(static_cast<double>(i + 1) * c);
+    if (i + 1 == k) end = n;
+    if (first >= n || end <= first) continue;
+    chunks.emplace_back(first, end);
+  }
+  return chunks;
+}
+
+void CGeometry_Draw::SplitQuad(const double* p[4], const double* t, int out[6]) {
+  auto dist2 = [](const double* a, const double* b) {
+    const double dx = a[0] - b[0], dy = a[1] - b[1], dz = a[2] - b[2];
+    return dx * dx + dy * dy + dz * dz;
+  };
+  const double d03 = dist2(p[0], p[3]);
+  const double d12 = dist2(p[1], p[2]);
+  bool first;
+  if (std::fabs(d03 - d12) < DBL_MIN) {
+    first = t && (t[0] - t[3]) * (t[0] - t[3]) < (t[1] - t[2]) * (t[1] - t[2]);
+  } else {
+    first = d03 < d12;
+  }
+  static const int kFirst[6] = {0, 1, 3, 0, 3, 2};
+  static const int kSecond[6] = {0, 1, 2, 2, 1, 3};
+  std::copy(first ? kFirst : kSecond, (first ? kFirst : kSecond) + 6, out);
+}
+
+void CGeometry_Draw::BuildLists(const GeometryList& entities, const RenderContext& context,
+                                const GraphDrawState& state, const ContourScale* scale) {
+  for (const CGeometry* entity : entities) {
+    if (!entity) break;
+    switch (entity->Type) {
+      case GeometryMesh:
+        BuildMeshLists(*entity, context, state, scale, SurfaceType, SurfaceColor, WireFrameType, WireFrameColor,
+                       WireFrameWidth);
+        // Edge sets, points, vectors, drop lines, sections, simplified
+        // drawing, point labels and ellipsoids come with their drawings.
+        break;
+      case GeometryLine:
+      case GeometryCircle:
+      case GeometryEllipse:
+      case GeometryNurbsCurve:
+        BuildCadEntityLists(*entity, context, state, scale, 0, SurfaceColor, CadCurveLineType, entity->Color,
+                            CadCurveWidth);
+        break;
+      case GeometryNurbsSurface:
+        BuildCadEntityLists(*entity, context, state, scale, CadFaceType, SurfaceColor, 0, CadLineColor,
+                            CadLineWidth);
+        BuildMeshLists(*entity, context, state, scale, 0, SurfaceColor, CadSurfaceWireType, CadSurfaceWireColor,
+                       CadSurfaceWireWidth);
+        break;
+      case GeometryBrepLoop:
+        BuildCadEntityLists(*entity, context, state, scale, 0, SurfaceColor, CadLoopLineType, CadLineColor,
+                            CadLineWidth);
+        break;
+      case GeometryBrepFace: {
+        BuildCadEntityLists(*entity, context, state, scale, CadFaceType, SurfaceColor, 0, CadLineColor,
+                            CadLineWidth);
+        BuildMeshLists(*entity, context, state, scale, 0, SurfaceColor, CadSurfaceWireType, CadSurfaceWireColor,
+                       CadSurfaceWireWidth);
+        if (const auto* face = dynamic_cast<const CGeometry_BrepFace*>(entity))
+          BuildLists(face->Loops, context, state, scale);
+        break;
+      }
+      case GeometryPolyLine:
+        if (const auto* e = dynamic_cast<const CGeometry_PolyLine*>(entity)) BuildLists(e->Segments, context, state, scale);
+        break;
+      case GeometryBrep:
+        if (const auto* e = dynamic_cast<const CGeometry_Brep*>(entity)) BuildLists(e->Faces, context, state, scale);
+        break;
+      case GeometryDimension:
+        if (const auto* e = dynamic_cast<const CGeometry_Dimension*>(entity))
+          BuildLists(e->Parts, context, state, scale);
+        break;
+      case GeometryDimensionLine:
+      case GeometryDimensionCircle:
+        BuildCadEntityLists(*entity, context, state, scale, 0, SurfaceColor, CadCurveLineType, entity->Color,
+                            CadCurveWidth);
+        break;
+      case GeometryGroup:
+        if (const auto* group = dynamic_cast<const CGeometry_Group*>(entity)) {
+          for (const CGeometry* item : group->Items)
+            if (item && item->Type == GeometryMesh)
+              BuildMeshLists(*item, context, state, scale, SurfaceType, item->Color, WireFrameType, WireFrameColor,
+                             WireFrameWidth);
+          BuildLists(group->Children, context, state, scale);
+        }
+        break;
+      default:  // points, texts and unknown kinds: drawn by their own drawings
+        break;
+    }
+  }
+}
+
+namespace {
+
+// Camera transform of both passes.
+void PushCamera(const RenderContext& context, const GraphDrawState& state) {
+  glPushMatrix();
+  if (!state.View) return;
+  const ViewTransform& v = *state.View;
+  glMultMatrixd(v.ViewMatrix);
+  const double f = context.DpiFactor;
+  glScaled(f, f, f);
+  glMultMatrixd(v.RotationMatrix);
+  glTranslated(v.Translation[0], v.Translation[1], v.Translation[2]);
+}
+
+}  // namespace
+
+void CGeometry_Draw::DrawGraph(const RenderContext& context, const GraphDrawState& state) const {
+  PushCamera(context, state);
+  if (!state.ViewSectionOn()) {
+    EnableBoxClipPlanes(state);
+    DrawLists();
+    DisableClipPlanes(state);
+    VectorDraw.DrawLists();
+    PointDraw.DrawLists();
+    LineDraw.DrawLists();
+    EllipseDraw.DrawLists();
+  } else {
+    EnableSectionClipPlane(state);
+    EnableBoxClipPlanes(state);
+    if (state.Section->DataDisplayFlg) DrawLists();
+    DisableClipPlanes(state);
+    VectorDraw.DrawLists();
+    PointDraw.DrawLists();
+    LineDraw.DrawLists();
+    EllipseDraw.DrawLists();
+    DisableSectionPlane(state);
+  }
+  glPopMatrix();
+}
+
+void CGeometry_Draw::DrawTranslucent(const RenderContext& context, const GraphDrawState& state) const {
+  PushCamera(context, state);
+  if (state.ViewSectionOn()) EnableSectionClipPlane(state);
+  EnableBoxClipPlanes(state);
+  DrawSubLists();
+  DisableClipPlanes(state);
+  PointDraw.DrawSubLists();
+  DisableSectionPlane(state);
+  glPopMatrix();
 }

@@ -1,22 +1,76 @@
 #pragma once
 // The drawing object of one data set: its surface and line settings
-// ([GraphContour]) and the settings of its point, simplified, vector, line and
-// ellipse drawings, with their defaults.
+// ([GraphContour]), the settings of its point, simplified, vector, line and
+// ellipse drawings, and every display list and texture of the data set. It
+// builds the lists from the data set's entities and draws them in the two
+// passes of a frame (opaque, then translucent).
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "CBaseMultiDraw.h"
 #include "CGeometry_EllipseDraw.h"
 #include "CGeometry_LineDraw.h"
 #include "CGeometry_PointDraw.h"
 #include "CGeometry_SimpleDraw.h"
 #include "CGeometry_VectorDraw.h"
+#include "GraphDrawState.h"
+#include "RenderContext.h"
 
-class CGeometry_Draw {
+class CGeometry;
+class ContourScale;
+class GeometryList;
+class ModelData;
+
+class CGeometry_Draw : public CBaseMultiDraw {
  public:
+  // Most faces, wire-frame elements or iso-line elements in one list.
+  static constexpr size_t kFaceChunkLimit = 250000;
+
   // Deletes the display lists of the recorded text list ranges and forgets
   // them. Needs the owning OpenGL context current when any exist.
   void DeleteDisplayLists();
+
+  // Each deletes the object's own names, then the same of the point,
+  // simplified, vector and line members (DeleteLists also the ellipse one).
+  void DeleteLists() override;
+  void DeleteSubLists() override;
+  void DeleteTextureArray() override;
+  void DeleteTextures() override;
+
+  // Stores the alpha of translucent faces within 0.00001 .. 1.
+  void SetSurfaceTranslucentAlpha(double alpha);
+
+  // Builds every list of the data set from its entity list. `scale` is the
+  // colour scale of the legend of the data set's group (null: no contour
+  // colours). The caller has deleted every list and stored the colour
+  // texture in entry 0 of the texture array.
+  void BuildLists(const GeometryList& entities, const RenderContext& context, const GraphDrawState& state,
+                  const ContourScale* scale);
+  // First pass: the opaque lists inside the camera transform and clip planes.
+  void DrawGraph(const RenderContext& context, const GraphDrawState& state) const;
+  // Second pass: the translucent lists, after every data set's first pass.
+  void DrawTranslucent(const RenderContext& context, const GraphDrawState& state) const;
+
+  // Faces and lines of one mesh entity (face and wire types: 0 none, 1 fixed
+  // colour, 2 contour colour).
+  void BuildMeshLists(const CGeometry& mesh, const RenderContext& context, const GraphDrawState& state,
+                      const ContourScale* scale, int faceType, const double faceColor[3], int wireType,
+                      const double wireColor[3], double wireWidth);
+  // Faces of the tessellated form of a CAD entity; its lines come with the
+  // line lists.
+  void BuildCadEntityLists(const CGeometry& entity, const RenderContext& context, const GraphDrawState& state,
+                           const ContourScale* scale, int faceType, const double faceColor[3], int lineType,
+                           const double lineColor[3], double lineWidth);
+
+  // Chunks [first, end) of n items with at most `limit` per chunk: n / limit
+  // + 1 chunks of equal share; empty ones are left out.
+  static std::vector<std::pair<size_t, size_t>> SplitIntoChunks(size_t n, size_t limit);
+  // The two triangles of a quadrilateral stored 0, 1, 3, 2 (corner indices
+  // 0..3): along the shorter diagonal in data space, ties decided by the
+  // values t (null: no values), remaining ties (0, 1, 2), (2, 1, 3).
+  static void SplitQuad(const double* p[4], const double* t, int out[6]);
 
   int CadFaceType = 1;
   int SurfaceShadeType = 1;  // 0 none, 1 both sides lit, 2 front lit, 3 back lit

@@ -1,6 +1,8 @@
 #pragma once
 // Ellipsoid drawing settings of a data set ([GraphEllipse]).
-class CGeometry_EllipseDraw {
+#include "CBaseMultiDraw.h"
+
+class CGeometry_EllipseDraw : public CBaseMultiDraw {
  public:
   int EllipseType = 2;  // 0 not drawn, 1 fixed colour, 2 contour colour
   double EllipseSize = 100.0;

@@ -1,7 +1,9 @@
 #pragma once
 // Point drawing settings of a data set ([GraphPoint]). Colour mode and shape
 // together make PointType.
-class CGeometry_PointDraw {
+#include "CBaseMultiDraw.h"
+
+class CGeometry_PointDraw : public CBaseMultiDraw {
  public:
   int ColorMode = 0;  // 0 not drawn, 1 fixed colour, 2 contour colour
   int Shape = 1;      // 1 pixel, 2 circle, 3 bubble

@@ -1,7 +1,9 @@
 #pragma once
 // Simplified drawing settings of a data set ([GraphSimpleDraw]): a sample of
 // a big point set drawn while the view is dragged.
-class CGeometry_SimpleDraw {
+#include "CBaseMultiDraw.h"
+
+class CGeometry_SimpleDraw : public CBaseMultiDraw {
  public:
   int SampleSize = 750;
   int NumberOfPointLimit = 100000;

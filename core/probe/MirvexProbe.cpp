@@ -1,6 +1,13 @@
 // mirvex-probe FILE...: loads each file into a data set through the import
 // dispatch, as the program's open command does, and prints what it holds as
 // "key: value" lines. Exit status 1 when any load fails.
+//
+// mirvex-probe --render WIDTHxHEIGHT OUT.png FILE...: loads the files into
+// one graph as the program does, draws it offscreen as a new window of that
+// size would with the default settings, writes the picture and prints the
+// build, first-frame and steady frame times after the usual lines.
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -8,7 +15,10 @@
 #include <vector>
 
 #include "core/CGraphDrawCore.h"
+#include "platform/ImageCodec.h"
 #include "platform/NumberText.h"
+#include "platform/SafeFileWriter.h"
+#include "platform/offscreen/OffscreenGlContext.h"
 
 namespace {
 
@@ -51,8 +61,91 @@ void PrintDataSet(const std::string& path, const CShapeData& data, bool ok, cons
 }
 
 int Usage() {
-  std::fputs("usage: mirvex-probe [--language English|Japanese] FILE...\n", stderr);
+  std::fputs("usage: mirvex-probe [--language English|Japanese] FILE...\n"
+             "       mirvex-probe [--language English|Japanese] --render WIDTHxHEIGHT OUT.png FILE...\n",
+             stderr);
   return 2;
+}
+
+double MillisecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+bool ParseSize(const char* text, int& width, int& height) {
+  char tail = 0;
+  if (std::sscanf(text, "%dx%d%c", &width, &height, &tail) != 2) return false;
+  return width >= 1 && height >= 1 && width <= 16384 && height <= 16384;
+}
+
+bool WritePng(const mirvex::OffscreenGlContext& context, const std::string& path) {
+  const int w = context.Width(), h = context.Height();
+  const std::vector<uint8_t> bottomUp = context.ReadPixels();
+  std::vector<uint8_t> topDown(bottomUp.size());
+  const size_t row = static_cast<size_t>(w) * 4;
+  for (int y = 0; y < h; ++y)
+    std::copy_n(&bottomUp[static_cast<size_t>(h - 1 - y) * row], row, &topDown[static_cast<size_t>(y) * row]);
+  // Opaque picture: the clear colour's alpha is 0.
+  for (size_t i = 3; i < topDown.size(); i += 4) topDown[i] = 255;
+  std::vector<uint8_t> png;
+  if (!mirvex::EncodePng(topDown.data(), w, h, 4, png)) return false;
+  mirvex::SafeFileWriter writer;
+  return writer.Open(path) && writer.Write(png.data(), png.size()) && writer.Commit();
+}
+
+int Render(const std::string& language, int width, int height, const std::string& out,
+           const std::vector<std::string>& files) {
+  mirvex::OffscreenGlContext context;
+  if (!context.Create(width, height) || !context.MakeCurrent()) {
+    std::fputs("mirvex-probe: no offscreen OpenGL context\n", stderr);
+    return 1;
+  }
+  CGraphDrawCore core;
+  core.SetLanguageName(language);
+  core.Render.Context = &context;
+  // What a new draw view does: camera preset, lighting, capabilities, fonts.
+  core.View.SetPresetView(0);
+  core.InitLighting();
+  core.CheckGlVersion();
+  core.InitFontNames();
+  int status = 0;
+  for (const std::string& path : files) {
+    std::vector<std::string> messages;
+    const bool ok = core.LoadDataFile(path, &messages, false);
+    const ShapeDataNode* node = ok ? core.GetDataAt(core.GetDataCount() - 1) : nullptr;
+    if (node) {
+      PrintDataSet(path, node->Data, true, messages);
+    } else {
+      CShapeData empty;
+      PrintDataSet(path, empty, false, messages);
+      status = 1;
+    }
+  }
+  core.View.SetWindowSize(width, height, core.View.HoldScaleFlg);
+  auto start = std::chrono::steady_clock::now();
+  core.RebuildDisplayLists();
+  const double buildMs = MillisecondsSince(start);
+  core.SetViewport(width, height);
+  start = std::chrono::steady_clock::now();
+  core.RenderScene();
+  const double firstMs = MillisecondsSince(start);
+  if (!WritePng(context, out)) {
+    std::fprintf(stderr, "mirvex-probe: can't write %s\n", out.c_str());
+    status = 1;
+  }
+  std::vector<double> frames;
+  for (int i = 0; i < 10; ++i) {
+    start = std::chrono::steady_clock::now();
+    core.RenderScene();
+    frames.push_back(MillisecondsSince(start));
+  }
+  std::sort(frames.begin(), frames.end());
+  if (core.TakeCreationError()) PrintLine("message", "Graph Creation Error");
+  if (core.TakeDisplayError()) PrintLine("message", "Graph Display Error");
+  PrintLine("build_lists_ms", mirvex::FormatC("%.3f", buildMs));
+  PrintLine("first_frame_ms", mirvex::FormatC("%.3f", firstMs));
+  PrintLine("frame_ms", mirvex::FormatC("%.3f", (frames[4] + frames[5]) / 2));
+  core.ReleaseAll();
+  return status;
 }
 
 }  // namespace
@@ -61,15 +154,24 @@ int main(int argc, char** argv) {
   std::vector<std::string> files;
   // The language name chooses the language of the readers' messages.
   std::string language = "English";
+  bool render = false;
+  int width = 0, height = 0;
+  std::string out;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--language") == 0) {
       if (++i >= argc) return Usage();
       language = argv[i];
+    } else if (std::strcmp(argv[i], "--render") == 0) {
+      if (i + 2 >= argc || !ParseSize(argv[i + 1], width, height)) return Usage();
+      out = argv[i + 2];
+      render = true;
+      i += 2;
     } else {
       files.emplace_back(argv[i]);
     }
   }
   if (files.empty()) return Usage();
+  if (render) return Render(language, width, height, out, files);
   int status = 0;
   for (const std::string& path : files) {
     CGraphDrawCore core;

@@ -1,0 +1,365 @@
+// Loading data into the graph: data files as new data sets, reloading and
+// replacing data sets, and the axis, group and legend steps that keep the
+// derived state consistent. Files are read into a data set outside the chain
+// first, so a failed read leaves the graph as it was.
+#include <cfloat>
+#include <memory>
+#include <new>
+
+#include "CGraphDrawCore.h"
+#include "util/StringHelpers.h"
+
+#if __has_include("render/ContourScale.h")
+#include "render/ContourScale.h"
+#define MIRVEX_CONTOUR_SCALE 1
+#else
+#define MIRVEX_CONTOUR_SCALE 0
+#endif
+
+namespace {
+
+constexpr const char* kDocumentExtension = ".mirvex";
+
+std::vector<std::string>& MessagesOr(std::vector<std::string>* messages, std::vector<std::string>& scratch) {
+  return messages ? *messages : scratch;
+}
+
+}  // namespace
+
+// What a rollback restores: the axis state, the camera and the groups.
+struct CGraphDrawCore::AxisSnapshot {
+  ScaleSetting Axes[3];
+  ViewTransform View;
+  ViewSectionSetting Section;
+  bool SameDataScaleFlg = false;
+  int FlatAxisCount = 0;
+  double GraphTransform[16] = {};
+  GroupList Groups;
+};
+
+void CGraphDrawCore::TakeSnapshot(AxisSnapshot& s) const {
+  for (int i = 0; i < 3; ++i) s.Axes[i] = AxisScales[i];
+  s.View = View;
+  s.Section = ViewSection;
+  s.SameDataScaleFlg = SameDataScaleFlg;
+  s.FlatAxisCount = FlatAxisCount;
+  for (int i = 0; i < 16; ++i) s.GraphTransform[i] = GraphTransform[i];
+  s.Groups = Groups;
+}
+
+void CGraphDrawCore::RestoreSnapshot(const AxisSnapshot& s) {
+  for (int i = 0; i < 3; ++i) AxisScales[i] = s.Axes[i];
+  View = s.View;
+  ViewSection = s.Section;
+  SameDataScaleFlg = s.SameDataScaleFlg;
+  FlatAxisCount = s.FlatAxisCount;
+  for (int i = 0; i < 16; ++i) GraphTransform[i] = s.GraphTransform[i];
+  Groups = s.Groups;
+  RebuildGroupMembers();
+  UpdateLegendRanges();
+}
+
+void CGraphDrawCore::OpenLoad() {
+  SingleViewFlg = false;
+  Groups.SingleGroupFlg = false;
+  if (Legends.GetCount() == 0) {
+#if MIRVEX_CONTOUR_SCALE
+    Legends.CreateContourLegend(1);
+#else
+    Legends.Legends.emplace_back();
+#endif
+  }
+}
+
+void CGraphDrawCore::AxisBoxCentreOnScreen(double out[2]) const {
+  double centre[3];
+  for (int i = 0; i < 3; ++i) centre[i] = (AxisScales[i].ScaleMin + AxisScales[i].ScaleMax) * 0.5;
+  double g[3];
+  MapToGraphSpace(centre, g);
+  double m[16];
+  View.GetModelViewMatrix(Render.DpiFactor, m);
+  out[0] = m[0] * g[0] + m[4] * g[1] + m[8] * g[2] + m[12];
+  out[1] = m[1] * g[0] + m[5] * g[1] + m[9] * g[2] + m[13];
+}
+
+bool CGraphDrawCore::LoadDataFile(const std::string& path, std::vector<std::string>* messages, bool replace) {
+  std::vector<std::string> scratch;
+  std::vector<std::string>& msgs = MessagesOr(messages, scratch);
+  const std::string ext = GetLowerExtension(path);
+  if (ext == kDocumentExtension) return LoadDocumentFile(path, messages, replace);
+
+  OpenLoad();
+  const bool isCsv = ext == ".csv";
+
+  // Read outside the chain; the graph is untouched until the read succeeded.
+  std::unique_ptr<ShapeDataNode> node;
+  try {
+    node = std::make_unique<ShapeDataNode>();
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  node->Data.LanguageName = LanguageName;
+  if (!node->Data.LoadFile(path, msgs, true, true)) {
+    FreeNode(node);
+    return false;
+  }
+
+  AxisSnapshot before;
+  TakeSnapshot(before);
+  std::vector<std::unique_ptr<ShapeDataNode>> replaced;
+  if (replace) {
+    replaced.swap(chain_);
+    DocumentPath.clear();
+  }
+  const bool hadData = !chain_.empty();
+  // The replaced data sets come back when the new one is rolled back.
+  auto rollback = [&] {
+    DeleteDataAt(GetDataCount() - 1);
+    if (replace) {
+      for (std::unique_ptr<ShapeDataNode>& n : chain_) FreeNode(n);
+      chain_.swap(replaced);
+    }
+    RestoreSnapshot(before);
+  };
+  try {
+    chain_.push_back(std::move(node));
+  } catch (const std::bad_alloc&) {
+    FreeNode(node);
+    if (replace) chain_.swap(replaced);
+    return false;
+  }
+  const int index = GetDataCount() - 1;
+  CShapeData& data = chain_.back()->Data;
+
+  // Drawing defaults by the kind of table.
+  if (isCsv) {
+    if (data.FormatType == 24) data.Draw.EllipseDraw.EllipseType = 2;
+  }
+  if (index == 0) {
+    const int kind = data.GetDataKind();
+    if ((!isCsv && (kind == 5 || kind == 6)) || ext == ".las" || kind == 8) SameDataScaleFlg = true;
+  }
+  // Default graph lines: applied by the settings text reader once it is
+  // connected (DefaultGraphLines).
+
+  const std::array<double, 6> box = data.GetBoundingBox();
+  double centreBefore[2] = {0.0, 0.0};
+  if (hadData && ReadAfterScaleResetFlg) AxisBoxCentreOnScreen(centreBefore);
+  if (!hadData || ReadAfterScaleResetFlg) {
+    if (index == 0)
+      ResetAxisScales(box.data());
+    else
+      ExtendAxisScales(box.data());
+    SetupAxisRanges();
+    // Bar sizes of the line drawing come with the drop lines and bars.
+    data.SetDefaultColor(index);
+  } else if (index == 0) {
+    SetDataBox(box.data());
+  } else {
+    ExtendDataBox(box.data());
+  }
+  if (hadData && ReadAfterScaleResetFlg) {
+    SetupAxisRanges();
+    View.Translation[0] = View.Translation[1] = View.Translation[2] = 0.0;
+    double centreAfter[2];
+    AxisBoxCentreOnScreen(centreAfter);
+    View.ViewMatrix[12] += centreBefore[0] - centreAfter[0];
+    View.ViewMatrix[13] += centreBefore[1] - centreAfter[1];
+  }
+
+  const int g = Groups.ActiveIndex;
+  const bool groupHadMembers = Groups.IsValidIndex(g) && !Groups.Entries[static_cast<size_t>(g)].Members.empty();
+  data.GroupIndex = g;
+  RebuildGroupMembers();
+  UpdateGroupLegendRange(g);
+  if (!(groupHadMembers && hadData && !ReadAfterScaleResetFlg) && Groups.IsValidIndex(g)) {
+#if MIRVEX_CONTOUR_SCALE
+    if (ContourLegend* legend = GroupLegend(g)) legend->Scale.ResetScaleToDataRange();
+#endif
+  }
+
+  if (ReadCsvSettingDataFlg && isCsv) {
+    if (CsvSettingsReader && !CsvSettingsReader(*this, index, path, &msgs)) {
+      rollback();
+      return false;
+    }
+    data.SetFilePath(path, false);
+    data.Model.Meshes.BuildFeatureEdges();
+  } else if (isCsv) {
+    data.Model.Meshes.BuildFeatureEdges();
+  }
+
+  if (!hadData && !isCsv && data.GetDataKind() == 6 && box[5] - box[4] < DBL_MIN) {
+    // A flat drawing as first data: seen from above, without axes; the
+    // scale axes and the triad hide once they are drawn.
+    View.SetPresetView(2);
+    View.FitToWindow(Render.DpiFactor, AxisScales);
+  }
+  for (std::unique_ptr<ShapeDataNode>& n : replaced) FreeNode(n);
+  return true;
+}
+
+bool CGraphDrawCore::LoadDocumentFile(const std::string& path, std::vector<std::string>* messages, bool replace) {
+  (void)replace;
+  if (messages) messages->push_back("Reading own documents is not supported yet: " + path);
+  return false;
+}
+
+bool CGraphDrawCore::LoadClipboardData(std::vector<std::string>* messages, bool replace) {
+  (void)replace;
+  if (messages) messages->push_back("Reading the clipboard is not supported yet");
+  return false;
+}
+
+bool CGraphDrawCore::ReloadDataFiles(std::vector<std::string>* messages) {
+  std::vector<std::string> scratch;
+  std::vector<std::string>& msgs = MessagesOr(messages, scratch);
+  if (chain_.empty()) {
+    UpdateLegendRanges();
+    return true;
+  }
+  for (int i = 0; i < GetDataCount(); ++i) {
+    CShapeData& data = chain_[static_cast<size_t>(i)]->Data;
+    if (GetLowerExtension(data.GetFilePath()) == kDocumentExtension) {
+      msgs.push_back("Reading own documents is not supported yet: " + data.GetFilePath());
+      return false;
+    }
+    const int group = data.GroupIndex;
+    const bool ok = data.ReloadFile(msgs);
+    data.GroupIndex = group;
+    if (!ok) return false;
+    const std::array<double, 6> box = data.GetBoundingBox();
+    if (i == 0)
+      SetDataBox(box.data());
+    else
+      ExtendDataBox(box.data());
+  }
+  UpdateLegendRanges();
+  return true;
+}
+
+bool CGraphDrawCore::ReplaceDataFromFile(int index, const std::string& path, std::vector<std::string>* messages) {
+  std::vector<std::string> scratch;
+  std::vector<std::string>& msgs = MessagesOr(messages, scratch);
+  if (GetLowerExtension(path) == kDocumentExtension || !IsValidDataIndex(index)) return false;
+  CShapeData& data = chain_[static_cast<size_t>(index)]->Data;
+  const int group = data.GroupIndex;
+  const bool ok = data.LoadFile(path, msgs, false, false);
+  data.GroupIndex = group;
+  if (!ok) return false;
+  if (data.FormatType == 32 || data.FormatType == 33) data.SetDefaultDrawTypes();
+  for (int i = 0; i < GetDataCount(); ++i) {
+    const std::array<double, 6> box = chain_[static_cast<size_t>(i)]->Data.GetBoundingBox();
+    if (i == 0)
+      SetDataBox(box.data());
+    else
+      ExtendDataBox(box.data());
+  }
+  UpdateLegendRanges();
+  return true;
+}
+
+void CGraphDrawCore::RecalculateAxisRanges() {
+  if (!DeleteAfterScaleResetFlg || chain_.empty()) return;
+  View.KeepCenterOnRotate(Render.DpiFactor, AxisScales);
+  for (int i = 0; i < GetDataCount(); ++i) {
+    const std::array<double, 6> box = chain_[static_cast<size_t>(i)]->Data.GetBoundingBox();
+    if (i == 0)
+      ResetAxisScales(box.data());
+    else
+      ExtendAxisScales(box.data());
+  }
+  RecalculateLegends();
+  SetupAxisRanges();
+}
+
+ContourLegend* CGraphDrawCore::GroupLegend(int group) {
+  if (!Groups.IsValidIndex(group) || Legends.GetCount() == 0) return nullptr;
+  return Legends.GetLegend(Groups.Entries[static_cast<size_t>(group)].LegendIndex);
+}
+
+const ContourScale* CGraphDrawCore::GroupScale(int group) {
+#if MIRVEX_CONTOUR_SCALE
+  ContourLegend* legend = GroupLegend(group);
+  return legend ? &legend->Scale : nullptr;
+#else
+  (void)group;
+  return nullptr;
+#endif
+}
+
+void CGraphDrawCore::UpdateLegendRanges() {
+  if (Legends.GetCount() == 0) return;
+#if MIRVEX_CONTOUR_SCALE
+  std::vector<bool> touched(static_cast<size_t>(Legends.GetCount()), false);
+  for (const std::unique_ptr<ShapeDataNode>& node : chain_) {
+    const int g = node->Data.GroupIndex;
+    if (!Groups.IsValidIndex(g)) continue;
+    const int legendIndex = Groups.Entries[static_cast<size_t>(g)].LegendIndex;
+    if (legendIndex < 0 || legendIndex >= Legends.GetCount()) break;
+    ContourLegend& legend = Legends.Legends[static_cast<size_t>(legendIndex)];
+    if (!touched[static_cast<size_t>(legendIndex)]) {
+      legend.Scale.SetDataRange(node->Data.Model);
+      touched[static_cast<size_t>(legendIndex)] = true;
+    } else {
+      legend.Scale.ExtendDataRange(node->Data.Model);
+    }
+  }
+#endif
+}
+
+void CGraphDrawCore::RecalculateLegends() {
+  UpdateLegendRanges();
+#if MIRVEX_CONTOUR_SCALE
+  for (ContourLegend& legend : Legends.Legends) legend.Scale.ResetScaleToDataRange();
+#endif
+}
+
+void CGraphDrawCore::UpdateGroupLegendRange(int group) {
+  ContourLegend* legend = GroupLegend(group);
+  if (!legend) return;
+#if MIRVEX_CONTOUR_SCALE
+  bool first = true;
+  for (int member : Groups.Entries[static_cast<size_t>(group)].Members) {
+    const ShapeDataNode* node = GetDataAt(member);
+    if (!node) continue;
+    if (first)
+      legend->Scale.SetDataRange(node->Data.Model);
+    else
+      legend->Scale.ExtendDataRange(node->Data.Model);
+    first = false;
+  }
+#endif
+}
+
+void CGraphDrawCore::SelectLegendDataArrays() {
+#if MIRVEX_CONTOUR_SCALE
+  for (int i = 0; i < Legends.GetCount(); ++i) {
+    const ContourScale& scale = Legends.Legends[static_cast<size_t>(i)].Scale;
+    std::string name = "Data";
+    const int selected = scale.SelectValueIndex;
+    if (selected >= 0 && selected < static_cast<int>(scale.DataItems.size()))
+      name = scale.DataItems[static_cast<size_t>(selected)].Name;
+    for (const GroupEntry& group : Groups.Entries) {
+      if (group.LegendIndex != i) continue;
+      for (int member : group.Members) {
+        ShapeDataNode* node = GetDataAt(member);
+        if (!node) continue;
+        for (CGeometry* entity : node->Data.Model.Meshes.Entities) {
+          if (!entity) continue;
+          ModelData& model = entity->Model;
+          int found = -1;
+          for (size_t a = 0; a < model.DataArrays.Items.size(); ++a) {
+            const std::string& arrayName = model.DataArrays.Items[a].Name;
+            if ((arrayName.empty() ? std::string("Data") : arrayName) == name) {
+              found = static_cast<int>(a);
+              break;
+            }
+          }
+          model.CurrentDataArrayIndex = found;
+        }
+      }
+    }
+  }
+#endif
+}

@@ -1,0 +1,251 @@
+// Frame rendering and display-list rebuilds of the graph core, and the
+// OpenGL capability and font services. Frames only call prebuilt lists; the
+// lists are built by RebuildDisplayLists and ApplyChangedSettings.
+#include <GL/gl.h>
+
+#include <cctype>
+#include <exception>
+
+#include "CGraphDrawCore.h"
+
+#if __has_include("render/ContourScale.h")
+#include "render/ContourScale.h"
+#define MIRVEX_CONTOUR_SCALE 1
+#else
+#define MIRVEX_CONTOUR_SCALE 0
+#endif
+
+GraphDrawState CGraphDrawCore::GetDrawState() const {
+  GraphDrawState state;
+  state.Axes = AxisScales;
+  state.Section = &ViewSection;
+  state.View = &View;
+  state.FlatAxisCount = FlatAxisCount;
+  return state;
+}
+
+void CGraphDrawCore::InitLighting() {
+  const GLfloat diffuse[4] = {0.8f, 0.8f, 0.8f, 1.0f};
+  const GLfloat specular[4] = {0.9f, 0.9f, 0.9f, 1.0f};
+  glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse);
+  glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, specular);
+  glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 50.0f);
+  const GLfloat position[4] = {0.0f, 0.0f, 10.0f, 0.0f};
+  glLightfv(GL_LIGHT0, GL_POSITION, position);
+  glLightfv(GL_LIGHT1, GL_POSITION, position);
+  glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 1);
+  glClearColor(static_cast<GLclampf>(BackColor[0]), static_cast<GLclampf>(BackColor[1]),
+               static_cast<GLclampf>(BackColor[2]), 0.0f);
+  glClearDepth(1.0);
+  glDepthFunc(GL_LESS);
+  glEnable(GL_DEPTH_TEST);
+  glEnable(GL_AUTO_NORMAL);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+}
+
+void CGraphDrawCore::SetViewport(int width, int height) {
+  if (width < 0) width = 0;
+  if (height < 0) height = 0;
+  const double f = Render.DpiFactor;
+  const GLsizei w = static_cast<GLsizei>(width * f);
+  const GLsizei h = static_cast<GLsizei>(height * f);
+  glViewport(0, 0, w, h);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  // The axis triad's size joins once the triad is drawn (default 100).
+  const float triadSize = 100.0f;
+  const float depth = static_cast<float>(View.Scale) / 100.0f * 3.0f + triadSize / 100.0f * 5.0f + 1.0f;
+  const float hw = static_cast<float>(w) / 400.0f;
+  const float hh = static_cast<float>(h) / 400.0f;
+  glOrtho(-hw, hw, -hh, hh, -depth, depth);
+  glMatrixMode(GL_MODELVIEW);
+  WindowWidth = width;
+  WindowHeight = height;
+}
+
+bool CGraphDrawCore::HasDrawableGroups() const { return !chain_.empty() && Groups.GetCount() > 0; }
+
+void CGraphDrawCore::RenderScene() {
+  try {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glLoadIdentity();
+    if (HasDrawableGroups()) {
+      const GraphDrawState state = GetDrawState();
+      const bool dragging = View.DragMode != 0;
+      // Background image, memo and name overlays: drawn here once they land.
+      auto drawn = [&](const CShapeData& data) {
+        return Groups.IsValidIndex(data.GroupIndex) && Groups.Entries[static_cast<size_t>(data.GroupIndex)].DrawFlg &&
+               data.GetDrawFlg();
+      };
+      for (const std::unique_ptr<ShapeDataNode>& node : chain_) {
+        const CShapeData& data = node->Data;
+        if (!drawn(data)) continue;
+        if (dragging && !data.Draw.SimpleDraw.Lists.empty())
+          data.Draw.SimpleDraw.DrawLists();
+        else
+          data.Draw.DrawGraph(Render, state);
+      }
+      if (View.Changed) {
+        // Scale axes rebuild for the new view and the selection tools are
+        // cancelled here once they land.
+        View.Changed = false;
+      }
+      // Selection tools, scale axes and planes, marker labels and the picked
+      // overlay frames: drawn here once they land.
+      for (const std::unique_ptr<ShapeDataNode>& node : chain_) {
+        const CShapeData& data = node->Data;
+        if (!drawn(data)) continue;
+        if (dragging && !data.Draw.SimpleDraw.Lists.empty()) continue;
+        data.Draw.DrawTranslucent(Render, state);
+      }
+      // Title, legends and the axis triad: drawn here once they land.
+    }
+    glFinish();
+    displayErrorReported_ = false;
+  } catch (...) {
+    if (!displayErrorReported_) displayErrorPending_ = true;
+    displayErrorReported_ = true;
+  }
+}
+
+bool CGraphDrawCore::TakeDisplayError() {
+  const bool pending = displayErrorPending_;
+  displayErrorPending_ = false;
+  return pending;
+}
+
+bool CGraphDrawCore::TakeCreationError() {
+  const bool pending = creationErrorPending_;
+  creationErrorPending_ = false;
+  return pending;
+}
+
+void CGraphDrawCore::BuildDataLists(int index) {
+  ShapeDataNode* node = GetDataAt(index);
+  if (!node) return;
+  CShapeData& data = node->Data;
+  data.BuildDrawLists(Render, GetDrawState(), GroupScale(data.GroupIndex));
+}
+
+void CGraphDrawCore::RebuildAllDataLists() {
+  // Legend by legend, group by group, member by member; data sets of groups
+  // whose legend index names no legend are not rebuilt.
+  for (int l = 0; l < Legends.GetCount(); ++l) {
+    for (const GroupEntry& group : Groups.Entries) {
+      if (group.LegendIndex != l) continue;
+      for (int member : group.Members) BuildDataLists(member);
+    }
+  }
+}
+
+void CGraphDrawCore::RebuildDisplayLists() {
+  try {
+    ChangedSettings.clear();
+    if (chain_.empty()) return;
+    InitLighting();
+#if MIRVEX_CONTOUR_SCALE
+    for (ContourLegend& legend : Legends.Legends) legend.Scale.UpdateScale();
+#endif
+    SetupAxisRanges();
+    SelectLegendDataArrays();
+    // Axis triad, legend bars, title, memo and name overlays, scale planes and
+    // axes, selection tools and section lines: rebuilt here once they land.
+    RebuildAllDataLists();
+    SetViewport(WindowWidth, WindowHeight);
+  } catch (...) {
+    creationErrorPending_ = true;
+  }
+}
+
+void CGraphDrawCore::ApplyChangedSettings(std::vector<std::string>* messages) {
+  (void)messages;  // image reloads (codes 60, 23 to 25) report here once they land
+  if (chain_.empty() || ChangedSettings.empty()) return;
+  auto has = [&](int code) { return ChangedSettings.count(code) != 0; };
+  try {
+    if (has(30) || has(1000) || has(100)) {
+#if MIRVEX_CONTOUR_SCALE
+      for (ContourLegend& legend : Legends.Legends) legend.Scale.UpdateScale();
+#endif
+      SelectLegendDataArrays();
+    }
+    if (has(20) || has(22) || has(23) || has(24) || has(25)) SetupAxisRanges();
+    if (has(20) || has(30)) {
+      RebuildAllDataLists();
+    } else if (has(100)) {
+      if (Groups.IsValidIndex(EditedGroupIndex))
+        for (int member : Groups.Entries[static_cast<size_t>(EditedGroupIndex)].Members) BuildDataLists(member);
+    } else if (has(1000)) {
+      const ShapeDataNode* node = GetDataAt(EditedDataIndex);
+      if (node && Groups.IsValidIndex(node->Data.GroupIndex)) BuildDataLists(EditedDataIndex);
+    }
+    ChangedSettings.clear();
+  } catch (...) {
+    creationErrorPending_ = true;
+  }
+}
+
+bool CGraphDrawCore::UsesContourColours() const {
+  for (const std::unique_ptr<ShapeDataNode>& node : chain_) {
+    const CShapeData& d = node->Data;
+    const int kind = d.GetDataKind();
+    const bool table = kind == 1 || kind == 5;
+    if (table && d.FormatType != 32 && d.FormatType != 33 && (d.Draw.SurfaceType == 2 || d.Draw.ContourLineType == 2))
+      return true;
+    if (table && d.Draw.WireFrameType == 2) return true;
+    if (kind == 3 && d.Draw.VectorDraw.VectorType == 2) return true;
+    if (kind == 8 && d.Draw.EllipseDraw.EllipseType == 2) return true;
+    if (kind != 4 && kind != 7 && (d.Draw.PointDraw.ColorMode == 2 || d.Draw.LineDraw.ColorMode == 2)) return true;
+  }
+  return false;
+}
+
+void CGraphDrawCore::ReleaseAll() {
+  // Scale axes and planes, triad, title and background lists: released here
+  // once they land.
+#if MIRVEX_CONTOUR_SCALE
+  Legends.DeleteLists();
+#endif
+  Legends.Legends.clear();
+  Groups.Clear();
+  for (std::unique_ptr<ShapeDataNode>& node : chain_) {
+    CGeometry_Draw& draw = node->Data.Draw;
+    draw.DeleteLists();
+    draw.DeleteSubLists();
+    draw.DeleteTextureArray();
+    draw.DeleteTextures();
+  }
+  DeleteAllData();
+}
+
+bool CGraphDrawCore::AllowsFreeTextureSize(const std::string& versionWord, int (*maxTextureSize)()) {
+  if (versionWord.empty()) return false;
+  if (versionWord[0] != '1') return true;
+  return maxTextureSize && maxTextureSize() >= 8192;
+}
+
+void CGraphDrawCore::CheckGlVersion() {
+  const GLubyte* text = glGetString(GL_VERSION);
+  std::string word;
+  if (text) {
+    const char* p = reinterpret_cast<const char*>(text);
+    while (*p && std::isspace(static_cast<unsigned char>(*p))) ++p;
+    while (*p && !std::isspace(static_cast<unsigned char>(*p))) word += *p++;
+  }
+  GlVersion = word;
+  FreeTextureSizeFlg = AllowsFreeTextureSize(word, [] {
+    GLint size = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
+    return static_cast<int>(size);
+  });
+  Legends.FreeTextureSizeFlg = FreeTextureSizeFlg;
+#if MIRVEX_CONTOUR_SCALE
+  for (ContourLegend& legend : Legends.Legends) legend.Scale.FreeTextureSizeFlg = FreeTextureSizeFlg;
+#endif
+}
+
+void CGraphDrawCore::InitFontNames() {
+  FontNames.clear();
+  // The installed font names join with the font layer.
+  FontSizes = {5, 6, 7, 8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 32, 36, 40, 44, 48};
+}

@@ -1,0 +1,520 @@
+// Face lists of mesh entities and of the tessellated faces of CAD entities:
+// fixed colour, contour colour through the 1-D colour texture, or banded
+// along the colour levels; lit or unlit, opaque or translucent. Points are
+// mapped and values normalised once per entity; each chunk of faces is one
+// list holding one run of independent triangles (GL_TRIANGLES keeps the
+// vertex order and the provoking vertex of one strip per triangle).
+#include <GL/gl.h>
+
+#include <cfloat>
+#include <cmath>
+
+#include "CGeometry_Draw.h"
+#include "cad/CGeometry.h"
+
+#if __has_include("ContourScale.h")
+#include "ContourScale.h"
+#define MIRVEX_CONTOUR_SCALE 1
+#else
+#define MIRVEX_CONTOUR_SCALE 0
+#endif
+
+namespace {
+
+// What the face builders of one entity share.
+struct FacePrep {
+  const ModelData* Model = nullptr;
+  const ContourScale* Scale = nullptr;
+  GraphSpaceMapping Mapping;
+  std::vector<double> Mapped;  // graph space, x y z per point
+  // Normalised values per point, or per element in element mode; empty when
+  // there is no scale.
+  std::vector<double> T;
+  bool ElementMode = false;
+  // Smooth normals in graph space (unit length), per point and per element.
+  bool Smooth = false;
+  bool UseFeatureFlags = false;
+  std::vector<double> PointNormals;
+  std::vector<uint8_t> PointNormalFlags;
+  std::vector<double> ElementNormals;
+  std::vector<uint8_t> ElementNormalFlags;
+  int ShadeType = 0;
+  bool AnyLog = false;
+  bool Translucent = false;
+  double Alpha = 1.0;
+
+  explicit FacePrep(const GraphDrawState& state) : Mapping(state.Mapping()) {}
+  const double* P(int32_t i) const { return &Mapped[static_cast<size_t>(i) * 3]; }
+  double ValueAt(size_t element, int32_t point) const {
+    if (T.empty()) return 0.0;
+    return ElementMode ? T[element] : T[static_cast<size_t>(point)];
+  }
+};
+
+void SetShadeMaterial(int shadeType) {
+  auto set = [](GLenum face, const GLfloat* a, const GLfloat* d, const GLfloat* s, GLfloat shin) {
+    glMaterialfv(face, GL_AMBIENT, a);
+    glMaterialfv(face, GL_DIFFUSE, d);
+    glMaterialfv(face, GL_SPECULAR, s);
+    glMaterialf(face, GL_SHININESS, shin);
+  };
+  const GLfloat ambient[4] = {0, 0, 0, 1};
+  const GLfloat diffuse[4] = {0.8f, 0.8f, 0.8f, 1};
+  const GLfloat specular[4] = {1, 1, 1, 1};
+  const GLfloat shininess = 2.5f;
+  const GLfloat white[4] = {1, 1, 1, 1};
+  const GLfloat dull[4] = {0.05f, 0.05f, 0.05f, 1};
+  const GLfloat dullAmbient[4] = {0.5f, 0.5f, 0.5f, 1};
+  switch (shadeType) {
+    case 0:
+      set(GL_FRONT_AND_BACK, white, white, specular, 0.01f);
+      break;
+    case 2:
+      set(GL_FRONT, ambient, diffuse, specular, shininess);
+      set(GL_BACK, dullAmbient, dull, dull, 0.01f);
+      break;
+    case 3:
+      set(GL_BACK, ambient, diffuse, specular, shininess);
+      set(GL_FRONT, dullAmbient, dull, dull, 0.01f);
+      break;
+    default:
+      set(GL_FRONT_AND_BACK, ambient, diffuse, specular, shininess);
+      break;
+  }
+}
+
+void EnableLitTexture(int shadeType, int texture) {
+  SetShadeMaterial(shadeType);
+  glEnable(GL_LIGHTING);
+  glEnable(GL_LIGHT0);
+  glEnable(GL_NORMALIZE);
+  glEnable(GL_TEXTURE_1D);
+  glBindTexture(GL_TEXTURE_1D, static_cast<GLuint>(texture));
+}
+
+void DisableLitTexture() {
+  glDisable(GL_TEXTURE_1D);
+  glDisable(GL_NORMALIZE);
+  glDisable(GL_LIGHT0);
+  glDisable(GL_LIGHTING);
+}
+
+void FaceNormal(const double* a, const double* b, const double* c, double n[3]) {
+  const double u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+  const double v[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+  n[0] = u[1] * v[2] - u[2] * v[1];
+  n[1] = u[2] * v[0] - u[0] * v[2];
+  n[2] = u[0] * v[1] - u[1] * v[0];
+  const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+  if (len != 0.0)
+    for (int k = 0; k < 3; ++k) n[k] /= len;
+}
+
+void ToGraphNormals(const NormalArray& in, const double scale[3], std::vector<double>& out,
+                    std::vector<uint8_t>& flags) {
+  const size_t n = static_cast<size_t>(in.Count());
+  out.assign(n * 3, 0.0);
+  flags.assign(in.Flags.begin(), in.Flags.end());
+  if (in.Vectors.size() < n * 3) {
+    flags.assign(n, 0);
+    return;
+  }
+  for (size_t i = 0; i < n; ++i) {
+    double* o = &out[i * 3];
+    for (int k = 0; k < 3; ++k) o[k] = in.Vectors[i * 3 + static_cast<size_t>(k)] * scale[k];
+    const double len = std::sqrt(o[0] * o[0] + o[1] * o[1] + o[2] * o[2]);
+    if (len != 0.0)
+      for (int k = 0; k < 3; ++k) o[k] /= len;
+  }
+}
+
+FacePrep PrepareFaces(const ModelData& model, const GraphDrawState& state, const ContourScale* scale,
+                      const CGeometry_Draw& draw) {
+  FacePrep prep(state);
+  prep.Model = &model;
+  prep.Scale = scale;
+  prep.AnyLog = state.AnyLogAxis();
+  prep.ShadeType = draw.SurfaceShadeType;
+  prep.Translucent = draw.SurfaceTranslucentFlg;
+  prep.Alpha = draw.SurfaceTranslucentAlpha;
+  const size_t n = static_cast<size_t>(model.PointCount());
+  prep.Mapped.resize(n * 3);
+  if (n) prep.Mapping.Map(model.Points.Points.data(), prep.Mapped.data(), n);
+#if MIRVEX_CONTOUR_SCALE
+  if (scale) {
+    const DataArray* current = model.GetCurrentDataArray();
+    prep.ElementMode = current && current->Kind == 5 && scale->ScaleDataType > 2;
+    const size_t count = prep.ElementMode ? model.Elements.size() : n;
+    prep.T.resize(count);
+    const double minimum = scale->CurrentMin;
+    const double width = scale->CurrentWidth;
+    for (size_t i = 0; i < count; ++i) {
+      double v = 0.0;
+      prep.T[i] = scale->GetPointScaleValue(static_cast<int>(i), model, current, v) ? (v - minimum) / width : 0.0;
+    }
+  }
+#endif
+  prep.Smooth = draw.SurfaceShadeType != 0 && draw.SurfaceNormalShadeType == 1;
+  if (prep.Smooth) {
+    const double scales[3] = {state.Axes[0].MapScale, state.Axes[1].MapScale, state.Axes[2].MapScale};
+    ToGraphNormals(model.PointNormals, scales, prep.PointNormals, prep.PointNormalFlags);
+    prep.UseFeatureFlags = !model.FeatureEdges.PointClasses.empty();
+    if (prep.UseFeatureFlags) ToGraphNormals(model.ElementNormals, scales, prep.ElementNormals, prep.ElementNormalFlags);
+  }
+  return prep;
+}
+
+// One face element as corner point indices: 3 for a triangle (codes 20 and
+// 21), 4 for a quadrilateral (stored 0, 1, 3, 2); 0 for anything else or a
+// corner outside the points.
+int FaceCorners(const ModelData& model, const ElementRecord& e, int32_t corners[4]) {
+  int count = 0;
+  if (e.Type == 20 || e.Type == 21)
+    count = 3;
+  else if (e.Type == 30)
+    count = 4;
+  else
+    return 0;
+  const int32_t points = model.PointCount();
+  for (int k = 0; k < count; ++k) {
+    corners[k] = e.Node[k];
+    if (corners[k] < 0 || corners[k] >= points) return 0;
+  }
+  return count;
+}
+
+// The triangles of a face as corner positions (0..3): 1 or 2 triangles.
+int FaceTriangles(const FacePrep& prep, size_t element, int count, const int32_t corners[4], int tri[6]) {
+  tri[0] = 0;
+  tri[1] = 1;
+  tri[2] = 2;
+  if (count == 3) return 1;
+  const double* p[4];
+  double t[4];
+  for (int k = 0; k < 4; ++k) {
+    p[k] = prep.Model->Points.Point(corners[k]);
+    t[k] = prep.ValueAt(element, corners[k]);
+  }
+  CGeometry_Draw::SplitQuad(p, t, tri);
+  return 2;
+}
+
+// Per-vertex normals of a face (all corners) when smooth shading finds one
+// for every corner; false otherwise.
+bool CornerNormals(const FacePrep& prep, size_t element, int count, const int32_t corners[4], double out[4][3]) {
+  if (!prep.Smooth) return false;
+  const double* elementNormal = nullptr;
+  if (prep.UseFeatureFlags) {
+    if (element >= prep.ElementNormalFlags.size() || !prep.ElementNormalFlags[element]) return false;
+    elementNormal = &prep.ElementNormals[element * 3];
+  }
+  const std::vector<uint8_t>& classes = prep.Model->FeatureEdges.PointClasses;
+  for (int k = 0; k < count; ++k) {
+    const size_t p = static_cast<size_t>(corners[k]);
+    const double* n = nullptr;
+    if (elementNormal && p < classes.size() && classes[p] == 1)
+      n = elementNormal;
+    else if (p < prep.PointNormalFlags.size() && prep.PointNormalFlags[p])
+      n = &prep.PointNormals[p * 3];
+    if (!n) return false;
+    for (int c = 0; c < 3; ++c) out[k][c] = n[c];
+  }
+  return true;
+}
+
+// Sends a vertex normal turned to the side of the face normal.
+void SendTurnedNormal(const double* n, const double face[3]) {
+  const double dot = n[0] * face[0] + n[1] * face[1] + n[2] * face[2];
+  if (dot <= 0.0)
+    glNormal3d(-n[0], -n[1], -n[2]);
+  else
+    glNormal3d(n[0], n[1], n[2]);
+}
+
+#if MIRVEX_CONTOUR_SCALE
+struct BandVertex {
+  double P[3];  // data space
+  double T;
+};
+
+// Upper boundary of level i, within 0 .. 1.
+double LevelBoundary(const ContourScale& scale, int i) {
+  const int n = scale.ColorCount;
+  double b;
+  if (i + 1 >= n)
+    b = 1.0;
+  else if (scale.ContourType == 0)
+    b = static_cast<double>(i + 1) / n;
+  else
+    b = (scale.GetDetailValues()[i + 1] - scale.CurrentMin) / scale.CurrentWidth;
+  if (!(b >= DBL_MIN)) b = 0.0;
+  if (b > 1.0) b = 1.0;
+  return b;
+}
+
+// Keeps the part of `in` on the side of boundary `bound` (keepAbove: t >=
+// bound, else t <= bound).
+void ClipBand(const std::vector<BandVertex>& in, double bound, bool keepAbove, std::vector<BandVertex>& out) {
+  out.clear();
+  const size_t n = in.size();
+  auto inside = [&](double t) { return keepAbove ? t >= bound : t <= bound; };
+  for (size_t i = 0; i < n; ++i) {
+    const BandVertex& s = in[i];
+    const BandVertex& e = in[(i + 1) % n];
+    const bool si = inside(s.T), ei = inside(e.T);
+    if (si) out.push_back(s);
+    if (si == ei) continue;
+    const double f = (bound - s.T) / (e.T - s.T);
+    if (!std::isfinite(f) || f < -1e-6 || f > 1.000001) continue;
+    BandVertex v;
+    if (f < 1e-6) {
+      v = s;
+    } else if (f > 0.999999) {
+      v = e;
+    } else {
+      for (int k = 0; k < 3; ++k) v.P[k] = s.P[k] + f * (e.P[k] - s.P[k]);
+      v.T = s.T + f * (e.T - s.T);
+    }
+    v.T = bound;
+    out.push_back(v);
+  }
+}
+
+struct BandStyle {
+  bool Lit = false;
+  bool Fixed = false;
+  bool Translucent = false;
+  double Alpha = 1.0;
+  const double* FixedColor = nullptr;
+};
+
+void SendLevelColour(const ContourScale& scale, int level, const BandStyle& style) {
+  const int n = scale.ColorCount;
+  const int c = level < 0 ? 0 : (level >= n ? n - 1 : level);
+  double colour[3];
+  for (int k = 0; k < 3; ++k) colour[k] = style.Fixed ? style.FixedColor[k] : scale.DetailColor[k][c];
+  if (style.Translucent) {
+    glColor4d(colour[0], colour[1], colour[2], style.Alpha);
+  } else if (style.Lit) {
+    double s = (level + 0.5) / n;
+    if (level < 0) s = 0.0;
+    if (level >= n) s = 1.0;
+    glTexCoord1d(s);
+  } else {
+    glColor3d(colour[0], colour[1], colour[2]);
+  }
+}
+
+// One triangle cut along the colour levels, inside an open GL_TRIANGLES run.
+void DrawBandedTriangle(const FacePrep& prep, const double* pts[3], const double tv[3], const BandStyle& style) {
+  const ContourScale& scale = *prep.Scale;
+  const int n = scale.ColorCount;
+  int level[3];
+  for (int k = 0; k < 3; ++k) level[k] = scale.ValueToColorIndex(tv[k]);
+  double mapped[3][3];
+  for (int k = 0; k < 3; ++k) prep.Mapping.Map(pts[k], mapped[k]);
+  double face[3];
+  FaceNormal(mapped[0], mapped[1], mapped[2], face);
+
+  const bool inRange = [&] {
+    for (int k = 0; k < 3; ++k)
+      if (!(tv[k] >= -DBL_MIN && tv[k] <= 1.0)) return false;
+    return true;
+  }();
+  if (level[0] == level[1] && level[1] == level[2] && (!scale.ScaleOverCutFlg || inRange)) {
+    if (style.Lit) glNormal3dv(face);
+    SendLevelColour(scale, level[0], style);
+    for (int k = 0; k < 3; ++k) glVertex3dv(mapped[k]);
+    return;
+  }
+  if (style.Lit) glNormal3dv(face);
+  const int lowest = std::min({level[0], level[1], level[2]});
+  const int highest = std::max({level[0], level[1], level[2]});
+  std::vector<BandVertex> tri(3), lowCut, band;
+  for (int k = 0; k < 3; ++k) {
+    for (int c = 0; c < 3; ++c) tri[static_cast<size_t>(k)].P[c] = pts[k][c];
+    tri[static_cast<size_t>(k)].T = tv[k];
+  }
+  for (int i = lowest; i <= highest; ++i) {
+    if ((i < 0 || i >= n) && scale.ScaleOverCutFlg) continue;
+    const std::vector<BandVertex>* poly = &tri;
+    if (i >= 0) {
+      ClipBand(*poly, i == 0 ? 0.0 : LevelBoundary(scale, i - 1), true, lowCut);
+      poly = &lowCut;
+    }
+    if (i < n) {
+      ClipBand(*poly, i < 0 ? 0.0 : LevelBoundary(scale, i), false, band);
+      poly = &band;
+    }
+    if (poly->size() < 3) continue;
+    SendLevelColour(scale, i, style);
+    double first[3], prev[3], cur[3];
+    prep.Mapping.Map((*poly)[0].P, first);
+    prep.Mapping.Map((*poly)[1].P, prev);
+    for (size_t k = 2; k < poly->size(); ++k) {
+      prep.Mapping.Map((*poly)[k].P, cur);
+      glVertex3dv(first);
+      glVertex3dv(prev);
+      glVertex3dv(cur);
+      for (int c = 0; c < 3; ++c) prev[c] = cur[c];
+    }
+  }
+}
+#endif
+
+void BuildTexturedFaceList(CGeometry_Draw& draw, size_t first, size_t end, const FacePrep& prep, int texture) {
+  const GLuint list = draw.NewList();
+  if (list == 0) return;
+  glNewList(list, GL_COMPILE);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(1, 1);
+  EnableLitTexture(prep.ShadeType, texture);
+  const ModelData& model = *prep.Model;
+  glBegin(GL_TRIANGLES);
+  for (size_t e = first; e < end; ++e) {
+    int32_t corners[4];
+    const int count = FaceCorners(model, model.Elements[e], corners);
+    if (count == 0) continue;
+    int tri[6];
+    const int triangles = FaceTriangles(prep, e, count, corners, tri);
+    double normals[4][3];
+    const bool smooth = CornerNormals(prep, e, count, corners, normals);
+    for (int t = 0; t < triangles; ++t) {
+      const int* c = &tri[t * 3];
+      double face[3];
+      FaceNormal(prep.P(corners[c[0]]), prep.P(corners[c[1]]), prep.P(corners[c[2]]), face);
+      if (!smooth) glNormal3dv(face);
+      for (int k = 0; k < 3; ++k) {
+        if (smooth) SendTurnedNormal(normals[c[k]], face);
+        glTexCoord1d(prep.ValueAt(e, corners[c[k]]));
+        glVertex3dv(prep.P(corners[c[k]]));
+      }
+    }
+  }
+  glEnd();
+  DisableLitTexture();
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glEndList();
+}
+
+void BuildColorFaceList(CGeometry_Draw& draw, size_t first, size_t end, const FacePrep& prep, int faceType,
+                        const double color[3], int texture) {
+  const bool translucent = prep.Translucent;
+  const GLuint list = translucent ? draw.NewSubList() : draw.NewList();
+  if (list == 0) return;
+  glNewList(list, GL_COMPILE);
+  const bool lit = !translucent && prep.ShadeType != 0 && texture != -1;
+  if (translucent) {
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  }
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(1, 1);
+  if (lit) EnableLitTexture(prep.ShadeType, texture);
+  const bool fixedMode = faceType == 1 && !prep.AnyLog;
+  if (fixedMode) {
+    if (translucent)
+      glColor4d(color[0], color[1], color[2], prep.Alpha);
+    else if (lit)
+      glTexCoord1d(0.0);
+    else
+      glColor3d(color[0], color[1], color[2]);
+  }
+#if MIRVEX_CONTOUR_SCALE
+  BandStyle style;
+  style.Lit = lit;
+  style.Fixed = faceType == 1;
+  style.Translucent = translucent;
+  style.Alpha = prep.Alpha;
+  style.FixedColor = color;
+#endif
+  const ModelData& model = *prep.Model;
+  glBegin(GL_TRIANGLES);
+  for (size_t e = first; e < end; ++e) {
+    int32_t corners[4];
+    const int count = FaceCorners(model, model.Elements[e], corners);
+    if (count == 0) continue;
+    int tri[6];
+    const int triangles = FaceTriangles(prep, e, count, corners, tri);
+    for (int t = 0; t < triangles; ++t) {
+      const int* c = &tri[t * 3];
+      if (fixedMode) {
+        if (lit) {
+          double face[3];
+          FaceNormal(prep.P(corners[c[0]]), prep.P(corners[c[1]]), prep.P(corners[c[2]]), face);
+          glNormal3dv(face);
+        }
+        for (int k = 0; k < 3; ++k) glVertex3dv(prep.P(corners[c[k]]));
+        continue;
+      }
+#if MIRVEX_CONTOUR_SCALE
+      if (!prep.Scale) continue;
+      const double* pts[3];
+      double tv[3];
+      for (int k = 0; k < 3; ++k) {
+        pts[k] = model.Points.Point(corners[c[k]]);
+        tv[k] = prep.ValueAt(e, corners[c[k]]);
+      }
+      DrawBandedTriangle(prep, pts, tv, style);
+#endif
+    }
+  }
+  glEnd();
+  if (translucent) {
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+  }
+  if (lit) DisableLitTexture();
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glEndList();
+}
+
+}  // namespace
+
+void CGeometry_Draw::BuildMeshLists(const CGeometry& mesh, const RenderContext& context, const GraphDrawState& state,
+                                    const ContourScale* scale, int faceType, const double faceColor[3], int wireType,
+                                    const double wireColor[3], double wireWidth) {
+  (void)context;
+  (void)wireType;  // wire frames and iso-lines come with the line lists
+  (void)wireColor;
+  (void)wireWidth;
+  if (faceType == 0) return;
+  const ModelData& model = mesh.Model;
+  if (model.Elements.empty()) return;
+
+  int texture = -1;
+#if MIRVEX_CONTOUR_SCALE
+  if (faceType == 1) {
+    texture = CreateSingleColorTexture(faceColor);
+    if (texture != -1) Textures.push_back(texture);
+  } else if (faceType == 2) {
+    texture = TextureArray[0];
+  }
+#else
+  if (faceType == 2) texture = TextureArray[0];
+#endif
+  const FacePrep prep = PrepareFaces(model, state, scale, *this);
+  bool texturedPath = TextureArray[0] != -1 && scale && !SurfaceTranslucentFlg && !prep.AnyLog && !prep.ElementMode;
+#if MIRVEX_CONTOUR_SCALE
+  if (texturedPath)
+    texturedPath = !scale->ScaleOverCutFlg && scale->ContourType != 1 && scale->ContourType != 3 &&
+                   scale->ContourType != 4;
+#endif
+  for (const auto& [first, end] : SplitIntoChunks(model.Elements.size(), kFaceChunkLimit)) {
+    if (texturedPath && texture != -1)
+      BuildTexturedFaceList(*this, first, end, prep, texture);
+    else
+      BuildColorFaceList(*this, first, end, prep, faceType, faceColor, texture);
+  }
+}
+
+void CGeometry_Draw::BuildCadEntityLists(const CGeometry& entity, const RenderContext& context,
+                                         const GraphDrawState& state, const ContourScale* scale, int faceType,
+                                         const double faceColor[3], int lineType, const double lineColor[3],
+                                         double lineWidth) {
+  (void)lineType;  // curve and loop lines come with the line lists
+  (void)lineColor;
+  (void)lineWidth;
+  BuildMeshLists(entity, context, state, scale, faceType, faceColor, 0, nullptr, 0.0);
+}

@@ -1,0 +1,36 @@
+#include "GraphDrawState.h"
+
+#include <GL/gl.h>
+
+#include "GraphClipPlanes.h"
+
+void EnableSectionClipPlane(const GraphDrawState& state) {
+  int plane = 0;
+  double equation[4];
+  if (!ComputeSectionClipPlane(state.Mapping(), *state.Section, plane, equation)) return;
+  glClipPlane(static_cast<GLenum>(GL_CLIP_PLANE0 + plane), equation);
+  glEnable(static_cast<GLenum>(GL_CLIP_PLANE0 + plane));
+}
+
+void EnableBoxClipPlanes(const GraphDrawState& state) {
+  ClipPlaneSet planes;
+  ComputeBoxClipPlanes(state.Mapping(), *state.Section, planes);
+  for (int i = 0; i < 6; ++i) {
+    if (!planes.Used[i]) continue;
+    glClipPlane(static_cast<GLenum>(GL_CLIP_PLANE0 + i), planes.Equation[i]);
+    glEnable(static_cast<GLenum>(GL_CLIP_PLANE0 + i));
+  }
+}
+
+void DisableClipPlanes(const GraphDrawState& state) {
+  bool disable[6];
+  ComputeBoxClipPlanesToDisable(state.Mapping(), *state.Section, disable);
+  for (int i = 0; i < 6; ++i)
+    if (disable[i]) glDisable(static_cast<GLenum>(GL_CLIP_PLANE0 + i));
+}
+
+void DisableSectionPlane(const GraphDrawState& state) {
+  if (!state.ViewSectionOn()) return;
+  const ViewSectionSetting& s = *state.Section;
+  glDisable(static_cast<GLenum>(s.AxisPlaneFlg ? s.ClipPlaneId : GL_CLIP_PLANE0));
+}
