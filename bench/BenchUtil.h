@@ -23,12 +23,13 @@ class Timer {
   std::chrono::steady_clock::time_point start_;
 };
 
-// Peak resident memory of this process in MiB since the last ResetPeakMemory.
-inline double PeakMemoryMiB() {
+// A memory figure of this process from /proc/self/status ("VmHWM:", "VmRSS:")
+// in MiB.
+inline double StatusMiB(const char* field) {
   std::ifstream status("/proc/self/status");
   std::string key;
   while (status >> key) {
-    if (key == "VmHWM:") {
+    if (key == field) {
       double kb = 0;
       status >> kb;
       return kb / 1024.0;
@@ -37,6 +38,12 @@ inline double PeakMemoryMiB() {
   }
   return 0.0;
 }
+
+// Peak resident memory of this process in MiB since the last ResetPeakMemory.
+inline double PeakMemoryMiB() { return StatusMiB("VmHWM:"); }
+
+// Resident memory of this process in MiB.
+inline double CurrentMemoryMiB() { return StatusMiB("VmRSS:"); }
 
 inline void ResetPeakMemory() {
   std::ofstream clear("/proc/self/clear_refs");

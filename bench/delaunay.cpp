@@ -1,23 +1,94 @@
-// Delaunay triangulation of 1,000,000 uniformly random points and of a
-// 1000 x 1000 grid with every point jittered by up to 0.3 of the spacing.
+// Delaunay triangulation of 1,000,000 uniformly random points, of a
+// 1000 x 1000 grid with every point jittered by up to 0.3 of the spacing and
+// of the exact 1000 x 1000 grid; with CGAL's Delaunay_triangulation_2 (its
+// spatial sort) on the same points as the reference where it is installed.
+// Then the load of a 1000 x 1000 grid as a headerless x, y, z table.
+#include <array>
+#include <fstream>
 #include <random>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "BenchUtil.h"
+#include "import/CCSVReader.h"
 #include "util/DelaunayTriangulator.h"
+
+#ifdef MIRVEX_HAVE_CGAL
+#include <CGAL/Delaunay_triangulation_2.h>
+#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/Triangulation_vertex_base_with_info_2.h>
+#endif
 
 namespace {
 
-void Measure(const char* name, const std::vector<DelaunayTriangulator::Point>& points) {
+using Points = std::vector<DelaunayTriangulator::Point>;
+
+// Seconds of the run; reports the time, the memory above what was resident
+// before, per point, and the triangle count.
+template <class Triangulate>
+double Measure(const std::string& name, const Points& points, Triangulate triangulate) {
   bench::ResetPeakMemory();
+  const double before = bench::CurrentMemoryMiB();
   bench::Timer timer;
-  DelaunayTriangulator triangulator;
-  const std::vector<std::array<int32_t, 3>> triangles = triangulator.Run(points);
+  const size_t triangles = triangulate(points);
   const double seconds = timer.Seconds();
-  const std::string base(name);
-  bench::Report(base.c_str(), seconds, "s");
-  bench::Report((base + "_peak").c_str(), bench::PeakMemoryMiB(), "MiB");
-  bench::Report((base + "_triangles").c_str(), static_cast<double>(triangles.size()), "triangles");
+  const double bytes = (bench::PeakMemoryMiB() - before) * 1048576.0 / static_cast<double>(points.size());
+  bench::Report(name.c_str(), seconds, "s");
+  bench::Report((name + "_bytes_per_point").c_str(), bytes, "B");
+  bench::Report((name + "_triangles").c_str(), static_cast<double>(triangles), "triangles");
+  return seconds;
+}
+
+size_t Own(const Points& points) { return DelaunayTriangulator().Run(points).size(); }
+
+#ifdef MIRVEX_HAVE_CGAL
+// The same work as Run: points in, index triples of the finite triangles out.
+size_t Cgal(const Points& points) {
+  using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
+  using Vertex = CGAL::Triangulation_vertex_base_with_info_2<int32_t, Kernel>;
+  using Face = CGAL::Triangulation_face_base_2<Kernel>;
+  using Delaunay = CGAL::Delaunay_triangulation_2<Kernel, CGAL::Triangulation_data_structure_2<Vertex, Face>>;
+  std::vector<std::pair<Kernel::Point_2, int32_t>> input;
+  input.reserve(points.size());
+  for (size_t i = 0; i < points.size(); ++i)
+    input.emplace_back(Kernel::Point_2(points[i][0], points[i][1]), static_cast<int32_t>(i));
+  Delaunay dt;
+  dt.insert(input.begin(), input.end());  // spatially sorted inside
+  std::vector<std::array<int32_t, 3>> triangles;
+  triangles.reserve(2 * points.size());
+  for (auto f = dt.finite_faces_begin(); f != dt.finite_faces_end(); ++f)
+    triangles.push_back({f->vertex(0)->info(), f->vertex(1)->info(), f->vertex(2)->info()});
+  return triangles.size();
+}
+#endif
+
+void Compare(const std::string& name, const Points& points) {
+  const double own = Measure(name, points, Own);
+#ifdef MIRVEX_HAVE_CGAL
+  const double cgal = Measure(name + "_cgal", points, Cgal);
+  bench::Report((name + "_ratio_to_cgal").c_str(), own / cgal, "x");
+#else
+  (void)own;
+#endif
+}
+
+// A 1000 x 1000 grid as a headerless x, y, z table, loaded as a triangulated
+// surface.
+void LoadGridTable() {
+  const std::string path = bench::WorkDir() + "/delaunay_grid_1000.csv";
+  {
+    std::ofstream out(path);
+    for (int j = 0; j < 1000; ++j)
+      for (int i = 0; i < 1000; ++i) out << i * 0.001 << ',' << j * 0.001 << ',' << (i + j) % 7 << '\n';
+  }
+  bench::Timer timer;
+  CCSVReader reader;
+  reader.LineReader.FileName = path;
+  const bool ok = reader.OpenFile();
+  bench::Report("delaunay_csv_grid_1000_load", timer.Seconds(), "s");
+  bench::Report("delaunay_csv_grid_1000_triangles", ok ? static_cast<double>(reader.Elements.size()) : -1.0,
+                "triangles");
 }
 
 }  // namespace
@@ -26,16 +97,24 @@ int main() {
   std::mt19937 rng(12345);
   std::uniform_real_distribution<double> unit(0.0, 1.0), jitter(-0.3, 0.3);
   {
-    std::vector<DelaunayTriangulator::Point> points(1000000);
+    Points points(1000000);
     for (auto& p : points) p = {unit(rng), unit(rng), unit(rng)};
-    Measure("delaunay_random_1m", points);
+    Compare("delaunay_random_1m", points);
   }
   {
-    std::vector<DelaunayTriangulator::Point> points;
+    Points points;
     points.reserve(1000000);
     for (int j = 0; j < 1000; ++j)
       for (int i = 0; i < 1000; ++i) points.push_back({i + jitter(rng), j + jitter(rng), 0.0});
-    Measure("delaunay_jittered_grid_1m", points);
+    Compare("delaunay_jittered_grid_1m", points);
   }
+  {
+    Points points;
+    points.reserve(1000000);
+    for (int j = 0; j < 1000; ++j)
+      for (int i = 0; i < 1000; ++i) points.push_back({static_cast<double>(i), static_cast<double>(j), 0.0});
+    Compare("delaunay_exact_grid_1m", points);
+  }
+  LoadGridTable();
   return 0;
 }

@@ -75,6 +75,8 @@ class GeometryList {
   CGeometry* Add(std::unique_ptr<CGeometry> entity);
   // Releases and frees every entity; the list becomes empty.
   void Clear();
+  // Exchanges the entities of two lists.
+  void Swap(GeometryList& other) { entities_.swap(other.entities_); }
   // Removes the entity at the index; an index at or past the count (or
   // negative) removes the last one, but a list of one entity loses it only at
   // index 0.

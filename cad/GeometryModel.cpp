@@ -191,6 +191,16 @@ void GeometryModel::Clear() {
   Meshes.ClearTables();
 }
 
+void GeometryModel::Swap(GeometryModel& other) {
+  Entities.Swap(other.Entities);
+  std::swap(Layers, other.Layers);
+  std::swap(SurfaceChordTolerance, other.SurfaceChordTolerance);
+  std::swap(SurfaceMaxChordLength, other.SurfaceMaxChordLength);
+  std::swap(TrimCurveTolerance, other.TrimCurveTolerance);
+  std::swap(CurveChordTolerance, other.CurveChordTolerance);
+  std::swap(Meshes, other.Meshes);
+}
+
 bool GeometryModel::Update(bool tessellate, int32_t* surfaceNormalShadeType) {
   size_t leaves = 0;
   WalkLeaves(Entities, [&](CGeometry*) { ++leaves; });

@@ -38,6 +38,21 @@ struct DataRange {
   double MagnitudeMax = 0.0;
 };
 
+// Ranges of the per-point vector blocks of the data arrays: x, y and z
+// component and the scalar that goes with the vectors.
+struct VectorRangeBlock {
+  bool Present = false;
+  double Min[4] = {0.0, 0.0, 0.0, 0.0};
+  double Max[4] = {0.0, 0.0, 0.0, 0.0};
+};
+
+// Range of the second per-point scalars of the data arrays.
+struct ExtraRangeBlock {
+  bool Present = false;
+  double Min = 0.0;
+  double Max = 0.0;
+};
+
 // Running sums over the leaf entities before a position.
 struct MeshOffsetRecord {
   int32_t Points = 0;
@@ -88,10 +103,14 @@ class GeometryModel {
   double TrimCurveTolerance = 0.01;
   double CurveChordTolerance = 0.01;
   MeshTable Meshes;
+  VectorRangeBlock VectorRanges;
+  ExtraRangeBlock ExtraRange;
 
   // Frees every entity, the layers, the leaf and offsets tables and the entity
   // grid; the data ranges, totals and overall box stay until the next update.
   void Clear();
+  // Exchanges the whole content of two models.
+  void Swap(GeometryModel& other);
   // Rebuilds the leaf table and every derived table after a load; with
   // tessellate, curves and surfaces are tessellated first. When the top-level
   // list holds no mesh, *surfaceNormalShadeType (when given) becomes 1.

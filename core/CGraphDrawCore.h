@@ -14,19 +14,19 @@
 
 #include "import/CShapeData.h"
 #include "render/ContourLegend.h"
+#include "render/CTextureLabelDraw.h"
 #include "render/GraphDrawState.h"
 #include "render/RenderContext.h"
 #include "render/ScaleSetting.h"
 #include "render/ViewSectionSetting.h"
 #include "render/ViewTransform.h"
+#include "FailureLatch.h"
 #include "GroupList.h"
 
 // One link of the data chain; it owns its data set.
 struct ShapeDataNode {
   CShapeData Data;
 };
-
-class ContourScale;
 
 class CGraphDrawCore {
  public:
@@ -151,7 +151,7 @@ class CGraphDrawCore {
   // True once after a frame failed ("Graph Display Error" is to be shown);
   // further failing frames stay silent until a frame succeeds again.
   bool TakeDisplayError();
-  bool IsDisplayErrorPending() const { return displayErrorPending_; }
+  bool IsDisplayErrorPending() const { return displayError_.IsPending(); }
   // True once after a rebuild failed ("Graph Creation Error").
   bool TakeCreationError();
 
@@ -164,6 +164,7 @@ class CGraphDrawCore {
   // 1.x version.
   static bool AllowsFreeTextureSize(const std::string& versionWord, int (*maxTextureSize)());
   bool FreeTextureSizeFlg = false;
+  TextRasterContext TextContext;
   // Reads the settings text that follows the table of a CSV file into the
   // data set at the index; false (with its reasons) when it fails. Empty:
   // no settings are read. The settings text layer installs it.
@@ -218,6 +219,9 @@ class CGraphDrawCore {
   // Deletes and rebuilds the lists of the data set at `index`.
   void BuildDataLists(int index);
   void RebuildAllDataLists();
+  // Frequency counts and bars of the legends, or their lists deleted when
+  // nothing uses contour colours.
+  void RebuildLegendLists();
   bool HasDrawableGroups() const;
 
   struct AxisSnapshot;
@@ -229,8 +233,15 @@ class CGraphDrawCore {
   // Screen x, y of the centre of the axis box.
   void AxisBoxCentreOnScreen(double out[2]) const;
 
-  bool displayErrorPending_ = false;
-  bool displayErrorReported_ = false;
+  // The data ranges (or, with resetAxes, the whole axis scales) from every
+  // data set's box in chain order: the first resets, the others extend.
+  void TakeAllDataBoxes(bool resetAxes);
+  // Reads the data set's own file again (empty path) or `path` into a scratch
+  // data set and, on success only, moves the new content in; the data set's
+  // settings, name (unless a new path) and group stay.
+  static bool ReadIntoDataSet(CShapeData& data, const std::string& path, std::vector<std::string>& messages);
+
+  FailureLatch displayError_;
   bool creationErrorPending_ = false;
 
   std::vector<std::unique_ptr<ShapeDataNode>> chain_;

@@ -7,14 +7,8 @@
 #include <new>
 
 #include "CGraphDrawCore.h"
-#include "util/StringHelpers.h"
-
-#if __has_include("render/ContourScale.h")
 #include "render/ContourScale.h"
-#define MIRVEX_CONTOUR_SCALE 1
-#else
-#define MIRVEX_CONTOUR_SCALE 0
-#endif
+#include "util/StringHelpers.h"
 
 namespace {
 
@@ -26,7 +20,8 @@ std::vector<std::string>& MessagesOr(std::vector<std::string>* messages, std::ve
 
 }  // namespace
 
-// What a rollback restores: the axis state, the camera and the groups.
+// What a rollback restores: the axis state, the camera, the groups and the
+// legends' scales.
 struct CGraphDrawCore::AxisSnapshot {
   ScaleSetting Axes[3];
   ViewTransform View;
@@ -35,6 +30,7 @@ struct CGraphDrawCore::AxisSnapshot {
   int FlatAxisCount = 0;
   double GraphTransform[16] = {};
   GroupList Groups;
+  std::vector<ContourScale> Scales;
 };
 
 void CGraphDrawCore::TakeSnapshot(AxisSnapshot& s) const {
@@ -45,6 +41,8 @@ void CGraphDrawCore::TakeSnapshot(AxisSnapshot& s) const {
   s.FlatAxisCount = FlatAxisCount;
   for (int i = 0; i < 16; ++i) s.GraphTransform[i] = GraphTransform[i];
   s.Groups = Groups;
+  s.Scales.clear();
+  for (const ContourLegend& legend : Legends.Legends) s.Scales.push_back(legend.Scale);
 }
 
 void CGraphDrawCore::RestoreSnapshot(const AxisSnapshot& s) {
@@ -55,6 +53,7 @@ void CGraphDrawCore::RestoreSnapshot(const AxisSnapshot& s) {
   FlatAxisCount = s.FlatAxisCount;
   for (int i = 0; i < 16; ++i) GraphTransform[i] = s.GraphTransform[i];
   Groups = s.Groups;
+  for (size_t i = 0; i < s.Scales.size() && i < Legends.Legends.size(); ++i) Legends.Legends[i].Scale = s.Scales[i];
   RebuildGroupMembers();
   UpdateLegendRanges();
 }
@@ -63,11 +62,7 @@ void CGraphDrawCore::OpenLoad() {
   SingleViewFlg = false;
   Groups.SingleGroupFlg = false;
   if (Legends.GetCount() == 0) {
-#if MIRVEX_CONTOUR_SCALE
     Legends.CreateContourLegend(1);
-#else
-    Legends.Legends.emplace_back();
-#endif
   }
 }
 
@@ -173,9 +168,7 @@ bool CGraphDrawCore::LoadDataFile(const std::string& path, std::vector<std::stri
   RebuildGroupMembers();
   UpdateGroupLegendRange(g);
   if (!(groupHadMembers && hadData && !ReadAfterScaleResetFlg) && Groups.IsValidIndex(g)) {
-#if MIRVEX_CONTOUR_SCALE
     if (ContourLegend* legend = GroupLegend(g)) legend->Scale.ResetScaleToDataRange();
-#endif
   }
 
   if (ReadCsvSettingDataFlg && isCsv) {
@@ -211,6 +204,41 @@ bool CGraphDrawCore::LoadClipboardData(std::vector<std::string>* messages, bool 
   return false;
 }
 
+bool CGraphDrawCore::ReadIntoDataSet(CShapeData& data, const std::string& path, std::vector<std::string>& messages) {
+  std::unique_ptr<ShapeDataNode> scratch;
+  try {
+    scratch = std::make_unique<ShapeDataNode>();
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  CShapeData& fresh = scratch->Data;
+  fresh.LanguageName = data.LanguageName;
+  fresh.Draw.SurfaceNormalShadeType = data.Draw.SurfaceNormalShadeType;
+  bool ok;
+  if (path.empty()) {
+    fresh.SetFilePath(data.GetFilePath(), false);
+    fresh.FromClipboardFlg = data.FromClipboardFlg;
+    ok = fresh.ReloadFile(messages);
+  } else {
+    ok = fresh.LoadFile(path, messages, false, false);
+  }
+  if (ok) {
+    // The old display lists name the old content; the caller rebuilds.
+    data.DeleteDisplayLists();
+    data.Model.Swap(fresh.Model);
+    data.DataKind = fresh.DataKind;
+    data.FormatType = fresh.FormatType;
+    data.HeaderLine1 = fresh.HeaderLine1;
+    data.HeaderLine2 = fresh.HeaderLine2;
+    data.GridSizeX = fresh.GridSizeX;
+    data.GridSizeY = fresh.GridSizeY;
+    data.Draw.SurfaceNormalShadeType = fresh.Draw.SurfaceNormalShadeType;
+    if (!path.empty()) data.SetFilePath(path, true);
+  }
+  FreeNode(scratch);
+  return ok;
+}
+
 bool CGraphDrawCore::ReloadDataFiles(std::vector<std::string>* messages) {
   std::vector<std::string> scratch;
   std::vector<std::string>& msgs = MessagesOr(messages, scratch);
@@ -224,10 +252,7 @@ bool CGraphDrawCore::ReloadDataFiles(std::vector<std::string>* messages) {
       msgs.push_back("Reading own documents is not supported yet: " + data.GetFilePath());
       return false;
     }
-    const int group = data.GroupIndex;
-    const bool ok = data.ReloadFile(msgs);
-    data.GroupIndex = group;
-    if (!ok) return false;
+    if (!ReadIntoDataSet(data, std::string(), msgs)) return false;
     const std::array<double, 6> box = data.GetBoundingBox();
     if (i == 0)
       SetDataBox(box.data());
@@ -243,32 +268,27 @@ bool CGraphDrawCore::ReplaceDataFromFile(int index, const std::string& path, std
   std::vector<std::string>& msgs = MessagesOr(messages, scratch);
   if (GetLowerExtension(path) == kDocumentExtension || !IsValidDataIndex(index)) return false;
   CShapeData& data = chain_[static_cast<size_t>(index)]->Data;
-  const int group = data.GroupIndex;
-  const bool ok = data.LoadFile(path, msgs, false, false);
-  data.GroupIndex = group;
-  if (!ok) return false;
+  if (!ReadIntoDataSet(data, path, msgs)) return false;
   if (data.FormatType == 32 || data.FormatType == 33) data.SetDefaultDrawTypes();
+  TakeAllDataBoxes(false);
+  UpdateLegendRanges();
+  return true;
+}
+
+void CGraphDrawCore::TakeAllDataBoxes(bool resetAxes) {
   for (int i = 0; i < GetDataCount(); ++i) {
     const std::array<double, 6> box = chain_[static_cast<size_t>(i)]->Data.GetBoundingBox();
     if (i == 0)
-      SetDataBox(box.data());
+      resetAxes ? ResetAxisScales(box.data()) : (void)SetDataBox(box.data());
     else
-      ExtendDataBox(box.data());
+      resetAxes ? ExtendAxisScales(box.data()) : ExtendDataBox(box.data());
   }
-  UpdateLegendRanges();
-  return true;
 }
 
 void CGraphDrawCore::RecalculateAxisRanges() {
   if (!DeleteAfterScaleResetFlg || chain_.empty()) return;
   View.KeepCenterOnRotate(Render.DpiFactor, AxisScales);
-  for (int i = 0; i < GetDataCount(); ++i) {
-    const std::array<double, 6> box = chain_[static_cast<size_t>(i)]->Data.GetBoundingBox();
-    if (i == 0)
-      ResetAxisScales(box.data());
-    else
-      ExtendAxisScales(box.data());
-  }
+  TakeAllDataBoxes(true);
   RecalculateLegends();
   SetupAxisRanges();
 }
@@ -279,18 +299,12 @@ ContourLegend* CGraphDrawCore::GroupLegend(int group) {
 }
 
 const ContourScale* CGraphDrawCore::GroupScale(int group) {
-#if MIRVEX_CONTOUR_SCALE
   ContourLegend* legend = GroupLegend(group);
   return legend ? &legend->Scale : nullptr;
-#else
-  (void)group;
-  return nullptr;
-#endif
 }
 
 void CGraphDrawCore::UpdateLegendRanges() {
   if (Legends.GetCount() == 0) return;
-#if MIRVEX_CONTOUR_SCALE
   std::vector<bool> touched(static_cast<size_t>(Legends.GetCount()), false);
   for (const std::unique_ptr<ShapeDataNode>& node : chain_) {
     const int g = node->Data.GroupIndex;
@@ -305,20 +319,16 @@ void CGraphDrawCore::UpdateLegendRanges() {
       legend.Scale.ExtendDataRange(node->Data.Model);
     }
   }
-#endif
 }
 
 void CGraphDrawCore::RecalculateLegends() {
   UpdateLegendRanges();
-#if MIRVEX_CONTOUR_SCALE
   for (ContourLegend& legend : Legends.Legends) legend.Scale.ResetScaleToDataRange();
-#endif
 }
 
 void CGraphDrawCore::UpdateGroupLegendRange(int group) {
   ContourLegend* legend = GroupLegend(group);
   if (!legend) return;
-#if MIRVEX_CONTOUR_SCALE
   bool first = true;
   for (int member : Groups.Entries[static_cast<size_t>(group)].Members) {
     const ShapeDataNode* node = GetDataAt(member);
@@ -329,11 +339,9 @@ void CGraphDrawCore::UpdateGroupLegendRange(int group) {
       legend->Scale.ExtendDataRange(node->Data.Model);
     first = false;
   }
-#endif
 }
 
 void CGraphDrawCore::SelectLegendDataArrays() {
-#if MIRVEX_CONTOUR_SCALE
   for (int i = 0; i < Legends.GetCount(); ++i) {
     const ContourScale& scale = Legends.Legends[static_cast<size_t>(i)].Scale;
     std::string name = "Data";
@@ -361,5 +369,4 @@ void CGraphDrawCore::SelectLegendDataArrays() {
       }
     }
   }
-#endif
 }

@@ -7,13 +7,7 @@
 #include <exception>
 
 #include "CGraphDrawCore.h"
-
-#if __has_include("render/ContourScale.h")
 #include "render/ContourScale.h"
-#define MIRVEX_CONTOUR_SCALE 1
-#else
-#define MIRVEX_CONTOUR_SCALE 0
-#endif
 
 GraphDrawState CGraphDrawCore::GetDrawState() const {
   GraphDrawState state;
@@ -99,21 +93,21 @@ void CGraphDrawCore::RenderScene() {
         if (dragging && !data.Draw.SimpleDraw.Lists.empty()) continue;
         data.Draw.DrawTranslucent(Render, state);
       }
-      // Title, legends and the axis triad: drawn here once they land.
+      // The title is drawn here once it lands.
+      LegendViewState legendView;
+      legendView.WindowWidth = WindowWidth;
+      legendView.Scale = View.Scale;
+      Legends.Draw(Render.DpiFactor, legendView);
+      // The axis triad is drawn here once it lands.
     }
     glFinish();
-    displayErrorReported_ = false;
+    displayError_.Succeed();
   } catch (...) {
-    if (!displayErrorReported_) displayErrorPending_ = true;
-    displayErrorReported_ = true;
+    displayError_.Fail();
   }
 }
 
-bool CGraphDrawCore::TakeDisplayError() {
-  const bool pending = displayErrorPending_;
-  displayErrorPending_ = false;
-  return pending;
-}
+bool CGraphDrawCore::TakeDisplayError() { return displayError_.Take(); }
 
 bool CGraphDrawCore::TakeCreationError() {
   const bool pending = creationErrorPending_;
@@ -139,18 +133,36 @@ void CGraphDrawCore::RebuildAllDataLists() {
   }
 }
 
+void CGraphDrawCore::RebuildLegendLists() {
+  if (!UsesContourColours()) {
+    Legends.DeleteLists();
+    return;
+  }
+  for (ContourLegend& legend : Legends.Legends) {
+    if (legend.FrequencyGraphType != 0) {
+      legend.Scale.ClearFrequencies();
+      for (const GroupEntry& group : Groups.Entries) {
+        if (Legends.GetLegend(group.LegendIndex) != &legend) continue;
+        for (int member : group.Members)
+          if (const ShapeDataNode* node = GetDataAt(member)) legend.Scale.CountFrequencies(node->Data.Model);
+      }
+    }
+    legend.BuildContourBarList(Render.DpiFactor, TextContext, true);
+  }
+}
+
 void CGraphDrawCore::RebuildDisplayLists() {
   try {
     ChangedSettings.clear();
     if (chain_.empty()) return;
     InitLighting();
-#if MIRVEX_CONTOUR_SCALE
     for (ContourLegend& legend : Legends.Legends) legend.Scale.UpdateScale();
-#endif
     SetupAxisRanges();
     SelectLegendDataArrays();
-    // Axis triad, legend bars, title, memo and name overlays, scale planes and
-    // axes, selection tools and section lines: rebuilt here once they land.
+    // The axis triad rebuilds its list here once it lands.
+    RebuildLegendLists();
+    // Title, memo and name overlays, scale planes and axes, selection tools
+    // and section lines: rebuilt here once they land.
     RebuildAllDataLists();
     SetViewport(WindowWidth, WindowHeight);
   } catch (...) {
@@ -164,10 +176,9 @@ void CGraphDrawCore::ApplyChangedSettings(std::vector<std::string>* messages) {
   auto has = [&](int code) { return ChangedSettings.count(code) != 0; };
   try {
     if (has(30) || has(1000) || has(100)) {
-#if MIRVEX_CONTOUR_SCALE
       for (ContourLegend& legend : Legends.Legends) legend.Scale.UpdateScale();
-#endif
       SelectLegendDataArrays();
+      RebuildLegendLists();
     }
     if (has(20) || has(22) || has(23) || has(24) || has(25)) SetupAxisRanges();
     if (has(20) || has(30)) {
@@ -203,18 +214,10 @@ bool CGraphDrawCore::UsesContourColours() const {
 void CGraphDrawCore::ReleaseAll() {
   // Scale axes and planes, triad, title and background lists: released here
   // once they land.
-#if MIRVEX_CONTOUR_SCALE
   Legends.DeleteLists();
-#endif
   Legends.Legends.clear();
   Groups.Clear();
-  for (std::unique_ptr<ShapeDataNode>& node : chain_) {
-    CGeometry_Draw& draw = node->Data.Draw;
-    draw.DeleteLists();
-    draw.DeleteSubLists();
-    draw.DeleteTextureArray();
-    draw.DeleteTextures();
-  }
+  for (std::unique_ptr<ShapeDataNode>& node : chain_) node->Data.DeleteDisplayLists();
   DeleteAllData();
 }
 
@@ -238,14 +241,12 @@ void CGraphDrawCore::CheckGlVersion() {
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
     return static_cast<int>(size);
   });
+  TextContext.FreeTextureSizeFlg = FreeTextureSizeFlg;
   Legends.FreeTextureSizeFlg = FreeTextureSizeFlg;
-#if MIRVEX_CONTOUR_SCALE
   for (ContourLegend& legend : Legends.Legends) legend.Scale.FreeTextureSizeFlg = FreeTextureSizeFlg;
-#endif
 }
 
 void CGraphDrawCore::InitFontNames() {
-  FontNames.clear();
-  // The installed font names join with the font layer.
+  EnumerateFontNames(FontNames);
   FontSizes = {5, 6, 7, 8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 32, 36, 40, 44, 48};
 }

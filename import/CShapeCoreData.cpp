@@ -15,7 +15,14 @@ void CShapeCoreData::Clear() {
   DeleteDisplayLists();
 }
 
-void CShapeCoreData::DeleteDisplayLists() { Draw.DeleteDisplayLists(); }
+void CShapeCoreData::DeleteDisplayLists() {
+  // Each slot calls OpenGL only for names it holds.
+  Draw.DeleteLists();
+  Draw.DeleteSubLists();
+  Draw.DeleteTextureArray();
+  Draw.DeleteTextures();
+  Draw.DeleteDisplayLists();
+}
 
 int CShapeCoreData::GetDataKind() const { return DataKind; }
 

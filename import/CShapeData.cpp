@@ -15,14 +15,10 @@
 #include "VtpReader.h"
 #include "XyzReader.h"
 #include "cad/CGeometry.h"
+#include "cad/IgesReader.h"
 #include "cad/JwwReader.h"
 
-#if __has_include("render/ContourScale.h")
 #include "render/ContourScale.h"
-#define MIRVEX_CONTOUR_SCALE 1
-#else
-#define MIRVEX_CONTOUR_SCALE 0
-#endif
 
 namespace {
 
@@ -36,24 +32,47 @@ bool IsCadExtension(const std::string& ext) {
   return ext == ".dxf" || ext == ".igs" || ext == ".iges" || ext == ".jww" || ext == ".wrl";
 }
 
+// A failed CAD read leaves the data set empty and, when messages are
+// wanted, names the file and gives the reader's reason.
+bool CadReadFailed(CShapeData& shape, std::vector<std::string>* messages, const char* japaneseHead,
+                   const char* englishHead, const std::string& path, const std::string& japaneseReason,
+                   const std::string& englishReason) {
+  shape.Model.Clear();
+  if (messages) {
+    const bool japanese = shape.LanguageName == "Japanese";
+    messages->push_back((japanese ? japaneseHead : englishHead) + path);
+    messages->push_back(japanese ? japaneseReason : englishReason);
+  }
+  return false;
+}
+
+// The common end of a CAD read: tessellate, then mark the data as CAD data.
+bool CadReadDone(CShapeData& shape) {
+  shape.Model.Update(true, &shape.Draw.SurfaceNormalShadeType);
+  shape.SetDataKind(6);
+  shape.FormatType = 300;
+  return true;
+}
+
+// An IGES file into the data set's entities; a failure says why.
+bool ReadIgesModel(CShapeData& shape, const std::string& path, std::vector<std::string>* messages) {
+  IgesReader reader;
+  if (!reader.Read(&shape.Model.Entities, &shape.Model.Layers, path))
+    return CadReadFailed(shape, messages, "IGESファイルを読めません: ", "The IGES file can't be read: ", path,
+                         IgesFailureText(reader.Failure, true), IgesFailureText(reader.Failure, false));
+  shape.Draw.SurfaceShadeType = 1;
+  return CadReadDone(shape);
+}
+
 // A JWW drawing into the data set's entities; a failure says why.
 bool ReadJwwDrawing(CShapeData& shape, const std::string& path, std::vector<std::string>* messages) {
   JwwDocument document;
   document.Clear();
   JwwReader reader;
-  if (!reader.Read(document, shape.Model.Entities, path)) {
-    shape.Model.Clear();
-    if (messages) {
-      const bool japanese = shape.LanguageName == "Japanese";
-      messages->push_back((japanese ? "JWWファイルを読めません: " : "The JWW file can't be read: ") + path);
-      messages->push_back(reader.ErrorText(japanese));
-    }
-    return false;
-  }
-  shape.Model.Update(true, &shape.Draw.SurfaceNormalShadeType);
-  shape.SetDataKind(6);
-  shape.FormatType = 300;
-  return true;
+  if (!reader.Read(document, shape.Model.Entities, path))
+    return CadReadFailed(shape, messages, "JWWファイルを読めません: ", "The JWW file can't be read: ", path,
+                         reader.ErrorText(true), reader.ErrorText(false));
+  return CadReadDone(shape);
 }
 
 }  // namespace
@@ -177,7 +196,7 @@ bool CShapeData::ReadCadEntities(const std::string& path, std::vector<std::strin
     GridSizeY = 0;
     const std::string ext = GetLowerExtension(path);
     if (ext == ".dxf") return ReadDxfDrawing(*this, path, messages);
-    if (ext == ".igs" || ext == ".iges") return NotSupported(messages, "IGES files");
+    if (ext == ".igs" || ext == ".iges") return ReadIgesModel(*this, path, messages);
     if (ext == ".jww") return ReadJwwDrawing(*this, path, messages);
     if (ext == ".wrl") return ReadVrmlDataSet(*this, path, messages);
     // A file that is no CAD drawing (a table row may name any file) is not
@@ -234,9 +253,7 @@ void CShapeData::BuildDrawLists(const RenderContext& context, const GraphDrawSta
   Draw.DeleteSubLists();
   Draw.DeleteTextureArray();
   Draw.DeleteTextures();
-#if MIRVEX_CONTOUR_SCALE
   Draw.TextureArray[0] = scale ? scale->CreateColorTexture() : -1;
-#endif
   Draw.BuildLists(Model.Entities, context, state, scale);
   // The simplified drawing of a single mesh builds its list with its drawing.
 }

@@ -139,28 +139,36 @@ std::string WideToUtf8(std::wstring_view text) {
   return out;
 }
 
-std::wstring Utf8ToWide(std::string_view text) {
-  std::wstring out;
+size_t DecodeUtf8At(std::string_view text, size_t i, char32_t& codePoint) {
+  const size_t n = Utf8SequenceLength(text, i);
+  if (n == 0) {
+    codePoint = 0xFFFD;
+    return 1;
+  }
+  const auto b = [&](size_t k) { return static_cast<unsigned>(static_cast<unsigned char>(text[i + k])); };
+  switch (n) {
+    case 1: codePoint = b(0); break;
+    case 2: codePoint = ((b(0) & 0x1F) << 6) | (b(1) & 0x3F); break;
+    case 3: codePoint = ((b(0) & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F); break;
+    default: codePoint = ((b(0) & 0x07) << 18) | ((b(1) & 0x3F) << 12) | ((b(2) & 0x3F) << 6) | (b(3) & 0x3F); break;
+  }
+  return n;
+}
+
+std::u32string Utf8ToCodePoints(std::string_view text) {
+  std::u32string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size();) {
-    size_t n = Utf8SequenceLength(text, i);
-    if (n == 0) {
-      out += static_cast<wchar_t>(0xFFFD);
-      ++i;
-      continue;
-    }
-    const auto b = [&](size_t k) { return static_cast<unsigned>(static_cast<unsigned char>(text[i + k])); };
-    unsigned cp;
-    switch (n) {
-      case 1: cp = b(0); break;
-      case 2: cp = ((b(0) & 0x1F) << 6) | (b(1) & 0x3F); break;
-      case 3: cp = ((b(0) & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F); break;
-      default: cp = ((b(0) & 0x07) << 18) | ((b(1) & 0x3F) << 12) | ((b(2) & 0x3F) << 6) | (b(3) & 0x3F); break;
-    }
-    out += static_cast<wchar_t>(cp);
-    i += n;
+    char32_t cp = 0;
+    i += DecodeUtf8At(text, i, cp);
+    out += cp;
   }
   return out;
+}
+
+std::wstring Utf8ToWide(std::string_view text) {
+  const std::u32string codePoints = Utf8ToCodePoints(text);
+  return std::wstring(codePoints.begin(), codePoints.end());
 }
 
 }  // namespace mirvex

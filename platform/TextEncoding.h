@@ -23,6 +23,14 @@ size_t Utf8PrefixLength(std::string_view text, size_t maxBytes);
 // The first `maxChars` characters of UTF-8 `text`.
 std::string Utf8Truncate(std::string_view text, size_t maxChars);
 
+// Decodes the character at byte `i` of UTF-8 `text` into `codePoint` and
+// returns its length in bytes; an invalid byte gives U+FFFD and length 1.
+// `i` must be inside the text.
+size_t DecodeUtf8At(std::string_view text, size_t i, char32_t& codePoint);
+
+// The characters of UTF-8 `text` as code points (invalid bytes: U+FFFD).
+std::u32string Utf8ToCodePoints(std::string_view text);
+
 std::string WideToUtf8(std::wstring_view text);
 std::wstring Utf8ToWide(std::string_view text);
 

@@ -12,12 +12,7 @@
 #include "CGeometry_Draw.h"
 #include "cad/CGeometry.h"
 
-#if __has_include("ContourScale.h")
 #include "ContourScale.h"
-#define MIRVEX_CONTOUR_SCALE 1
-#else
-#define MIRVEX_CONTOUR_SCALE 0
-#endif
 
 namespace {
 
@@ -140,7 +135,6 @@ FacePrep PrepareFaces(const ModelData& model, const GraphDrawState& state, const
   const size_t n = static_cast<size_t>(model.PointCount());
   prep.Mapped.resize(n * 3);
   if (n) prep.Mapping.Map(model.Points.Points.data(), prep.Mapped.data(), n);
-#if MIRVEX_CONTOUR_SCALE
   if (scale) {
     const DataArray* current = model.GetCurrentDataArray();
     prep.ElementMode = current && current->Kind == 5 && scale->ScaleDataType > 2;
@@ -153,7 +147,6 @@ FacePrep PrepareFaces(const ModelData& model, const GraphDrawState& state, const
       prep.T[i] = scale->GetPointScaleValue(static_cast<int>(i), model, current, v) ? (v - minimum) / width : 0.0;
     }
   }
-#endif
   prep.Smooth = draw.SurfaceShadeType != 0 && draw.SurfaceNormalShadeType == 1;
   if (prep.Smooth) {
     const double scales[3] = {state.Axes[0].MapScale, state.Axes[1].MapScale, state.Axes[2].MapScale};
@@ -199,6 +192,21 @@ int FaceTriangles(const FacePrep& prep, size_t element, int count, const int32_t
   return 2;
 }
 
+// Calls f(element, corner count, corners, triangles as corner positions,
+// triangle count) for every face element of [first, end).
+template <class F>
+void ForEachFace(const FacePrep& prep, size_t first, size_t end, F&& f) {
+  const ModelData& model = *prep.Model;
+  for (size_t e = first; e < end; ++e) {
+    int32_t corners[4];
+    const int count = FaceCorners(model, model.Elements[e], corners);
+    if (count == 0) continue;
+    int tri[6];
+    const int triangles = FaceTriangles(prep, e, count, corners, tri);
+    f(e, count, corners, tri, triangles);
+  }
+}
+
 // Per-vertex normals of a face (all corners) when smooth shading finds one
 // for every corner; false otherwise.
 bool CornerNormals(const FacePrep& prep, size_t element, int count, const int32_t corners[4], double out[4][3]) {
@@ -231,7 +239,6 @@ void SendTurnedNormal(const double* n, const double face[3]) {
     glNormal3d(n[0], n[1], n[2]);
 }
 
-#if MIRVEX_CONTOUR_SCALE
 struct BandVertex {
   double P[3];  // data space
   double T;
@@ -360,7 +367,6 @@ void DrawBandedTriangle(const FacePrep& prep, const double* pts[3], const double
     }
   }
 }
-#endif
 
 void BuildTexturedFaceList(CGeometry_Draw& draw, size_t first, size_t end, const FacePrep& prep, int texture) {
   const GLuint list = draw.NewList();
@@ -369,14 +375,8 @@ void BuildTexturedFaceList(CGeometry_Draw& draw, size_t first, size_t end, const
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(1, 1);
   EnableLitTexture(prep.ShadeType, texture);
-  const ModelData& model = *prep.Model;
   glBegin(GL_TRIANGLES);
-  for (size_t e = first; e < end; ++e) {
-    int32_t corners[4];
-    const int count = FaceCorners(model, model.Elements[e], corners);
-    if (count == 0) continue;
-    int tri[6];
-    const int triangles = FaceTriangles(prep, e, count, corners, tri);
+  ForEachFace(prep, first, end, [&](size_t e, int count, const int32_t corners[4], const int* tri, int triangles) {
     double normals[4][3];
     const bool smooth = CornerNormals(prep, e, count, corners, normals);
     for (int t = 0; t < triangles; ++t) {
@@ -390,7 +390,7 @@ void BuildTexturedFaceList(CGeometry_Draw& draw, size_t first, size_t end, const
         glVertex3dv(prep.P(corners[c[k]]));
       }
     }
-  }
+  });
   glEnd();
   DisableLitTexture();
   glDisable(GL_POLYGON_OFFSET_FILL);
@@ -421,22 +421,15 @@ void BuildColorFaceList(CGeometry_Draw& draw, size_t first, size_t end, const Fa
     else
       glColor3d(color[0], color[1], color[2]);
   }
-#if MIRVEX_CONTOUR_SCALE
   BandStyle style;
   style.Lit = lit;
   style.Fixed = faceType == 1;
   style.Translucent = translucent;
   style.Alpha = prep.Alpha;
   style.FixedColor = color;
-#endif
   const ModelData& model = *prep.Model;
   glBegin(GL_TRIANGLES);
-  for (size_t e = first; e < end; ++e) {
-    int32_t corners[4];
-    const int count = FaceCorners(model, model.Elements[e], corners);
-    if (count == 0) continue;
-    int tri[6];
-    const int triangles = FaceTriangles(prep, e, count, corners, tri);
+  ForEachFace(prep, first, end, [&](size_t e, int, const int32_t corners[4], const int* tri, int triangles) {
     for (int t = 0; t < triangles; ++t) {
       const int* c = &tri[t * 3];
       if (fixedMode) {
@@ -448,7 +441,6 @@ void BuildColorFaceList(CGeometry_Draw& draw, size_t first, size_t end, const Fa
         for (int k = 0; k < 3; ++k) glVertex3dv(prep.P(corners[c[k]]));
         continue;
       }
-#if MIRVEX_CONTOUR_SCALE
       if (!prep.Scale) continue;
       const double* pts[3];
       double tv[3];
@@ -457,9 +449,8 @@ void BuildColorFaceList(CGeometry_Draw& draw, size_t first, size_t end, const Fa
         tv[k] = prep.ValueAt(e, corners[c[k]]);
       }
       DrawBandedTriangle(prep, pts, tv, style);
-#endif
     }
-  }
+  });
   glEnd();
   if (translucent) {
     glDisable(GL_BLEND);
@@ -484,23 +475,17 @@ void CGeometry_Draw::BuildMeshLists(const CGeometry& mesh, const RenderContext& 
   if (model.Elements.empty()) return;
 
   int texture = -1;
-#if MIRVEX_CONTOUR_SCALE
   if (faceType == 1) {
     texture = CreateSingleColorTexture(faceColor);
     if (texture != -1) Textures.push_back(texture);
   } else if (faceType == 2) {
     texture = TextureArray[0];
   }
-#else
-  if (faceType == 2) texture = TextureArray[0];
-#endif
   const FacePrep prep = PrepareFaces(model, state, scale, *this);
   bool texturedPath = TextureArray[0] != -1 && scale && !SurfaceTranslucentFlg && !prep.AnyLog && !prep.ElementMode;
-#if MIRVEX_CONTOUR_SCALE
   if (texturedPath)
     texturedPath = !scale->ScaleOverCutFlg && scale->ContourType != 1 && scale->ContourType != 3 &&
                    scale->ContourType != 4;
-#endif
   for (const auto& [first, end] : SplitIntoChunks(model.Elements.size(), kFaceChunkLimit)) {
     if (texturedPath && texture != -1)
       BuildTexturedFaceList(*this, first, end, prep, texture);

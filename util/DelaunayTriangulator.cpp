@@ -1,255 +1,104 @@
 #include "DelaunayTriangulator.h"
 
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 #include <limits>
 #include <new>
-#include <stdexcept>
 
+#include "ExactPredicates.h"
 #include "PointGrid2D.h"
 
 namespace {
 
-struct UV {
-  double u, v;
+using UV = std::array<double, 2>;
+
+// Normalised coordinates nearer 0 than kTiny become 0 (such a point counts
+// as on the low end of its range), and super points beyond kHuge give up the
+// run: the exact tests then never meet an underflow or an overflow.
+constexpr double kTiny = 0x1p-100;
+constexpr double kHuge = 0x1p+190;
+
+// A triangle runs counter-clockwise in (u, v). Edge i goes from V[i] to
+// V[i + 1]; N[i] names the same edge in the neighbour as the half-edge
+// 3 * neighbour + its edge number, -1 on the outer rim.
+struct Tri {
+  int32_t V[3];
+  int32_t N[3];
 };
 
-double Length(double du, double dv) { return std::sqrt(du * du + dv * dv); }
-
-// Circumcircle by the intersection of two perpendicular bisectors.
-bool Circumcircle(UV a, UV b, UV c, DelaunayTriangulator::Triangle& t) {
-  const double ab = Length(b.u - a.u, b.v - a.v);
-  const double bc = Length(c.u - b.u, c.v - b.v);
-  const double ca = Length(a.u - c.u, a.v - c.v);
-  if (!(ab >= DBL_MIN) || !(bc >= DBL_MIN) || !(ca >= DBL_MIN)) return false;
-  const double e1u = (b.u - a.u) / ab, e1v = (b.v - a.v) / ab;
-  const double e2u = (c.u - b.u) / bc, e2v = (c.v - b.v) / bc;
-  const double e3u = (a.u - c.u) / ca, e3v = (a.v - c.v) / ca;
-  if (std::fabs(e2u * e1u + e2v * e1v) > 1.0 && std::fabs(e3u * e1u + e3v * e1v) > 1.0) {
-    t.Radius = DBL_MIN;  // collinear through rounding
-    return false;
-  }
-  const double mu = (b.u + c.u) / 2.0, mv = (b.v + c.v) / 2.0;
-  double cu, cv;
-  if (std::fabs(b.v - a.v) < DBL_MIN) {
-    const double s2 = -(c.u - b.u) / (c.v - b.v);
-    cu = (a.u + b.u) / 2.0;
-    cv = (cu - mu) * s2 + mv;
-  } else {
-    const double s1 = -(b.u - a.u) / (b.v - a.v);
-    const double ku = (a.u + b.u) / 2.0, kv = (a.v + b.v) / 2.0;
-    if (std::fabs(c.v - b.v) >= DBL_MIN) {
-      const double s2 = -(c.u - b.u) / (c.v - b.v);
-      cu = (ku * s1 - mu * s2 + mv - kv) / (s1 - s2);
-    } else {
-      cu = mu;
-    }
-    cv = (cu - ku) * s1 + kv;
-  }
-  t.CenterU = cu;
-  t.CenterV = cv;
-  t.Radius = Length(b.u - cu, b.v - cv);
-  return std::isfinite(t.Radius);
-}
-
-// z of the triangle normal (0, 0, -((B - A) x (C - A)).z).
-double NormalZ(UV a, UV b, UV c) {
-  const double cross = (b.u - a.u) * (c.v - a.v) - (b.v - a.v) * (c.u - a.u);
-  return -cross;
-}
-
-struct Circle {
-  double u, v, r;
-  // The point within the circle's bounding square and within (or on) the
-  // circle, the test of the plain method.
-  bool Holds(double pu, double pv) const {
-    const double du = pu - u, dv = pv - v;
-    return std::fabs(du) <= r && std::fabs(dv) <= r && std::sqrt(du * du + dv * dv) <= r;
-  }
-};
-
-int32_t GridCell(double x, int32_t cells) {
-  const double f = std::floor(x * cells);
-  if (!(f >= 0.0)) return 0;
-  if (f >= cells) return cells - 1;
-  return static_cast<int32_t>(f);
-}
-
-// Grids over the unit square, each coarser than the one before, the last a
-// single cell. A live triangle is listed, with a copy of its circle, in every
-// cell of the first grid where its circumcircle's bounding square (widened
-// against rounding) covers at most kMaxCells cells, so every triangle whose
-// circle holds a point is listed in the point's cell of some grid. Entries
-// name a pool slot and its generation; a removed triangle leaves a short list
-// at once, a long list lazily (it is swept once half of it is stale).
-class CircleIndex {
- public:
-  static constexpr int32_t kMaxCells = 16;
-  static constexpr size_t kShortList = 128;
-
-  // The finest grid has about 32 points per cell.
-  void Setup(int32_t realCount) {
-    int32_t cells = std::max(1, static_cast<int32_t>(std::sqrt(realCount / 32.0)));
-    for (;;) {
-      levels_.push_back(Level{cells, std::vector<List>(static_cast<size_t>(cells) * cells)});
-      if (cells == 1) break;
-      cells = std::max(1, cells / 4);
-    }
-  }
-
-  void Add(int32_t slot, uint32_t generation, const Circle& c) {
-    const Entry entry{c, slot, generation};
-    ForCells(c, [&](List& list) { list.entries.push_back(entry); });
-  }
-
-  // live(slot, generation) tells whether an entry still names a live triangle;
-  // the removed one must already count as dead.
-  template <class Live>
-  void Remove(int32_t slot, uint32_t generation, const Circle& c, Live live) {
-    ForCells(c, [&](List& list) {
-      std::vector<Entry>& entries = list.entries;
-      if (entries.size() <= kShortList) {
-        for (Entry& e : entries)
-          if (e.slot == slot && e.generation == generation) {
-            e = entries.back();
-            entries.pop_back();
-            return;
-          }
-        return;
-      }
-      if (2 * static_cast<size_t>(++list.stale) <= entries.size()) return;
-      size_t kept = 0;
-      for (const Entry& e : entries)
-        if (live(e.slot, e.generation)) entries[kept++] = e;
-      entries.resize(kept);
-      list.stale = 0;
-    });
-  }
-
-  // Calls visit(slot) for every live listed triangle whose circle holds the
-  // point; stale entries met on the way are dropped.
-  template <class Live, class Visit>
-  void Query(double pu, double pv, Live live, Visit visit) {
-    for (Level& level : levels_) {
-      List& list =
-          level.lists[static_cast<size_t>(GridCell(pv, level.cells)) * level.cells + GridCell(pu, level.cells)];
-      std::vector<Entry>& entries = list.entries;
-      for (size_t i = 0; i < entries.size();) {
-        const Entry& e = entries[i];
-        if (!e.circle.Holds(pu, pv)) {
-          ++i;
-        } else if (live(e.slot, e.generation)) {
-          visit(e.slot);
-          ++i;
-        } else {
-          entries[i] = entries.back();
-          entries.pop_back();
-          if (list.stale > 0) --list.stale;
-        }
-      }
-    }
-  }
-
- private:
-  struct Entry {
-    Circle circle;
-    int32_t slot;
-    uint32_t generation;
-  };
-  struct List {
-    std::vector<Entry> entries;
-    int32_t stale = 0;  // at most this many entries are stale
-  };
-  struct Level {
-    int32_t cells;
-    std::vector<List> lists;
-  };
-
-  template <class Apply>
-  void ForCells(const Circle& c, Apply apply) {
-    const double r = c.r;
-    const double mu = 1e-9 * (std::fabs(c.u) + r + 1.0), mv = 1e-9 * (std::fabs(c.v) + r + 1.0);
-    for (Level& level : levels_) {
-      const int32_t n = level.cells;
-      const int32_t u0 = GridCell(c.u - r - mu, n), u1 = GridCell(c.u + r + mu, n);
-      const int32_t v0 = GridCell(c.v - r - mv, n), v1 = GridCell(c.v + r + mv, n);
-      if (n > 1 && static_cast<int64_t>(u1 - u0 + 1) * (v1 - v0 + 1) > kMaxCells) continue;
-      for (int32_t iv = v0; iv <= v1; ++iv)
-        for (int32_t iu = u0; iu <= u1; ++iu) apply(level.lists[static_cast<size_t>(iv) * n + iu]);
-      return;
-    }
-  }
-
-  std::vector<Level> levels_;
-};
+constexpr int kNext[3] = {1, 2, 0};
+constexpr int kPrev[3] = {2, 0, 1};
 
 }  // namespace
 
-// Triangles live in a pool whose slots are reused, so a new triangle mostly
-// takes the memory of one just removed; the triangle array itself is the
-// sequence of pool slots.
+// Points are numbered internally in the order of the insertion grid's cells,
+// so that points near each other sit near each other in memory.
 struct DelaunayTriangulator::Work {
-  struct Record {
-    int32_t node[3];
-    int32_t position;     // in the triangle array
-    Circle circle;
-    uint32_t generation;  // grows whenever the slot is freed
+  std::vector<UV> uv;           // by internal number; the four super points last
+  std::vector<int32_t> input;   // internal number -> input index
+  std::vector<int32_t> cellStart;  // first internal number of each insertion cell, then the count
+  std::vector<Tri> tris;
+  int32_t last = 0;  // a triangle of the latest insertion
+  uint32_t random = 2463534242u;
+  std::vector<int32_t> stack, cavity;
+  struct Rim {
+    int32_t a, b, outside;
   };
-  std::vector<UV> uv;                          // real points, then the four super points
-  std::vector<Record> pool;
-  std::vector<int32_t> freeSlots;
-  std::vector<int32_t> array;                  // the triangle array, as pool slots
-  std::vector<std::array<int32_t, 2>> edges;   // cavity edges
-  std::vector<char> shared;
-  std::vector<std::array<int32_t, 3>> edgeKeys;
-  std::vector<int32_t> cavity;
-  CircleIndex index;
-  double referenceZ = 0.0;
+  std::vector<Rim> rim;
 
-  bool Live(int32_t slot, uint32_t generation) const { return pool[slot].generation == generation; }
+  uint32_t NextRandom() {
+    random ^= random << 13;
+    random ^= random >> 17;
+    random ^= random << 5;
+    return random;
+  }
 
-  void Append(const Triangle& t) {
-    int32_t slot;
-    if (freeSlots.empty()) {
-      slot = static_cast<int32_t>(pool.size());
-      pool.emplace_back();
-      pool.back().generation = 0;
-    } else {
-      slot = freeSlots.back();
-      freeSlots.pop_back();
+  // The in-circle test of point d against triangle t. On an exact tie every
+  // point counts as lifted off the paraboloid by an infinitesimal that grows
+  // with its input index: the first cofactor that is not zero, taking the
+  // four points from the highest index down, gives the sign.
+  bool InConflict(int32_t t, int32_t d) const {
+    const int32_t* v = tris[t].V;
+    const double* p[4] = {uv[v[0]].data(), uv[v[1]].data(), uv[v[2]].data(), uv[d].data()};
+    const double det = exact_predicates::InCircle(p[0], p[1], p[2], p[3]);
+    if (det != 0.0) return det > 0.0;
+    int32_t order[4] = {0, 1, 2, 3};
+    const int32_t index[4] = {input[v[0]], input[v[1]], input[v[2]], input[d]};
+    std::sort(order, order + 4, [&](int32_t x, int32_t y) { return index[x] > index[y]; });
+    for (int32_t k : order) {
+      double s;
+      switch (k) {
+        case 0: s = exact_predicates::Orient2D(p[1], p[2], p[3]); break;
+        case 1: s = -exact_predicates::Orient2D(p[0], p[2], p[3]); break;
+        case 2: s = exact_predicates::Orient2D(p[0], p[1], p[3]); break;
+        default: s = -exact_predicates::Orient2D(p[0], p[1], p[2]); break;
+      }
+      if (s != 0.0) return s > 0.0;
     }
-    Record& r = pool[slot];
-    std::copy(t.Node, t.Node + 3, r.node);
-    r.position = static_cast<int32_t>(array.size());
-    r.circle = Circle{t.CenterU, t.CenterV, t.Radius};
-    array.push_back(slot);
-    index.Add(slot, r.generation, r.circle);
+    return false;
+  }
+
+  // The triangle that holds p (on its boundary included), by a walk from
+  // `start` that crosses any edge p lies beyond, tried from a random one.
+  int32_t Locate(int32_t start, const double* p) {
+    int32_t t = start;
+    int entered = -1;
+    for (;;) {
+      const Tri& tri = tris[t];
+      int i = static_cast<int>(NextRandom() % 3);
+      int tried = 0;
+      for (; tried < 3; ++tried, i = kNext[i]) {
+        if (i == entered) continue;
+        if (exact_predicates::Orient2D(uv[tri.V[i]].data(), uv[tri.V[kNext[i]]].data(), p) < 0.0) break;
+      }
+      if (tried == 3) return t;
+      const int32_t across = tri.N[i];
+      if (across < 0) return t;  // beyond the rim: not reached from inside
+      t = across / 3;
+      entered = across % 3;
+    }
   }
 };
-
-bool DelaunayTriangulator::MakeTriangle(const std::vector<Point>& points, Triangle& triangle) const {
-  UV c[3];
-  for (int i = 0; i < 3; ++i) {
-    const int32_t node = triangle.Node[i];
-    if (node < 0 || static_cast<size_t>(node) >= points.size())
-      throw std::out_of_range("DelaunayTriangulator::MakeTriangle: node index");
-    c[i] = UV{(points[node][0] - XMin) * XScale, (points[node][1] - YMin) * YScale};
-  }
-  return Circumcircle(c[0], c[1], c[2], triangle);
-}
-
-std::array<double, 3> DelaunayTriangulator::TriangleNormal(const std::vector<Point>& points, int32_t node0,
-                                                           int32_t node1, int32_t node2) const {
-  const int32_t nodes[3] = {node0, node1, node2};
-  UV c[3];
-  for (int i = 0; i < 3; ++i) {
-    if (nodes[i] < 0 || static_cast<size_t>(nodes[i]) >= points.size())
-      throw std::out_of_range("DelaunayTriangulator::TriangleNormal: node index");
-    c[i] = UV{(points[nodes[i]][0] - XMin) * XScale, (points[nodes[i]][1] - YMin) * YScale};
-  }
-  return {0.0, 0.0, NormalZ(c[0], c[1], c[2])};
-}
 
 void DelaunayTriangulator::Triangulate(std::vector<std::vector<int32_t>>& out, const std::vector<Point>& points) {
   if (points.size() <= 2) return;
@@ -258,17 +107,21 @@ void DelaunayTriangulator::Triangulate(std::vector<std::vector<int32_t>>& out, c
 
 std::vector<std::array<int32_t, 3>> DelaunayTriangulator::Run(const std::vector<Point>& points) {
   std::vector<std::array<int32_t, 3>> result;
-  if (points.size() < 3 || points.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max() - 4)) return result;
+  // Half-edge numbers 3 * triangle + edge must fit, for up to 2 (n + 4) triangles.
+  if (points.size() < 3 || points.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max() / 6 - 8))
+    return result;
   const int32_t n = static_cast<int32_t>(points.size());
   double xmin = std::numeric_limits<double>::infinity(), ymin = xmin, xmax = -xmin, ymax = -xmin;
+  int32_t usable = 0;
   for (const Point& p : points) {
     if (!std::isfinite(p[0]) || !std::isfinite(p[1])) continue;
+    ++usable;
     xmin = std::min(xmin, p[0]);
     xmax = std::max(xmax, p[0]);
     ymin = std::min(ymin, p[1]);
     ymax = std::max(ymax, p[1]);
   }
-  if (!(xmin <= xmax)) return result;  // no finite point
+  if (usable < 3) return result;
   XMin = xmin;
   YMin = ymin;
   XScale = 1.0 / (xmax - xmin);
@@ -277,32 +130,65 @@ std::vector<std::array<int32_t, 3>> DelaunayTriangulator::Run(const std::vector<
 
   try {
     Work work;
-    work.uv.resize(static_cast<size_t>(n) + 4);
-    for (int32_t i = 0; i < n; ++i) {
-      const Point& p = points[i];
-      work.uv[i] = std::isfinite(p[0]) && std::isfinite(p[1])
-                       ? UV{(p[0] - XMin) * XScale, (p[1] - YMin) * YScale}
-                       : UV{std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN()};
-    }
+    const auto normalise = [this](double x, double y) {
+      UV c{(x - XMin) * XScale, (y - YMin) * YScale};
+      for (double& value : c)
+        if (std::fabs(value) < kTiny) value = 0.0;
+      return c;
+    };
     const double d = 5.0 * std::max(xmax - xmin, ymax - ymin);
     const double cx = (xmin + xmax) / 2.0, cy = (ymin + ymax) / 2.0;
     const double super[4][2] = {{cx - d, cy - d}, {cx - d, cy + d}, {cx + d, cy + d}, {cx + d, cy - d}};
-    for (int i = 0; i < 4; ++i) work.uv[n + i] = UV{(super[i][0] - XMin) * XScale, (super[i][1] - YMin) * YScale};
+    UV superUV[4];
+    for (int i = 0; i < 4; ++i) {
+      superUV[i] = normalise(super[i][0], super[i][1]);
+      if (!(std::fabs(superUV[i][0]) < kHuge && std::fabs(superUV[i][1]) < kHuge)) return result;
+    }
 
-    work.pool.reserve(2 * static_cast<size_t>(n) + 16);
-    work.array.reserve(2 * static_cast<size_t>(n) + 16);
-    work.index.Setup(n);
-    const int32_t initial[2][3] = {{n, n + 1, n + 2}, {n + 3, n + 2, n}};
-    for (const auto& nodes : initial) {
-      Triangle t;
-      std::copy(nodes, nodes + 3, t.Node);
-      if (Circumcircle(work.uv[nodes[0]], work.uv[nodes[1]], work.uv[nodes[2]], t)) work.Append(t);
+    // The insertion grid: a PointGrid2D over the unit square, 3 points per
+    // cell, each point appended to the cell of its normalised coordinates.
+    // Points are numbered cell by cell.
+    {
+      PointGrid2D grid;
+      grid.PointsPerCell = 3;
+      const double box[4] = {0.0, 1.0, 0.0, 1.0};
+      if (!grid.Build(box, static_cast<size_t>(n))) return result;
+      for (int32_t i = 0; i < n; ++i) {
+        const Point& p = points[i];
+        if (!std::isfinite(p[0]) || !std::isfinite(p[1])) continue;  // left out: no finite position
+        const UV c = normalise(p[0], p[1]);
+        if (!grid.Append(grid.CellIndex(c[0], c[1]), i)) return result;
+      }
+      work.uv.reserve(static_cast<size_t>(usable) + 4);
+      work.input.reserve(static_cast<size_t>(usable) + 4);
+      work.cellStart.reserve(grid.Cells.size() + 1);
+      for (const PointGridCell& cell : grid.Cells) {
+        work.cellStart.push_back(static_cast<int32_t>(work.input.size()));
+        for (int32_t node = cell.First; node >= 0; node = grid.Nodes[node].Next) {
+          const int32_t i = grid.Nodes[node].Item;
+          work.input.push_back(i);
+          work.uv.push_back(normalise(points[i][0], points[i][1]));
+        }
+      }
+      work.cellStart.push_back(static_cast<int32_t>(work.input.size()));
     }
-    InsertPoints(n, work);
-    for (int32_t slot : work.array) {
-      const int32_t* t = work.pool[slot].node;
-      if (t[0] < n && t[1] < n && t[2] < n) result.push_back({t[0], t[1], t[2]});
+    const int32_t m = usable;
+    for (int i = 0; i < 4; ++i) {
+      work.uv.push_back(superUV[i]);
+      work.input.push_back(n + i);
     }
+
+    // The super rectangle as two triangles over the diagonal m, m+2, which
+    // the tie rule keeps (m+3, the highest index, counts as outside).
+    work.tris.reserve(2 * static_cast<size_t>(m) + 8);
+    work.tris.push_back(Tri{{m, m + 2, m + 1}, {3 * 1 + 2, -1, -1}});
+    work.tris.push_back(Tri{{m, m + 3, m + 2}, {-1, -1, 3 * 0 + 0}});
+    InsertPoints(m, work);
+
+    result.reserve(work.tris.size());
+    for (const Tri& t : work.tris)
+      if (t.V[0] < m && t.V[1] < m && t.V[2] < m)
+        result.push_back({work.input[t.V[0]], work.input[t.V[2]], work.input[t.V[1]]});
   } catch (const std::bad_alloc&) {
     result.clear();
   }
@@ -310,114 +196,97 @@ std::vector<std::array<int32_t, 3>> DelaunayTriangulator::Run(const std::vector<
 }
 
 void DelaunayTriangulator::InsertPoints(int32_t realCount, Work& work) {
-  if (work.array.empty()) return;
-  const int32_t* first = work.pool[work.array[0]].node;
-  work.referenceZ = NormalZ(work.uv[first[0]], work.uv[first[1]], work.uv[first[2]]);
-
-  // Insertion order: one point of each non-empty cell per pass, cells in
-  // index order, points in the order they were appended.
-  PointGrid2D grid;
-  grid.PointsPerCell = 3;
-  const double box[4] = {0.0, 1.0, 0.0, 1.0};
-  if (!grid.Build(box, static_cast<size_t>(realCount))) return;
-  for (int32_t i = 0; i < realCount; ++i) {
-    const UV p = work.uv[i];
-    if (std::isnan(p.u)) continue;  // left out: no finite position
-    if (!grid.Append(grid.CellIndex(p.u, p.v), i)) return;
-  }
-  // A triangulation of m points has fewer than 2m triangles. Rounding on
-  // points that all lie on one circle can make cavities overlap and the array
-  // grow without end; such a run is abandoned with no triangles.
-  const size_t limit = 4 * (static_cast<size_t>(realCount) + 4) + 16;
-  for (PointGridCell& cell : grid.Cells) cell.Cursor = cell.First;
-  for (bool inserted = true; inserted;) {
-    inserted = false;
-    for (PointGridCell& cell : grid.Cells) {
-      if (cell.Cursor < 0) continue;
-      const PointGridNode& node = grid.Nodes[cell.Cursor];
-      cell.Cursor = node.Next;
-      InsertPoint(node.Item, work);
-      inserted = true;
-      if (work.array.size() > limit) {
-        work.array.clear();
-        return;
+  // Insertion order: pass k takes the k-th point of every cell that has one,
+  // cells in index order. Passes go in groups of 1, g - 1, g^2 - g, ...
+  // (g = PassGroupGrowth), and a group inserts cell by cell, so that
+  // insertions next to each other in time are next to each other in space.
+  // Every point of a cell still comes after the cell's earlier points.
+  const size_t cells = work.cellStart.size() - 1;
+  std::vector<int32_t> active;
+  for (size_t c = 0; c < cells; ++c)
+    if (work.cellStart[c + 1] > work.cellStart[c]) active.push_back(static_cast<int32_t>(c));
+  // Walks start at a triangle of the latest insertion near the point: in
+  // its square of a finer grid (about 4 points each), else in its cell.
+  const int32_t side = std::max(1, static_cast<int32_t>(std::sqrt(realCount / 4.0)));
+  std::vector<int32_t> fine(static_cast<size_t>(side) * side, -1), coarse(cells, -1);
+  const auto fineCell = [side](const UV& p) {
+    const auto axis = [side](double value) {
+      const double f = std::floor(value * side);
+      return !(f >= 0.0) ? 0 : f >= side ? side - 1 : static_cast<int32_t>(f);
+    };
+    return static_cast<size_t>(axis(p[1])) * side + axis(p[0]);
+  };
+  const int64_t growth = std::max<int64_t>(1, PassGroupGrowth);
+  for (int64_t first = 0, end = 1; !active.empty(); first = end, end = std::max(end + 1, end * growth)) {
+    size_t kept = 0;
+    for (int32_t c : active) {
+      const int64_t from = work.cellStart[c] + first;
+      const int64_t to = std::min<int64_t>(work.cellStart[c] + end, work.cellStart[c + 1]);
+      for (int64_t i = from; i < to; ++i) {
+        const int32_t point = static_cast<int32_t>(i);
+        const size_t f = fineCell(work.uv[point]);
+        if (fine[f] >= 0)
+          work.last = fine[f];
+        else if (coarse[c] >= 0)
+          work.last = coarse[c];
+        if (InsertPoint(point, work)) fine[f] = coarse[c] = work.last;
       }
+      if (to < work.cellStart[c + 1]) active[kept++] = c;
     }
+    active.resize(kept);
   }
 }
 
-void DelaunayTriangulator::InsertPoint(int32_t point, Work& work) {
-  std::vector<int32_t>& array = work.array;
-  if (array.empty()) return;
-  const UV p = work.uv[point];
+bool DelaunayTriangulator::InsertPoint(int32_t point, Work& work) {
+  const double* p = work.uv[point].data();
+  const int32_t start = work.Locate(work.last, p);
+  for (int32_t v : work.tris[start].V)
+    if (work.uv[v][0] == p[0] && work.uv[v][1] == p[1]) return false;  // a duplicate
 
-  // Positions of all triangles whose circle holds the point.
+  // The cavity: every triangle whose circle holds the point, found from the
+  // one that holds it through neighbours. Its rim edges come out in order
+  // around it, counter-clockwise.
   std::vector<int32_t>& cavity = work.cavity;
-  cavity.clear();
-  const auto live = [&work](int32_t slot, uint32_t generation) { return work.Live(slot, generation); };
-  work.index.Query(p.u, p.v, live, [&](int32_t slot) { cavity.push_back(work.pool[slot].position); });
-  std::sort(cavity.begin(), cavity.end());
-
-  // Replay of the scan over the whole array: each affected triangle in turn
-  // gives its edges and is replaced by the last triangle, which is tested
-  // next; the last one is affected exactly when it is the largest position.
-  std::vector<std::array<int32_t, 2>>& edges = work.edges;
-  edges.clear();
-  for (size_t head = 0; head < cavity.size();) {
-    const int32_t at = cavity[head];
-    const int32_t slot = array[at];
-    Work::Record& t = work.pool[slot];
-    edges.push_back({t.node[0], t.node[1]});
-    edges.push_back({t.node[1], t.node[2]});
-    edges.push_back({t.node[2], t.node[0]});
-    ++t.generation;
-    work.index.Remove(slot, t.generation - 1, t.circle, live);
-    work.freeSlots.push_back(slot);
-    const int32_t last = static_cast<int32_t>(array.size()) - 1;
-    if (at != last) {
-      array[at] = array[last];
-      work.pool[array[at]].position = at;
-      if (cavity.back() == last)
-        cavity.pop_back();  // the moved triangle is affected too: same slot again
-      else
-        ++head;
+  std::vector<int32_t>& stack = work.stack;
+  std::vector<Work::Rim>& rim = work.rim;
+  cavity.assign(1, start);
+  rim.clear();
+  stack.clear();
+  for (int i = 2; i >= 0; --i) stack.push_back(3 * start + i);
+  while (!stack.empty()) {
+    const int32_t half = stack.back();
+    stack.pop_back();
+    const Tri& t = work.tris[half / 3];
+    const int i = half % 3;
+    const int32_t across = t.N[i];
+    if (across >= 0 && work.InConflict(across / 3, point)) {
+      const int32_t u = across / 3, k = across % 3;
+      cavity.push_back(u);
+      stack.push_back(3 * u + kPrev[k]);
+      stack.push_back(3 * u + kNext[k]);
     } else {
-      ++head;
+      rim.push_back({t.V[i], t.V[kNext[i]], across});
     }
-    array.pop_back();
   }
 
-  // An edge that occurs twice (either way round) is inside the cavity.
-  const size_t count = edges.size();
-  std::vector<char>& shared = work.shared;
-  shared.assign(count, 0);
-  if (count <= 48) {
-    for (size_t i = 0; i < count; ++i)
-      for (size_t j = i + 1; j < count; ++j)
-        if ((edges[i][0] == edges[j][1] && edges[i][1] == edges[j][0]) ||
-            (edges[i][0] == edges[j][0] && edges[i][1] == edges[j][1]))
-          shared[i] = shared[j] = 1;
-  } else {
-    std::vector<std::array<int32_t, 3>>& keys = work.edgeKeys;
-    keys.clear();
-    for (size_t i = 0; i < count; ++i)
-      keys.push_back({std::min(edges[i][0], edges[i][1]), std::max(edges[i][0], edges[i][1]), static_cast<int32_t>(i)});
-    std::sort(keys.begin(), keys.end());
-    for (size_t i = 0; i + 1 < count; ++i)
-      if (keys[i][0] == keys[i + 1][0] && keys[i][1] == keys[i + 1][1]) shared[keys[i][2]] = shared[keys[i + 1][2]] = 1;
+  // A fan from the point to every rim edge, in the cavity's slots first.
+  const size_t m = rim.size();
+  while (cavity.size() < m) {
+    cavity.push_back(static_cast<int32_t>(work.tris.size()));
+    work.tris.emplace_back();
   }
-
-  for (size_t i = 0; i < count; ++i) {
-    if (shared[i]) continue;
-    Triangle t;
-    const int32_t a = edges[i][0], b = edges[i][1];
-    t.Node[0] = a;
-    t.Node[1] = b;
-    t.Node[2] = point;
-    if (NormalZ(work.uv[a], work.uv[b], p) * work.referenceZ < 0.0) {
-      t.Node[1] = point;
-      t.Node[2] = b;
-    }
-    if (Circumcircle(work.uv[t.Node[0]], work.uv[t.Node[1]], work.uv[t.Node[2]], t)) work.Append(t);
+  for (size_t j = 0; j < m; ++j) {
+    const int32_t s = cavity[j];
+    Tri& t = work.tris[s];
+    const Work::Rim& edge = rim[j];
+    t.V[0] = edge.a;
+    t.V[1] = edge.b;
+    t.V[2] = point;
+    t.N[0] = edge.outside;
+    if (edge.outside >= 0) work.tris[edge.outside / 3].N[edge.outside % 3] = 3 * s;
+    t.N[1] = 3 * cavity[j + 1 == m ? 0 : j + 1] + 2;
+    t.N[2] = 3 * cavity[j == 0 ? m - 1 : j - 1] + 1;
   }
+  work.last = cavity[0];
+  return true;
 }

@@ -6,14 +6,25 @@
 
 namespace mirvex {
 
+namespace {
+
+// Pending drawing is finished first: OSMesa can crash when a context is
+// destroyed with an unflushed glBitmap.
+void Destroy(void* context) {
+  if (OSMesaGetCurrentContext() == static_cast<OSMesaContext>(context)) glFinish();
+  OSMesaDestroyContext(static_cast<OSMesaContext>(context));
+}
+
+}  // namespace
+
 OffscreenGlContext::~OffscreenGlContext() {
-  if (context_) OSMesaDestroyContext(static_cast<OSMesaContext>(context_));
+  if (context_) Destroy(context_);
 }
 
 bool OffscreenGlContext::Create(int width, int height) {
   if (width <= 0 || height <= 0) return false;
   if (context_) {
-    OSMesaDestroyContext(static_cast<OSMesaContext>(context_));
+    Destroy(context_);
     context_ = nullptr;
   }
   const int attributes[] = {OSMESA_FORMAT, OSMESA_RGBA, OSMESA_DEPTH_BITS, 24, OSMESA_STENCIL_BITS, 8,

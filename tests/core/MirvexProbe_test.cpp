@@ -5,7 +5,9 @@
 #include <sys/wait.h>
 
 #include "TestSupport.h"
+#include "platform/ImageCodec.h"
 
+using mirvex::test::DataPath;
 using mirvex::test::TempDir;
 using mirvex::test::WriteBytes;
 
@@ -48,6 +50,84 @@ TEST(MirvexProbe, ReportsEachFileInOrder) {
 TEST(MirvexProbe, UsageWithoutFiles) {
   EXPECT_EQ(RunProbe("").exitCode, 2);
   EXPECT_EQ(RunProbe("--language").exitCode, 2);
+}
+
+// Pixels of a written picture that differ from the white background.
+int64_t DrawnPixels(const std::string& png, int width, int height) {
+  std::vector<uint8_t> rgba;
+  int32_t w = 0, h = 0;
+  if (!mirvex::DecodeImageFile(png, rgba, w, h) || w != width || h != height) return -1;
+  int64_t drawn = 0;
+  for (size_t i = 0; i < rgba.size(); i += 4)
+    if (rgba[i] != 255 || rgba[i + 1] != 255 || rgba[i + 2] != 255) ++drawn;
+  return drawn;
+}
+
+TEST(MirvexProbe, RenderLoadsEveryReadersFixtureIntoOneGraphAndReportsTimes) {
+  const char* files[] = {"csv/ft102_header.csv", "stl/cube_binary.stl", "obj/mixed.obj", "nastran/small.nas",
+                         "vtk/triangles.vtp",    "las/v12_f2.las",      "xyz/named_tabs.xyz", "dxf/faces.dxf"};
+  TempDir dir;
+  const std::string png = dir.File("all.png");
+  std::string arguments = "--render 160x120 '" + png + "'";
+  for (const char* f : files) arguments += " '" + DataPath(f) + "'";
+  ProbeResult r = RunProbe(arguments);
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  for (const char* f : files)
+    EXPECT_NE(r.output.find("file: " + DataPath(f) + "\nstatus: ok\n"), std::string::npos) << f;
+  const size_t build = r.output.find("\nbuild_lists_ms: ");
+  const size_t first = r.output.find("\nfirst_frame_ms: ");
+  const size_t frame = r.output.find("\nframe_ms: ");
+  EXPECT_TRUE(build != std::string::npos && build < first && first < frame) << r.output;
+  EXPECT_EQ(r.output.find("Graph"), std::string::npos);  // no display or creation error
+  EXPECT_GE(DrawnPixels(png, 160, 120), 0);
+
+  // The mesh fixtures share one region of space: their faces fill the picture.
+  std::string meshes = "--render 160x120 '" + png + "'";
+  for (int i = 0; i < 5; ++i) meshes += " '" + DataPath(files[i]) + "'";
+  r = RunProbe(meshes);
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_GT(DrawnPixels(png, 160, 120), 160 * 120 / 4);
+}
+
+TEST(MirvexProbe, RenderShowsTheExampleSurfaceInTheMiddle) {
+  TempDir dir;
+  const std::string png = dir.File("surface.png");
+  ProbeResult r = RunProbe("--render 200x150 '" + png + "' '" + std::string(MIRVEX_SOURCE_DIR) +
+                           "/examples/surface.csv'");
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  std::vector<uint8_t> rgba;
+  int32_t w = 0, h = 0;
+  ASSERT_TRUE(mirvex::DecodeImageFile(png, rgba, w, h));
+  ASSERT_EQ(w, 200);
+  ASSERT_EQ(h, 150);
+  const uint8_t* centre = &rgba[(75 * 200 + 100) * 4];
+  EXPECT_FALSE(centre[0] == 255 && centre[1] == 255 && centre[2] == 255);
+  const uint8_t* corner = &rgba[(2 * 200 + 2) * 4];
+  EXPECT_TRUE(corner[0] == 255 && corner[1] == 255 && corner[2] == 255);
+}
+
+TEST(MirvexProbe, RenderPutsSeveralFilesIntoOneGraph) {
+  TempDir dir;
+  const std::string a = dir.File("a.csv"), b = dir.File("b.csv"), png = dir.File("two.png");
+  WriteBytes(a, "0,0,0\n1,0,0\n0,1,0\n1,1,0\n");
+  WriteBytes(b, "2,0,1\n3,0,1\n2,1,1\n3,1,1\n");
+  ProbeResult r = RunProbe("--render 200x100 '" + png + "' '" + a + "' '" + b + "'");
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_NE(r.output.find("file: " + a + "\nstatus: ok"), std::string::npos);
+  EXPECT_NE(r.output.find("file: " + b + "\nstatus: ok"), std::string::npos);
+  EXPECT_GE(DrawnPixels(png, 200, 100), 0);
+}
+
+TEST(MirvexProbe, RenderRefusesBadSizesAndReportsFailedFiles) {
+  TempDir dir;
+  EXPECT_EQ(RunProbe("--render 0x10 out.png x.csv").exitCode, 2);
+  EXPECT_EQ(RunProbe("--render 10 out.png x.csv").exitCode, 2);
+  EXPECT_EQ(RunProbe("--render 10x10 out.png").exitCode, 2);
+  const std::string png = dir.File("none.png");
+  ProbeResult r = RunProbe("--render 20x20 '" + png + "' '" + dir.File("missing.csv") + "'");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.output.find("status: failed"), std::string::npos);
+  EXPECT_NE(r.output.find("frame_ms: "), std::string::npos);  // the empty graph is still drawn
 }
 
 }  // namespace

@@ -610,3 +610,18 @@ TEST(CCSVReader, SplitFieldsMatchesPlainSplitter) {
     EXPECT_EQ(r.SplitFields(fields), n == 511u ? 3 : 0);
   }
 }
+
+// A regular grid as a table of free points (no FormatType row, and FormatType
+// 112 with its normal row) becomes one sound surface: 2 triangles per cell.
+TEST(CCSVReader, TriangulatedGridTables) {
+  std::string rows;
+  for (int j = 0; j < 300; ++j)
+    for (int i = 0; i < 300; ++i) rows += std::to_string(i) + "," + std::to_string(j) + "," + std::to_string(i * j % 5) + "\n";
+  for (const std::string& text : {rows, Header(112) + "0,0,1\n" + rows}) {
+    bool ok = false;
+    auto r = ReadText(text, ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(r->Points.size(), 90000u);
+    EXPECT_EQ(r->Elements.size(), 178802u);
+  }
+}

@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include "cad/IgesReader.h"
 #include "platform/offscreen/OffscreenGlContext.h"
 #include "TestSupport.h"
 
@@ -116,9 +117,6 @@ TEST(CShapeData, DispatchByLowerCasedExtension) {
     const char* file;
     const char* message;
   } cases[] = {
-      {"a.igs", "Reading IGES files is not supported"},
-      {"a.iges", "Reading IGES files is not supported"},
-      {"A.IGES", "Reading IGES files is not supported"},
       {"a.wrl", "The VRML file a.wrl cannot be read: the file holds no shape with an IndexedFaceSet of points and faces"},
       {"A.WRL", "The VRML file A.WRL cannot be read: the file holds no shape with an IndexedFaceSet of points and faces"},
   };
@@ -195,6 +193,41 @@ TEST(CShapeData, ImportStartsFromAnEmptyDataSet) {
   EXPECT_FALSE(d.ReadDataFile("/no/such/file.stl", false, true, messages));
   EXPECT_EQ(d.HeaderLine1, "");
   EXPECT_EQ(d.GridSizeX, 0);
+}
+
+// IGES files by either extension, directly and through a FormatType 300
+// table, become CAD data; a file that is no IGES file says why.
+TEST(CShapeData, IgesFilesLoadAsCadData) {
+  TempDir dir;
+  const std::string box = mirvex::test::ReadBytes(mirvex::test::DataPath("iges/box.igs"));
+  const std::string table = dir.File("drawing.csv");
+  WriteBytes(dir.File("A.IGS"), box);
+  WriteBytes(dir.File("b.iges"), box);
+  WriteBytes(table, "FormatType,300\nh1\nh2\n" + dir.File("b.iges") + "\n");
+  for (const std::string& path : {dir.File("A.IGS"), dir.File("b.iges"), table}) {
+    SCOPED_TRACE(path);
+    CShapeData d;
+    std::vector<std::string> messages;
+    ASSERT_TRUE(d.LoadFile(path, messages, true, true));
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(d.GetDataKind(), 6);
+    EXPECT_EQ(d.FormatType, 300);
+    EXPECT_EQ(d.Draw.SurfaceShadeType, 1);
+    EXPECT_EQ(d.Model.Meshes.Count(), 6);  // the six faces, tessellated
+    EXPECT_GT(d.Model.Meshes.TotalElementCount, 0);
+  }
+  const std::string bad = dir.File("bad.igs");
+  WriteBytes(bad, "0 0 0\n");
+  for (const char* language : {"English", "Japanese"}) {
+    CShapeData d;
+    d.LanguageName = language;
+    std::vector<std::string> messages;
+    EXPECT_FALSE(d.LoadFile(bad, messages, true, true));
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_NE(messages[0].find(bad), std::string::npos);
+    EXPECT_EQ(messages[1], IgesFailureText(IgesFailure::NoDirectory, d.LanguageName == "Japanese"));
+    EXPECT_EQ(d.GetDataKind(), 1);
+  }
 }
 
 TEST(CShapeData, CadFileNeedsACadExtension) {

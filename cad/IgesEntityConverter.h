@@ -1,0 +1,48 @@
+#pragma once
+// Conversion of the IGES entities of a read directory into CAD entities.
+#include <cstdint>
+#include <vector>
+
+class CGeometry;
+class CGeometry_BrepFace;
+class CGeometry_NurbsSurface;
+class GeometryList;
+class IgesReader;
+struct PlacementFrame;
+
+class IgesEntityConverter {
+ public:
+  explicit IgesEntityConverter(IgesReader& reader) : r_(reader) {}
+
+  // Offers the entry to the converters in turn; true when one made an entity.
+  bool Convert(int32_t entry);
+
+  // Each answers whether it handled the entry's type and made its entity.
+  bool ConvertPointEntity(int32_t entry, bool& handled);
+  // 100, 110, 104 (form 1) and 126, appended to the list; none (and nothing
+  // left in the list) on failure or for another type.
+  CGeometry* ConvertCurveEntity(int32_t entry, GeometryList& list);
+  bool ConvertSurfaceEntity(int32_t entry, bool& handled);
+  bool ConvertShell(int32_t entry, bool& handled);
+  bool ConvertBoundedPlane(int32_t entry, bool& handled);
+
+  // The surface of a 118, 120, 122 or 128 entry, transformed by its matrix.
+  bool ReadSurface(int32_t entry, CGeometry_NurbsSurface& surface);
+  // Points (x, y, z) of a copious data entry (forms 1 and 2), transformed.
+  bool ReadCopiousData(int32_t entry, std::vector<double>& points);
+
+ private:
+  bool Matrix(int32_t entry, double matrix[16]);
+  bool ReadNurbsCurve(int32_t entry, CGeometry& curve);
+  bool ReadRuledSurface(int32_t entry, CGeometry_NurbsSurface& surface);
+  bool ReadTabulatedCylinder(int32_t entry, CGeometry_NurbsSurface& surface);
+  bool ReadRevolution(int32_t entry, CGeometry_NurbsSurface& surface);
+  bool ReadNurbsSurface(int32_t entry, CGeometry_NurbsSurface& surface);
+  // The plane of a 108 entry, transformed by its matrix.
+  bool ReadPlaneFrame(int32_t entry, PlacementFrame& frame);
+  // The trimming loops of the entry as loops of the face; a plane's patch is
+  // made to hold them.
+  bool AddTrimLoops(int32_t entry, CGeometry_BrepFace& face, const PlacementFrame* plane);
+
+  IgesReader& r_;
+};

@@ -1,0 +1,85 @@
+#pragma once
+// Text through FreeType and fontconfig: face lookup by stored face name,
+// glyph bitmaps and outlines cached per face, pixel size and code point,
+// glyph display lists (glBitmap bitmaps, GLU-tessellated outlines), 8-bit
+// coverage rasterisation and the list of installed scalable faces.
+//
+// Face names are kept by their owners as written; a name resolves to the
+// installed face of that family or full name, the two Japanese Gothic
+// default names to an installed CJK Gothic face, and any other name to a
+// sans face. A character the face lacks is taken from the CJK Gothic face.
+//
+// GUI thread only. The GL functions need a current OpenGL context; the
+// caller may be compiling a display list.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace mirvex {
+
+struct ResolvedFontFace {
+  std::string File;  // empty: no font is installed at all
+  int Index = 0;     // face index inside a collection file
+  std::string Family;
+};
+
+// The installed face a face name stands for (cached per name).
+ResolvedFontFace ResolveFontFace(const std::string& faceName);
+
+// Full names of the installed scalable TrueType and OpenType faces, sorted,
+// each once, none starting with '@'.
+std::vector<std::string> ListFontFaceNames();
+
+// One rendered glyph: 8-bit coverage, rows from the top, Width bytes a row.
+struct GlyphImage {
+  int Width = 0;
+  int Rows = 0;
+  int Left = 0;  // pen position to the image's left edge
+  int Top = 0;   // baseline to the image's top row (up is positive)
+  double Advance = 0.0;
+  std::vector<uint8_t> Coverage;
+};
+
+// The glyph of a code point at an em size in pixels (cached); none when the
+// face cannot be loaded or the size is outside 0 < em <= MaxEmPixels.
+const GlyphImage* GetGlyphImage(const std::string& faceName, double emPixels, char32_t codePoint);
+constexpr double MaxEmPixels = 2048.0;
+
+struct FontLineMetrics {
+  double Ascent = 0.0;   // baseline to the top of the line box
+  double Descent = 0.0;  // baseline to the bottom, positive
+  double LineHeight = 0.0;
+};
+// False when the face cannot be loaded or the size is out of range.
+bool GetLineMetrics(const std::string& faceName, double emPixels, FontLineMetrics& metrics);
+
+// The em size whose cell (ascender + descender) is `cellHeight` pixels, as a
+// font height in logical units asks; 0 when the face cannot be loaded.
+double CellHeightToEmPixels(const std::string& faceName, double cellHeight);
+
+// Sum of the advances of the code points.
+double MeasureAdvance(const std::string& faceName, double emPixels, const std::u32string& text);
+
+// An 8-bit coverage image, rows from the top, Width bytes a row.
+struct CoverageImage {
+  int Width = 0;
+  int Rows = 0;
+  std::vector<uint8_t> Pixels;
+};
+// Draws the code points with the pen starting at (penX, baselineY) (y down),
+// keeping the larger coverage where glyphs overlap; parts outside the image
+// are cut off.
+void DrawTextRun(CoverageImage& image, const std::string& faceName, double emPixels, const std::u32string& text,
+                 double penX, double baselineY);
+
+// glBitmap of one glyph (its mono image, coverage of half or more set) with
+// the raster position advanced by the glyph's advance; a glyph without
+// pixels only advances. False when there is no glyph.
+bool EmitGlyphBitmap(const std::string& faceName, double emPixels, char32_t codePoint);
+
+// The filled outline of one glyph at z 0 in em units (the em is 1.0),
+// tessellated with GLU, then a translation by the glyph's advance. False
+// when there is no glyph or the tessellation fails.
+bool EmitGlyphOutline(const std::string& faceName, char32_t codePoint);
+
+}  // namespace mirvex

@@ -1,0 +1,195 @@
+// Loading data files into the graph core, reloading and replacing them, and
+// the rollbacks that keep a graph as it was when a read fails.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
+#include "core/CGraphDrawCore.h"
+#include "render/ContourScale.h"
+
+namespace {
+
+using mirvex::test::DataPath;
+using mirvex::test::TempDir;
+using mirvex::test::WriteBytes;
+
+// A small surface table: x, y, z rows of a 2 x 2 grid.
+const char* kSquare = "0,0,0\n1,0,1\n0,1,1\n1,1,2\n";
+const char* kFarSquare = "10,10,5\n20,10,6\n10,20,6\n20,20,7\n";
+
+class GraphLoading : public ::testing::Test {
+ protected:
+  std::string Write(const std::string& name, const std::string& text) {
+    const std::string path = dir.File(name);
+    WriteBytes(path, text);
+    return path;
+  }
+  CShapeData& Data(int i) { return core.GetDataAt(i)->Data; }
+
+  TempDir dir;
+  CGraphDrawCore core;
+  std::vector<std::string> messages;
+};
+
+TEST_F(GraphLoading, FirstFileMakesTheLegendGroupAxesAndRedColour) {
+  ASSERT_TRUE(core.LoadDataFile(Write("a.csv", kSquare), &messages, false));
+  ASSERT_EQ(core.GetDataCount(), 1);
+  EXPECT_EQ(core.Legends.GetCount(), 1);
+  ASSERT_EQ(core.Groups.GetCount(), 1);
+  EXPECT_EQ(core.Groups.Entries[0].Members, std::vector<int>{0});
+  EXPECT_EQ(Data(0).GetName(), "a.csv");
+  EXPECT_DOUBLE_EQ(Data(0).Draw.SurfaceColor[0], 1.0);  // palette red
+  EXPECT_DOUBLE_EQ(Data(0).Draw.SurfaceColor[2], 0.0);
+  EXPECT_DOUBLE_EQ(core.AxisScales[2].DataMin, 0.0);
+  EXPECT_DOUBLE_EQ(core.AxisScales[2].DataMax, 2.0);
+  EXPECT_FALSE(core.SameDataScaleFlg);  // a CSV file
+}
+
+TEST_F(GraphLoading, SecondFileWithResetExtendsTheAxesAndTakesBlue) {
+  ASSERT_TRUE(core.LoadDataFile(Write("a.csv", kSquare), &messages, false));
+  ASSERT_TRUE(core.LoadDataFile(Write("b.csv", kFarSquare), &messages, false));
+  ASSERT_EQ(core.GetDataCount(), 2);
+  EXPECT_DOUBLE_EQ(Data(1).Draw.SurfaceColor[2], 1.0);  // palette blue
+  EXPECT_DOUBLE_EQ(core.AxisScales[0].DataMax, 20.0);
+  EXPECT_EQ(core.Groups.Entries[0].Members, (std::vector<int>{0, 1}));
+}
+
+TEST_F(GraphLoading, SecondFileWithoutResetKeepsTheAxesAndColour) {
+  core.ReadAfterScaleResetFlg = false;
+  ASSERT_TRUE(core.LoadDataFile(Write("a.csv", kSquare), &messages, false));
+  const double min = core.AxisScales[0].ScaleMin, max = core.AxisScales[0].ScaleMax;
+  ASSERT_TRUE(core.LoadDataFile(Write("b.csv", kFarSquare), &messages, false));
+  EXPECT_DOUBLE_EQ(core.AxisScales[0].ScaleMin, min);
+  EXPECT_DOUBLE_EQ(core.AxisScales[0].ScaleMax, max);
+  EXPECT_DOUBLE_EQ(core.AxisScales[0].DataMax, 20.0);  // only the data range grows
+  EXPECT_DOUBLE_EQ(Data(1).Draw.SurfaceColor[0], 0.8);  // no palette colour
+}
+
+TEST_F(GraphLoading, FirstMeshFileSwitchesOnTheSameScale) {
+  ASSERT_TRUE(core.LoadDataFile(DataPath("stl/cube_ascii.stl"), &messages, false));
+  EXPECT_TRUE(core.SameDataScaleFlg);
+}
+
+TEST_F(GraphLoading, OwnDocumentsAndTheClipboardAreNotSupportedYet) {
+  for (const char* name : {"x.mirvex", "x.MIRVEX", "x.Mirvex"}) {
+    messages.clear();
+    EXPECT_FALSE(core.LoadDataFile(Write(name, "anything"), &messages, false)) << name;
+    ASSERT_EQ(messages.size(), 1u) << name;
+    EXPECT_NE(messages[0].find("not supported yet"), std::string::npos);
+  }
+  messages.clear();
+  EXPECT_FALSE(core.LoadClipboardData(&messages, false));
+  EXPECT_EQ(messages.size(), 1u);
+  EXPECT_EQ(core.GetDataCount(), 0);
+}
+
+TEST_F(GraphLoading, FailedFileLeavesTheGraphAsItWasInBothModes) {
+  ASSERT_TRUE(core.LoadDataFile(Write("a.csv", kSquare), &messages, false));
+  const double max = core.AxisScales[2].ScaleMax;
+  for (bool replace : {false, true}) {
+    messages.clear();
+    EXPECT_FALSE(core.LoadDataFile(dir.File("missing.csv"), &messages, replace));
+    EXPECT_FALSE(messages.empty());  // the reader says why
+    ASSERT_EQ(core.GetDataCount(), 1);
+    EXPECT_EQ(Data(0).GetName(), "a.csv");
+    EXPECT_TRUE(Data(0).HasGeometry());
+    EXPECT_DOUBLE_EQ(core.AxisScales[2].ScaleMax, max);
+  }
+}
+
+TEST_F(GraphLoading, ReplaceModeSwapsTheDataSetsOnSuccess) {
+  ASSERT_TRUE(core.LoadDataFile(Write("a.csv", kSquare), &messages, false));
+  ASSERT_TRUE(core.LoadDataFile(Write("b.csv", kFarSquare), &messages, true));
+  ASSERT_EQ(core.GetDataCount(), 1);
+  EXPECT_EQ(Data(0).GetName(), "b.csv");
+  EXPECT_DOUBLE_EQ(core.AxisScales[0].DataMin, 10.0);
+  EXPECT_EQ(core.Groups.Entries[0].Members, std::vector<int>{0});
+}
+
+TEST_F(GraphLoading, FailedEmbeddedSettingsRemoveOnlyTheNewDataSet) {
+  ASSERT_TRUE(core.LoadDataFile(Write("a.csv", kSquare), &messages, false));
+  double before[6];
+  for (int i = 0; i < 3; ++i) {
+    before[2 * i] = core.AxisScales[i].ScaleMin;
+    before[2 * i + 1] = core.AxisScales[i].ScaleMax;
+  }
+  const ContourScale& scale = core.Legends.Legends[0].Scale;
+  const double legendMin = scale.ScaleMin[3], legendMax = scale.ScaleMax[3];
+  core.CsvSettingsReader = [](CGraphDrawCore&, int, const std::string&, std::vector<std::string>* m) {
+    m->push_back("bad settings");
+    return false;
+  };
+  for (bool replace : {false, true}) {
+    messages.clear();
+    EXPECT_FALSE(core.LoadDataFile(Write("b.csv", kFarSquare), &messages, replace));
+    EXPECT_EQ(messages, std::vector<std::string>{"bad settings"});
+    ASSERT_EQ(core.GetDataCount(), 1) << replace;
+    EXPECT_EQ(Data(0).GetName(), "a.csv");
+    EXPECT_EQ(core.Groups.Entries[0].Members, std::vector<int>{0});
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_DOUBLE_EQ(core.AxisScales[i].ScaleMin, before[2 * i]);
+      EXPECT_DOUBLE_EQ(core.AxisScales[i].ScaleMax, before[2 * i + 1]);
+    }
+    EXPECT_DOUBLE_EQ(scale.ScaleMin[3], legendMin);
+    EXPECT_DOUBLE_EQ(scale.ScaleMax[3], legendMax);
+    EXPECT_DOUBLE_EQ(scale.DataMax[3], legendMax);
+  }
+}
+
+TEST_F(GraphLoading, ReloadReadsTheNewContentAndAFailedReloadKeepsTheOld) {
+  const std::string path = Write("a.csv", kSquare);
+  ASSERT_TRUE(core.LoadDataFile(path, &messages, false));
+  Data(0).Draw.SurfaceType = 1;
+  WriteBytes(path, kFarSquare);
+  ASSERT_TRUE(core.ReloadDataFiles(&messages));
+  EXPECT_DOUBLE_EQ(Data(0).GetBoundingBox()[0], 10.0);
+  EXPECT_EQ(Data(0).Draw.SurfaceType, 1);  // draw types stay
+  EXPECT_EQ(Data(0).GetName(), "a.csv");
+
+  WriteBytes(path, "this is no table\n");
+  messages.clear();
+  EXPECT_FALSE(core.ReloadDataFiles(&messages));
+  EXPECT_TRUE(Data(0).HasGeometry());
+  EXPECT_DOUBLE_EQ(Data(0).GetBoundingBox()[0], 10.0);
+}
+
+TEST_F(GraphLoading, ReplaceDataFromFileKeepsGroupAndRefusesBadCalls) {
+  ASSERT_TRUE(core.LoadDataFile(Write("a.csv", kSquare), &messages, false));
+  messages.clear();
+  EXPECT_FALSE(core.ReplaceDataFromFile(1, Write("b.csv", kFarSquare), &messages));
+  EXPECT_FALSE(core.ReplaceDataFromFile(-1, dir.File("b.csv"), &messages));
+  EXPECT_FALSE(core.ReplaceDataFromFile(0, Write("c.MIRVEX", "x"), &messages));
+  EXPECT_TRUE(messages.empty());
+  EXPECT_FALSE(core.ReplaceDataFromFile(0, dir.File("missing.csv"), &messages));
+  EXPECT_EQ(Data(0).GetName(), "a.csv");
+  EXPECT_TRUE(Data(0).HasGeometry());
+
+  ASSERT_TRUE(core.ReplaceDataFromFile(0, dir.File("b.csv"), &messages));
+  EXPECT_EQ(Data(0).GetName(), "b.csv");
+  EXPECT_EQ(Data(0).GroupIndex, 0);
+  EXPECT_DOUBLE_EQ(core.AxisScales[0].DataMin, 10.0);
+}
+
+TEST_F(GraphLoading, RecalculateAxisRangesFollowsTheRemainingData) {
+  ASSERT_TRUE(core.LoadDataFile(Write("a.csv", kSquare), &messages, false));
+  ASSERT_TRUE(core.LoadDataFile(Write("b.csv", kFarSquare), &messages, false));
+  core.DeleteDataAt(1);
+  core.RebuildGroupMembers();
+  core.RecalculateAxisRanges();
+  EXPECT_DOUBLE_EQ(core.AxisScales[0].DataMax, 1.0);
+}
+
+TEST_F(GraphLoading, LegendStepsWithoutLegendsTouchNothing) {
+  ASSERT_TRUE(core.AddData());
+  core.RebuildGroupMembers();
+  ASSERT_EQ(core.Legends.GetCount(), 0);
+  core.UpdateLegendRanges();
+  core.UpdateGroupLegendRange(0);
+  core.RecalculateLegends();
+  core.SelectLegendDataArrays();
+  EXPECT_EQ(core.Legends.GetCount(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,163 @@
+// Frames and rebuilds of the graph core in an offscreen context.
+#include <GL/gl.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
+#include "core/CGraphDrawCore.h"
+#include "platform/offscreen/OffscreenGlContext.h"
+
+namespace {
+
+class GraphRendering : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(context.Create(160, 120));
+    ASSERT_TRUE(context.MakeCurrent());
+    core.Render.Context = &context;
+    core.View.SetPresetView(0);
+    core.InitLighting();
+    core.CheckGlVersion();
+  }
+  void TearDown() override { core.ReleaseAll(); }
+
+  mirvex::OffscreenGlContext context;
+  CGraphDrawCore core;
+  mirvex::test::TempDir dir;
+  std::vector<std::string> messages;
+};
+
+TEST_F(GraphRendering, EmptyGraphDrawsTheBackgroundWithoutError) {
+  core.BackColor[0] = 0.0;
+  core.BackColor[1] = 0.0;
+  core.BackColor[2] = 1.0;
+  core.InitLighting();
+  core.SetViewport(160, 120);
+  core.RenderScene();
+  EXPECT_EQ(context.PixelAt(80, 60) >> 8, 0x0000ffu);
+  EXPECT_FALSE(core.TakeDisplayError());
+  // Data without any group draws the background too.
+  ASSERT_TRUE(core.AddData());
+  core.RenderScene();
+  EXPECT_EQ(context.PixelAt(80, 60) >> 8, 0x0000ffu);
+  EXPECT_FALSE(core.TakeDisplayError());
+}
+
+TEST_F(GraphRendering, ViewportIsFourHundredDevicePixelsPerUnit) {
+  core.SetViewport(800, 400);
+  GLdouble m[16];
+  glGetDoublev(GL_PROJECTION_MATRIX, m);
+  EXPECT_NEAR(m[0], 2.0 / 4.0, 1e-7);  // -2 .. 2
+  EXPECT_NEAR(m[5], 2.0 / 2.0, 1e-7);  // -1 .. 1
+  const double depth = 100.0 / 100 * 3 + 100.0 / 100 * 5 + 1;
+  EXPECT_NEAR(m[10], -2.0 / (2 * depth), 1e-7);
+  EXPECT_EQ(core.WindowWidth, 800);
+  EXPECT_EQ(core.WindowHeight, 400);
+  GLint viewport[4];
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  EXPECT_EQ(viewport[2], 800);
+  // A window of 0 x 0 keeps working.
+  core.SetViewport(0, 0);
+  core.RenderScene();
+  EXPECT_FALSE(core.TakeDisplayError());
+}
+
+TEST_F(GraphRendering, LoadedSurfaceIsDrawnInTheMiddleOfTheWindow) {
+  const std::string path = dir.File("s.csv");
+  mirvex::test::WriteBytes(path, "0,0,0\n1,0,0\n0,1,0\n1,1,0\n");
+  ASSERT_TRUE(core.LoadDataFile(path, &messages, false));
+  core.GetDataAt(0)->Data.Draw.SurfaceType = 1;  // fixed colour (palette red)
+  core.View.SetWindowSize(160, 120, false);
+  core.RebuildDisplayLists();
+  EXPECT_FALSE(core.TakeCreationError());
+  core.SetViewport(160, 120);
+  core.RenderScene();
+  EXPECT_FALSE(core.TakeDisplayError());
+  const uint32_t centre = context.PixelAt(80, 60);
+  EXPECT_GT(centre >> 24, 0x80u);                // red
+  EXPECT_LT((centre >> 8) & 0xff, 0x40u);        // not blue
+  EXPECT_EQ(context.PixelAt(2, 2) >> 8, 0xffffffu);  // white corner
+  EXPECT_FALSE(core.GetDataAt(0)->Data.Draw.Lists.empty());
+  core.ReleaseAll();
+  EXPECT_EQ(core.GetDataCount(), 0);
+  EXPECT_EQ(core.Groups.GetCount(), 0);
+  EXPECT_EQ(core.Legends.GetCount(), 0);
+}
+
+TEST_F(GraphRendering, ChangedSettingsRebuildOnlyWhatTheyName) {
+  const std::string path = dir.File("s.csv");
+  mirvex::test::WriteBytes(path, "0,0,0\n1,0,0\n0,1,0\n1,1,0\n");
+  ASSERT_TRUE(core.LoadDataFile(path, &messages, false));
+  core.GetDataAt(0)->Data.Draw.SurfaceType = 1;
+  core.RebuildDisplayLists();
+  const std::vector<uint32_t> lists = core.GetDataAt(0)->Data.Draw.Lists;
+  core.AddChangedSetting(50);  // the title only
+  core.ApplyChangedSettings(&messages);
+  EXPECT_EQ(core.GetDataAt(0)->Data.Draw.Lists, lists);
+  EXPECT_TRUE(core.ChangedSettings.empty());
+  core.AddChangedSetting(1000);
+  core.EditedDataIndex = 0;
+  core.ApplyChangedSettings(&messages);
+  EXPECT_EQ(core.GetDataAt(0)->Data.Draw.Lists.size(), 1u);
+  EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(GraphRendering, UsesContourColoursByDataKind) {
+  ASSERT_TRUE(core.AddData());
+  CShapeData& d = core.GetDataAt(0)->Data;
+  d.Draw.SurfaceType = 2;
+  d.SetDataKind(5);
+  EXPECT_TRUE(core.UsesContourColours());
+  d.FormatType = 32;
+  EXPECT_FALSE(core.UsesContourColours());
+  d.Draw.WireFrameType = 2;
+  EXPECT_TRUE(core.UsesContourColours());
+  d.Draw.WireFrameType = 0;
+  d.SetDataKind(4);
+  d.Draw.PointDraw.ColorMode = 2;
+  EXPECT_FALSE(core.UsesContourColours());  // coloured points keep their colours
+  d.SetDataKind(2);
+  EXPECT_TRUE(core.UsesContourColours());
+}
+
+TEST(FailureLatch, ReportsOncePerRunOfFailures) {
+  FailureLatch latch;
+  EXPECT_FALSE(latch.Take());
+  latch.Fail();
+  latch.Fail();  // the warning box's own repaint fails again
+  EXPECT_TRUE(latch.Take());
+  latch.Fail();
+  EXPECT_FALSE(latch.Take());
+  latch.Succeed();
+  latch.Fail();
+  EXPECT_TRUE(latch.IsPending());
+  EXPECT_TRUE(latch.Take());
+}
+
+TEST(GlCapabilities, FreeTextureSizeByVersion) {
+  static int asked = 0;
+  auto size4096 = +[] { return ++asked, 4096; };
+  auto size8192 = +[] { return ++asked, 8192; };
+  auto size8191 = +[] { return ++asked, 8191; };
+  EXPECT_FALSE(CGraphDrawCore::AllowsFreeTextureSize("1.1.0", size4096));
+  EXPECT_TRUE(CGraphDrawCore::AllowsFreeTextureSize("1.5", size8192));
+  EXPECT_FALSE(CGraphDrawCore::AllowsFreeTextureSize("1.5", size8191));
+  asked = 0;
+  EXPECT_TRUE(CGraphDrawCore::AllowsFreeTextureSize("4.6.0", size4096));
+  EXPECT_EQ(asked, 0);
+  EXPECT_FALSE(CGraphDrawCore::AllowsFreeTextureSize("", size8192));
+}
+
+TEST_F(GraphRendering, VersionTextAndFontSizes) {
+  EXPECT_FALSE(core.GlVersion.empty());
+  EXPECT_EQ(core.GlVersion.find(' '), std::string::npos);
+  EXPECT_TRUE(core.FreeTextureSizeFlg);  // Mesa takes any size
+  core.InitFontNames();
+  const std::vector<int> sizes = {5, 6, 7, 8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 32, 36, 40, 44, 48};
+  EXPECT_EQ(core.FontSizes, sizes);
+}
+
+}  // namespace

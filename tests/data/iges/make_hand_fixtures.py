@@ -1,0 +1,160 @@
+#!/usr/bin/python3
+"""Writes the small hand-made IGES fixtures (fixed 80-column ASCII form)."""
+import math
+import os
+
+
+def fmt(v):
+    if isinstance(v, str):
+        return v
+    if isinstance(v, int):
+        return str(v)
+    return repr(float(v)).replace("e", "D")
+
+
+def write(path, entities):
+    """entities: dicts with type, params, and optional form, level, transform
+    (index of a 124 entity in the list, 0-based)."""
+    start = ["Hand-made fixture".ljust(72) + "S0000001"]
+    glob_text = "1H,,1H;,7Hfixture,%dH%s,4Hhand,4Hhand,32,38,6,308,15,7Hfixture,1.,2,2HMM,1,0.01," \
+                "15H20260101.000000,1E-07,10.,4Hhand,4Hhand,11,0,15H20260101.000000;" % (
+                    len(os.path.basename(path)), os.path.basename(path))
+    glines = [glob_text[i:i + 72] for i in range(0, len(glob_text), 72)]
+    directory, parameter = [], []
+    for n, e in enumerate(entities):
+        de = 2 * n + 1
+        tokens = [str(e["type"])] + [fmt(p) for p in e["params"]]
+        text = ",".join(tokens) + ";"
+        lines, line = [], ""
+        for i, t in enumerate(tokens):
+            piece = t + ("," if i + 1 < len(tokens) else ";")
+            if len(line) + len(piece) > 64:
+                lines.append(line)
+                line = ""
+            line += piece
+        lines.append(line)
+        first = len(parameter) + 1
+        for l in lines:
+            parameter.append(l.ljust(64) + ("%8d" % de) + "P" + ("%7d" % (len(parameter) + 1)))
+        transform = e.get("transform")
+        tp = 2 * transform + 1 if transform is not None else e.get("transform_pointer", 0)
+        d1 = [e["type"], first, 0, 0, e.get("level", 0), 0, tp, 0, "00000000"]
+        d2 = [e["type"], 0, 0, len(lines), e.get("form", 0), "", "", "", 0]
+        directory.append("".join("%8s" % f for f in d1) + "D" + "%7d" % (len(directory) + 1))
+        directory.append("".join("%8s" % f for f in d2) + "D" + "%7d" % (len(directory) + 1))
+    out = start + [l.ljust(72) + "G%7d" % (i + 1) for i, l in enumerate(glines)] + directory + parameter
+    out.append("S%7dG%7dD%7dP%7d" % (len(start), len(glines), len(directory), len(parameter)) + " " * 40 + "T0000001")
+    with open(path, "w", newline="") as f:
+        f.write("\n".join(out) + "\n")
+
+
+def line(a, b, **kw):
+    return dict(type=110, params=list(a) + list(b), **kw)
+
+
+def patch(z):
+    """A 10 x 10 bilinear B-spline patch at height z, parameters 0..1."""
+    pts = [(0, 0), (10, 0), (0, 10), (10, 10)]
+    return dict(type=128, params=[1, 1, 1, 1, 0, 0, 1, 0, 0, 0, 0, 1, 1, 0, 0, 1, 1, 1, 1, 1, 1]
+                + [c for p in pts for c in (float(p[0]), float(p[1]), float(z))] + [0, 1, 0, 1])
+
+
+def square_boundary(index_of, z, lo, hi, reverse_third=False):
+    """Four model lines and four parameter lines of the square [lo, hi]^2."""
+    corners = [(lo, lo), (hi, lo), (hi, hi), (lo, hi)]
+    ents, members = [], []
+    for k in range(4):
+        a, b = corners[k], corners[(k + 1) % 4]
+        sense = 1
+        if reverse_third and k == 2:
+            a, b, sense = b, a, 2
+        model = line((10 * a[0], 10 * a[1], z), (10 * b[0], 10 * b[1], z))
+        param = line((a[0], a[1], 0.0), (b[0], b[1], 0.0))
+        members.append((index_of(len(ents)), sense, index_of(len(ents) + 1)))
+        ents += [model, param]
+    return ents, members
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    os.chdir(here)
+
+    # 104: a quarter of the ellipse x^2/16 + y^2/4 = 1 at z = 1, and a
+    # hyperbola (form 2) that is not read.
+    write("conic_104.igs", [
+        dict(type=104, form=1, params=[1.0, 0.0, 4.0, 0.0, 0.0, -16.0, 1.0, 4.0, 0.0, 0.0, 2.0]),
+        dict(type=104, form=2, params=[1.0, 0.0, -1.0, 0.0, 0.0, -1.0, 0.0, 1.0, 0.0, 2.0, math.sqrt(3.0)]),
+    ])
+
+    # 106: three points at z = 5 (form 1), two points in space (form 2), and
+    # a polyline form (11) that is not read.
+    write("copious_106.igs", [
+        dict(type=106, form=1, params=[1, 3, 5.0, 0.0, 0.0, 1.0, 0.0, 1.0, 1.0]),
+        dict(type=106, form=2, params=[2, 2, 1.0, 2.0, 3.0, 4.0, 5.0, 6.0]),
+        dict(type=106, form=11, params=[1, 2, 0.0, 0.0, 0.0, 1.0, 1.0]),
+    ])
+
+    # 108: the square 0..4 in the plane z = 2 bounded by a closed copious
+    # boundary of five points, and a plane bounded by a line (dropped).
+    write("plane_108.igs", [
+        dict(type=108, form=1, params=[0.0, 0.0, 1.0, 2.0, 3, 0.0, 0.0, 0.0, 0.0]),
+        dict(type=106, form=2, params=[2, 5, 0.0, 0.0, 2.0, 4.0, 0.0, 2.0, 4.0, 4.0, 2.0, 0.0, 4.0, 2.0,
+                                       0.0, 0.0, 2.0]),
+        dict(type=108, form=1, params=[0.0, 0.0, 1.0, 0.0, 7, 0.0, 0.0, 0.0, 0.0]),
+        line((0.0, 0.0, 0.0), (1.0, 1.0, 0.0)),
+    ])
+
+    # 116: points on levels 7, 3 and 7 again.
+    write("point_116.igs", [
+        dict(type=116, level=7, params=[1.0, 2.0, 3.0, 0]),
+        dict(type=116, level=3, params=[4.0, 5.0, 6.0, 0]),
+        dict(type=116, level=7, params=[7.0, 8.0, 9.0, 0]),
+    ])
+
+    # 118: two 10 x 5 ruled strips; the second has its second rail written
+    # backwards with DIRFLG 1.
+    write("ruled_118.igs", [
+        dict(type=118, params=[3, 5, 0, 0]),
+        line((0.0, 0.0, 0.0), (10.0, 0.0, 0.0)),
+        line((0.0, 0.0, 5.0), (10.0, 0.0, 5.0)),
+        dict(type=118, params=[9, 11, 1, 0]),
+        line((0.0, 2.0, 0.0), (10.0, 2.0, 0.0)),
+        line((10.0, 2.0, 5.0), (0.0, 2.0, 5.0)),
+    ])
+
+    # 122: a circle of radius 2 swept up by 3 (a cylinder wall).
+    write("tabulated_122.igs", [
+        dict(type=122, params=[3, 2.0, 0.0, 3.0]),
+        dict(type=100, params=[0.0, 0.0, 0.0, 2.0, 0.0, 2.0, 0.0]),
+    ])
+
+    # 141/143: four 10 x 10 patches at z = 0, 1, 2, 3, each bounded by a 143:
+    # the first by a square [1, 9]^2 (PREF 3); the second by a boundary with
+    # PREF 1 (refused: untrimmed); the third by one with K = 0 (refused); the
+    # fourth by the square with its third side written backwards (SENSE 2).
+    ents = []
+
+    def de(i):
+        return 2 * i + 1
+
+    for z in range(4):
+        base = len(ents)
+        surface = base
+        bounded = base + 1
+        boundary = base + 2
+        curves_at = base + 3
+        ents.append(patch(float(z)))
+        ents.append(dict(type=143, params=[1, de(surface), 1, de(boundary)]))
+        curves, members = square_boundary(lambda k: de(curves_at + k), float(z), 0.1, 0.9,
+                                          reverse_third=(z == 3))
+        pref = 1 if z == 1 else 3
+        params = [1, pref, de(surface), len(members)]
+        for model, sense, param in members:
+            params += [model, sense, 0, ] if z == 2 else [model, sense, 1, param]
+        ents.append(dict(type=141, params=params))
+        ents += curves
+    write("bounded_141_143.igs", ents)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,158 @@
+#include "platform/FontLayer.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "platform/offscreen/OffscreenGlContext.h"
+
+namespace {
+
+using mirvex::GlyphImage;
+
+const char* const kGothic = "ＭＳ Ｐゴシック";
+
+int LitCoverage(const GlyphImage& g) {
+  return static_cast<int>(std::count_if(g.Coverage.begin(), g.Coverage.end(), [](uint8_t v) { return v > 0; }));
+}
+
+TEST(FontLayer, JapaneseGothicDefaultsResolveToTheInstalledCjkGothic) {
+  const mirvex::ResolvedFontFace proportional = mirvex::ResolveFontFace(kGothic);
+  EXPECT_EQ(proportional.Family, "Noto Sans CJK JP");
+  EXPECT_NE(proportional.File.find("NotoSansCJK"), std::string::npos) << proportional.File;
+  EXPECT_EQ(mirvex::ResolveFontFace("ＭＳ ゴシック").Family, "Noto Sans Mono CJK JP");
+  // Names are looked up by family and by full name.
+  EXPECT_EQ(mirvex::ResolveFontFace("noto sans cjk jp").Family, "Noto Sans CJK JP");
+  EXPECT_NE(mirvex::ResolveFontFace("Noto Sans CJK JP Bold").File.find("Bold"), std::string::npos);
+}
+
+TEST(FontLayer, UnknownAndEmptyFaceNamesFallBackToASansFace) {
+  for (const char* name : {"No Such Face 4711", "", "@ＭＳ 明朝", "\xff\xfe"}) {
+    const mirvex::ResolvedFontFace face = mirvex::ResolveFontFace(name);
+    EXPECT_FALSE(face.File.empty()) << name;
+    // Even a face without Japanese glyphs draws Japanese text through the
+    // Gothic face.
+    const GlyphImage* kanji = mirvex::GetGlyphImage(name, 24.0, U'漢');
+    ASSERT_NE(kanji, nullptr) << name;
+    EXPECT_GT(LitCoverage(*kanji), 20) << name;
+  }
+}
+
+TEST(FontLayer, ListsScalableFacesSortedAndOnce) {
+  const std::vector<std::string> names = mirvex::ListFontFaceNames();
+  ASSERT_FALSE(names.empty());
+  EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+  EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size());
+  for (const std::string& n : names) EXPECT_NE(n[0], '@') << n;
+  EXPECT_NE(std::find(names.begin(), names.end(), "Noto Sans CJK JP"), names.end());
+}
+
+TEST(FontLayer, GlyphsScaleWithTheSizeAndRefuseBadSizes) {
+  const GlyphImage* small = mirvex::GetGlyphImage(kGothic, 16.0, U'H');
+  const GlyphImage* large = mirvex::GetGlyphImage(kGothic, 32.0, U'H');
+  ASSERT_NE(small, nullptr);
+  ASSERT_NE(large, nullptr);
+  EXPECT_GT(small->Rows, 8);
+  EXPECT_NEAR(large->Rows, 2.0 * small->Rows, 2.0);
+  EXPECT_NEAR(large->Advance, 2.0 * small->Advance, 1.5);
+  // Cached: the same record comes back.
+  EXPECT_EQ(mirvex::GetGlyphImage(kGothic, 16.0, U'H'), small);
+
+  for (double bad : {0.0, -12.0, 1e9, std::nan("")}) EXPECT_EQ(mirvex::GetGlyphImage(kGothic, bad, U'H'), nullptr);
+  const GlyphImage* control = mirvex::GetGlyphImage(kGothic, 16.0, U'\n');
+  ASSERT_NE(control, nullptr);
+  EXPECT_EQ(control->Rows, 0);
+  EXPECT_EQ(control->Advance, 0.0);
+
+  mirvex::FontLineMetrics m;
+  ASSERT_TRUE(mirvex::GetLineMetrics(kGothic, 20.0, m));
+  EXPECT_GT(m.Ascent, 10.0);
+  EXPECT_GT(m.Descent, 1.0);
+  EXPECT_DOUBLE_EQ(m.LineHeight, m.Ascent + m.Descent);
+  // A cell of the line height is about the em size of the metrics above.
+  EXPECT_NEAR(mirvex::CellHeightToEmPixels(kGothic, m.LineHeight), 20.0, 1.0);
+}
+
+TEST(FontLayer, DrawTextRunStaysInsideTheImage) {
+  mirvex::CoverageImage image;
+  image.Width = 40;
+  image.Rows = 20;
+  image.Pixels.assign(800, 0);
+  mirvex::DrawTextRun(image, kGothic, 30.0, U"WWWW漢字", -25.0, 25.0);  // partly outside on every side
+  EXPECT_GT(std::count_if(image.Pixels.begin(), image.Pixels.end(), [](uint8_t v) { return v > 0; }), 0);
+  EXPECT_EQ(image.Pixels.size(), 800u);
+  mirvex::CoverageImage empty;
+  mirvex::DrawTextRun(empty, kGothic, 30.0, U"W", 0.0, 10.0);
+  EXPECT_TRUE(empty.Pixels.empty());
+}
+
+class FontLayerGl : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(context_.Create(128, 128));
+    glViewport(0, 0, 128, 128);
+    glClearColor(1, 1, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, 128, 0, 128, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glColor3d(0, 0, 0);
+  }
+  bool Dark(int x, int y) const { return (context_.PixelAt(x, y) >> 24) < 128; }
+  int DarkIn(int x0, int y0, int x1, int y1) const {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) n += Dark(x, y);
+    return n;
+  }
+  mirvex::OffscreenGlContext context_;
+};
+
+TEST_F(FontLayerGl, BitmapGlyphsDrawAtTheRasterPositionAndAdvance) {
+  const GlyphImage* h = mirvex::GetGlyphImage(kGothic, 40.0, U'H');
+  ASSERT_NE(h, nullptr);
+  glRasterPos2d(10, 20);
+  ASSERT_TRUE(mirvex::EmitGlyphBitmap(kGothic, 40.0, U'H'));
+  ASSERT_TRUE(mirvex::EmitGlyphBitmap(kGothic, 40.0, U'H'));
+  context_.SwapBuffers();
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  // Both glyphs stand on the baseline, the second one advance further on.
+  EXPECT_GT(DarkIn(10, 20, 10 + static_cast<int>(h->Advance), 20 + h->Top), 50);
+  EXPECT_GT(DarkIn(10 + static_cast<int>(h->Advance), 20, 10 + static_cast<int>(2 * h->Advance), 20 + h->Top), 50);
+  EXPECT_EQ(DarkIn(0, 0, 128, 18), 0);  // nothing below the baseline
+}
+
+TEST_F(FontLayerGl, OutlineGlyphsFillTheirShapeAndKeepHoles) {
+  glScaled(100, 100, 1);
+  glTranslated(0.1, 0.1, 0);
+  ASSERT_TRUE(mirvex::EmitGlyphOutline(kGothic, U'O'));
+  GLdouble m[16];
+  glGetDoublev(GL_MODELVIEW_MATRIX, m);
+  context_.SwapBuffers();
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  // The glyph advanced the transform by its width (em units).
+  EXPECT_GT(m[12], 100 * 0.1 + 30);
+  EXPECT_LT(m[12], 100 * 0.1 + 100);
+  // The ring is filled, the middle of the O stays empty.
+  const int ring = DarkIn(0, 0, 128, 128);
+  EXPECT_GT(ring, 300);
+  int minX = 128, maxX = 0, minY = 128, maxY = 0;
+  for (int y = 0; y < 128; ++y)
+    for (int x = 0; x < 128; ++x)
+      if (Dark(x, y)) {
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+        minY = std::min(minY, y);
+        maxY = std::max(maxY, y);
+      }
+  EXPECT_FALSE(Dark((minX + maxX) / 2, (minY + maxY) / 2));
+  EXPECT_TRUE(mirvex::EmitGlyphOutline(kGothic, U' '));  // no contours, only the advance
+}
+
+}  // namespace
