@@ -1,16 +1,42 @@
 #include "MainFrame.h"
 
-#include <wx/filename.h>
+#include <wx/app.h>
+#include <wx/display.h>
+#include <wx/menu.h>
 
 namespace {
 const char* const kApplicationTitle = "Mirvex Plus";
 }
 
-CMainFrame::CMainFrame() : wxFrame(nullptr, wxID_ANY, kApplicationTitle, wxDefaultPosition, wxSize(1024, 720)) {
+CMainFrame::CMainFrame(wxDocManager* manager)
+    : wxDocMDIParentFrame(manager, nullptr, wxID_ANY, kApplicationTitle, wxDefaultPosition, wxSize(1024, 720)) {
+  UiTranslator.Language = 1;
+  UiTranslator.LoadLocalizationType(UiTranslator.Language);
+  UiTranslator.BuildTable();
+
+  // The ribbon comes with the main frame's commands; until then a small menu
+  // reaches the commands that exist.
+  const bool jp = UiTranslator.Language == 1;
+  auto* file = new wxMenu;
+  file->Append(wxID_NEW, jp ? wxString::FromUTF8("新規作成(&N)") : wxString("&New"));
+  file->Append(wxID_CLOSE, jp ? wxString::FromUTF8("閉じる(&C)") : wxString("&Close"));
+  file->AppendSeparator();
+  file->Append(wxID_EXIT, jp ? wxString::FromUTF8("終了(&X)") : wxString("E&xit"));
+  auto* help = new wxMenu;
+  help->Append(wxID_ABOUT, jp ? wxString::FromUTF8("バージョン情報(&A)") : wxString("&About"));
+  auto* bar = new wxMenuBar;
+  bar->Append(file, jp ? wxString::FromUTF8("ファイル(&F)") : wxString("&File"));
+  bar->Append(help, jp ? wxString::FromUTF8("ヘルプ(&H)") : wxString("&Help"));
+  SetMenuBar(bar);
   CreateStatusBar();
 }
 
-void CMainFrame::SetStartupFile(const wxString& path) {
-  SetTitle(wxFileName(path).GetFullName() + " - " + kApplicationTitle);
-  SetStatusText(path);
+int CMainFrame::SettingsColumnWidth() {
+  const wxSize ppi = wxGetDisplayPPI();
+  const int dpi = ppi.GetHeight() > 0 ? ppi.GetHeight() : 96;
+  return static_cast<int>(dpi * 225.5 / 96.0);
+}
+
+CMainFrame* GetMainFrame() {
+  return wxTheApp ? dynamic_cast<CMainFrame*>(wxTheApp->GetTopWindow()) : nullptr;
 }

@@ -1,11 +1,116 @@
 #include "MirvexPlusApp.h"
 
+#include <wx/dialog.h>
+#include <wx/docview.h>
+#include <wx/hyperlink.h>
+#include <wx/msgdlg.h>
+#include <wx/sizer.h>
+#include <wx/snglinst.h>
+#include <wx/stattext.h>
+#include <wx/utils.h>
+
+#include "files/CIniFile.h"
+#include "platform/AppDataFolders.h"
+#include "ChildFrame.h"
 #include "MainFrame.h"
+#include "MirvexPlusDoc.h"
+#include "MirvexPlusTabView.h"
+
+const char* const kApplicationTitleText = "Mirvex Plus ver.1.78";
+
+namespace {
+
+const char* const kProductPage = "https://mirvexplus.example/";
+
+// The About dialog in the UI language.
+class CAboutDlg : public wxDialog {
+ public:
+  explicit CAboutDlg(bool japanese)
+      : wxDialog(nullptr, wxID_ANY,
+                 japanese ? wxString::FromUTF8("バージョン情報") : wxString("Version Information")) {
+    auto* box = new wxStaticBoxSizer(wxVERTICAL, this);
+    box->Add(new wxStaticText(this, wxID_ANY, "Mirvex Plus version 1.78", wxDefaultPosition, wxDefaultSize,
+                              wxALIGN_CENTRE_HORIZONTAL),
+             0, wxEXPAND | wxALL, 8);
+    box->Add(new wxStaticText(this, wxID_ANY, "Graphs of measured data in 2-D and 3-D", wxDefaultPosition,
+                              wxDefaultSize, wxALIGN_CENTRE_HORIZONTAL),
+             0, wxEXPAND | wxALL, 8);
+    auto* link = new wxHyperlinkCtrl(this, 1028, kProductPage, kProductPage);
+    link->Bind(wxEVT_HYPERLINK, &CAboutDlg::OnLinkClick, this);
+    box->Add(link, 0, wxALIGN_CENTRE_HORIZONTAL | wxALL, 8);
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    top->Add(box, 1, wxEXPAND | wxALL, 8);
+    top->Add(CreateButtonSizer(wxOK), 0, wxALIGN_CENTRE_HORIZONTAL | wxBOTTOM, 8);
+    SetSizerAndFit(top);
+  }
+
+ private:
+  void OnLinkClick(wxHyperlinkEvent& event) {
+    if (!wxLaunchDefaultBrowser(event.GetURL())) wxMessageBox("Link Error", wxMessageBoxCaptionStr, wxOK | wxICON_WARNING);
+  }
+};
+
+}  // namespace
+
+CMirvexPlusApp::CMirvexPlusApp() = default;
+CMirvexPlusApp::~CMirvexPlusApp() = default;
+
+CMirvexPlusApp* GetMirvexApp() { return dynamic_cast<CMirvexPlusApp*>(wxTheApp); }
 
 bool CMirvexPlusApp::OnInit() {
-  frame_ = new CMainFrame();
-  if (argc > 1) frame_->SetStartupFile(argv[1]);
-  frame_->Show();
-  SetTopWindow(frame_);
+  SetAppName("Mirvex Plus");
+  const CIniFile ini;
+  if (!ini.GetBool("System", "RunMultiAppFlg", true)) {
+    // The lock lives beside the INI file, in the user's own settings folder.
+    std::string folder = ini.GetPath();
+    const size_t slash = folder.rfind('/');
+    folder = slash == std::string::npos ? std::string() : folder.substr(0, slash);
+    if (!folder.empty()) mirvex::EnsureFolder(folder);
+    singleInstance_ = std::make_unique<wxSingleInstanceChecker>();
+    if (!singleInstance_->Create(kApplicationTitleText, wxString::FromUTF8(folder)) ||
+        singleInstance_->IsAnotherRunning()) {
+      singleInstance_.reset();
+      return false;
+    }
+  }
+
+  docManager_ = new wxDocManager;
+  new wxDocTemplate(docManager_, "MirvexPlus", "", "", "", "MirvexPlus.Document", "MirvexPlus.Document",
+                    CLASSINFO(CMirvexPlusDoc), CLASSINFO(CMirvexPlusTabView));
+
+  auto* frame = new CMainFrame(docManager_);
+  SetTopWindow(frame);
+  Bind(wxEVT_MENU, &CMirvexPlusApp::OnAbout, this, wxID_ABOUT);
+
+  StoreCommandLineArgs();
+  // No file: one new, empty window; files: the first is opened through the
+  // template and its document hands all of them to its view.
+  if (CommandLineArgs.size() < 2) {
+    if (!docManager_->CreateDocument(wxString(), wxDOC_NEW)) return false;
+  } else if (!docManager_->CreateDocument(wxString::FromUTF8(CommandLineArgs[1]), 0)) {
+    return false;
+  }
+  frame->Show();
   return true;
+}
+
+int CMirvexPlusApp::OnExit() {
+  if (docManager_) {
+    docManager_->CloseDocuments(true);
+    delete docManager_;
+    docManager_ = nullptr;
+  }
+  singleInstance_.reset();
+  return wxApp::OnExit();
+}
+
+void CMirvexPlusApp::StoreCommandLineArgs() {
+  CommandLineArgs.clear();
+  for (int i = 0; i < argc; ++i) CommandLineArgs.push_back(argv[i].utf8_string());
+}
+
+void CMirvexPlusApp::OnAbout(wxCommandEvent&) {
+  const CMainFrame* frame = GetMainFrame();
+  CAboutDlg dialog(frame && frame->UiTranslator.Language == 1);
+  dialog.ShowModal();
 }

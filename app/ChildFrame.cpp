@@ -1,0 +1,48 @@
+#include "ChildFrame.h"
+
+#include <wx/notebook.h>
+
+#include "MainFrame.h"
+#include "MirvexPlusDoc.h"
+#include "MirvexPlusDrawView.h"
+#include "MirvexPlusTabView.h"
+
+CMirvexPlusSplitterWnd::CMirvexPlusSplitterWnd(wxWindow* parent)
+    : wxSplitterWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSP_LIVE_UPDATE | wxSP_3DSASH) {
+  SetMinimumPaneSize(0);
+}
+
+CChildFrame::CChildFrame(CMirvexPlusDoc* doc, CMirvexPlusTabView* view, wxMDIParentFrame* parent)
+    : wxDocMDIChildFrame(doc, view, parent, wxID_ANY, "newfile", wxDefaultPosition, wxDefaultSize,
+                         wxDEFAULT_FRAME_STYLE | wxMAXIMIZE),
+      doc_(doc) {}
+
+bool CChildFrame::CreateClient() {
+  splitter_ = new CMirvexPlusSplitterWnd(this);
+  tabs_ = new wxNotebook(splitter_, wxID_ANY, wxDefaultPosition, wxSize(100, 100));
+  drawView_ = new CMirvexPlusDrawView(splitter_, doc_);
+  const CMainFrame* main = GetMainFrame();
+  const int width = main && main->ShowSettingPanesFlg ? CMainFrame::SettingsColumnWidth() : 0;
+  // A sash position of 0 asks the splitter for its default; the hidden
+  // column is set once split.
+  splitter_->SplitVertically(tabs_, drawView_, width > 0 ? width : 1);
+  if (width == 0) splitter_->SetSashPosition(0);
+  return true;
+}
+
+void CChildFrame::ShowSettingsColumn() {
+  if (!splitter_ || tabs_->GetSize().GetWidth() > 1) return;
+  splitter_->SetSashPosition(CMainFrame::SettingsColumnWidth());
+  splitter_->UpdateSize();
+}
+
+void CChildFrame::UpdateTitleFromData() {
+  const CGraphDrawCore& core = doc_->GetCore();
+  if (core.GetDataCount() == 0)
+    titleText_ = "newfile";
+  else if (!core.DocumentPath.empty())
+    titleText_ = wxString::FromUTF8(core.DocumentPath);
+  else
+    titleText_ = wxString::FromUTF8(core.GetDataAt(0)->Data.GetFilePath());
+  SetTitle(titleText_);
+}

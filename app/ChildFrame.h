@@ -1,0 +1,39 @@
+#pragma once
+// One document window: a splitter with the settings column (the tab view's
+// notebook) on the left and the draw view on the right.
+#include <wx/docmdi.h>
+#include <wx/splitter.h>
+
+class CMirvexPlusDoc;
+class CMirvexPlusDrawView;
+class CMirvexPlusTabView;
+class wxNotebook;
+
+class CMirvexPlusSplitterWnd : public wxSplitterWindow {
+ public:
+  explicit CMirvexPlusSplitterWnd(wxWindow* parent);
+};
+
+class CChildFrame : public wxDocMDIChildFrame {
+ public:
+  CChildFrame(CMirvexPlusDoc* doc, CMirvexPlusTabView* view, wxMDIParentFrame* parent);
+
+  // Builds the splitter and its two panes; false when one cannot be made.
+  bool CreateClient();
+  // Title: "newfile" without data, else the own document's path, else the
+  // full path of the first data set.
+  void UpdateTitleFromData();
+  // Brings a collapsed settings column back.
+  void ShowSettingsColumn();
+
+  wxNotebook* GetTabWindow() const { return tabs_; }
+  CMirvexPlusDrawView* GetDrawView() const { return drawView_; }
+  const wxString& GetTitleText() const { return titleText_; }
+
+ private:
+  CMirvexPlusDoc* doc_;
+  CMirvexPlusSplitterWnd* splitter_ = nullptr;
+  wxNotebook* tabs_ = nullptr;
+  CMirvexPlusDrawView* drawView_ = nullptr;
+  wxString titleText_ = "newfile";
+};

@@ -1,0 +1,3 @@
+#include "FileListTreeView.h"
+
+wxIMPLEMENT_DYNAMIC_CLASS(CFileListTreeView, wxPanel);

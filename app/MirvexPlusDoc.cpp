@@ -1,0 +1,110 @@
+#include "MirvexPlusDoc.h"
+
+#include "files/CIniFile.h"
+#include "platform/AppDataFolders.h"
+#include "ChildFrame.h"
+#include "MainFrame.h"
+#include "MirvexPlusApp.h"
+#include "MirvexPlusDrawView.h"
+#include "MirvexPlusTabView.h"
+
+wxIMPLEMENT_DYNAMIC_CLASS(CMirvexPlusDoc, wxDocument);
+
+CMirvexPlusDoc::CMirvexPlusDoc() {
+  ReadSystemSettings();
+  LoadDefaultSettingFile();
+}
+
+CMirvexPlusDoc::~CMirvexPlusDoc() {
+  WriteSystemSettings();
+  // The view normally released the graph when the window closed; a document
+  // whose window never came up releases what is left here.
+  if (CMirvexPlusDrawView* view = GetDrawView()) view->ReleaseGraph();
+}
+
+void CMirvexPlusDoc::ReadSystemSettings() {
+  const CIniFile ini;
+  system_.Read(ini);
+  core_.ReadAfterScaleResetFlg = system_.ReadAfterScaleResetFlg;
+  core_.ReadCsvSettingDataFlg = system_.ReadCsvSettingDataFlg;
+  core_.View.WindowSizeChangeFlg = system_.WindowSizeChangeFlg;
+  core_.View.WindowSizeFitFlg = system_.WindowSizeFitFlg;
+  core_.DeleteAfterScaleResetFlg = system_.DeleteAfterScaleResetFlg;
+  core_.RunMultiAppFlg = system_.RunMultiAppFlg;
+  core_.ImageTransparentFlg = system_.ImageTransparentFlg;
+  core_.View.RotationMode = system_.MouseRotateType;
+  core_.View.KeyRotationStep = system_.KeySettingRotateDelta;
+  const CMainFrame* frame = GetMainFrame();
+  core_.SetLanguageName(frame && frame->UiTranslator.Language == 0 ? "English" : "Japanese");
+}
+
+void CMirvexPlusDoc::WriteSystemSettings() {
+  system_.ReadAfterScaleResetFlg = core_.ReadAfterScaleResetFlg;
+  system_.ReadCsvSettingDataFlg = core_.ReadCsvSettingDataFlg;
+  system_.WindowSizeChangeFlg = core_.View.WindowSizeChangeFlg;
+  system_.WindowSizeFitFlg = core_.View.WindowSizeFitFlg;
+  system_.DeleteAfterScaleResetFlg = core_.DeleteAfterScaleResetFlg;
+  system_.RunMultiAppFlg = core_.RunMultiAppFlg;
+  system_.ImageTransparentFlg = core_.ImageTransparentFlg;
+  system_.MouseRotateType = core_.View.RotationMode;
+  system_.KeySettingRotateDelta = core_.View.KeyRotationStep;
+  const CIniFile ini;
+  system_.Write(ini);
+}
+
+bool CMirvexPlusDoc::LoadDefaultSettingFile() {
+  const std::string appData = mirvex::UserAppDataFolder();
+  if (appData.empty()) return false;
+  const std::string folder = appData + "/MirvexPlus";
+  mirvex::EnsureFolder(folder);
+  core_.DefaultSettingPath = folder + "/DefaultSetting.txt";
+  // Reading the default graph settings comes with the settings text issue.
+  return false;
+}
+
+bool CMirvexPlusDoc::OnNewDocument() { return wxDocument::OnNewDocument(); }
+
+bool CMirvexPlusDoc::OnOpenDocument(const wxString& path) {
+  CMirvexPlusDrawView* view = GetDrawView();
+  if (!view) return false;
+  const std::string narrow = path.utf8_string();
+  CMirvexPlusApp* app = GetMirvexApp();
+  if (app && app->FirstOpenFlg) {
+    app->FirstOpenFlg = false;
+    std::vector<std::string> rest = app->CommandLineArgs;
+    if (!rest.empty()) rest.erase(rest.begin());
+    if (!rest.empty() && rest.front() == narrow)
+      view->OpenFiles(rest);
+    else
+      view->OpenFile(narrow);
+  } else {
+    view->OpenFile(narrow);
+  }
+  SetFilename(path, true);
+  Modify(false);
+  return true;
+}
+
+bool CMirvexPlusDoc::OnCloseDocument() {
+  // The view's lists and context go before the document and its core.
+  if (CMirvexPlusDrawView* view = GetDrawView()) view->ReleaseGraph();
+  return wxDocument::OnCloseDocument();
+}
+
+CMirvexPlusTabView* CMirvexPlusDoc::GetTabView() const {
+  for (wxView* view : GetViewsVector())
+    if (auto* tab = wxDynamicCast(view, CMirvexPlusTabView)) return tab;
+  return nullptr;
+}
+
+CMirvexPlusDrawView* CMirvexPlusDoc::GetDrawView() const {
+  CMirvexPlusTabView* tab = GetTabView();
+  return tab ? tab->GetDrawView() : nullptr;
+}
+
+void CMirvexPlusDoc::RefreshFileListView() {
+  CMirvexPlusTabView* tab = GetTabView();
+  if (!tab) return;
+  tab->Relayout();
+  if (auto* frame = dynamic_cast<CChildFrame*>(tab->GetFrame())) frame->UpdateTitleFromData();
+}

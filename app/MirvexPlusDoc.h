@@ -1,0 +1,46 @@
+#pragma once
+// One graph window's document: it owns the graph core by value, copies the
+// system settings into it when built and writes them back when destroyed.
+// Files reach the graph through the draw view; the document never saves
+// itself and is never marked modified.
+#include <string>
+
+#include <wx/docview.h>
+
+#include "core/CGraphDrawCore.h"
+#include "files/SystemIniSettings.h"
+
+class CMirvexPlusDrawView;
+class CMirvexPlusTabView;
+
+class CMirvexPlusDoc : public wxDocument {
+ public:
+  CMirvexPlusDoc();
+  ~CMirvexPlusDoc() override;
+
+  bool OnNewDocument() override;
+  bool OnOpenDocument(const wxString& path) override;
+  bool OnCloseDocument() override;
+  bool IsModified() const override { return false; }
+
+  CMirvexPlusDrawView* GetDrawView() const;
+  CMirvexPlusTabView* GetTabView() const;
+
+  void ReadSystemSettings();
+  void WriteSystemSettings();
+  bool LoadDefaultSettingFile();
+  // The data tree and the window title after the data changed.
+  void RefreshFileListView();
+
+  CGraphDrawCore& GetCore() { return core_; }
+  const CGraphDrawCore& GetCore() const { return core_; }
+
+ private:
+  CGraphDrawCore core_;
+  // The system settings whose targets do not exist yet (animation, file
+  // watch, selection tools) are kept here so that they are written back as
+  // they were read.
+  SystemIniSettings system_;
+
+  wxDECLARE_DYNAMIC_CLASS(CMirvexPlusDoc);
+};

@@ -1,0 +1,241 @@
+#include "MirvexPlusDrawView.h"
+
+#include <cstdlib>
+
+#include <GL/gl.h>
+#include <wx/app.h>
+#include <wx/msgdlg.h>
+#include <wx/utils.h>
+#include <wx/dcclient.h>
+
+#include "core/CGraphDrawCore.h"
+#include "platform/ImageCodec.h"
+#include "platform/SafeFileWriter.h"
+#include "MainFrame.h"
+#include "MirvexPlusDoc.h"
+
+namespace {
+
+// RGBA, double buffer, 32-bit depth where the display has it, else 24.
+wxGLAttributes CanvasAttributes() {
+  for (int depth : {32, 24}) {
+    wxGLAttributes attrs;
+    attrs.PlatformDefaults().RGBA().DoubleBuffer().Depth(depth).EndList();
+    if (wxGLCanvas::IsDisplaySupported(attrs)) return attrs;
+  }
+  wxGLAttributes attrs;
+  attrs.PlatformDefaults().RGBA().DoubleBuffer().EndList();
+  return attrs;
+}
+
+// Lower-cased extension with its dot.
+std::string LowerExtension(const std::string& path) {
+  const size_t slash = path.find_last_of("/\\");
+  const size_t dot = path.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return std::string();
+  std::string ext = path.substr(dot);
+  for (char& c : ext)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return ext;
+}
+
+bool IsDataFile(const std::string& path) {
+  static const char* const kData[] = {".csv", ".stl", ".obj", ".dxf", ".xyz", ".nas", ".igs",
+                                      ".iges", ".jww", ".wrl", ".vtp", ".las", ".mirvex"};
+  const std::string ext = LowerExtension(path);
+  for (const char* e : kData)
+    if (ext == e) return true;
+  return false;
+}
+
+}  // namespace
+
+CanvasGlContext::CanvasGlContext(wxGLCanvas* canvas, std::unique_ptr<wxGLContext> context)
+    : canvas_(canvas), context_(std::move(context)) {}
+
+CanvasGlContext::~CanvasGlContext() = default;
+
+bool CanvasGlContext::MakeCurrent() {
+  // A window that is not on the screen yet has no drawable.
+  return canvas_->GetXWindow() != 0 && context_->SetCurrent(*canvas_);
+}
+
+void CanvasGlContext::SwapBuffers() { canvas_->SwapBuffers(); }
+
+int CanvasGlContext::Width() const { return canvas_->ToPhys(canvas_->GetClientSize()).GetWidth(); }
+
+int CanvasGlContext::Height() const { return canvas_->ToPhys(canvas_->GetClientSize()).GetHeight(); }
+
+CMirvexPlusDrawView::CMirvexPlusDrawView(wxWindow* parent, CMirvexPlusDoc* doc)
+    : wxGLCanvas(parent, CanvasAttributes(), wxID_ANY, wxDefaultPosition, wxSize(100, 100),
+                 wxCLIP_CHILDREN | wxFULL_REPAINT_ON_RESIZE),
+      doc_(doc) {
+  SetBackgroundStyle(wxBG_STYLE_PAINT);
+  Bind(wxEVT_CREATE, [this](wxWindowCreateEvent& event) {
+    if (event.GetWindow() == this) OnCreate();
+    event.Skip();
+  });
+  Bind(wxEVT_PAINT, &CMirvexPlusDrawView::OnPaint, this);
+  Bind(wxEVT_SIZE, &CMirvexPlusDrawView::OnSize, this);
+  Bind(wxEVT_ERASE_BACKGROUND, [](wxEraseEvent&) {});
+  SetCursor(wxCursor(wxCURSOR_ARROW));
+}
+
+CMirvexPlusDrawView::~CMirvexPlusDrawView() { ReleaseGraph(); }
+
+CGraphDrawCore* CMirvexPlusDrawView::Core() const { return doc_ && !released_ ? &doc_->GetCore() : nullptr; }
+
+bool CMirvexPlusDrawView::MakeCurrent() { return context_ && context_->MakeCurrent(); }
+
+void CMirvexPlusDrawView::OnCreate() {
+  if (created_ || released_ || !doc_) return;
+  if (!context_) {
+    wxGLContextAttrs attrs;
+    attrs.CompatibilityProfile().EndList();
+    auto gl = std::make_unique<wxGLContext>(this, nullptr, &attrs);
+    if (!gl->IsOK()) {
+      created_ = true;  // reported once; the window stays empty
+      CallAfter([] {
+        wxMessageBox("The OpenGL context of the graph window could not be created.", wxMessageBoxCaptionStr,
+                     wxOK | wxICON_WARNING);
+      });
+      return;
+    }
+    context_ = std::make_unique<CanvasGlContext>(this, std::move(gl));
+  }
+  // The window must exist on screen before its context can be made current.
+  if (!context_->MakeCurrent()) return;
+  created_ = true;
+  CGraphDrawCore& core = doc_->GetCore();
+  core.Render.Context = context_.get();
+  core.InitLighting();
+  core.View.SetPresetView(0);
+  core.InitFontNames();
+  core.CheckGlVersion();
+  const wxSize size = ToPhys(GetClientSize());
+  core.View.WindowWidth = size.GetWidth() > 0 ? size.GetWidth() : 1;
+  core.View.WindowHeight = size.GetHeight() > 0 ? size.GetHeight() : 1;
+  core.SetViewport(size.GetWidth(), size.GetHeight());
+  if (!pendingFiles_.empty()) {
+    CallAfter([this] {
+      std::vector<std::string> files;
+      files.swap(pendingFiles_);
+      OpenFiles(files);
+    });
+  }
+}
+
+void CMirvexPlusDrawView::ReleaseGraph() {
+  if (released_) return;
+  if (doc_ && context_ && created_ && context_->MakeCurrent()) doc_->GetCore().ReleaseAll();
+  if (doc_) doc_->GetCore().Render.Context = nullptr;
+  released_ = true;
+  context_.reset();
+}
+
+void CMirvexPlusDrawView::OnPaint(wxPaintEvent&) {
+  wxPaintDC dc(this);
+  OnCreate();
+  CGraphDrawCore* core = Core();
+  if (!core || !created_ || !MakeCurrent()) return;
+  core->RenderScene();
+  if (core->TakeDisplayError()) {
+    CallAfter([] { wxMessageBox("Graph Display Error", wxMessageBoxCaptionStr, wxOK | wxICON_WARNING); });
+  }
+  CaptureIfAsked();
+  context_->SwapBuffers();
+}
+
+void CMirvexPlusDrawView::OnSize(wxSizeEvent& event) {
+  event.Skip();
+  CGraphDrawCore* core = Core();
+  if (!core) return;
+  const wxSize size = ToPhys(GetClientSize());
+  const int w = size.GetWidth();
+  const int h = size.GetHeight();
+  if (core->GetDataCount() > 0) {
+    core->View.SetWindowSize(w, h, core->View.HoldScaleFlg);
+  } else {
+    core->View.WindowWidth = w > 0 ? w : 1;
+    core->View.WindowHeight = h > 0 ? h : 1;
+  }
+  if (!created_) OnCreate();
+  if (!created_ || !MakeCurrent()) return;
+  core->View.Changed = true;
+  core->SetViewport(w, h);
+}
+
+void CMirvexPlusDrawView::ShowMessages(const std::vector<std::string>& messages) {
+  std::string text;
+  for (const std::string& m : messages) {
+    if (!text.empty()) text += "\n";
+    text += m;
+  }
+  if (!text.empty()) wxMessageBox(wxString::FromUTF8(text), wxMessageBoxCaptionStr, wxOK | wxICON_WARNING);
+}
+
+bool CMirvexPlusDrawView::ReadDataFile(const std::string& path, bool replace) {
+  CGraphDrawCore* core = Core();
+  if (!core) return false;
+  MakeCurrent();
+  wxBusyCursor wait;
+  std::vector<std::string> messages;
+  const bool ok = core->LoadDataFile(path, &messages, replace);
+  if (!ok) ShowMessages(messages);
+  return ok;
+}
+
+void CMirvexPlusDrawView::RebuildGraph() {
+  CGraphDrawCore* core = Core();
+  if (!core) return;
+  wxBusyCursor wait;
+  if (!MakeCurrent()) return;
+  core->RebuildDisplayLists();
+  if (core->TakeCreationError())
+    wxMessageBox("Graph Creation Error", wxMessageBoxCaptionStr, wxOK | wxICON_WARNING);
+  Refresh(false);
+}
+
+bool CMirvexPlusDrawView::OpenFile(const std::string& path) { return OpenFiles({path}); }
+
+bool CMirvexPlusDrawView::OpenFiles(const std::vector<std::string>& paths) {
+  if (!Core()) return false;
+  if (!created_) {
+    pendingFiles_.insert(pendingFiles_.end(), paths.begin(), paths.end());
+    return true;
+  }
+  // Key files, images and settings files are handled by their own commands;
+  // here the data files are added in their order.
+  for (const std::string& path : paths) {
+    if (!IsDataFile(path)) continue;
+    const bool ok = ReadDataFile(path, false);
+    RebuildGraph();
+    doc_->RefreshFileListView();
+    if (!ok) return false;
+  }
+  return true;
+}
+
+void CMirvexPlusDrawView::CaptureIfAsked() {
+  const char* out = std::getenv("MIRVEX_CAPTURE_PNG");
+  if (!out || !*out || captured_ || !pendingFiles_.empty()) return;
+  CGraphDrawCore* core = Core();
+  if (!core || core->GetDataCount() == 0) return;
+  captured_ = true;
+  const wxSize size = ToPhys(GetClientSize());
+  const int w = size.GetWidth();
+  const int h = size.GetHeight();
+  if (w <= 0 || h <= 0) return;
+  std::vector<uint8_t> bottomUp(static_cast<size_t>(w) * h * 4);
+  glReadBuffer(GL_BACK);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+  std::vector<uint8_t> topDown(bottomUp.size());
+  const size_t row = static_cast<size_t>(w) * 4;
+  for (int y = 0; y < h; ++y) std::copy_n(&bottomUp[(h - 1 - y) * row], row, &topDown[y * row]);
+  std::vector<uint8_t> png;
+  if (mirvex::EncodePng(topDown.data(), w, h, 4, png)) mirvex::WriteFileSafely(out, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
+  CallAfter([] {
+    if (wxWindow* top = wxTheApp->GetTopWindow()) top->Close(true);
+  });
+}

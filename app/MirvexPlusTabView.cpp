@@ -1,0 +1,72 @@
+#include "MirvexPlusTabView.h"
+
+#include <wx/notebook.h>
+
+#include "ChildFrame.h"
+#include "FileListTreeView.h"
+#include "MainFrame.h"
+#include "MirvexPlusDoc.h"
+
+wxIMPLEMENT_DYNAMIC_CLASS(CMirvexPlusTabView, wxView);
+
+bool CMirvexPlusTabView::OnCreate(wxDocument* doc, long) {
+  auto* frame = new CChildFrame(static_cast<CMirvexPlusDoc*>(doc), this, GetMainFrame());
+  if (!frame->CreateClient()) {
+    SetDocChildFrame(nullptr);
+    frame->Destroy();
+    return false;
+  }
+  AddFixedPaneClass("CFileListTreeView");
+  AddFixedPaneClass("CViewSectionFormView");
+  AddSettingTab(CLASSINFO(CFileListTreeView), "Graph");
+  frame->Show();
+  return true;
+}
+
+void CMirvexPlusTabView::OnChangeFilename() {
+  if (auto* frame = dynamic_cast<CChildFrame*>(GetFrame())) frame->SetTitle(frame->GetTitleText());
+}
+
+wxNotebook* CMirvexPlusTabView::GetTabWindow() const {
+  auto* frame = dynamic_cast<CChildFrame*>(GetFrame());
+  return frame ? frame->GetTabWindow() : nullptr;
+}
+
+CMirvexPlusDrawView* CMirvexPlusTabView::GetDrawView() const {
+  auto* frame = dynamic_cast<CChildFrame*>(GetFrame());
+  return frame ? frame->GetDrawView() : nullptr;
+}
+
+wxWindow* CMirvexPlusTabView::AddSettingTab(wxClassInfo* viewClass, const std::string& caption) {
+  wxNotebook* tabs = GetTabWindow();
+  if (!tabs || !viewClass) return nullptr;
+  auto* pane = wxDynamicCast(viewClass->CreateObject(), wxPanel);
+  if (!pane) return nullptr;
+  pane->Create(tabs, wxID_ANY);
+  const CMainFrame* main = GetMainFrame();
+  const std::string label = main ? main->UiTranslator.TranslateText(caption) : caption;
+  tabs->AddPage(pane, wxString::FromUTF8(label), true);
+  if (auto* frame = dynamic_cast<CChildFrame*>(GetFrame())) frame->ShowSettingsColumn();
+  return pane;
+}
+
+void CMirvexPlusTabView::RemoveSettingTabs() {
+  wxNotebook* tabs = GetTabWindow();
+  if (!tabs) return;
+  for (size_t i = tabs->GetPageCount(); i-- > 0;) {
+    const std::string name = wxString(tabs->GetPage(i)->GetClassInfo()->GetClassName()).utf8_string();
+    if (fixedPaneClasses_.count(name) == 0) tabs->DeletePage(i);
+  }
+}
+
+wxWindow* CMirvexPlusTabView::FindTabView(wxClassInfo* viewClass) const {
+  wxNotebook* tabs = GetTabWindow();
+  if (!tabs) return nullptr;
+  for (size_t i = 0; i < tabs->GetPageCount(); ++i)
+    if (tabs->GetPage(i)->IsKindOf(viewClass)) return tabs->GetPage(i);
+  return nullptr;
+}
+
+void CMirvexPlusTabView::Relayout() {
+  if (wxNotebook* tabs = GetTabWindow()) tabs->Layout();
+}

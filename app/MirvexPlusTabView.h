@@ -1,0 +1,37 @@
+#pragma once
+// The view of the document template: the settings column of a graph window,
+// a notebook whose tabs hold the data tree and the settings and command
+// panes. It creates the window's child frame.
+#include <set>
+#include <string>
+
+#include <wx/docview.h>
+
+class CMirvexPlusDrawView;
+class wxNotebook;
+
+class CMirvexPlusTabView : public wxView {
+ public:
+  bool OnCreate(wxDocument* doc, long flags) override;
+  void OnDraw(wxDC*) override {}
+  void OnChangeFilename() override;
+
+  // Adds a pane of `viewClass` (a wxPanel class) as the new last tab, with
+  // the caption translated, makes it active and reopens a collapsed column.
+  wxWindow* AddSettingTab(wxClassInfo* viewClass, const std::string& caption);
+  // Removes every tab whose pane class is not one of the fixed classes.
+  void RemoveSettingTabs();
+  // The first tab's pane of `viewClass` or a class derived from it.
+  wxWindow* FindTabView(wxClassInfo* viewClass) const;
+  void AddFixedPaneClass(const std::string& className) { fixedPaneClasses_.insert(className); }
+  // Lays the tabs out again.
+  void Relayout();
+
+  CMirvexPlusDrawView* GetDrawView() const;
+  wxNotebook* GetTabWindow() const;
+
+ private:
+  std::set<std::string> fixedPaneClasses_;
+
+  wxDECLARE_DYNAMIC_CLASS(CMirvexPlusTabView);
+};
