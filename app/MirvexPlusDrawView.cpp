@@ -90,8 +90,10 @@ bool CMirvexPlusDrawView::MakeCurrent() { return context_ && context_->MakeCurre
 void CMirvexPlusDrawView::OnCreate() {
   if (created_ || released_ || !doc_) return;
   if (!context_) {
+    // PlatformDefaults sets the direct-rendering and RGBA fields, which are
+    // left uninitialised otherwise (an X error in optimised builds).
     wxGLContextAttrs attrs;
-    attrs.CompatibilityProfile().EndList();
+    attrs.PlatformDefaults().CompatibilityProfile().EndList();
     auto gl = std::make_unique<wxGLContext>(this, nullptr, &attrs);
     if (!gl->IsOK()) {
       created_ = true;  // reported once; the window stays empty

@@ -155,10 +155,11 @@ TEST(MirvexPlusApp, AFailedFileStopsTheRestOfTheList) {
   ASSERT_TRUE(program.Started());
   CMirvexPlusDoc* doc = RunningProgram::Documents()[0];
   ASSERT_TRUE(program.PumpUntil([&] { return doc->GetDrawView()->HasContext(); }));
-  RunningProgram::Pump(std::chrono::milliseconds(300));
-  RunningProgram::Pump(std::chrono::milliseconds(0));
-  // The reader's messages, when it gives any, come in one box.
-  EXPECT_LE(boxes.Texts.size(), 1u);
+  EXPECT_TRUE(program.PumpUntil([&] { return !boxes.Texts.empty(); }));
+  RunningProgram::Pump(std::chrono::milliseconds(100));
+  // The reader says why, in one box.
+  ASSERT_EQ(boxes.Texts.size(), 1u);
+  EXPECT_NE(boxes.Texts[0].find("missing.stl"), std::string::npos) << boxes.Texts[0];
   EXPECT_EQ(doc->GetCore().GetDataCount(), 0);
   EXPECT_EQ(FrameOf(doc)->GetTitle(), "newfile");
 }
