@@ -2,6 +2,7 @@
 // with xdotool, its context menus, the data-file watch and dropped files.
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "app/MirvexPlusDrawView.h"
 #include "app/MouseFlags.h"
 #include "core/CGraphDrawCore.h"
+#include "files/CIniFile.h"
 #include "files/SystemIniSettings.h"
 #include "IniTestFolders.h"
 #include "ProgramHarness.h"
@@ -37,9 +39,9 @@ bool Xdo(const std::string& args) { return std::system(("xdotool " + args + " >/
 // its context made.
 class ViewSession {
  public:
-  // language: 0 English, 1 Japanese, -1 as the INI file says (Japanese).
-  explicit ViewSession(const std::string& file, int language = -1)
-      : language_(language >= 0 ? (WriteLocalizationType(language), language) : language), program_({file}) {
+  // `setup` runs in the fresh settings folders before the program starts.
+  explicit ViewSession(const std::string& file, const std::function<void()>& setup = {})
+      : setUp_(RunSetup(setup)), program_({file}) {
     if (!program_.Started() || RunningProgram::Documents().empty()) return;
     doc_ = RunningProgram::Documents()[0];
     ready_ = program_.PumpUntil([&] { return doc_->GetCore().GetDataCount() == 1; });
@@ -74,7 +76,12 @@ class ViewSession {
 
  private:
   mirvex::test::IniTestFolders folders_;
-  int language_;
+  static bool RunSetup(const std::function<void()>& setup) {
+    if (setup) setup();
+    return true;
+  }
+
+  bool setUp_;
   RunningProgram program_;
   CMirvexPlusDoc* doc_ = nullptr;
   bool ready_ = false;
@@ -210,7 +217,7 @@ TEST(DrawViewInput, ContextMenuOnlyInSelectModeInTheUiLanguage) {
   const Case cases[] = {{0, {"Delete"}, {"Edit", "", "Delete"}}, {1, {"削除"}, {"編集", "", "削除"}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.language);
-    ViewSession s(DataPath("csv/ft1_header.csv"), c.language);
+    ViewSession s(DataPath("csv/ft1_header.csv"), [&] { WriteLocalizationType(c.language); });
     ASSERT_TRUE(s.Ready());
     std::vector<std::vector<std::string>> shown;
     s.View().Bind(wxEVT_MENU_OPEN, [&](wxMenuEvent& event) {
@@ -246,6 +253,84 @@ TEST(DrawViewInput, ContextMenuOnlyInSelectModeInTheUiLanguage) {
     EXPECT_EQ(asked, 2);
     EXPECT_EQ(shown.size(), 2u);
   }
+}
+
+double TopZ(CMirvexPlusDoc& doc) { return doc.GetCore().GetDataAt(0)->Data.GetBoundingBox()[5]; }
+
+void Rewrite(const std::string& path, const std::string& text, const std::string& when) {
+  WriteBytes(path, text);
+  ASSERT_EQ(std::system(("touch -d '" + when + "' '" + path + "'").c_str()), 0);
+}
+
+// With the watch on, the timer looks at the data files every two seconds: the
+// first tick records, a rewrite reloads, and a half-written file keeps the
+// graph as it was until the next rewrite.
+TEST(DrawViewInput, WatchedDataFileReloadsWhenRewritten) {
+  TempDir dir;
+  const std::string path = dir.File("watched.csv");
+  Rewrite(path, "0,0,0\n1,0,1\n0,1,1\n1,1,2\n", "2020-01-01 00:00:00");
+  ViewSession s(path, [] { CIniFile().WriteBool("System", "ReReadFileUpdateFlg", true); });
+  ASSERT_TRUE(s.Ready());
+  ASSERT_TRUE(s.Doc().Watcher.Enabled);
+  EXPECT_EQ(s.View().GetTimerKind(), 2);
+  EXPECT_DOUBLE_EQ(TopZ(s.Doc()), 2.0);
+  // The first tick only records.
+  ASSERT_TRUE(s.Program().PumpUntil([&] { return !s.Doc().Watcher.FileTimes.empty(); }, std::chrono::seconds(6)));
+  EXPECT_DOUBLE_EQ(TopZ(s.Doc()), 2.0);
+  Rewrite(path, "0,0,0\n1,0,1\n0,1,1\n1,1,5\n", "2020-01-01 00:00:10");
+  ASSERT_TRUE(s.Program().PumpUntil([&] { return TopZ(s.Doc()) == 5.0; }, std::chrono::seconds(6)));
+  EXPECT_EQ(s.View().GetTimerKind(), 2);
+
+  MessageBoxRecorder boxes;
+  Rewrite(path, "", "2020-01-01 00:00:20");  // emptied to be written again
+  s.View().OnTimerTick();
+  EXPECT_EQ(boxes.Texts.size(), 1u);  // the reader says why
+  ASSERT_EQ(s.Doc().GetCore().GetDataCount(), 1);
+  EXPECT_DOUBLE_EQ(TopZ(s.Doc()), 5.0);
+  s.View().OnTimerTick();  // nothing new
+  EXPECT_EQ(boxes.Texts.size(), 1u);
+  Rewrite(path, "0,0,0\n1,0,1\n0,1,1\n1,1,7\n", "2020-01-01 00:00:30");
+  s.View().OnTimerTick();
+  EXPECT_DOUBLE_EQ(TopZ(s.Doc()), 7.0);
+}
+
+// Dropped paths: folders and files of no known type are passed over, a file
+// that fails says why once and stops the rest, data files are added in order.
+TEST(DrawViewInput, DroppedFilesByKind) {
+  TempDir dir;
+  const std::string a = dir.File("a.csv"), b = dir.File("b.csv"), bad = dir.File("bad.stl");
+  const std::string notes = dir.File("notes.txt"), folder = dir.File("folder.csv");
+  WriteBytes(a, "0,0,0\n1,0,1\n0,1,1\n1,1,2\n");
+  WriteBytes(b, "5,0,0\n6,0,1\n5,1,1\n6,1,2\n");
+  WriteBytes(bad, "solid x\nfacet nonsense\n");
+  WriteBytes(notes, "just some words\n");
+  ASSERT_EQ(std::system(("mkdir '" + dir.File("plain_folder") + "'").c_str()), 0);
+  ViewSession s(DataPath("csv/ft1_header.csv"));
+  ASSERT_TRUE(s.Ready());
+  MessageBoxRecorder boxes;
+  auto drop = [&](const std::vector<std::string>& paths) {
+    wxArrayString files;
+    for (const std::string& p : paths) files.Add(wxString::FromUTF8(p));
+    wxDropFilesEvent event(wxEVT_DROP_FILES, static_cast<int>(files.size()), new wxString[files.size()]);
+    for (size_t i = 0; i < files.size(); ++i) event.GetFiles()[i] = files[i];
+    s.View().GetEventHandler()->ProcessEvent(event);
+    RunningProgram::Pump(std::chrono::milliseconds(20));
+  };
+  drop({dir.File("plain_folder"), notes, a, b});
+  EXPECT_TRUE(boxes.Texts.empty()) << boxes.Texts.front();
+  ASSERT_EQ(s.Doc().GetCore().GetDataCount(), 3);
+  EXPECT_EQ(s.Doc().GetCore().GetDataAt(1)->Data.GetFilePath(), a);
+  EXPECT_EQ(s.Doc().GetCore().GetDataAt(2)->Data.GetFilePath(), b);
+
+  drop({bad, a});
+  ASSERT_EQ(boxes.Texts.size(), 1u);
+  EXPECT_NE(boxes.Texts[0].find("bad.stl"), std::string::npos) << boxes.Texts[0];
+  EXPECT_EQ(s.Doc().GetCore().GetDataCount(), 3);
+  // A folder with a data file's name is a file that fails.
+  ASSERT_EQ(std::system(("mkdir '" + folder + "'").c_str()), 0);
+  drop({folder});
+  EXPECT_EQ(boxes.Texts.size(), 2u);
+  EXPECT_EQ(s.Doc().GetCore().GetDataCount(), 3);
 }
 
 }  // namespace
