@@ -57,6 +57,13 @@ class CMirvexPlusDrawView : public wxGLCanvas {
   bool ReloadDataFiles();
   // Applies a settings file to all data sets (-1) or one; rebuilds.
   bool OpenSettingFile(int index, const std::string& path);
+  // Deleting after a yes/no question; the axis ranges follow when
+  // DeleteAfterScaleResetFlg is on (then the lists are rebuilt). Deleting
+  // the only legend does nothing.
+  void DeleteData(int index);
+  void DeleteSelectedData(std::vector<int> indices);
+  void DeleteGroup(int group);
+  void DeleteLegend(int legend);
   void FitView();
   void ToggleWindowZoom();
   // The open dialog's filter: one entry per kind, each pattern in lower and
@@ -104,6 +111,9 @@ class CMirvexPlusDrawView : public wxGLCanvas {
   void OnDropFiles(wxDropFilesEvent& event);
   void OnContextCommand(wxCommandEvent& event);
   bool IsJapanese() const;
+  bool AskDelete(const std::string& name, const std::string& fixedQuestion);
+  void DeleteSteps(const std::function<void(CGraphDrawCore&)>& steps, bool rebuildAlways);
+  void AfterDeleteQuestion();
   CGraphDrawCore* Core() const;
   void ShowMessages(const std::vector<std::string>& messages);
   // Test and diagnosis hook: with MIRVEX_CAPTURE_PNG set, the first frame

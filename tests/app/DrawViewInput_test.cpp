@@ -333,4 +333,33 @@ TEST(DrawViewInput, DroppedFilesByKind) {
   EXPECT_EQ(s.Doc().GetCore().GetDataCount(), 3);
 }
 
+// Deleting asks first, in the UI language; No keeps the data, Yes deletes it
+// and the axes follow the remaining data; the only legend is never deleted.
+TEST(DrawViewInput, DeletingAsksAndTheAxesFollow) {
+  TempDir dir;
+  const std::string a = dir.File("a.csv"), b = dir.File("b.csv");
+  WriteBytes(a, "0,0,0\n1,0,1\n0,1,1\n1,1,2\n");
+  WriteBytes(b, "5,0,0\n6,0,1\n5,1,1\n6,1,2\n");
+  ViewSession s(a);
+  ASSERT_TRUE(s.Ready());
+  ASSERT_TRUE(s.View().OpenFile(b));
+  CGraphDrawCore& core = s.Doc().GetCore();
+  ASSERT_EQ(core.GetDataCount(), 2);
+  MessageBoxRecorder boxes;
+  boxes.Answer = wxID_NO;
+  s.View().DeleteData(0);
+  ASSERT_EQ(boxes.Texts.size(), 1u);
+  EXPECT_EQ(boxes.Texts[0], "[a.csv] を削除しますか");
+  EXPECT_EQ(core.GetDataCount(), 2);
+  boxes.Answer = wxID_YES;
+  s.View().DeleteData(0);
+  ASSERT_EQ(core.GetDataCount(), 1);
+  EXPECT_EQ(core.GetDataAt(0)->Data.GetFilePath(), b);
+  EXPECT_DOUBLE_EQ(core.AxisScales[0].DataMin, 5.0);
+  ASSERT_EQ(core.Legends.GetCount(), 1);
+  s.View().DeleteLegend(0);
+  EXPECT_EQ(boxes.Texts.size(), 2u);  // no question for the only legend
+  EXPECT_EQ(core.Legends.GetCount(), 1);
+}
+
 }  // namespace

@@ -21,12 +21,13 @@ class MessageBoxRecorder : public wxModalDialogHook {
   MessageBoxRecorder() { Register(); }
   ~MessageBoxRecorder() override { Unregister(); }
   std::vector<std::string> Texts;
+  int Answer = wxID_OK;  // what every box answers
 
  protected:
   int Enter(wxDialog* dialog) override {
     auto* box = dynamic_cast<wxMessageDialogBase*>(dialog);
     Texts.push_back(box ? box->GetMessage().utf8_string() : std::string("(dialog)"));
-    return wxID_OK;
+    return Answer;
   }
   void Exit(wxDialog*) override {}
 };
