@@ -292,6 +292,16 @@ TEST(DrawViewInput, WatchedDataFileReloadsWhenRewritten) {
   Rewrite(path, "0,0,0\n1,0,1\n0,1,1\n1,1,7\n", "2020-01-01 00:00:30");
   s.View().OnTimerTick();
   EXPECT_DOUBLE_EQ(TopZ(s.Doc()), 7.0);
+
+  // A cancelled open dialog empties the time record, restarts the timer and
+  // changes nothing else.
+  ASSERT_FALSE(s.Doc().Watcher.FileTimes.empty());
+  boxes.Answer = wxID_CANCEL;
+  EXPECT_FALSE(s.View().ShowOpenFileDialog(1));
+  EXPECT_EQ(boxes.Texts.size(), 2u);  // the dialog itself
+  EXPECT_TRUE(s.Doc().Watcher.FileTimes.empty());
+  EXPECT_EQ(s.View().GetTimerKind(), 2);
+  EXPECT_EQ(s.Doc().GetCore().GetDataCount(), 1);
 }
 
 // Dropped paths: folders and files of no known type are passed over, a file
