@@ -138,6 +138,24 @@ TEST_F(FrameDecorations, AxisBoxInARotatedView) {
   EXPECT_EQ(core.ScaleAxes.AxisLists[2], -1);  // seen end-on from above
 }
 
+TEST_F(FrameDecorations, ViewChangeRebuildsOnlyTheAxisLists) {
+  LoadSurface();
+  core.Title.SetTitle("kept");
+  core.Memos.Memos.emplace_back();
+  core.Memos.Memos.back().AddTextLine("kept too");
+  Frame();
+  const uint32_t title = core.Title.Label.Texture;
+  const int32_t memo = core.Memos.Cache.Overlays.at(0).List;
+  const int32_t value = core.ScaleAxes.ValueLabels[0].Labels.at(0).List;
+  const uint32_t valueTexture = core.ScaleAxes.ValueLabels[0].Labels.at(0).Texture;
+  core.View.SetRotation(20.0, 40.0);
+  core.RenderScene();
+  EXPECT_EQ(core.Title.Label.Texture, title);
+  EXPECT_EQ(core.Memos.Cache.Overlays.at(0).List, memo);
+  EXPECT_EQ(core.ScaleAxes.ValueLabels[0].Labels.at(0).List, value);
+  EXPECT_EQ(core.ScaleAxes.ValueLabels[0].Labels.at(0).Texture, valueTexture);
+}
+
 TEST_F(FrameDecorations, PicturePlaneTitleAndMemo) {
   LoadSurface();
   core.GetDataAt(0)->Data.Draw.SurfaceType = 0;
