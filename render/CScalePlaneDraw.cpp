@@ -33,33 +33,15 @@ void CScalePlaneDraw::Axes(int& a, int& b, int& normal) const {
 }
 
 bool CScalePlaneDraw::LoadTexture() {
-  if (TextureId != 0) {
-    const GLuint name = TextureId;
-    glDeleteTextures(1, &name);
-    TextureId = 0;
-  }
-  if (ImageFileName.empty()) return false;
-  if (ImagePixels.Width == 0 || ImagePixels.Height == 0 || ImagePixels.FileName != ImageFileName) {
-    ImagePixels.SetFileName(ImageFileName);
-    if (!ImagePixels.LoadImagePixels()) return false;
-  }
+  const bool ok =
+      ReloadPictureTexture(ImageFileName, ImagePixels, FreeTextureSizeFlg, 512, TextureId, TextureWidth, TextureHeight);
   ImageWidth = ImagePixels.Width;
   ImageHeight = ImagePixels.Height;
-  ChoosePictureTextureSize(ImageWidth, ImageHeight, FreeTextureSizeFlg, 512, TextureWidth, TextureHeight);
-  TextureId = UploadPictureTexture(ImagePixels, TextureWidth, TextureHeight);
-  return TextureId != 0;
+  return ok;
 }
 
 bool CScalePlaneDraw::LoadImageFile(const std::string& documentPath) {
-  if (LoadTexture()) return true;
-  if (ImageFileName.empty()) return false;
-  const std::string beside = FindPictureBesideDocument(ImageFileName, documentPath);
-  if (beside.empty()) return false;
-  const std::string old = ImageFileName;
-  ImageFileName = beside;
-  if (LoadTexture()) return true;
-  ImageFileName = old;
-  return false;
+  return LoadPictureWithFolderRetry(ImageFileName, documentPath, [this] { return LoadTexture(); });
 }
 
 void CScalePlaneDraw::DeleteLists() {
@@ -154,19 +136,8 @@ void CScalePlaneDraw::BuildImageList(const ScaleSetting axes[3]) {
   const GLuint list = glGenLists(1);
   if (list == 0) return;
   PlaneList = static_cast<int32_t>(list);
-  static const GLfloat kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
   glNewList(list, GL_COMPILE);
-  glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, kWhite);
-  glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, kWhite);
-  glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, kWhite);
-  glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 0.01f);
-  glEnable(GL_LIGHTING);
-  glEnable(GL_LIGHT0);
-  glEnable(GL_NORMALIZE);
-  glEnable(GL_TEXTURE_2D);
-  glEnable(GL_POLYGON_OFFSET_FILL);
-  glPolygonOffset(1.0f, 1.0f);
-  glBindTexture(GL_TEXTURE_2D, TextureId);
+  BeginLitTexture(TextureId, true);
   glBegin(GL_TRIANGLE_STRIP);
   glNormal3dv(normal);
   for (int i = 0; i < 4; ++i) {
@@ -174,11 +145,7 @@ void CScalePlaneDraw::BuildImageList(const ScaleSetting axes[3]) {
     glVertex3dv(p[i]);
   }
   glEnd();
-  glDisable(GL_POLYGON_OFFSET_FILL);
-  glDisable(GL_TEXTURE_2D);
-  glDisable(GL_NORMALIZE);
-  glDisable(GL_LIGHT0);
-  glDisable(GL_LIGHTING);
+  EndLitTexture(true);
   glEndList();
 }
 

@@ -20,22 +20,15 @@ void DeleteRange(int32_t first, int32_t count) {
   if (first > 0 && count > 0) glDeleteLists(static_cast<GLuint>(first), count);
 }
 
-void BoxOutline(double hw, double hh, double z) {
-  glBegin(GL_LINE_STRIP);
+// The box's corners counter-clockwise from the lower left at depth z: a
+// closed line strip for the outline, one quad for the fill.
+void Box(GLenum mode, double hw, double hh, double z) {
+  glBegin(mode);
   glVertex3d(-hw, -hh, z);
   glVertex3d(hw, -hh, z);
   glVertex3d(hw, hh, z);
   glVertex3d(-hw, hh, z);
-  glVertex3d(-hw, -hh, z);
-  glEnd();
-}
-
-void BoxFill(double hw, double hh, double z) {
-  glBegin(GL_QUADS);
-  glVertex3d(-hw, -hh, z);
-  glVertex3d(hw, -hh, z);
-  glVertex3d(hw, hh, z);
-  glVertex3d(-hw, hh, z);
+  if (mode == GL_LINE_STRIP) glVertex3d(-hw, -hh, z);
   glEnd();
 }
 
@@ -174,9 +167,9 @@ void OverlayListCache::BuildMemoOverlay(const RenderContext& render, MemoData& m
   glDisable(GL_TEXTURE_2D);
   glColor3dv(memo.FrameEdgeColor);
   glLineWidth(static_cast<GLfloat>(memo.FrameEdgeWidth));
-  BoxOutline(w / 2, h / 2, 0.0);
+  Box(GL_LINE_STRIP, w / 2, h / 2, 0.0);
   glColor3dv(memo.BackColor);
-  BoxFill(w / 2, h / 2, 0.0);
+  Box(GL_QUADS, w / 2, h / 2, 0.0);
   GLuint glyph = first;
   for (size_t i = 0; i < lines.size(); ++i) {
     glPushAttrib(GL_ALL_ATTRIB_BITS);
@@ -219,8 +212,8 @@ void OverlayListCache::BuildHighlightFrame(const MemoData& memo) {
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glColor4d(HighlightColor[0], HighlightColor[1], HighlightColor[2], 0.6);
   glLineWidth(HighlightLineWidth);
-  BoxOutline(w / 2, h / 2, 0.05);
-  BoxFill(w / 2, h / 2, 0.05);
+  Box(GL_LINE_STRIP, w / 2, h / 2, 0.05);
+  Box(GL_QUADS, w / 2, h / 2, 0.05);
   glDisable(GL_BLEND);
   glEnable(GL_DEPTH_TEST);
   glEndList();

@@ -78,6 +78,48 @@ uint32_t UploadPictureTexture(const ImagePixelBuffer& pixels, int32_t tw, int32_
   return name;
 }
 
+bool ReloadPictureTexture(const std::string& fileName, ImagePixelBuffer& pixels, bool freeSizes, int32_t freeLimit,
+                          uint32_t& texture, int32_t& textureWidth, int32_t& textureHeight) {
+  if (texture != 0) {
+    const GLuint name = texture;
+    glDeleteTextures(1, &name);
+    texture = 0;
+  }
+  if (fileName.empty()) return false;
+  if (pixels.Width == 0 || pixels.Height == 0 || pixels.FileName != fileName) {
+    pixels.SetFileName(fileName);
+    if (!pixels.LoadImagePixels()) return false;
+  }
+  ChoosePictureTextureSize(pixels.Width, pixels.Height, freeSizes, freeLimit, textureWidth, textureHeight);
+  texture = UploadPictureTexture(pixels, textureWidth, textureHeight);
+  return texture != 0;
+}
+
+void BeginLitTexture(uint32_t texture, bool polygonOffset) {
+  static const GLfloat kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+  glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, kWhite);
+  glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, kWhite);
+  glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, kWhite);
+  glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 0.01f);
+  glEnable(GL_LIGHTING);
+  glEnable(GL_LIGHT0);
+  glEnable(GL_NORMALIZE);
+  if (polygonOffset) {
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.0f, 1.0f);
+  }
+  glEnable(GL_TEXTURE_2D);
+  glBindTexture(GL_TEXTURE_2D, texture);
+}
+
+void EndLitTexture(bool polygonOffset) {
+  glDisable(GL_TEXTURE_2D);
+  if (polygonOffset) glDisable(GL_POLYGON_OFFSET_FILL);
+  glDisable(GL_NORMALIZE);
+  glDisable(GL_LIGHT0);
+  glDisable(GL_LIGHTING);
+}
+
 std::string FindPictureBesideDocument(const std::string& stored, const std::string& documentPath) {
   std::string folder = GetFolderPath(documentPath);
   const std::string name = GetFileName(stored);
@@ -92,10 +134,9 @@ std::string FindPictureBesideDocument(const std::string& stored, const std::stri
   std::string found;
   while (const dirent* entry = readdir(dir)) {
     const std::string candidate = entry->d_name;
-    if (AsciiLower(candidate) == lower && IsFile(folder + candidate)) {
+    // Several spellings: the byte-wise first, whatever the folder's order.
+    if (AsciiLower(candidate) == lower && IsFile(folder + candidate) && (found.empty() || folder + candidate < found))
       found = folder + candidate;
-      break;
-    }
   }
   closedir(dir);
   return found;

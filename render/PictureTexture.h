@@ -24,3 +24,30 @@ uint32_t UploadPictureTexture(const ImagePixelBuffer& pixels, int32_t tw, int32_
 // only in ASCII case. Empty when the document path has no folder, the name
 // is empty or nothing is found.
 std::string FindPictureBesideDocument(const std::string& stored, const std::string& documentPath);
+
+// Deletes `texture` (0 after), then decodes `fileName` into `pixels` unless
+// they hold that file already, chooses the texture size and uploads it.
+// False, no texture, when the name is empty or decoding or upload fails.
+bool ReloadPictureTexture(const std::string& fileName, ImagePixelBuffer& pixels, bool freeSizes, int32_t freeLimit,
+                          uint32_t& texture, int32_t& textureWidth, int32_t& textureHeight);
+
+// `load`, and when it fails a second try with `fileName` set to the picture
+// found beside the document (FindPictureBesideDocument); the name is put back
+// when that fails too.
+template <class Load>
+bool LoadPictureWithFolderRetry(std::string& fileName, const std::string& documentPath, Load load) {
+  if (load()) return true;
+  if (fileName.empty()) return false;
+  std::string beside = FindPictureBesideDocument(fileName, documentPath);
+  if (beside.empty()) return false;
+  fileName.swap(beside);
+  if (load()) return true;
+  fileName.swap(beside);
+  return false;
+}
+
+// Lit white material (front and back; shininess 0.01), light 0 and 2-D
+// texturing of `texture`, optionally with polygon offset fill (1, 1); the
+// end call disables what the begin call enabled.
+void BeginLitTexture(uint32_t texture, bool polygonOffset);
+void EndLitTexture(bool polygonOffset);
