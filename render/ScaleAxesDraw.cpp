@@ -190,7 +190,7 @@ void ScaleAxesDraw::BuildAxis(int a, const RenderContext& render, const ViewTran
     if (a == 0)
       onB = ra[1] > rb[1];
     else if (a == 1)
-      onB = !(ra[1] < rb[1] - 0.011);
+      onB = !(ra[1] <= rb[1] - 0.011);
     else
       onB = ra[1] > rb[1] + 0.01;
     if (onB) {
