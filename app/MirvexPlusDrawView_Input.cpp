@@ -9,6 +9,7 @@
 #include "MainFrame.h"
 #include "MirvexPlusDoc.h"
 #include "MirvexPlusDrawView.h"
+#include "MirvexPlusTabView.h"
 #include "MouseFlags.h"
 
 namespace {
@@ -228,9 +229,34 @@ wxMenu* CMirvexPlusDrawView::CreateContextMenu(int kind, bool japanese) {
   return nullptr;
 }
 
-void CMirvexPlusDrawView::OnContextCommand(wxCommandEvent&) {
-  // Deleting a marker and editing or deleting a memo act on the picked
-  // marker or memo; nothing is picked until markers and memo picks exist.
+void CMirvexPlusDrawView::OnContextCommand(wxCommandEvent& event) {
+  CGraphDrawCore* core = Core();
+  if (!core) return;
+  CMirvexPlusTabView* tab = doc_->GetTabView();
+  switch (event.GetId()) {
+    case kDeleteMarker:
+      // Acts on the picked marker once markers exist.
+      break;
+    case kEditMemo:
+      // The memo page edits the picked memo once that page exists.
+      if (tab) tab->RemoveSettingTabs();
+      core->Memos.PageMode = 1;
+      break;
+    case kDeleteMemo:
+      MakeCurrent();
+      core->Memos.RemoveAt(core->Memos.PickedIndex);
+      core->Memos.PickedIndex = -1;
+      core->AddChangedSetting(55);
+      RebuildGraphWithImages();
+      if (core->Memos.GetCount() == 0 && core->MouseMode == 9) {
+        core->MouseMode = 3;
+        core->ResetMouseOperation();
+      }
+      if (tab) tab->RemoveSettingTabs();
+      break;
+    default:
+      break;
+  }
 }
 
 void CMirvexPlusDrawView::StopTimer() {

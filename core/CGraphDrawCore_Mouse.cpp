@@ -1,7 +1,7 @@
 // Mouse and key operations: a left drag or an arrow key turns, pans or zooms
 // the camera, resizes or moves the axis triad, a legend or the title, as the
-// mouse mode says. The selection tools and the memo and name-label picks
-// take part once they exist; until then no tool is active.
+// mouse mode says. The selection tools take part once they exist; until
+// then no tool is active.
 #include <algorithm>
 #include <cmath>
 
@@ -170,4 +170,6 @@ void CGraphDrawCore::ResetMouseOperation() {
   DragFlg = false;
   View.DragMode = 0;
   View.Changed = true;
+  Memos.HitFlg = false;
+  GraphLabelHitFlg = false;
 }
