@@ -12,6 +12,7 @@
 #include <wx/timer.h>
 
 #include "platform/GlContext.h"
+#include "MouseFlags.h"
 
 class CGraphDrawCore;
 class CMirvexPlusDoc;
@@ -55,6 +56,11 @@ class CMirvexPlusDrawView : public wxGLCanvas {
   bool ShowOpenFileDialog(int mode);
   // Re-reads every data file; a failing file keeps its old content.
   bool ReloadDataFiles();
+  // The background picture; a failure says "Image Open Error".
+  bool SetBackgroundImageFile(const std::string& path);
+  // The background and scale-plane pictures again, each retried in the
+  // folder of `path`.
+  void LoadImageFiles(const std::string& path);
   // Applies a settings file to all data sets (-1) or one; rebuilds.
   bool OpenSettingFile(int index, const std::string& path);
   // Deleting after a yes/no question; the axis ranges follow when
@@ -111,6 +117,13 @@ class CMirvexPlusDrawView : public wxGLCanvas {
   void OnDropFiles(wxDropFilesEvent& event);
   void OnContextCommand(wxCommandEvent& event);
   bool IsJapanese() const;
+  // A mouse event's decoded buttons and keys and its window pixel.
+  struct Press {
+    MouseFlags Flags;
+    wxPoint Position;
+  };
+  Press ReadPress(const wxMouseEvent& event) const;
+  void EndButtonRelease(CGraphDrawCore& core);
   bool AskDelete(const std::string& name, const std::string& fixedQuestion);
   void DeleteSteps(const std::function<void(CGraphDrawCore&)>& steps, bool rebuildAlways);
   void AfterDeleteQuestion();

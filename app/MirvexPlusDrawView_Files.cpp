@@ -118,6 +118,7 @@ bool CMirvexPlusDrawView::ShowOpenFileDialog(int mode) {
     }
   }
   doc_->RefreshFileListView();
+  LoadImageFiles(last);
   RebuildGraph();
   WriteFileDialogState(ini, kOpenDialogKey, true, dialog.GetFilterIndex() + 1, last);
   RestartTimer();
@@ -144,7 +145,10 @@ bool CMirvexPlusDrawView::OpenSettingFile(int index, const std::string& path) {
   MakeCurrent();
   core->Legends.DeleteLists();
   const bool ok = core->LoadSettingFile(index, path);
-  if (!ok) Warn("The settings file could not be read: " + path);
+  if (ok)
+    LoadImageFiles(path);
+  else
+    Warn("The settings file could not be read: " + path);
   RebuildGraph();
   CancelPointSelection();
   doc_->RefreshFileListView();
@@ -168,6 +172,25 @@ void CMirvexPlusDrawView::RebuildGraphWithImages() {
     ShowMessages(messages);
   }
   RestartTimer();
+}
+
+bool CMirvexPlusDrawView::SetBackgroundImageFile(const std::string& path) {
+  CGraphDrawCore* core = Core();
+  if (!core) return false;
+  MakeCurrent();
+  core->BackImage.FileName = path;
+  const bool ok = core->BackImage.LoadImageFile(std::string());
+  if (ok)
+    Refresh(false);
+  else
+    Warn("Image Open Error\n" + path);
+  return ok;
+}
+
+void CMirvexPlusDrawView::LoadImageFiles(const std::string& path) {
+  CGraphDrawCore* core = Core();
+  if (!core || !MakeCurrent()) return;
+  core->ReloadImages(path);
 }
 
 bool CMirvexPlusDrawView::OpenFile(const std::string& path) { return OpenFiles({path}); }
@@ -202,15 +225,14 @@ bool CMirvexPlusDrawView::OpenFiles(const std::vector<std::string>& paths) {
   }
   for (const std::string& path : dataFiles) {
     const bool ok = ReadDataFile(path, false);
+    LoadImageFiles(path);
     RebuildGraph();
     CancelPointSelection();
     doc_->RefreshFileListView();
     if (!ok) return false;
   }
-  for (const std::string& path : images) {
-    Warn(NotSupportedYet("Background images", path));
-    return false;
-  }
+  for (const std::string& path : images)
+    if (!SetBackgroundImageFile(path)) return false;
   for (size_t i = 0; i < settingFiles.size(); ++i) {
     if (i == 0) {
       if (!OpenSettingFile(-1, settingFiles[i])) return false;
@@ -234,10 +256,7 @@ bool CMirvexPlusDrawView::RunStartupFileInfo(const StartupFileInfo& info) {
     if (!ok) return false;
   }
   if (!info.SettingFileName.empty() && !OpenSettingFile(0, info.SettingFileName)) return false;
-  if (!info.BackGroundImageFileName.empty()) {
-    Warn(NotSupportedYet("Background images", info.BackGroundImageFileName));
-    return false;
-  }
+  if (!info.BackGroundImageFileName.empty() && !SetBackgroundImageFile(info.BackGroundImageFileName)) return false;
   if (!info.OutputImageFileName.empty()) {
     Warn(NotSupportedYet("Image files", info.OutputImageFileName));
     return false;

@@ -64,11 +64,21 @@ void CMirvexPlusDrawView::OnLeftDown(wxMouseEvent& event) {
   SetFocus();
   CGraphDrawCore* core = Core();
   if (!core || !MakeCurrent()) return;
-  const MouseFlags f = DecodeMouseFlags(MouseFlagsOf(event));
-  const wxPoint p = ToPhys(event.GetPosition());
+  const Press press = ReadPress(event);
   // No selection tool is active: the press starts the mode's operation.
   core->ResetMouseOperation();
-  core->OnLButtonDown(p.x, p.y, f.Left, f.Ctrl);
+  core->OnLButtonDown(press.Position.x, press.Position.y, press.Flags.Left, press.Flags.Ctrl);
+  Refresh(false);
+  SetCursor(wxCursor(wxCURSOR_ARROW));
+}
+
+CMirvexPlusDrawView::Press CMirvexPlusDrawView::ReadPress(const wxMouseEvent& event) const {
+  return {DecodeMouseFlags(MouseFlagsOf(event)), ToPhys(event.GetPosition())};
+}
+
+void CMirvexPlusDrawView::EndButtonRelease(CGraphDrawCore& core) {
+  core.ResetMouseOperation();
+  core.SetViewport(core.WindowWidth, core.WindowHeight);
   Refresh(false);
   SetCursor(wxCursor(wxCURSOR_ARROW));
 }
@@ -77,10 +87,7 @@ void CMirvexPlusDrawView::OnLeftUp(wxMouseEvent& event) {
   event.Skip();
   CGraphDrawCore* core = Core();
   if (!core || !MakeCurrent()) return;
-  core->ResetMouseOperation();
-  core->SetViewport(core->WindowWidth, core->WindowHeight);
-  Refresh(false);
-  SetCursor(wxCursor(wxCURSOR_ARROW));
+  EndButtonRelease(*core);
 }
 
 void CMirvexPlusDrawView::OnRightDown(wxMouseEvent& event) {
@@ -88,8 +95,9 @@ void CMirvexPlusDrawView::OnRightDown(wxMouseEvent& event) {
   SetFocus();
   CGraphDrawCore* core = Core();
   if (!core || !MakeCurrent()) return;
-  const MouseFlags f = DecodeMouseFlags(MouseFlagsOf(event));
-  const wxPoint p = ToPhys(event.GetPosition());
+  const Press press = ReadPress(event);
+  const MouseFlags& f = press.Flags;
+  const wxPoint& p = press.Position;
   core->ResetMouseOperation();
   // The menu kind belongs to this press only, so a kind left by an earlier
   // click never opens a menu outside select mode.
@@ -116,10 +124,7 @@ void CMirvexPlusDrawView::OnRightUp(wxMouseEvent& event) {
   if (!core || !MakeCurrent()) return;
   core->View.DragMode = 0;
   core->View.Changed = true;
-  core->ResetMouseOperation();
-  core->SetViewport(core->WindowWidth, core->WindowHeight);
-  Refresh(false);
-  SetCursor(wxCursor(wxCURSOR_ARROW));
+  EndButtonRelease(*core);
 }
 
 void CMirvexPlusDrawView::OnMiddleUp(wxMouseEvent& event) {
@@ -135,8 +140,9 @@ void CMirvexPlusDrawView::OnMotion(wxMouseEvent& event) {
   event.Skip();
   CGraphDrawCore* core = Core();
   if (!core || (!core->DragFlg && core->View.DragMode == 0) || !MakeCurrent()) return;
-  const MouseFlags f = DecodeMouseFlags(MouseFlagsOf(event));
-  const wxPoint p = ToPhys(event.GetPosition());
+  const Press press = ReadPress(event);
+  const MouseFlags& f = press.Flags;
+  const wxPoint& p = press.Position;
   if (core->DragFlg) {
     core->OnMouseMove(p.x, p.y, f.Left, f.Right);
   } else {

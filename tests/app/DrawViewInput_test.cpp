@@ -20,6 +20,7 @@
 #include "files/CIniFile.h"
 #include "files/SystemIniSettings.h"
 #include "IniTestFolders.h"
+#include "PrivateDisplay.h"
 #include "ProgramHarness.h"
 #include "TestSupport.h"
 
@@ -36,18 +37,18 @@ using mirvex::test::WriteBytes;
 bool Xdo(const std::string& args) { return std::system(("xdotool " + args + " >/dev/null 2>&1").c_str()) == 0; }
 
 // A program with one graph window showing `file`, its view on screen with
-// its context made.
+// its context made, on the process's own display.
 class ViewSession {
  public:
   // `setup` runs in the fresh settings folders before the program starts.
   explicit ViewSession(const std::string& file, const std::function<void()>& setup = {})
-      : setUp_(RunSetup(setup)), program_({file}) {
+      : display_(mirvex::test::PrivateDisplay::Use()), setUp_(RunSetup(setup)), program_({file}) {
     if (!program_.Started() || RunningProgram::Documents().empty()) return;
     doc_ = RunningProgram::Documents()[0];
     ready_ = program_.PumpUntil([&] { return doc_->GetCore().GetDataCount() == 1; });
     RunningProgram::Pump(std::chrono::milliseconds(100));
   }
-  bool Ready() const { return ready_; }
+  bool Ready() const { return display_ && ready_; }
   CMirvexPlusDoc& Doc() { return *doc_; }
   CMirvexPlusDrawView& View() { return *doc_->GetDrawView(); }
   ViewTransform& Camera() { return doc_->GetCore().View; }
@@ -60,7 +61,7 @@ class ViewSession {
   // Runs xdotool, then handles the events it caused.
   bool Send(const std::string& args) {
     const bool ok = Xdo(args);
-    for (int i = 0; i < 10; ++i) RunningProgram::Pump(std::chrono::milliseconds(20));
+    for (int i = 0; i < 6; ++i) RunningProgram::Pump(std::chrono::milliseconds(20));
     return ok;
   }
   // A drag with `button` (1 left, 3 right) and `key` held ("" for none), in
@@ -81,6 +82,7 @@ class ViewSession {
     return true;
   }
 
+  bool display_;
   bool setUp_;
   RunningProgram program_;
   CMirvexPlusDoc* doc_ = nullptr;
@@ -236,7 +238,7 @@ TEST(DrawViewInput, ContextMenuOnlyInSelectModeInTheUiLanguage) {
     CGraphDrawCore& core = s.Doc().GetCore();
     auto rightClick = [&] {
       EXPECT_TRUE(s.Send("mousemove " + s.At(0, 0) + " click 3"));
-      for (int i = 0; i < 20; ++i) RunningProgram::Pump(std::chrono::milliseconds(20));
+      for (int i = 0; i < 10; ++i) RunningProgram::Pump(std::chrono::milliseconds(20));
     };
 
     core.SetMouseMode(9);
@@ -336,11 +338,21 @@ TEST(DrawViewInput, DroppedFilesByKind) {
   ASSERT_EQ(boxes.Texts.size(), 1u);
   EXPECT_NE(boxes.Texts[0].find("bad.stl"), std::string::npos) << boxes.Texts[0];
   EXPECT_EQ(s.Doc().GetCore().GetDataCount(), 3);
+  // Pictures become the background, the last one staying; a picture that
+  // cannot be read says so.
+  const std::string picture = DataPath("vrml/checker.png");
+  drop({picture, a});
+  EXPECT_EQ(boxes.Texts.size(), 1u);
+  EXPECT_EQ(s.Doc().GetCore().BackImage.FileName, picture);
+  EXPECT_EQ(s.Doc().GetCore().GetDataCount(), 4);  // data files first
+  drop({dir.File("missing.png")});
+  ASSERT_EQ(boxes.Texts.size(), 2u);
+  EXPECT_EQ(boxes.Texts[1].rfind("Image Open Error", 0), 0u);
   // A folder with a data file's name is a file that fails.
   ASSERT_EQ(std::system(("mkdir '" + folder + "'").c_str()), 0);
   drop({folder});
-  EXPECT_EQ(boxes.Texts.size(), 2u);
-  EXPECT_EQ(s.Doc().GetCore().GetDataCount(), 3);
+  EXPECT_EQ(boxes.Texts.size(), 3u);
+  EXPECT_EQ(s.Doc().GetCore().GetDataCount(), 4);
 }
 
 // Deleting asks first, in the UI language; No keeps the data, Yes deletes it
