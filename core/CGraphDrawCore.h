@@ -135,8 +135,11 @@ class CGraphDrawCore {
   // Reads one data file as a new data set, added to the graph or, with
   // `replace`, replacing its data sets (only once the file has been read).
   bool LoadDataFile(const std::string& path, std::vector<std::string>* messages, bool replace);
-  // Own documents and the clipboard: not supported yet (false, with a reason).
+  // Reads an own text document: one data set per data block, then the graph
+  // settings; with `replace` its data sets replace the graph's. A document
+  // that fails part-way adds nothing and changes nothing (GraphDocument.cpp).
   bool LoadDocumentFile(const std::string& path, std::vector<std::string>* messages, bool replace);
+  // The clipboard: not supported yet (false, with a reason).
   bool LoadClipboardData(std::vector<std::string>* messages, bool replace);
   // Re-reads every data set from its file; a data set whose file fails keeps
   // its content and the walk stops there (false).

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "CGraphDrawCore.h"
+#include "CGraphDrawCoreSnapshot.h"
 #include "render/ContourScale.h"
 #include "util/StringHelpers.h"
 
@@ -19,19 +20,6 @@ std::vector<std::string>& MessagesOr(std::vector<std::string>* messages, std::ve
 }
 
 }  // namespace
-
-// What a rollback restores: the axis state, the camera, the groups and the
-// legends' scales.
-struct CGraphDrawCore::AxisSnapshot {
-  ScaleSetting Axes[3];
-  ViewTransform View;
-  ViewSectionSetting Section;
-  bool SameDataScaleFlg = false;
-  int FlatAxisCount = 0;
-  double GraphTransform[16] = {};
-  GroupList Groups;
-  std::vector<ContourScale> Scales;
-};
 
 void CGraphDrawCore::TakeSnapshot(AxisSnapshot& s) const {
   for (int i = 0; i < 3; ++i) s.Axes[i] = AxisScales[i];
@@ -190,12 +178,6 @@ bool CGraphDrawCore::LoadDataFile(const std::string& path, std::vector<std::stri
   }
   for (std::unique_ptr<ShapeDataNode>& n : replaced) FreeNode(n);
   return true;
-}
-
-bool CGraphDrawCore::LoadDocumentFile(const std::string& path, std::vector<std::string>* messages, bool replace) {
-  (void)replace;
-  if (messages) messages->push_back("Reading own documents is not supported yet: " + path);
-  return false;
 }
 
 bool CGraphDrawCore::LoadClipboardData(std::vector<std::string>* messages, bool replace) {

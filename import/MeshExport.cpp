@@ -75,10 +75,10 @@ MeshTextStream::MeshTextStream(mirvex::SafeFileWriter* file) : file_(file) {
   if (file_) buffer_.reserve(kBlockSize + 4096);
 }
 
-void MeshTextStream::PutExponent(double value) {
-  // to_chars in scientific form with a precision gives the text of "%.8e".
+void MeshTextStream::PutExponent(double value, int precision) {
+  // to_chars in scientific form with a precision gives the text of "%.Ne".
   char text[64];
-  const auto r = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, 8);
+  const auto r = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, precision);
   buffer_.append(text, r.ptr);
   FlushIfFull();
 }
