@@ -106,4 +106,188 @@ TEST_F(GraphDocumentTest, EveryReaderRoundTripsByteForByte) {
   }
 }
 
+// What a failed read must leave as it was.
+std::string Snapshot(const CGraphDrawCore& core) {
+  CSettingTextWriter w;
+  BuildAllSettingLines(w, core);
+  std::string text = std::to_string(core.GetDataCount()) + "|" + core.DocumentPath + "|";
+  for (const std::string& line : w.Lines) text += line;
+  return text;
+}
+
+// A small document of two data sets, and the graph it was saved from.
+std::string SmallDocument(const TempDir& dir) {
+  CGraphDrawCore core;
+  std::vector<std::string> messages;
+  EXPECT_TRUE(core.LoadDataFile(DataPath("csv/ft200_mesh.csv"), &messages, false));
+  EXPECT_TRUE(core.LoadDataFile(DataPath("csv/ft3_grid.csv"), &messages, false));
+  Decorate(core);
+  const std::string path = dir.File("small.mirvex");
+  EXPECT_TRUE(core.SaveGraphFile(path, false, &messages));
+  return ReadBytes(path);
+}
+
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+  const size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+// The graph a document is read into: one data set of its own, settings of
+// its own.
+void Target(CGraphDrawCore& core) {
+  std::vector<std::string> messages;
+  ASSERT_TRUE(core.LoadDataFile(DataPath("stl/cube_ascii.stl"), &messages, false));
+  core.BackColor[0] = 0.25;
+  core.DocumentPath = "/somewhere/before.mirvex";
+}
+
+// A document that fails anywhere (the second data set included) adds no data
+// set, says why, and leaves the graph as it was, whether it was to replace
+// the graph's data or be added to them.
+TEST_F(GraphDocumentTest, BadDocumentsLeaveTheGraphAsItWas) {
+  const std::string good = SmallDocument(dir);
+  const size_t second = good.rfind("#GraphData");
+  const std::string secondTable = good.substr(second, good.find("[GraphDraw]", second) - second);
+  struct Case {
+    const char* name;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"empty file", ""},
+      {"no data block", good.substr(0, good.find("\r\n#GraphData"))},
+      {"a data block head as the last line", good.substr(0, good.find("#GraphData") + 10)},
+      {"second table cut after its header", good.substr(0, good.find("header two", second) + 10)},
+      {"unknown FormatType", Replace(good, "FormatType,3\r\n", "FormatType,999\r\n")},
+      {"junk instead of the table", Replace(good, secondTable, "#GraphData\r\njunk;;;\r\n")},
+      {"index outside the points", Replace(good, "<element>\r\n0,1,2\r\n", "<element>\r\n0,1,7\r\n")},
+      {"huge index", Replace(good, "<element>\r\n0,1,2\r\n", "<element>\r\n0,1,99999999999999\r\n")},
+      {"negative index", Replace(good, "<element>\r\n0,1,2\r\n", "<element>\r\n0,-1,2\r\n")},
+      {"point rows with too few fields", Replace(good, "0.000000e+00,0.000000e+00,0.000000e+00\r\n1",
+                                                 "0.000000e+00,0.000000e+00\r\n1")},
+      {"fewer values than points", Replace(good, "<data>\r\n1.000000e+00\r\n", "<data>\r\n")},
+      {"second data set's settings do not convert",
+       Replace(good.substr(0, second) + Replace(good.substr(second), "PointSize=", "PointSize=x"), "", "")},
+      {"binary document", "Mirvex Binary\0\0\0\0\0\0\0\0\0\0\0\0\x05\0\0\0"},
+  };
+  for (const bool replace : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (replace ? " (replacing)" : " (adding)"));
+      CGraphDrawCore core;
+      Target(core);
+      const std::string before = Snapshot(core);
+      messages.clear();
+      EXPECT_FALSE(core.LoadDataFile(Write("bad.mirvex", c.text), &messages, replace));
+      ASSERT_FALSE(messages.empty());
+      EXPECT_NE(messages.front().find("bad.mirvex"), std::string::npos) << messages.front();
+      EXPECT_EQ(Snapshot(core), before);
+    }
+    CGraphDrawCore core;
+    Target(core);
+    const std::string before = Snapshot(core);
+    EXPECT_FALSE(core.LoadDataFile(dir.File("missing.mirvex"), &messages, replace));
+    EXPECT_EQ(Snapshot(core), before);
+  }
+}
+
+// Cut anywhere: either the part before the cut reads as a document, or the
+// read fails and the graph is as it was; never a crash.
+TEST_F(GraphDocumentTest, DocumentsCutAnywhere) {
+  const std::string good = SmallDocument(dir);
+  int read = 0, failed = 0;
+  for (size_t cut = 0; cut < good.size(); cut += 31) {
+    CGraphDrawCore core;
+    Target(core);
+    const std::string before = Snapshot(core);
+    messages.clear();
+    if (core.LoadDataFile(Write("cut.mirvex", good.substr(0, cut)), &messages, cut % 2 == 0)) {
+      ++read;
+      EXPECT_GE(core.GetDataCount(), 1);
+    } else {
+      ++failed;
+      EXPECT_FALSE(messages.empty()) << cut;
+      EXPECT_EQ(Snapshot(core), before) << cut;
+    }
+  }
+  EXPECT_GT(read, 0);
+  EXPECT_GT(failed, 0);
+}
+
+// Blocks are found by scanning: any order, unknown blocks between them, and
+// the legends follow the number of contour blocks.
+TEST_F(GraphDocumentTest, BlocksInAnyOrder) {
+  const std::string good = SmallDocument(dir);
+  const size_t data = good.find("\r\n#GraphData") + 2;
+  const size_t groups = good.find("#GroupSetting");
+  const size_t contours = good.find("#ContourSetting");
+  const std::string draw = good.substr(0, groups);
+  const std::string rest = good.substr(groups, data - groups);
+  const std::string oneContour = good.substr(contours, good.find("#ContourSetting", contours + 1) - contours);
+  const std::string shuffled = good.substr(data) + "#Unknown\r\n[Whatever]\r\nKey=1\r\n" + rest + oneContour + draw;
+
+  CGraphDrawCore a;
+  ASSERT_TRUE(a.LoadDataFile(Write("a.mirvex", good), &messages, false));
+  CGraphDrawCore b;
+  ASSERT_TRUE(b.LoadDataFile(Write("b.mirvex", shuffled), &messages, false)) << messages.front();
+  ASSERT_EQ(b.GetDataCount(), 2);
+  EXPECT_EQ(b.Legends.GetCount(), 4);  // three contour blocks and one more
+  EXPECT_EQ(b.Legends.Legends[1].Label, "圧力");
+  EXPECT_EQ(b.BackColor[2], 0.5);
+  EXPECT_EQ(b.Groups.Entries.size(), a.Groups.Entries.size());
+  EXPECT_EQ(b.SectionLines.Lines.size(), 1u);
+
+  // Without a group block the groups come from the draw block's lines.
+  CGraphDrawCore c;
+  const std::string noGroups = draw + good.substr(good.find("#SectionSetting"));
+  ASSERT_TRUE(c.LoadDataFile(Write("c.mirvex", noGroups), &messages, false));
+  EXPECT_EQ(c.Groups.Entries.size(), 1u);
+  EXPECT_EQ(c.Legends.GetCount(), 3);
+}
+
+// A document added to a graph that holds data: its data sets are added
+// after the graph's, its section lines are not applied and the graph keeps
+// its document path; replacing takes them.
+TEST_F(GraphDocumentTest, AddingAndReplacing) {
+  const std::string path = Write("doc.mirvex", SmallDocument(dir));
+  CGraphDrawCore core;
+  Target(core);
+  ASSERT_TRUE(core.LoadDataFile(path, &messages, false));
+  ASSERT_EQ(core.GetDataCount(), 3);
+  EXPECT_EQ(Data(core, 0).GetName(), "cube_ascii.stl");
+  EXPECT_EQ(Data(core, 2).GetName(), "ft3_grid.csv");
+  EXPECT_TRUE(core.SectionLines.Lines.empty());
+  EXPECT_EQ(core.DocumentPath, "/somewhere/before.mirvex");
+
+  ASSERT_TRUE(core.LoadDocumentFile(path, &messages, true));
+  ASSERT_EQ(core.GetDataCount(), 2);
+  EXPECT_EQ(Data(core, 0).GetName(), "ft200_mesh.csv");
+  EXPECT_EQ(core.SectionLines.Lines.size(), 1u);
+  EXPECT_EQ(core.DocumentPath, path);
+}
+
+// Saving checks before it opens anything: a failure keeps the old file and
+// the document path.
+TEST_F(GraphDocumentTest, FailedSavesKeepTheOldFile) {
+  const std::string path = Write("keep.mirvex", "old");
+  CGraphDrawCore core;
+  Target(core);
+  ASSERT_TRUE(core.AddData());  // a data set without a mesh
+  EXPECT_FALSE(core.SaveGraphFile(path, false, &messages));
+  EXPECT_FALSE(core.SaveGraphFile(path, true, &messages));
+  EXPECT_FALSE(core.SaveGraphFile("", false, &messages));
+  EXPECT_FALSE(core.SaveGraphFile(dir.File("no/such/folder/x.mirvex"), false, &messages));
+  EXPECT_EQ(ReadBytes(path), "old");
+  EXPECT_EQ(core.DocumentPath, "/somewhere/before.mirvex");
+
+  // A graph without data sets: the settings blocks, no data block.
+  CGraphDrawCore empty;
+  ASSERT_TRUE(empty.SaveGraphFile(path, false, &messages));
+  const std::string text = ReadBytes(path);
+  EXPECT_EQ(text.find("#GraphData"), std::string::npos);
+  EXPECT_EQ(text.find("#SelectData"), std::string::npos);
+  EXPECT_EQ(text.rfind("#DrawSetting\r\n", 0), 0u);
+  EXPECT_EQ(text.find("\n\n"), std::string::npos);
+}
+
 }  // namespace
