@@ -108,6 +108,11 @@ class CGraphDrawCore {
   // document path becomes `path`; a failure changes nothing (an old file
   // stays) and, where more is known than false, says why in `messages`.
   bool SaveGraphFile(const std::string& path, bool binary, std::vector<std::string>* messages = nullptr);
+  // One data set by its file's extension (CShapeData::WriteShapeFile); with
+  // `asSource` a ".csv" path gets the data set's table with its settings.
+  // False for an index outside the chain.
+  bool SaveShapeDataFile(int index, const std::string& path, bool asSource,
+                         std::vector<std::string>* messages = nullptr);
 
   // Axis ranges from the data sets' bounding boxes (x min, x max, y min,
   // y max, z min, z max): the first box resets, each further one extends.
