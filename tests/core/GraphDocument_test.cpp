@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include "TestSupport.h"
 #include "core/CGraphDrawCore.h"
 #include "core/SettingFiles.h"
@@ -288,6 +291,33 @@ TEST_F(GraphDocumentTest, FailedSavesKeepTheOldFile) {
   EXPECT_EQ(text.find("#SelectData"), std::string::npos);
   EXPECT_EQ(text.rfind("#DrawSetting\r\n", 0), 0u);
   EXPECT_EQ(text.find("\n\n"), std::string::npos);
+}
+
+// The documents of the fuzzing corpus: each reads or says why and adds
+// nothing; what is read saves again and that reads back.
+TEST_F(GraphDocumentTest, FuzzCorpusReadsOrSaysWhy) {
+  namespace fs = std::filesystem;
+  std::vector<fs::path> inputs;
+  for (const auto& file : fs::directory_iterator(DataPath("fuzz/mirvex"))) inputs.push_back(file.path());
+  std::sort(inputs.begin(), inputs.end());
+  ASSERT_GE(inputs.size(), 3u);
+  int read = 0;
+  for (const fs::path& input : inputs) {
+    SCOPED_TRACE(input.string());
+    CGraphDrawCore core;
+    messages.clear();
+    if (!core.LoadDataFile(Write("input.mirvex", ReadBytes(input.string())), &messages, false)) {
+      EXPECT_FALSE(messages.empty());
+      EXPECT_EQ(core.GetDataCount(), 0);
+      continue;
+    }
+    ++read;
+    ASSERT_TRUE(core.SaveGraphFile(dir.File("again.mirvex"), false));
+    CGraphDrawCore back;
+    ASSERT_TRUE(back.LoadDataFile(dir.File("again.mirvex"), &messages, false));
+    EXPECT_EQ(back.GetDataCount(), core.GetDataCount());
+  }
+  EXPECT_GE(read, 2);
 }
 
 }  // namespace
