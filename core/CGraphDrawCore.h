@@ -277,10 +277,12 @@ class CGraphDrawCore {
   // The data ranges (or, with resetAxes, the whole axis scales) from every
   // data set's box in chain order: the first resets, the others extend.
   void TakeAllDataBoxes(bool resetAxes);
-  // Reads the data set's own file again (empty path) or `path` into a scratch
-  // data set and, on success only, moves the new content in; the data set's
-  // settings, name (unless a new path) and group stay.
-  static bool ReadIntoDataSet(CShapeData& data, const std::string& path, std::vector<std::string>& messages);
+  // Reads the data set's own file again (empty path; `documentBlock` >= 0:
+  // that data block of the own document it came from) or `path` into a
+  // scratch data set and, on success only, moves the new content in; the
+  // data set's settings, name (unless a new path) and group stay.
+  static bool ReadIntoDataSet(CShapeData& data, const std::string& path, std::vector<std::string>& messages,
+                              int documentBlock = -1);
 
   FailureLatch displayError_;
   bool creationErrorPending_ = false;

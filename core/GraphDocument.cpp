@@ -37,8 +37,10 @@ void PutBlock(MeshTextStream& out, const char* name, const std::vector<std::stri
 
 bool Japanese(const CGraphDrawCore& core) { return core.LanguageName == "Japanese"; }
 
-std::string Text(const CGraphDrawCore& core, const std::string& japanese, const std::string& english) {
-  return Japanese(core) ? japanese : english;
+std::string Text(bool japanese, const std::string& ja, const std::string& en) { return japanese ? ja : en; }
+
+std::string Text(const CGraphDrawCore& core, const std::string& ja, const std::string& en) {
+  return Text(Japanese(core), ja, en);
 }
 
 }  // namespace
@@ -165,6 +167,51 @@ int64_t TableEnd(TextLineReader& reader, int64_t start, int64_t end) {
   return end;
 }
 
+// Reads the table of the index-th data block into the data set (its model
+// emptied first): the data, the mesh tables and the default draw types.
+// False with the reasons in `why` (the reader's, or its own).
+bool ReadDataBlock(CCSVReader& reader, const DocumentBlocks& blocks, size_t index, CShapeData& data,
+                   std::vector<std::string>& why) {
+  TextLineReader& lines = reader.LineReader;
+  const int64_t start = blocks.Data[index];
+  const int64_t end = index + 1 < blocks.Data.size() ? blocks.Data[index + 1] : blocks.Size;
+  lines.Bounded = true;
+  lines.BoundStart = start;
+  lines.BoundEnd = TableEnd(lines, start, end);
+  lines.Rewind();
+  reader.Status.Reset();
+  auto reasons = [&] {
+    reader.GetMessages(why);
+    if (why.empty()) {
+      const ReadStatus status = reader.Status.Reason == ReadFailure::None
+                                    ? ReadStatus{ReadFailure::NoTableRows, QuotedRow(reader.FirstRow)}
+                                    : reader.Status;
+      why.push_back(ReadFailureMessage(status, lines.FileName, data.LanguageName == "Japanese"));
+    }
+    return false;
+  };
+  if (!reader.ReadFormatTypeData()) return reasons();
+  data.Model.Clear();
+  if (!data.Model.Entities.AddNew(2) || !reader.StoreToShape(data)) return reasons();
+  // A CAD drawing was read and built from its own file.
+  if (data.GetDataKind() != 6 && !data.Model.Update(false, &data.Draw.SurfaceNormalShadeType)) {
+    reader.Status.Fail(ReadFailure::ModelUpdate);
+    return reasons();
+  }
+  data.Model.CollectDataRanges(data.Model.Meshes.DataRanges);
+  data.SetDefaultDrawTypes();
+  return true;
+}
+
+// "Can't read NAME: data set N: ..." and the reasons.
+std::vector<std::string> DataBlockFailure(bool japanese, const std::string& path, size_t index,
+                                          std::vector<std::string> why) {
+  const std::string name = GetFileName(path), n = std::to_string(index + 1);
+  why.insert(why.begin(), Text(japanese, name + " を読めません: " + n + " 番目のデータの表を読めません",
+                               "Can't read " + name + ": the table of data set " + n + " can't be read."));
+  return why;
+}
+
 bool StartsWith(const std::string& path, const char* magic) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return false;
@@ -176,6 +223,31 @@ bool StartsWith(const std::string& path, const char* magic) {
 }
 
 }  // namespace
+
+bool ReadGraphDataDocument(CShapeData& data, const std::string& path, int index, std::vector<std::string>& messages) {
+  const bool japanese = data.LanguageName == "Japanese";
+  CCSVReader reader;
+  reader.SetLanguageName(data.LanguageName);
+  reader.LineReader.FileName = path;
+  if (!FileExists(path, false) || !reader.LineReader.Open()) {
+    messages = {ReadFailureMessage(ReadStatus{ReadFailure::OpenFailed, {}}, path, japanese)};
+    return false;
+  }
+  DocumentBlocks blocks;
+  if (!ScanDocumentBlocks(reader.LineReader, blocks) || index < 0 || static_cast<size_t>(index) >= blocks.Data.size()) {
+    const std::string name = GetFileName(path), n = std::to_string(index + 1);
+    messages = {Text(japanese, name + " を読めません: " + n + " 番目のデータがありません",
+                     "Can't read " + name + ": it holds no data set " + n + ".")};
+    return false;
+  }
+  std::vector<std::string> why;
+  if (!ReadDataBlock(reader, blocks, static_cast<size_t>(index), data, why)) {
+    messages = DataBlockFailure(japanese, path, static_cast<size_t>(index), why);
+    return false;
+  }
+  data.Model.Meshes.BuildFeatureEdges();
+  return true;
+}
 
 bool CGraphDrawCore::LoadDocumentFile(const std::string& path, std::vector<std::string>* messages, bool replace) {
   std::vector<std::string> scratch;
@@ -231,38 +303,12 @@ bool CGraphDrawCore::LoadDocumentFile(const std::string& path, std::vector<std::
     for (size_t i = 0; i < blocks.Data.size(); ++i) {
       const int64_t start = blocks.Data[i];
       const int64_t end = i + 1 < blocks.Data.size() ? blocks.Data[i + 1] : blocks.Size;
-      const int64_t tableEnd = TableEnd(lines, start, end);
-      lines.Bounded = true;
-      lines.BoundStart = start;
-      lines.BoundEnd = tableEnd;
-      lines.Rewind();
-      reader.Status.Reset();
-      if (!reader.ReadFormatTypeData()) {
-        std::vector<std::string> why;
-        reader.GetMessages(why);
-        if (why.empty()) {
-          const ReadStatus status = reader.Status.Reason == ReadFailure::None
-                                        ? ReadStatus{ReadFailure::NoTableRows, QuotedRow(reader.FirstRow)}
-                                        : reader.Status;
-          why.push_back(ReadFailureMessage(status, path, Japanese(*this)));
-        }
-        return rollback(blockFailed(i, "表を読めません", "its table can't be read.", why));
-      }
       if (!AddData()) return rollback(blockFailed(i, "メモリが足りません", "out of memory."));
       const int k = GetDataCount() - 1;
       CShapeData& data = chain_.back()->Data;
-      data.Model.Clear();
-      if (!data.Model.Entities.AddNew(2)) return rollback(blockFailed(i, "メモリが足りません", "out of memory."));
-      if (!reader.StoreToShape(data)) {
-        std::vector<std::string> why;
-        reader.GetMessages(why);
-        return rollback(blockFailed(i, "データを取り込めません", "its table holds no data that can be stored.", why));
-      }
+      std::vector<std::string> why;
+      if (!ReadDataBlock(reader, blocks, i, data, why)) return rollback(DataBlockFailure(Japanese(*this), path, i, why));
       const bool cad = data.GetDataKind() == 6;
-      if (!cad && !data.Model.Update(false, &data.Draw.SurfaceNormalShadeType))
-        return rollback(blockFailed(i, "モデルを作れません", "the model can't be built."));
-      data.Model.CollectDataRanges(data.Model.Meshes.DataRanges);
-      data.SetDefaultDrawTypes();
       // A CAD drawing is read from its own file; the document names it.
       if (!cad) data.SetFilePath(path, true);
       const std::array<double, 6> box = data.GetBoundingBox();

@@ -8,6 +8,7 @@
 #include <vector>
 
 class CGraphDrawCore;
+class CShapeData;
 class TextLineReader;
 
 // Writes the document of the graph through a safe save, CR LF line ends.
@@ -29,3 +30,8 @@ struct DocumentBlocks {
 // Finds the blocks of the open reader's file (unbounded). False when a
 // "#GraphData" head is the last line.
 bool ScanDocumentBlocks(TextLineReader& reader, DocumentBlocks& blocks);
+
+// Reads the data (not the settings) of the index-th "#GraphData" block into
+// a data set that holds nothing yet. False, with `messages` replaced by the
+// reasons, when the file, the block or its table fails.
+bool ReadGraphDataDocument(CShapeData& data, const std::string& path, int index, std::vector<std::string>& messages);

@@ -320,4 +320,33 @@ TEST_F(GraphDocumentTest, FuzzCorpusReadsOrSaysWhy) {
   EXPECT_GE(read, 2);
 }
 
+// Data sets that came from one document (no file of their own named) reload
+// from its first and second data blocks; a document that no longer reads
+// leaves them as they were.
+TEST_F(GraphDocumentTest, ReloadingFromTheDocument) {
+  std::string text = SmallDocument(dir);
+  for (size_t at; (at = text.find("FileName=/")) != std::string::npos;) text.erase(at, text.find("\r\n", at) + 2 - at);
+  const std::string path = Write("reload.mirvex", text);
+  CGraphDrawCore core;
+  ASSERT_TRUE(core.LoadDataFile(path, &messages, false));
+  ASSERT_EQ(Data(core, 1).GetFilePath(), path);
+  const int32_t gridPoints = PointCount(core, 1);
+
+  // The mesh's last point rises to z = 5.
+  text = Replace(text, "1.000000e+00,1.000000e+00,0.000000e+00\r\n<element>", "1.000000e+00,1.000000e+00,5.000000e+00\r\n<element>");
+  WriteBytes(path, text);
+  ASSERT_TRUE(core.ReloadDataFiles(&messages)) << messages.front();
+  EXPECT_EQ(Data(core, 0).GetBoundingBox()[5], 5.0);
+  EXPECT_EQ(PointCount(core, 1), gridPoints);
+  EXPECT_EQ(Data(core, 1).GetDataKind(), 1);
+
+  WriteBytes(path, Replace(text, "<element>\r\n0,1,2", "<element>\r\n0,1,99"));
+  messages.clear();
+  EXPECT_FALSE(core.ReloadDataFiles(&messages));
+  ASSERT_FALSE(messages.empty());
+  EXPECT_NE(messages.front().find("reload.mirvex"), std::string::npos);
+  EXPECT_EQ(Data(core, 0).GetBoundingBox()[5], 5.0);
+  EXPECT_EQ(PointCount(core, 0), 4);
+}
+
 }  // namespace
