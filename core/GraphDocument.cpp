@@ -125,8 +125,8 @@ bool ScanDocumentBlocks(TextLineReader& reader, DocumentBlocks& blocks) {
 
 namespace {
 
-// The non-empty lines of [start, end) (with `keepEmpty` all of them), decoded.
-std::vector<std::string> BlockLines(TextLineReader& reader, int64_t start, int64_t end, bool keepEmpty = false) {
+// The non-empty lines of [start, end), decoded.
+std::vector<std::string> BlockLines(TextLineReader& reader, int64_t start, int64_t end) {
   std::vector<std::string> lines;
   if (start < 0) return lines;
   reader.Bounded = true;
@@ -135,25 +135,13 @@ std::vector<std::string> BlockLines(TextLineReader& reader, int64_t start, int64
   reader.Rewind();
   std::string line;
   while (reader.GetNextLine(line))
-    if (keepEmpty || !line.empty()) lines.push_back(mirvex::DecodeToUtf8(line));
+    if (!line.empty()) lines.push_back(mirvex::DecodeToUtf8(line));
   return lines;
 }
 
-// The settings lines of a data block: from its first line starting with '['
-// after the table's FormatType and header rows to the block's end.
-std::vector<std::string> DataSettingLines(TextLineReader& reader, int64_t start, int64_t end) {
-  std::vector<std::string> all = BlockLines(reader, start, end, true);
-  std::vector<std::string> lines;
-  size_t i = !all.empty() && !all.front().empty() && (all.front()[0] == 'F' || all.front()[0] == 'f') ? 3 : 1;
-  while (i < all.size() && (all[i].empty() || all[i][0] != '[')) ++i;
-  for (; i < all.size(); ++i)
-    if (!all[i].empty()) lines.push_back(std::move(all[i]));
-  return lines;
-}
-
-// The end of a data block's table: the first line starting with '#' after
-// the FormatType and header rows, or the block's end.
-int64_t TableEnd(TextLineReader& reader, int64_t start, int64_t end) {
+// The first line of [start, end) after the table's FormatType and header
+// rows that starts with `mark` (its offset), or `end`.
+int64_t FirstLineStartingWith(TextLineReader& reader, int64_t start, int64_t end, char mark) {
   reader.Bounded = true;
   reader.BoundStart = start;
   reader.BoundEnd = end;
@@ -161,10 +149,23 @@ int64_t TableEnd(TextLineReader& reader, int64_t start, int64_t end) {
   std::string_view line;
   int n = 0;
   while (reader.MemoryMode ? reader.NextLineView(line) : (reader.ReadLine() && ((line = reader.CurrentLine), true))) {
+    // Without a FormatType row the table has no header rows.
     if (n++ == 0 && !line.empty() && line[0] != 'F' && line[0] != 'f') n = 3;
-    if (n > 3 && !line.empty() && line.front() == '#') return reader.LineStart;
+    if (n > 3 && !line.empty() && line.front() == mark) return reader.LineStart;
   }
   return end;
+}
+
+// The settings lines of a data block: from its first line starting with '['
+// after the table's FormatType and header rows to the block's end.
+std::vector<std::string> DataSettingLines(TextLineReader& reader, int64_t start, int64_t end) {
+  return BlockLines(reader, FirstLineStartingWith(reader, start, end, '['), end);
+}
+
+// The end of a data block's table: the first line starting with '#' after
+// the FormatType and header rows, or the block's end.
+int64_t TableEnd(TextLineReader& reader, int64_t start, int64_t end) {
+  return FirstLineStartingWith(reader, start, end, '#');
 }
 
 // Reads the table of the index-th data block into the data set (its model
