@@ -108,6 +108,10 @@ class CGraphDrawCore {
   // document path becomes `path`; a failure changes nothing (an old file
   // stays) and, where more is known than false, says why in `messages`.
   bool SaveGraphFile(const std::string& path, bool binary, std::vector<std::string>* messages = nullptr);
+  // Renders one frame and saves the view's pixels (camera window size times
+  // the DPI factor) in the format of the extension; the context must be
+  // current. False for an empty view or a failed save.
+  bool SaveImageFile(const std::string& path);
   // One data set by its file's extension (CShapeData::WriteShapeFile); with
   // `asSource` a ".csv" path gets the data set's table with its settings.
   // False for an index outside the chain.
