@@ -258,7 +258,6 @@ bool CGraphDrawCore::LoadDocumentFile(const std::string& path, std::vector<std::
     msgs = std::move(why);
     return false;
   };
-  OpenLoad();
   if (StartsWith(path, "Mirvex Binary"))
     return fail({Text(*this, name + " を読めません: バイナリ文書はまだ読めません",
                       "Can't read " + name + ": reading binary documents is not supported yet.")});
@@ -277,6 +276,7 @@ bool CGraphDrawCore::LoadDocumentFile(const std::string& path, std::vector<std::
     return fail({Text(*this, name + " を読めません: #GraphData のブロックがありません",
                       "Can't read " + name + ": it holds no data set (#GraphData block).")});
 
+  OpenLoad();
   // The graph as it was comes back when a data block fails.
   const bool hadData = !chain_.empty();
   AxisSnapshot before;
