@@ -199,7 +199,9 @@ TEST_F(GraphDocumentTest, BadDocumentsLeaveTheGraphAsItWas) {
 TEST_F(GraphDocumentTest, DocumentsCutAnywhere) {
   const std::string good = SmallDocument(dir);
   int read = 0, failed = 0;
-  for (size_t cut = 0; cut < good.size(); cut += 31) {
+  // About 150 cuts, spread over the whole document.
+  const size_t step = good.size() / 150 | 1;
+  for (size_t cut = 0; cut < good.size(); cut += step) {
     CGraphDrawCore core;
     Target(core);
     const std::string before = Snapshot(core);
