@@ -28,13 +28,7 @@ void PutPointLine(MeshTextStream& out, const double* p) {
 }
 
 // Node count of an element whose nodes all lie within the points, else 0.
-int32_t ValidNodes(const ModelData& mesh, const ElementRecord& r) {
-  const int32_t n = ElementNodeCount(r.Type);
-  const int32_t points = mesh.PointCount();
-  for (int32_t i = 0; i < n; ++i)
-    if (r.Node[i] < 0 || r.Node[i] >= points) return 0;
-  return n;
-}
+int32_t ValidNodes(const ModelData& data, const ElementRecord& r) { return ValidElementNodeCount(r, data.PointCount()); }
 
 int64_t ValidElementCount(const ModelData& mesh) {
   int64_t n = 0;

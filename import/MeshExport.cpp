@@ -8,15 +8,8 @@
 
 namespace {
 
-// The nodes of an element when all of them lie within the points; its node
-// count, else 0.
-int32_t ValidNodes(const ModelData& data, const ElementRecord& r) {
-  const int32_t n = ElementNodeCount(r.Type);
-  const int32_t points = data.PointCount();
-  for (int32_t i = 0; i < n; ++i)
-    if (r.Node[i] < 0 || r.Node[i] >= points) return 0;
-  return n;
-}
+// Node count of an element whose nodes all lie within the points, else 0.
+int32_t ValidNodes(const ModelData& data, const ElementRecord& r) { return ValidElementNodeCount(r, data.PointCount()); }
 
 void PutDxfCorner(MeshTextStream& out, const double* p, int corner) {
   static const char* const kCodes[4][3] = {{" 10\n", " 20\n", " 30\n"},
