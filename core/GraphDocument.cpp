@@ -308,7 +308,8 @@ bool CGraphDrawCore::LoadDocumentFile(const std::string& path, std::vector<std::
       const int k = GetDataCount() - 1;
       CShapeData& data = chain_.back()->Data;
       std::vector<std::string> why;
-      if (!ReadDataBlock(reader, blocks, i, data, why)) return rollback(DataBlockFailure(Japanese(*this), path, i, why));
+      if (!ReadDataBlock(reader, blocks, i, data, why))
+        return rollback(DataBlockFailure(Japanese(*this), path, i, why));
       const bool cad = data.GetDataKind() == 6;
       // A CAD drawing is read from its own file; the document names it.
       if (!cad) data.SetFilePath(path, true);
@@ -366,7 +367,8 @@ bool CGraphDrawCore::LoadDocumentFile(const std::string& path, std::vector<std::
       settings.ReadSectionLineSettings(SectionLines);
     }
   } catch (const std::exception&) {
-    return rollback({Text(*this, name + " を読めません: メモリが足りません", "Can't read " + name + ": out of memory.")});
+    return rollback(
+        {Text(*this, name + " を読めません: メモリが足りません", "Can't read " + name + ": out of memory.")});
   }
   lines.Close();
   if (replace || !hadData) DocumentPath = path;

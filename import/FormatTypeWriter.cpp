@@ -28,7 +28,9 @@ void PutPointLine(MeshTextStream& out, const double* p) {
 }
 
 // Node count of an element whose nodes all lie within the points, else 0.
-int32_t ValidNodes(const ModelData& data, const ElementRecord& r) { return ValidElementNodeCount(r, data.PointCount()); }
+int32_t ValidNodes(const ModelData& data, const ElementRecord& r) {
+  return ValidElementNodeCount(r, data.PointCount());
+}
 
 int64_t ValidElementCount(const ModelData& mesh) {
   int64_t n = 0;

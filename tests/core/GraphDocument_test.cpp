@@ -335,7 +335,8 @@ TEST_F(GraphDocumentTest, ReloadingFromTheDocument) {
   const int32_t gridPoints = PointCount(core, 1);
 
   // The mesh's last point rises to z = 5.
-  text = Replace(text, "1.000000e+00,1.000000e+00,0.000000e+00\r\n<element>", "1.000000e+00,1.000000e+00,5.000000e+00\r\n<element>");
+  text = Replace(text, "1.000000e+00,1.000000e+00,0.000000e+00\r\n<element>",
+                 "1.000000e+00,1.000000e+00,5.000000e+00\r\n<element>");
   WriteBytes(path, text);
   ASSERT_TRUE(core.ReloadDataFiles(&messages)) << messages.front();
   EXPECT_EQ(Data(core, 0).GetBoundingBox()[5], 5.0);
