@@ -243,11 +243,12 @@ bool CCSVReader::NextRowFields(int& count) {
 size_t CCSVReader::RemainingLineCount() const {
   // In memory mode lines can be counted cheaply; the lists reserve that much
   // address space up front, which costs no memory until rows fill it.
-  if (!LineReader.MemoryMode || !LineReader.Buffer) return 0;
+  const std::string_view data = LineReader.Data();
+  if (data.empty()) return 0;
   const int64_t stop = LineReader.Bounded ? std::min(LineReader.BoundEnd, LineReader.Size) : LineReader.Size;
   if (LineReader.Position >= stop) return 0;
-  const char* p = LineReader.Buffer + LineReader.Position;
-  const char* end = LineReader.Buffer + stop;
+  const char* p = data.data() + LineReader.Position;
+  const char* end = data.data() + stop;
   size_t lines = 1;
   while ((p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)))) != nullptr) {
     ++lines;
@@ -414,10 +415,10 @@ bool CCSVReader::ReadFormatTypeBlock() {
   }
   // The row loops read memory-mode lines in place; the current line is the
   // last one read, as after ReadLine.
-  if (LineReader.MemoryMode && LineReader.Buffer && LineReader.LineStart >= 0 &&
-      LineReader.LineStart + LineReader.LineLength <= LineReader.Size)
-    LineReader.CurrentLine.assign(LineReader.Buffer + LineReader.LineStart,
-                                  static_cast<size_t>(LineReader.LineLength));
+  const std::string_view data = LineReader.Data();
+  if (!data.empty() && LineReader.LineStart >= 0 && LineReader.LineStart + LineReader.LineLength <= LineReader.Size)
+    LineReader.CurrentLine.assign(data.substr(static_cast<size_t>(LineReader.LineStart),
+                                              static_cast<size_t>(LineReader.LineLength)));
   // Indices are 32-bit throughout the model.
   if (Points.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max())) ok = false;
   ComputeBoundingBox(Points);
@@ -469,12 +470,12 @@ bool CCSVReader::AllNumbers(const std::vector<std::string>& fields) {
   return !fields.empty();
 }
 
-bool CCSVReader::OpenFile() {
+bool CCSVReader::OpenFile(TextLineReader::OpenMode mode) {
   if (!FileExists(LineReader.FileName, false)) {
     if (ReportFlag) AddMessage("ファイルがありません", "file not found");
     return Status.Fail(ReadFailure::OpenFailed);
   }
-  if (!LineReader.Open()) {
+  if (!LineReader.Open(mode)) {
     if (ReportFlag) {
       if (Japanese()) {
         Messages.emplace_back("ファイルを開けません\nエクセルなどで使われている可能性があります");

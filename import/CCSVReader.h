@@ -59,7 +59,7 @@ class CCSVReader : public CBaseFileReader {
   void SetLanguageName(const std::string& name) { LanguageName = name; }
 
   // Checks, opens and reads the file named by the line reader.
-  bool OpenFile();
+  bool OpenFile(TextLineReader::OpenMode mode = TextLineReader::OpenMode::Memory);
   // One FormatType block from the line reader's record start up to its stop.
   bool ReadFormatTypeData();
   // Replaces `messages` by the reader's messages.

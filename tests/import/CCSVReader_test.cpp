@@ -28,9 +28,8 @@ std::unique_ptr<CCSVReader> ReadPath(const std::string& path, bool& ok, const ch
                                      bool memoryMode = true) {
   auto r = std::make_unique<CCSVReader>();
   r->LineReader.FileName = path;
-  r->LineReader.AllowMemoryMode = memoryMode;
   r->SetLanguageName(language);
-  ok = r->OpenFile();
+  ok = r->OpenFile(memoryMode ? TextLineReader::OpenMode::Memory : TextLineReader::OpenMode::Stream);
   return r;
 }
 
@@ -678,8 +677,7 @@ TEST(CCSVReader, LongLinesAndBoundedBlocks) {
   for (bool memory : {true, false}) {
     CCSVReader b;
     b.LineReader.FileName = path;
-    b.LineReader.AllowMemoryMode = memory;
-    ASSERT_TRUE(b.LineReader.Open());
+    ASSERT_TRUE(b.LineReader.Open(memory ? TextLineReader::OpenMode::Memory : TextLineReader::OpenMode::Stream));
     b.LineReader.Bounded = true;
     b.LineReader.BoundStart = static_cast<int64_t>(first.size());
     b.LineReader.BoundEnd = static_cast<int64_t>(first.size() + second.size());
