@@ -134,46 +134,59 @@ bool ModelData::ComputePointNormals() {
     PointNormals.Clear();
     return false;
   }
-  auto add = [&](int32_t node, const double n[3]) {
-    double* s = &sum[static_cast<size_t>(node) * 3];
-    s[0] += n[0];
-    s[1] += n[1];
-    s[2] += n[2];
-  };
-  bool allNodesValid = true;
-  for (int32_t i = 0; i < ElementCount(); ++i) {
-    const ElementRecord& e = Elements[static_cast<size_t>(i)];
-    const double* p[4];
-    if (e.Type == 20 || e.Type == 21) {
-      if (!ElementPoints(Points, e, 3, p)) {
-        allNodesValid = false;
-        continue;
-      }
-      double n[3];
-      if (!ElementNormals.Get(i, n)) continue;
-      for (int k = 0; k < 3; ++k) add(e.Node[k], n);
-    } else if (e.Type == 30) {
-      if (!ElementPoints(Points, e, 4, p)) {
-        allNodesValid = false;
-        continue;
-      }
-      // Split along the shorter diagonal; 1-2 on a tie.
-      int tri[2][3];
-      if (SquaredDistance(p[1], p[2]) > SquaredDistance(p[0], p[3])) {
-        const int t[2][3] = {{0, 1, 3}, {0, 3, 2}};
-        std::copy(&t[0][0], &t[0][0] + 6, &tri[0][0]);
-      } else {
-        const int t[2][3] = {{0, 1, 2}, {2, 1, 3}};
-        std::copy(&t[0][0], &t[0][0] + 6, &tri[0][0]);
-      }
-      for (const auto& t : tri) {
+  // Each thread owns a run of points and walks all elements in order, adding
+  // only to its own points: every sum is taken in element order, as on one
+  // thread.
+  std::atomic<bool> offThePoints{false};
+  mirvex::ParallelChunks(std::max<int64_t>(count, 1), 1 << 14, [&](int64_t begin, int64_t end) {
+    const int32_t lo = static_cast<int32_t>(begin), hi = static_cast<int32_t>(end);
+    auto mine = [&](int32_t node) { return node >= lo && node < hi; };
+    auto add = [&](int32_t node, const double n[3]) {
+      if (!mine(node)) return;
+      double* s = &sum[static_cast<size_t>(node) * 3];
+      s[0] += n[0];
+      s[1] += n[1];
+      s[2] += n[2];
+    };
+    bool valid = true;
+    for (int32_t i = 0; i < ElementCount(); ++i) {
+      const ElementRecord& e = Elements[static_cast<size_t>(i)];
+      const double* p[4];
+      if (e.Type == 20 || e.Type == 21) {
+        if (!ElementPoints(Points, e, 3, p)) {
+          valid = false;
+          continue;
+        }
+        if (!mine(e.Node[0]) && !mine(e.Node[1]) && !mine(e.Node[2])) continue;
         double n[3];
-        TriangleNormal(p[t[0]], p[t[1]], p[t[2]], n);
-        Normalize(n);
-        for (int k = 0; k < 3; ++k) add(e.Node[t[k]], n);
+        if (!ElementNormals.Get(i, n)) continue;
+        for (int k = 0; k < 3; ++k) add(e.Node[k], n);
+      } else if (e.Type == 30) {
+        if (!ElementPoints(Points, e, 4, p)) {
+          valid = false;
+          continue;
+        }
+        if (!mine(e.Node[0]) && !mine(e.Node[1]) && !mine(e.Node[2]) && !mine(e.Node[3])) continue;
+        // Split along the shorter diagonal; 1-2 on a tie.
+        int tri[2][3];
+        if (SquaredDistance(p[1], p[2]) > SquaredDistance(p[0], p[3])) {
+          const int t[2][3] = {{0, 1, 3}, {0, 3, 2}};
+          std::copy(&t[0][0], &t[0][0] + 6, &tri[0][0]);
+        } else {
+          const int t[2][3] = {{0, 1, 2}, {2, 1, 3}};
+          std::copy(&t[0][0], &t[0][0] + 6, &tri[0][0]);
+        }
+        for (const auto& t : tri) {
+          double n[3];
+          TriangleNormal(p[t[0]], p[t[1]], p[t[2]], n);
+          Normalize(n);
+          for (int k = 0; k < 3; ++k) add(e.Node[t[k]], n);
+        }
       }
     }
-  }
+    if (!valid) offThePoints.store(true, std::memory_order_relaxed);
+  });
+  const bool allNodesValid = !offThePoints.load();
   mirvex::ParallelChunks(count, 1 << 15, [&](int64_t begin, int64_t end) {
     for (int64_t j = begin; j < end; ++j) {
       const int32_t i = static_cast<int32_t>(j);
