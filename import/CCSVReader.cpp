@@ -278,6 +278,11 @@ bool CCSVReader::ConvertRemainingRows(std::vector<NumberRowChunk>& chunks) {
       for (int64_t c = first; c < last; ++c) {
         NumberRowChunk& chunk = chunks[static_cast<size_t>(c)];
         const int64_t end = bounds[static_cast<size_t>(c) + 1];
+        // A value takes two bytes or more with its separator: address space
+        // for that many, taken from memory only as the rows fill it.
+        const size_t most = static_cast<size_t>(end - bounds[static_cast<size_t>(c)]) / 2 + 1;
+        chunk.Values.reserve(most);
+        chunk.Counts.reserve(most);
         for (int64_t p = bounds[static_cast<size_t>(c)]; p < end && !chunk.Stopped;) {
           const char* b = base + p;
           const char* e = FindLineEnd(b, base + size);
