@@ -86,11 +86,30 @@ bool FeatureEdgeSet::Build(const std::vector<ElementRecord>& elements, const Nor
   const int64_t parts = mirvex::ChunkCount(pointCount, kPointsPerPart);
   std::atomic<bool> failed{false};
   try {
+    // Point normals that disagree with their elements are withdrawn: every
+    // node of an element without a normal, and every node whose normal points
+    // away from one of its elements' normals. That depends only on each
+    // point's own elements, not on their order; the flags are changed in a
+    // copy that replaces the normals' flags once nothing else can fail.
+    std::vector<uint8_t> flags = pointNormals.Flags;
     // Uses grouped by the smaller node (a counting sort), in element order.
     std::vector<size_t> start;
     mirvex::AssignLarge(start, static_cast<size_t>(pointCount) + 1, size_t{0});
     mirvex::ParallelParts(pointCount, parts, [&](int64_t, int64_t lo, int64_t hi) {
-      for (const ElementRecord& e : elements) {
+      for (int32_t i = 0; i < elementCount; ++i) {
+        const ElementRecord& e = elements[static_cast<size_t>(i)];
+        const int nodes = ElementNodeCount(e.Type);
+        bool any = false;
+        for (int k = 0; k < nodes; ++k) any = any || (e.Node[k] >= lo && e.Node[k] < hi);
+        if (!any) continue;
+        double en[3];
+        const bool hasNormal = elementNormals.Get(i, en);
+        for (int k = 0; k < nodes; ++k) {
+          const int32_t node = e.Node[k];
+          if (node < lo || node >= hi) continue;
+          double pn[3];
+          if (!hasNormal || (pointNormals.Get(node, pn) && Dot(pn, en) < 0.0)) flags[static_cast<size_t>(node)] = 0;
+        }
         const int (*pairs)[2];
         const int n = EdgesOf(e, pairs);
         for (int k = 0; k < n; ++k) {
@@ -168,28 +187,10 @@ bool FeatureEdgeSet::Build(const std::vector<ElementRecord>& elements, const Nor
     mirvex::AssignLarge(PointClasses, static_cast<size_t>(pointCount), uint8_t{0});
     for (const ElementRecord& e : BoundaryEdges) PointClasses[e.Node[0]] = PointClasses[e.Node[1]] = 2;
     for (const ElementRecord& e : FeatureEdges) PointClasses[e.Node[0]] = PointClasses[e.Node[1]] = 1;
+    pointNormals.Flags.swap(flags);
   } catch (const std::exception&) {
     Clear();
     return false;
   }
-
-  // Point normals that disagree with their elements are withdrawn (which
-  // depends only on each point's own elements, not on their order).
-  mirvex::ParallelParts(pointCount, parts, [&](int64_t, int64_t lo, int64_t hi) {
-    for (int32_t i = 0; i < elementCount; ++i) {
-      const ElementRecord& e = elements[static_cast<size_t>(i)];
-      const int n = ElementNodeCount(e.Type);
-      bool any = false;
-      for (int k = 0; k < n; ++k) any = any || (e.Node[k] >= lo && e.Node[k] < hi);
-      if (!any) continue;
-      double en[3];
-      const bool hasNormal = elementNormals.Get(i, en);
-      for (int k = 0; k < n; ++k) {
-        if (e.Node[k] < lo || e.Node[k] >= hi) continue;
-        double pn[3];
-        if (!hasNormal || (pointNormals.Get(e.Node[k], pn) && Dot(pn, en) < 0.0)) pointNormals.Withdraw(e.Node[k]);
-      }
-    }
-  });
   return true;
 }
