@@ -14,8 +14,6 @@
 #include "GeometryModel.h"
 #include "util/TextLineReader.h"
 
-class TextLineReader;
-
 // The data of one DIMENSION entity, by subclass slot.
 struct DxfDimensionRecord {
   static constexpr int kSlots = 7;

@@ -20,7 +20,8 @@ void ParallelChunks(int64_t n, int64_t grain, Body body);
 inline int64_t ChunkCount(int64_t n, int64_t grain);
 
 // Runs body(part, begin, end) for each of `parts` contiguous parts of [0, n),
-// part t being [n t / parts, n (t + 1) / parts), each on a thread of its own.
+// part t being [n t / parts, n (t + 1) / parts), on the worker threads (a
+// thread of its own for each when parts <= WorkerThreads()).
 template <class Body>
 void ParallelParts(int64_t n, int64_t parts, Body body);
 
