@@ -38,9 +38,6 @@ void HideSettingColumns() {
   if (CMainFrame* frame = GetMainFrame()) frame->ShowSettingPanesFlg = false;
 }
 
-std::string NotSupportedYet(const char* what, const std::string& path) {
-  return std::string(what) + " are not supported yet: " + path;
-}
 
 }  // namespace
 
@@ -258,8 +255,11 @@ bool CMirvexPlusDrawView::RunStartupFileInfo(const StartupFileInfo& info) {
   if (!info.SettingFileName.empty() && !OpenSettingFile(0, info.SettingFileName)) return false;
   if (!info.BackGroundImageFileName.empty() && !SetBackgroundImageFile(info.BackGroundImageFileName)) return false;
   if (!info.OutputImageFileName.empty()) {
-    Warn(NotSupportedYet("Image files", info.OutputImageFileName));
-    return false;
+    CGraphDrawCore* core = Core();
+    if (!core || !MakeCurrent() || !core->SaveImageFile(info.OutputImageFileName)) {
+      Warn("Save Error\n" + info.OutputImageFileName);
+      return false;
+    }
   }
   if (info.ApplicationCloseFlg) std::exit(0);
   return true;
