@@ -8,6 +8,7 @@
 
 #include "CGraphDrawCore.h"
 #include "render/ContourScale.h"
+#include "render/ListMemory.h"
 
 GraphDrawState CGraphDrawCore::GetDrawState() const {
   GraphDrawState state;
@@ -48,8 +49,7 @@ void CGraphDrawCore::SetViewport(int width, int height) {
   glViewport(0, 0, w, h);
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
-  // The axis triad's size joins once the triad is drawn (default 100).
-  const float triadSize = 100.0f;
+  const float triadSize = static_cast<float>(Axis.Size);
   const float depth = static_cast<float>(View.Scale) / 100.0f * 3.0f + triadSize / 100.0f * 5.0f + 1.0f;
   const float hw = static_cast<float>(w) / 400.0f;
   const float hh = static_cast<float>(h) / 400.0f;
@@ -77,7 +77,7 @@ void CGraphDrawCore::RenderScene() {
         const CShapeData& data = node->Data;
         if (!drawn(data)) continue;
         if (dragging && !data.Draw.SimpleDraw.Lists.empty())
-          data.Draw.SimpleDraw.DrawLists();
+          data.Draw.SimpleDraw.Draw(Render, state);
         else
           data.Draw.DrawGraph(Render, state);
       }
@@ -99,7 +99,7 @@ void CGraphDrawCore::RenderScene() {
       legendView.WindowWidth = WindowWidth;
       legendView.Scale = View.Scale;
       Legends.Draw(Render.DpiFactor, legendView);
-      // The axis triad is drawn here once it lands.
+      Axis.Draw(Render, state, WindowWidth, WindowHeight);
     }
     glFinish();
     displayError_.Succeed();
@@ -120,7 +120,17 @@ void CGraphDrawCore::BuildDataLists(int index) {
   ShapeDataNode* node = GetDataAt(index);
   if (!node) return;
   CShapeData& data = node->Data;
-  data.BuildDrawLists(Render, GetDrawState(), GroupScale(data.GroupIndex));
+  try {
+    data.BuildDrawLists(Render, GetDrawState(), GroupScale(data.GroupIndex));
+  } catch (const ListMemoryError&) {
+    // A list that would not fit in memory: the data set shows nothing and the
+    // graph stays usable.
+    data.Draw.DeleteLists();
+    data.Draw.DeleteSubLists();
+    data.Draw.DeleteTextureArray();
+    data.Draw.DeleteTextures();
+    displayError_.Fail();
+  }
 }
 
 void CGraphDrawCore::RebuildAllDataLists() {
@@ -160,7 +170,7 @@ void CGraphDrawCore::RebuildDisplayLists() {
     for (ContourLegend& legend : Legends.Legends) legend.Scale.UpdateScale();
     SetupAxisRanges();
     SelectLegendDataArrays();
-    // The axis triad rebuilds its list here once it lands.
+    Axis.BuildList(Render, TextContext, GetDrawState(), true);
     RebuildLegendLists();
     // Title, memo and name overlays, scale planes and axes, selection tools
     // and section lines: rebuilt here once they land.
@@ -213,8 +223,9 @@ bool CGraphDrawCore::UsesContourColours() const {
 }
 
 void CGraphDrawCore::ReleaseAll() {
-  // Scale axes and planes, triad, title and background lists: released here
-  // once they land.
+  // Scale axes and planes, title and background lists: released here once
+  // they land.
+  Axis.DeleteLists(true);
   Legends.DeleteLists();
   Legends.Legends.clear();
   Groups.Clear();

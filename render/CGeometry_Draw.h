@@ -16,6 +16,7 @@
 #include "CGeometry_SimpleDraw.h"
 #include "CGeometry_VectorDraw.h"
 #include "GraphDrawState.h"
+#include "PointLabelList.h"
 #include "RenderContext.h"
 #include "util/ElementRecord.h"
 
@@ -34,7 +35,8 @@ class CGeometry_Draw : public CBaseMultiDraw {
   void DeleteDisplayLists();
 
   // Each deletes the object's own names, then the same of the point,
-  // simplified, vector and line members (DeleteLists also the ellipse one).
+  // simplified, vector and line members (DeleteLists also the point labels
+  // and the ellipse member).
   void DeleteLists() override;
   void DeleteSubLists() override;
   void DeleteTextureArray() override;
@@ -50,7 +52,9 @@ class CGeometry_Draw : public CBaseMultiDraw {
   void BuildLists(const GeometryList& entities, const RenderContext& context, const GraphDrawState& state,
                   const ContourScale* scale);
   // What a mesh entity shows besides its faces and wire frame: edge sets,
-  // points, vectors, drop lines or bars, simplified sample, ellipsoids.
+  // points, vectors, drop lines or bars, simplified sample, point labels,
+  // ellipsoids. Throws ListMemoryError when a list of bubbles, vector heads
+  // or ellipsoids would not fit in memory.
   void BuildEntityDrawings(const CGeometry& mesh, const RenderContext& context, const GraphDrawState& state,
                            const ContourScale* scale);
   // First pass: the opaque lists inside the camera transform and clip planes.
@@ -132,6 +136,7 @@ class CGeometry_Draw : public CBaseMultiDraw {
   CGeometry_SimpleDraw SimpleDraw;
   CGeometry_VectorDraw VectorDraw;
   CGeometry_LineDraw LineDraw;
+  PointLabelList PointLabels;
   CGeometry_EllipseDraw EllipseDraw;
   std::string TextFontName = "ＭＳ ゴシック";  // face of the 3-D text of CAD drawings
   // Display-list ranges (first list, count) of the 3-D text of CAD drawings.

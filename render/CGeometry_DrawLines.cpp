@@ -55,20 +55,6 @@ LinePrep PrepareLines(const ModelData& model, const GraphDrawState& state, const
   return prep;
 }
 
-// Upper boundary of level i within 0 .. 1 (1 for the top level).
-double UpperBoundary(const ContourScale& scale, int i) {
-  double b;
-  if (i + 1 >= scale.ColorCount)
-    b = 1.0;
-  else if (scale.ContourType == 0)
-    b = static_cast<double>(i + 1) / scale.ColorCount;
-  else
-    b = (scale.GetDetailValues()[i + 1] - scale.CurrentMin) / scale.CurrentWidth;
-  if (!(b >= DBL_MIN)) b = 0.0;
-  if (b > 1.0) b = 1.0;
-  return b;
-}
-
 void LevelColour(const ContourScale& scale, int level, double out[3]) {
   const int c = std::clamp(level, 0, std::max(scale.ColorCount - 1, 0));
   for (int k = 0; k < 3; ++k) out[k] = scale.DetailColor[k][c];
@@ -143,7 +129,7 @@ void ColoredSegment(const LinePrep& prep, int32_t ip, int32_t iq, double tp, dou
   double cur[3] = {s[0], s[1], s[2]};
   double lastF = 0.0;
   for (int i = ls; i <= le; ++i) {
-    const double D = i + 1 < 1 ? 0.0 : (i + 1 < N ? UpperBoundary(*scale, i) : 1.0);
+    const double D = i + 1 < 1 ? 0.0 : (i + 1 < N ? scale->UpperLevelBoundary(i) : 1.0);
     const double f = (D - ts) / (te - ts);
     lastF = f;
     if (!std::isfinite(f) || f < 1e-6) continue;
@@ -197,10 +183,7 @@ void IsoLines(const LinePrep& prep, const int32_t idx[3], const double t[3], int
   const int hi = std::max({level[0], level[1], level[2]}) + 1;
   const double* p[3] = {prep.P(idx[0]), prep.P(idx[1]), prep.P(idx[2])};
   for (int i = std::max(lo, 1); i <= hi && i < N; ++i) {
-    double B = scale.ContourType == 0 ? static_cast<double>(i) / N
-                                      : (scale.GetDetailValues()[i] - scale.CurrentMin) / scale.CurrentWidth;
-    if (!(B >= DBL_MIN)) B = 0.0;
-    if (B > 1.0) B = 1.0;
+    const double B = scale.UpperLevelBoundary(i - 1);  // where level i begins
     double pts[3][3];
     int count = 0;
     for (int k = 0; k < 3; ++k) {

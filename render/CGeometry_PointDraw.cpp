@@ -10,6 +10,8 @@
 
 #include "CGeometry_Draw.h"
 #include "ContourScale.h"
+#include "EntityPoints.h"
+#include "ListMemory.h"
 #include "cad/CGeometry.h"
 
 void CGeometry_PointDraw::SetPointType(int type) {
@@ -50,21 +52,13 @@ struct PointPrep {
   const ModelData* Model = nullptr;
   const ContourScale* Scale = nullptr;
   const DataArray* Current = nullptr;
-  std::vector<double> Mapped;
-  std::vector<uint8_t> Inside;
+  const MappedPoints* Points = nullptr;
   size_t Count = 0;
 };
 
 // Contour colour of point i; false when it has no scale value.
 bool ContourColour(const PointPrep& prep, size_t i, double colour[3]) {
-  const ContourScale* scale = prep.Scale;
-  if (!scale || scale->ColorCount < 1) return false;
-  double v = 0.0;
-  if (!scale->GetPointScaleValue(static_cast<int>(i), *prep.Model, prep.Current, v)) return false;
-  const int index = std::clamp(scale->ValueToColorIndex((v - scale->CurrentMin) / scale->CurrentWidth), 0,
-                               scale->ColorCount - 1);
-  for (int k = 0; k < 3; ++k) colour[k] = scale->DetailColor[k][index];
-  return true;
+  return prep.Scale && PointContourColour(*prep.Scale, *prep.Model, prep.Current, i, false, colour);
 }
 
 // Colour of point i from a colour array (red, green, blue, alpha); only the
@@ -100,7 +94,7 @@ size_t BuildPointList(CGeometry_PointDraw& draw, const PointPrep& prep, size_t f
   size_t drawn = 0;
   glBegin(GL_POINTS);
   for (size_t i = first; i < end && i < prep.Count; ++i) {
-    if (!prep.Inside[i]) continue;
+    if (!prep.Points->Inside[i]) continue;
     double colour[4] = {draw.PointColor[0], draw.PointColor[1], draw.PointColor[2], 1.0};
     if (colours) {
       if (draw.ColorMode != 1 && !DataColour(*colours, i, colour)) continue;
@@ -114,7 +108,7 @@ size_t BuildPointList(CGeometry_PointDraw& draw, const PointPrep& prep, size_t f
       if (draw.ColorMode == 2 && !ContourColour(prep, i, colour)) continue;
       glColor3d(colour[0], colour[1], colour[2]);
     }
-    glVertex3dv(&prep.Mapped[i * 3]);
+    glVertex3dv(prep.Points->At(i));
     ++drawn;
   }
   glEnd();
@@ -213,7 +207,7 @@ size_t BuildBubbleList(CGeometry_PointDraw& draw, const PointPrep& prep, size_t 
   const int m = tab.M;
   size_t drawn = 0;
   for (size_t i = first; i < end && i < prep.Count; ++i) {
-    if (!prep.Inside[i]) continue;
+    if (!prep.Points->Inside[i]) continue;
     double v = 0.0;
     if (scale) {
       if (!scale->GetPointScaleValue(static_cast<int>(i), *prep.Model, current, v)) continue;
@@ -252,7 +246,8 @@ size_t BuildBubbleList(CGeometry_PointDraw& draw, const PointPrep& prep, size_t 
       glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, ambient);
     }
     glPushMatrix();
-    glTranslated(prep.Mapped[i * 3], prep.Mapped[i * 3 + 1], prep.Mapped[i * 3 + 2]);
+    const double* g = prep.Points->At(i);
+    glTranslated(g[0], g[1], g[2]);
     // Each strip (i, j), (i, j+1), (i+1, j), (i+1, j+1) is one quadrilateral.
     glBegin(GL_QUADS);
     for (int a = 0; a < m; ++a)
@@ -288,7 +283,8 @@ size_t BuildBubbleList(CGeometry_PointDraw& draw, const PointPrep& prep, size_t 
 }  // namespace
 
 void CGeometry_PointDraw::BuildLists(const CGeometry& entity, const RenderContext& context,
-                                     const GraphDrawState& state, const ContourScale* scale) {
+                                     const GraphDrawState& state, const ContourScale* scale,
+                                     const MappedPoints* mapped) {
   if (ColorMode != 1 && ColorMode != 2) return;
   const GraphSpaceMapping mapping = state.Mapping();
   int shape = Shape;
@@ -321,9 +317,17 @@ void CGeometry_PointDraw::BuildLists(const CGeometry& entity, const RenderContex
     else
       lists *= static_cast<size_t>(std::max(BubbleSubdivNumber, 1)) * 2;
   }
-  prep.Mapped.resize(n * 3);
-  prep.Inside.resize(n);
-  mapping.Map(model.Points.Points.data(), prep.Mapped.data(), n, prep.Inside.data());
+  if (shape == 3 && !colours) {
+    // Four vertices per quadrilateral, m x m of them per bubble.
+    const uint64_t m = static_cast<uint64_t>(std::max(BubbleSubdivNumber, 1));
+    ReserveListMemory(SaturatingProduct(n, SaturatingProduct(m * m, 4)));
+  }
+  MappedPoints own;
+  if (!mapped || mapped->Count != n) {
+    own.Map(model, mapping);
+    mapped = &own;
+  }
+  prep.Points = mapped;
 
   const double share = static_cast<double>(n) / static_cast<double>(lists);
   const double pointSize = PointSize * context.DpiFactor;
