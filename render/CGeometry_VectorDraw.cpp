@@ -177,14 +177,16 @@ void CGeometry_VectorDraw::BuildList(size_t first, size_t last, const CGeometry&
     const double b = std::atan2(std::sqrt(u[0] * u[0] + u[1] * u[1]), u[2]);
     const double ca = std::cos(a), sa = std::sin(a), cb = std::cos(b), sb = std::sin(b);
     const double R[9] = {ca * cb, -sa, ca * sb, sa * cb, ca, sa * sb, -sb, 0.0, cb};  // row-major
+    glPushMatrix();
+    glTranslated(B[0], B[1], B[2]);
     glBegin(GL_TRIANGLES);
     for (int32_t index : coneTriangles) {
       const double* v = &cone[static_cast<size_t>(index) * 3];
       const double x = v[0] * r, y = v[1] * r, z = v[2] * h;
-      glVertex3d(B[0] + R[0] * x + R[1] * y + R[2] * z, B[1] + R[3] * x + R[4] * y + R[5] * z,
-                 B[2] + R[6] * x + R[7] * y + R[8] * z);
+      glVertex3d(R[0] * x + R[1] * y + R[2] * z, R[3] * x + R[4] * y + R[5] * z, R[6] * x + R[7] * y + R[8] * z);
     }
     glEnd();
+    glPopMatrix();
   }
   glEndList();
 }
