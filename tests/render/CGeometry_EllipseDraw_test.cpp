@@ -140,11 +140,11 @@ TEST_F(EllipseDrawTest, ContourColourAndOverCut) {
   CGeometry& e = AddEntity(GeometryMesh, {-0.2, 0.0, 0.0, 0.2, 0.0, 0.0});
   AddArray(e, 4, 6, {1, 1, 1, 0, 0, 2.5, 1, 1, 1, 0, 0, 9.0});  // level 2; above the range
   Build();
-  size_t yellow = 0, others = 0;
+  size_t left = 0, right = 0;  // ellipsoid triangles by side
   glDisable(GL_LIGHTING);
-  for (const Primitive& p : Capture()) (p.Vertices[0][0] < picture::kSize / 2 ? yellow : others)++;
-  EXPECT_EQ(yellow, 320u);
-  EXPECT_EQ(others, 0u);
+  for (const Primitive& p : Capture()) (p.Vertices[0][0] < picture::kSize / 2 ? left : right)++;
+  EXPECT_EQ(left, 320u);
+  EXPECT_EQ(right, 0u);  // cut by its value
 }
 
 TEST_F(EllipseDrawTest, TooManySubdivisionsFailTheMemoryCheck) {
