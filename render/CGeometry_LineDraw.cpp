@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <initializer_list>
 
 #include "CGeometry_Draw.h"
 #include "ContourScale.h"
@@ -98,14 +99,12 @@ void CGeometry_LineDraw::BuildBarList(size_t first, size_t last, const CGeometry
   glNewList(list, GL_COMPILE);
   glLineWidth(static_cast<GLfloat>(BarFrameWidth * context.DpiFactor));
   last = std::min(last, points.Count);
-  for (size_t i = first; i < last; ++i) {
-    if (!points.Inside[i]) continue;
-    double colour[3];
-    if (!Colour(*this, BarColor, mesh.Model, scale, i, colour)) continue;
+  // Corner (top, sb, sc) of the bar of point i: on the base plane or through
+  // the point along the bar's axis, the point -+ the half extents across it.
+  double corner[2][2][2][3];
+  auto bar = [&](size_t i, double colour[3]) {
+    if (!points.Inside[i] || !Colour(*this, BarColor, mesh.Model, scale, i, colour)) return false;
     const double* g = points.At(i);
-    // Corner (top, sb, sc): on the base plane or through g along the bar's
-    // axis, g -+ the half extents across it.
-    double corner[2][2][2][3];
     for (int t = 0; t < 2; ++t)
       for (int sb = 0; sb < 2; ++sb)
         for (int sc = 0; sc < 2; ++sc) {
@@ -114,41 +113,41 @@ void CGeometry_LineDraw::BuildBarList(size_t first, size_t last, const CGeometry
           p[b] = g[b] + (sb ? half[b] : -half[b]);
           p[c] = g[c] + (sc ? half[c] : -half[c]);
         }
-    auto face = [](const double* p0, const double* p1, const double* p2, const double* p3) {
-      glBegin(GL_TRIANGLE_STRIP);
-      glVertex3dv(p0);
-      glVertex3dv(p1);
-      glVertex3dv(p2);
-      glVertex3dv(p3);
-      glEnd();
-    };
+    return true;
+  };
+  auto strip = [](GLenum mode, std::initializer_list<const double*> corners) {
+    glBegin(mode);
+    for (const double* p : corners) glVertex3dv(p);
+    glEnd();
+  };
+  // All faces of the list, then all frames: the same picture as faces and
+  // frame bar by bar.
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(1, 1);
+  double colour[3];
+  for (size_t i = first; i < last; ++i) {
+    if (!bar(i, colour)) continue;
     glColor3d(colour[0], colour[1], colour[2]);
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(1, 1);
-    for (int t = 0; t < 2; ++t) face(corner[t][0][0], corner[t][1][0], corner[t][0][1], corner[t][1][1]);
+    // Base, top, then the four sides.
+    for (int t = 0; t < 2; ++t)
+      strip(GL_TRIANGLE_STRIP, {corner[t][0][0], corner[t][1][0], corner[t][0][1], corner[t][1][1]});
     for (int s = 0; s < 2; ++s) {
-      face(corner[0][s][0], corner[1][s][0], corner[0][s][1], corner[1][s][1]);
-      face(corner[0][0][s], corner[1][0][s], corner[0][1][s], corner[1][1][s]);
+      strip(GL_TRIANGLE_STRIP, {corner[0][s][0], corner[1][s][0], corner[0][s][1], corner[1][s][1]});
+      strip(GL_TRIANGLE_STRIP, {corner[0][0][s], corner[1][0][s], corner[0][1][s], corner[1][1][s]});
     }
-    glDisable(GL_POLYGON_OFFSET_FILL);
-    if (!BarFrameFlg) continue;
+  }
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  if (BarFrameFlg) {
     glColor3d(BarFrameColor[0], BarFrameColor[1], BarFrameColor[2]);
-    for (int t = 0; t < 2; ++t) {
-      glBegin(GL_LINE_STRIP);
-      glVertex3dv(corner[t][0][0]);
-      glVertex3dv(corner[t][1][0]);
-      glVertex3dv(corner[t][1][1]);
-      glVertex3dv(corner[t][0][1]);
-      glVertex3dv(corner[t][0][0]);
-      glEnd();
-      if (t == 1) break;
-      for (int sb = 0; sb < 2; ++sb)
-        for (int sc = 0; sc < 2; ++sc) {
-          glBegin(GL_LINE_STRIP);
-          glVertex3dv(corner[0][sb][sc]);
-          glVertex3dv(corner[1][sb][sc]);
-          glEnd();
-        }
+    for (size_t i = first; i < last; ++i) {
+      if (!bar(i, colour)) continue;
+      // Base rectangle, the four upright edges, top rectangle.
+      for (int t = 0; t < 2; ++t) {
+        strip(GL_LINE_STRIP, {corner[t][0][0], corner[t][1][0], corner[t][1][1], corner[t][0][1], corner[t][0][0]});
+        if (t == 1) break;
+        for (int sb = 0; sb < 2; ++sb)
+          for (int sc = 0; sc < 2; ++sc) strip(GL_LINE_STRIP, {corner[0][sb][sc], corner[1][sb][sc]});
+      }
     }
   }
   glEndList();

@@ -92,6 +92,17 @@ size_t BuildPointList(CGeometry_PointDraw& draw, const PointPrep& prep, size_t f
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   }
   size_t drawn = 0;
+  // A colour is sent only when it changes (the list then holds no colour per
+  // point of a fixed colour).
+  double last[4] = {NAN, NAN, NAN, NAN};
+  auto send = [&](const double c[4]) {
+    if (c[0] == last[0] && c[1] == last[1] && c[2] == last[2] && c[3] == last[3]) return;
+    std::copy(c, c + 4, last);
+    if (pass == 1)
+      glColor4d(c[0], c[1], c[2], c[3]);
+    else
+      glColor3d(c[0], c[1], c[2]);
+  };
   glBegin(GL_POINTS);
   for (size_t i = first; i < end && i < prep.Count; ++i) {
     if (!prep.Points->Inside[i]) continue;
@@ -100,14 +111,10 @@ size_t BuildPointList(CGeometry_PointDraw& draw, const PointPrep& prep, size_t f
       if (draw.ColorMode != 1 && !DataColour(*colours, i, colour)) continue;
       const bool opaque = colour[3] > 0.999;
       if (opaque != (pass == 0)) continue;
-      if (pass == 0)
-        glColor3d(colour[0], colour[1], colour[2]);
-      else
-        glColor4d(colour[0], colour[1], colour[2], colour[3]);
     } else {
       if (draw.ColorMode == 2 && !ContourColour(prep, i, colour)) continue;
-      glColor3d(colour[0], colour[1], colour[2]);
     }
+    send(colour);
     glVertex3dv(prep.Points->At(i));
     ++drawn;
   }

@@ -108,85 +108,92 @@ void CGeometry_VectorDraw::BuildList(size_t first, size_t last, const CGeometry&
   glNewList(list, GL_COMPILE);
   glLineWidth(static_cast<GLfloat>(Width * context.DpiFactor));
   last = std::min(last, points.Count);
-  for (size_t i = first; i < last; ++i) {
-    if (!points.Inside[i]) continue;
-    const double* P = points.At(i);
-    if (!std::isfinite(P[0]) || !std::isfinite(P[1]) || !std::isfinite(P[2])) continue;
-    double c[3];
-    if (!VectorOf(*array, i, c)) continue;
-    const double m = std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
-    if (!(m >= DBL_MIN) || !std::isfinite(m)) continue;
-    double colour[3] = {VectorColor[0], VectorColor[1], VectorColor[2]};
-    if (VectorType == 2 && !(scale && PointContourColour(*scale, model, array, i, true, colour))) continue;
-    double D[3], u[3], f;
-    if (!inScale) {
-      for (int k = 0; k < 3; ++k) u[k] = c[k] / m * reverse[k];
-      double len;
-      if (SizeMin > SizeMax) {
-        f = 1.0;
-        len = SizeMin * 0.01;
-      } else if (std::fabs(mmax - mmin) < DBL_MIN) {
-        f = 1.0;
-        len = SizeMax * 0.01;
+  // The shafts of the list in one run of segments, then the heads in one run
+  // of triangles (in a matrix of their own, which keeps the two runs apart in
+  // the compiled list): the same picture as a strip and a head per arrow.
+  for (int pass = 0; pass < 2; ++pass) {
+    if (pass == 1 && !head.On) break;
+    if (pass == 1) glPushMatrix();
+    glBegin(pass == 0 ? GL_LINES : GL_TRIANGLES);
+    for (size_t i = first; i < last; ++i) {
+      if (!points.Inside[i]) continue;
+      const double* P = points.At(i);
+      if (!std::isfinite(P[0]) || !std::isfinite(P[1]) || !std::isfinite(P[2])) continue;
+      double c[3];
+      if (!VectorOf(*array, i, c)) continue;
+      const double m = std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
+      if (!(m >= DBL_MIN) || !std::isfinite(m)) continue;
+      double colour[3] = {VectorColor[0], VectorColor[1], VectorColor[2]};
+      if (VectorType == 2 && !(scale && PointContourColour(*scale, model, array, i, true, colour))) continue;
+      double D[3], u[3], f;
+      if (!inScale) {
+        for (int k = 0; k < 3; ++k) u[k] = c[k] / m * reverse[k];
+        double len;
+        if (SizeMin > SizeMax) {
+          f = 1.0;
+          len = SizeMin * 0.01;
+        } else if (std::fabs(mmax - mmin) < DBL_MIN) {
+          f = 1.0;
+          len = SizeMax * 0.01;
+        } else {
+          f = (m - mmin) / (mmax - mmin);
+          len = SizeMin * 0.01 + (SizeMax - SizeMin) * 0.01 * f;
+        }
+        for (int k = 0; k < 3; ++k) D[k] = u[k] * 0.15 * len;
       } else {
-        f = (m - mmin) / (mmax - mmin);
-        len = SizeMin * 0.01 + (SizeMax - SizeMin) * 0.01 * f;
+        for (int k = 0; k < 3; ++k) D[k] = c[k] * mapScale[k] * SizeScaleRate;
+        const double dl = std::sqrt(D[0] * D[0] + D[1] * D[1] + D[2] * D[2]);
+        if (!(dl >= DBL_MIN) || !std::isfinite(dl)) continue;
+        for (int k = 0; k < 3; ++k) u[k] = D[k] / dl;
+        f = m / mmax;
       }
-      for (int k = 0; k < 3; ++k) D[k] = u[k] * 0.15 * len;
-    } else {
-      for (int k = 0; k < 3; ++k) D[k] = c[k] * mapScale[k] * SizeScaleRate;
-      const double dl = std::sqrt(D[0] * D[0] + D[1] * D[1] + D[2] * D[2]);
-      if (!(dl >= DBL_MIN) || !std::isfinite(dl)) continue;
-      for (int k = 0; k < 3; ++k) u[k] = D[k] / dl;
-      f = m / mmax;
-    }
-    if (!std::isfinite(f)) f = 1.0;
-    double h = 0.0, r = 0.0;
-    if (head.On) {
-      if (head.Linked) {
-        h = head.Min + (head.Max - head.Min) * f;
-        r = h * head.K / head.Max;
+      if (!std::isfinite(f)) f = 1.0;
+      double h = 0.0, r = 0.0;
+      if (head.On) {
+        if (head.Linked) {
+          h = head.Min + (head.Max - head.Min) * f;
+          r = h * head.K / head.Max;
+        } else {
+          h = head.Length;
+          r = head.K;
+        }
+      }
+      const double L = std::sqrt(D[0] * D[0] + D[1] * D[1] + D[2] * D[2]);
+      const double e = L - h;
+      double B[3];
+      if (L > DBL_MIN && e > DBL_MIN) {
+        const double shift = DrawPositionType == 1 ? 0.5 : (DrawPositionType == 2 ? 1.0 : 0.0);
+        double T[3];
+        for (int k = 0; k < 3; ++k) {
+          T[k] = P[k] - D[k] * shift;
+          B[k] = P[k] + D[k] * e / L - D[k] * shift;
+        }
+        if (pass == 0) {
+          glColor3d(colour[0], colour[1], colour[2]);
+          glVertex3dv(T);
+          glVertex3dv(B);
+          continue;
+        }
       } else {
-        h = head.Length;
-        r = head.K;
+        if (pass == 0) continue;
+        const double back = DrawPositionType == 1 ? h / (2.0 * L) : (DrawPositionType == 2 ? h / L : 0.0);
+        for (int k = 0; k < 3; ++k) B[k] = P[k] - D[k] * back;
       }
-    }
-    const double L = std::sqrt(D[0] * D[0] + D[1] * D[1] + D[2] * D[2]);
-    const double e = L - h;
-    glColor3d(colour[0], colour[1], colour[2]);
-    double B[3];
-    if (L > DBL_MIN && e > DBL_MIN) {
-      const double shift = DrawPositionType == 1 ? 0.5 : (DrawPositionType == 2 ? 1.0 : 0.0);
-      double T[3];
-      for (int k = 0; k < 3; ++k) {
-        T[k] = P[k] - D[k] * shift;
-        B[k] = P[k] + D[k] * e / L - D[k] * shift;
+      glColor3d(colour[0], colour[1], colour[2]);
+      // R = Rz(a) Ry(c) turns +z onto u.
+      const double a = std::atan2(u[1], u[0]);
+      const double b = std::atan2(std::sqrt(u[0] * u[0] + u[1] * u[1]), u[2]);
+      const double ca = std::cos(a), sa = std::sin(a), cb = std::cos(b), sb = std::sin(b);
+      const double R[9] = {ca * cb, -sa, ca * sb, sa * cb, ca, sa * sb, -sb, 0.0, cb};  // row-major
+      for (int32_t index : coneTriangles) {
+        const double* v = &cone[static_cast<size_t>(index) * 3];
+        const double x = v[0] * r, y = v[1] * r, z = v[2] * h;
+        glVertex3d(B[0] + R[0] * x + R[1] * y + R[2] * z, B[1] + R[3] * x + R[4] * y + R[5] * z,
+                   B[2] + R[6] * x + R[7] * y + R[8] * z);
       }
-      glBegin(GL_LINE_STRIP);
-      glVertex3dv(T);
-      glVertex3dv(B);
-      glEnd();
-    } else {
-      if (!head.On) continue;
-      const double back = DrawPositionType == 1 ? h / (2.0 * L) : (DrawPositionType == 2 ? h / L : 0.0);
-      for (int k = 0; k < 3; ++k) B[k] = P[k] - D[k] * back;
-    }
-    if (!head.On) continue;
-    // R = Rz(a) Ry(c) turns +z onto u.
-    const double a = std::atan2(u[1], u[0]);
-    const double b = std::atan2(std::sqrt(u[0] * u[0] + u[1] * u[1]), u[2]);
-    const double ca = std::cos(a), sa = std::sin(a), cb = std::cos(b), sb = std::sin(b);
-    const double R[9] = {ca * cb, -sa, ca * sb, sa * cb, ca, sa * sb, -sb, 0.0, cb};  // row-major
-    glPushMatrix();
-    glTranslated(B[0], B[1], B[2]);
-    glBegin(GL_TRIANGLES);
-    for (int32_t index : coneTriangles) {
-      const double* v = &cone[static_cast<size_t>(index) * 3];
-      const double x = v[0] * r, y = v[1] * r, z = v[2] * h;
-      glVertex3d(R[0] * x + R[1] * y + R[2] * z, R[3] * x + R[4] * y + R[5] * z, R[6] * x + R[7] * y + R[8] * z);
     }
     glEnd();
-    glPopMatrix();
+    if (pass == 1) glPopMatrix();
   }
   glEndList();
 }
