@@ -94,11 +94,13 @@ void CGeometry_Draw::BuildLists(const GeometryList& entities, const RenderContex
   for (const CGeometry* entity : entities) {
     if (!entity) break;
     switch (entity->Type) {
-      case GeometryMesh:
+      case GeometryMesh: {
+        const LineCacheScope lines(*this);  // one mapping for all line lists of the mesh
         BuildMeshLists(*entity, context, state, scale, SurfaceType, SurfaceColor, WireFrameType, WireFrameColor,
                        WireFrameWidth);
         BuildEntityDrawings(*entity, context, state, scale);
         break;
+      }
       case GeometryPoint:
         PointDraw.BuildLists(*entity, context, state, scale);
         break;
@@ -160,6 +162,7 @@ void CGeometry_Draw::BuildLists(const GeometryList& entities, const RenderContex
 
 void CGeometry_Draw::BuildEntityDrawings(const CGeometry& mesh, const RenderContext& context,
                                          const GraphDrawState& state, const ContourScale* scale) {
+  const LineCacheScope lines(*this);
   const FeatureEdgeSet& edges = mesh.Model.FeatureEdges;
   BuildEdgeSetLists(mesh, context, edges.FeatureEdges, state, scale, FeatureLineType, FeatureLineColor,
                     FeatureLineWidth);

@@ -5,6 +5,7 @@
 // builds the lists from the data set's entities and draws them in the two
 // passes of a frame (opaque, then translucent).
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -141,4 +142,23 @@ class CGeometry_Draw : public CBaseMultiDraw {
   std::string TextFontName = "ＭＳ ゴシック";  // face of the 3-D text of CAD drawings
   // Display-list ranges (first list, count) of the 3-D text of CAD drawings.
   std::vector<std::pair<int, int>> TextListRanges;
+
+  // The points of the mesh being built, mapped and valued once for all of
+  // its line lists; kept only while BuildMeshLists or BuildEntityDrawings
+  // runs (LineCacheScope).
+  struct LineCache;
+  class LineCacheScope {
+   public:
+    explicit LineCacheScope(CGeometry_Draw& draw);
+    ~LineCacheScope();
+    LineCacheScope(const LineCacheScope&) = delete;
+    LineCacheScope& operator=(const LineCacheScope&) = delete;
+
+   private:
+    CGeometry_Draw& draw_;
+    bool owner_;
+  };
+
+ private:
+  std::shared_ptr<LineCache> lineCache_;
 };

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "CGeometry_Draw.h"
@@ -53,6 +54,41 @@ LinePrep PrepareLines(const ModelData& model, const GraphDrawState& state, const
     }
   }
   return prep;
+}
+
+}  // namespace
+
+struct CGeometry_Draw::LineCache {
+  std::unique_ptr<LinePrep> Slots[2];  // per-point and per-element values
+  const ModelData* Model[2] = {nullptr, nullptr};
+  const ContourScale* Scale[2] = {nullptr, nullptr};
+};
+
+CGeometry_Draw::LineCacheScope::LineCacheScope(CGeometry_Draw& draw) : draw_(draw), owner_(!draw.lineCache_) {
+  if (owner_) draw_.lineCache_ = std::make_shared<LineCache>();
+}
+
+CGeometry_Draw::LineCacheScope::~LineCacheScope() {
+  if (owner_) draw_.lineCache_.reset();
+}
+
+namespace {
+
+// The prepared lines of the model: from the cache when one is open (filled
+// on first use), else made into `local`.
+const LinePrep& Prepared(CGeometry_Draw::LineCache* cache, const ModelData& model, const GraphDrawState& state,
+                         const ContourScale* scale, bool elementValues, std::unique_ptr<LinePrep>& local) {
+  const int k = elementValues ? 1 : 0;
+  if (cache && cache->Slots[k] && cache->Model[k] == &model && cache->Scale[k] == scale) return *cache->Slots[k];
+  auto prep = std::make_unique<LinePrep>(PrepareLines(model, state, scale, elementValues));
+  if (!cache) {
+    local = std::move(prep);
+    return *local;
+  }
+  cache->Slots[k] = std::move(prep);
+  cache->Model[k] = &model;
+  cache->Scale[k] = scale;
+  return *cache->Slots[k];
 }
 
 void LevelColour(const ContourScale& scale, int level, double out[3]) {
@@ -241,7 +277,8 @@ void CGeometry_Draw::BuildWireFrameList(size_t first, size_t end, const CGeometr
                                         const ContourScale* scale, int lineType, const double color[3],
                                         bool perElement, double width) {
   const ModelData& model = entity.Model;
-  const LinePrep prep = PrepareLines(model, state, scale, perElement);
+  std::unique_ptr<LinePrep> local;
+  const LinePrep& prep = Prepared(lineCache_.get(), model, state, scale, perElement, local);
   const GLuint list = NewList();
   if (list == 0) return;
   BeginLineList(list, width * context.DpiFactor);
@@ -271,7 +308,8 @@ void CGeometry_Draw::BuildLineElementList(size_t first, size_t end, const CGeome
   bool any = false;
   for (size_t e = first; e < end && !any; ++e) any = ElementNodeCount(model.Elements[e].Type) == 2;
   if (!any) return;  // no list is left behind
-  const LinePrep prep = PrepareLines(model, state, scale, perElement);
+  std::unique_ptr<LinePrep> local;
+  const LinePrep& prep = Prepared(lineCache_.get(), model, state, scale, perElement, local);
   const GLuint list = glGenLists(1);
   if (list == 0) return;
   BeginLineList(list, width * context.DpiFactor);
@@ -296,7 +334,8 @@ void CGeometry_Draw::BuildEdgeSetLists(const CGeometry& entity, const RenderCont
                                        double width) {
   if (lineType == 0 || edges.empty()) return;
   const ModelData& model = entity.Model;
-  const LinePrep prep = PrepareLines(model, state, scale, false);
+  std::unique_ptr<LinePrep> local;
+  const LinePrep& prep = Prepared(lineCache_.get(), model, state, scale, false, local);
   const int32_t points = model.PointCount();
   // Edges carry no hide flags of their own and name no element: every edge
   // is drawn.
@@ -318,7 +357,8 @@ void CGeometry_Draw::BuildContourLineList(size_t first, size_t end, const CGeome
                                           const ContourScale* scale) {
   if (!scale || scale->ColorCount < 1 || ContourLineType == 0) return;
   const ModelData& model = entity.Model;
-  const LinePrep prep = PrepareLines(model, state, scale, false);
+  std::unique_ptr<LinePrep> local;
+  const LinePrep& prep = Prepared(lineCache_.get(), model, state, scale, false, local);
   const GLuint list = NewList();
   if (list == 0) return;
   BeginLineList(list, ContourLineWidth * context.DpiFactor);

@@ -453,6 +453,7 @@ void CGeometry_Draw::BuildMeshLists(const CGeometry& mesh, const RenderContext& 
                                     const double wireColor[3], double wireWidth) {
   const ModelData& model = mesh.Model;
   if (model.Elements.empty()) return;
+  const LineCacheScope lines(*this);
   if (faceType == 0) {
     BuildMeshLineLists(mesh, context, state, scale, faceType, faceColor, wireType, wireColor, wireWidth);
     return;
