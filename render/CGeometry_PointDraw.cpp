@@ -152,7 +152,7 @@ struct BubbleTable {
   }
 };
 
-void BubbleVertex(const BubbleTable& tab, int a, int b, const double r[3]) {
+void BubbleVertex(const BubbleTable& tab, int a, int b, const double r[3], const double c[3]) {
   const double ct = tab.CosT[a], st = tab.SinT[a], cp = tab.CosP[b], sp = tab.SinP[b];
   double n[3] = {r[1] * r[2] * cp * ct * ct, r[0] * r[2] * sp * ct * ct, r[0] * r[1] * st * ct};
   const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
@@ -161,7 +161,7 @@ void BubbleVertex(const BubbleTable& tab, int a, int b, const double r[3]) {
   if (a == 0)
     for (double& c : n) c = -c;
   glNormal3dv(n);
-  glVertex3d(r[0] * cp * ct, r[1] * sp * ct, r[2] * st);
+  glVertex3d(c[0] + r[0] * cp * ct, c[1] + r[1] * sp * ct, c[2] + r[2] * st);
 }
 
 
@@ -210,9 +210,19 @@ size_t BuildBubbleList(CGeometry_PointDraw& draw, const PointPrep& prep, size_t 
     glEnable(GL_LIGHTING);
     glEnable(GL_LIGHT0);
     glEnable(GL_NORMALIZE);
+    // The material of every bubble but its diffuse colour, which follows
+    // the current colour: one run of quadrilaterals for the whole list.
+    const GLfloat specular[4] = {0.9f, 0.9f, 0.9f, 1.0f};
+    const GLfloat ambient[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, specular);
+    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 50.0f);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, ambient);
+    glColorMaterial(GL_FRONT_AND_BACK, GL_DIFFUSE);
+    glEnable(GL_COLOR_MATERIAL);
   }
   const int m = tab.M;
   size_t drawn = 0;
+  glBegin(GL_QUADS);
   for (size_t i = first; i < end && i < prep.Count; ++i) {
     if (!prep.Points->Inside[i]) continue;
     double v = 0.0;
@@ -240,38 +250,27 @@ size_t BuildBubbleList(CGeometry_PointDraw& draw, const PointPrep& prep, size_t 
     if (!(r[0] >= 1e-6 && r[1] >= 1e-6 && r[2] >= 1e-6)) continue;
     double colour[3] = {draw.BubbleColor[0], draw.BubbleColor[1], draw.BubbleColor[2]};
     if (draw.ColorMode == 2 && !ContourColour(prep, i, colour)) continue;
-    if (translucent) {
+    if (translucent)
       glColor4d(colour[0], colour[1], colour[2], draw.BubbleTranslucentAlpha);
-    } else {
-      const GLfloat diffuse[4] = {static_cast<GLfloat>(colour[0]), static_cast<GLfloat>(colour[1]),
-                                  static_cast<GLfloat>(colour[2]), 1.0f};
-      const GLfloat specular[4] = {0.9f, 0.9f, 0.9f, 1.0f};
-      const GLfloat ambient[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-      glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse);
-      glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, specular);
-      glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 50.0f);
-      glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, ambient);
-    }
-    glPushMatrix();
+    else
+      glColor3d(colour[0], colour[1], colour[2]);
     const double* g = prep.Points->At(i);
-    glTranslated(g[0], g[1], g[2]);
     // Each strip (i, j), (i, j+1), (i+1, j), (i+1, j+1) is one quadrilateral.
-    glBegin(GL_QUADS);
     for (int a = 0; a < m; ++a)
       for (int b = 0; b < m; ++b) {
-        BubbleVertex(tab, a, b, r);
-        BubbleVertex(tab, a, b + 1, r);
-        BubbleVertex(tab, a + 1, b + 1, r);
-        BubbleVertex(tab, a + 1, b, r);
+        BubbleVertex(tab, a, b, r, g);
+        BubbleVertex(tab, a, b + 1, r, g);
+        BubbleVertex(tab, a + 1, b + 1, r, g);
+        BubbleVertex(tab, a + 1, b, r, g);
       }
-    glEnd();
-    glPopMatrix();
     ++drawn;
   }
+  glEnd();
   if (translucent) {
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
   } else {
+    glDisable(GL_COLOR_MATERIAL);
     glDisable(GL_NORMALIZE);
     glDisable(GL_LIGHT0);
     glDisable(GL_LIGHTING);

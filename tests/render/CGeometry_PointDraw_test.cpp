@@ -193,6 +193,23 @@ TEST_F(PointDrawTest, TranslucentBubblesGoToTheSecondPass) {
   EXPECT_NEAR(Green(c), 64, 2);
 }
 
+TEST_F(PointDrawTest, OpaqueBubblesAreLitInTheirOwnColours) {
+  points().SetPointType(4);  // contour colours: z 1 and 3 of 0 .. 4
+  glEnable(GL_LIGHT0);
+  const GLfloat position[4] = {0.0f, 0.0f, 10.0f, 0.0f};
+  glLightfv(GL_LIGHT0, GL_POSITION, position);
+  AddEntity(GeometryPoint, {-0.2, 0.0, 1.0, 0.2, 0.0, 3.0});
+  Frame();
+  EXPECT_EQ(points().Lists.size(), 2u);  // one bubble per list here
+  // Radii 0.02 and 0.06; away from the highlight at the centres.
+  const uint32_t green = At(-0.2 - 0.013, 0.0), red = At(0.2 - 0.04, 0.0);
+  EXPECT_GT(Green(green), 150);
+  EXPECT_LT(Red(green), 100);
+  EXPECT_GT(Red(red), 150);
+  EXPECT_LT(Green(red), 100);
+  EXPECT_TRUE(IsWhite(At(0.0, 0.0)));
+}
+
 TEST_F(PointDrawTest, BubbleRadiiFromTwoValueDataOnLinearAxes) {
   points().SetPointType(3);
   points().BubbleRadiusType = 1;
