@@ -192,6 +192,8 @@ void CGraphDrawCore::ApplyChangedSettings(std::vector<std::string>* messages) {
       RebuildLegendLists();
     }
     if (has(20) || has(22) || has(23) || has(24) || has(25)) SetupAxisRanges();
+    // The triad's settings (axis page) and the axes' reverse flags.
+    if (has(40) || has(20)) Axis.BuildList(Render, TextContext, GetDrawState(), true);
     if (has(20) || has(30)) {
       RebuildAllDataLists();
     } else if (has(100)) {

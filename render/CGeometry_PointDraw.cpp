@@ -211,7 +211,7 @@ size_t BuildBubbleList(CGeometry_PointDraw& draw, const PointPrep& prep, size_t 
     glEnable(GL_LIGHT0);
     glEnable(GL_NORMALIZE);
     // The material of every bubble but its diffuse colour, which follows
-    // the current colour: one run of quadrilaterals for the whole list.
+    // the current colour, so that the list holds no material call per bubble.
     const GLfloat specular[4] = {0.9f, 0.9f, 0.9f, 1.0f};
     const GLfloat ambient[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, specular);
@@ -222,7 +222,6 @@ size_t BuildBubbleList(CGeometry_PointDraw& draw, const PointPrep& prep, size_t 
   }
   const int m = tab.M;
   size_t drawn = 0;
-  glBegin(GL_QUADS);
   for (size_t i = first; i < end && i < prep.Count; ++i) {
     if (!prep.Points->Inside[i]) continue;
     double v = 0.0;
@@ -256,6 +255,7 @@ size_t BuildBubbleList(CGeometry_PointDraw& draw, const PointPrep& prep, size_t 
       glColor3d(colour[0], colour[1], colour[2]);
     const double* g = prep.Points->At(i);
     // Each strip (i, j), (i, j+1), (i+1, j), (i+1, j+1) is one quadrilateral.
+    glBegin(GL_QUADS);
     for (int a = 0; a < m; ++a)
       for (int b = 0; b < m; ++b) {
         BubbleVertex(tab, a, b, r, g);
@@ -263,9 +263,9 @@ size_t BuildBubbleList(CGeometry_PointDraw& draw, const PointPrep& prep, size_t 
         BubbleVertex(tab, a + 1, b + 1, r, g);
         BubbleVertex(tab, a + 1, b, r, g);
       }
+    glEnd();
     ++drawn;
   }
-  glEnd();
   if (translucent) {
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
