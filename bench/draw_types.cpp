@@ -28,16 +28,14 @@ namespace {
 constexpr int kWidth = 800;
 constexpr int kHeight = 600;
 
+// Median of `runs` frames, each finished.
 double MedianMs(const std::function<void()>& frame, int runs) {
-  std::vector<double> times;
-  for (int i = 0; i < runs; ++i) {
-    bench::Timer timer;
-    frame();
-    glFinish();
-    times.push_back(timer.Seconds() * 1000.0);
-  }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
+  return bench::MedianMs(
+      [&] {
+        frame();
+        glFinish();
+      },
+      runs);
 }
 
 void Clear() { glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT); }

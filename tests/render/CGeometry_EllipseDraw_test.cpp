@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "GraphPictureFixture.h"
+#include "MeshOrientation.h"
 #include "render/ListMemory.h"
 
 namespace {
@@ -26,16 +27,7 @@ TEST(CGeometry_EllipseDraw, GlyphMeshCountsAndOrientation) {
     EXPECT_EQ(v.size() / 3, c.vertices) << c.m;
     EXPECT_EQ(n.size(), v.size()) << c.m;
     ASSERT_EQ(t.size() / 3, c.triangles) << c.m;
-    for (size_t i = 0; i < t.size(); i += 3) {
-      const double* a = &v[static_cast<size_t>(t[i]) * 3];
-      const double* b = &v[static_cast<size_t>(t[i + 1]) * 3];
-      const double* d = &v[static_cast<size_t>(t[i + 2]) * 3];
-      const double u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]}, w[3] = {d[0] - a[0], d[1] - a[1], d[2] - a[2]};
-      const double f[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
-      double out = 0.0;
-      for (int k = 0; k < 3; ++k) out += f[k] * ((a[k] + b[k] + d[k]) / 3 - centre[k]);
-      EXPECT_GT(out, 0.0) << c.m << " triangle " << i / 3;
-    }
+    ExpectOutward(v, t, centre, "ellipsoid");
   }
 }
 
