@@ -2,6 +2,7 @@
 // Timing, peak memory and scratch files for the benchmark tools.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -58,6 +59,20 @@ void MakeOnce(const std::string& path, int64_t size, Fill fill) {
   std::setvbuf(f, buffer.data(), _IOFBF, buffer.size());
   fill(f);
   std::fclose(f);
+}
+
+// Median time in milliseconds of `runs` calls of `step` (at least one).
+template <class Step>
+double MedianMs(Step step, int runs) {
+  std::vector<double> times;
+  for (int i = 0; i < (runs < 1 ? 1 : runs); ++i) {
+    Timer timer;
+    step();
+    times.push_back(timer.Seconds() * 1000.0);
+  }
+  std::sort(times.begin(), times.end());
+  const size_t n = times.size();
+  return n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
 }
 
 inline void Report(const char* name, double value, const char* unit) { std::printf("%s: %.3f %s\n", name, value, unit); }

@@ -21,16 +21,14 @@ constexpr int kGrid = 708;  // 707 x 707 cells, two triangles each
 constexpr int kWidth = 800;
 constexpr int kHeight = 600;
 
+// Median of ten frames, each finished.
 double MedianFrameMs(const std::function<void()>& frame) {
-  std::vector<double> times;
-  for (int i = 0; i < 10; ++i) {
-    bench::Timer timer;
-    frame();
-    glFinish();
-    times.push_back(timer.Seconds() * 1000.0);
-  }
-  std::sort(times.begin(), times.end());
-  return (times[4] + times[5]) / 2;
+  return bench::MedianMs(
+      [&] {
+        frame();
+        glFinish();
+      },
+      10);
 }
 
 }  // namespace

@@ -135,13 +135,17 @@ bool CGraphDrawCore::LoadDataFile(const std::string& path, std::vector<std::stri
     else
       ExtendAxisScales(box.data());
     SetupAxisRanges();
-    // Bar sizes of the line drawing come with the drop lines and bars.
     data.SetDefaultColor(index);
   } else if (index == 0) {
     SetDataBox(box.data());
   } else {
     ExtendDataBox(box.data());
   }
+  // Bars of a grid span one grid step.
+  if (data.GetDataKind() == 1)
+    data.Draw.LineDraw.SetDefaultBarSize(data.GridSizeX, data.GridSizeY, AxisScales);
+  else
+    data.Draw.LineDraw.SetDefaultBarSize(-1, -1, AxisScales);
   if (hadData && ReadAfterScaleResetFlg) {
     SetupAxisRanges();
     View.Translation[0] = View.Translation[1] = View.Translation[2] = 0.0;

@@ -8,6 +8,7 @@
 
 #include "CGraphDrawCore.h"
 #include "render/ContourScale.h"
+#include "render/ListMemory.h"
 
 GraphDrawState CGraphDrawCore::GetDrawState() const {
   GraphDrawState state;
@@ -48,8 +49,7 @@ void CGraphDrawCore::SetViewport(int width, int height) {
   glViewport(0, 0, w, h);
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
-  // The axis triad's size joins once the triad is drawn (default 100).
-  const float triadSize = 100.0f;
+  const float triadSize = static_cast<float>(Axis.Size);
   const float depth = static_cast<float>(View.Scale) / 100.0f * 3.0f + triadSize / 100.0f * 5.0f + 1.0f;
   const float hw = static_cast<float>(w) / 400.0f;
   const float hh = static_cast<float>(h) / 400.0f;
@@ -77,7 +77,7 @@ void CGraphDrawCore::RenderScene() {
         const CShapeData& data = node->Data;
         if (!drawn(data)) continue;
         if (dragging && !data.Draw.SimpleDraw.Lists.empty())
-          data.Draw.SimpleDraw.DrawLists();
+          data.Draw.SimpleDraw.Draw(Render, state);
         else
           data.Draw.DrawGraph(Render, state);
       }
@@ -100,7 +100,7 @@ void CGraphDrawCore::RenderScene() {
       legendView.WindowWidth = WindowWidth;
       legendView.Scale = View.Scale;
       Legends.Draw(Render.DpiFactor, legendView);
-      // The axis triad is drawn here once it lands.
+      Axis.Draw(Render, state, WindowWidth, WindowHeight);
     }
     glFinish();
     displayError_.Succeed();
@@ -121,7 +121,17 @@ void CGraphDrawCore::BuildDataLists(int index) {
   ShapeDataNode* node = GetDataAt(index);
   if (!node) return;
   CShapeData& data = node->Data;
-  data.BuildDrawLists(Render, GetDrawState(), GroupScale(data.GroupIndex));
+  try {
+    data.BuildDrawLists(Render, GetDrawState(), GroupScale(data.GroupIndex));
+  } catch (const ListMemoryError&) {
+    // A list that would not fit in memory: the data set shows nothing and the
+    // graph stays usable.
+    data.Draw.DeleteLists();
+    data.Draw.DeleteSubLists();
+    data.Draw.DeleteTextureArray();
+    data.Draw.DeleteTextures();
+    displayError_.Fail();
+  }
 }
 
 void CGraphDrawCore::RebuildAllDataLists() {
@@ -161,7 +171,7 @@ void CGraphDrawCore::RebuildDisplayLists() {
     for (ContourLegend& legend : Legends.Legends) legend.Scale.UpdateScale();
     SetupAxisRanges();
     SelectLegendDataArrays();
-    // The axis triad rebuilds its list here once it lands.
+    Axis.BuildList(Render, TextContext, GetDrawState(), true);
     RebuildLegendLists();
     RebuildFrameDecorations();
     // Selection tools and section lines are rebuilt here once they land.
@@ -191,6 +201,8 @@ void CGraphDrawCore::ApplyChangedSettings(std::vector<std::string>* messages) {
       SetupAxisRanges();
       RebuildScaleAxes(true);
     }
+    // The triad's settings (axis page) and the axes' reverse flags.
+    if (has(40) || has(20)) Axis.BuildList(Render, TextContext, GetDrawState(), true);
     if (has(20) || has(30)) {
       RebuildAllDataLists();
     } else if (has(100)) {
@@ -228,8 +240,8 @@ bool CGraphDrawCore::UsesContourColours() const {
 }
 
 void CGraphDrawCore::ReleaseAll() {
-  // The triad's lists are released here once it lands.
   ReleaseFrameDecorations();
+  Axis.DeleteLists(true);
   Legends.DeleteLists();
   Legends.Legends.clear();
   Groups.Clear();

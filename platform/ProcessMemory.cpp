@@ -27,3 +27,17 @@ double mirvex::PeakMemoryMiB() { return StatusMiB("VmHWM:"); }
 double mirvex::CurrentMemoryMiB() { return StatusMiB("VmRSS:"); }
 
 void mirvex::ResetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+unsigned long long mirvex::AvailableMemoryBytes() {
+  std::ifstream info("/proc/meminfo");
+  std::string key;
+  while (info >> key) {
+    if (key == "MemAvailable:") {
+      unsigned long long kb = 0;
+      info >> kb;
+      return kb * 1024ull;
+    }
+    std::getline(info, key);
+  }
+  return 0;
+}

@@ -1,6 +1,6 @@
 #pragma once
 // Peak resident memory of this process (Linux /proc), for the load timings
-// of the probe tool and the benchmarks.
+// of the probe tool and the benchmarks, and the memory the system has left.
 
 namespace mirvex {
 
@@ -10,5 +10,8 @@ double PeakMemoryMiB();
 void ResetPeakMemory();
 // Resident memory now, in MiB; 0 when it can't be read.
 double CurrentMemoryMiB();
+// Memory the system can still give without swapping, in bytes; 0 when it
+// can't be read.
+unsigned long long AvailableMemoryBytes();
 
 }  // namespace mirvex

@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "EntityPoints.h"
 #include "cad/CGeometry.h"
 
 void CGeometry_Draw::DeleteDisplayLists() {
@@ -21,6 +22,7 @@ void CGeometry_Draw::DeleteLists() {
   SimpleDraw.DeleteLists();
   VectorDraw.DeleteLists();
   LineDraw.DeleteLists();
+  PointLabels.DeleteAll();
   EllipseDraw.DeleteLists();
 }
 
@@ -92,11 +94,13 @@ void CGeometry_Draw::BuildLists(const GeometryList& entities, const RenderContex
   for (const CGeometry* entity : entities) {
     if (!entity) break;
     switch (entity->Type) {
-      case GeometryMesh:
+      case GeometryMesh: {
+        const LineCacheScope lines(*this);  // one mapping for all line lists of the mesh
         BuildMeshLists(*entity, context, state, scale, SurfaceType, SurfaceColor, WireFrameType, WireFrameColor,
                        WireFrameWidth);
         BuildEntityDrawings(*entity, context, state, scale);
         break;
+      }
       case GeometryPoint:
         PointDraw.BuildLists(*entity, context, state, scale);
         break;
@@ -158,32 +162,25 @@ void CGeometry_Draw::BuildLists(const GeometryList& entities, const RenderContex
 
 void CGeometry_Draw::BuildEntityDrawings(const CGeometry& mesh, const RenderContext& context,
                                          const GraphDrawState& state, const ContourScale* scale) {
+  const LineCacheScope lines(*this);
   const FeatureEdgeSet& edges = mesh.Model.FeatureEdges;
   BuildEdgeSetLists(mesh, context, edges.FeatureEdges, state, scale, FeatureLineType, FeatureLineColor,
                     FeatureLineWidth);
   BuildEdgeSetLists(mesh, context, edges.BoundaryEdges, state, scale, OutSideLineType, OutSideLineColor,
                     OutSideLineWidth);
-  PointDraw.BuildLists(mesh, context, state, scale);
+  // The points mapped once for every point-wise drawing.
+  MappedPoints points;
+  points.Map(mesh.Model, state.Mapping());
+  PointDraw.BuildLists(mesh, context, state, scale, &points);
+  VectorDraw.BuildLists(mesh, points, context, state, scale);
+  LineDraw.BuildLists(mesh, points, context, state, scale);
+  SimpleDraw.BuildList(mesh, state);
+  PointLabels.Build(mesh, context, state);
+  EllipseDraw.BuildEntityLists(mesh, state, scale);
 }
-
-namespace {
-
-// Camera transform of both passes.
-void PushCamera(const RenderContext& context, const GraphDrawState& state) {
-  glPushMatrix();
-  if (!state.View) return;
-  const ViewTransform& v = *state.View;
-  glMultMatrixd(v.ViewMatrix);
-  const double f = context.DpiFactor;
-  glScaled(f, f, f);
-  glMultMatrixd(v.RotationMatrix);
-  glTranslated(v.Translation[0], v.Translation[1], v.Translation[2]);
-}
-
-}  // namespace
 
 void CGeometry_Draw::DrawGraph(const RenderContext& context, const GraphDrawState& state) const {
-  PushCamera(context, state);
+  PushCameraTransform(state, context.DpiFactor);
   if (!state.ViewSectionOn()) {
     EnableBoxClipPlanes(state);
     DrawLists();
@@ -204,10 +201,11 @@ void CGeometry_Draw::DrawGraph(const RenderContext& context, const GraphDrawStat
     DisableSectionPlane(state);
   }
   glPopMatrix();
+  if (!state.ViewSectionOn()) PointLabels.Draw(context, state);
 }
 
 void CGeometry_Draw::DrawTranslucent(const RenderContext& context, const GraphDrawState& state) const {
-  PushCamera(context, state);
+  PushCameraTransform(state, context.DpiFactor);
   if (state.ViewSectionOn()) EnableSectionClipPlane(state);
   EnableBoxClipPlanes(state);
   DrawSubLists();

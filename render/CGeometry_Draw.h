@@ -5,6 +5,7 @@
 // builds the lists from the data set's entities and draws them in the two
 // passes of a frame (opaque, then translucent).
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "CGeometry_SimpleDraw.h"
 #include "CGeometry_VectorDraw.h"
 #include "GraphDrawState.h"
+#include "PointLabelList.h"
 #include "RenderContext.h"
 #include "util/ElementRecord.h"
 
@@ -34,7 +36,8 @@ class CGeometry_Draw : public CBaseMultiDraw {
   void DeleteDisplayLists();
 
   // Each deletes the object's own names, then the same of the point,
-  // simplified, vector and line members (DeleteLists also the ellipse one).
+  // simplified, vector and line members (DeleteLists also the point labels
+  // and the ellipse member).
   void DeleteLists() override;
   void DeleteSubLists() override;
   void DeleteTextureArray() override;
@@ -50,7 +53,9 @@ class CGeometry_Draw : public CBaseMultiDraw {
   void BuildLists(const GeometryList& entities, const RenderContext& context, const GraphDrawState& state,
                   const ContourScale* scale);
   // What a mesh entity shows besides its faces and wire frame: edge sets,
-  // points, vectors, drop lines or bars, simplified sample, ellipsoids.
+  // points, vectors, drop lines or bars, simplified sample, point labels,
+  // ellipsoids. Throws ListMemoryError when a list of bubbles, vector heads
+  // or ellipsoids would not fit in memory.
   void BuildEntityDrawings(const CGeometry& mesh, const RenderContext& context, const GraphDrawState& state,
                            const ContourScale* scale);
   // First pass: the opaque lists inside the camera transform and clip planes.
@@ -132,8 +137,28 @@ class CGeometry_Draw : public CBaseMultiDraw {
   CGeometry_SimpleDraw SimpleDraw;
   CGeometry_VectorDraw VectorDraw;
   CGeometry_LineDraw LineDraw;
+  PointLabelList PointLabels;
   CGeometry_EllipseDraw EllipseDraw;
   std::string TextFontName = "ＭＳ ゴシック";  // face of the 3-D text of CAD drawings
   // Display-list ranges (first list, count) of the 3-D text of CAD drawings.
   std::vector<std::pair<int, int>> TextListRanges;
+
+  // The points of the mesh being built, mapped and valued once for all of
+  // its line lists; kept only while BuildMeshLists or BuildEntityDrawings
+  // runs (LineCacheScope).
+  struct LineCache;
+  class LineCacheScope {
+   public:
+    explicit LineCacheScope(CGeometry_Draw& draw);
+    ~LineCacheScope();
+    LineCacheScope(const LineCacheScope&) = delete;
+    LineCacheScope& operator=(const LineCacheScope&) = delete;
+
+   private:
+    CGeometry_Draw& draw_;
+    bool owner_;
+  };
+
+ private:
+  std::shared_ptr<LineCache> lineCache_;
 };

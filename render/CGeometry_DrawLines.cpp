@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "CGeometry_Draw.h"
@@ -55,18 +56,39 @@ LinePrep PrepareLines(const ModelData& model, const GraphDrawState& state, const
   return prep;
 }
 
-// Upper boundary of level i within 0 .. 1 (1 for the top level).
-double UpperBoundary(const ContourScale& scale, int i) {
-  double b;
-  if (i + 1 >= scale.ColorCount)
-    b = 1.0;
-  else if (scale.ContourType == 0)
-    b = static_cast<double>(i + 1) / scale.ColorCount;
-  else
-    b = (scale.GetDetailValues()[i + 1] - scale.CurrentMin) / scale.CurrentWidth;
-  if (!(b >= DBL_MIN)) b = 0.0;
-  if (b > 1.0) b = 1.0;
-  return b;
+}  // namespace
+
+struct CGeometry_Draw::LineCache {
+  std::unique_ptr<LinePrep> Slots[2];  // per-point and per-element values
+  const ModelData* Model[2] = {nullptr, nullptr};
+  const ContourScale* Scale[2] = {nullptr, nullptr};
+};
+
+CGeometry_Draw::LineCacheScope::LineCacheScope(CGeometry_Draw& draw) : draw_(draw), owner_(!draw.lineCache_) {
+  if (owner_) draw_.lineCache_ = std::make_shared<LineCache>();
+}
+
+CGeometry_Draw::LineCacheScope::~LineCacheScope() {
+  if (owner_) draw_.lineCache_.reset();
+}
+
+namespace {
+
+// The prepared lines of the model: from the cache when one is open (filled
+// on first use), else made into `local`.
+const LinePrep& Prepared(CGeometry_Draw::LineCache* cache, const ModelData& model, const GraphDrawState& state,
+                         const ContourScale* scale, bool elementValues, std::unique_ptr<LinePrep>& local) {
+  const int k = elementValues ? 1 : 0;
+  if (cache && cache->Slots[k] && cache->Model[k] == &model && cache->Scale[k] == scale) return *cache->Slots[k];
+  auto prep = std::make_unique<LinePrep>(PrepareLines(model, state, scale, elementValues));
+  if (!cache) {
+    local = std::move(prep);
+    return *local;
+  }
+  cache->Slots[k] = std::move(prep);
+  cache->Model[k] = &model;
+  cache->Scale[k] = scale;
+  return *cache->Slots[k];
 }
 
 void LevelColour(const ContourScale& scale, int level, double out[3]) {
@@ -143,7 +165,7 @@ void ColoredSegment(const LinePrep& prep, int32_t ip, int32_t iq, double tp, dou
   double cur[3] = {s[0], s[1], s[2]};
   double lastF = 0.0;
   for (int i = ls; i <= le; ++i) {
-    const double D = i + 1 < 1 ? 0.0 : (i + 1 < N ? UpperBoundary(*scale, i) : 1.0);
+    const double D = i + 1 < 1 ? 0.0 : (i + 1 < N ? scale->UpperLevelBoundary(i) : 1.0);
     const double f = (D - ts) / (te - ts);
     lastF = f;
     if (!std::isfinite(f) || f < 1e-6) continue;
@@ -197,10 +219,7 @@ void IsoLines(const LinePrep& prep, const int32_t idx[3], const double t[3], int
   const int hi = std::max({level[0], level[1], level[2]}) + 1;
   const double* p[3] = {prep.P(idx[0]), prep.P(idx[1]), prep.P(idx[2])};
   for (int i = std::max(lo, 1); i <= hi && i < N; ++i) {
-    double B = scale.ContourType == 0 ? static_cast<double>(i) / N
-                                      : (scale.GetDetailValues()[i] - scale.CurrentMin) / scale.CurrentWidth;
-    if (!(B >= DBL_MIN)) B = 0.0;
-    if (B > 1.0) B = 1.0;
+    const double B = scale.UpperLevelBoundary(i - 1);  // where level i begins
     double pts[3][3];
     int count = 0;
     for (int k = 0; k < 3; ++k) {
@@ -258,7 +277,8 @@ void CGeometry_Draw::BuildWireFrameList(size_t first, size_t end, const CGeometr
                                         const ContourScale* scale, int lineType, const double color[3],
                                         bool perElement, double width) {
   const ModelData& model = entity.Model;
-  const LinePrep prep = PrepareLines(model, state, scale, perElement);
+  std::unique_ptr<LinePrep> local;
+  const LinePrep& prep = Prepared(lineCache_.get(), model, state, scale, perElement, local);
   const GLuint list = NewList();
   if (list == 0) return;
   BeginLineList(list, width * context.DpiFactor);
@@ -288,7 +308,8 @@ void CGeometry_Draw::BuildLineElementList(size_t first, size_t end, const CGeome
   bool any = false;
   for (size_t e = first; e < end && !any; ++e) any = ElementNodeCount(model.Elements[e].Type) == 2;
   if (!any) return;  // no list is left behind
-  const LinePrep prep = PrepareLines(model, state, scale, perElement);
+  std::unique_ptr<LinePrep> local;
+  const LinePrep& prep = Prepared(lineCache_.get(), model, state, scale, perElement, local);
   const GLuint list = glGenLists(1);
   if (list == 0) return;
   BeginLineList(list, width * context.DpiFactor);
@@ -313,7 +334,8 @@ void CGeometry_Draw::BuildEdgeSetLists(const CGeometry& entity, const RenderCont
                                        double width) {
   if (lineType == 0 || edges.empty()) return;
   const ModelData& model = entity.Model;
-  const LinePrep prep = PrepareLines(model, state, scale, false);
+  std::unique_ptr<LinePrep> local;
+  const LinePrep& prep = Prepared(lineCache_.get(), model, state, scale, false, local);
   const int32_t points = model.PointCount();
   // Edges carry no hide flags of their own and name no element: every edge
   // is drawn.
@@ -335,7 +357,8 @@ void CGeometry_Draw::BuildContourLineList(size_t first, size_t end, const CGeome
                                           const ContourScale* scale) {
   if (!scale || scale->ColorCount < 1 || ContourLineType == 0) return;
   const ModelData& model = entity.Model;
-  const LinePrep prep = PrepareLines(model, state, scale, false);
+  std::unique_ptr<LinePrep> local;
+  const LinePrep& prep = Prepared(lineCache_.get(), model, state, scale, false, local);
   const GLuint list = NewList();
   if (list == 0) return;
   BeginLineList(list, ContourLineWidth * context.DpiFactor);

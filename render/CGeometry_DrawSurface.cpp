@@ -244,21 +244,6 @@ struct BandVertex {
   double T;
 };
 
-// Upper boundary of level i, within 0 .. 1.
-double LevelBoundary(const ContourScale& scale, int i) {
-  const int n = scale.ColorCount;
-  double b;
-  if (i + 1 >= n)
-    b = 1.0;
-  else if (scale.ContourType == 0)
-    b = static_cast<double>(i + 1) / n;
-  else
-    b = (scale.GetDetailValues()[i + 1] - scale.CurrentMin) / scale.CurrentWidth;
-  if (!(b >= DBL_MIN)) b = 0.0;
-  if (b > 1.0) b = 1.0;
-  return b;
-}
-
 // Keeps the part of `in` on the side of boundary `bound` (keepAbove: t >=
 // bound, else t <= bound).
 void ClipBand(const std::vector<BandVertex>& in, double bound, bool keepAbove, std::vector<BandVertex>& out) {
@@ -346,11 +331,11 @@ void DrawBandedTriangle(const FacePrep& prep, const double* pts[3], const double
     if ((i < 0 || i >= n) && scale.ScaleOverCutFlg) continue;
     const std::vector<BandVertex>* poly = &tri;
     if (i >= 0) {
-      ClipBand(*poly, i == 0 ? 0.0 : LevelBoundary(scale, i - 1), true, lowCut);
+      ClipBand(*poly, i == 0 ? 0.0 : scale.UpperLevelBoundary(i - 1), true, lowCut);
       poly = &lowCut;
     }
     if (i < n) {
-      ClipBand(*poly, i < 0 ? 0.0 : LevelBoundary(scale, i), false, band);
+      ClipBand(*poly, i < 0 ? 0.0 : scale.UpperLevelBoundary(i), false, band);
       poly = &band;
     }
     if (poly->size() < 3) continue;
@@ -468,6 +453,7 @@ void CGeometry_Draw::BuildMeshLists(const CGeometry& mesh, const RenderContext& 
                                     const double wireColor[3], double wireWidth) {
   const ModelData& model = mesh.Model;
   if (model.Elements.empty()) return;
+  const LineCacheScope lines(*this);
   if (faceType == 0) {
     BuildMeshLineLists(mesh, context, state, scale, faceType, faceColor, wireType, wireColor, wireWidth);
     return;

@@ -10,6 +10,8 @@
 
 #include "CGeometry_Draw.h"
 #include "ContourScale.h"
+#include "EntityPoints.h"
+#include "ListMemory.h"
 #include "cad/CGeometry.h"
 
 void CGeometry_PointDraw::SetPointType(int type) {
@@ -50,21 +52,13 @@ struct PointPrep {
   const ModelData* Model = nullptr;
   const ContourScale* Scale = nullptr;
   const DataArray* Current = nullptr;
-  std::vector<double> Mapped;
-  std::vector<uint8_t> Inside;
+  const MappedPoints* Points = nullptr;
   size_t Count = 0;
 };
 
 // Contour colour of point i; false when it has no scale value.
 bool ContourColour(const PointPrep& prep, size_t i, double colour[3]) {
-  const ContourScale* scale = prep.Scale;
-  if (!scale || scale->ColorCount < 1) return false;
-  double v = 0.0;
-  if (!scale->GetPointScaleValue(static_cast<int>(i), *prep.Model, prep.Current, v)) return false;
-  const int index = std::clamp(scale->ValueToColorIndex((v - scale->CurrentMin) / scale->CurrentWidth), 0,
-                               scale->ColorCount - 1);
-  for (int k = 0; k < 3; ++k) colour[k] = scale->DetailColor[k][index];
-  return true;
+  return prep.Scale && PointContourColour(*prep.Scale, *prep.Model, prep.Current, i, false, colour);
 }
 
 // Colour of point i from a colour array (red, green, blue, alpha); only the
@@ -98,23 +92,30 @@ size_t BuildPointList(CGeometry_PointDraw& draw, const PointPrep& prep, size_t f
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   }
   size_t drawn = 0;
+  // A colour is sent only when it changes (the list then holds no colour per
+  // point of a fixed colour).
+  double last[4] = {NAN, NAN, NAN, NAN};
+  auto send = [&](const double c[4]) {
+    if (c[0] == last[0] && c[1] == last[1] && c[2] == last[2] && c[3] == last[3]) return;
+    std::copy(c, c + 4, last);
+    if (pass == 1)
+      glColor4d(c[0], c[1], c[2], c[3]);
+    else
+      glColor3d(c[0], c[1], c[2]);
+  };
   glBegin(GL_POINTS);
   for (size_t i = first; i < end && i < prep.Count; ++i) {
-    if (!prep.Inside[i]) continue;
+    if (!prep.Points->Inside[i]) continue;
     double colour[4] = {draw.PointColor[0], draw.PointColor[1], draw.PointColor[2], 1.0};
     if (colours) {
       if (draw.ColorMode != 1 && !DataColour(*colours, i, colour)) continue;
       const bool opaque = colour[3] > 0.999;
       if (opaque != (pass == 0)) continue;
-      if (pass == 0)
-        glColor3d(colour[0], colour[1], colour[2]);
-      else
-        glColor4d(colour[0], colour[1], colour[2], colour[3]);
     } else {
       if (draw.ColorMode == 2 && !ContourColour(prep, i, colour)) continue;
-      glColor3d(colour[0], colour[1], colour[2]);
     }
-    glVertex3dv(&prep.Mapped[i * 3]);
+    send(colour);
+    glVertex3dv(prep.Points->At(i));
     ++drawn;
   }
   glEnd();
@@ -151,7 +152,7 @@ struct BubbleTable {
   }
 };
 
-void BubbleVertex(const BubbleTable& tab, int a, int b, const double r[3]) {
+void BubbleVertex(const BubbleTable& tab, int a, int b, const double r[3], const double c[3]) {
   const double ct = tab.CosT[a], st = tab.SinT[a], cp = tab.CosP[b], sp = tab.SinP[b];
   double n[3] = {r[1] * r[2] * cp * ct * ct, r[0] * r[2] * sp * ct * ct, r[0] * r[1] * st * ct};
   const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
@@ -160,7 +161,7 @@ void BubbleVertex(const BubbleTable& tab, int a, int b, const double r[3]) {
   if (a == 0)
     for (double& c : n) c = -c;
   glNormal3dv(n);
-  glVertex3d(r[0] * cp * ct, r[1] * sp * ct, r[2] * st);
+  glVertex3d(c[0] + r[0] * cp * ct, c[1] + r[1] * sp * ct, c[2] + r[2] * st);
 }
 
 
@@ -209,11 +210,20 @@ size_t BuildBubbleList(CGeometry_PointDraw& draw, const PointPrep& prep, size_t 
     glEnable(GL_LIGHTING);
     glEnable(GL_LIGHT0);
     glEnable(GL_NORMALIZE);
+    // The material of every bubble but its diffuse colour, which follows
+    // the current colour, so that the list holds no material call per bubble.
+    const GLfloat specular[4] = {0.9f, 0.9f, 0.9f, 1.0f};
+    const GLfloat ambient[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, specular);
+    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 50.0f);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, ambient);
+    glColorMaterial(GL_FRONT_AND_BACK, GL_DIFFUSE);
+    glEnable(GL_COLOR_MATERIAL);
   }
   const int m = tab.M;
   size_t drawn = 0;
   for (size_t i = first; i < end && i < prep.Count; ++i) {
-    if (!prep.Inside[i]) continue;
+    if (!prep.Points->Inside[i]) continue;
     double v = 0.0;
     if (scale) {
       if (!scale->GetPointScaleValue(static_cast<int>(i), *prep.Model, current, v)) continue;
@@ -239,37 +249,28 @@ size_t BuildBubbleList(CGeometry_PointDraw& draw, const PointPrep& prep, size_t 
     if (!(r[0] >= 1e-6 && r[1] >= 1e-6 && r[2] >= 1e-6)) continue;
     double colour[3] = {draw.BubbleColor[0], draw.BubbleColor[1], draw.BubbleColor[2]};
     if (draw.ColorMode == 2 && !ContourColour(prep, i, colour)) continue;
-    if (translucent) {
+    if (translucent)
       glColor4d(colour[0], colour[1], colour[2], draw.BubbleTranslucentAlpha);
-    } else {
-      const GLfloat diffuse[4] = {static_cast<GLfloat>(colour[0]), static_cast<GLfloat>(colour[1]),
-                                  static_cast<GLfloat>(colour[2]), 1.0f};
-      const GLfloat specular[4] = {0.9f, 0.9f, 0.9f, 1.0f};
-      const GLfloat ambient[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-      glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse);
-      glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, specular);
-      glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 50.0f);
-      glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, ambient);
-    }
-    glPushMatrix();
-    glTranslated(prep.Mapped[i * 3], prep.Mapped[i * 3 + 1], prep.Mapped[i * 3 + 2]);
+    else
+      glColor3d(colour[0], colour[1], colour[2]);
+    const double* g = prep.Points->At(i);
     // Each strip (i, j), (i, j+1), (i+1, j), (i+1, j+1) is one quadrilateral.
     glBegin(GL_QUADS);
     for (int a = 0; a < m; ++a)
       for (int b = 0; b < m; ++b) {
-        BubbleVertex(tab, a, b, r);
-        BubbleVertex(tab, a, b + 1, r);
-        BubbleVertex(tab, a + 1, b + 1, r);
-        BubbleVertex(tab, a + 1, b, r);
+        BubbleVertex(tab, a, b, r, g);
+        BubbleVertex(tab, a, b + 1, r, g);
+        BubbleVertex(tab, a + 1, b + 1, r, g);
+        BubbleVertex(tab, a + 1, b, r, g);
       }
     glEnd();
-    glPopMatrix();
     ++drawn;
   }
   if (translucent) {
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
   } else {
+    glDisable(GL_COLOR_MATERIAL);
     glDisable(GL_NORMALIZE);
     glDisable(GL_LIGHT0);
     glDisable(GL_LIGHTING);
@@ -288,7 +289,8 @@ size_t BuildBubbleList(CGeometry_PointDraw& draw, const PointPrep& prep, size_t 
 }  // namespace
 
 void CGeometry_PointDraw::BuildLists(const CGeometry& entity, const RenderContext& context,
-                                     const GraphDrawState& state, const ContourScale* scale) {
+                                     const GraphDrawState& state, const ContourScale* scale,
+                                     const MappedPoints* mapped) {
   if (ColorMode != 1 && ColorMode != 2) return;
   const GraphSpaceMapping mapping = state.Mapping();
   int shape = Shape;
@@ -321,9 +323,17 @@ void CGeometry_PointDraw::BuildLists(const CGeometry& entity, const RenderContex
     else
       lists *= static_cast<size_t>(std::max(BubbleSubdivNumber, 1)) * 2;
   }
-  prep.Mapped.resize(n * 3);
-  prep.Inside.resize(n);
-  mapping.Map(model.Points.Points.data(), prep.Mapped.data(), n, prep.Inside.data());
+  if (shape == 3 && !colours) {
+    // Four vertices per quadrilateral, m x m of them per bubble.
+    const uint64_t m = static_cast<uint64_t>(std::max(BubbleSubdivNumber, 1));
+    ReserveListMemory(SaturatingProduct(n, SaturatingProduct(m * m, 4)));
+  }
+  MappedPoints own;
+  if (!mapped || mapped->Count != n) {
+    own.Map(model, mapping);
+    mapped = &own;
+  }
+  prep.Points = mapped;
 
   const double share = static_cast<double>(n) / static_cast<double>(lists);
   const double pointSize = PointSize * context.DpiFactor;

@@ -589,6 +589,19 @@ int ContourScale::ValueToColorIndex(double t) const {
   return std::clamp(k, -1, N);
 }
 
+double ContourScale::UpperLevelBoundary(int i) const {
+  double b;
+  if (i + 1 >= ColorCount)
+    b = 1.0;
+  else if (ContourType == 0)
+    b = static_cast<double>(i + 1) / ColorCount;
+  else
+    b = (m_detailValues[i + 1] - CurrentMin) / CurrentWidth;
+  if (!(b >= DBL_MIN)) b = 0.0;
+  if (b > 1.0) b = 1.0;
+  return b;
+}
+
 bool ContourScale::GetPointScaleValue(int point, const ModelData& model, const DataArray* current,
                                       double& value) const {
   if (point < 0) return false;

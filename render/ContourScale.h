@@ -70,6 +70,9 @@ class ContourScale {
   // that is not a number or a scale without a finite, non-zero width),
   // ColorCount above it.
   int ValueToColorIndex(double t) const;
+  // Upper boundary of level i as a normalised value within 0 .. 1 (1 for the
+  // top level; a boundary below DBL_MIN is 0).
+  double UpperLevelBoundary(int i) const;
   // The colour of one point of a mesh entity; the no-value colour and false
   // when it has no value or the scale has no usable width.
   bool LookupPointColor(int point, const CGeometry_Mesh& mesh, double color[3]) const;

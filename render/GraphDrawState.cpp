@@ -34,3 +34,13 @@ void DisableSectionPlane(const GraphDrawState& state) {
   const ViewSectionSetting& s = *state.Section;
   glDisable(static_cast<GLenum>(s.AxisPlaneFlg ? s.ClipPlaneId : GL_CLIP_PLANE0));
 }
+
+void PushCameraTransform(const GraphDrawState& state, double dpiFactor) {
+  glPushMatrix();
+  if (!state.View) return;
+  const ViewTransform& v = *state.View;
+  glMultMatrixd(v.ViewMatrix);
+  glScaled(dpiFactor, dpiFactor, dpiFactor);
+  glMultMatrixd(v.RotationMatrix);
+  glTranslated(v.Translation[0], v.Translation[1], v.Translation[2]);
+}

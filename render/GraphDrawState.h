@@ -28,3 +28,6 @@ void EnableSectionClipPlane(const GraphDrawState& state);
 void EnableBoxClipPlanes(const GraphDrawState& state);
 void DisableClipPlanes(const GraphDrawState& state);
 void DisableSectionPlane(const GraphDrawState& state);
+// glPushMatrix, then the camera's view matrix, the DPI scale, its rotation
+// and translation (just the push without a camera). The caller pops.
+void PushCameraTransform(const GraphDrawState& state, double dpiFactor);

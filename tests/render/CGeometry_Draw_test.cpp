@@ -7,91 +7,36 @@
 
 #include <gtest/gtest.h>
 
+#include "GraphPictureFixture.h"
 #include "cad/CGeometry.h"
-#include "render/ContourScale.h"
 #include "platform/offscreen/OffscreenGlContext.h"
+#include "render/ContourScale.h"
 
 namespace {
 
-constexpr int kSize = 200;
+using picture::Blue;
+using picture::Green;
+using picture::Red;
 
-uint8_t Red(uint32_t p) { return static_cast<uint8_t>(p >> 24); }
-uint8_t Green(uint32_t p) { return static_cast<uint8_t>(p >> 16); }
-uint8_t Blue(uint32_t p) { return static_cast<uint8_t>(p >> 8); }
-
-// Drawing into a 200 x 200 offscreen picture that shows graph space
-// -0.5 .. 0.5 in x and y; the axes map data values to themselves.
-class SurfaceDrawTest : public ::testing::Test {
+// Faces in a fixed blue, unlit, without a colour scale.
+class SurfaceDrawTest : public picture::GraphPictureTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(context.Create(kSize, kSize));
-    ASSERT_TRUE(context.MakeCurrent());
-    glViewport(0, 0, kSize, kSize);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(-0.5, 0.5, -0.5, 0.5, -10, 10);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glEnable(GL_DEPTH_TEST);
-    for (ScaleSetting& axis : axes) {
-      axis.FlatAxisFlg = false;
-      axis.ScaleMin = -10.0;
-      axis.ScaleMax = 10.0;
-      axis.MapScale = 1.0;
-      axis.MapOffset = 0.0;
-    }
-    state.Axes = axes;
-    state.Section = &section;
-    state.View = &view;
+    GraphPictureTest::SetUp();
     draw.SurfaceShadeType = 0;
     draw.SurfaceType = 1;
     draw.SurfaceColor[0] = 0.0;
     draw.SurfaceColor[1] = 0.0;
     draw.SurfaceColor[2] = 1.0;
   }
-  void TearDown() override {
-    draw.DeleteLists();
-    draw.DeleteSubLists();
-    draw.DeleteTextureArray();
-    draw.DeleteTextures();
-  }
-
-  // A mesh entity of the points (x, y, z each) and elements.
   CGeometry& AddMesh(const std::vector<double>& points, const std::vector<ElementRecord>& elements) {
-    CGeometry* mesh = entities.AddNew(GeometryMesh);
-    EXPECT_NE(mesh, nullptr);
-    mesh->Model.Points.Allocate(static_cast<int32_t>(points.size() / 3));
-    for (size_t i = 0; i < points.size() / 3; ++i)
-      mesh->Model.SetPoint(static_cast<int32_t>(i), points[i * 3], points[i * 3 + 1], points[i * 3 + 2]);
-    mesh->Model.Elements = elements;
-    return *mesh;
+    return AddEntity(GeometryMesh, points, elements);
   }
   // A square of side 0.8 about the centre as one quadrilateral (0, 1, 3, 2).
   void AddSquare(double z = 0.0) {
     AddMesh({-0.4, -0.4, z, 0.4, -0.4, z, -0.4, 0.4, z, 0.4, 0.4, z}, {{30, {0, 1, 2, 3}}});
   }
-  void Frame() {
-    glClearColor(1, 1, 1, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    draw.BuildLists(entities, render, state, nullptr);
-    draw.DrawGraph(render, state);
-    draw.DrawTranslucent(render, state);
-    glFinish();
-  }
-  // Pixel at graph position (x, y).
-  uint32_t At(double x, double y) const {
-    return context.PixelAt(static_cast<int>((x + 0.5) * kSize), static_cast<int>((y + 0.5) * kSize));
-  }
-
-  mirvex::OffscreenGlContext context;
-  ScaleSetting axes[3];
-  ViewSectionSetting section;
-  ViewTransform view;
-  GraphDrawState state;
-  RenderContext render;
-  GeometryList entities;
-  CGeometry_Draw draw;
-  ContourScale scale_;
+  void Frame() { GraphPictureTest::Frame(false); }
 };
 
 TEST_F(SurfaceDrawTest, FixedColourQuadFillsItsSquareOnly) {
@@ -170,6 +115,7 @@ class ContourSurfaceTest : public SurfaceDrawTest {
  protected:
   void SetUp() override {
     SurfaceDrawTest::SetUp();
+    scale = ContourScale();
     draw.SurfaceType = 2;
     scale.FreeTextureSizeFlg = true;
     scale.HasDataItemsFlg = false;
@@ -205,8 +151,6 @@ class ContourSurfaceTest : public SurfaceDrawTest {
     }
     return true;
   }
-
-  ContourScale scale;
 };
 
 TEST_F(ContourSurfaceTest, TexturedPathColoursByLevelFromLeftToRight) {
@@ -281,14 +225,15 @@ TEST_F(ContourSurfaceTest, Code21TrianglesOnTheBandedPaths) {
 
 TEST_F(SurfaceDrawTest, ShadeTypesLightOneSideOrBoth) {
   AddSquare();  // faces the viewer with its front side
-  scale_.FreeTextureSizeFlg = true;
+  ContourScale plain;
+  plain.FreeTextureSizeFlg = true;
   auto brightness = [&](int shade) {
     draw.DeleteLists();
     draw.DeleteTextures();
     draw.SurfaceShadeType = shade;
     glClearColor(1, 1, 1, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    draw.BuildLists(entities, render, state, &scale_);
+    draw.BuildLists(entities, render, state, &plain);
     draw.DrawGraph(render, state);
     glFinish();
     return static_cast<int>(Blue(At(0.0, 0.0)));

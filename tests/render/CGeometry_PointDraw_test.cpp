@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "GraphPictureFixture.h"
+#include "render/ListMemory.h"
 
 using namespace picture;
 
@@ -192,6 +193,23 @@ TEST_F(PointDrawTest, TranslucentBubblesGoToTheSecondPass) {
   EXPECT_NEAR(Green(c), 64, 2);
 }
 
+TEST_F(PointDrawTest, OpaqueBubblesAreLitInTheirOwnColours) {
+  points().SetPointType(4);  // contour colours: z 1 and 3 of 0 .. 4
+  glEnable(GL_LIGHT0);
+  const GLfloat position[4] = {0.0f, 0.0f, 10.0f, 0.0f};
+  glLightfv(GL_LIGHT0, GL_POSITION, position);
+  AddEntity(GeometryPoint, {-0.2, 0.0, 1.0, 0.2, 0.0, 3.0});
+  Frame();
+  EXPECT_EQ(points().Lists.size(), 2u);  // one bubble per list here
+  // Radii 0.02 and 0.06; away from the highlight at the centres.
+  const uint32_t green = At(-0.2 - 0.013, 0.0), red = At(0.2 - 0.04, 0.0);
+  EXPECT_GT(Green(green), 150);
+  EXPECT_LT(Red(green), 100);
+  EXPECT_GT(Red(red), 150);
+  EXPECT_LT(Green(red), 100);
+  EXPECT_TRUE(IsWhite(At(0.0, 0.0)));
+}
+
 TEST_F(PointDrawTest, BubbleRadiiFromTwoValueDataOnLinearAxes) {
   points().SetPointType(3);
   points().BubbleRadiusType = 1;
@@ -288,6 +306,57 @@ TEST_F(PointDrawTest, NoPointsOrNaNCoordinatesDoNoHarm) {
   AddEntity(GeometryPoint, {std::nan(""), 0.0, 1.0});
   Frame();
   SUCCEED();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PointDrawTest, BubblesThatWouldNotFitInMemoryAreRefused) {
+  points().SetPointType(3);
+  points().SetBubbleSubdivNumber(1 << 30);  // 4 x 2^60 vertices per bubble
+  AddSpread(10);
+  EXPECT_THROW(Build(false), ListMemoryError);
+  EXPECT_TRUE(points().Lists.empty());
+}
+
+class PointLabelTest : public GraphPictureTest {
+ protected:
+  CGeometry& AddLabelled(const std::vector<double>& p, const std::vector<PointLabel>& labels) {
+    CGeometry& e = AddEntity(GeometryMesh, p);
+    e.Model.Points.Labels = labels;
+    return e;
+  }
+};
+
+TEST_F(PointLabelTest, OneLabelPerPointInTheBoxDrawnRightOfItsPoint) {
+  PointLabel big{"MMMM", 20, {1.0, 0.0, 0.0}};
+  PointLabel plain{"W", 0, {0.0, 0.0, 1.0}};
+  // The second point lies outside the box.
+  AddLabelled({-0.3, 0.1, 0.0, 20.0, 0.0, 0.0, -0.3, -0.2, 0.0}, {big, plain, plain});
+  render.Context = &context;  // the glyph lists need the device context
+  Frame(false);
+  ASSERT_EQ(draw.PointLabels.Count(), 2u);
+  EXPECT_EQ(draw.PointLabels.Nodes[0]->Text.FontHeight, 20);
+  EXPECT_EQ(draw.PointLabels.Nodes[1]->Text.FontHeight, 12);  // size 0 is drawn at 12
+  // Red text to the right of the first point, none to its left.
+  int red = 0, left = 0;
+  for (int x = 0; x < kSize; ++x)
+    for (int y = static_cast<int>(Window(0.1)) - 5; y < static_cast<int>(Window(0.1)) + 25; ++y) {
+      const uint32_t p = context.PixelAt(x, y);
+      if (Red(p) > 200 && Green(p) < 80) (x > Window(-0.3) ? red : left)++;
+    }
+  EXPECT_GT(red, 20);
+  EXPECT_EQ(left, 0);
+
+  // A label count other than the point count gives no labels; a delete
+  // empties the list.
+  draw.DeleteLists();
+  EXPECT_EQ(draw.PointLabels.Count(), 0u);
+  entities.Clear();
+  AddLabelled({0.0, 0.0, 0.0, 0.1, 0.0, 0.0}, {big});
+  Build(false);
+  EXPECT_EQ(draw.PointLabels.Count(), 0u);
 }
 
 }  // namespace
