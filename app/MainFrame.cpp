@@ -4,9 +4,24 @@
 #include <wx/display.h>
 #include <wx/menu.h>
 
+#include "MirvexPlusDoc.h"
+#include "MirvexPlusDrawView.h"
+
 namespace {
 const char* const kApplicationTitle = "Mirvex Plus";
+
+enum FileCommand { kFileOpen = wxID_HIGHEST + 978, kFileOpenAdd, kFileReload };
+
+// The draw view of the active document window, or null.
+CMirvexPlusDrawView* ActiveDrawView() {
+  wxDocManager* manager = wxDocManager::GetDocumentManager();
+  auto* doc = manager ? wxDynamicCast(manager->GetCurrentDocument(), CMirvexPlusDoc) : nullptr;
+  return doc ? doc->GetDrawView() : nullptr;
 }
+
+bool HasData(CMirvexPlusDrawView* view) { return view && view->GetDocument()->GetCore().GetDataCount() > 0; }
+
+}  // namespace
 
 CMainFrame::CMainFrame(wxDocManager* manager)
     : wxDocMDIParentFrame(manager, nullptr, wxID_ANY, kApplicationTitle, wxDefaultPosition, wxSize(1024, 720)) {
@@ -19,6 +34,9 @@ CMainFrame::CMainFrame(wxDocManager* manager)
   const bool jp = UiTranslator.Language == 1;
   auto* file = new wxMenu;
   file->Append(wxID_NEW, jp ? wxString::FromUTF8("新規作成(&N)") : wxString("&New"));
+  file->Append(kFileOpen, jp ? wxString::FromUTF8("開く") : wxString("Open"));
+  file->Append(kFileOpenAdd, jp ? wxString::FromUTF8("追加読み込み") : wxString("Additional File Open"));
+  file->Append(kFileReload, jp ? wxString::FromUTF8("再読み込み") : wxString("File Reload"));
   file->Append(wxID_CLOSE, jp ? wxString::FromUTF8("閉じる(&C)") : wxString("&Close"));
   file->AppendSeparator();
   file->Append(wxID_EXIT, jp ? wxString::FromUTF8("終了(&X)") : wxString("E&xit"));
@@ -28,6 +46,21 @@ CMainFrame::CMainFrame(wxDocManager* manager)
   bar->Append(file, jp ? wxString::FromUTF8("ファイル(&F)") : wxString("&File"));
   bar->Append(help, jp ? wxString::FromUTF8("ヘルプ(&H)") : wxString("&Help"));
   SetMenuBar(bar);
+  Bind(wxEVT_MENU, [](wxCommandEvent&) {
+    if (CMirvexPlusDrawView* view = ActiveDrawView()) view->ShowOpenFileDialog(1);
+  }, kFileOpen);
+  Bind(wxEVT_MENU, [](wxCommandEvent&) {
+    CMirvexPlusDrawView* view = ActiveDrawView();
+    if (HasData(view)) view->ShowOpenFileDialog(0);
+  }, kFileOpenAdd);
+  Bind(wxEVT_MENU, [](wxCommandEvent&) {
+    CMirvexPlusDrawView* view = ActiveDrawView();
+    if (!HasData(view)) return;
+    view->ReloadDataFiles();
+    view->RebuildGraph();
+    view->CancelPointSelection();
+    view->RestartTimer();
+  }, kFileReload);
   CreateStatusBar();
 }
 

@@ -24,7 +24,9 @@ CMirvexPlusDoc::~CMirvexPlusDoc() {
 
 void CMirvexPlusDoc::ReadSystemSettings() {
   const CIniFile ini;
+  system_.ReReadFileUpdateFlg = Watcher.Enabled;  // the default when the key is missing
   system_.Read(ini);
+  Watcher.Enabled = system_.ReReadFileUpdateFlg;
   core_.ReadAfterScaleResetFlg = system_.ReadAfterScaleResetFlg;
   core_.ReadCsvSettingDataFlg = system_.ReadCsvSettingDataFlg;
   core_.View.WindowSizeChangeFlg = system_.WindowSizeChangeFlg;
@@ -40,6 +42,7 @@ void CMirvexPlusDoc::ReadSystemSettings() {
 
 void CMirvexPlusDoc::WriteSystemSettings() {
   system_.ReadAfterScaleResetFlg = core_.ReadAfterScaleResetFlg;
+  system_.ReReadFileUpdateFlg = Watcher.Enabled;
   system_.ReadCsvSettingDataFlg = core_.ReadCsvSettingDataFlg;
   system_.WindowSizeChangeFlg = core_.View.WindowSizeChangeFlg;
   system_.WindowSizeFitFlg = core_.View.WindowSizeFitFlg;

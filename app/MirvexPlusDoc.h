@@ -8,6 +8,7 @@
 #include <wx/docview.h>
 
 #include "core/CGraphDrawCore.h"
+#include "core/DataFileWatcher.h"
 #include "files/SystemIniSettings.h"
 
 class CMirvexPlusDrawView;
@@ -33,6 +34,8 @@ class CMirvexPlusDoc : public wxDocument {
   void RefreshFileListView();
 
   CGraphDrawCore& GetCore() { return core_; }
+  // The data-file watch (ReReadFileUpdateFlg of the system settings).
+  DataFileWatcher Watcher;
   const CGraphDrawCore& GetCore() const { return core_; }
 
  private:

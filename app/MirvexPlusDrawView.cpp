@@ -28,26 +28,6 @@ wxGLAttributes CanvasAttributes() {
   return attrs;
 }
 
-// Lower-cased extension with its dot.
-std::string LowerExtension(const std::string& path) {
-  const size_t slash = path.find_last_of("/\\");
-  const size_t dot = path.rfind('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return std::string();
-  std::string ext = path.substr(dot);
-  for (char& c : ext)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return ext;
-}
-
-bool IsDataFile(const std::string& path) {
-  static const char* const kData[] = {".csv", ".stl", ".obj", ".dxf", ".xyz", ".nas", ".igs",
-                                      ".iges", ".jww", ".wrl", ".vtp", ".las", ".mirvex"};
-  const std::string ext = LowerExtension(path);
-  for (const char* e : kData)
-    if (ext == e) return true;
-  return false;
-}
-
 }  // namespace
 
 CanvasGlContext::CanvasGlContext(wxGLCanvas* canvas, std::unique_ptr<wxGLContext> context)
@@ -68,8 +48,9 @@ int CanvasGlContext::Height() const { return canvas_->ToPhys(canvas_->GetClientS
 
 CMirvexPlusDrawView::CMirvexPlusDrawView(wxWindow* parent, CMirvexPlusDoc* doc)
     : wxGLCanvas(parent, CanvasAttributes(), wxID_ANY, wxDefaultPosition, wxSize(100, 100),
-                 wxCLIP_CHILDREN | wxFULL_REPAINT_ON_RESIZE),
-      doc_(doc) {
+                 wxCLIP_CHILDREN | wxFULL_REPAINT_ON_RESIZE | wxWANTS_CHARS),
+      doc_(doc),
+      timer_(this, 1) {
   SetBackgroundStyle(wxBG_STYLE_PAINT);
   Bind(wxEVT_CREATE, [this](wxWindowCreateEvent& event) {
     if (event.GetWindow() == this) OnCreate();
@@ -79,6 +60,7 @@ CMirvexPlusDrawView::CMirvexPlusDrawView(wxWindow* parent, CMirvexPlusDoc* doc)
   Bind(wxEVT_SIZE, &CMirvexPlusDrawView::OnSize, this);
   Bind(wxEVT_ERASE_BACKGROUND, [](wxEraseEvent&) {});
   SetCursor(wxCursor(wxCURSOR_ARROW));
+  BindInput();
 }
 
 CMirvexPlusDrawView::~CMirvexPlusDrawView() { ReleaseGraph(); }
@@ -90,8 +72,10 @@ bool CMirvexPlusDrawView::MakeCurrent() { return context_ && context_->MakeCurre
 void CMirvexPlusDrawView::OnCreate() {
   if (created_ || released_ || !doc_) return;
   if (!context_) {
+    // PlatformDefaults sets the direct-rendering and RGBA fields, which are
+    // left uninitialised otherwise (an X error in optimised builds).
     wxGLContextAttrs attrs;
-    attrs.CompatibilityProfile().EndList();
+    attrs.PlatformDefaults().CompatibilityProfile().EndList();
     auto gl = std::make_unique<wxGLContext>(this, nullptr, &attrs);
     if (!gl->IsOK()) {
       created_ = true;  // reported once; the window stays empty
@@ -127,6 +111,7 @@ void CMirvexPlusDrawView::OnCreate() {
 
 void CMirvexPlusDrawView::ReleaseGraph() {
   if (released_) return;
+  StopTimer();
   if (doc_ && context_ && created_ && context_->MakeCurrent()) doc_->GetCore().ReleaseAll();
   if (doc_) doc_->GetCore().Render.Context = nullptr;
   released_ = true;
@@ -178,6 +163,7 @@ bool CMirvexPlusDrawView::ReadDataFile(const std::string& path, bool replace) {
   CGraphDrawCore* core = Core();
   if (!core) return false;
   MakeCurrent();
+  core->Legends.DeleteLists();
   wxBusyCursor wait;
   std::vector<std::string> messages;
   const bool ok = core->LoadDataFile(path, &messages, replace);
@@ -194,26 +180,6 @@ void CMirvexPlusDrawView::RebuildGraph() {
   if (core->TakeCreationError())
     wxMessageBox("Graph Creation Error", wxMessageBoxCaptionStr, wxOK | wxICON_WARNING);
   Refresh(false);
-}
-
-bool CMirvexPlusDrawView::OpenFile(const std::string& path) { return OpenFiles({path}); }
-
-bool CMirvexPlusDrawView::OpenFiles(const std::vector<std::string>& paths) {
-  if (!Core()) return false;
-  if (!created_) {
-    pendingFiles_.insert(pendingFiles_.end(), paths.begin(), paths.end());
-    return true;
-  }
-  // Key files, images and settings files are handled by their own commands;
-  // here the data files are added in their order.
-  for (const std::string& path : paths) {
-    if (!IsDataFile(path)) continue;
-    const bool ok = ReadDataFile(path, false);
-    RebuildGraph();
-    doc_->RefreshFileListView();
-    if (!ok) return false;
-  }
-  return true;
 }
 
 void CMirvexPlusDrawView::CaptureIfAsked() {

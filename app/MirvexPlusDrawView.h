@@ -3,16 +3,21 @@
 // hands it to the document's graph core, paints by asking the core for a
 // frame and swapping buffers, passes size changes to the camera and the
 // viewport, and opens the files given to the window.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <wx/glcanvas.h>
+#include <wx/timer.h>
 
 #include "platform/GlContext.h"
+#include "MouseFlags.h"
 
 class CGraphDrawCore;
 class CMirvexPlusDoc;
+class StartupFileInfo;
+class wxMenu;
 
 // The core's view of a canvas and its context.
 class CanvasGlContext : public mirvex::GlContext {
@@ -34,15 +39,59 @@ class CMirvexPlusDrawView : public wxGLCanvas {
   CMirvexPlusDrawView(wxWindow* parent, CMirvexPlusDoc* doc);
   ~CMirvexPlusDrawView() override;
 
-  // Opens one path, or a list of paths: data files are added to this graph
-  // in their order; a failure shows the reader's messages once and stops
-  // the rest. Files given before the window's context exists are opened as
-  // soon as it does.
+  // Opens one path, or a list of paths, by kind in this order: the first
+  // key file, all data files (added in their order), images, settings files
+  // (the first here); further key and settings files open new windows. A
+  // failure shows the reader's messages once and stops the rest. Files
+  // given before the window's context exists are opened as soon as it does.
   bool OpenFile(const std::string& path);
   bool OpenFiles(const std::vector<std::string>& paths);
+  bool RunStartupFileInfo(const StartupFileInfo& info);
   // Reads one data file (replace true: the graph's data is replaced).
   bool ReadDataFile(const std::string& path, bool replace);
   void RebuildGraph();
+  void RebuildGraphWithImages();
+  // The open dialog: the first chosen file replaces (mode 1) or is added
+  // (mode 0), the others are added; stops at the first failure.
+  bool ShowOpenFileDialog(int mode);
+  // Re-reads every data file; a failing file keeps its old content.
+  bool ReloadDataFiles();
+  // The background picture; a failure says "Image Open Error".
+  bool SetBackgroundImageFile(const std::string& path);
+  // The background and scale-plane pictures again, each retried in the
+  // folder of `path`.
+  void LoadImageFiles(const std::string& path);
+  // Applies a settings file to all data sets (-1) or one; rebuilds.
+  bool OpenSettingFile(int index, const std::string& path);
+  // Deleting after a yes/no question; the axis ranges follow when
+  // DeleteAfterScaleResetFlg is on (then the lists are rebuilt). Deleting
+  // the only legend does nothing.
+  void DeleteData(int index);
+  void DeleteSelectedData(std::vector<int> indices);
+  void DeleteGroup(int group);
+  void DeleteLegend(int legend);
+  void FitView();
+  void ToggleWindowZoom();
+  // The open dialog's filter: one entry per kind, each pattern in lower and
+  // upper case.
+  static wxString OpenFileDialogFilter();
+
+  // Timer: every 2000 ms while the data-file watch is on, else off.
+  void RestartTimer();
+  void StopTimer();
+  int GetTimerKind() const { return timerKind_; }
+  // One timer tick: reloads when a data file changed.
+  void OnTimerTick();
+  // Ends a point selection after the data changed.
+  void CancelPointSelection();
+
+  // The marker (kind 1) or memo (kind 2) popup in the UI language; null for
+  // other kinds.
+  static wxMenu* CreateContextMenu(int kind, bool japanese);
+  // The selection tool's right press in select mode, answering its
+  // context-menu kind (0 none, 1 marker label hit, 2 memo hit). Empty until
+  // the selection tool is connected.
+  std::function<int(int x, int y)> SelectToolRightButtonDown;
 
   // Deletes every list and texture with the context current, then the
   // context; the view paints nothing afterwards. Safe to call twice.
@@ -56,6 +105,28 @@ class CMirvexPlusDrawView : public wxGLCanvas {
   void OnCreate();
   void OnPaint(wxPaintEvent& event);
   void OnSize(wxSizeEvent& event);
+  void BindInput();
+  void OnLeftDown(wxMouseEvent& event);
+  void OnLeftUp(wxMouseEvent& event);
+  void OnRightDown(wxMouseEvent& event);
+  void OnRightUp(wxMouseEvent& event);
+  void OnMiddleUp(wxMouseEvent& event);
+  void OnMotion(wxMouseEvent& event);
+  void OnWheel(wxMouseEvent& event);
+  void OnKeyDown(wxKeyEvent& event);
+  void OnDropFiles(wxDropFilesEvent& event);
+  void OnContextCommand(wxCommandEvent& event);
+  bool IsJapanese() const;
+  // A mouse event's decoded buttons and keys and its window pixel.
+  struct Press {
+    MouseFlags Flags;
+    wxPoint Position;
+  };
+  Press ReadPress(const wxMouseEvent& event) const;
+  void EndButtonRelease(CGraphDrawCore& core);
+  bool AskDelete(const std::string& name, const std::string& fixedQuestion);
+  void DeleteSteps(const std::function<void(CGraphDrawCore&)>& steps, bool rebuildAlways);
+  void AfterDeleteQuestion();
   CGraphDrawCore* Core() const;
   void ShowMessages(const std::vector<std::string>& messages);
   // Test and diagnosis hook: with MIRVEX_CAPTURE_PNG set, the first frame
@@ -69,4 +140,6 @@ class CMirvexPlusDrawView : public wxGLCanvas {
   bool released_ = false;
   std::vector<std::string> pendingFiles_;
   bool captured_ = false;
+  wxTimer timer_;
+  int timerKind_ = 0;  // 0 none, 1 animation, 2 data-file watch
 };

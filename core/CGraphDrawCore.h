@@ -228,6 +228,23 @@ class CGraphDrawCore {
   // no settings are read. The settings text layer installs it.
   std::function<bool(CGraphDrawCore&, int, const std::string&, std::vector<std::string>*)> CsvSettingsReader;
 
+  // Mouse and key operations of the draw view, interpreted by MouseMode:
+  // 0 zoom, 1 rotate, 3 pan (the camera), 4 and 5 resize and move the axis
+  // triad, 6 and 7 resize and move the nearest legend, 8 move the title,
+  // 9 the selection tool; 2 does nothing. Each does nothing without data.
+  // A mouse-mode command: sets the mode and ends the running operation.
+  void SetMouseMode(int mode);
+  // x, y window pixels; `down` the decoded left button (false for any other
+  // button combination, which ends the operation).
+  void OnLButtonDown(int x, int y, bool down, bool ctrl);
+  // Acts only while a left drag runs; without the left button it ends it.
+  void OnMouseMove(int x, int y, bool left, bool right);
+  // One arrow key: dx -1 left, +1 right; dy -1 up, +1 down.
+  void OnKeyDown(bool ctrl, bool shift, int dy, int dx);
+  void ResetMouseOperation();
+  // The legend a drag in modes 6 and 7 acts on (-1 none: the last one).
+  int PickedLegendIndex = -1;
+
   // Clip planes of one drawing pass, with the context current: the section
   // plane, then the box planes; after drawing the box planes are disabled
   // and the caller disables the section's plane.

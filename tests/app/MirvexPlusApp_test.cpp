@@ -20,85 +20,14 @@
 #include "files/CIniFile.h"
 #include "files/SystemIniSettings.h"
 #include "IniTestFolders.h"
+#include "ProgramHarness.h"
 #include "TestSupport.h"
 
 namespace {
 
 using mirvex::test::DataPath;
-
-// Answers every modal box at once and keeps its text.
-class MessageBoxRecorder : public wxModalDialogHook {
- public:
-  MessageBoxRecorder() { Register(); }
-  ~MessageBoxRecorder() override { Unregister(); }
-  std::vector<std::string> Texts;
-
- protected:
-  int Enter(wxDialog* dialog) override {
-    auto* box = dynamic_cast<wxMessageDialogBase*>(dialog);
-    Texts.push_back(box ? box->GetMessage().utf8_string() : std::string("(dialog)"));
-    return wxID_OK;
-  }
-  void Exit(wxDialog*) override {}
-};
-
-// The program started in-process with a command line, and shut down the way
-// its main loop ends.
-class RunningProgram {
- public:
-  explicit RunningProgram(std::vector<std::string> args) : args_(std::move(args)) {
-    args_.insert(args_.begin(), "MirvexPlus");
-    for (std::string& a : args_) argv_.push_back(a.data());
-    argv_.push_back(nullptr);
-    argc_ = static_cast<int>(args_.size());
-    wxApp::SetInstance(new CMirvexPlusApp());
-    started_ = wxEntryStart(argc_, argv_.data());
-    if (started_) initialised_ = wxTheApp->CallOnInit();
-  }
-  ~RunningProgram() {
-    if (!started_) return;
-    if (initialised_) {
-      // As the main loop ends: the main frame closes the windows, then the
-      // application exits.
-      if (wxWindow* top = wxTheApp->GetTopWindow()) top->Close(true);
-      Pump(std::chrono::milliseconds(0));
-      wxTheApp->OnExit();
-    }
-    wxEntryCleanup();
-  }
-  bool Started() const { return started_ && initialised_; }
-
-  // Handles events until `done` holds or the time is up.
-  template <class F>
-  bool PumpUntil(F done, std::chrono::milliseconds limit = std::chrono::seconds(15)) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > end) return false;
-      Pump(std::chrono::milliseconds(10));
-    }
-    return true;
-  }
-  static void Pump(std::chrono::milliseconds wait) {
-    wxTheApp->Yield(true);
-    wxTheApp->ProcessPendingEvents();
-    wxTheApp->ProcessIdle();
-    wxMilliSleep(static_cast<unsigned long>(wait.count()));
-  }
-
-  static std::vector<CMirvexPlusDoc*> Documents() {
-    std::vector<CMirvexPlusDoc*> docs;
-    for (wxDocument* d : wxDocManager::GetDocumentManager()->GetDocumentsVector())
-      docs.push_back(wxDynamicCast(d, CMirvexPlusDoc));
-    return docs;
-  }
-
- private:
-  std::vector<std::string> args_;
-  std::vector<char*> argv_;
-  int argc_ = 0;
-  bool started_ = false;
-  bool initialised_ = false;
-};
+using mirvex::test::MessageBoxRecorder;
+using mirvex::test::RunningProgram;
 
 CChildFrame* FrameOf(CMirvexPlusDoc* doc) { return dynamic_cast<CChildFrame*>(doc->GetTabView()->GetFrame()); }
 
@@ -156,10 +85,11 @@ TEST(MirvexPlusApp, AFailedFileStopsTheRestOfTheList) {
   ASSERT_TRUE(program.Started());
   CMirvexPlusDoc* doc = RunningProgram::Documents()[0];
   ASSERT_TRUE(program.PumpUntil([&] { return doc->GetDrawView()->HasContext(); }));
-  RunningProgram::Pump(std::chrono::milliseconds(300));
-  RunningProgram::Pump(std::chrono::milliseconds(0));
-  // The reader's messages, when it gives any, come in one box.
-  EXPECT_LE(boxes.Texts.size(), 1u);
+  EXPECT_TRUE(program.PumpUntil([&] { return !boxes.Texts.empty(); }));
+  RunningProgram::Pump(std::chrono::milliseconds(100));
+  // The reader says why, in one box.
+  ASSERT_EQ(boxes.Texts.size(), 1u);
+  EXPECT_NE(boxes.Texts[0].find("missing.stl"), std::string::npos) << boxes.Texts[0];
   EXPECT_EQ(doc->GetCore().GetDataCount(), 0);
   EXPECT_EQ(FrameOf(doc)->GetTitle(), "newfile");
 }

@@ -121,7 +121,8 @@ int64_t DrawnPixels(const std::string& png, int width, int height) {
 
 TEST(MirvexProbe, RenderLoadsEveryReadersFixtureIntoOneGraphAndReportsTimes) {
   const char* files[] = {"csv/ft102_header.csv", "stl/cube_binary.stl", "obj/mixed.obj", "nastran/small.nas",
-                         "vtk/triangles.vtp",    "las/v12_f2.las",      "xyz/named_tabs.xyz", "dxf/faces.dxf"};
+                         "vtk/triangles.vtp",    "las/v12_f2.las",      "xyz/named_tabs.xyz", "dxf/faces.dxf",
+                         "iges/box.igs",         "jww/drawing.jww",     "vrml/defuse.wrl"};
   TempDir dir;
   const std::string png = dir.File("all.png");
   std::string arguments = "--render 160x120 '" + png + "'";

@@ -1,0 +1,103 @@
+// Deleting data sets, groups and legends from a graph window: each asks
+// first, in the UI language, and rebuilds what the deletion changed.
+#include <algorithm>
+
+#include <wx/msgdlg.h>
+
+#include "core/CGraphDrawCore.h"
+#include "MainFrame.h"
+#include "MirvexPlusDoc.h"
+#include "MirvexPlusDrawView.h"
+#include "MirvexPlusTabView.h"
+
+bool CMirvexPlusDrawView::AskDelete(const std::string& name, const std::string& fixedQuestion) {
+  std::string question;
+  if (!fixedQuestion.empty()) {
+    const CMainFrame* frame = GetMainFrame();
+    question = frame ? frame->UiTranslator.TranslateText(fixedQuestion) : fixedQuestion;
+  } else if (IsJapanese()) {
+    question = "[" + name + "] を削除しますか";
+  } else {
+    question = "Do you want to delete [" + name + "]";
+  }
+  return wxMessageBox(wxString::FromUTF8(question), wxMessageBoxCaptionStr, wxYES_NO | wxICON_INFORMATION) == wxYES;
+}
+
+void CMirvexPlusDrawView::DeleteSteps(const std::function<void(CGraphDrawCore&)>& steps, bool rebuildAlways) {
+  CGraphDrawCore* core = Core();
+  if (!core) return;
+  MakeCurrent();
+  StopTimer();
+  steps(*core);
+  Refresh(false);
+  core->RecalculateAxisRanges();
+  if (rebuildAlways || core->DeleteAfterScaleResetFlg) RebuildGraph();
+  Refresh(false);
+  RestartTimer();
+}
+
+void CMirvexPlusDrawView::AfterDeleteQuestion() {
+  if (CMirvexPlusTabView* tab = doc_->GetTabView()) tab->RemoveSettingTabs();
+  CancelPointSelection();
+  doc_->RefreshFileListView();
+}
+
+void CMirvexPlusDrawView::DeleteData(int index) {
+  CGraphDrawCore* core = Core();
+  if (!core) return;
+  const ShapeDataNode* node = core->GetDataAt(index);
+  if (!node) return;
+  if (AskDelete(node->Data.GetName(), std::string())) {
+    DeleteSteps([index](CGraphDrawCore& c) {
+      c.DeleteDataAt(index);
+      c.RebuildGroupMembers();
+    }, false);
+  }
+  AfterDeleteQuestion();
+}
+
+void CMirvexPlusDrawView::DeleteSelectedData(std::vector<int> indices) {
+  if (!Core() || indices.empty()) return;
+  if (indices.size() == 1) {
+    DeleteData(indices[0]);
+    return;
+  }
+  if (AskDelete(std::string(), "Do you want to delete the selected data?")) {
+    std::sort(indices.begin(), indices.end());
+    DeleteSteps([&indices](CGraphDrawCore& c) {
+      for (auto i = indices.rbegin(); i != indices.rend(); ++i) {
+        c.DeleteDataAt(*i);
+        c.RebuildGroupMembers();
+      }
+    }, false);
+  }
+  AfterDeleteQuestion();
+}
+
+void CMirvexPlusDrawView::DeleteGroup(int group) {
+  CGraphDrawCore* core = Core();
+  if (!core || !core->Groups.IsValidIndex(group)) return;
+  if (AskDelete(core->Groups.GetGroupName(group), std::string())) {
+    DeleteSteps([group](CGraphDrawCore& c) {
+      c.DeleteGroup(group);
+      c.RebuildGroupMembers();
+      c.UpdateLegendRanges();
+    }, false);
+  }
+  AfterDeleteQuestion();
+}
+
+void CMirvexPlusDrawView::DeleteLegend(int legend) {
+  CGraphDrawCore* core = Core();
+  // The only legend cannot be deleted; an index past the end names the last.
+  if (!core || core->Legends.GetCount() <= 1) return;
+  const int l = std::clamp(legend, 0, core->Legends.GetCount() - 1);
+  if (AskDelete(core->Legends.Legends[static_cast<size_t>(l)].Name, std::string())) {
+    DeleteSteps([l](CGraphDrawCore& c) {
+      c.DeleteLegend(l);
+      c.RebuildGroupMembers();
+      c.UpdateLegendRanges();
+    }, true);
+  }
+  AfterDeleteQuestion();
+}

@@ -1,0 +1,272 @@
+// How files reach a graph window: the open dialog, start-up and dropped
+// path lists (by kind, in a fixed order), key files, settings files and the
+// reload of all data files.
+#include <cstdlib>
+
+#include <wx/arrstr.h>
+#include <wx/docview.h>
+#include <wx/filedlg.h>
+#include <wx/msgdlg.h>
+#include <wx/utils.h>
+
+#include "core/CGraphDrawCore.h"
+#include "files/CIniFile.h"
+#include "files/SystemIniSettings.h"
+#include "MainFrame.h"
+#include "MirvexPlusDoc.h"
+#include "MirvexPlusDrawView.h"
+#include "MirvexPlusTabView.h"
+#include "StartupFileInfo.h"
+
+namespace {
+
+const char* const kOpenDialogKey = "OpenShapeData";
+
+void Warn(const std::string& text) {
+  wxMessageBox(wxString::FromUTF8(text), wxMessageBoxCaptionStr, wxOK | wxICON_WARNING);
+}
+
+// Opens a path in a new document window, which opens it as its own list.
+void OpenInNewWindow(const std::string& path) {
+  if (wxDocManager* manager = wxDocManager::GetDocumentManager())
+    manager->CreateDocument(wxString::FromUTF8(path), wxDOC_SILENT);
+}
+
+// The settings column of every window is hidden once files opened further
+// windows; windows made from now on start without it.
+void HideSettingColumns() {
+  if (CMainFrame* frame = GetMainFrame()) frame->ShowSettingPanesFlg = false;
+}
+
+
+}  // namespace
+
+wxString CMirvexPlusDrawView::OpenFileDialogFilter() {
+  struct Entry {
+    const char* description;
+    std::vector<const char*> extensions;
+  };
+  const std::vector<Entry> entries = {
+      {"Graph Data File (*.csv)", {"csv"}},
+      {"Mirvex File (*.Mirvex)", {"Mirvex"}},
+      {"Points File (*.xyz)", {"xyz"}},
+      {"STL File (*.stl)", {"stl"}},
+      {"DXF File (*.dxf)", {"dxf"}},
+      {"WaveFront OBJ File (*.obj)", {"obj"}},
+      {"NASTRAN File (*.nas)", {"nas"}},
+      {"IGES File (*.igs,*.iges)", {"igs", "iges"}},
+      {"JwCAD File (*.jww)", {"jww"}},
+      {"VRML File (*.wrl)", {"wrl"}},
+      {"VTK PolyData File (*.vtp)", {"vtp"}},
+      {"Lidar Point Cloud File (*.las)", {"las"}},
+  };
+  // GTK patterns are case-sensitive: each extension as written, in lower
+  // and in upper case.
+  auto patterns = [](const std::vector<const char*>& extensions) {
+    wxString out;
+    for (const char* e : extensions) {
+      const wxString ext(e);
+      wxArrayString forms;
+      for (const wxString& form : {ext, ext.Lower(), ext.Upper()})
+        if (forms.Index(form) == wxNOT_FOUND) forms.Add(form);
+      for (const wxString& form : forms) out += (out.empty() ? "" : ";") + wxString("*.") + form;
+    }
+    return out;
+  };
+  std::vector<const char*> all;
+  for (const Entry& entry : entries) all.insert(all.end(), entry.extensions.begin(), entry.extensions.end());
+  wxString filter = "Supported Files|" + patterns(all);
+  for (const Entry& entry : entries) filter += "|" + wxString(entry.description) + "|" + patterns(entry.extensions);
+  filter += "|All Files (*.*)|*";
+  return filter;
+}
+
+bool CMirvexPlusDrawView::ShowOpenFileDialog(int mode) {
+  if (!Core()) return false;
+  StopTimer();
+  doc_->Watcher.FileTimes.clear();
+  if (CMirvexPlusTabView* tab = doc_->GetTabView()) tab->RemoveSettingTabs();
+
+  const CIniFile ini;
+  int filterIndex = 1;
+  std::string folder;
+  ReadFileDialogState(ini, kOpenDialogKey, true, filterIndex, folder);
+  const CMainFrame* frame = GetMainFrame();
+  const wxString title = wxString::FromUTF8(frame ? frame->UiTranslator.TranslateText("Open") : std::string("Open"));
+  wxFileDialog dialog(this, title, wxString::FromUTF8(folder), wxString(), OpenFileDialogFilter(),
+                      wxFD_OPEN | wxFD_FILE_MUST_EXIST | wxFD_MULTIPLE);
+  dialog.SetFilterIndex(filterIndex > 0 ? filterIndex - 1 : 0);
+  if (dialog.ShowModal() != wxID_OK) {
+    RestartTimer();
+    return false;
+  }
+  wxArrayString chosen;
+  dialog.GetPaths(chosen);
+  CancelPointSelection();
+  std::string last;
+  for (size_t i = 0; i < chosen.size(); ++i) {
+    last = chosen[i].utf8_string();
+    if (!ReadDataFile(last, i == 0 && mode == 1)) {
+      Warn("Open Error");
+      doc_->RefreshFileListView();
+      RebuildGraph();
+      RestartTimer();
+      return false;
+    }
+  }
+  doc_->RefreshFileListView();
+  LoadImageFiles(last);
+  RebuildGraph();
+  WriteFileDialogState(ini, kOpenDialogKey, true, dialog.GetFilterIndex() + 1, last);
+  RestartTimer();
+  return true;
+}
+
+bool CMirvexPlusDrawView::ReloadDataFiles() {
+  CGraphDrawCore* core = Core();
+  if (!core) return false;
+  StopTimer();
+  MakeCurrent();
+  core->Legends.DeleteLists();
+  std::vector<std::string> messages;
+  const bool ok = core->ReloadDataFiles(&messages);
+  if (!ok) ShowMessages(messages);
+  return ok;
+}
+
+bool CMirvexPlusDrawView::OpenSettingFile(int index, const std::string& path) {
+  CGraphDrawCore* core = Core();
+  if (!core) return false;
+  if (CMirvexPlusTabView* tab = doc_->GetTabView()) tab->RemoveSettingTabs();
+  StopTimer();
+  MakeCurrent();
+  core->Legends.DeleteLists();
+  const bool ok = core->LoadSettingFile(index, path);
+  if (ok)
+    LoadImageFiles(path);
+  else
+    Warn("The settings file could not be read: " + path);
+  RebuildGraph();
+  CancelPointSelection();
+  doc_->RefreshFileListView();
+  RestartTimer();
+  return ok;
+}
+
+void CMirvexPlusDrawView::RebuildGraphWithImages() {
+  CGraphDrawCore* core = Core();
+  if (!core) return;
+  StopTimer();
+  wxBusyCursor wait;
+  if (MakeCurrent()) {
+    const wxSize size = ToPhys(GetClientSize());
+    core->View.SetWindowSize(size.GetWidth(), size.GetHeight(), core->View.HoldScaleFlg);
+    core->InitLighting();
+    std::vector<std::string> messages;
+    core->ApplyChangedSettings(&messages);
+    core->SetViewport(core->WindowWidth, core->WindowHeight);
+    Refresh(false);
+    ShowMessages(messages);
+  }
+  RestartTimer();
+}
+
+bool CMirvexPlusDrawView::SetBackgroundImageFile(const std::string& path) {
+  CGraphDrawCore* core = Core();
+  if (!core) return false;
+  MakeCurrent();
+  core->BackImage.FileName = path;
+  const bool ok = core->BackImage.LoadImageFile(std::string());
+  if (ok)
+    Refresh(false);
+  else
+    Warn("Image Open Error\n" + path);
+  return ok;
+}
+
+void CMirvexPlusDrawView::LoadImageFiles(const std::string& path) {
+  CGraphDrawCore* core = Core();
+  if (!core || !MakeCurrent()) return;
+  core->ReloadImages(path);
+}
+
+bool CMirvexPlusDrawView::OpenFile(const std::string& path) { return OpenFiles({path}); }
+
+bool CMirvexPlusDrawView::OpenFiles(const std::vector<std::string>& paths) {
+  if (!Core()) return false;
+  if (!created_) {
+    pendingFiles_.insert(pendingFiles_.end(), paths.begin(), paths.end());
+    return true;
+  }
+  if (CMirvexPlusTabView* tab = doc_->GetTabView()) tab->RemoveSettingTabs();
+  std::vector<std::string> dataFiles, images, settingFiles;
+  int keyFiles = 0;
+  bool newWindow = false;
+  for (const std::string& path : paths) {
+    StartupFileInfo info(path);
+    if (!info.ClassifyStartupFile() || info.Kind == 0) continue;
+    switch (info.Kind) {
+      case 1: dataFiles.push_back(path); break;
+      case 2: images.push_back(path); break;
+      case 3: settingFiles.push_back(path); break;
+      case 4:
+        if (keyFiles++ == 0) {
+          if (!RunStartupFileInfo(info)) return false;
+        } else {
+          OpenInNewWindow(path);
+          newWindow = true;
+        }
+        break;
+      default: break;
+    }
+  }
+  for (const std::string& path : dataFiles) {
+    const bool ok = ReadDataFile(path, false);
+    LoadImageFiles(path);
+    RebuildGraph();
+    CancelPointSelection();
+    doc_->RefreshFileListView();
+    if (!ok) return false;
+  }
+  for (const std::string& path : images)
+    if (!SetBackgroundImageFile(path)) return false;
+  for (size_t i = 0; i < settingFiles.size(); ++i) {
+    if (i == 0) {
+      if (!OpenSettingFile(-1, settingFiles[i])) return false;
+    } else {
+      OpenInNewWindow(settingFiles[i]);
+      newWindow = true;
+    }
+  }
+  RestartTimer();
+  // Windows are tabs here, so there is nothing to tile.
+  if (newWindow) HideSettingColumns();
+  return true;
+}
+
+bool CMirvexPlusDrawView::RunStartupFileInfo(const StartupFileInfo& info) {
+  CancelPointSelection();
+  if (!info.GraphFileName.empty()) {
+    const bool ok = ReadDataFile(info.GraphFileName, true);
+    RebuildGraph();
+    doc_->RefreshFileListView();
+    if (!ok) return false;
+  }
+  if (!info.SettingFileName.empty() && !OpenSettingFile(0, info.SettingFileName)) return false;
+  if (!info.BackGroundImageFileName.empty() && !SetBackgroundImageFile(info.BackGroundImageFileName)) return false;
+  if (!info.OutputImageFileName.empty()) {
+    CGraphDrawCore* core = Core();
+    if (!core || !MakeCurrent() || !core->SaveImageFile(info.OutputImageFileName)) {
+      Warn("Save Error\n" + info.OutputImageFileName);
+      return false;
+    }
+  }
+  if (info.ApplicationCloseFlg) std::exit(0);
+  return true;
+}
+
+void CMirvexPlusDrawView::OnDropFiles(wxDropFilesEvent& event) {
+  std::vector<std::string> paths;
+  for (int i = 0; i < event.GetNumberOfFiles(); ++i) paths.push_back(event.GetFiles()[i].utf8_string());
+  OpenFiles(paths);
+}

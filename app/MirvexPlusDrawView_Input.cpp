@@ -1,0 +1,294 @@
+// Mouse, wheel, key and timer handlers of the draw view, and its context
+// menus. A left drag is the graph core's operation (by its mouse mode); a
+// right drag is the camera's: Ctrl pans, Shift zooms, no key rotates.
+#include <wx/app.h>
+#include <wx/menu.h>
+
+#include "core/CGraphDrawCore.h"
+#include "core/DataFileWatcher.h"
+#include "MainFrame.h"
+#include "MirvexPlusDoc.h"
+#include "MirvexPlusDrawView.h"
+#include "MirvexPlusTabView.h"
+#include "MouseFlags.h"
+
+namespace {
+
+// The commands delete marker (32809), edit memo (32907) and delete memo
+// (32908); window ids stay below 32767, so they are numbered from here.
+enum ContextCommand { kDeleteMarker = wxID_HIGHEST + 809, kEditMemo = wxID_HIGHEST + 907, kDeleteMemo = wxID_HIGHEST + 908 };
+
+// The event's buttons and keys; a press counts its own button as held and a
+// release does not.
+unsigned MouseFlagsOf(const wxMouseEvent& event) {
+  unsigned flags = 0;
+  if (event.LeftIsDown() || event.LeftDown()) flags |= kMouseLeft;
+  if (event.RightIsDown() || event.RightDown()) flags |= kMouseRight;
+  if (event.MiddleIsDown() || event.MiddleDown()) flags |= kMouseMiddle;
+  if (event.LeftUp()) flags &= ~static_cast<unsigned>(kMouseLeft);
+  if (event.RightUp()) flags &= ~static_cast<unsigned>(kMouseRight);
+  if (event.ShiftDown()) flags |= kMouseShift;
+  if (event.ControlDown()) flags |= kMouseCtrl;
+  return flags;
+}
+
+void ShowStatus(const char* english, const char* japanese, bool jp) {
+  if (CMainFrame* frame = GetMainFrame()) frame->SetStatusText(jp ? wxString::FromUTF8(japanese) : wxString(english));
+}
+
+}  // namespace
+
+void CMirvexPlusDrawView::BindInput() {
+  Bind(wxEVT_LEFT_DOWN, &CMirvexPlusDrawView::OnLeftDown, this);
+  Bind(wxEVT_LEFT_UP, &CMirvexPlusDrawView::OnLeftUp, this);
+  Bind(wxEVT_RIGHT_DOWN, &CMirvexPlusDrawView::OnRightDown, this);
+  Bind(wxEVT_RIGHT_UP, &CMirvexPlusDrawView::OnRightUp, this);
+  Bind(wxEVT_MIDDLE_UP, &CMirvexPlusDrawView::OnMiddleUp, this);
+  Bind(wxEVT_MOTION, &CMirvexPlusDrawView::OnMotion, this);
+  Bind(wxEVT_MOUSEWHEEL, &CMirvexPlusDrawView::OnWheel, this);
+  Bind(wxEVT_KEY_DOWN, &CMirvexPlusDrawView::OnKeyDown, this);
+  Bind(wxEVT_TIMER, [this](wxTimerEvent&) { OnTimerTick(); }, timer_.GetId());
+  Bind(wxEVT_DROP_FILES, &CMirvexPlusDrawView::OnDropFiles, this);
+  Bind(wxEVT_MENU, &CMirvexPlusDrawView::OnContextCommand, this, kDeleteMarker);
+  Bind(wxEVT_MENU, &CMirvexPlusDrawView::OnContextCommand, this, kEditMemo, kDeleteMemo);
+  DragAcceptFiles(true);
+}
+
+bool CMirvexPlusDrawView::IsJapanese() const {
+  const CMainFrame* frame = GetMainFrame();
+  return !frame || frame->UiTranslator.Language == 1;
+}
+
+void CMirvexPlusDrawView::OnLeftDown(wxMouseEvent& event) {
+  event.Skip();
+  SetFocus();
+  CGraphDrawCore* core = Core();
+  if (!core || !MakeCurrent()) return;
+  const Press press = ReadPress(event);
+  // No selection tool is active: the press starts the mode's operation.
+  core->ResetMouseOperation();
+  core->OnLButtonDown(press.Position.x, press.Position.y, press.Flags.Left, press.Flags.Ctrl);
+  Refresh(false);
+  SetCursor(wxCursor(wxCURSOR_ARROW));
+}
+
+CMirvexPlusDrawView::Press CMirvexPlusDrawView::ReadPress(const wxMouseEvent& event) const {
+  return {DecodeMouseFlags(MouseFlagsOf(event)), ToPhys(event.GetPosition())};
+}
+
+void CMirvexPlusDrawView::EndButtonRelease(CGraphDrawCore& core) {
+  core.ResetMouseOperation();
+  core.SetViewport(core.WindowWidth, core.WindowHeight);
+  Refresh(false);
+  SetCursor(wxCursor(wxCURSOR_ARROW));
+}
+
+void CMirvexPlusDrawView::OnLeftUp(wxMouseEvent& event) {
+  event.Skip();
+  CGraphDrawCore* core = Core();
+  if (!core || !MakeCurrent()) return;
+  EndButtonRelease(*core);
+}
+
+void CMirvexPlusDrawView::OnRightDown(wxMouseEvent& event) {
+  event.Skip();
+  SetFocus();
+  CGraphDrawCore* core = Core();
+  if (!core || !MakeCurrent()) return;
+  const Press press = ReadPress(event);
+  const MouseFlags& f = press.Flags;
+  const wxPoint& p = press.Position;
+  core->ResetMouseOperation();
+  // The menu kind belongs to this press only, so a kind left by an earlier
+  // click never opens a menu outside select mode.
+  int menuKind = 0;
+  if (core->GetDataCount() > 0 && (f.Left || f.Right)) {
+    core->DragFlg = false;
+    if (core->MouseMode == 9 && SelectToolRightButtonDown) menuKind = SelectToolRightButtonDown(p.x, p.y);
+    if (menuKind == 0) {
+      core->View.AnchorX = p.x;
+      core->View.AnchorY = p.y;
+      core->View.Changed = true;
+      core->View.DragMode = f.Ctrl ? 3 : f.Shift ? 1 : 2;
+    }
+  }
+  if (menuKind == 1 || menuKind == 2) {
+    std::unique_ptr<wxMenu> menu(CreateContextMenu(menuKind, IsJapanese()));
+    PopupMenu(menu.get(), event.GetPosition());
+  }
+}
+
+void CMirvexPlusDrawView::OnRightUp(wxMouseEvent& event) {
+  event.Skip();
+  CGraphDrawCore* core = Core();
+  if (!core || !MakeCurrent()) return;
+  core->View.DragMode = 0;
+  core->View.Changed = true;
+  EndButtonRelease(*core);
+}
+
+void CMirvexPlusDrawView::OnMiddleUp(wxMouseEvent& event) {
+  event.Skip();
+  CGraphDrawCore* core = Core();
+  if (!core) return;
+  core->View.DragMode = 0;
+  core->View.Changed = true;
+  SetCursor(wxCursor(wxCURSOR_ARROW));
+}
+
+void CMirvexPlusDrawView::OnMotion(wxMouseEvent& event) {
+  event.Skip();
+  CGraphDrawCore* core = Core();
+  if (!core || (!core->DragFlg && core->View.DragMode == 0) || !MakeCurrent()) return;
+  const Press press = ReadPress(event);
+  const MouseFlags& f = press.Flags;
+  const wxPoint& p = press.Position;
+  if (core->DragFlg) {
+    core->OnMouseMove(p.x, p.y, f.Left, f.Right);
+  } else {
+    core->View.DragByMouse(p.x, p.y, f.Left, f.Right);
+    core->SetViewport(core->WindowWidth, core->WindowHeight);
+  }
+  Refresh(false);
+}
+
+void CMirvexPlusDrawView::OnWheel(wxMouseEvent& event) {
+  CGraphDrawCore* core = Core();
+  if (!core || event.GetWheelAxis() != wxMOUSE_WHEEL_VERTICAL || !MakeCurrent()) {
+    event.Skip();
+    return;
+  }
+  core->ResetMouseOperation();
+  // One notch (120) is -6 zoom steps.
+  core->View.ZoomStep(event.GetWheelRotation() / -20.0);
+  core->View.DragMode = 0;
+  core->View.Changed = true;
+  core->SetViewport(core->WindowWidth, core->WindowHeight);
+  Refresh(false);
+}
+
+void CMirvexPlusDrawView::OnKeyDown(wxKeyEvent& event) {
+  CGraphDrawCore* core = Core();
+  if (!core) {
+    event.Skip();
+    return;
+  }
+  const bool ctrl = event.ControlDown();
+  const bool shift = !ctrl && event.ShiftDown();
+  int dx = 0, dy = 0;
+  switch (event.GetKeyCode()) {
+    case WXK_ESCAPE:
+      // Ends window zoom and rotation-centre picking once those exist.
+      Refresh(false);
+      return;
+    case WXK_LEFT: dx = -1; break;
+    case WXK_RIGHT: dx = 1; break;
+    case WXK_UP: dy = -1; break;
+    case WXK_DOWN: dy = 1; break;
+    case 'F':
+      FitView();
+      return;
+    case 'Z':
+      ToggleWindowZoom();
+      return;
+    default:
+      event.Skip();
+      return;
+  }
+  if (!MakeCurrent()) return;
+  core->OnKeyDown(ctrl, shift, dy, dx);
+  Refresh(false);
+}
+
+void CMirvexPlusDrawView::FitView() {
+  CGraphDrawCore* core = Core();
+  if (!core || !MakeCurrent()) return;
+  core->View.FitToWindow(core->Render.DpiFactor, core->AxisScales);
+  core->View.Changed = true;
+  core->SetViewport(core->WindowWidth, core->WindowHeight);
+  Refresh(false);
+}
+
+void CMirvexPlusDrawView::ToggleWindowZoom() {
+  ShowStatus("Window zoom is not supported yet", "ウィンドウズームはまだ使えません", IsJapanese());
+}
+
+void CMirvexPlusDrawView::CancelPointSelection() {
+  // Ends an active point selection (its selected points dropped) once the
+  // selection tool exists; no tool is active until then.
+}
+
+wxMenu* CMirvexPlusDrawView::CreateContextMenu(int kind, bool japanese) {
+  auto text = [japanese](const char* jp, const char* en) { return japanese ? wxString::FromUTF8(jp) : wxString(en); };
+  if (kind == 1) {
+    auto* menu = new wxMenu;
+    menu->Append(kDeleteMarker, text("削除", "Delete"));
+    return menu;
+  }
+  if (kind == 2) {
+    auto* menu = new wxMenu;
+    menu->Append(kEditMemo, text("編集", "Edit"));
+    menu->AppendSeparator();
+    menu->Append(kDeleteMemo, text("削除", "Delete"));
+    return menu;
+  }
+  return nullptr;
+}
+
+void CMirvexPlusDrawView::OnContextCommand(wxCommandEvent& event) {
+  CGraphDrawCore* core = Core();
+  if (!core) return;
+  CMirvexPlusTabView* tab = doc_->GetTabView();
+  switch (event.GetId()) {
+    case kDeleteMarker:
+      // Acts on the picked marker once markers exist.
+      break;
+    case kEditMemo:
+      // The memo page edits the picked memo once that page exists.
+      if (tab) tab->RemoveSettingTabs();
+      core->Memos.PageMode = 1;
+      break;
+    case kDeleteMemo:
+      MakeCurrent();
+      core->Memos.RemoveAt(core->Memos.PickedIndex);
+      core->Memos.PickedIndex = -1;
+      core->AddChangedSetting(55);
+      RebuildGraphWithImages();
+      if (core->Memos.GetCount() == 0 && core->MouseMode == 9) {
+        core->MouseMode = 3;
+        core->ResetMouseOperation();
+      }
+      if (tab) tab->RemoveSettingTabs();
+      break;
+    default:
+      break;
+  }
+}
+
+void CMirvexPlusDrawView::StopTimer() {
+  if (timer_.IsRunning()) timer_.Stop();
+}
+
+void CMirvexPlusDrawView::RestartTimer() {
+  StopTimer();
+  timerKind_ = 0;
+  if (released_ || !doc_) return;
+  // An animation (every 50 ms) takes the timer first once it exists.
+  if (doc_->Watcher.Enabled && timer_.Start(2000)) timerKind_ = 2;
+}
+
+void CMirvexPlusDrawView::OnTimerTick() {
+  CGraphDrawCore* core = Core();
+  if (!core) return;
+  if (doc_->Watcher.Enabled) {
+    if (CheckDataFilesChanged(doc_->Watcher, *core)) {
+      ReloadDataFiles();
+      RebuildGraph();
+      CancelPointSelection();
+      RestartTimer();
+      return;
+    }
+    if (timerKind_ == 2) return;
+  }
+  RestartTimer();
+}

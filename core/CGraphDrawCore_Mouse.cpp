@@ -1,0 +1,175 @@
+// Mouse and key operations: a left drag or an arrow key turns, pans or zooms
+// the camera, resizes or moves the axis triad, a legend or the title, as the
+// mouse mode says. The selection tools take part once they exist; until
+// then no tool is active.
+#include <algorithm>
+#include <cmath>
+
+#include "CGraphDrawCore.h"
+
+namespace {
+
+// Size rule of the triad and the legends: above 75 a step multiplies by
+// 1.02^s, at or below it adds s; the result stays in 10 .. 999.
+double ResizedBy(double size, double s) {
+  const double next = size > 75.0 ? size * std::pow(1.02, s) : size + s;
+  return std::clamp(next, 10.0, 999.0);
+}
+
+}  // namespace
+
+void CGraphDrawCore::SetMouseMode(int mode) {
+  if (chain_.empty()) return;
+  MouseMode = mode;
+  ResetMouseOperation();
+}
+
+void CGraphDrawCore::OnLButtonDown(int x, int y, bool down, bool ctrl) {
+  (void)ctrl;  // for the window-zoom and selection tools
+  if (chain_.empty()) return;
+  if (!down) {
+    ResetMouseOperation();
+    return;
+  }
+  DragFlg = true;
+  switch (MouseMode) {
+    case 0:
+    case 1:
+    case 3:
+      View.DragMode = MouseMode == 0 ? 1 : MouseMode == 1 ? 2 : 3;
+      break;
+    case 4:
+    case 5:
+    case 8:
+      View.DragMode = 4;
+      break;
+    case 6:
+    case 7: {
+      View.DragMode = 4;
+      PickedLegendIndex = -1;
+      double best = 1e20;
+      for (int i = 0; i < Legends.GetCount(); ++i) {
+        const ContourLegend& legend = Legends.Legends[static_cast<size_t>(i)];
+        if (!legend.DrawFlg) continue;
+        const double dx = View.WindowWidth - legend.DrawPosition[0] * 0.5 - x;
+        const double dy = View.WindowHeight * 0.5 + legend.DrawPosition[1] * 0.5 - y;
+        const double distance = std::sqrt(dx * dx + dy * dy);
+        if (distance < best) {
+          best = distance;
+          PickedLegendIndex = i;
+        }
+      }
+      break;
+    }
+    case 9:
+      // The active graph's selection tool takes the press once it exists.
+      View.AnchorX = x;
+      View.AnchorY = y;
+      return;
+    default:
+      return;
+  }
+  View.Changed = true;
+  View.AnchorX = x;
+  View.AnchorY = y;
+}
+
+void CGraphDrawCore::OnMouseMove(int x, int y, bool left, bool right) {
+  if (!DragFlg) return;
+  if (!left) {
+    ResetMouseOperation();
+    return;
+  }
+  const double d = static_cast<double>(x) - View.AnchorX;
+  const double e = static_cast<double>(y) - View.AnchorY;
+  // Legend drags act on the picked legend, the last one when none was picked.
+  ContourLegend* legend = Legends.GetLegend(PickedLegendIndex < 0 ? Legends.GetCount() - 1 : PickedLegendIndex);
+  switch (MouseMode) {
+    case 0:
+    case 1:
+    case 3:
+      View.DragMode = MouseMode == 0 ? 1 : MouseMode == 1 ? 2 : 3;
+      View.Changed = true;
+      View.DragByMouse(x, y, left, right);
+      break;
+    case 4:
+      // The triad's list is built again once the triad is drawn.
+      if (Axis.DrawFlg) Axis.Size = ResizedBy(Axis.Size, (2 * d - 2 * e) * 0.25);
+      break;
+    case 5:
+      if (Axis.DrawFlg && Axis.PositionType == 0) {
+        Axis.DrawPosition[0] -= 2 * d;
+        Axis.DrawPosition[1] += 2 * e;
+      }
+      break;
+    case 6:
+      if (legend && legend->DrawFlg && UsesContourColours()) {
+        legend->Size = ResizedBy(legend->Size, (2 * d - 2 * e) * 0.25);
+        legend->BuildContourBarList(Render.DpiFactor, TextContext, false);
+      }
+      break;
+    case 7:
+      if (legend && legend->DrawFlg && UsesContourColours()) {
+        legend->DrawPosition[0] -= 2 * d;
+        legend->DrawPosition[1] += 2 * e;
+      }
+      break;
+    case 8:
+      if (Title.DrawFlg && !Title.Title.empty()) Title.SetDrawPosition(Title.DrawPosition[0] + 2 * d, Title.DrawPosition[1] - 2 * e);
+      break;
+    default:
+      break;
+  }
+  if (MouseMode >= 4 && MouseMode <= 9) {
+    View.AnchorX = x;
+    View.AnchorY = y;
+  }
+  SetViewport(WindowWidth, WindowHeight);
+}
+
+void CGraphDrawCore::OnKeyDown(bool ctrl, bool shift, int dy, int dx) {
+  if (chain_.empty()) return;
+  if (ctrl) {
+    View.StepByKey(dx, dy, 1);
+  } else if (shift) {
+    // Roll about the view axis; only the free rotation rolls.
+    View.StepByKey(dx, dy, 2);
+  } else {
+    switch (MouseMode) {
+      case 0:
+        View.StepByKey(5.0 * dx, 5.0 * dy, 0);
+        break;
+      case 1:
+        View.StepByKey(dx, dy, 1);
+        break;
+      case 3:
+        View.StepByKey(5.0 * dx, 5.0 * dy, 3);
+        break;
+      case 4:
+        if (Axis.DrawFlg) Axis.Size = ResizedBy(Axis.Size, (dx - dy) * 5 * 0.25);
+        break;
+      case 5:
+        if (Axis.DrawFlg && Axis.PositionType == 0) {
+          Axis.DrawPosition[0] -= 5.0 * dx;
+          Axis.DrawPosition[1] += 5.0 * dy;
+        }
+        break;
+      case 8:
+        if (Title.DrawFlg && !Title.Title.empty()) Title.SetDrawPosition(Title.DrawPosition[0] + 5.0 * dx, Title.DrawPosition[1] - 5.0 * dy);
+        break;
+      default:
+        break;
+    }
+  }
+  SetViewport(WindowWidth, WindowHeight);
+}
+
+void CGraphDrawCore::ResetMouseOperation() {
+  // An unfinished window zoom or point selection keeps running once the
+  // selection tools exist; until then every operation ends here.
+  DragFlg = false;
+  View.DragMode = 0;
+  View.Changed = true;
+  Memos.HitFlg = false;
+  GraphLabelHitFlg = false;
+}

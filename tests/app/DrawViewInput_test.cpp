@@ -1,0 +1,387 @@
+// The draw view's mouse, wheel and key handling, driven through the X server
+// with xdotool, its context menus, the data-file watch and dropped files.
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <wx/dnd.h>
+#include <wx/frame.h>
+#include <wx/menu.h>
+
+#include <gtest/gtest.h>
+
+#include "app/MainFrame.h"
+#include "app/MirvexPlusDoc.h"
+#include "app/MirvexPlusDrawView.h"
+#include "app/MouseFlags.h"
+#include "core/CGraphDrawCore.h"
+#include "files/CIniFile.h"
+#include "files/SystemIniSettings.h"
+#include "IniTestFolders.h"
+#include "PrivateDisplay.h"
+#include "ProgramHarness.h"
+#include "TestSupport.h"
+
+namespace {
+
+using mirvex::test::DataPath;
+using mirvex::test::MessageBoxRecorder;
+using mirvex::test::RunningProgram;
+using mirvex::test::TempDir;
+using mirvex::test::WriteBytes;
+
+
+// One xdotool command line; true when it ran.
+bool Xdo(const std::string& args) { return std::system(("xdotool " + args + " >/dev/null 2>&1").c_str()) == 0; }
+
+// A program with one graph window showing `file`, its view on screen with
+// its context made, on the process's own display.
+class ViewSession {
+ public:
+  // `setup` runs in the fresh settings folders before the program starts.
+  explicit ViewSession(const std::string& file, const std::function<void()>& setup = {})
+      : display_(mirvex::test::PrivateDisplay::Use()), setUp_(RunSetup(setup)), program_({file}) {
+    if (!program_.Started() || RunningProgram::Documents().empty()) return;
+    doc_ = RunningProgram::Documents()[0];
+    ready_ = program_.PumpUntil([&] { return doc_->GetCore().GetDataCount() == 1; });
+    RunningProgram::Pump(std::chrono::milliseconds(100));
+  }
+  bool Ready() const { return display_ && ready_; }
+  CMirvexPlusDoc& Doc() { return *doc_; }
+  CMirvexPlusDrawView& View() { return *doc_->GetDrawView(); }
+  ViewTransform& Camera() { return doc_->GetCore().View; }
+  // Screen position of a point of the view, from its centre.
+  std::string At(int dx, int dy) {
+    const wxPoint origin = View().GetScreenPosition();
+    const wxSize size = View().GetClientSize();
+    return std::to_string(origin.x + size.x / 2 + dx) + " " + std::to_string(origin.y + size.y / 2 + dy);
+  }
+  // Runs xdotool, then handles the events it caused.
+  bool Send(const std::string& args) {
+    const bool ok = Xdo(args);
+    for (int i = 0; i < 6; ++i) RunningProgram::Pump(std::chrono::milliseconds(20));
+    return ok;
+  }
+  // A drag with `button` (1 left, 3 right) and `key` held ("" for none), in
+  // steps, so that each motion is handled while the button is down (GTK
+  // reads the pointer state when it handles a motion).
+  bool Drag(int button, const std::string& key, int dx, int dy) {
+    bool ok = Send("mousemove " + At(0, 0) + (key.empty() ? "" : " keydown " + key) + " mousedown " +
+                   std::to_string(button));
+    for (int i = 1; i <= 2; ++i) ok = Send("mousemove " + At(dx * i / 2, dy * i / 2)) && ok;
+    return Send("mouseup " + std::to_string(button) + (key.empty() ? "" : " keyup " + key)) && ok;
+  }
+  RunningProgram& Program() { return program_; }
+
+ private:
+  mirvex::test::IniTestFolders folders_;
+  static bool RunSetup(const std::function<void()>& setup) {
+    if (setup) setup();
+    return true;
+  }
+
+  bool display_;
+  bool setUp_;
+  RunningProgram program_;
+  CMirvexPlusDoc* doc_ = nullptr;
+  bool ready_ = false;
+};
+
+TEST(DrawViewInput, OnlySixButtonAndKeyCombinationsAreRecognised) {
+  struct Case {
+    unsigned flags;
+    bool left, right, ctrl, shift;
+  };
+  const Case cases[] = {
+      {kMouseLeft, true, false, false, false},
+      {kMouseRight, false, true, false, false},
+      {kMouseLeft | kMouseShift, true, false, false, true},
+      {kMouseRight | kMouseShift, false, true, false, true},
+      {kMouseLeft | kMouseCtrl, true, false, true, false},
+      {kMouseRight | kMouseCtrl, false, true, true, false},
+      {0, false, false, false, false},
+      {kMouseLeft | kMouseRight, false, false, false, false},
+      {kMouseMiddle, false, false, false, false},
+      {kMouseLeft | kMouseMiddle, false, false, false, false},
+      {kMouseRight | kMouseCtrl | kMouseShift, false, false, false, false},
+      {kMouseShift, false, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flags);
+    const MouseFlags f = DecodeMouseFlags(c.flags);
+    EXPECT_EQ(f.Left, c.left);
+    EXPECT_EQ(f.Right, c.right);
+    EXPECT_EQ(f.Ctrl, c.ctrl);
+    EXPECT_EQ(f.Shift, c.shift);
+  }
+}
+
+TEST(DrawViewInput, OpenFilterHasDottedPatternsInBothCases) {
+  const std::string filter = CMirvexPlusDrawView::OpenFileDialogFilter().utf8_string();
+  for (const char* part : {"Supported Files|*.csv;*.CSV;*.Mirvex;*.mirvex;*.MIRVEX;*.xyz;*.XYZ;",
+                           "|IGES File (*.igs,*.iges)|*.igs;*.IGS;*.iges;*.IGES|",
+                           "|Lidar Point Cloud File (*.las)|*.las;*.LAS|", "|All Files (*.*)|*"})
+    EXPECT_NE(filter.find(part), std::string::npos) << part << "\n" << filter;
+  // Every pattern has its dot.
+  for (size_t star = filter.find('*'); star != std::string::npos; star = filter.find('*', star + 1))
+    EXPECT_TRUE(star + 1 == filter.size() || filter[star + 1] == '.' || filter[star + 1] == ')' ||
+                filter[star + 1] == '|')
+        << filter.substr(star, 8);
+}
+
+TEST(DrawViewInput, DragsWheelAndKeysMoveTheCamera) {
+  ViewSession s(DataPath("csv/ft1_header.csv"));
+  ASSERT_TRUE(s.Ready());
+  CGraphDrawCore& core = s.Doc().GetCore();
+  ASSERT_EQ(core.MouseMode, 1);
+
+  // Left drag in the rotate mode turns the graph; the scale stays.
+  ViewTransform before = s.Camera();
+  ASSERT_TRUE(s.Drag(1, "", 40, 0));
+  EXPECT_NE(s.Camera().RotationMatrix[0], before.RotationMatrix[0]);
+  EXPECT_EQ(s.Camera().Scale, before.Scale);
+  EXPECT_FALSE(core.DragFlg);
+  EXPECT_EQ(s.Camera().DragMode, 0);
+
+  // Right drag with Ctrl pans by the pixels moved.
+  before = s.Camera();
+  ASSERT_TRUE(s.Drag(3, "ctrl", 30, 0));
+  EXPECT_NEAR(s.Camera().ViewMatrix[12], before.ViewMatrix[12] + 30 * 0.005, 1e-9);
+  EXPECT_EQ(s.Camera().RotationMatrix[0], before.RotationMatrix[0]);
+  EXPECT_EQ(s.Camera().DragMode, 0);
+
+  // Right drag with Shift zooms: 40 pixels right are 10 steps.
+  before = s.Camera();
+  ASSERT_TRUE(s.Drag(3, "shift", 40, 0));
+  EXPECT_NEAR(s.Camera().Scale, before.Scale * std::pow(1.02, 10.0), 1e-6);
+
+  // Right drag without a key rotates.
+  before = s.Camera();
+  ASSERT_TRUE(s.Drag(3, "", 0, 25));
+  EXPECT_NE(s.Camera().RotationMatrix[5], before.RotationMatrix[5]);
+  EXPECT_EQ(s.Camera().Scale, before.Scale);
+
+  // One wheel notch up is -6 zoom steps, down +6.
+  before = s.Camera();
+  ASSERT_TRUE(s.Send("mousemove " + s.At(0, 0) + " click 4"));
+  EXPECT_NEAR(s.Camera().Scale, before.Scale * std::pow(1.02, -6.0), 1e-6);
+  ASSERT_TRUE(s.Send("click 5"));
+  EXPECT_NEAR(s.Camera().Scale, before.Scale, 1e-6);
+
+  // Arrow keys in the rotate mode turn by the key step; Shift rolls.
+  s.View().SetFocus();
+  before = s.Camera();
+  ASSERT_TRUE(s.Send("key Right"));
+  EXPECT_NE(s.Camera().RotationMatrix[0], before.RotationMatrix[0]);
+  before = s.Camera();
+  s.Camera().SetPresetView(2);
+  ASSERT_TRUE(s.Send("key shift+Right"));
+  EXPECT_NEAR(s.Camera().RotationMatrix[1], std::sin(2.0 * M_PI / 180.0), 1e-9);
+
+  // F fits the graph into the window.
+  ViewTransform fitted = s.Camera();
+  fitted.FitToWindow(core.Render.DpiFactor, core.AxisScales);
+  ASSERT_TRUE(s.Send("click 4 click 4 click 4"));
+  EXPECT_GT(std::fabs(s.Camera().Scale - fitted.Scale), 1.0);
+  ASSERT_TRUE(s.Send("key f"));
+  EXPECT_NEAR(s.Camera().Scale, fitted.Scale, 1e-6);
+
+  // Z says window zoom is not there yet and changes nothing.
+  before = s.Camera();
+  ASSERT_TRUE(s.Send("key z"));
+  ASSERT_TRUE(GetMainFrame() && GetMainFrame()->GetStatusBar());
+  ASSERT_EQ(GetMainFrame()->UiTranslator.Language, 1);
+  EXPECT_EQ(GetMainFrame()->GetStatusBar()->GetStatusText().utf8_string(), "ウィンドウズームはまだ使えません");
+  EXPECT_EQ(s.Camera().Scale, before.Scale);
+}
+
+TEST(DrawViewInput, FastWheelTurnsStopAtTheZoomLimits) {
+  ViewSession s(DataPath("csv/ft1_header.csv"));
+  ASSERT_TRUE(s.Ready());
+  ASSERT_TRUE(s.Send("mousemove " + s.At(0, 0) + " click --repeat 300 --delay 1 4"));
+  EXPECT_EQ(s.Camera().Scale, ViewTransform::kMinScale);
+  ASSERT_TRUE(s.Send("click --repeat 900 --delay 1 5"));
+  EXPECT_EQ(s.Camera().Scale, ViewTransform::kMaxScale);
+  EXPECT_EQ(s.Camera().DragMode, 0);
+}
+
+// Right clicks: a popup only in select mode, when the selection tool reports
+// a marker or memo hit, in the UI language; a kind left from a click in
+// select mode opens nothing once the mode changed.
+TEST(DrawViewInput, ContextMenuOnlyInSelectModeInTheUiLanguage) {
+  struct Case {
+    int language;
+    std::vector<std::string> marker;
+    std::vector<std::string> memo;
+  };
+  const Case cases[] = {{0, {"Delete"}, {"Edit", "", "Delete"}}, {1, {"削除"}, {"編集", "", "削除"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    ViewSession s(DataPath("csv/ft1_header.csv"), [&] { WriteLocalizationType(c.language); });
+    ASSERT_TRUE(s.Ready());
+    std::vector<std::vector<std::string>> shown;
+    s.View().Bind(wxEVT_MENU_OPEN, [&](wxMenuEvent& event) {
+      std::vector<std::string> labels;
+      if (wxMenu* menu = event.GetMenu())
+        for (const wxMenuItem* item : menu->GetMenuItems()) labels.push_back(item->GetItemLabelText().utf8_string());
+      shown.push_back(labels);
+      std::system("(sleep 0.2; xdotool key Escape) >/dev/null 2>&1 &");
+    });
+    int hit = 1;
+    int asked = 0;
+    s.View().SelectToolRightButtonDown = [&](int, int) {
+      ++asked;
+      return hit;
+    };
+    CGraphDrawCore& core = s.Doc().GetCore();
+    auto rightClick = [&] {
+      EXPECT_TRUE(s.Send("mousemove " + s.At(0, 0) + " click 3"));
+      for (int i = 0; i < 10; ++i) RunningProgram::Pump(std::chrono::milliseconds(20));
+    };
+
+    core.SetMouseMode(9);
+    rightClick();
+    hit = 2;
+    rightClick();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0], c.marker);
+    EXPECT_EQ(shown[1], c.memo);
+
+    // Outside select mode the tool is not asked and no menu opens.
+    core.SetMouseMode(1);
+    rightClick();
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(shown.size(), 2u);
+  }
+}
+
+double TopZ(CMirvexPlusDoc& doc) { return doc.GetCore().GetDataAt(0)->Data.GetBoundingBox()[5]; }
+
+void Rewrite(const std::string& path, const std::string& text, const std::string& when) {
+  WriteBytes(path, text);
+  ASSERT_EQ(std::system(("touch -d '" + when + "' '" + path + "'").c_str()), 0);
+}
+
+// With the watch on, the timer looks at the data files every two seconds: the
+// first tick records, a rewrite reloads, and a half-written file keeps the
+// graph as it was until the next rewrite.
+TEST(DrawViewInput, WatchedDataFileReloadsWhenRewritten) {
+  TempDir dir;
+  const std::string path = dir.File("watched.csv");
+  Rewrite(path, "0,0,0\n1,0,1\n0,1,1\n1,1,2\n", "2020-01-01 00:00:00");
+  ViewSession s(path, [] { CIniFile().WriteBool("System", "ReReadFileUpdateFlg", true); });
+  ASSERT_TRUE(s.Ready());
+  ASSERT_TRUE(s.Doc().Watcher.Enabled);
+  EXPECT_EQ(s.View().GetTimerKind(), 2);
+  EXPECT_DOUBLE_EQ(TopZ(s.Doc()), 2.0);
+  // The first tick only records.
+  ASSERT_TRUE(s.Program().PumpUntil([&] { return !s.Doc().Watcher.FileTimes.empty(); }, std::chrono::seconds(6)));
+  EXPECT_DOUBLE_EQ(TopZ(s.Doc()), 2.0);
+  Rewrite(path, "0,0,0\n1,0,1\n0,1,1\n1,1,5\n", "2020-01-01 00:00:10");
+  ASSERT_TRUE(s.Program().PumpUntil([&] { return TopZ(s.Doc()) == 5.0; }, std::chrono::seconds(6)));
+  EXPECT_EQ(s.View().GetTimerKind(), 2);
+
+  MessageBoxRecorder boxes;
+  Rewrite(path, "", "2020-01-01 00:00:20");  // emptied to be written again
+  s.View().OnTimerTick();
+  EXPECT_EQ(boxes.Texts.size(), 1u);  // the reader says why
+  ASSERT_EQ(s.Doc().GetCore().GetDataCount(), 1);
+  EXPECT_DOUBLE_EQ(TopZ(s.Doc()), 5.0);
+  s.View().OnTimerTick();  // nothing new
+  EXPECT_EQ(boxes.Texts.size(), 1u);
+  Rewrite(path, "0,0,0\n1,0,1\n0,1,1\n1,1,7\n", "2020-01-01 00:00:30");
+  s.View().OnTimerTick();
+  EXPECT_DOUBLE_EQ(TopZ(s.Doc()), 7.0);
+
+  // A cancelled open dialog empties the time record, restarts the timer and
+  // changes nothing else.
+  ASSERT_FALSE(s.Doc().Watcher.FileTimes.empty());
+  boxes.Answer = wxID_CANCEL;
+  EXPECT_FALSE(s.View().ShowOpenFileDialog(1));
+  EXPECT_EQ(boxes.Texts.size(), 2u);  // the dialog itself
+  EXPECT_TRUE(s.Doc().Watcher.FileTimes.empty());
+  EXPECT_EQ(s.View().GetTimerKind(), 2);
+  EXPECT_EQ(s.Doc().GetCore().GetDataCount(), 1);
+}
+
+// Dropped paths: folders and files of no known type are passed over, a file
+// that fails says why once and stops the rest, data files are added in order.
+TEST(DrawViewInput, DroppedFilesByKind) {
+  TempDir dir;
+  const std::string a = dir.File("a.csv"), b = dir.File("b.csv"), bad = dir.File("bad.stl");
+  const std::string notes = dir.File("notes.txt"), folder = dir.File("folder.csv");
+  WriteBytes(a, "0,0,0\n1,0,1\n0,1,1\n1,1,2\n");
+  WriteBytes(b, "5,0,0\n6,0,1\n5,1,1\n6,1,2\n");
+  WriteBytes(bad, "solid x\nfacet nonsense\n");
+  WriteBytes(notes, "just some words\n");
+  ASSERT_EQ(std::system(("mkdir '" + dir.File("plain_folder") + "'").c_str()), 0);
+  ViewSession s(DataPath("csv/ft1_header.csv"));
+  ASSERT_TRUE(s.Ready());
+  MessageBoxRecorder boxes;
+  auto drop = [&](const std::vector<std::string>& paths) {
+    wxArrayString files;
+    for (const std::string& p : paths) files.Add(wxString::FromUTF8(p));
+    wxDropFilesEvent event(wxEVT_DROP_FILES, static_cast<int>(files.size()), new wxString[files.size()]);
+    for (size_t i = 0; i < files.size(); ++i) event.GetFiles()[i] = files[i];
+    s.View().GetEventHandler()->ProcessEvent(event);
+    RunningProgram::Pump(std::chrono::milliseconds(20));
+  };
+  drop({dir.File("plain_folder"), notes, a, b});
+  EXPECT_TRUE(boxes.Texts.empty()) << boxes.Texts.front();
+  ASSERT_EQ(s.Doc().GetCore().GetDataCount(), 3);
+  EXPECT_EQ(s.Doc().GetCore().GetDataAt(1)->Data.GetFilePath(), a);
+  EXPECT_EQ(s.Doc().GetCore().GetDataAt(2)->Data.GetFilePath(), b);
+
+  drop({bad, a});
+  ASSERT_EQ(boxes.Texts.size(), 1u);
+  EXPECT_NE(boxes.Texts[0].find("bad.stl"), std::string::npos) << boxes.Texts[0];
+  EXPECT_EQ(s.Doc().GetCore().GetDataCount(), 3);
+  // Pictures become the background, the last one staying; a picture that
+  // cannot be read says so.
+  const std::string picture = DataPath("vrml/checker.png");
+  drop({picture, a});
+  EXPECT_EQ(boxes.Texts.size(), 1u);
+  EXPECT_EQ(s.Doc().GetCore().BackImage.FileName, picture);
+  EXPECT_EQ(s.Doc().GetCore().GetDataCount(), 4);  // data files first
+  drop({dir.File("missing.png")});
+  ASSERT_EQ(boxes.Texts.size(), 2u);
+  EXPECT_EQ(boxes.Texts[1].rfind("Image Open Error", 0), 0u);
+  // A folder with a data file's name is a file that fails.
+  ASSERT_EQ(std::system(("mkdir '" + folder + "'").c_str()), 0);
+  drop({folder});
+  EXPECT_EQ(boxes.Texts.size(), 3u);
+  EXPECT_EQ(s.Doc().GetCore().GetDataCount(), 4);
+}
+
+// Deleting asks first, in the UI language; No keeps the data, Yes deletes it
+// and the axes follow the remaining data; the only legend is never deleted.
+TEST(DrawViewInput, DeletingAsksAndTheAxesFollow) {
+  TempDir dir;
+  const std::string a = dir.File("a.csv"), b = dir.File("b.csv");
+  WriteBytes(a, "0,0,0\n1,0,1\n0,1,1\n1,1,2\n");
+  WriteBytes(b, "5,0,0\n6,0,1\n5,1,1\n6,1,2\n");
+  ViewSession s(a);
+  ASSERT_TRUE(s.Ready());
+  ASSERT_TRUE(s.View().OpenFile(b));
+  CGraphDrawCore& core = s.Doc().GetCore();
+  ASSERT_EQ(core.GetDataCount(), 2);
+  MessageBoxRecorder boxes;
+  boxes.Answer = wxID_NO;
+  s.View().DeleteData(0);
+  ASSERT_EQ(boxes.Texts.size(), 1u);
+  EXPECT_EQ(boxes.Texts[0], "[a.csv] を削除しますか");
+  EXPECT_EQ(core.GetDataCount(), 2);
+  boxes.Answer = wxID_YES;
+  s.View().DeleteData(0);
+  ASSERT_EQ(core.GetDataCount(), 1);
+  EXPECT_EQ(core.GetDataAt(0)->Data.GetFilePath(), b);
+  EXPECT_DOUBLE_EQ(core.AxisScales[0].DataMin, 5.0);
+  ASSERT_EQ(core.Legends.GetCount(), 1);
+  s.View().DeleteLegend(0);
+  EXPECT_EQ(boxes.Texts.size(), 2u);  // no question for the only legend
+  EXPECT_EQ(core.Legends.GetCount(), 1);
+}
+
+}  // namespace
