@@ -188,10 +188,6 @@ class CGraphDrawCore {
   static bool AllowsFreeTextureSize(const std::string& versionWord, int (*maxTextureSize)());
   bool FreeTextureSizeFlg = false;
   TextRasterContext TextContext;
-  // Reads the settings text that follows the table of a CSV file into the
-  // data set at the index; false (with its reasons) when it fails. Empty:
-  // no settings are read. The settings text layer installs it.
-  std::function<bool(CGraphDrawCore&, int, const std::string&, std::vector<std::string>*)> CsvSettingsReader;
 
   // Clip planes of one drawing pass, with the context current: the section
   // plane, then the box planes; after drawing the box planes are disabled

@@ -21,30 +21,11 @@ CShapeData* DataAt(CGraphDrawCore& core, int index) {
   return node ? &node->Data : nullptr;
 }
 
-// Loads one data file as a new data set: the core's defaults applied, the
-// active group joined, the axes extended. False (nothing added) on failure.
+// Loads one data file as a new data set, as an open does; its messages are
+// dropped (the caller reports the failure).
 bool LoadNamedData(CGraphDrawCore& core, const std::string& path) {
-  if (path.empty() || !core.AddData()) return false;
-  const int index = core.GetDataCount() - 1;
-  CShapeData& data = *DataAt(core, index);
   std::vector<std::string> messages;
-  if (!data.LoadFile(path, messages, true, true)) {
-    core.DeleteDataAt(index);
-    return false;
-  }
-  if (!core.DefaultGraphLines.empty()) {
-    CSettingTextReader defaults;
-    defaults.Lines = core.DefaultGraphLines;
-    defaults.ReadGraphDrawSettings(&data);
-  }
-  const std::array<double, 6> box = data.GetBoundingBox();
-  if (index == 0) core.ResetAxisScales(box.data());
-  else core.ExtendAxisScales(box.data());
-  core.SetupAxisRanges();
-  data.SetDefaultColor(index);
-  data.GroupIndex = core.Groups.ActiveIndex;
-  core.RebuildGroupMembers();
-  return true;
+  return !path.empty() && core.LoadDataFile(path, &messages, false);
 }
 
 size_t LastSeparator(const std::string& path) { return path.find_last_of("/\\"); }
@@ -76,6 +57,8 @@ bool ReadPlainForOne(CSettingTextReader& reader, int index, bool hadData, CGraph
     if (hadData || !LoadFileNamedBy(core, reader)) return false;
     target = DataAt(core, core.GetDataCount() - 1);
     if (!target) return false;
+    // The load took the axis ranges from the data; the text's ranges hold.
+    if (!reader.ReadDrawSettings(GetDrawSettingTargets(core))) return false;
   }
   if (!reader.ReadGraphDrawSettings(target)) return false;
   reader.ReadContourSettings(GroupLegend(core, target->GroupIndex));
@@ -298,6 +281,7 @@ bool CGraphDrawCore::LoadSettingFile(int index, const std::string& path) {
     reader.FileName = path;
     if (!ReadSettingFile(reader, index, *this) || reader.Lines.empty()) return false;
     RebuildGroupMembers();
+    UpdateLegendRanges();
     MemoRebuildFlg = true;
     for (int i = 0; i < GetDataCount(); ++i)
       if (index < 0 || i == index) GetDataAt(i)->Data.Model.Meshes.BuildFeatureEdges();

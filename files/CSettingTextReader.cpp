@@ -7,6 +7,13 @@ bool CSettingTextReader::LoadLines(bool fromFirstSection) {
   Lines.clear();
   if (FileName.empty() || !Open()) return false;
   bool started = !fromFirstSection;
+  // The rows before the first section (a CSV table) are only looked at.
+  std::string_view view;
+  while (!started && NextLineView(view)) {
+    if (view.empty() || view.front() != '[') continue;
+    started = true;
+    Lines.push_back(mirvex::DecodeToUtf8(std::string(view)));
+  }
   std::string line;
   while (GetNextLine(line)) {
     if (line.empty()) continue;

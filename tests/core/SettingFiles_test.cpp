@@ -159,6 +159,32 @@ TEST(SettingFiles, EmptyGraphLoadsTheNamedDataFiles) {
   EXPECT_EQ(other.GetDataCount(), 0);
 }
 
+// A plain text of one data set opened into an empty graph: the data file it
+// names is opened as a file open does (its own settings tail applies), then
+// the text's settings, axis ranges included, win.
+TEST(SettingFiles, PlainTextIntoAnEmptyGraphOpensItsDataFile) {
+  TempDir dir;
+  WriteBytes(dir.File("t.csv"), "0,0,0\n1,0,1\n0,1,1\n1,1,2\n\n[GraphDraw]\nName=From the table\n"
+                                "[GraphPoint]\nPointSize=6\nBubbleSizeMin=150\n");
+  const std::string path = dir.File("look.txt");
+  WriteBytes(path, "[GraphDraw]\nFileName=" + dir.File("t.csv") +
+                       "\n[GraphPoint]\nPointSize=9\n[ScaleX]\nScaleMin=-5\nScaleMax=5\n"
+                       "[Window]\nBackColor=0 0 0.25\n");
+  CGraphDrawCore core;
+  ASSERT_TRUE(core.LoadSettingFile(-1, path));
+  ASSERT_EQ(core.GetDataCount(), 1);
+  const CShapeData& data = Data(core, 0);
+  EXPECT_EQ(data.GetFilePath(), dir.File("t.csv"));
+  EXPECT_EQ(data.GetName(), "From the table");
+  EXPECT_EQ(data.Draw.PointDraw.PointSize, 9.0);
+  EXPECT_EQ(data.Draw.PointDraw.BubbleSizeMin, 150.0);
+  EXPECT_EQ(core.AxisScales[0].ScaleMin, -5.0);
+  EXPECT_EQ(core.AxisScales[0].ScaleMax, 5.0);
+  EXPECT_EQ(core.AxisScales[1].ScaleMax, 1.0);  // from the data
+  EXPECT_EQ(core.BackColor[2], 0.25);
+  EXPECT_EQ(core.Groups.Entries[0].Members, std::vector<int>{0});
+}
+
 TEST(SettingFiles, OneDataTextKeepsPathAndGroup) {
   TempDir dir;
   CGraphDrawCore a;
