@@ -257,6 +257,24 @@ TEST_F(GraphLoading, DefaultGraphLinesComeBeforeTheFilesSettings) {
   EXPECT_DOUBLE_EQ(Data(1).Draw.PointDraw.BubbleSizeMin, 150.0);
 }
 
+// Binding a group to another legend gives both legends their new data
+// ranges at once.
+TEST_F(GraphLoading, SetLegendGroupsUpdatesTheLegendRanges) {
+  ASSERT_TRUE(core.LoadDataFile(Write("a.csv", kSquare), &messages, false));
+  core.Groups.AppendGroup(true, "far");
+  core.Groups.ActiveIndex = 1;
+  ASSERT_TRUE(core.LoadDataFile(Write("b.csv", kFarSquare), &messages, false));
+  core.Legends.CreateContourLegend(1);
+  const ContourScale& first = core.Legends.Legends[0].Scale;
+  const ContourScale& second = core.Legends.Legends[1].Scale;
+  ASSERT_DOUBLE_EQ(first.DataMax[2], 7.0);  // both groups on legend 0
+  core.SetLegendGroups(1, {1});
+  EXPECT_DOUBLE_EQ(first.DataMin[2], 0.0);
+  EXPECT_DOUBLE_EQ(first.DataMax[2], 2.0);
+  EXPECT_DOUBLE_EQ(second.DataMin[2], 5.0);
+  EXPECT_DOUBLE_EQ(second.DataMax[2], 7.0);
+}
+
 TEST_F(GraphLoading, FlatDrawingAsFirstDataHidesTheAxes) {
   ASSERT_TRUE(core.LoadDataFile(DataPath("dxf/r12_dimensions.dxf"), &messages, false));  // z = 0 throughout
   EXPECT_FALSE(core.ScaleAxes.DrawFlg);
