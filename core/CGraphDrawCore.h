@@ -100,6 +100,18 @@ class CGraphDrawCore {
   // line ends, through a safe save.
   bool SaveSettingFile(int index, const std::string& path) const;
 
+  // Default settings: the settings text of one data set in the file at
+  // DefaultSettingPath. Loading applies its draw sections to the core and
+  // keeps every section but [GraphDraw] as the lines new data sets and new
+  // legends read (DefaultGraphLines); false, keeping the old lines, for a
+  // missing, unreadable or empty file. Saving writes the settings of the
+  // data set at `index` (the active group's legend and the draw sections
+  // without data) through a safe save, then loads them. Resetting forgets
+  // the lines and empties the file.
+  bool LoadDefaultGraphSettings();
+  bool SaveDefaultSettingFile(int index);
+  void ResetDefaultSettingFile();
+
   // The language name of the core, its groups and its legends.
   void SetLanguageName(std::string name);
 

@@ -4,6 +4,7 @@
 
 #include "CGraphDrawCore.h"
 #include "files/SettingText.h"
+#include "platform/SafeFileWriter.h"
 
 namespace {
 
@@ -301,4 +302,38 @@ bool CGraphDrawCore::SaveSettingFile(int index, const std::string& path) const {
   } catch (const std::bad_alloc&) {
     return false;
   }
+}
+
+bool CGraphDrawCore::LoadDefaultGraphSettings() {
+  try {
+    CSettingTextReader reader;
+    reader.FileName = DefaultSettingPath;
+    if (!ReadDefaultSettingFile(reader, *this) || reader.Lines.empty()) return false;
+    // Name, file and group belong to each data set, not to the defaults.
+    reader.RemoveSection("[GraphDraw]");
+    DefaultGraphLines = reader.Lines;
+    Legends.SetDefaultSettingLines(DefaultGraphLines);
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+bool CGraphDrawCore::SaveDefaultSettingFile(int index) {
+  try {
+    CSettingTextWriter writer;
+    BuildDataSettingLines(writer, index, *this);
+    if (writer.Lines.empty() || DefaultSettingPath.empty()) return false;
+    writer.FilePath = DefaultSettingPath;
+    if (!writer.WriteLines()) return false;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return LoadDefaultGraphSettings();
+}
+
+void CGraphDrawCore::ResetDefaultSettingFile() {
+  DefaultGraphLines.clear();
+  Legends.SetDefaultSettingLines(DefaultGraphLines);
+  if (!DefaultSettingPath.empty()) mirvex::WriteFileSafely(DefaultSettingPath, std::string_view());
 }
