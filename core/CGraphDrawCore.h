@@ -115,6 +115,11 @@ class CGraphDrawCore {
   // The language name of the core, its groups and its legends.
   void SetLanguageName(std::string name);
 
+  // Saving one data set: with `asSource` and a ".csv" path the one-data CSV
+  // (its table, an empty line, its settings), after which the data set is
+  // read from there; otherwise its export by extension (WriteShapeFile).
+  // False for an invalid index or a failed write (an old file stays).
+  bool SaveShapeDataFile(int index, const std::string& path, bool asSource);
   // Saving. The whole graph by lower-cased extension: ".stl", ".dxf", ".obj"
   // meshes, ".mirvex" the own document, any other xyz points. On success the
   // document path becomes `path`; a failure changes nothing (an old file

@@ -4,7 +4,20 @@
 #include <exception>
 
 #include "GraphExport.h"
+#include "SettingFiles.h"
 #include "util/StringHelpers.h"
+
+bool CGraphDrawCore::SaveShapeDataFile(int index, const std::string& path, bool asSource) {
+  ShapeDataNode* node = GetDataAt(index);
+  if (!node) return false;
+  View.KeepCenterOnRotate(1.0, AxisScales);
+  if (asSource && GetLowerExtension(path) == ".csv") {
+    if (!WriteDataDocument(path, index, *this)) return false;
+    node->Data.SetFilePath(path, true);
+    return true;
+  }
+  return node->Data.WriteShapeFile(path);
+}
 
 bool CGraphDrawCore::SaveGraphFile(const std::string& path, bool binary, std::vector<std::string>* messages) {
   bool ok = false;

@@ -4,6 +4,8 @@
 
 #include "CGraphDrawCore.h"
 #include "files/SettingText.h"
+#include "import/FormatTypeTable.h"
+#include "import/MeshExport.h"
 #include "platform/SafeFileWriter.h"
 
 namespace {
@@ -336,4 +338,25 @@ void CGraphDrawCore::ResetDefaultSettingFile() {
   DefaultGraphLines.clear();
   Legends.SetDefaultSettingLines(DefaultGraphLines);
   if (!DefaultSettingPath.empty()) mirvex::WriteFileSafely(DefaultSettingPath, std::string_view());
+}
+
+bool WriteDataDocument(const std::string& path, int index, const CGraphDrawCore& core) {
+  const ShapeDataNode* node = core.GetDataAt(index);
+  if (path.empty() || !node) return false;
+  try {
+    CSettingTextWriter writer;
+    BuildDataSettingLines(writer, index, core);
+    mirvex::SafeFileWriter file;
+    if (!file.Open(path)) return false;
+    MeshTextStream out(&file);
+    if (!WriteFormatTypeData(out, node->Data, false)) return false;
+    out.Put("\r\n");
+    for (const std::string& line : writer.Lines) {
+      out.Put(std::string_view(line).substr(0, line.size() - (!line.empty() && line.back() == '\n')));
+      out.Put("\r\n");
+    }
+    return out.Flush() && file.Commit();
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
 }
