@@ -88,7 +88,6 @@ void CGraphDrawCore::RebuildGroupMembers() {
   }
   for (int i = 0; i < Groups.GetCount(); ++i)
     Legends.GetLegend(Groups.Entries[static_cast<size_t>(i)].LegendIndex)->Groups.push_back(i);
-  UpdateLegendRanges();
 }
 
 void CGraphDrawCore::DeleteGroup(int group) {

@@ -351,11 +351,9 @@ bool WriteDataDocument(const std::string& path, int index, const CGraphDrawCore&
     MeshTextStream out(&file);
     if (!WriteFormatTypeData(out, node->Data, false)) return false;
     out.Put("\r\n");
-    for (const std::string& line : writer.Lines) {
-      out.Put(std::string_view(line).substr(0, line.size() - (!line.empty() && line.back() == '\n')));
-      out.Put("\r\n");
-    }
-    return out.Flush() && file.Commit();
+    if (!out.Flush()) return false;
+    writer.WriteLinesTo(file);
+    return file.Commit();
   } catch (const std::bad_alloc&) {
     return false;
   }
