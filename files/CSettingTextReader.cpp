@@ -1,5 +1,7 @@
 #include "CSettingTextReader.h"
 
+#include <cstring>
+
 #include "SettingText.h"
 #include "platform/TextEncoding.h"
 
@@ -7,12 +9,24 @@ bool CSettingTextReader::LoadLines(bool fromFirstSection) {
   Lines.clear();
   if (FileName.empty() || !Open()) return false;
   bool started = !fromFirstSection;
-  // The rows before the first section (a CSV table) are only looked at.
-  std::string_view view;
-  while (!started && NextLineView(view)) {
-    if (view.empty() || view.front() != '[') continue;
-    started = true;
-    Lines.push_back(mirvex::DecodeToUtf8(std::string(view)));
+  if (!started && MemoryMode && Buffer) {
+    // The rows before the first section (a CSV table) are skipped by a search
+    // for a '[' that starts a line, not line by line.
+    int64_t at = Position;
+    while (at < Size) {
+      const void* hit = std::memchr(Buffer + at, '[', static_cast<size_t>(Size - at));
+      if (!hit) {
+        at = Size;
+        break;
+      }
+      const int64_t p = static_cast<const char*>(hit) - Buffer;
+      if (p == Position || Buffer[p - 1] == '\n' || Buffer[p - 1] == '\r') {
+        at = p;
+        break;
+      }
+      at = p + 1;
+    }
+    Position = at;
   }
   std::string line;
   while (GetNextLine(line)) {
