@@ -21,6 +21,7 @@
 #include "render/CTextureLabelDraw.h"
 #include "render/GraphDrawState.h"
 #include "render/MemoData.h"
+#include "render/OverlayListCache.h"
 #include "render/RenderContext.h"
 #include "render/ScaleAxesDraw.h"
 #include "render/ScaleSetting.h"
@@ -195,6 +196,28 @@ class CGraphDrawCore {
   // True once after a rebuild failed ("Graph Creation Error").
   bool TakeCreationError();
 
+  // Frame decorations; the context must be current for each.
+  // Reloads the background and plane pictures, trying each stored file name
+  // in the folder of `path` (a document or settings file) when it fails.
+  void ReloadImages(std::string path);
+  // Rewrites the texts of the automatic memos; true when one was rewritten.
+  bool UpdateAutomaticMemos();
+  // Memo overlays, one per memo in list order.
+  void RebuildMemoOverlays();
+  // The name label of the data set at `index` (nothing for no data set).
+  void RebuildGraphLabel(int index);
+  void RebuildGraphLabels();
+  // Positions and drawn flags of the name labels for the current view.
+  void LayoutGraphLabels();
+  // The memo or name label under window pixel (x, y): sets the hit flag and
+  // picked index of the memos or labels and builds the highlight frame of a
+  // hit (the highlight is deleted on a miss).
+  bool HitTestMemo(int x, int y);
+  bool HitTestGraphLabel(int x, int y);
+  OverlayListCache GraphLabels;
+  bool GraphLabelHitFlg = false;
+  int PickedGraphLabel = -1;
+
   // Installed font names (sorted) and the offered font sizes.
   void InitFontNames();
   // OpenGL version text and the free-texture-size flag, from the current
@@ -269,6 +292,14 @@ class CGraphDrawCore {
   // nothing uses contour colours.
   void RebuildLegendLists();
   bool HasDrawableGroups() const;
+  // Title, memo and name overlays, scale planes and axes from scratch.
+  void RebuildFrameDecorations();
+  // Scale planes and axes (with labels) after scale or plane changes.
+  void RebuildScaleAxes(bool withLabels);
+  void ReleaseFrameDecorations();
+  // Draw steps of a frame around the data passes.
+  void DrawBackDecorations();
+  void DrawMiddleDecorations();
 
   struct AxisSnapshot;
   void TakeSnapshot(AxisSnapshot& s) const;

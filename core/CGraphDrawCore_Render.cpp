@@ -68,7 +68,7 @@ void CGraphDrawCore::RenderScene() {
     if (HasDrawableGroups()) {
       const GraphDrawState state = GetDrawState();
       const bool dragging = View.DragMode != 0;
-      // Background image, memo and name overlays: drawn here once they land.
+      DrawBackDecorations();
       auto drawn = [&](const CShapeData& data) {
         return Groups.IsValidIndex(data.GroupIndex) && Groups.Entries[static_cast<size_t>(data.GroupIndex)].DrawFlg &&
                data.GetDrawFlg();
@@ -82,19 +82,20 @@ void CGraphDrawCore::RenderScene() {
           data.Draw.DrawGraph(Render, state);
       }
       if (View.Changed) {
-        // Scale axes rebuild for the new view and the selection tools are
-        // cancelled here once they land.
+        // The selection tools are cancelled here once they land.
+        ScaleAxes.BuildLists(Render, TextContext, View, AxisScales, ScalePlanes, false);
         View.Changed = false;
       }
-      // Selection tools, scale axes and planes, marker labels and the picked
-      // overlay frames: drawn here once they land.
+      // Selection tools (before the axes) and marker labels (after them) are
+      // drawn here once they land.
+      DrawMiddleDecorations();
       for (const std::unique_ptr<ShapeDataNode>& node : chain_) {
         const CShapeData& data = node->Data;
         if (!drawn(data)) continue;
         if (dragging && !data.Draw.SimpleDraw.Lists.empty()) continue;
         data.Draw.DrawTranslucent(Render, state);
       }
-      // The title is drawn here once it lands.
+      Title.Draw(Render, View);
       LegendViewState legendView;
       legendView.WindowWidth = WindowWidth;
       legendView.Scale = View.Scale;
@@ -162,8 +163,8 @@ void CGraphDrawCore::RebuildDisplayLists() {
     SelectLegendDataArrays();
     // The axis triad rebuilds its list here once it lands.
     RebuildLegendLists();
-    // Title, memo and name overlays, scale planes and axes, selection tools
-    // and section lines: rebuilt here once they land.
+    RebuildFrameDecorations();
+    // Selection tools and section lines are rebuilt here once they land.
     RebuildAllDataLists();
     SetViewport(WindowWidth, WindowHeight);
   } catch (...) {
@@ -172,16 +173,24 @@ void CGraphDrawCore::RebuildDisplayLists() {
 }
 
 void CGraphDrawCore::ApplyChangedSettings(std::vector<std::string>* messages) {
-  (void)messages;  // image reloads (codes 60, 23 to 25) report here once they land
   if (chain_.empty() || ChangedSettings.empty()) return;
   auto has = [&](int code) { return ChangedSettings.count(code) != 0; };
+  auto imageError = [&] {
+    if (messages) messages->push_back("Image File Error");
+  };
   try {
+    if (has(60) && !BackImage.LoadImageFile(std::string())) imageError();
+    for (int p = 0; p < 3; ++p)
+      if (has(23 + p) && !ScalePlanes[p].LoadImageFile(std::string())) imageError();
     if (has(30) || has(1000) || has(100)) {
       for (ContourLegend& legend : Legends.Legends) legend.Scale.UpdateScale();
       SelectLegendDataArrays();
       RebuildLegendLists();
     }
-    if (has(20) || has(22) || has(23) || has(24) || has(25)) SetupAxisRanges();
+    if (has(20) || has(22) || has(23) || has(24) || has(25)) {
+      SetupAxisRanges();
+      RebuildScaleAxes(true);
+    }
     if (has(20) || has(30)) {
       RebuildAllDataLists();
     } else if (has(100)) {
@@ -191,6 +200,12 @@ void CGraphDrawCore::ApplyChangedSettings(std::vector<std::string>* messages) {
       const ShapeDataNode* node = GetDataAt(EditedDataIndex);
       if (node && Groups.IsValidIndex(node->Data.GroupIndex)) BuildDataLists(EditedDataIndex);
     }
+    if (has(50)) Title.Build(Render, TextContext);
+    if (has(55)) {
+      RebuildMemoOverlays();
+      MemoRebuildFlg = true;
+    }
+    if (has(73)) RebuildGraphLabel(EditedDataIndex);
     ChangedSettings.clear();
   } catch (...) {
     creationErrorPending_ = true;
@@ -213,8 +228,8 @@ bool CGraphDrawCore::UsesContourColours() const {
 }
 
 void CGraphDrawCore::ReleaseAll() {
-  // Scale axes and planes, triad, title and background lists: released here
-  // once they land.
+  // The triad's lists are released here once it lands.
+  ReleaseFrameDecorations();
   Legends.DeleteLists();
   Legends.Legends.clear();
   Groups.Clear();
@@ -244,6 +259,8 @@ void CGraphDrawCore::CheckGlVersion() {
   });
   TextContext.FreeTextureSizeFlg = FreeTextureSizeFlg;
   Legends.FreeTextureSizeFlg = FreeTextureSizeFlg;
+  BackImage.FreeTextureSizeFlg = FreeTextureSizeFlg;
+  for (CScalePlaneDraw& plane : ScalePlanes) plane.FreeTextureSizeFlg = FreeTextureSizeFlg;
   for (ContourLegend& legend : Legends.Legends) legend.Scale.FreeTextureSizeFlg = FreeTextureSizeFlg;
 }
 

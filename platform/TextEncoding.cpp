@@ -110,6 +110,44 @@ std::string DecodeCodePageToUtf8(std::string_view bytes, const char* codePage) {
   return out;
 }
 
+namespace {
+
+// East-Asian wide and full-width blocks.
+bool IsWideCodePoint(char32_t c) {
+  return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF && c != 0x303F) ||
+         (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) ||
+         (c >= 0xFF00 && c <= 0xFF60) || (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x1F300 && c <= 0x1F64F) ||
+         (c >= 0x1F900 && c <= 0x1F9FF) || (c >= 0x20000 && c <= 0x3FFFD);
+}
+
+}  // namespace
+
+int Cp932DisplayWidth(std::string_view text, int limit) {
+  iconv_t cd = iconv_open("CP932", "UTF-8");
+  int total = 0;
+  for (size_t i = 0; i < text.size() && total <= limit;) {
+    char32_t cp = 0;
+    const size_t n = DecodeUtf8At(text, i, cp);
+    int cells = 1;
+    if (cp >= 0x80) {
+      size_t bytes = 0;
+      if (cd != reinterpret_cast<iconv_t>(-1)) {
+        char out[8];
+        char* in = const_cast<char*>(text.data() + i);
+        size_t inLeft = n, outLeft = sizeof out;
+        char* o = out;
+        if (iconv(cd, &in, &inLeft, &o, &outLeft) != static_cast<size_t>(-1)) bytes = sizeof out - outLeft;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+      }
+      cells = bytes > 0 ? static_cast<int>(bytes) : (IsWideCodePoint(cp) ? 2 : 1);
+    }
+    total += cells;
+    i += n;
+  }
+  if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
+  return total;
+}
+
 size_t Utf8PrefixLength(std::string_view text, size_t maxBytes) {
   if (text.size() <= maxBytes) return text.size();
   size_t n = maxBytes;

@@ -16,6 +16,12 @@ std::string DecodeCp932ToUtf8(std::string_view bytes);
 // become U+FFFD, and without a converter for the page only ASCII is kept.
 std::string DecodeCodePageToUtf8(std::string_view bytes, const char* codePage);
 
+// Half-width cells of UTF-8 `text` as its CP932 form counts them: 1 for a
+// single-byte character, 2 for a double-byte one; a character CP932 lacks
+// counts 2 when it is East-Asian wide or full-width, else 1. Counting stops
+// once the total passes `limit`.
+int Cp932DisplayWidth(std::string_view text, int limit);
+
 // The longest prefix of `text` of at most `maxBytes` bytes that does not cut a
 // UTF-8 character.
 size_t Utf8PrefixLength(std::string_view text, size_t maxBytes);

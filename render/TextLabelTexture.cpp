@@ -8,6 +8,7 @@
 #include <new>
 
 #include "CTextDraw.h"
+#include "PictureTexture.h"
 #include "platform/TextEncoding.h"
 #include "util/MatrixRoutines.h"
 
@@ -139,26 +140,11 @@ void TextLabelTexture::BuildList() {
   List = static_cast<int32_t>(list);
   glNewList(list, GL_COMPILE);
   if (SolidFlg) {
-    static const GLfloat kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, kWhite);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, kWhite);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, kWhite);
-    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 0.01f);
-    glEnable(GL_LIGHTING);
-    glEnable(GL_LIGHT0);
-    glEnable(GL_NORMALIZE);
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(1.0f, 1.0f);
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, Texture);
+    BeginLitTexture(Texture, true);
     glColor3d(1.0, 1.0, 1.0);
     glNormal3d(0.0, 0.0, -1.0);
     EmitTextureQuad(TextureWidth, TextureHeight);
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_POLYGON_OFFSET_FILL);
-    glDisable(GL_NORMALIZE);
-    glDisable(GL_LIGHT0);
-    glDisable(GL_LIGHTING);
+    EndLitTexture(true);
   } else {
     EmitBlendedTextureQuad(Texture, TextureWidth, TextureHeight);
   }

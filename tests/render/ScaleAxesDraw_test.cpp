@@ -1,0 +1,196 @@
+// Scale axes: which axes are built for a view, the marks and end frames,
+// the mark length under zoom, flat axes, steps that do not advance, and the
+// value labels turned beside downward marks.
+#include "render/ScaleAxesDraw.h"
+
+#include <GL/gl.h>
+
+#include <cmath>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/offscreen/OffscreenGlContext.h"
+
+namespace {
+
+class ScaleAxesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(context.Create(200, 200));
+    ASSERT_TRUE(context.MakeCurrent());
+    render.Context = &context;
+    for (int i = 0; i < 3; ++i) {
+      planes[i].Plane = i;
+      SetAxis(i, 0.0, 10.0, 2.0);
+    }
+  }
+  void TearDown() override {
+    axesDraw.DeleteLists(true);
+    for (CScalePlaneDraw& p : planes) p.DeleteLists();
+  }
+  // A linear axis min .. max mapped onto -0.5 .. 0.5.
+  void SetAxis(int i, double min, double max, double step) {
+    ScaleSetting& s = axes[i];
+    s.FlatAxisFlg = false;
+    s.LogScaleFlg = false;
+    s.ScaleMin = min;
+    s.ScaleMax = max;
+    s.ScaleStep = step;
+    s.ScaleSubStep = step / 2;
+    s.MapScale = 1.0 / (max - min);
+    s.MapOffset = -(min + max) / 2 * s.MapScale;
+    s.DrawValueFlg = false;
+  }
+  void Build(bool withLabels = false) {
+    axesDraw.BuildScalePlanes(axes, planes);
+    axesDraw.BuildLists(render, text, camera, axes, planes, withLabels);
+  }
+  // Line segments the list of axis `a` draws, in its own coordinates.
+  std::vector<std::vector<float>> Lines(int a) {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-1, 1, -1, 1, -10, 10);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    std::vector<GLfloat> buffer(1 << 16);
+    glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_3D, buffer.data());
+    glRenderMode(GL_FEEDBACK);
+    glCallList(static_cast<GLuint>(axesDraw.AxisLists[a]));
+    const GLint n = glRenderMode(GL_RENDER);
+    std::vector<std::vector<float>> lines;
+    for (GLint i = 0; i < n;) {
+      const GLenum token = static_cast<GLenum>(buffer[static_cast<size_t>(i++)]);
+      EXPECT_TRUE(token == GL_LINE_TOKEN || token == GL_LINE_RESET_TOKEN) << token;
+      // Window x, y, z of both ends, back in list coordinates (-1 .. 1 -> 0 .. 200).
+      std::vector<float> l;
+      for (int k = 0; k < 6; ++k) l.push_back(buffer[static_cast<size_t>(i + k)]);
+      i += 6;
+      lines.push_back(l);
+    }
+    return lines;
+  }
+
+  mirvex::OffscreenGlContext context;
+  RenderContext render;
+  TextRasterContext text;
+  ViewTransform camera;
+  ScaleSetting axes[3];
+  CScalePlaneDraw planes[3];
+  ScaleAxesDraw axesDraw;
+};
+
+TEST_F(ScaleAxesTest, TopViewBuildsXAndYButNotZ) {
+  camera.SetPresetView(2);
+  Build();
+  EXPECT_GT(axesDraw.AxisLists[0], 0);
+  EXPECT_GT(axesDraw.AxisLists[1], 0);
+  EXPECT_EQ(axesDraw.AxisLists[2], -1);
+  EXPECT_TRUE(axesDraw.Along[2]);
+  for (double v : axesDraw.TickOffset[2]) EXPECT_EQ(v, 0.0);
+  // Seen from above, X lies along the lower edge (low Y) with marks pointing
+  // down, Y along the left edge with marks pointing left.
+  EXPECT_NEAR(axesDraw.MarkPoints[0][1], -0.5, 1e-12);
+  EXPECT_LT(axesDraw.TickOffset[0][1], 0.0);
+  EXPECT_NEAR(axesDraw.MarkPoints[1][0], -0.5, 1e-12);
+  EXPECT_LT(axesDraw.TickOffset[1][0], 0.0);
+
+  camera.SetPresetView(0);
+  Build();
+  for (int a = 0; a < 3; ++a) EXPECT_GT(axesDraw.AxisLists[a], 0) << a;
+  // Off: nothing at all.
+  axesDraw.DrawFlg = false;
+  Build();
+  for (int a = 0; a < 3; ++a) EXPECT_EQ(axesDraw.AxisLists[a], -1) << a;
+}
+
+TEST_F(ScaleAxesTest, MarksAtTheStepsAndFramesAtBothEnds) {
+  camera.SetPresetView(2);
+  for (CScalePlaneDraw& p : planes) p.PlaneScaleDrawFlg = false;
+  Build();
+  const std::vector<double>& marks = axesDraw.MarkPoints[0];
+  ASSERT_EQ(marks.size(), 6u * 3);
+  for (int i = 0; i < 6; ++i) EXPECT_NEAR(marks[static_cast<size_t>(i) * 3], -0.5 + 0.2 * i, 1e-12) << i;
+  // Six marks and the two frame lines at each end; no grid lines.
+  EXPECT_EQ(Lines(0).size(), 6u + 4u);
+  for (CScalePlaneDraw& p : planes) p.PlaneScaleDrawFlg = true;
+  Build();
+  EXPECT_EQ(Lines(0).size(), 6u + 4u + 4u * 2u);
+  axes[0].DrawSubScaleFlg = true;
+  Build();
+  EXPECT_EQ(Lines(0).size(), 6u + 4u + 4u * 2u + 5u * 2u);
+}
+
+TEST_F(ScaleAxesTest, MarkLengthShrinksLessThanTheBoxUnderZoom) {
+  camera.SetPresetView(2);
+  struct Case {
+    double scale, length;
+  } const cases[] = {{100.0, 0.035}, {1000.0, 0.035 * 100.0 / 550.0}, {10.0, 0.035 * 100.0 / 55.0}};
+  for (const Case& c : cases) {
+    camera.SetScale(c.scale);
+    Build();
+    EXPECT_NEAR(axesDraw.TickLength(camera), c.length, 1e-12) << c.scale;
+    EXPECT_NEAR(std::fabs(axesDraw.TickOffset[0][1]), c.length, 1e-12) << c.scale;
+  }
+}
+
+TEST_F(ScaleAxesTest, FlatAxesAndStepsThatDoNotAdvanceBuildNoMarks) {
+  camera.SetPresetView(0);
+  for (CScalePlaneDraw& p : planes) p.PlaneType = 1;
+  axes[2].FlatAxisFlg = true;
+  Build();
+  EXPECT_EQ(axesDraw.AxisLists[2], -1);
+  EXPECT_GT(planes[CScalePlaneDraw::kXY].PlaneList, 0);
+  EXPECT_EQ(planes[CScalePlaneDraw::kXZ].PlaneList, -1);
+  EXPECT_EQ(planes[CScalePlaneDraw::kYZ].PlaneList, -1);
+  EXPECT_GT(planes[CScalePlaneDraw::kXY].PlacedList, 0);
+
+  // A step too small to move the value, and one giving far too many marks:
+  // the loops stop and draw no marks.
+  SetAxis(0, 1e17, 1e17 + 1e3, 1.0);
+  SetAxis(1, 0.0, 1.0, 1e-9);
+  axes[1].DrawSubScaleFlg = true;
+  Build();
+  EXPECT_TRUE(axesDraw.MarkPoints[0].empty());
+  EXPECT_TRUE(axesDraw.MarkPoints[1].empty());
+  EXPECT_TRUE(Lines(0).empty());
+}
+
+TEST_F(ScaleAxesTest, LogarithmicAxisMarksEveryDecade) {
+  camera.SetPresetView(2);
+  ScaleSetting& s = axes[0];
+  s.LogScaleFlg = true;
+  s.ScaleMin = 1.0;
+  s.ScaleMax = 1000.0;
+  s.ScaleStep = 10.0;
+  s.ScaleSubStep = 1.0;
+  s.MapScale = 1.0 / 3.0;
+  s.MapOffset = -0.5;
+  Build();
+  ASSERT_EQ(axesDraw.MarkPoints[0].size(), 4u * 3);
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR(axesDraw.MarkPoints[0][static_cast<size_t>(i) * 3], -0.5 + i / 3.0, 1e-9);
+}
+
+TEST_F(ScaleAxesTest, LongValueLabelsTurnBesideDownwardMarks) {
+  camera.SetPresetView(2);
+  axes[0].DrawValueFlg = true;
+  axes[0].ValueLabel.PrintType = 2;
+  axes[0].ValueLabel.Figures = 8;  // "0.00000000" and wider
+  Build(true);
+  ASSERT_EQ(axesDraw.ValueLabels[0].Count, 6);
+  EXPECT_GT(axesDraw.LabelLists[0], 0);
+  const TextLabelTexture& label = axesDraw.ValueLabels[0].Labels[0];
+  EXPECT_NEAR(label.Angle, 270.0, 1e-9);
+  EXPECT_NEAR(label.PlacementMatrix[1], 1.0, 1e-12);  // a quarter turn
+  // Short texts stay level.
+  axes[0].ValueLabel.PrintType = 1;
+  Build(true);
+  EXPECT_NEAR(axesDraw.ValueLabels[0].Labels[0].PlacementMatrix[0], 1.0, 1e-12);
+  // A rebuild for a new view keeps the rendered labels and moves them.
+  const int32_t list = axesDraw.ValueLabels[0].Labels[0].List;
+  camera.SetScale(300.0);
+  Build(false);
+  EXPECT_EQ(axesDraw.ValueLabels[0].Labels[0].List, list);
+}
+
+}  // namespace
