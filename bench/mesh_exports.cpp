@@ -1,7 +1,8 @@
 // Mesh exports of a height field of 2 million triangles (1001 x 1001 points)
-// as ASCII STL, OBJ and DXF. References in the same run: numpy-stl (Debian
-// python3-stl) writing the same ASCII STL and meshio (python3-meshio) writing
-// the same OBJ, each timed around its write only.
+// as ASCII STL, OBJ and DXF, and the own text document of the same mesh with
+// two data arrays, saved and reopened. References in the same run: numpy-stl
+// (Debian python3-stl) writing the same ASCII STL and meshio (python3-meshio)
+// writing the same OBJ, each timed around its write only.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 
 #include "BenchUtil.h"
 #include "cad/CGeometry.h"
+#include "core/CGraphDrawCore.h"
 #include "import/MeshExport.h"
 
 namespace {
@@ -34,6 +36,19 @@ void BuildMesh(GeometryModel& model) {
       data.Elements.push_back({20, {a, b, c, 0}});
       data.Elements.push_back({20, {a, c, d, 0}});
     }
+  // Two named arrays for the document: height and distance from the centre.
+  data.DataArrays.Items.resize(2);
+  for (int k = 0; k < 2; ++k) {
+    DataArray& a = data.DataArrays.Items[static_cast<size_t>(k)];
+    a.Name = k == 0 ? "Height" : "Distance";
+    a.Components = 1;
+    a.ValueCount = n * n;
+    a.Values.resize(static_cast<size_t>(n) * n);
+    for (int p = 0; p < n * n; ++p) {
+      const double* q = data.Points.Point(p);
+      a.Values[static_cast<size_t>(p)] = k == 0 ? q[2] : std::hypot(q[0] - 0.5, q[1] - 0.5);
+    }
+  }
   model.Update(false, nullptr);
 }
 
@@ -101,10 +116,31 @@ void Reference(const char* name, const std::string& module, const std::string& w
 }  // namespace
 
 int main() {
-  GeometryModel model;
+  CGraphDrawCore core;
+  if (!core.AddData()) return 1;
+  CShapeData& data = core.GetDataAt(0)->Data;
+  GeometryModel& model = data.Model;
   BuildMesh(model);
+  data.FormatType = 200;
+  data.SetDataKind(5);
   const GeometryModelList scope = {&model};
   const std::string dir = bench::WorkDir();
+
+  const std::string document = dir + "/mesh_exports.mirvex";
+  Measure("document_save", document, [&](const std::string& p) { return core.SaveGraphFile(p, false); });
+  {
+    CGraphDrawCore fresh;
+    std::vector<std::string> messages;
+    bench::Timer timer;
+    if (!fresh.LoadDataFile(document, &messages, false) || fresh.GetDataCount() != 1) {
+      std::fprintf(stderr, "document reopen failed\n");
+      return 1;
+    }
+    const double seconds = timer.Seconds();
+    bench::Report("document_reopen_seconds", seconds, "s");
+    bench::Report("document_reopen_speed", MiB(document) / seconds, "MB/s");
+  }
+  std::remove(document.c_str());
 
   const double stl = Measure("stl", dir + "/mesh_exports.stl", [&](const std::string& p) { return WriteMeshStl(p, scope); });
   const double obj = Measure("obj", dir + "/mesh_exports.obj", [&](const std::string& p) { return WriteMeshObj(p, scope); });

@@ -116,16 +116,21 @@ class CGraphDrawCore {
   // The language name of the core, its groups and its legends.
   void SetLanguageName(std::string name);
 
-  // Saving one data set: with `asSource` and a ".csv" path the one-data CSV
-  // (its table, an empty line, its settings), after which the data set is
-  // read from there; otherwise its export by extension (WriteShapeFile).
-  // False for an invalid index or a failed write (an old file stays).
-  bool SaveShapeDataFile(int index, const std::string& path, bool asSource);
   // Saving. The whole graph by lower-cased extension: ".stl", ".dxf", ".obj"
   // meshes, ".mirvex" the own document, any other xyz points. On success the
   // document path becomes `path`; a failure changes nothing (an old file
   // stays) and, where more is known than false, says why in `messages`.
   bool SaveGraphFile(const std::string& path, bool binary, std::vector<std::string>* messages = nullptr);
+  // Renders one frame and saves the view's pixels (camera window size times
+  // the DPI factor) in the format of the extension; the context must be
+  // current. False for an empty view or a failed save.
+  bool SaveImageFile(const std::string& path);
+  // One data set by its file's extension (CShapeData::WriteShapeFile); with
+  // `asSource` a ".csv" path gets the one-data CSV (its table, an empty line,
+  // its settings), after which the data set is read from there. False for an
+  // index outside the chain or a failed write (an old file stays).
+  bool SaveShapeDataFile(int index, const std::string& path, bool asSource,
+                         std::vector<std::string>* messages = nullptr);
 
   // Axis ranges from the data sets' bounding boxes (x min, x max, y min,
   // y max, z min, z max): the first box resets, each further one extends.
@@ -153,8 +158,11 @@ class CGraphDrawCore {
   // Reads one data file as a new data set, added to the graph or, with
   // `replace`, replacing its data sets (only once the file has been read).
   bool LoadDataFile(const std::string& path, std::vector<std::string>* messages, bool replace);
-  // Own documents and the clipboard: not supported yet (false, with a reason).
+  // Reads an own text document: one data set per data block, then the graph
+  // settings; with `replace` its data sets replace the graph's. A document
+  // that fails part-way adds nothing and changes nothing (GraphDocument.cpp).
   bool LoadDocumentFile(const std::string& path, std::vector<std::string>* messages, bool replace);
+  // The clipboard: not supported yet (false, with a reason).
   bool LoadClipboardData(std::vector<std::string>* messages, bool replace);
   // Re-reads every data set from its file; a data set whose file fails keeps
   // its content and the walk stops there (false).
@@ -313,10 +321,12 @@ class CGraphDrawCore {
   // The data ranges (or, with resetAxes, the whole axis scales) from every
   // data set's box in chain order: the first resets, the others extend.
   void TakeAllDataBoxes(bool resetAxes);
-  // Reads the data set's own file again (empty path) or `path` into a scratch
-  // data set and, on success only, moves the new content in; the data set's
-  // settings, name (unless a new path) and group stay.
-  static bool ReadIntoDataSet(CShapeData& data, const std::string& path, std::vector<std::string>& messages);
+  // Reads the data set's own file again (empty path; `documentBlock` >= 0:
+  // that data block of the own document it came from) or `path` into a
+  // scratch data set and, on success only, moves the new content in; the
+  // data set's settings, name (unless a new path) and group stay.
+  static bool ReadIntoDataSet(CShapeData& data, const std::string& path, std::vector<std::string>& messages,
+                              int documentBlock = -1);
 
   FailureLatch displayError_;
   bool creationErrorPending_ = false;

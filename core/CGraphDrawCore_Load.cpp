@@ -7,6 +7,8 @@
 #include <new>
 
 #include "CGraphDrawCore.h"
+#include "CGraphDrawCoreSnapshot.h"
+#include "GraphDocument.h"
 #include "SettingFiles.h"
 #include "import/ReadFailure.h"
 #include "render/ContourScale.h"
@@ -21,19 +23,6 @@ std::vector<std::string>& MessagesOr(std::vector<std::string>* messages, std::ve
 }
 
 }  // namespace
-
-// What a rollback restores: the axis state, the camera, the groups and the
-// legends' scales.
-struct CGraphDrawCore::AxisSnapshot {
-  ScaleSetting Axes[3];
-  ViewTransform View;
-  ViewSectionSetting Section;
-  bool SameDataScaleFlg = false;
-  int FlatAxisCount = 0;
-  double GraphTransform[16] = {};
-  GroupList Groups;
-  std::vector<ContourScale> Scales;
-};
 
 void CGraphDrawCore::TakeSnapshot(AxisSnapshot& s) const {
   for (int i = 0; i < 3; ++i) s.Axes[i] = AxisScales[i];
@@ -211,19 +200,14 @@ bool CGraphDrawCore::LoadDataFile(const std::string& path, std::vector<std::stri
   return true;
 }
 
-bool CGraphDrawCore::LoadDocumentFile(const std::string& path, std::vector<std::string>* messages, bool replace) {
-  (void)replace;
-  if (messages) messages->push_back("Reading own documents is not supported yet: " + path);
-  return false;
-}
-
 bool CGraphDrawCore::LoadClipboardData(std::vector<std::string>* messages, bool replace) {
   (void)replace;
   if (messages) messages->push_back("Reading the clipboard is not supported yet");
   return false;
 }
 
-bool CGraphDrawCore::ReadIntoDataSet(CShapeData& data, const std::string& path, std::vector<std::string>& messages) {
+bool CGraphDrawCore::ReadIntoDataSet(CShapeData& data, const std::string& path, std::vector<std::string>& messages,
+                                     int documentBlock) {
   std::unique_ptr<ShapeDataNode> scratch;
   try {
     scratch = std::make_unique<ShapeDataNode>();
@@ -237,7 +221,8 @@ bool CGraphDrawCore::ReadIntoDataSet(CShapeData& data, const std::string& path, 
   if (path.empty()) {
     fresh.SetFilePath(data.GetFilePath(), false);
     fresh.FromClipboardFlg = data.FromClipboardFlg;
-    ok = fresh.ReloadFile(messages);
+    ok = documentBlock >= 0 ? ReadGraphDataDocument(fresh, data.GetFilePath(), documentBlock, messages)
+                            : fresh.ReloadFile(messages);
   } else {
     ok = fresh.LoadFile(path, messages, false, false);
   }
@@ -265,13 +250,19 @@ bool CGraphDrawCore::ReloadDataFiles(std::vector<std::string>* messages) {
     UpdateLegendRanges();
     return true;
   }
+  // Data sets that follow one another from one own document take its data
+  // blocks 0, 1, 2, ... in turn.
+  std::string lastDocument;
+  int block = -1;
   for (int i = 0; i < GetDataCount(); ++i) {
     CShapeData& data = chain_[static_cast<size_t>(i)]->Data;
+    int documentBlock = -1;
     if (GetLowerExtension(data.GetFilePath()) == kDocumentExtension) {
-      msgs.push_back("Reading own documents is not supported yet: " + data.GetFilePath());
-      return false;
+      block = data.GetFilePath() == lastDocument ? block + 1 : 0;
+      lastDocument = data.GetFilePath();
+      documentBlock = block;
     }
-    if (!ReadIntoDataSet(data, std::string(), msgs)) return false;
+    if (!ReadIntoDataSet(data, std::string(), msgs, documentBlock)) return false;
     const std::array<double, 6> box = data.GetBoundingBox();
     if (i == 0)
       SetDataBox(box.data());

@@ -3,21 +3,9 @@
 
 #include <exception>
 
+#include "GraphDocument.h"
 #include "GraphExport.h"
-#include "SettingFiles.h"
 #include "util/StringHelpers.h"
-
-bool CGraphDrawCore::SaveShapeDataFile(int index, const std::string& path, bool asSource) {
-  ShapeDataNode* node = GetDataAt(index);
-  if (!node) return false;
-  View.KeepCenterOnRotate(1.0, AxisScales);
-  if (asSource && GetLowerExtension(path) == ".csv") {
-    if (!WriteDataDocument(path, index, *this)) return false;
-    node->Data.SetFilePath(path, true);
-    return true;
-  }
-  return node->Data.WriteShapeFile(path);
-}
 
 bool CGraphDrawCore::SaveGraphFile(const std::string& path, bool binary, std::vector<std::string>* messages) {
   bool ok = false;
@@ -25,13 +13,13 @@ bool CGraphDrawCore::SaveGraphFile(const std::string& path, bool binary, std::ve
     // The stored view must reproduce the picture (output magnification 1).
     View.KeepCenterOnRotate(1.0, AxisScales);
     const std::string ext = GetLowerExtension(path);
-    if (ext == ".mirvex") {
-      // The own document (text and binary) waits for the document writers.
-      (void)binary;
-      if (messages) messages->push_back("Saving the graph as a document is not supported yet");
+    if (ext == ".mirvex" && binary) {
+      if (messages) messages->push_back("Saving the graph as a binary document is not supported yet");
       return false;
     }
-    if (ext == ".stl")
+    if (ext == ".mirvex")
+      ok = WriteDocument(path, *this);
+    else if (ext == ".stl")
       ok = WriteMeshStl(path, CollectDataModels(*this));
     else if (ext == ".dxf")
       ok = WriteModelDxf(path, *this);

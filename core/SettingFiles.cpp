@@ -4,7 +4,7 @@
 
 #include "CGraphDrawCore.h"
 #include "files/SettingText.h"
-#include "import/FormatTypeTable.h"
+#include "import/FormatTypeWriter.h"
 #include "import/MeshExport.h"
 #include "platform/SafeFileWriter.h"
 

@@ -72,6 +72,9 @@ class CCSVReader : public CBaseFileReader {
   // for each further comma, semicolon or TAB between two of them.
   int SplitFields(std::vector<std::string>& fields);
   static bool IsHeaderRow(const std::vector<std::string>& fields);
+  // The order in which the point-row layouts that sort (FormatType 2, 3, 52,
+  // 102, 103) keep the points they read: by y, x, z, equal points once.
+  static std::vector<int32_t> PointRowOrder(const std::vector<Point3>& points);
 
   TextLineReader LineReader;
   int32_t DataKind = 1;

@@ -143,6 +143,11 @@ std::vector<int32_t> CCSVReader::SortUniqueOrder(const Point3* keys, size_t n, b
   return order;
 }
 
+std::vector<int32_t> CCSVReader::PointRowOrder(const std::vector<Point3>& points) {
+  const CCSVReader reader;
+  return reader.SortUniqueOrder(points.data(), points.size(), false);
+}
+
 void CCSVReader::SortUniqueWith(std::vector<Point3>& keys, std::vector<Point3>* points, ValueRowTable& rows,
                                 bool xyOnly) const {
   const bool withRows = rows.Width > 0 && rows.Count() == keys.size() && !rows.Empty();

@@ -3,7 +3,7 @@
 
 #include <exception>
 
-#include "FormatTypeTable.h"
+#include "FormatTypeWriter.h"
 #include "MeshExport.h"
 #include "util/StringHelpers.h"
 

@@ -8,14 +8,9 @@
 
 namespace {
 
-// The nodes of an element when all of them lie within the points; its node
-// count, else 0.
+// Node count of an element whose nodes all lie within the points, else 0.
 int32_t ValidNodes(const ModelData& data, const ElementRecord& r) {
-  const int32_t n = ElementNodeCount(r.Type);
-  const int32_t points = data.PointCount();
-  for (int32_t i = 0; i < n; ++i)
-    if (r.Node[i] < 0 || r.Node[i] >= points) return 0;
-  return n;
+  return ValidElementNodeCount(r, data.PointCount());
 }
 
 void PutDxfCorner(MeshTextStream& out, const double* p, int corner) {
@@ -75,10 +70,10 @@ MeshTextStream::MeshTextStream(mirvex::SafeFileWriter* file) : file_(file) {
   if (file_) buffer_.reserve(kBlockSize + 4096);
 }
 
-void MeshTextStream::PutExponent(double value) {
-  // to_chars in scientific form with a precision gives the text of "%.8e".
+void MeshTextStream::PutExponent(double value, int precision) {
+  // to_chars in scientific form with a precision gives the text of "%.Ne".
   char text[64];
-  const auto r = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, 8);
+  const auto r = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, precision);
   buffer_.append(text, r.ptr);
   FlushIfFull();
 }

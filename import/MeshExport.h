@@ -28,8 +28,8 @@ class MeshTextStream {
   MeshTextStream& operator=(const MeshTextStream&) = delete;
 
   void Put(std::string_view text) { buffer_.append(text); FlushIfFull(); }
-  // value in "%.8e" (C locale)
-  void PutExponent(double value);
+  // value in "%.<precision>e" (C locale): "%.8e" by default, 6 for "%e"
+  void PutExponent(double value, int precision = 8);
   // value in "%f" (C locale)
   void PutFixed(double value);
   void PutInt(int64_t value);

@@ -16,6 +16,9 @@ struct ElementRecord {
 static_assert(sizeof(ElementRecord) == 20, "five 32-bit values");
 
 int32_t ElementNodeCount(int32_t typeCode);
+// The node count of the record when every node lies in [0, pointCount),
+// else 0 (an element that would read past the points).
+int32_t ValidElementNodeCount(const ElementRecord& record, int32_t pointCount);
 
 // Writes the type code and nodeCount nodes into the record at the index (the
 // other slots keep their values). False, with nothing written, for an index

@@ -96,8 +96,38 @@ void PrintTimes(const StageTimes& times, double totalMs) {
   PrintLine("peak_mib", mirvex::FormatC("%.1f", mirvex::PeakMemoryMiB()));
 }
 
+// Loads the files into one graph as the program opens them (own documents
+// included), applies the settings file, and saves the graph to `out` by its
+// extension.
+int Save(const std::string& language, const std::string& settings, const std::string& out,
+         const std::vector<std::string>& files) {
+  CGraphDrawCore core;
+  core.SetLanguageName(language);
+  int status = 0;
+  for (const std::string& path : files) {
+    std::vector<std::string> messages;
+    const bool ok = core.LoadDataFile(path, &messages, false);
+    PrintLine("file", path);
+    PrintLine("status", ok ? "ok" : "failed");
+    for (const std::string& m : messages) PrintLine("message", m);
+    if (!ok) status = 1;
+  }
+  if (!settings.empty()) {
+    const bool ok = core.LoadSettingFile(-1, settings);
+    PrintLine("settings", ok ? "ok" : "failed");
+    if (!ok) status = 1;
+  }
+  PrintLine("data_sets", std::to_string(core.GetDataCount()));
+  std::vector<std::string> messages;
+  const bool saved = core.SaveGraphFile(out, false, &messages);
+  for (const std::string& m : messages) PrintLine("message", m);
+  PrintLine("saved", saved ? "ok" : "failed");
+  return saved ? status : 1;
+}
+
 int Usage() {
   std::fputs("usage: mirvex-probe [--language English|Japanese] [--settings FILE] FILE...\n"
+             "       mirvex-probe [--language English|Japanese] [--settings FILE] --save OUT FILE...\n"
              "       mirvex-probe [--language English|Japanese] [--settings FILE] --render WIDTHxHEIGHT OUT.png FILE...\n",
              stderr);
   return 2;
@@ -200,7 +230,7 @@ int main(int argc, char** argv) {
   std::string settings;
   bool render = false;
   int width = 0, height = 0;
-  std::string out;
+  std::string out, saveTo;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--language") == 0) {
       if (++i >= argc) return Usage();
@@ -208,6 +238,9 @@ int main(int argc, char** argv) {
     } else if (std::strcmp(argv[i], "--settings") == 0) {
       if (++i >= argc) return Usage();
       settings = argv[i];
+    } else if (std::strcmp(argv[i], "--save") == 0) {
+      if (++i >= argc) return Usage();
+      saveTo = argv[i];
     } else if (std::strcmp(argv[i], "--render") == 0) {
       if (i + 2 >= argc || !ParseSize(argv[i + 1], width, height)) return Usage();
       out = argv[i + 2];
@@ -219,6 +252,7 @@ int main(int argc, char** argv) {
   }
   if (files.empty() && !(render && !settings.empty())) return Usage();
   if (render) return Render(language, width, height, out, files, settings);
+  if (!saveTo.empty()) return Save(language, settings, saveTo, files);
   int status = 0;
   for (const std::string& path : files) {
     CGraphDrawCore core;

@@ -16,6 +16,7 @@
 #include "app/MirvexPlusDoc.h"
 #include "app/MirvexPlusDrawView.h"
 #include "app/MirvexPlusTabView.h"
+#include "core/CGraphDrawCore.h"
 #include "files/CIniFile.h"
 #include "files/SystemIniSettings.h"
 #include "IniTestFolders.h"
@@ -172,6 +173,29 @@ TEST(MirvexPlusApp, ClosingAWindowWritesTheSystemSettings) {
   const CIniFile ini;
   EXPECT_EQ(ini.GetString("System", "RunMultiAppFlg", "missing"), "1");
   EXPECT_EQ(ini.GetString("DrawData", "KeySettingRotateDelta", "missing"), "2.00000");
+}
+
+TEST(MirvexPlusApp, ADocumentOnTheCommandLineOpensWhole) {
+  mirvex::test::IniTestFolders folders;
+  mirvex::test::TempDir dir;
+  const std::string path = dir.File("graph.Mirvex");
+  {
+    CGraphDrawCore core;
+    std::vector<std::string> messages;
+    ASSERT_TRUE(core.LoadDataFile(DataPath("csv/ft1_header.csv"), &messages, false));
+    ASSERT_TRUE(core.LoadDataFile(DataPath("stl/cube_ascii.stl"), &messages, false));
+    core.BackColor[1] = 0.5;
+    ASSERT_TRUE(core.SaveGraphFile(path, false, &messages));
+  }
+  MessageBoxRecorder boxes;
+  RunningProgram program({path});
+  ASSERT_TRUE(program.Started());
+  ASSERT_EQ(RunningProgram::Documents().size(), 1u);
+  CMirvexPlusDoc* doc = RunningProgram::Documents()[0];
+  ASSERT_TRUE(program.PumpUntil([&] { return doc->GetCore().GetDataCount() == 2; }));
+  EXPECT_EQ(doc->GetCore().DocumentPath, path);
+  EXPECT_EQ(doc->GetCore().BackColor[1], 0.5);
+  EXPECT_TRUE(boxes.Texts.empty()) << boxes.Texts.front();
 }
 
 }  // namespace

@@ -71,9 +71,9 @@ TEST_F(GraphExportTest, FailuresChangeNothing) {
   }
   EXPECT_EQ(access(dir.File("p.stl").c_str(), F_OK), -1);
   EXPECT_EQ(ReadBytes(dir.File("old.dxf")), "old");
-  for (bool binary : {false, true}) {
-    std::vector<std::string> messages;
-    EXPECT_FALSE(core.SaveGraphFile(dir.File("d.MIRVEX"), binary, &messages));
+  {
+    std::vector<std::string> messages;  // the binary document is not built yet
+    EXPECT_FALSE(core.SaveGraphFile(dir.File("d.MIRVEX"), true, &messages));
     EXPECT_EQ(messages.size(), 1u);
   }
   EXPECT_FALSE(core.SaveGraphFile("", false));
@@ -89,6 +89,24 @@ TEST(GraphExport, EmptyGraphGivesAnEmptyXyzAndNoMesh) {
   EXPECT_FALSE(WriteModelDxf(dir.File("e.dxf"), core));
   EXPECT_TRUE(core.SaveGraphFile(dir.File("e.xyz"), false));
   EXPECT_EQ(ReadBytes(dir.File("e.xyz")), "");
+}
+
+// One data set by its extension: only that data set, which then takes the
+// file's path and name; a bad index or a refused save changes nothing.
+TEST_F(GraphExportTest, OneDataSetByItsExtension) {
+  const std::string stl = dir.File("one.stl");
+  EXPECT_FALSE(core.SaveShapeDataFile(3, stl, false));
+  EXPECT_FALSE(core.SaveShapeDataFile(-1, stl, false));
+  ASSERT_TRUE(core.SaveShapeDataFile(1, stl, false));
+  EXPECT_EQ(ReadBytes(stl).find("vertex 0.00000000e+00 0.00000000e+00 0.00000000e+00"), std::string::npos);
+  EXPECT_EQ(core.GetDataAt(1)->Data.GetFilePath(), stl);
+  EXPECT_EQ(core.GetDataAt(1)->Data.GetName(), "one.stl");
+  EXPECT_FALSE(core.SaveShapeDataFile(2, dir.File("points.stl"), false));  // points only
+  EXPECT_EQ(access(dir.File("points.stl").c_str(), F_OK), -1);
+  // As the source, a ".csv" path gets the one-data CSV and becomes the path.
+  ASSERT_TRUE(core.SaveShapeDataFile(0, dir.File("t.csv"), true));
+  EXPECT_EQ(core.GetDataAt(0)->Data.GetFilePath(), dir.File("t.csv"));
+  EXPECT_NE(ReadBytes(dir.File("t.csv")).find("\r\n\r\n[GraphDraw]\r\n"), std::string::npos);
 }
 
 }  // namespace

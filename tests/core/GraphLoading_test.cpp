@@ -72,12 +72,13 @@ TEST_F(GraphLoading, FirstMeshFileSwitchesOnTheSameScale) {
   EXPECT_TRUE(core.SameDataScaleFlg);
 }
 
-TEST_F(GraphLoading, OwnDocumentsAndTheClipboardAreNotSupportedYet) {
+TEST_F(GraphLoading, OwnDocumentsInAnyCaseAndTheClipboardNotYet) {
+  // The own document's extension in any case goes to the document reader.
   for (const char* name : {"x.mirvex", "x.MIRVEX", "x.Mirvex"}) {
     messages.clear();
     EXPECT_FALSE(core.LoadDataFile(Write(name, "anything"), &messages, false)) << name;
     ASSERT_EQ(messages.size(), 1u) << name;
-    EXPECT_NE(messages[0].find("not supported yet"), std::string::npos);
+    EXPECT_NE(messages[0].find("#GraphData"), std::string::npos);
   }
   messages.clear();
   EXPECT_FALSE(core.LoadClipboardData(&messages, false));

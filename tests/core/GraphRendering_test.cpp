@@ -8,6 +8,7 @@
 
 #include "TestSupport.h"
 #include "core/CGraphDrawCore.h"
+#include "platform/ImageCodec.h"
 #include "platform/offscreen/OffscreenGlContext.h"
 
 namespace {
@@ -85,6 +86,30 @@ TEST_F(GraphRendering, LoadedSurfaceIsDrawnInTheMiddleOfTheWindow) {
   EXPECT_EQ(core.GetDataCount(), 0);
   EXPECT_EQ(core.Groups.GetCount(), 0);
   EXPECT_EQ(core.Legends.GetCount(), 0);
+}
+
+// The saved picture is the view's frame, at the camera window's size.
+TEST_F(GraphRendering, SavedImageIsTheFrameAtTheWindowSize) {
+  const std::string path = dir.File("s.csv");
+  mirvex::test::WriteBytes(path, "0,0,0\n1,0,0\n0,1,0\n1,1,0\n");
+  ASSERT_TRUE(core.LoadDataFile(path, &messages, false));
+  core.GetDataAt(0)->Data.Draw.SurfaceType = 1;  // fixed colour (palette red)
+  EXPECT_FALSE(core.SaveImageFile(dir.File("none.png")));  // no window size yet
+  core.View.SetWindowSize(160, 120, false);
+  core.RebuildDisplayLists();
+  core.SetViewport(160, 120);
+  const std::string png = dir.File("shot.PNG");
+  ASSERT_TRUE(core.SaveImageFile(png));
+  std::vector<uint8_t> rgba;
+  int32_t w = 0, h = 0;
+  ASSERT_TRUE(mirvex::DecodeImageFile(png, rgba, w, h));
+  ASSERT_EQ(w, 160);
+  ASSERT_EQ(h, 120);
+  const uint8_t* centre = &rgba[(60 * 160 + 80) * 4];
+  EXPECT_GT(centre[0], 0x80);
+  EXPECT_LT(centre[2], 0x40);
+  EXPECT_EQ(rgba[0], 0xff);  // white corner
+  EXPECT_FALSE(core.SaveImageFile(dir.File("no/such/folder/x.png")));
 }
 
 TEST_F(GraphRendering, ChangedSettingsRebuildOnlyWhatTheyName) {

@@ -23,7 +23,8 @@ TEST(FuzzCorpus, EveryInputLoadsOrSaysWhy) {
   const fs::path root = DataPath("fuzz");
   std::vector<fs::path> inputs;
   for (const auto& folder : fs::directory_iterator(root)) {
-    if (!folder.is_directory()) continue;
+    // Own documents are read by the graph core; its tests replay them.
+    if (!folder.is_directory() || folder.path().filename() == "mirvex") continue;
     for (const auto& file : fs::directory_iterator(folder.path()))
       if (file.is_regular_file()) inputs.push_back(file.path());
   }

@@ -78,3 +78,25 @@ put("vtp", "large_empty_elements.vtp", '<VTKFile type="PolyData"><PolyData>' + p
 put("vtp", "large_deep_nesting.vtp", "<a>" * 5000)
 put("obj", "large_fan.obj", "".join("v %d %d 0\n" % (i % 100, i // 100) for i in range(3000)) +
     "f " + " ".join(str(i + 1) for i in range(3000)) + "\n")
+
+# Own documents (read through the graph core, not the import dispatch).
+def document(blocks):
+    return "".join("%s\r\n%s" % (head, "".join(line + "\r\n" for line in lines)) for head, lines in blocks)
+
+settings = ["[GraphDraw]", "DrawFlg=1", "Name=d", "GroupIndex=0", "[GraphPoint]", "PointSize=4.000000"]
+mesh = ["FormatType,200", "#head", "h", "<point>", "0,0,0", "1,0,0", "0,1,0", "1,1,1", "<element>", "0,1,2", "1,3,2",
+        "<data_array>", "Name=Depth", "1", "2", "3", "4"]
+grid = ["FormatType,1", "h", "h", ",0,1,2", "0,1,2,3", "1,4,5,6"]
+labels = ["FormatType,53", "h", "h", "0,0,0,a,12,1,0,0", "1,1,1,b,10,0,1,0"]
+numbered = ["FormatType,201", "h", "h", "<point>", "10,0,0,0", "20,1,0,0", "30,0,1,0", "<element>", "10,20,30",
+            "<data>", "10,1", "20,2", "30,3"]
+common = [("#DrawSetting", ["[Window]", "BackColor=1.000000 0.500000 1.000000"]),
+          ("#GroupSetting", ["[Group]", "ActiveGroupIndex=0", "GroupData=1 Graph", "[ContourData]", "Name=L",
+                             "GroupIndex=0"]),
+          ("#SectionSetting", []), ("#ContourSetting", ["[ContourDraw]", "ColorCount=10"])]
+data_blocks = [("#GraphData", table + [""] + settings) for table in (mesh, grid, labels, numbered)]
+put("mirvex", "doc_blocks.mirvex", document(common + data_blocks))
+put("mirvex", "doc_shuffled.mirvex",
+    document(data_blocks[::-1] + [("#Unknown", ["[X]", "Y=1"])] + common[::-1] + [("#ContourSetting", [])]))
+put("mirvex", "doc_index_outside.mirvex",
+    document(common + [("#GraphData", [r if r != "1,3,2" else "1,3,9" for r in mesh] + [""] + settings)]))

@@ -1,0 +1,377 @@
+#include "GraphDocument.h"
+
+#include <cstring>
+#include <exception>
+#include <memory>
+
+#include "CGraphDrawCore.h"
+#include "CGraphDrawCoreSnapshot.h"
+#include "SettingFiles.h"
+#include "files/SettingText.h"
+#include "import/CCSVReader.h"
+#include "import/FormatTypeWriter.h"
+#include "import/MeshExport.h"
+#include "import/ReadFailure.h"
+#include "platform/SafeFileWriter.h"
+#include "platform/TextEncoding.h"
+#include "util/StringHelpers.h"
+
+namespace {
+
+constexpr const char* kEol = "\r\n";
+
+// A block line, then the writer's lines ("\n" each) with CR LF.
+void PutLines(MeshTextStream& out, const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) {
+    const bool lf = !line.empty() && line.back() == '\n';
+    out.Put(std::string_view(line).substr(0, line.size() - (lf ? 1 : 0)));
+    if (lf) out.Put(kEol);
+  }
+}
+
+void PutBlock(MeshTextStream& out, const char* name, const std::vector<std::string>& lines) {
+  out.Put(name);
+  out.Put(kEol);
+  PutLines(out, lines);
+}
+
+bool Japanese(const CGraphDrawCore& core) { return core.LanguageName == "Japanese"; }
+
+std::string Text(bool japanese, const std::string& ja, const std::string& en) { return japanese ? ja : en; }
+
+std::string Text(const CGraphDrawCore& core, const std::string& ja, const std::string& en) {
+  return Text(Japanese(core), ja, en);
+}
+
+}  // namespace
+
+bool WriteDocument(const std::string& path, const CGraphDrawCore& core) {
+  if (path.empty()) return false;
+  // Every data set must have a table before anything is opened: a document
+  // cut short at a data set would not be the graph.
+  for (int i = 0; i < core.GetDataCount(); ++i)
+    if (TableFormatType(core.GetDataAt(i)->Data) == 0) return false;
+  try {
+    mirvex::SafeFileWriter file;
+    if (!file.Open(path)) return false;
+    MeshTextStream out(&file);
+    CSettingTextWriter writer;
+    writer.BuildDrawSettingLines(GetDrawSettingTargets(const_cast<CGraphDrawCore&>(core)));
+    PutBlock(out, SettingBlockName::kDrawSetting, writer.Lines);
+    writer.BuildGroupSettingLines(core.Groups, core.Legends);
+    PutBlock(out, SettingBlockName::kGroupSetting, writer.Lines);
+    writer.BuildSectionLineSettingLines(-1, core.SectionLines);
+    PutBlock(out, SettingBlockName::kSectionSetting, writer.Lines);
+    for (const ContourLegend& legend : core.Legends.Legends) {
+      writer.AddContourLines(legend);
+      PutBlock(out, SettingBlockName::kContourSetting, writer.Lines);
+    }
+    for (int i = 0; i < core.GetDataCount(); ++i) {
+      const CShapeData& data = core.GetDataAt(i)->Data;
+      out.Put(kEol);
+      out.Put(SettingBlockName::kGraphData);
+      out.Put(kEol);
+      if (!WriteFormatTypeData(out, data, true)) return false;
+      out.Put(kEol);
+      writer.AddGraphDrawLines(data);
+      PutLines(out, writer.Lines);
+    }
+    // Selected points ("#SelectData") come with the selection tools.
+    if (!out.Flush()) return false;
+    return file.Commit();
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool ScanDocumentBlocks(TextLineReader& reader, DocumentBlocks& blocks) {
+  blocks = DocumentBlocks();
+  blocks.Size = reader.Size;
+  int64_t* ends[4] = {&blocks.DrawEnd, &blocks.GroupEnd, &blocks.SectionEnd, &blocks.SelectEnd};
+  const int64_t* starts[4] = {&blocks.DrawStart, &blocks.GroupStart, &blocks.SectionStart, &blocks.SelectStart};
+  reader.Rewind();
+  auto next = [&reader](std::string_view& line) {
+    if (reader.MemoryMode) return reader.NextLineView(line);
+    if (!reader.ReadLine()) return false;
+    line = reader.CurrentLine;
+    return true;
+  };
+  std::string_view line;
+  while (next(line)) {
+    if (line.empty() || line.front() != '#') continue;
+    const int64_t at = reader.LineStart;
+    for (int b = 0; b < 4; ++b)
+      if (*starts[b] >= 0 && *ends[b] < 0) *ends[b] = at;
+    if (line == SettingBlockName::kDrawSetting) {
+      blocks.DrawStart = at;
+    } else if (line == SettingBlockName::kGroupSetting) {
+      blocks.GroupStart = at;
+    } else if (line == SettingBlockName::kSectionSetting) {
+      blocks.SectionStart = at;
+    } else if (line == SettingBlockName::kSelectData) {
+      blocks.SelectStart = at;
+    } else if (line == SettingBlockName::kContourSetting) {
+      blocks.Contours.push_back(at);
+    } else if (line == SettingBlockName::kGraphData) {
+      std::string_view row;
+      if (!next(row)) return false;
+      blocks.Data.push_back(reader.LineStart);
+    }
+  }
+  for (int b = 0; b < 4; ++b)
+    if (*starts[b] >= 0 && *ends[b] < 0) *ends[b] = blocks.Size;
+  return true;
+}
+
+namespace {
+
+// The non-empty lines of [start, end), decoded.
+std::vector<std::string> BlockLines(TextLineReader& reader, int64_t start, int64_t end) {
+  std::vector<std::string> lines;
+  if (start < 0) return lines;
+  reader.Bounded = true;
+  reader.BoundStart = start;
+  reader.BoundEnd = end;
+  reader.Rewind();
+  std::string line;
+  while (reader.GetNextLine(line))
+    if (!line.empty()) lines.push_back(mirvex::DecodeToUtf8(line));
+  return lines;
+}
+
+// The first line of [start, end) after the table's FormatType and header
+// rows that starts with `mark` (its offset), or `end`.
+int64_t FirstLineStartingWith(TextLineReader& reader, int64_t start, int64_t end, char mark) {
+  reader.Bounded = true;
+  reader.BoundStart = start;
+  reader.BoundEnd = end;
+  reader.Rewind();
+  std::string_view line;
+  int n = 0;
+  while (reader.MemoryMode ? reader.NextLineView(line) : (reader.ReadLine() && ((line = reader.CurrentLine), true))) {
+    // Without a FormatType row the table has no header rows.
+    if (n++ == 0 && !line.empty() && line[0] != 'F' && line[0] != 'f') n = 3;
+    if (n > 3 && !line.empty() && line.front() == mark) return reader.LineStart;
+  }
+  return end;
+}
+
+// The settings lines of a data block: from its first line starting with '['
+// after the table's FormatType and header rows to the block's end.
+std::vector<std::string> DataSettingLines(TextLineReader& reader, int64_t start, int64_t end) {
+  return BlockLines(reader, FirstLineStartingWith(reader, start, end, '['), end);
+}
+
+// The end of a data block's table: the first line starting with '#' after
+// the FormatType and header rows, or the block's end.
+int64_t TableEnd(TextLineReader& reader, int64_t start, int64_t end) {
+  return FirstLineStartingWith(reader, start, end, '#');
+}
+
+// Reads the table of the index-th data block into the data set (its model
+// emptied first): the data, the mesh tables and the default draw types.
+// False with the reasons in `why` (the reader's, or its own).
+bool ReadDataBlock(CCSVReader& reader, const DocumentBlocks& blocks, size_t index, CShapeData& data,
+                   std::vector<std::string>& why) {
+  TextLineReader& lines = reader.LineReader;
+  const int64_t start = blocks.Data[index];
+  const int64_t end = index + 1 < blocks.Data.size() ? blocks.Data[index + 1] : blocks.Size;
+  lines.Bounded = true;
+  lines.BoundStart = start;
+  lines.BoundEnd = TableEnd(lines, start, end);
+  lines.Rewind();
+  reader.Status.Reset();
+  auto reasons = [&] {
+    reader.GetMessages(why);
+    if (why.empty()) {
+      const ReadStatus status = reader.Status.Reason == ReadFailure::None
+                                    ? ReadStatus{ReadFailure::NoTableRows, QuotedRow(reader.FirstRow)}
+                                    : reader.Status;
+      why.push_back(ReadFailureMessage(status, lines.FileName, data.LanguageName == "Japanese"));
+    }
+    return false;
+  };
+  if (!reader.ReadFormatTypeData()) return reasons();
+  data.Model.Clear();
+  if (!data.Model.Entities.AddNew(2) || !reader.StoreToShape(data)) return reasons();
+  // A CAD drawing was read and built from its own file.
+  if (data.GetDataKind() != 6 && !data.Model.Update(false, &data.Draw.SurfaceNormalShadeType)) {
+    reader.Status.Fail(ReadFailure::ModelUpdate);
+    return reasons();
+  }
+  data.Model.CollectDataRanges(data.Model.Meshes.DataRanges);
+  data.SetDefaultDrawTypes();
+  return true;
+}
+
+// "Can't read NAME: data set N: ..." and the reasons.
+std::vector<std::string> DataBlockFailure(bool japanese, const std::string& path, size_t index,
+                                          std::vector<std::string> why) {
+  const std::string name = GetFileName(path), n = std::to_string(index + 1);
+  why.insert(why.begin(), Text(japanese, name + " を読めません: " + n + " 番目のデータの表を読めません",
+                               "Can't read " + name + ": the table of data set " + n + " can't be read."));
+  return why;
+}
+
+bool StartsWith(const std::string& path, const char* magic) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  char head[32] = {};
+  const size_t n = std::fread(head, 1, sizeof head, f);
+  std::fclose(f);
+  const size_t k = std::strlen(magic);
+  return n >= k && std::memcmp(head, magic, k) == 0;
+}
+
+}  // namespace
+
+bool ReadGraphDataDocument(CShapeData& data, const std::string& path, int index, std::vector<std::string>& messages) {
+  const bool japanese = data.LanguageName == "Japanese";
+  CCSVReader reader;
+  reader.SetLanguageName(data.LanguageName);
+  reader.LineReader.FileName = path;
+  if (!FileExists(path, false) || !reader.LineReader.Open()) {
+    messages = {ReadFailureMessage(ReadStatus{ReadFailure::OpenFailed, {}}, path, japanese)};
+    return false;
+  }
+  DocumentBlocks blocks;
+  if (!ScanDocumentBlocks(reader.LineReader, blocks) || index < 0 || static_cast<size_t>(index) >= blocks.Data.size()) {
+    const std::string name = GetFileName(path), n = std::to_string(index + 1);
+    messages = {Text(japanese, name + " を読めません: " + n + " 番目のデータがありません",
+                     "Can't read " + name + ": it holds no data set " + n + ".")};
+    return false;
+  }
+  std::vector<std::string> why;
+  if (!ReadDataBlock(reader, blocks, static_cast<size_t>(index), data, why)) {
+    messages = DataBlockFailure(japanese, path, static_cast<size_t>(index), why);
+    return false;
+  }
+  data.Model.Meshes.BuildFeatureEdges();
+  return true;
+}
+
+bool CGraphDrawCore::LoadDocumentFile(const std::string& path, std::vector<std::string>* messages, bool replace) {
+  std::vector<std::string> scratch;
+  std::vector<std::string>& msgs = messages ? *messages : scratch;
+  const std::string name = GetFileName(path);
+  auto fail = [&](std::vector<std::string> why) {
+    msgs = std::move(why);
+    return false;
+  };
+  if (StartsWith(path, "Mirvex Binary"))
+    return fail({Text(*this, name + " を読めません: バイナリ文書はまだ読めません",
+                      "Can't read " + name + ": reading binary documents is not supported yet.")});
+
+  CCSVReader reader;
+  reader.SetLanguageName(LanguageName);
+  reader.LineReader.FileName = path;
+  TextLineReader& lines = reader.LineReader;
+  if (!FileExists(path, false) || !lines.Open())
+    return fail({ReadFailureMessage(ReadStatus{ReadFailure::OpenFailed, {}}, path, Japanese(*this))});
+  DocumentBlocks blocks;
+  if (!ScanDocumentBlocks(lines, blocks))
+    return fail({Text(*this, name + " を読めません: #GraphData の後に行がありません",
+                      "Can't read " + name + ": the document ends after a #GraphData line.")});
+  if (blocks.Data.empty())
+    return fail({Text(*this, name + " を読めません: #GraphData のブロックがありません",
+                      "Can't read " + name + ": it holds no data set (#GraphData block).")});
+
+  OpenLoad();
+  // The graph as it was comes back when a data block fails.
+  const bool hadData = !chain_.empty();
+  AxisSnapshot before;
+  TakeSnapshot(before);
+  std::vector<std::unique_ptr<ShapeDataNode>> replaced;
+  if (replace) replaced.swap(chain_);
+  const int firstNew = GetDataCount();
+  if (hadData) View.KeepCenterOnRotate(Render.DpiFactor, AxisScales);
+  auto rollback = [&](std::vector<std::string> why) {
+    while (GetDataCount() > firstNew) DeleteDataAt(GetDataCount() - 1);
+    if (replace) chain_.swap(replaced);
+    RestoreSnapshot(before);
+    return fail(std::move(why));
+  };
+  // The first line names the document and the data set; the reasons follow.
+  auto blockFailed = [&](size_t i, const std::string& japanese, const std::string& english,
+                         std::vector<std::string> reasons = {}) {
+    const std::string n = std::to_string(i + 1);
+    reasons.insert(reasons.begin(), Text(*this, name + " を読めません: " + n + " 番目のデータ: " + japanese,
+                                         "Can't read " + name + ": data set " + n + ": " + english));
+    return reasons;
+  };
+
+  try {
+    for (size_t i = 0; i < blocks.Data.size(); ++i) {
+      const int64_t start = blocks.Data[i];
+      const int64_t end = i + 1 < blocks.Data.size() ? blocks.Data[i + 1] : blocks.Size;
+      if (!AddData()) return rollback(blockFailed(i, "メモリが足りません", "out of memory."));
+      const int k = GetDataCount() - 1;
+      CShapeData& data = chain_.back()->Data;
+      std::vector<std::string> why;
+      if (!ReadDataBlock(reader, blocks, i, data, why))
+        return rollback(DataBlockFailure(Japanese(*this), path, i, why));
+      const bool cad = data.GetDataKind() == 6;
+      // A CAD drawing is read from its own file; the document names it.
+      if (!cad) data.SetFilePath(path, true);
+      const std::array<double, 6> box = data.GetBoundingBox();
+      if (hadData && !ReadAfterScaleResetFlg) {
+        if (k == 0) SetDataBox(box.data());
+        else ExtendDataBox(box.data());
+      } else {
+        if (k == 0) ResetAxisScales(box.data());
+        else ExtendAxisScales(box.data());
+        SetupAxisRanges();
+        // Bar sizes of the line drawing come with the drop lines and bars.
+        data.SetDefaultColor(k);
+      }
+      CSettingTextReader settings;
+      settings.Lines = DataSettingLines(lines, start, end);
+      if (!settings.ReadGraphDrawSettings(&data))
+        return rollback(blockFailed(i, "設定の値を読めません", "a value of its settings does not convert."));
+      data.Model.Meshes.BuildFeatureEdges();
+    }
+
+    // The graph settings, once every data set has been read.
+    CSettingTextReader settings;
+    const DrawSettingTargets draw = GetDrawSettingTargets(*this);
+    settings.Lines = BlockLines(lines, blocks.DrawStart, blocks.DrawEnd);
+    const std::vector<std::string> drawLines = settings.Lines;
+    settings.ReadDrawSettings(draw);
+    settings.Lines = blocks.GroupStart >= 0 ? BlockLines(lines, blocks.GroupStart, blocks.GroupEnd) : drawLines;
+    settings.ReadGroupSettings(Groups, Legends);
+    if (Legends.GetCount() == 0) CreateContourLegends(Legends, 1);
+    RebuildGroupMembers();
+    if (hadData && !ReadAfterScaleResetFlg) UpdateLegendRanges();
+    else RecalculateLegends();
+    if (blocks.Contours.empty()) {
+      settings.Lines = drawLines;
+      settings.ReadContourSettings(Legends.GetLegend(0));
+    } else {
+      const int n = static_cast<int>(blocks.Contours.size());
+      if (n != Legends.GetCount()) {
+        Legends.DeleteLists();
+        Legends.Legends.clear();
+        CreateContourLegends(Legends, n);
+      }
+      for (int j = 0; j < n; ++j) {
+        const int64_t end = j + 1 < n ? blocks.Contours[static_cast<size_t>(j) + 1] : blocks.Size;
+        settings.Lines = BlockLines(lines, blocks.Contours[static_cast<size_t>(j)], end);
+        settings.ReadContourSettings(Legends.GetLegend(j));
+      }
+    }
+    // Selected points ("#SelectData") come with the selection tools.
+    // An empty graph takes the document whole, as a replaced one does: the
+    // command line and drops add their files.
+    if ((replace || !hadData) && blocks.SectionStart >= 0) {
+      settings.Lines = BlockLines(lines, blocks.SectionStart, blocks.SectionEnd);
+      settings.ReadSectionLineSettings(SectionLines);
+    }
+  } catch (const std::exception&) {
+    return rollback(
+        {Text(*this, name + " を読めません: メモリが足りません", "Can't read " + name + ": out of memory.")});
+  }
+  lines.Close();
+  if (replace || !hadData) DocumentPath = path;
+  for (std::unique_ptr<ShapeDataNode>& n : replaced) FreeNode(n);
+  return true;
+}

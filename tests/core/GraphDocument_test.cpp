@@ -1,0 +1,355 @@
+// The own text document: written from a graph, read back into a fresh one.
+#include "core/GraphDocument.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "TestSupport.h"
+#include "core/CGraphDrawCore.h"
+#include "core/SettingFiles.h"
+#include "import/FormatTypeWriter.h"
+
+using mirvex::test::DataPath;
+using mirvex::test::ReadBytes;
+using mirvex::test::TempDir;
+using mirvex::test::WriteBytes;
+
+namespace {
+
+CShapeData& Data(CGraphDrawCore& core, int i) { return core.GetDataAt(i)->Data; }
+
+int32_t PointCount(CGraphDrawCore& core, int i) {
+  const ModelData* mesh = FirstTableMesh(Data(core, i));
+  return mesh ? mesh->PointCount() : -1;
+}
+
+// Something other than the defaults in every block.
+void Decorate(CGraphDrawCore& core) {
+  core.Groups.AppendGroup(true, "第二");
+  core.Groups.ActiveIndex = 1;
+  CreateContourLegends(core.Legends, 2);
+  core.Legends.Legends[1].Groups = {1};
+  core.Legends.Legends[1].Label = "圧力";
+  Data(core, 0).GroupIndex = 1;
+  Data(core, 0).Draw.PointDraw.SetPointType(5);
+  Data(core, 0).Draw.SurfaceColor[1] = 0.25;
+  core.SectionLines.Lines.resize(1);
+  core.SectionLines.Lines[0].SectionType = 2;
+  core.SectionLines.RebuildGroupIndex();
+  core.Memos.Memos.resize(1);
+  core.Memos.Memos[0].TextLines = {"メモ", "line two"};
+  core.View.SetDrawScale(321);
+  core.View.SetWindowSize(800, 600, true);
+  core.BackColor[2] = 0.5;
+  core.AxisScales[1].Label = "Y軸";
+  core.RebuildGroupMembers();
+}
+
+// The first line where two texts differ, with its number.
+std::string DiffLines(const std::string& a, const std::string& b) {
+  size_t i = 0, line = 1;
+  while (i < a.size() && i < b.size() && a[i] == b[i]) line += a[i++] == '\n';
+  const size_t from = a.rfind('\n', i == 0 ? 0 : i - 1);
+  const size_t start = from == std::string::npos ? 0 : from + 1;
+  return "line " + std::to_string(line) + ": \"" + a.substr(start, a.find('\n', start) - start) + "\" vs \"" +
+         b.substr(start, b.find('\n', start) - start) + "\"";
+}
+
+class GraphDocumentTest : public ::testing::Test {
+ protected:
+  TempDir dir;
+  std::vector<std::string> messages;
+
+  std::string Write(const std::string& name, const std::string& bytes) {
+    const std::string path = dir.File(name);
+    WriteBytes(path, bytes);
+    return path;
+  }
+};
+
+// Every reader's data, with settings changed in every block, saves, reopens
+// into a fresh graph and saves again to the same bytes.
+TEST_F(GraphDocumentTest, EveryReaderRoundTripsByteForByte) {
+  const char* const fixtures[] = {
+      "csv/ft1_header.csv",    "csv/ft4_steps.csv",     "csv/ft2_grid.csv",       "csv/ft3_grid.csv",
+      "csv/ft5_vectors.csv",   "csv/ft6_vectors.csv",   "csv/ft23_grid.csv",      "csv/ft24_ellipses.csv",
+      "csv/ft32_segments.csv", "csv/ft33_segments.csv", "csv/ft52_colours.csv",   "csv/ft53_labels.csv",
+      "csv/ft53_cp932.csv",    "csv/ft102_header.csv",  "csv/ft103_noheader.csv", "csv/ft112_planes.csv",
+      "csv/ft113_planes.csv",  "csv/ft200_arrays.csv",  "csv/ft200_mesh.csv",     "csv/ft201_numbered.csv",
+      "csv/ft210_elements.csv", "stl/cube_ascii.stl",   "stl/cube_binary.stl",    "obj/mixed.obj",
+      "xyz/named_tabs.xyz",    "nastran/small.nas",     "vtk/triangles.vtp",      "vtk/lines_and_polys.vtp",
+      "las/v12_f2.las",        "dxf/faces.dxf",         "dxf/r12_entities.dxf",   "iges/box.igs",
+      "jww/minimal.jww",       "vrml/vtk_plain.wrl",
+  };
+  for (const char* fixture : fixtures) {
+    SCOPED_TRACE(fixture);
+    CGraphDrawCore a;
+    ASSERT_TRUE(a.LoadDataFile(DataPath(fixture), &messages, false)) << messages.front();
+    ASSERT_TRUE(a.LoadDataFile(DataPath("csv/ft200_mesh.csv"), &messages, false));
+    Decorate(a);
+    const std::string first = dir.File("first.mirvex");
+    ASSERT_TRUE(a.SaveGraphFile(first, false, &messages));
+    EXPECT_EQ(a.DocumentPath, first);
+
+    CGraphDrawCore b;
+    messages.clear();
+    ASSERT_TRUE(b.LoadDataFile(first, &messages, false)) << (messages.empty() ? "" : messages.front());
+    ASSERT_EQ(b.GetDataCount(), 2);
+    EXPECT_EQ(b.DocumentPath, first);
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_EQ(Data(b, i).GetDataKind(), Data(a, i).GetDataKind());
+      EXPECT_EQ(Data(b, i).GetFilePath(), Data(a, i).GetFilePath());
+      EXPECT_EQ(PointCount(b, i), PointCount(a, i));
+    }
+    const std::string second = dir.File("second.mirvex");
+    ASSERT_TRUE(b.SaveGraphFile(second, false, &messages));
+    EXPECT_TRUE(ReadBytes(second) == ReadBytes(first)) << DiffLines(ReadBytes(first), ReadBytes(second));
+  }
+}
+
+// What a failed read must leave as it was.
+std::string Snapshot(const CGraphDrawCore& core) {
+  CSettingTextWriter w;
+  BuildAllSettingLines(w, core);
+  std::string text = std::to_string(core.GetDataCount()) + "|" + core.DocumentPath + "|";
+  for (const std::string& line : w.Lines) text += line;
+  return text;
+}
+
+// A small document of two data sets, and the graph it was saved from.
+std::string SmallDocument(const TempDir& dir) {
+  CGraphDrawCore core;
+  std::vector<std::string> messages;
+  EXPECT_TRUE(core.LoadDataFile(DataPath("csv/ft200_mesh.csv"), &messages, false));
+  EXPECT_TRUE(core.LoadDataFile(DataPath("csv/ft3_grid.csv"), &messages, false));
+  Decorate(core);
+  const std::string path = dir.File("small.mirvex");
+  EXPECT_TRUE(core.SaveGraphFile(path, false, &messages));
+  return ReadBytes(path);
+}
+
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+  const size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+// The graph a document is read into: one data set of its own, settings of
+// its own.
+void Target(CGraphDrawCore& core) {
+  std::vector<std::string> messages;
+  ASSERT_TRUE(core.LoadDataFile(DataPath("stl/cube_ascii.stl"), &messages, false));
+  core.BackColor[0] = 0.25;
+  core.DocumentPath = "/somewhere/before.mirvex";
+}
+
+// A document that fails anywhere (the second data set included) adds no data
+// set, says why, and leaves the graph as it was, whether it was to replace
+// the graph's data or be added to them.
+TEST_F(GraphDocumentTest, BadDocumentsLeaveTheGraphAsItWas) {
+  const std::string good = SmallDocument(dir);
+  const size_t second = good.rfind("#GraphData");
+  const std::string secondTable = good.substr(second, good.find("[GraphDraw]", second) - second);
+  struct Case {
+    const char* name;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"empty file", ""},
+      {"no data block", good.substr(0, good.find("\r\n#GraphData"))},
+      {"a data block head as the last line", good.substr(0, good.find("#GraphData") + 10)},
+      {"second table cut after its header", good.substr(0, good.find("header two", second) + 10)},
+      {"unknown FormatType", Replace(good, "FormatType,3\r\n", "FormatType,999\r\n")},
+      {"junk instead of the table", Replace(good, secondTable, "#GraphData\r\njunk;;;\r\n")},
+      {"index outside the points", Replace(good, "<element>\r\n0,1,2\r\n", "<element>\r\n0,1,7\r\n")},
+      {"huge index", Replace(good, "<element>\r\n0,1,2\r\n", "<element>\r\n0,1,99999999999999\r\n")},
+      {"negative index", Replace(good, "<element>\r\n0,1,2\r\n", "<element>\r\n0,-1,2\r\n")},
+      {"point rows with too few fields", Replace(good, "0.000000e+00,0.000000e+00,0.000000e+00\r\n1",
+                                                 "0.000000e+00,0.000000e+00\r\n1")},
+      {"fewer values than points", Replace(good, "<data>\r\n1.000000e+00\r\n", "<data>\r\n")},
+      {"second data set's settings do not convert",
+       Replace(good.substr(0, second) + Replace(good.substr(second), "PointSize=", "PointSize=x"), "", "")},
+      {"binary document", "Mirvex Binary\0\0\0\0\0\0\0\0\0\0\0\0\x05\0\0\0"},
+  };
+  for (const bool replace : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (replace ? " (replacing)" : " (adding)"));
+      CGraphDrawCore core;
+      Target(core);
+      const std::string before = Snapshot(core);
+      messages.clear();
+      EXPECT_FALSE(core.LoadDataFile(Write("bad.mirvex", c.text), &messages, replace));
+      ASSERT_FALSE(messages.empty());
+      EXPECT_NE(messages.front().find("bad.mirvex"), std::string::npos) << messages.front();
+      EXPECT_EQ(Snapshot(core), before);
+    }
+    CGraphDrawCore core;
+    Target(core);
+    const std::string before = Snapshot(core);
+    EXPECT_FALSE(core.LoadDataFile(dir.File("missing.mirvex"), &messages, replace));
+    EXPECT_EQ(Snapshot(core), before);
+  }
+}
+
+// Cut anywhere: either the part before the cut reads as a document, or the
+// read fails and the graph is as it was; never a crash.
+TEST_F(GraphDocumentTest, DocumentsCutAnywhere) {
+  const std::string good = SmallDocument(dir);
+  int read = 0, failed = 0;
+  // About 150 cuts, spread over the whole document.
+  const size_t step = good.size() / 150 | 1;
+  for (size_t cut = 0; cut < good.size(); cut += step) {
+    CGraphDrawCore core;
+    Target(core);
+    const std::string before = Snapshot(core);
+    messages.clear();
+    if (core.LoadDataFile(Write("cut.mirvex", good.substr(0, cut)), &messages, cut % 2 == 0)) {
+      ++read;
+      EXPECT_GE(core.GetDataCount(), 1);
+    } else {
+      ++failed;
+      EXPECT_FALSE(messages.empty()) << cut;
+      EXPECT_EQ(Snapshot(core), before) << cut;
+    }
+  }
+  EXPECT_GT(read, 0);
+  EXPECT_GT(failed, 0);
+}
+
+// Blocks are found by scanning: any order, unknown blocks between them, and
+// the legends follow the number of contour blocks.
+TEST_F(GraphDocumentTest, BlocksInAnyOrder) {
+  const std::string good = SmallDocument(dir);
+  const size_t data = good.find("\r\n#GraphData") + 2;
+  const size_t groups = good.find("#GroupSetting");
+  const size_t contours = good.find("#ContourSetting");
+  const std::string draw = good.substr(0, groups);
+  const std::string rest = good.substr(groups, data - groups);
+  const std::string oneContour = good.substr(contours, good.find("#ContourSetting", contours + 1) - contours);
+  const std::string shuffled = good.substr(data) + "#Unknown\r\n[Whatever]\r\nKey=1\r\n" + rest + oneContour + draw;
+
+  CGraphDrawCore a;
+  ASSERT_TRUE(a.LoadDataFile(Write("a.mirvex", good), &messages, false));
+  CGraphDrawCore b;
+  ASSERT_TRUE(b.LoadDataFile(Write("b.mirvex", shuffled), &messages, false)) << messages.front();
+  ASSERT_EQ(b.GetDataCount(), 2);
+  EXPECT_EQ(b.Legends.GetCount(), 4);  // three contour blocks and one more
+  EXPECT_EQ(b.Legends.Legends[1].Label, "圧力");
+  EXPECT_EQ(b.BackColor[2], 0.5);
+  EXPECT_EQ(b.Groups.Entries.size(), a.Groups.Entries.size());
+  EXPECT_EQ(b.SectionLines.Lines.size(), 1u);
+
+  // Without a group block the groups come from the draw block's lines.
+  CGraphDrawCore c;
+  const std::string noGroups = draw + good.substr(good.find("#SectionSetting"));
+  ASSERT_TRUE(c.LoadDataFile(Write("c.mirvex", noGroups), &messages, false));
+  EXPECT_EQ(c.Groups.Entries.size(), 1u);
+  EXPECT_EQ(c.Legends.GetCount(), 3);
+}
+
+// A document added to a graph that holds data: its data sets are added
+// after the graph's, its section lines are not applied and the graph keeps
+// its document path; replacing takes them.
+TEST_F(GraphDocumentTest, AddingAndReplacing) {
+  const std::string path = Write("doc.mirvex", SmallDocument(dir));
+  CGraphDrawCore core;
+  Target(core);
+  ASSERT_TRUE(core.LoadDataFile(path, &messages, false));
+  ASSERT_EQ(core.GetDataCount(), 3);
+  EXPECT_EQ(Data(core, 0).GetName(), "cube_ascii.stl");
+  EXPECT_EQ(Data(core, 2).GetName(), "ft3_grid.csv");
+  EXPECT_TRUE(core.SectionLines.Lines.empty());
+  EXPECT_EQ(core.DocumentPath, "/somewhere/before.mirvex");
+
+  ASSERT_TRUE(core.LoadDocumentFile(path, &messages, true));
+  ASSERT_EQ(core.GetDataCount(), 2);
+  EXPECT_EQ(Data(core, 0).GetName(), "ft200_mesh.csv");
+  EXPECT_EQ(core.SectionLines.Lines.size(), 1u);
+  EXPECT_EQ(core.DocumentPath, path);
+}
+
+// Saving checks before it opens anything: a failure keeps the old file and
+// the document path.
+TEST_F(GraphDocumentTest, FailedSavesKeepTheOldFile) {
+  const std::string path = Write("keep.mirvex", "old");
+  CGraphDrawCore core;
+  Target(core);
+  ASSERT_TRUE(core.AddData());  // a data set without a mesh
+  EXPECT_FALSE(core.SaveGraphFile(path, false, &messages));
+  EXPECT_FALSE(core.SaveGraphFile(path, true, &messages));
+  EXPECT_FALSE(core.SaveGraphFile("", false, &messages));
+  EXPECT_FALSE(core.SaveGraphFile(dir.File("no/such/folder/x.mirvex"), false, &messages));
+  EXPECT_EQ(ReadBytes(path), "old");
+  EXPECT_EQ(core.DocumentPath, "/somewhere/before.mirvex");
+
+  // A graph without data sets: the settings blocks, no data block.
+  CGraphDrawCore empty;
+  ASSERT_TRUE(empty.SaveGraphFile(path, false, &messages));
+  const std::string text = ReadBytes(path);
+  EXPECT_EQ(text.find("#GraphData"), std::string::npos);
+  EXPECT_EQ(text.find("#SelectData"), std::string::npos);
+  EXPECT_EQ(text.rfind("#DrawSetting\r\n", 0), 0u);
+  EXPECT_EQ(text.find("\n\n"), std::string::npos);
+}
+
+// The documents of the fuzzing corpus: each reads or says why and adds
+// nothing; what is read saves again and that reads back.
+TEST_F(GraphDocumentTest, FuzzCorpusReadsOrSaysWhy) {
+  namespace fs = std::filesystem;
+  std::vector<fs::path> inputs;
+  for (const auto& file : fs::directory_iterator(DataPath("fuzz/mirvex"))) inputs.push_back(file.path());
+  std::sort(inputs.begin(), inputs.end());
+  ASSERT_GE(inputs.size(), 3u);
+  int read = 0;
+  for (const fs::path& input : inputs) {
+    SCOPED_TRACE(input.string());
+    CGraphDrawCore core;
+    messages.clear();
+    if (!core.LoadDataFile(Write("input.mirvex", ReadBytes(input.string())), &messages, false)) {
+      EXPECT_FALSE(messages.empty());
+      EXPECT_EQ(core.GetDataCount(), 0);
+      continue;
+    }
+    ++read;
+    ASSERT_TRUE(core.SaveGraphFile(dir.File("again.mirvex"), false));
+    CGraphDrawCore back;
+    ASSERT_TRUE(back.LoadDataFile(dir.File("again.mirvex"), &messages, false));
+    EXPECT_EQ(back.GetDataCount(), core.GetDataCount());
+  }
+  EXPECT_GE(read, 2);
+}
+
+// Data sets that came from one document (no file of their own named) reload
+// from its first and second data blocks; a document that no longer reads
+// leaves them as they were.
+TEST_F(GraphDocumentTest, ReloadingFromTheDocument) {
+  std::string text = SmallDocument(dir);
+  for (size_t at; (at = text.find("FileName=/")) != std::string::npos;) text.erase(at, text.find("\r\n", at) + 2 - at);
+  const std::string path = Write("reload.mirvex", text);
+  CGraphDrawCore core;
+  ASSERT_TRUE(core.LoadDataFile(path, &messages, false));
+  ASSERT_EQ(Data(core, 1).GetFilePath(), path);
+  const int32_t gridPoints = PointCount(core, 1);
+
+  // The mesh's last point rises to z = 5.
+  text = Replace(text, "1.000000e+00,1.000000e+00,0.000000e+00\r\n<element>",
+                 "1.000000e+00,1.000000e+00,5.000000e+00\r\n<element>");
+  WriteBytes(path, text);
+  ASSERT_TRUE(core.ReloadDataFiles(&messages)) << messages.front();
+  EXPECT_EQ(Data(core, 0).GetBoundingBox()[5], 5.0);
+  EXPECT_EQ(PointCount(core, 1), gridPoints);
+  EXPECT_EQ(Data(core, 1).GetDataKind(), 1);
+
+  WriteBytes(path, Replace(text, "<element>\r\n0,1,2", "<element>\r\n0,1,99"));
+  messages.clear();
+  EXPECT_FALSE(core.ReloadDataFiles(&messages));
+  ASSERT_FALSE(messages.empty());
+  EXPECT_NE(messages.front().find("reload.mirvex"), std::string::npos);
+  EXPECT_EQ(Data(core, 0).GetBoundingBox()[5], 5.0);
+  EXPECT_EQ(PointCount(core, 0), 4);
+}
+
+}  // namespace
