@@ -12,6 +12,7 @@
 #include "cad/CGeometry.h"
 #include "platform/SafeFileWriter.h"
 #include "util/ElementRecord.h"
+#include "util/StringHelpers.h"
 
 namespace {
 
@@ -114,8 +115,10 @@ bool OwnTableFits(const CShapeData& data, const ModelData& mesh) {
   if (code == 53) return LabelsFit(mesh);
   if (code == 300) {
     const std::string path = data.GetFilePath();
+    // A data set opened from a one-data CSV keeps that table's path, which
+    // names no CAD file.
     return !path.empty() && path.find_first_of("\r\n") == std::string::npos && path.front() != '[' &&
-           path.front() != '%' && path.front() != '#' && path.front() != '!';
+           path.front() != '%' && path.front() != '#' && path.front() != '!' && GetLowerExtension(path) != ".csv";
   }
   return false;
 }

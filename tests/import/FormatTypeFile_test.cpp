@@ -76,6 +76,19 @@ TEST_F(FormatTypeFile, NothingToWrite) {
   EXPECT_EQ(ReadBytes(path), "old");
 }
 
+// CAD data whose path names a CSV table (it was opened from a one-data CSV)
+// can't name its CAD file: its mesh is written instead of a table that
+// would point at itself.
+TEST_F(FormatTypeFile, CadDataWithATablePathWritesItsMesh) {
+  CShapeData data;
+  Read("FormatType,200\nh\nh\n<point>\n0,0,0\n1,0,0\n0,1,0\n<element>\n0,1,2\n", data);
+  data.FormatType = 300;
+  data.SetFilePath(dir.File("one.csv"), true);
+  const std::string path = dir.File("out.csv");
+  ASSERT_TRUE(WriteFormatTypeFile(path, data));
+  EXPECT_EQ(ReadBytes(path).rfind("FormatType,200\r\n", 0), 0u) << ReadBytes(path);
+}
+
 // The export by extension: ".csv" in any case is the table alone, and the
 // data set is read from there afterwards.
 TEST_F(FormatTypeFile, WriteShapeFileCsvInCapitals) {
