@@ -131,8 +131,8 @@ double ParseNumbersOnly(const std::string& path, int64_t& numberBytes) {
   };
   std::vector<Span> spans;
   spans.reserve(8000000);
-  const char* p = lines.Buffer;
-  const char* end = p + lines.Size;
+  const char* p = lines.Data().data();
+  const char* end = p + lines.Data().size();
   numberBytes = 0;
   while (p < end && spans.size() < spans.capacity()) {
     while (p < end && (*p == ',' || *p == '\n')) ++p;

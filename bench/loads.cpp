@@ -61,8 +61,14 @@ double Load(const char* name, const std::string& path) {
   const double seconds = timer.Seconds();
   const std::string n(name);
   bench::Report((n + "_load").c_str(), ok ? seconds : -1.0, "s");
-  for (const auto& [stage, ms] : data.Model.Meshes.Times.Stages)
-    bench::Report((n + "_stage_" + stage).c_str(), ms / 1000.0, "s");
+  const StageTimes& times = data.Model.Meshes.Times;
+  for (const auto& [stage, ms] : times.Stages) bench::Report((n + "_stage_" + stage).c_str(), ms / 1000.0, "s");
+  // Peak resident memory at the end of each stage, and how far above the
+  // reader's own it went.
+  for (size_t i = 0; i < times.Stages.size(); ++i)
+    bench::Report((n + "_stage_peak_" + times.Stages[i].first).c_str(), times.PeakMiB[i], "MiB");
+  if (!times.PeakMiB.empty() && times.Stages[0].first == "read" && times.PeakMiB[0] > base)
+    bench::Report((n + "_peak_over_read").c_str(), (bench::PeakMemoryMiB() - base) / (times.PeakMiB[0] - base), "x");
   bench::Report((n + "_peak").c_str(), bench::PeakMemoryMiB(), "MiB");
   bench::Report((n + "_peak_extra").c_str(), bench::PeakMemoryMiB() - base, "MiB");
   return ok ? seconds : -1.0;

@@ -1,11 +1,15 @@
 // Both grids of a point cloud's model data for 10,000,000 points: the point
 // grid (each point at its position) and the element grid (one point element
-// per point, entered at its node), one item per cell.
+// per point, entered at its node), one item per cell, point by point; then
+// the bulk build the loads use (counting sort) on one thread and on all, in
+// points per second per core (goal: 50 million).
 #include <random>
+#include <string>
 #include <vector>
 
 #include "BenchUtil.h"
 #include "util/PointGrid3D.h"
+#include "util/WorkerThreads.h"
 
 int main() {
   const size_t n = 10000000;
@@ -34,5 +38,24 @@ int main() {
   bench::Report("point_grid_both_10m", ok ? seconds : -1.0, "s");
   bench::Report("point_grid_both_10m_peak", bench::PeakMemoryMiB(), "MiB");
   bench::Report("point_grid_10m_cells", static_cast<double>(points.CellCount()), "cells");
+
+  const int all = mirvex::WorkerThreads();
+  for (int threads : {1, all}) {
+    mirvex::SetWorkerThreads(threads);
+    double best = -1.0;
+    for (int run = 0; run < 3; ++run) {  // the best of three: the machine is shared
+      PointGrid3D bulk;
+      bench::Timer bulkTimer;
+      const bool built = bulk.Build(box, n) && bulk.InsertPoints(xyz.data(), static_cast<int32_t>(n));
+      const double s = bulkTimer.Seconds();
+      if (built && (best < 0 || s < best)) best = s;
+    }
+    const std::string name = "point_grid_bulk_10m_threads_" + std::to_string(threads);
+    bench::Report(name.c_str(), best, "s");
+    if (best > 0)
+      bench::Report((name + "_per_core").c_str(), static_cast<double>(n) / best / threads / 1e6, "Mpoints/s");
+    if (threads == all) break;
+  }
+  mirvex::SetWorkerThreads(0);
   return 0;
 }

@@ -133,8 +133,8 @@ class DxfReader::PairSource {
  private:
   bool NextLine(std::string_view& line) {
     if (reader_.MemoryMode) {
-      const char* base = reader_.Buffer;
-      const int64_t size = reader_.Size;
+      const char* base = reader_.Data().data();
+      const int64_t size = static_cast<int64_t>(reader_.Data().size());
       if (!base || pos_ >= size) return false;
       const char* begin = base + pos_;
       const char* limit = base + size;
@@ -197,13 +197,12 @@ void DxfReader::SetEntityColor(CGeometry& entity, const LayerTable& layers, cons
   for (int c = 0; c < 3; ++c) entity.Color[c] = record.Color[c];
 }
 
-bool DxfReader::Read(GeometryModel& model, const std::string& path) {
+bool DxfReader::Read(GeometryModel& model, const std::string& path, TextLineReader::OpenMode mode) {
   LastFailure = Failure::None;
   StoppedAtLine = 0;
   TextLineReader lines;
   lines.FileName = path;
-  lines.AllowMemoryMode = AllowMemoryMode;
-  if (!lines.Open()) {
+  if (!lines.Open(mode)) {
     LastFailure = Failure::Open;
     return false;
   }

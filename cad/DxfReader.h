@@ -12,8 +12,7 @@
 #include <vector>
 
 #include "GeometryModel.h"
-
-class TextLineReader;
+#include "util/TextLineReader.h"
 
 // The data of one DIMENSION entity, by subclass slot.
 struct DxfDimensionRecord {
@@ -67,10 +66,9 @@ class DxfReader {
   // Reads the file into the model (its entities and layers) and updates the
   // model; true when the entity list is not empty at the end. A reader is
   // built for one file.
-  bool Read(GeometryModel& model, const std::string& path);
+  bool Read(GeometryModel& model, const std::string& path,
+            TextLineReader::OpenMode mode = TextLineReader::OpenMode::Memory);
 
-  // False reads the file as a stream of lines instead of from memory.
-  bool AllowMemoryMode = true;
   // Why the last read failed.
   Failure LastFailure = Failure::None;
   // 1-based line at which a malformed group code stopped the read, or 0; the

@@ -148,7 +148,7 @@ bool IgesReader::Parameters(int32_t entry, IgesParameters& params) const {
   if (entry < 0 || static_cast<size_t>(entry) >= Directory.size()) return false;
   const IgesDirectoryEntry& e = Directory[static_cast<size_t>(entry)];
   if (e.TokenCount == 0 || static_cast<uint64_t>(e.FirstToken) + e.TokenCount > tokenBegins_.size()) return false;
-  const char* base = MemoryMode ? Buffer : arena_.data();
+  const char* base = MemoryMode ? Data().data() : arena_.data();
   params = IgesParameters(base, tokenBegins_.data() + e.FirstToken, tokenLengths_.data() + e.FirstToken,
                           e.TokenCount);
   int32_t type = 0;
@@ -253,12 +253,7 @@ bool IgesReader::TokeniseParameters() {
   tokenLengths_.clear();
   arena_.clear();
   Bounded = false;
-  Rewind();
-  Position = LineStart = parameterStart_;
-  if (!MemoryMode) {
-    InputStream.clear();
-    InputStream.seekg(parameterStart_);
-  }
+  Seek(parameterStart_);
   size_t block = 0;
   bool open = false;
   long long number = 0;

@@ -126,68 +126,74 @@ bool ModelData::ComputePointNormals() {
   if (PointNormals.Count() != 0) return true;  // normals read from the file win
   if (Elements.empty()) return true;
   const int32_t count = PointCount();
-  std::vector<double> sum;
-  try {
-    if (!PointNormals.Allocate(count)) return false;
-    mirvex::AssignLarge(sum, static_cast<size_t>(count) * 3, 0.0);
-  } catch (const std::exception&) {
-    PointNormals.Clear();
-    return false;
-  }
-  auto add = [&](int32_t node, const double n[3]) {
-    double* s = &sum[static_cast<size_t>(node) * 3];
-    s[0] += n[0];
-    s[1] += n[1];
-    s[2] += n[2];
-  };
-  bool allNodesValid = true;
-  for (int32_t i = 0; i < ElementCount(); ++i) {
-    const ElementRecord& e = Elements[static_cast<size_t>(i)];
-    const double* p[4];
-    if (e.Type == 20 || e.Type == 21) {
-      if (!ElementPoints(Points, e, 3, p)) {
-        allNodesValid = false;
-        continue;
-      }
-      double n[3];
-      if (!ElementNormals.Get(i, n)) continue;
-      for (int k = 0; k < 3; ++k) add(e.Node[k], n);
-    } else if (e.Type == 30) {
-      if (!ElementPoints(Points, e, 4, p)) {
-        allNodesValid = false;
-        continue;
-      }
-      // Split along the shorter diagonal; 1-2 on a tie.
-      int tri[2][3];
-      if (SquaredDistance(p[1], p[2]) > SquaredDistance(p[0], p[3])) {
-        const int t[2][3] = {{0, 1, 3}, {0, 3, 2}};
-        std::copy(&t[0][0], &t[0][0] + 6, &tri[0][0]);
-      } else {
-        const int t[2][3] = {{0, 1, 2}, {2, 1, 3}};
-        std::copy(&t[0][0], &t[0][0] + 6, &tri[0][0]);
-      }
-      for (const auto& t : tri) {
+  if (!PointNormals.Allocate(count)) return false;
+  // The sums are taken in the normal array's vectors. Each thread owns a run
+  // of points and walks all elements in order, adding only to its own points,
+  // so every sum is taken in element order, as on one thread; then it makes
+  // its points' sums unit normals.
+  double* sum = PointNormals.Vectors.data();
+  std::atomic<bool> offThePoints{false};
+  mirvex::ParallelChunks(std::max<int64_t>(count, 1), 1 << 14, [&](int64_t begin, int64_t end) {
+    const int32_t lo = static_cast<int32_t>(begin), hi = static_cast<int32_t>(end);
+    auto mine = [&](int32_t node) { return node >= lo && node < hi; };
+    auto add = [&](int32_t node, const double n[3]) {
+      if (!mine(node)) return;
+      double* s = sum + static_cast<size_t>(node) * 3;
+      s[0] += n[0];
+      s[1] += n[1];
+      s[2] += n[2];
+    };
+    bool valid = true;
+    for (int32_t i = 0; i < ElementCount(); ++i) {
+      const ElementRecord& e = Elements[static_cast<size_t>(i)];
+      const double* p[4];
+      if (e.Type == 20 || e.Type == 21) {
+        if (!ElementPoints(Points, e, 3, p)) {
+          valid = false;
+          continue;
+        }
+        if (!mine(e.Node[0]) && !mine(e.Node[1]) && !mine(e.Node[2])) continue;
         double n[3];
-        TriangleNormal(p[t[0]], p[t[1]], p[t[2]], n);
-        Normalize(n);
-        for (int k = 0; k < 3; ++k) add(e.Node[t[k]], n);
+        if (!ElementNormals.Get(i, n)) continue;
+        for (int k = 0; k < 3; ++k) add(e.Node[k], n);
+      } else if (e.Type == 30) {
+        if (!ElementPoints(Points, e, 4, p)) {
+          valid = false;
+          continue;
+        }
+        if (!mine(e.Node[0]) && !mine(e.Node[1]) && !mine(e.Node[2]) && !mine(e.Node[3])) continue;
+        // Split along the shorter diagonal; 1-2 on a tie.
+        int tri[2][3];
+        if (SquaredDistance(p[1], p[2]) > SquaredDistance(p[0], p[3])) {
+          const int t[2][3] = {{0, 1, 3}, {0, 3, 2}};
+          std::copy(&t[0][0], &t[0][0] + 6, &tri[0][0]);
+        } else {
+          const int t[2][3] = {{0, 1, 2}, {2, 1, 3}};
+          std::copy(&t[0][0], &t[0][0] + 6, &tri[0][0]);
+        }
+        for (const auto& t : tri) {
+          double n[3];
+          TriangleNormal(p[t[0]], p[t[1]], p[t[2]], n);
+          Normalize(n);
+          for (int k = 0; k < 3; ++k) add(e.Node[t[k]], n);
+        }
       }
     }
-  }
-  mirvex::ParallelChunks(count, 1 << 15, [&](int64_t begin, int64_t end) {
-    for (int64_t j = begin; j < end; ++j) {
-      const int32_t i = static_cast<int32_t>(j);
-      double n[3] = {sum[static_cast<size_t>(i) * 3], sum[static_cast<size_t>(i) * 3 + 1],
-                     sum[static_cast<size_t>(i) * 3 + 2]};
+    if (!valid) offThePoints.store(true, std::memory_order_relaxed);
+    for (int32_t i = lo; i < std::min(hi, count); ++i) {  // no points: one empty run
+      double* n = sum + static_cast<size_t>(i) * 3;
       const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-      if (length == 0.0) continue;
+      if (length == 0.0) {
+        n[0] = n[1] = n[2] = 0.0;  // no normal: the vector stays zero
+        continue;
+      }
       n[0] /= length;
       n[1] /= length;
       n[2] /= length;
-      PointNormals.Set(i, n);
+      PointNormals.Flags[static_cast<size_t>(i)] = 1;
     }
   });
-  return allNodesValid;
+  return !offThePoints.load();
 }
 
 namespace {

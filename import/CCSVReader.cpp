@@ -15,6 +15,7 @@
 #include "platform/NumberText.h"
 #include "util/BoundingBox.h"
 #include "util/StringHelpers.h"
+#include "util/WorkerThreads.h"
 #include "platform/TextEncoding.h"
 
 namespace {
@@ -74,6 +75,12 @@ inline void SeparatorMasks(const char* p, unsigned& separators, unsigned& lineEn
   separators = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(sep, eol)));
 }
 #endif
+
+// First CR or LF in [p, end), or end.
+const char* FindLineEnd(const char* p, const char* end) {
+  while (p < end && *p != '\n' && *p != '\r') ++p;
+  return p;
+}
 
 bool IsHardSeparator(char c) { return c == ',' || c == ';' || c == '\t'; }
 
@@ -240,14 +247,100 @@ bool CCSVReader::NextRowFields(int& count) {
   return false;
 }
 
+bool CCSVReader::ConvertRemainingRows(std::vector<NumberRowChunk>& chunks) {
+  chunks.clear();
+  TextLineReader& lr = LineReader;
+  const std::string_view data = lr.Data();
+  const int threads = mirvex::WorkerThreads();
+  if (data.empty() || threads < 2) return false;
+  const int64_t size = static_cast<int64_t>(data.size());
+  const int64_t stop = lr.Bounded ? std::min(lr.BoundEnd, size) : size;
+  const int64_t start = lr.Position;
+  if (start < 0 || stop - start < kParallelRowBytes) return false;
+  const char* base = data.data();
+  // Chunk starts are line starts: after an LF, or after a CR not followed by
+  // an LF. Lines starting before `stop` are read whole, as NextLineView does.
+  auto lineStartFrom = [&](int64_t p) {
+    while (p < stop && !(base[p - 1] == '\n' || (base[p - 1] == '\r' && base[p] != '\n'))) ++p;
+    return p;
+  };
+  std::vector<int64_t> bounds{start};
+  for (int t = 1; t < threads; ++t) {
+    const int64_t b = lineStartFrom(std::max(start + 1, start + (stop - start) * t / threads));
+    if (b > bounds.back() && b < stop) bounds.push_back(b);
+  }
+  bounds.push_back(stop);
+  chunks.resize(bounds.size() - 1);
+  bool failed = false;
+  mirvex::ParallelChunks(static_cast<int64_t>(chunks.size()), 1, [&](int64_t first, int64_t last) {
+    std::vector<Field> fields;
+    try {
+      for (int64_t c = first; c < last; ++c) {
+        NumberRowChunk& chunk = chunks[static_cast<size_t>(c)];
+        const int64_t end = bounds[static_cast<size_t>(c) + 1];
+        // A value takes two bytes or more with its separator: address space
+        // for that many, taken from memory only as the rows fill it.
+        const size_t most = static_cast<size_t>(end - bounds[static_cast<size_t>(c)]) / 2 + 1;
+        chunk.Values.reserve(most);
+        chunk.Counts.reserve(most);
+        for (int64_t p = bounds[static_cast<size_t>(c)]; p < end && !chunk.Stopped;) {
+          const char* b = base + p;
+          const char* e = FindLineEnd(b, base + size);
+          chunk.LastLineStart = p;
+          chunk.LastLineLength = e - b;
+          p = e - base;
+          if (p < size) {
+            ++p;
+            if (*e == '\r' && p < size && base[p] == '\n') ++p;
+          }
+          chunk.LastNext = p;
+          if (b == e || *b == '%' || *b == '!') continue;
+          if (*b == '[') {
+            chunk.Stopped = true;
+            break;
+          }
+          bool voided = false;
+          SplitLine(b, e, fields, voided);
+          if (voided) fields.clear();
+          chunk.Counts.push_back(static_cast<int32_t>(fields.size()));
+          for (const Field& f : fields)
+            chunk.Values.push_back(f.Begin == f.End ? std::numeric_limits<double>::quiet_NaN()
+                                                    : FortranDouble(f.Begin, f.End));
+        }
+      }
+    } catch (const std::exception&) {
+      failed = true;  // read on one thread instead
+    }
+  });
+  if (failed) {
+    chunks.clear();
+    return false;
+  }
+  // Rows end at the first '[' row; the reader is left where the serial loop
+  // leaves it: at the last line it looked at.
+  size_t used = 0;
+  while (used < chunks.size() && !chunks[used++].Stopped) {
+  }
+  chunks.resize(used);
+  for (size_t c = used; c-- > 0;) {
+    if (chunks[c].LastLineStart < 0) continue;
+    lr.LineStart = chunks[c].LastLineStart;
+    lr.LineLength = chunks[c].LastLineLength;
+    lr.Position = chunks[c].LastNext;
+    break;
+  }
+  return true;
+}
+
 size_t CCSVReader::RemainingLineCount() const {
   // In memory mode lines can be counted cheaply; the lists reserve that much
   // address space up front, which costs no memory until rows fill it.
-  if (!LineReader.MemoryMode || !LineReader.Buffer) return 0;
+  const std::string_view data = LineReader.Data();
+  if (data.empty()) return 0;
   const int64_t stop = LineReader.Bounded ? std::min(LineReader.BoundEnd, LineReader.Size) : LineReader.Size;
   if (LineReader.Position >= stop) return 0;
-  const char* p = LineReader.Buffer + LineReader.Position;
-  const char* end = LineReader.Buffer + stop;
+  const char* p = data.data() + LineReader.Position;
+  const char* end = data.data() + stop;
   size_t lines = 1;
   while ((p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)))) != nullptr) {
     ++lines;
@@ -414,10 +507,10 @@ bool CCSVReader::ReadFormatTypeBlock() {
   }
   // The row loops read memory-mode lines in place; the current line is the
   // last one read, as after ReadLine.
-  if (LineReader.MemoryMode && LineReader.Buffer && LineReader.LineStart >= 0 &&
-      LineReader.LineStart + LineReader.LineLength <= LineReader.Size)
-    LineReader.CurrentLine.assign(LineReader.Buffer + LineReader.LineStart,
-                                  static_cast<size_t>(LineReader.LineLength));
+  const std::string_view data = LineReader.Data();
+  if (!data.empty() && LineReader.LineStart >= 0 && LineReader.LineStart + LineReader.LineLength <= LineReader.Size)
+    LineReader.CurrentLine.assign(data.substr(static_cast<size_t>(LineReader.LineStart),
+                                              static_cast<size_t>(LineReader.LineLength)));
   // Indices are 32-bit throughout the model.
   if (Points.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max())) ok = false;
   ComputeBoundingBox(Points);
@@ -469,12 +562,12 @@ bool CCSVReader::AllNumbers(const std::vector<std::string>& fields) {
   return !fields.empty();
 }
 
-bool CCSVReader::OpenFile() {
+bool CCSVReader::OpenFile(TextLineReader::OpenMode mode) {
   if (!FileExists(LineReader.FileName, false)) {
     if (ReportFlag) AddMessage("ファイルがありません", "file not found");
     return Status.Fail(ReadFailure::OpenFailed);
   }
-  if (!LineReader.Open()) {
+  if (!LineReader.Open(mode)) {
     if (ReportFlag) {
       if (Japanese()) {
         Messages.emplace_back("ファイルを開けません\nエクセルなどで使われている可能性があります");

@@ -59,7 +59,7 @@ class CCSVReader : public CBaseFileReader {
   void SetLanguageName(const std::string& name) { LanguageName = name; }
 
   // Checks, opens and reads the file named by the line reader.
-  bool OpenFile();
+  bool OpenFile(TextLineReader::OpenMode mode = TextLineReader::OpenMode::Memory);
   // One FormatType block from the line reader's record start up to its stop.
   bool ReadFormatTypeData();
   // Replaces `messages` by the reader's messages.
@@ -148,6 +148,21 @@ class CCSVReader : public CBaseFileReader {
   bool FailUnknownLayout(const std::vector<std::string>& fields);
   bool ReadFormatTypeBlock();
   bool SkipHeaderLines();
+  // Rows split and converted on the worker threads, in file order: each row's
+  // field count and its Number values.
+  struct NumberRowChunk {
+    std::vector<double> Values;
+    std::vector<int32_t> Counts;
+    bool Stopped = false;  // ended at a '[' row
+    int64_t LastLineStart = -1, LastLineLength = 0, LastNext = 0;
+  };
+  // Below this many bytes left the rows are read on one thread.
+  static constexpr int64_t kParallelRowBytes = int64_t(1) << 20;
+  // In memory mode with more than one worker thread and enough bytes left:
+  // the rows the NextRowFields loop would give from here (stopping at a '['
+  // row) with Number applied to every field, and the line reader left where
+  // that loop leaves it. False, with nothing read, otherwise.
+  bool ConvertRemainingRows(std::vector<NumberRowChunk>& chunks);
   // Lines left up to the stop (0 when not known).
   size_t RemainingLineCount() const;
   // NextDataLine that also stops at a row starting with '['.

@@ -23,6 +23,22 @@ bool CCSVReader::ReadGridWithHeader() {
   scratch_.clear();
   for (int i = from; i < n; ++i) scratch_.push_back(Number(i));
   const size_t xCount = scratch_.size();
+  std::vector<NumberRowChunk> chunks;
+  if (ConvertRemainingRows(chunks)) {
+    for (const NumberRowChunk& chunk : chunks) {
+      const double* v = chunk.Values.data();
+      for (const int32_t m : chunk.Counts) {
+        if (m > 2) {
+          const double y = v[0];
+          for (int k = 1; k < m && static_cast<size_t>(k) <= xCount; ++k)
+            Points.push_back({scratch_[static_cast<size_t>(k - 1)], y, v[k]});
+        }
+        v += m;
+      }
+    }
+    FinishGrid();
+    return true;
+  }
   int m = 0;
   while (NextRowFields(m)) {
     if (m <= 2) continue;
@@ -54,6 +70,28 @@ bool CCSVReader::ReadGridFormat4() {
   if (!NextDataLine() || SplitCurrent() < 2) return false;
   double y = Number(0);
   const double dy = Number(1);
+  std::vector<NumberRowChunk> chunks;
+  if (ConvertRemainingRows(chunks)) {
+    size_t total = 0;
+    for (const NumberRowChunk& chunk : chunks) total += chunk.Values.size();
+    Points.reserve(Points.size() + total);
+    for (const NumberRowChunk& chunk : chunks) {
+      const double* v = chunk.Values.data();
+      for (const int32_t m : chunk.Counts) {
+        if (m >= 2) {
+          double x = x0;
+          for (int c = 0; c < m; ++c) {
+            Points.push_back({x, y, v[c]});
+            x += dx;
+          }
+          y += dy;
+        }
+        v += m;
+      }
+    }
+    FinishGrid();
+    return true;
+  }
   int m = 0;
   while (NextRowFields(m)) {
     if (m < 2) continue;

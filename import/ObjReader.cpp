@@ -105,7 +105,7 @@ bool ObjReader::Read() {
   LineReader.Rewind();
   try {
     // Room for one vertex or face per line, taken from memory only as used.
-    const size_t lines = mirvex::LineCountBound(LineReader.Buffer, LineReader.Size);
+    const size_t lines = mirvex::LineCountBound(LineReader.Data());
     mirvex::ReserveLarge(Vertices, lines * 3);
     mirvex::ReserveLarge(Faces, lines);
     while (LineReader.ReadLine()) {

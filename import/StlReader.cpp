@@ -67,9 +67,8 @@ bool StlReader::ReadAscii() {
   const mirvex::SeparatorSet& blanks = mirvex::WhiteSpaceSet();
   std::string_view text;
   std::string streamed;
-  if (LineReader.MemoryMode && LineReader.Buffer) {
-    const int64_t start = LineReader.Position;
-    text = std::string_view(LineReader.Buffer + start, static_cast<size_t>(LineReader.Size - start));
+  if (!LineReader.Data().empty()) {
+    text = LineReader.Data().substr(static_cast<size_t>(LineReader.Position));
   } else {
     while (LineReader.ReadLine()) {
       streamed += LineReader.CurrentLine;

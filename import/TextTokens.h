@@ -50,11 +50,11 @@ inline size_t SplitTokens(std::string_view text, const SeparatorSet& separators,
 
 // Number of lines of a file a line reader holds in memory (line breaks plus
 // one), an upper bound for per-line items; 0 when it reads as a stream.
-inline size_t LineCountBound(const char* buffer, int64_t size) {
-  if (!buffer || size <= 0) return 0;
+inline size_t LineCountBound(std::string_view data) {
+  if (data.empty()) return 0;
   size_t lines = 1;
-  const char* p = buffer;
-  const char* end = buffer + size;
+  const char* p = data.data();
+  const char* end = p + data.size();
   while ((p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)))) != nullptr) {
     ++lines;
     ++p;

@@ -352,8 +352,8 @@ bool ReadVtpFile(const std::string& path, CGeometry& mesh, ReadStatus* status) {
     reader.Rewind();
     std::string streamed;  // only when the file couldn't be had in memory
     std::string_view text;
-    if (reader.MemoryMode && reader.Buffer) {
-      text = std::string_view(reader.Buffer + reader.Position, static_cast<size_t>(reader.Size - reader.Position));
+    if (!reader.Data().empty()) {
+      text = reader.Data().substr(static_cast<size_t>(reader.Position));
     } else {
       while (reader.ReadLine()) {
         streamed += reader.CurrentLine;

@@ -34,7 +34,7 @@ bool XyzReader::Read() {
   reader.FileName = FilePath;
   if (!reader.Open()) return Status.Fail(ReadFailure::OpenFailed);
   try {
-    mirvex::ReserveLarge(Points, mirvex::LineCountBound(reader.Buffer, reader.Size) * 3);
+    mirvex::ReserveLarge(Points, mirvex::LineCountBound(reader.Data()) * 3);
     double p[3];
     while (reader.ReadLine()) {
       if (!ParseXyzLine(reader.CurrentLine, p)) continue;

@@ -3,6 +3,7 @@
 // transparent huge pages, which makes filling and scanning them several times
 // faster than 4 KiB pages; small ones come from the heap.
 #include <cstddef>
+#include <utility>
 
 namespace mirvex {
 
@@ -16,6 +17,11 @@ class LargeBuffer {
   // False (and empty) when the memory cannot be had. Contents are undefined.
   bool Allocate(size_t size);
   void Release();
+  void Swap(LargeBuffer& other) {
+    std::swap(data_, other.data_);
+    std::swap(size_, other.size_);
+    std::swap(mapped_, other.mapped_);
+  }
   char* Data() const { return data_; }
   size_t Size() const { return size_; }
 

@@ -30,12 +30,3 @@ void NormalArray::Set(int32_t index, const double vector[3]) {
   v[2] = vector[2];
   Flags[static_cast<size_t>(index)] = 1;
 }
-
-bool NormalArray::Get(int32_t index, double vector[3]) const {
-  if (index < 0 || index >= Count() || Flags[static_cast<size_t>(index)] == 0) return false;
-  const double* v = &Vectors[static_cast<size_t>(index) * 3];
-  vector[0] = v[0];
-  vector[1] = v[1];
-  vector[2] = v[2];
-  return true;
-}

@@ -17,7 +17,14 @@ struct NormalArray {
   // Stores the vector and sets its flag; an index outside [0, count) is ignored.
   void Set(int32_t index, const double vector[3]);
   // False outside [0, count) or when the flag is 0; else the stored vector.
-  bool Get(int32_t index, double vector[3]) const;
+  bool Get(int32_t index, double vector[3]) const {
+    if (index < 0 || index >= Count() || Flags[static_cast<size_t>(index)] == 0) return false;
+    const double* v = &Vectors[static_cast<size_t>(index) * 3];
+    vector[0] = v[0];
+    vector[1] = v[1];
+    vector[2] = v[2];
+    return true;
+  }
   // Clears the flag of one item (outside the range: nothing).
   void Withdraw(int32_t index) {
     if (index >= 0 && index < Count()) Flags[static_cast<size_t>(index)] = 0;

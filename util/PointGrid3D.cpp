@@ -184,28 +184,47 @@ bool PointGrid3D::InsertPoints(const double* xyz, int32_t n) {
   const int32_t cellCount = CellCount();
   if (cellCount <= 0 || !Nodes.empty() || !WideItems.empty()) return false;
   try {
+    // A stable counting sort over runs of the points: run t counts its points
+    // per cell, then places them after the cell's points of runs 0..t-1, so
+    // the lists come out in item order whatever the run count. The per-run
+    // counts are kept within twice the points' own memory.
+    const int64_t runs =
+        std::max<int64_t>(1, std::min<int64_t>(mirvex::ChunkCount(n, 1 << 16), 2 * int64_t(n) / cellCount));
     std::unique_ptr<int32_t[]> cellOf = mirvex::ScratchArray<int32_t>(static_cast<size_t>(n));  // all written
-    std::vector<int32_t> count;
-    mirvex::AssignLarge(count, static_cast<size_t>(cellCount) + 1, 0);
-    mirvex::ParallelChunks(n, 1 << 16, [&](int64_t begin, int64_t end) {
-      for (int64_t i = begin; i < end; ++i) cellOf[i] = CellIndex(xyz + 3 * i);
+    std::vector<int32_t> counts;  // run t's count of cell c at t * cellCount + c
+    mirvex::AssignLarge(counts, static_cast<size_t>(runs) * static_cast<size_t>(cellCount), 0);
+    mirvex::ParallelParts(n, runs, [&](int64_t t, int64_t begin, int64_t end) {
+      int32_t* count = counts.data() + t * cellCount;
+      for (int64_t i = begin; i < end; ++i) {
+        const int32_t c = CellIndex(xyz + 3 * i);
+        cellOf[i] = c;
+        ++count[c];
+      }
     });
-    for (int32_t i = 0; i < n; ++i) ++count[static_cast<size_t>(cellOf[i]) + 1];
-    for (size_t c = 1; c < count.size(); ++c) count[c] += count[c - 1];
-    mirvex::AssignLarge(Nodes, static_cast<size_t>(n), PointGridNode{});
+    // Each count becomes the run's first slot in its cell, cells in order.
+    int32_t next = 0;
     for (int32_t c = 0; c < cellCount; ++c) {
       PointGridCell& cell = Cells[static_cast<size_t>(c)];
-      cell.Count = count[static_cast<size_t>(c) + 1] - count[static_cast<size_t>(c)];
-      cell.First = cell.Count ? count[static_cast<size_t>(c)] : -1;
-      cell.Last = cell.Count ? count[static_cast<size_t>(c) + 1] - 1 : -1;
+      const int32_t first = next;
+      for (int64_t t = 0; t < runs; ++t) {
+        int32_t& count = counts[static_cast<size_t>(t * cellCount + c)];
+        const int32_t k = count;
+        count = next;
+        next += k;
+      }
+      cell.Count = next - first;
+      cell.First = cell.Count ? first : -1;
+      cell.Last = cell.Count ? next - 1 : -1;
     }
-    // count[c] walks from the first node of cell c; a list is its nodes in a row.
-    for (int32_t i = 0; i < n; ++i) Nodes[static_cast<size_t>(count[static_cast<size_t>(cellOf[i])]++)].Item = i;
-    mirvex::ParallelChunks(n, 1 << 16, [&](int64_t begin, int64_t end) {
-      for (int64_t k = begin; k < end; ++k) Nodes[static_cast<size_t>(k)].Next = static_cast<int32_t>(k + 1);
+    mirvex::AssignLarge(Nodes, static_cast<size_t>(n), PointGridNode{});
+    mirvex::ParallelParts(n, runs, [&](int64_t t, int64_t begin, int64_t end) {
+      int32_t* slot = counts.data() + t * cellCount;
+      for (int64_t i = begin; i < end; ++i) {
+        const int32_t c = cellOf[i];
+        const int32_t k = slot[c]++;
+        Nodes[static_cast<size_t>(k)] = {k == Cells[static_cast<size_t>(c)].Last ? -1 : k + 1, static_cast<int32_t>(i)};
+      }
     });
-    for (const PointGridCell& cell : Cells)
-      if (cell.Last >= 0) Nodes[static_cast<size_t>(cell.Last)].Next = -1;
   } catch (const std::exception&) {
     Clear();
     return false;

@@ -51,7 +51,7 @@ const char* FindLineEnd(const char* p, const char* end) {
 
 }  // namespace
 
-bool TextLineReader::Open() {
+bool TextLineReader::Open(OpenMode mode) {
   Close();
   CurrentLine.clear();
   LineLength = 0;
@@ -64,58 +64,69 @@ bool TextLineReader::Open() {
   }
   int64_t size = static_cast<int64_t>(st.st_size);
   MemoryMode = false;
-  if (AllowMemoryMode) {
-    if (storage_.Allocate(static_cast<size_t>(size))) {
-      int64_t got = ReadWhole(fd, storage_.Data(), size);
-      if (got >= 0) {
-        size = got;
-        Buffer = storage_.Data();
-        MemoryMode = true;
-      } else {
-        storage_.Release();
-      }
+  if (mode == OpenMode::Memory && storage_.Allocate(static_cast<size_t>(size))) {
+    const int64_t got = ReadWhole(fd, storage_.Data(), size);
+    if (got >= 0) {
+      ::close(fd);
+      StartInMemory(got);
+      return true;
     }
+    storage_.Release();
   }
   ::close(fd);
-  if (!MemoryMode) {
-    InputStream.clear();
-    InputStream.open(FileName, std::ios::binary);
-    if (!InputStream.is_open()) return false;
-  }
+  inputStream_.clear();
+  inputStream_.open(FileName, std::ios::binary);
+  if (!inputStream_.is_open()) return false;
   Size = size;
   Bom = false;
   if (Size > 2) {
     unsigned char head[3] = {0, 0, 0};
-    if (MemoryMode) {
-      std::memcpy(head, Buffer, 3);
-    } else {
-      InputStream.read(reinterpret_cast<char*>(head), 3);
-      InputStream.clear();
-    }
+    inputStream_.read(reinterpret_cast<char*>(head), 3);
+    inputStream_.clear();
     Bom = head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF;
   }
   Position = LineStart = DataStart();
-  if (!MemoryMode) InputStream.seekg(Position);
+  inputStream_.seekg(Position);
   return true;
+}
+
+bool TextLineReader::OpenInMemory(mirvex::LargeBuffer& bytes, int64_t size) {
+  Close();
+  CurrentLine.clear();
+  LineLength = 0;
+  if (size < 0 || static_cast<uint64_t>(size) > bytes.Size()) return false;
+  storage_.Swap(bytes);
+  StartInMemory(size);
+  return true;
+}
+
+void TextLineReader::StartInMemory(int64_t size) {
+  buffer_ = storage_.Data();
+  MemoryMode = true;
+  Size = size;
+  const auto* head = reinterpret_cast<const unsigned char*>(buffer_);
+  Bom = Size > 2 && head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF;
+  Position = LineStart = DataStart();
 }
 
 void TextLineReader::Close() {
   if (MemoryMode) {
     storage_.Release();
-    Buffer = nullptr;
-  } else if (InputStream.is_open()) {
-    InputStream.close();
+    buffer_ = nullptr;
+  } else if (inputStream_.is_open()) {
+    inputStream_.close();
   }
-  InputStream.clear();
+  inputStream_.clear();
   Size = 0;
 }
 
-void TextLineReader::Rewind() {
-  int64_t p = Bounded ? BoundStart : DataStart();
-  Position = LineStart = p;
-  if (!MemoryMode && InputStream.is_open()) {
-    InputStream.clear();
-    InputStream.seekg(p);
+void TextLineReader::Rewind() { Seek(Bounded ? BoundStart : DataStart()); }
+
+void TextLineReader::Seek(int64_t offset) {
+  Position = LineStart = offset;
+  if (!MemoryMode && inputStream_.is_open()) {
+    inputStream_.clear();
+    inputStream_.seekg(offset);
   }
 }
 
@@ -126,8 +137,8 @@ bool TextLineReader::ReadLine() {
 
 bool TextLineReader::NextLineView(std::string_view& line) {
   if (!MemoryMode || (Bounded && Position >= BoundEnd)) return false;
-  if (!Buffer || Position >= Size || Position < 0) return false;
-  const char* base = Buffer;
+  if (!buffer_ || Position >= Size || Position < 0) return false;
+  const char* base = buffer_;
   const char* begin = base + Position;
   const char* limit = base + Size;
   const char* end = FindLineEnd(begin, limit);
@@ -151,27 +162,27 @@ bool TextLineReader::ReadLineFromBuffer() {
 }
 
 bool TextLineReader::ReadLineFromStream() {
-  if (!InputStream.is_open()) return false;
-  std::istream::int_type c = InputStream.peek();
+  if (!inputStream_.is_open()) return false;
+  std::istream::int_type c = inputStream_.peek();
   if (c == std::char_traits<char>::eof()) return false;
   LineStart = Position;
   std::string line;
   while (true) {
-    c = InputStream.get();
+    c = inputStream_.get();
     if (c == std::char_traits<char>::eof()) break;
     if (c == '\r') {
-      if (InputStream.peek() == '\n') InputStream.get();
+      if (inputStream_.peek() == '\n') inputStream_.get();
       break;
     }
     if (c == '\n') break;
     line += static_cast<char>(c);
   }
-  InputStream.clear(InputStream.rdstate() & ~std::ios::failbit & ~std::ios::eofbit);
+  inputStream_.clear(inputStream_.rdstate() & ~std::ios::failbit & ~std::ios::eofbit);
   CurrentLine = std::move(line);
   LineLength = static_cast<int64_t>(CurrentLine.size());
-  std::streamoff off = InputStream.tellg();
+  std::streamoff off = inputStream_.tellg();
   Position = off >= 0 ? static_cast<int64_t>(off) : Size;
-  if (Position >= Size) InputStream.setstate(std::ios::eofbit);
+  if (Position >= Size) inputStream_.setstate(std::ios::eofbit);
   return true;
 }
 

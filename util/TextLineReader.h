@@ -19,8 +19,16 @@ class TextLineReader {
   TextLineReader(const TextLineReader&) = delete;
   TextLineReader& operator=(const TextLineReader&) = delete;
 
+  // How Open holds the file: whole in memory when the memory can be had
+  // (else as a stream), or always as a stream.
+  enum class OpenMode { Memory, Stream };
+
   // Opens FileName. False only when the file cannot be opened.
-  bool Open();
+  bool Open(OpenMode mode = OpenMode::Memory);
+  // Reads lines from `bytes[0, size)` as Open reads a file in memory mode;
+  // the memory is taken over and `bytes` left empty. False when size is
+  // negative or larger than the buffer.
+  bool OpenInMemory(mirvex::LargeBuffer& bytes, int64_t size);
   void Close();
   // Back to the start of the readable data (the bound start when bounded).
   void Rewind();
@@ -30,6 +38,14 @@ class TextLineReader {
   // positions ReadLine keeps but CurrentLine left as it is (no copy). False
   // at the end of the data or bound, and always in stream mode.
   bool NextLineView(std::string_view& line);
+  // The next line starts at `offset` (no bound check; a line end is the
+  // caller's business).
+  void Seek(int64_t offset);
+  // In memory mode the whole file as read, byte-order mark included, so that
+  // offsets such as Position index it; empty in stream mode.
+  std::string_view Data() const {
+    return buffer_ ? std::string_view(buffer_, static_cast<size_t>(Size)) : std::string_view();
+  }
   // ReadLine, then moves the line into `out`; `out` is unchanged at the end.
   bool GetNextLine(std::string& out);
   // Characters [from, to) of the current line, clamped to the line.
@@ -42,8 +58,6 @@ class TextLineReader {
   static double ParseFortranDouble(std::string& text);
 
   std::string FileName;
-  std::ifstream InputStream;             // open only in stream mode
-  const char* Buffer = nullptr;          // whole file in memory mode
   std::string CurrentLine;
   int64_t LineLength = 0;
   int64_t Position = 0;                  // offset of the next unread byte
@@ -55,11 +69,12 @@ class TextLineReader {
   bool MemoryMode = false;
   bool Bom = false;
 
-  // Tests and callers with tight memory may forbid memory mode.
-  bool AllowMemoryMode = true;
-
  private:
+  std::ifstream inputStream_;     // open only in stream mode
+  const char* buffer_ = nullptr;  // whole file in memory mode
   mirvex::LargeBuffer storage_;
+  // Memory mode over storage_[0, size): byte-order mark, positions.
+  void StartInMemory(int64_t size);
   int64_t DataStart() const { return Bom ? 3 : 0; }
   bool ReadLineFromBuffer();
   bool ReadLineFromStream();

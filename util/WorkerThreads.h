@@ -16,6 +16,15 @@ void SetWorkerThreads(int count);
 template <class Body>
 void ParallelChunks(int64_t n, int64_t grain, Body body);
 
+// The number of chunks ParallelChunks splits n items into.
+inline int64_t ChunkCount(int64_t n, int64_t grain);
+
+// Runs body(part, begin, end) for each of `parts` contiguous parts of [0, n),
+// part t being [n t / parts, n (t + 1) / parts), on the worker threads (a
+// thread of its own for each when parts <= WorkerThreads()).
+template <class Body>
+void ParallelParts(int64_t n, int64_t parts, Body body);
+
 }  // namespace mirvex
 
 #include <algorithm>
@@ -23,10 +32,21 @@ void ParallelChunks(int64_t n, int64_t grain, Body body);
 #include <thread>
 #include <vector>
 
+inline int64_t mirvex::ChunkCount(int64_t n, int64_t grain) {
+  return std::max<int64_t>(1, std::min<int64_t>(WorkerThreads(), n / std::max<int64_t>(grain, 1)));
+}
+
+template <class Body>
+void mirvex::ParallelParts(int64_t n, int64_t parts, Body body) {
+  ParallelChunks(parts, 1, [&](int64_t first, int64_t last) {
+    for (int64_t t = first; t < last; ++t) body(t, n * t / parts, n * (t + 1) / parts);
+  });
+}
+
 template <class Body>
 void mirvex::ParallelChunks(int64_t n, int64_t grain, Body body) {
   if (n <= 0) return;
-  const int64_t threads = std::max<int64_t>(1, std::min<int64_t>(WorkerThreads(), n / std::max<int64_t>(grain, 1)));
+  const int64_t threads = ChunkCount(n, grain);
   // Chunk t is [n t / threads, n (t + 1) / threads); chunk 0 runs here. A
   // thread that can't be started leaves its chunk to this thread.
   std::vector<std::thread> started;

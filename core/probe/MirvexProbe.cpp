@@ -92,6 +92,8 @@ void PrintLook(const CGraphDrawCore& core, const CShapeData& data) {
 
 void PrintTimes(const StageTimes& times, double totalMs) {
   for (const auto& [name, ms] : times.Stages) PrintLine("stage_ms", name + " " + mirvex::FormatC("%.1f", ms));
+  for (size_t i = 0; i < times.Stages.size(); ++i)
+    PrintLine("stage_peak_mib", times.Stages[i].first + " " + mirvex::FormatC("%.1f", times.PeakMiB[i]));
   PrintLine("load_ms", mirvex::FormatC("%.1f", totalMs));
   PrintLine("peak_mib", mirvex::FormatC("%.1f", mirvex::PeakMemoryMiB()));
 }

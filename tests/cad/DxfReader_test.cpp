@@ -44,8 +44,7 @@ void LoadText(Loaded& l, const std::string& text, bool memory = true) {
   TempDir dir;
   const std::string path = dir.File("drawing.dxf");
   WriteBytes(path, text);
-  l.reader.AllowMemoryMode = memory;
-  l.ok = l.reader.Read(l.model, path);
+  l.ok = l.reader.Read(l.model, path, memory ? TextLineReader::OpenMode::Memory : TextLineReader::OpenMode::Stream);
 }
 
 std::vector<CGeometry*> OfType(const GeometryList& list, int32_t type) {

@@ -43,7 +43,7 @@ TEST(MirvexProbe, ReportsEachFileInOrder) {
   // The timing lines vary from run to run: their names are checked, then
   // they are set aside.
   std::string report, line;
-  std::vector<std::string> stages;
+  std::vector<std::string> stages, peaks;
   int totals = 0;
   for (size_t at = 0; at < r.output.size();) {
     const size_t end = r.output.find('\n', at);
@@ -51,6 +51,8 @@ TEST(MirvexProbe, ReportsEachFileInOrder) {
     at = end == std::string::npos ? r.output.size() : end + 1;
     if (line.rfind("stage_ms: ", 0) == 0)
       stages.push_back(line.substr(10, line.find(' ', 10) - 10));
+    else if (line.rfind("stage_peak_mib: ", 0) == 0)
+      peaks.push_back(line.substr(16, line.find(' ', 16) - 16));
     else if (line.rfind("load_ms: ", 0) == 0 || line.rfind("peak_mib: ", 0) == 0)
       ++totals;
     else
@@ -59,6 +61,7 @@ TEST(MirvexProbe, ReportsEachFileInOrder) {
   EXPECT_EQ(totals, 4);  // both files
   EXPECT_EQ(stages, (std::vector<std::string>{"read", "bounding_boxes", "grids", "element_normals", "point_normals",
                                               "entity_grid", "data_ranges", "feature_edges"}));
+  EXPECT_EQ(peaks, stages);  // a peak for each stage
   EXPECT_EQ(report,
             "file: " + stl +
                 "\nstatus: failed\ndata_kind: 1\nformat_type: 1\npoints: 0\nbbox: 0 0 0 0 0 0\n"

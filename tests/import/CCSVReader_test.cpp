@@ -10,11 +10,13 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "import/CShapeData.h"
+#include "util/WorkerThreads.h"
 #include "TestSupport.h"
 
 using mirvex::test::DataPath;
@@ -28,9 +30,8 @@ std::unique_ptr<CCSVReader> ReadPath(const std::string& path, bool& ok, const ch
                                      bool memoryMode = true) {
   auto r = std::make_unique<CCSVReader>();
   r->LineReader.FileName = path;
-  r->LineReader.AllowMemoryMode = memoryMode;
   r->SetLanguageName(language);
-  ok = r->OpenFile();
+  ok = r->OpenFile(memoryMode ? TextLineReader::OpenMode::Memory : TextLineReader::OpenMode::Stream);
   return r;
 }
 
@@ -678,8 +679,7 @@ TEST(CCSVReader, LongLinesAndBoundedBlocks) {
   for (bool memory : {true, false}) {
     CCSVReader b;
     b.LineReader.FileName = path;
-    b.LineReader.AllowMemoryMode = memory;
-    ASSERT_TRUE(b.LineReader.Open());
+    ASSERT_TRUE(b.LineReader.Open(memory ? TextLineReader::OpenMode::Memory : TextLineReader::OpenMode::Stream));
     b.LineReader.Bounded = true;
     b.LineReader.BoundStart = static_cast<int64_t>(first.size());
     b.LineReader.BoundEnd = static_cast<int64_t>(first.size() + second.size());
@@ -688,6 +688,74 @@ TEST(CCSVReader, LongLinesAndBoundedBlocks) {
     EXPECT_EQ(b.FormatType, 5);
     EXPECT_EQ(b.Points.size(), 2u);
     EXPECT_EQ(b.LineReader.CurrentLine, "1,1,1,4,5,6");
+  }
+}
+
+// Big grid tables are converted on several threads: the points, the grid and
+// the line the reader stops at are the same as on one thread and as a
+// stream, whatever the line ends, comments, gaps and odd rows.
+TEST(CCSVReader, BigGridsReadTheSameOnAnyNumberOfThreads) {
+  std::mt19937 random(11);
+  std::uniform_real_distribution<double> value(-1000.0, 1000.0);
+  auto table = [&](const std::string& head, int rows, bool sectionRow) {
+    std::string text = head;
+    char number[64];
+    for (int r = 0; r < rows; ++r) {
+      if (r % 997 == 5) text += "% a comment, 1, 2, 3\n";
+      if (r % 1009 == 7) text += "\n";
+      if (sectionRow && r == rows * 2 / 3) text += "[Next]\n";
+      if (r % 1201 == 9) text += "7\n";                            // one field: not a row
+      if (r % 1301 == 11) text += "1," + std::string(600, '5') + "\n";  // voided by a long field
+      if (head[0] != 'F') text += std::to_string(r * 0.25);     // the row's y
+      for (int c = 0; c < 12; ++c) {
+        if (c > 0 || head[0] != 'F') text += ',';
+        if ((r + c) % 511 == 0) continue;  // an empty field: a missing value
+        std::snprintf(number, sizeof number, (r + c) % 37 == 0 ? "%.6E" : "%.6f", value(random));
+        if ((r + c) % 53 == 0) std::replace(number, number + std::strlen(number), 'E', 'D');
+        text += number;
+      }
+      text += r % 3 == 0 ? "\r\n" : r % 3 == 1 ? "\n" : "\r";
+    }
+    return text;
+  };
+  struct Case {
+    const char* name;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {"FormatType 4", table(Header(4) + "0,0.5\n10,0.25\n", 20000, false)},
+      {"FormatType 4 up to a section row", table(Header(4) + "0,0.5\n10,0.25\n", 20000, true)},
+      {"grid with an x row", table(Header(1) + ",0,1,2,3,4,5,6,7,8,9,10,11\n", 18000, false)},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.File("grid.csv");
+    WriteBytes(path, c.text);
+    ASSERT_GT(c.text.size(), size_t(3) << 20 >> 1);  // big enough to be split
+    bool ok = false;
+    mirvex::SetWorkerThreads(1);
+    auto one = ReadPath(path, ok, "English");
+    ASSERT_TRUE(ok);
+    auto stream = ReadPath(path, ok, "English", false);
+    ASSERT_TRUE(ok);
+    for (int threads : {2, 7}) {
+      SCOPED_TRACE(threads);
+      mirvex::SetWorkerThreads(threads);
+      auto many = ReadPath(path, ok, "English");
+      ASSERT_TRUE(ok);
+      for (const CCSVReader* other : {many.get(), stream.get()}) {
+        ASSERT_EQ(other->Points.size(), one->Points.size());
+        EXPECT_EQ(std::memcmp(other->Points.data(), one->Points.data(), one->Points.size() * sizeof(one->Points[0])), 0);
+        EXPECT_EQ(other->DataKind, one->DataKind);
+        EXPECT_EQ(other->GridColumns, one->GridColumns);
+        EXPECT_EQ(other->GridRows, one->GridRows);
+        EXPECT_EQ(other->Elements.size(), one->Elements.size());
+        EXPECT_EQ(other->LineReader.CurrentLine, one->LineReader.CurrentLine);
+      }
+    }
+    mirvex::SetWorkerThreads(0);
+    EXPECT_GT(one->Points.size(), 150000u);
   }
 }
 

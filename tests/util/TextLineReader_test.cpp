@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "TestSupport.h"
 
 namespace {
@@ -24,7 +26,9 @@ struct LineCase {
   std::vector<std::string> lines;
 };
 
-class TextLineReaderModes : public ::testing::TestWithParam<bool> {};
+using Mode = TextLineReader::OpenMode;
+
+class TextLineReaderModes : public ::testing::TestWithParam<Mode> {};
 
 TEST_P(TextLineReaderModes, SplitsLinesInEveryEndingStyle) {
   const std::vector<LineCase> cases = {
@@ -44,10 +48,10 @@ TEST_P(TextLineReaderModes, SplitsLinesInEveryEndingStyle) {
     std::string path = dir.File("lines.txt");
     WriteBytes(path, c.bytes);
     TextLineReader reader;
-    reader.AllowMemoryMode = GetParam();
     reader.FileName = path;
-    ASSERT_TRUE(reader.Open());
-    EXPECT_EQ(reader.MemoryMode, GetParam());
+    ASSERT_TRUE(reader.Open(GetParam()));
+    EXPECT_EQ(reader.MemoryMode, GetParam() == Mode::Memory);
+    EXPECT_EQ(reader.Data().size(), GetParam() == Mode::Memory ? c.bytes.size() : 0u);
     EXPECT_EQ(ReadAll(reader), c.lines);
     // At the end the last line stays current; a rewind starts over after the mark.
     std::string last = reader.CurrentLine;
@@ -65,9 +69,8 @@ TEST_P(TextLineReaderModes, BoundedReadingYieldsOnlyTheRange) {
   std::string path = dir.File("blocks.txt");
   WriteBytes(path, "first\r\nsecond\nthird\n");
   TextLineReader reader;
-  reader.AllowMemoryMode = GetParam();
   reader.FileName = path;
-  ASSERT_TRUE(reader.Open());
+  ASSERT_TRUE(reader.Open(GetParam()));
   ASSERT_TRUE(reader.ReadLine());
   ASSERT_TRUE(reader.ReadLine());
   const int64_t secondStart = reader.LineStart;
@@ -85,10 +88,19 @@ TEST_P(TextLineReaderModes, BoundedReadingYieldsOnlyTheRange) {
   reader.Rewind();
   reader.ReadAllLines(lines);
   EXPECT_EQ(lines, std::vector<std::string>{"second"});
+
+  // Seek goes to any line start, here past the bound.
+  reader.Bounded = false;
+  reader.Seek(thirdStart);
+  ASSERT_TRUE(reader.ReadLine());
+  EXPECT_EQ(reader.CurrentLine, "third");
+  EXPECT_EQ(reader.LineStart, thirdStart);
+  reader.Seek(0);
+  EXPECT_EQ(ReadAll(reader), (std::vector<std::string>{"first", "second", "third"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(MemoryAndStream, TextLineReaderModes, ::testing::Values(true, false),
-                         [](const auto& info) { return info.param ? "Memory" : "Stream"; });
+INSTANTIATE_TEST_SUITE_P(MemoryAndStream, TextLineReaderModes, ::testing::Values(Mode::Memory, Mode::Stream),
+                         [](const auto& info) { return info.param == Mode::Memory ? "Memory" : "Stream"; });
 
 TEST(TextLineReader, OpenFailsForMissingFilesAndFolders) {
   TempDir dir;
@@ -145,37 +157,66 @@ TEST(TextLineReader, ParseFortranDouble) {
   }
 }
 
-// Offsets past 2 GiB: a sparse file with a line beyond the 32-bit range.
-TEST(TextLineReader, ReadsBeyondTwoGibibytes) {
+const int64_t kFarOffset = (int64_t(1) << 31) + 4096;
+
+// Reads "first" at 0, then within a bound "last" at kFarOffset (size kFarOffset + 5).
+void ExpectFarLineFound(TextLineReader& reader) {
+  EXPECT_EQ(reader.Size, kFarOffset + 5);
+  ASSERT_TRUE(reader.ReadLine());
+  EXPECT_EQ(reader.CurrentLine, "first");
+  reader.Bounded = true;
+  reader.BoundStart = kFarOffset;
+  reader.BoundEnd = reader.Size;
+  reader.Rewind();
+  ASSERT_TRUE(reader.ReadLine());
+  EXPECT_EQ(reader.CurrentLine, "last");
+  EXPECT_EQ(reader.LineStart, kFarOffset);
+  EXPECT_EQ(reader.Position, kFarOffset + 5);
+  EXPECT_FALSE(reader.ReadLine());
+  reader.Bounded = false;
+  reader.Seek(kFarOffset - 1);  // the empty line before it
+  ASSERT_TRUE(reader.ReadLine());
+  EXPECT_EQ(reader.CurrentLine, "");
+  EXPECT_EQ(reader.Position, kFarOffset);
+}
+
+// Offsets past 2 GiB in a sparse file, read as a stream (no 2 GiB read).
+TEST(TextLineReader, StreamOffsetsBeyondTwoGibibytes) {
   TempDir dir;
   std::string path = dir.File("sparse.txt");
-  const int64_t farOffset = (int64_t(1) << 31) + 4096;
   {
     int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::pwrite(fd, "first\n", 6, 0), 6);
-    ASSERT_EQ(::pwrite(fd, "\nlast\n", 6, farOffset - 1), 6);
+    ASSERT_EQ(::pwrite(fd, "\nlast\n", 6, kFarOffset - 1), 6);
     ::close(fd);
   }
-  for (bool memory : {true, false}) {
-    SCOPED_TRACE(memory ? "memory" : "stream");
-    TextLineReader reader;
-    reader.AllowMemoryMode = memory;
-    reader.FileName = path;
-    ASSERT_TRUE(reader.Open());
-    EXPECT_EQ(reader.Size, farOffset + 5);
-    ASSERT_TRUE(reader.ReadLine());
-    EXPECT_EQ(reader.CurrentLine, "first");
-    reader.Bounded = true;
-    reader.BoundStart = farOffset;
-    reader.BoundEnd = reader.Size;
-    reader.Rewind();
-    ASSERT_TRUE(reader.ReadLine());
-    EXPECT_EQ(reader.CurrentLine, "last");
-    EXPECT_EQ(reader.LineStart, farOffset);
-    EXPECT_EQ(reader.Position, farOffset + 5);
-    EXPECT_FALSE(reader.ReadLine());
-  }
+  TextLineReader reader;
+  reader.FileName = path;
+  ASSERT_TRUE(reader.Open(Mode::Stream));
+  EXPECT_FALSE(reader.MemoryMode);
+  ExpectFarLineFound(reader);
+}
+
+// The same in memory mode over a buffer mapped past 2 GiB, of which only the
+// pages written are touched.
+TEST(TextLineReader, MemoryOffsetsBeyondTwoGibibytes) {
+  mirvex::LargeBuffer bytes;
+  ASSERT_TRUE(bytes.Allocate(static_cast<size_t>(kFarOffset + 5)));
+  std::memcpy(bytes.Data(), "first\n", 6);
+  std::memcpy(bytes.Data() + kFarOffset - 1, "\nlast\n", 6);
+  TextLineReader reader;
+  EXPECT_FALSE(reader.OpenInMemory(bytes, kFarOffset + 6));  // more than the buffer holds
+  ASSERT_TRUE(reader.OpenInMemory(bytes, kFarOffset + 5));
+  EXPECT_EQ(bytes.Data(), nullptr);
+  EXPECT_TRUE(reader.MemoryMode);
+  EXPECT_EQ(reader.Data().size(), static_cast<size_t>(kFarOffset + 5));
+  ExpectFarLineFound(reader);
+  reader.Seek(kFarOffset);
+  std::string_view view;
+  ASSERT_TRUE(reader.NextLineView(view));
+  EXPECT_EQ(view, "last");
+  EXPECT_EQ(view.data(), reader.Data().data() + kFarOffset);
 }
 
 }  // namespace
