@@ -1,6 +1,6 @@
 #include "CSettingTextReader.h"
 
-#include <cstring>
+#include <string_view>
 
 #include "SettingText.h"
 #include "platform/TextEncoding.h"
@@ -9,24 +9,26 @@ bool CSettingTextReader::LoadLines(bool fromFirstSection) {
   Lines.clear();
   if (FileName.empty() || !Open()) return false;
   bool started = !fromFirstSection;
-  if (!started && MemoryMode && Buffer) {
+  const std::string_view data = Data();
+  if (!started && MemoryMode && !data.empty()) {
     // The rows before the first section (a CSV table) are skipped by a search
     // for a '[' that starts a line, not line by line.
-    int64_t at = Position;
+    const int64_t from = Position;
+    int64_t at = from;
     while (at < Size) {
-      const void* hit = std::memchr(Buffer + at, '[', static_cast<size_t>(Size - at));
-      if (!hit) {
+      const size_t p = data.find('[', static_cast<size_t>(at));
+      if (p == std::string_view::npos) {
         at = Size;
         break;
       }
-      const int64_t p = static_cast<const char*>(hit) - Buffer;
-      if (p == Position || Buffer[p - 1] == '\n' || Buffer[p - 1] == '\r') {
-        at = p;
+      const int64_t q = static_cast<int64_t>(p);
+      if (q == from || data[p - 1] == '\n' || data[p - 1] == '\r') {
+        at = q;
         break;
       }
-      at = p + 1;
+      at = q + 1;
     }
-    Position = at;
+    Seek(at);
   }
   std::string line;
   while (GetNextLine(line)) {

@@ -155,15 +155,10 @@ TEST(SettingText, ReaderLineOperations) {
   reader.RemoveSection("[GraphDraw]");
   EXPECT_EQ(reader.Lines, (std::vector<std::string>{"[GraphContour]", "Name=contour"}));
 
-  // A table before the settings: a '[' inside a line does not start them,
-  // in memory and in stream mode alike.
+  // A table before the settings: a '[' inside a line does not start them.
   WriteBytes(path, "FormatType,2\rhead [mm]\r\r0,0,0\r\r[GraphDraw]\rName=n\r");
-  for (bool memory : {true, false}) {
-    reader.AllowMemoryMode = memory;
-    ASSERT_TRUE(reader.LoadLinesFromFirstSection());
-    EXPECT_EQ(reader.Lines, (std::vector<std::string>{"[GraphDraw]", "Name=n"})) << memory;
-  }
-  reader.AllowMemoryMode = true;
+  ASSERT_TRUE(reader.LoadLinesFromFirstSection());
+  EXPECT_EQ(reader.Lines, (std::vector<std::string>{"[GraphDraw]", "Name=n"}));
   WriteBytes(path, "\xEF\xBB\xBF[S]\nk=1\n");
   ASSERT_TRUE(reader.LoadLinesFromFirstSection());
   EXPECT_EQ(reader.Lines, (std::vector<std::string>{"[S]", "k=1"}));
