@@ -61,8 +61,7 @@ bool CMirvexPlusDoc::LoadDefaultSettingFile() {
   const std::string folder = appData + "/MirvexPlus";
   mirvex::EnsureFolder(folder);
   core_.DefaultSettingPath = folder + "/DefaultSetting.txt";
-  // Reading the default graph settings comes with the settings text issue.
-  return false;
+  return core_.LoadDefaultGraphSettings();
 }
 
 bool CMirvexPlusDoc::OnNewDocument() { return wxDocument::OnNewDocument(); }

@@ -115,6 +115,8 @@ void CGraphDrawCore::DeleteGroup(int group) {
 
 void CGraphDrawCore::DeleteLegend(int legend) {
   if (legend < 0 || legend >= Legends.GetCount()) return;
+  // The remaining legends move in the list: their lists are built again.
+  Legends.DeleteLists();
   Legends.Legends.erase(Legends.Legends.begin() + legend);
   for (GroupEntry& entry : Groups.Entries) {
     if (entry.LegendIndex == legend)
@@ -142,6 +144,7 @@ void CGraphDrawCore::SetLegendGroups(int legend, const std::vector<int>& groups)
     if (Groups.IsValidIndex(g)) Groups.Entries[static_cast<size_t>(g)].LegendIndex = target;
   for (int i = 0; i < Groups.GetCount(); ++i)
     Legends.GetLegend(Groups.Entries[static_cast<size_t>(i)].LegendIndex)->Groups.push_back(i);
+  UpdateLegendRanges();
 }
 
 void CGraphDrawCore::SortGroupData(int group, bool ascending) {

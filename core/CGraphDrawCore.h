@@ -101,6 +101,18 @@ class CGraphDrawCore {
   // line ends, through a safe save.
   bool SaveSettingFile(int index, const std::string& path) const;
 
+  // Default settings: the settings text of one data set in the file at
+  // DefaultSettingPath. Loading applies its draw sections to the core and
+  // keeps every section but [GraphDraw] as the lines new data sets and new
+  // legends read (DefaultGraphLines); false, keeping the old lines, for a
+  // missing, unreadable or empty file. Saving writes the settings of the
+  // data set at `index` (the active group's legend and the draw sections
+  // without data) through a safe save, then loads them. Resetting forgets
+  // the lines and empties the file.
+  bool LoadDefaultGraphSettings();
+  bool SaveDefaultSettingFile(int index);
+  void ResetDefaultSettingFile();
+
   // The language name of the core, its groups and its legends.
   void SetLanguageName(std::string name);
 
@@ -114,8 +126,9 @@ class CGraphDrawCore {
   // current. False for an empty view or a failed save.
   bool SaveImageFile(const std::string& path);
   // One data set by its file's extension (CShapeData::WriteShapeFile); with
-  // `asSource` a ".csv" path gets the data set's table with its settings.
-  // False for an index outside the chain.
+  // `asSource` a ".csv" path gets the one-data CSV (its table, an empty line,
+  // its settings), after which the data set is read from there. False for an
+  // index outside the chain or a failed write (an old file stays).
   bool SaveShapeDataFile(int index, const std::string& path, bool asSource,
                          std::vector<std::string>* messages = nullptr);
 
@@ -223,10 +236,6 @@ class CGraphDrawCore {
   static bool AllowsFreeTextureSize(const std::string& versionWord, int (*maxTextureSize)());
   bool FreeTextureSizeFlg = false;
   TextRasterContext TextContext;
-  // Reads the settings text that follows the table of a CSV file into the
-  // data set at the index; false (with its reasons) when it fails. Empty:
-  // no settings are read. The settings text layer installs it.
-  std::function<bool(CGraphDrawCore&, int, const std::string&, std::vector<std::string>*)> CsvSettingsReader;
 
   // Mouse and key operations of the draw view, interpreted by MouseMode:
   // 0 zoom, 1 rotate, 3 pan (the camera), 4 and 5 resize and move the axis

@@ -9,6 +9,8 @@
 #include "CGraphDrawCore.h"
 #include "CGraphDrawCoreSnapshot.h"
 #include "GraphDocument.h"
+#include "SettingFiles.h"
+#include "import/ReadFailure.h"
 #include "render/ContourScale.h"
 #include "util/StringHelpers.h"
 
@@ -117,14 +119,25 @@ bool CGraphDrawCore::LoadDataFile(const std::string& path, std::vector<std::stri
 
   // Drawing defaults by the kind of table.
   if (isCsv) {
-    if (data.FormatType == 24) data.Draw.EllipseDraw.EllipseType = 2;
+    if (data.FormatType == 5 || data.FormatType == 6) {
+      data.Draw.VectorDraw.VectorSizeType = 1;
+      data.Draw.VectorDraw.ArrowSize = 100.0;
+    } else if (data.FormatType == 23) {
+      data.Draw.PointDraw.SetPointType(4);  // bubbles in contour colours
+      data.Draw.PointDraw.BubbleRadiusType = 1;
+    } else if (data.FormatType == 24) {
+      data.Draw.EllipseDraw.EllipseType = 2;
+    }
   }
   if (index == 0) {
     const int kind = data.GetDataKind();
     if ((!isCsv && (kind == 5 || kind == 6)) || ext == ".las" || kind == 8) SameDataScaleFlg = true;
   }
-  // Default graph lines: applied by the settings text reader once it is
-  // connected (DefaultGraphLines).
+  if (!DefaultGraphLines.empty()) {
+    CSettingTextReader defaults;
+    defaults.Lines = DefaultGraphLines;
+    defaults.ReadGraphDrawSettings(&data);
+  }
 
   const std::array<double, 6> box = data.GetBoundingBox();
   double centreBefore[2] = {0.0, 0.0};
@@ -165,7 +178,12 @@ bool CGraphDrawCore::LoadDataFile(const std::string& path, std::vector<std::stri
   }
 
   if (ReadCsvSettingDataFlg && isCsv) {
-    if (CsvSettingsReader && !CsvSettingsReader(*this, index, path, &msgs)) {
+    CSettingTextReader settings;
+    settings.FileName = path;
+    if (!ReadSettingTextForData(settings, index, *this)) {
+      ReadStatus status;
+      status.Fail(ReadFailure::SettingsTail);
+      msgs.push_back(ReadFailureMessage(status, path, LanguageName == "Japanese"));
       rollback();
       return false;
     }
@@ -176,8 +194,9 @@ bool CGraphDrawCore::LoadDataFile(const std::string& path, std::vector<std::stri
   }
 
   if (!hadData && !isCsv && data.GetDataKind() == 6 && box[5] - box[4] < DBL_MIN) {
-    // A flat drawing as first data: seen from above, without axes; the
-    // scale axes and the triad hide once they are drawn.
+    // A flat drawing as first data: seen from above, without axes.
+    ScaleAxes.DrawFlg = false;
+    Axis.DrawFlg = false;
     View.SetPresetView(2);
     View.FitToWindow(Render.DpiFactor, AxisScales);
   }

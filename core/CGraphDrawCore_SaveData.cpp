@@ -1,6 +1,7 @@
 // Saving one data set of the graph.
 #include "CGraphDrawCore.h"
 
+#include "SettingFiles.h"
 #include "util/StringHelpers.h"
 
 bool CGraphDrawCore::SaveShapeDataFile(int index, const std::string& path, bool asSource,
@@ -9,9 +10,9 @@ bool CGraphDrawCore::SaveShapeDataFile(int index, const std::string& path, bool 
   if (!node) return false;
   View.KeepCenterOnRotate(1.0, AxisScales);
   if (asSource && GetLowerExtension(path) == ".csv") {
-    // The table with the data set's settings comes with the one-data CSV.
-    if (messages) messages->push_back("Saving a data set as a CSV file with its settings is not supported yet");
-    return false;
+    if (!WriteDataDocument(path, index, *this)) return false;
+    node->Data.SetFilePath(path, true);
+    return true;
   }
   return node->Data.WriteShapeFile(path, messages);
 }

@@ -4,6 +4,9 @@
 
 #include "CGraphDrawCore.h"
 #include "files/SettingText.h"
+#include "import/FormatTypeWriter.h"
+#include "import/MeshExport.h"
+#include "platform/SafeFileWriter.h"
 
 namespace {
 
@@ -21,30 +24,11 @@ CShapeData* DataAt(CGraphDrawCore& core, int index) {
   return node ? &node->Data : nullptr;
 }
 
-// Loads one data file as a new data set: the core's defaults applied, the
-// active group joined, the axes extended. False (nothing added) on failure.
+// Loads one data file as a new data set, as an open does; its messages are
+// dropped (the caller reports the failure).
 bool LoadNamedData(CGraphDrawCore& core, const std::string& path) {
-  if (path.empty() || !core.AddData()) return false;
-  const int index = core.GetDataCount() - 1;
-  CShapeData& data = *DataAt(core, index);
   std::vector<std::string> messages;
-  if (!data.LoadFile(path, messages, true, true)) {
-    core.DeleteDataAt(index);
-    return false;
-  }
-  if (!core.DefaultGraphLines.empty()) {
-    CSettingTextReader defaults;
-    defaults.Lines = core.DefaultGraphLines;
-    defaults.ReadGraphDrawSettings(&data);
-  }
-  const std::array<double, 6> box = data.GetBoundingBox();
-  if (index == 0) core.ResetAxisScales(box.data());
-  else core.ExtendAxisScales(box.data());
-  core.SetupAxisRanges();
-  data.SetDefaultColor(index);
-  data.GroupIndex = core.Groups.ActiveIndex;
-  core.RebuildGroupMembers();
-  return true;
+  return !path.empty() && core.LoadDataFile(path, &messages, false);
 }
 
 size_t LastSeparator(const std::string& path) { return path.find_last_of("/\\"); }
@@ -76,6 +60,8 @@ bool ReadPlainForOne(CSettingTextReader& reader, int index, bool hadData, CGraph
     if (hadData || !LoadFileNamedBy(core, reader)) return false;
     target = DataAt(core, core.GetDataCount() - 1);
     if (!target) return false;
+    // The load took the axis ranges from the data; the text's ranges hold.
+    if (!reader.ReadDrawSettings(GetDrawSettingTargets(core))) return false;
   }
   if (!reader.ReadGraphDrawSettings(target)) return false;
   reader.ReadContourSettings(GroupLegend(core, target->GroupIndex));
@@ -298,6 +284,7 @@ bool CGraphDrawCore::LoadSettingFile(int index, const std::string& path) {
     reader.FileName = path;
     if (!ReadSettingFile(reader, index, *this) || reader.Lines.empty()) return false;
     RebuildGroupMembers();
+    UpdateLegendRanges();
     MemoRebuildFlg = true;
     for (int i = 0; i < GetDataCount(); ++i)
       if (index < 0 || i == index) GetDataAt(i)->Data.Model.Meshes.BuildFeatureEdges();
@@ -314,6 +301,59 @@ bool CGraphDrawCore::SaveSettingFile(int index, const std::string& path) const {
     else BuildDataSettingLines(writer, index, *this);
     writer.FilePath = path;
     return writer.WriteLines();
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+bool CGraphDrawCore::LoadDefaultGraphSettings() {
+  try {
+    CSettingTextReader reader;
+    reader.FileName = DefaultSettingPath;
+    if (!ReadDefaultSettingFile(reader, *this) || reader.Lines.empty()) return false;
+    // Name, file and group belong to each data set, not to the defaults.
+    reader.RemoveSection("[GraphDraw]");
+    DefaultGraphLines = reader.Lines;
+    Legends.SetDefaultSettingLines(DefaultGraphLines);
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+bool CGraphDrawCore::SaveDefaultSettingFile(int index) {
+  try {
+    CSettingTextWriter writer;
+    BuildDataSettingLines(writer, index, *this);
+    if (writer.Lines.empty() || DefaultSettingPath.empty()) return false;
+    writer.FilePath = DefaultSettingPath;
+    if (!writer.WriteLines()) return false;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return LoadDefaultGraphSettings();
+}
+
+void CGraphDrawCore::ResetDefaultSettingFile() {
+  DefaultGraphLines.clear();
+  Legends.SetDefaultSettingLines(DefaultGraphLines);
+  if (!DefaultSettingPath.empty()) mirvex::WriteFileSafely(DefaultSettingPath, std::string_view());
+}
+
+bool WriteDataDocument(const std::string& path, int index, const CGraphDrawCore& core) {
+  const ShapeDataNode* node = core.GetDataAt(index);
+  if (path.empty() || !node) return false;
+  try {
+    CSettingTextWriter writer;
+    BuildDataSettingLines(writer, index, core);
+    mirvex::SafeFileWriter file;
+    if (!file.Open(path)) return false;
+    MeshTextStream out(&file);
+    if (!WriteFormatTypeData(out, node->Data, false)) return false;
+    out.Put("\r\n");
+    if (!out.Flush()) return false;
+    writer.WriteLinesTo(file);
+    return file.Commit();
   } catch (const std::bad_alloc&) {
     return false;
   }

@@ -33,3 +33,9 @@ bool BuildSettingLines(CSettingTextWriter& writer, const CGraphDrawCore& core);
 void BuildDataSettingLines(CSettingTextWriter& writer, int index, const CGraphDrawCore& core);
 // The blocked text of the whole graph, graph blocks in group member order.
 void BuildAllSettingLines(CSettingTextWriter& writer, const CGraphDrawCore& core);
+
+// The one-data CSV file: the FormatType table of the data set at `index`, an
+// empty line, then its plain settings text, with CR LF line ends through a
+// safe save. False for an empty path, no data set there, a data set without
+// a table, or a failed write (the old file then stays).
+bool WriteDataDocument(const std::string& path, int index, const CGraphDrawCore& core);

@@ -1,5 +1,7 @@
 #include "CSettingTextReader.h"
 
+#include <string_view>
+
 #include "SettingText.h"
 #include "platform/TextEncoding.h"
 
@@ -7,6 +9,27 @@ bool CSettingTextReader::LoadLines(bool fromFirstSection) {
   Lines.clear();
   if (FileName.empty() || !Open()) return false;
   bool started = !fromFirstSection;
+  const std::string_view data = Data();
+  if (!started && MemoryMode && !data.empty()) {
+    // The rows before the first section (a CSV table) are skipped by a search
+    // for a '[' that starts a line, not line by line.
+    const int64_t from = Position;
+    int64_t at = from;
+    while (at < Size) {
+      const size_t p = data.find('[', static_cast<size_t>(at));
+      if (p == std::string_view::npos) {
+        at = Size;
+        break;
+      }
+      const int64_t q = static_cast<int64_t>(p);
+      if (q == from || data[p - 1] == '\n' || data[p - 1] == '\r') {
+        at = q;
+        break;
+      }
+      at = q + 1;
+    }
+    Seek(at);
+  }
   std::string line;
   while (GetNextLine(line)) {
     if (line.empty()) continue;

@@ -65,10 +65,14 @@ bool CSettingTextWriter::WriteLines() const {
   if (Lines.empty() || FilePath.empty()) return false;
   mirvex::SafeFileWriter out;
   if (!out.Open(FilePath)) return false;
+  WriteLinesTo(out);
+  return out.Commit();
+}
+
+void CSettingTextWriter::WriteLinesTo(mirvex::SafeFileWriter& out) const {
   for (const std::string& line : Lines) {
     const bool lf = !line.empty() && line.back() == '\n';
     out.Write(std::string_view(line).substr(0, line.size() - (lf ? 1 : 0)));
     if (lf) out.Write("\r\n");
   }
-  return out.Commit();
 }

@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+namespace mirvex {
+class SafeFileWriter;
+}
+
 class CShapeData;
 class ContourLegendList;
 class CScalePlaneDraw;
@@ -63,6 +67,9 @@ class CSettingTextWriter {
   // False for an empty list or path, or when any write fails (the old file
   // then stays).
   bool WriteLines() const;
+  // The lines with CR LF line ends onto an open file (its Commit reports a
+  // failed write).
+  void WriteLinesTo(mirvex::SafeFileWriter& out) const;
 
   std::vector<std::string> Lines;
   std::string FilePath;

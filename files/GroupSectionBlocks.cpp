@@ -60,7 +60,10 @@ bool CSettingTextReader::ReadGroupSettings(GroupList& groups, ContourLegendList&
       true,
       [&](const std::string& section) {
         if (section != "[ContourData]") return;
-        if (!legendsCleared) legends.Legends.clear();
+        if (!legendsCleared) {
+          legends.DeleteLists();
+          legends.Legends.clear();
+        }
         legendsCleared = true;
         CreateContourLegends(legends, 1);
       });

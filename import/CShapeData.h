@@ -43,9 +43,10 @@ class CShapeData : public CShapeCoreData {
   // otherwise only draw types still off are switched on.
   void SetDefaultDrawTypes();
   // Writes the data set in the format its lower-cased extension names
-  // (".csv" table (not yet), ".stl", ".dxf", ".obj", else xyz); on success the data set
-  // takes the path and its file name. A failure leaves the old file, the path
-  // and the name, and says why in `messages` when it knows more than false.
+  // (".csv" its FormatType table alone, ".stl", ".dxf", ".obj", else xyz); on
+  // success the data set takes the path and its file name. A failure leaves
+  // the old file, the path and the name, and says why in `messages` when it
+  // knows more than false.
   bool WriteShapeFile(const std::string& path, std::vector<std::string>* messages = nullptr);
 
   // Deletes every list and texture of the drawing object, takes the colour

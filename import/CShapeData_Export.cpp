@@ -3,20 +3,19 @@
 
 #include <exception>
 
+#include "FormatTypeWriter.h"
 #include "MeshExport.h"
 #include "util/StringHelpers.h"
 
 bool CShapeData::WriteShapeFile(const std::string& path, std::vector<std::string>* messages) {
+  (void)messages;  // the writers answer by their result only
   bool ok = false;
   try {
     const std::string ext = GetLowerExtension(path);
     const GeometryModelList models = {&Model};
-    if (ext == ".csv") {
-      // The table with its settings waits for the settings text writer.
-      if (messages) messages->push_back("Saving a data set as a CSV file is not supported yet");
-      return false;
-    }
-    if (ext == ".stl")
+    if (ext == ".csv")
+      ok = WriteFormatTypeFile(path, *this);
+    else if (ext == ".stl")
       ok = WriteMeshStl(path, models);
     else if (ext == ".dxf")
       ok = WriteShapeDxf(path, Model);

@@ -10,7 +10,9 @@
 #include "CShapeData.h"
 #include "MeshExport.h"
 #include "cad/CGeometry.h"
+#include "platform/SafeFileWriter.h"
 #include "util/ElementRecord.h"
+#include "util/StringHelpers.h"
 
 namespace {
 
@@ -113,8 +115,10 @@ bool OwnTableFits(const CShapeData& data, const ModelData& mesh) {
   if (code == 53) return LabelsFit(mesh);
   if (code == 300) {
     const std::string path = data.GetFilePath();
+    // A data set opened from a one-data CSV keeps that table's path, which
+    // names no CAD file.
     return !path.empty() && path.find_first_of("\r\n") == std::string::npos && path.front() != '[' &&
-           path.front() != '%' && path.front() != '#' && path.front() != '!';
+           path.front() != '%' && path.front() != '#' && path.front() != '!' && GetLowerExtension(path) != ".csv";
   }
   return false;
 }
@@ -365,4 +369,12 @@ bool WriteFormatTypeData(MeshTextStream& out, const CShapeData& data, bool docum
     out.Put(kEol);
   }
   return true;
+}
+
+bool WriteFormatTypeFile(const std::string& path, const CShapeData& data) {
+  if (path.empty()) return false;
+  mirvex::SafeFileWriter file;
+  if (!file.Open(path)) return false;
+  MeshTextStream out(&file);
+  return WriteFormatTypeData(out, data, false) && out.Flush() && file.Commit();
 }

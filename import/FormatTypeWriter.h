@@ -29,3 +29,7 @@ int TableFormatType(const CShapeData& data);
 // written with a blank in its place, so that it cannot end the document's
 // block. False, writing nothing, when TableFormatType gives 0.
 bool WriteFormatTypeData(MeshTextStream& out, const CShapeData& data, bool documentForm);
+
+// The table alone as a file, through a safe save (an old file stays on
+// failure). False for an empty path or a data set without a table.
+bool WriteFormatTypeFile(const std::string& path, const CShapeData& data);

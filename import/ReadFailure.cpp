@@ -69,6 +69,8 @@ Texts ReasonTexts(ReadFailure reason) {
     case ReadFailure::NoLayoutRows:
       return {"no data of FormatType %s could be read: its rows are missing, too short or don't fit the layout",
               "FormatType %s のデータを読めません（行がないか、数値が足りないか、形式に合いません）"};
+    case ReadFailure::SettingsTail:
+      return {"a value of the settings after the table can't be read", "表の後の設定に読めない値があります"};
     case ReadFailure::NoTableRows:
       return {"no data row could be read (first row \"%s\")", "データの行を読めません（1行目「%s」）"};
   }

@@ -27,6 +27,7 @@ enum class ReadFailure {
   NoTableRows,          // detail: the first row
   NoLayoutRows,         // detail: the FormatType code
   ModelUpdate,
+  SettingsTail,         // a value of the settings after a table doesn't convert
 };
 
 // A reader's result besides true/false: the reason and its detail.

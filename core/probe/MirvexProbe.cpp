@@ -4,10 +4,12 @@
 // "key: value" lines, with the time of each stage of the load and the peak
 // memory. Exit status 1 when any load fails.
 //
-// mirvex-probe --render WIDTHxHEIGHT OUT.png FILE...: loads the files into
-// one graph as the program does, draws it offscreen as a new window of that
-// size would with the default settings, writes the picture and prints the
-// build, first-frame and steady frame times after the usual lines.
+// mirvex-probe [--settings SETTINGS] --render WIDTHxHEIGHT OUT.png FILE...:
+// loads the files into one graph as the program does, applies the settings
+// file as its open does (without files, into the empty graph with the data
+// files it names), draws it offscreen as a new window of that size would,
+// writes the picture and prints the build, first-frame and steady frame
+// times after the usual lines.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -128,7 +130,7 @@ int Save(const std::string& language, const std::string& settings, const std::st
 int Usage() {
   std::fputs("usage: mirvex-probe [--language English|Japanese] [--settings FILE] FILE...\n"
              "       mirvex-probe [--language English|Japanese] [--settings FILE] --save OUT FILE...\n"
-             "       mirvex-probe [--language English|Japanese] --render WIDTHxHEIGHT OUT.png FILE...\n",
+             "       mirvex-probe [--language English|Japanese] [--settings FILE] --render WIDTHxHEIGHT OUT.png FILE...\n",
              stderr);
   return 2;
 }
@@ -159,7 +161,7 @@ bool WritePng(const mirvex::OffscreenGlContext& context, const std::string& path
 }
 
 int Render(const std::string& language, int width, int height, const std::string& out,
-           const std::vector<std::string>& files) {
+           const std::vector<std::string>& files, const std::string& settings) {
   mirvex::OffscreenGlContext context;
   if (!context.Create(width, height) || !context.MakeCurrent()) {
     std::fputs("mirvex-probe: no offscreen OpenGL context\n", stderr);
@@ -185,6 +187,13 @@ int Render(const std::string& language, int width, int height, const std::string
       PrintDataSet(path, empty, false, messages);
       status = 1;
     }
+  }
+  if (!settings.empty()) {
+    // As an open of a settings file: onto the loaded data, or into the empty
+    // graph with the data files it names.
+    const bool ok = core.LoadSettingFile(-1, settings);
+    PrintLine("settings", ok ? "ok" : "failed");
+    if (!ok) status = 1;
   }
   core.View.SetWindowSize(width, height, core.View.HoldScaleFlg);
   auto start = std::chrono::steady_clock::now();
@@ -243,8 +252,8 @@ int main(int argc, char** argv) {
       files.emplace_back(argv[i]);
     }
   }
-  if (files.empty()) return Usage();
-  if (render) return Render(language, width, height, out, files);
+  if (files.empty() && !(render && !settings.empty())) return Usage();
+  if (render) return Render(language, width, height, out, files, settings);
   if (!saveTo.empty()) return Save(language, settings, saveTo, files);
   int status = 0;
   for (const std::string& path : files) {

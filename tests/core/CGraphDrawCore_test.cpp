@@ -246,6 +246,25 @@ TEST_F(GroupTest, DeleteLegendRebindsItsGroupsToTheFirst) {
   }
 }
 
+// Removing a legend moves the later ones: every legend's lists go first.
+TEST_F(GroupTest, DeleteLegendReleasesTheLegendLists) {
+  mirvex::OffscreenGlContext gl;
+  ASSERT_TRUE(gl.Create(8, 8));
+  ASSERT_TRUE(gl.MakeCurrent());
+  Setup("AB", {0, 1}, 2, {{0}, {1}, {}});
+  std::vector<GLuint> lists;
+  for (ContourLegend& legend : core.Legends.Legends) {
+    const GLuint list = glGenLists(1);
+    glNewList(list, GL_COMPILE);
+    glEndList();
+    legend.BarList = static_cast<int>(list);
+    lists.push_back(list);
+  }
+  core.DeleteLegend(1);
+  for (GLuint list : lists) EXPECT_FALSE(glIsList(list)) << list;
+  for (const ContourLegend& legend : core.Legends.Legends) EXPECT_EQ(legend.BarList, -1);
+}
+
 TEST_F(GroupTest, SetLegendGroups) {
   Setup("ABC", {0, 1, 2}, 3, {{0, 1}, {2}});
   core.SetLegendGroups(1, {0, 7, -1});

@@ -103,10 +103,10 @@ TEST_F(GraphExportTest, OneDataSetByItsExtension) {
   EXPECT_EQ(core.GetDataAt(1)->Data.GetName(), "one.stl");
   EXPECT_FALSE(core.SaveShapeDataFile(2, dir.File("points.stl"), false));  // points only
   EXPECT_EQ(access(dir.File("points.stl").c_str(), F_OK), -1);
-  std::vector<std::string> messages;
-  EXPECT_FALSE(core.SaveShapeDataFile(0, dir.File("t.csv"), true, &messages));
-  EXPECT_FALSE(messages.empty());
-  EXPECT_EQ(core.GetDataAt(0)->Data.GetFilePath(), "");
+  // As the source, a ".csv" path gets the one-data CSV and becomes the path.
+  ASSERT_TRUE(core.SaveShapeDataFile(0, dir.File("t.csv"), true));
+  EXPECT_EQ(core.GetDataAt(0)->Data.GetFilePath(), dir.File("t.csv"));
+  EXPECT_NE(ReadBytes(dir.File("t.csv")).find("\r\n\r\n[GraphDraw]\r\n"), std::string::npos);
 }
 
 }  // namespace

@@ -118,14 +118,13 @@ TEST_F(GraphLoading, FailedEmbeddedSettingsRemoveOnlyTheNewDataSet) {
   }
   const ContourScale& scale = core.Legends.Legends[0].Scale;
   const double legendMin = scale.ScaleMin[3], legendMax = scale.ScaleMax[3];
-  core.CsvSettingsReader = [](CGraphDrawCore&, int, const std::string&, std::vector<std::string>* m) {
-    m->push_back("bad settings");
-    return false;
-  };
+  // The table reads; a value of the settings after it does not convert.
+  core.SetLanguageName("English");
+  const std::string bad = Write("b.csv", std::string(kFarSquare) + "\n[Window]\nWindowSize=a b\n");
   for (bool replace : {false, true}) {
     messages.clear();
-    EXPECT_FALSE(core.LoadDataFile(Write("b.csv", kFarSquare), &messages, replace));
-    EXPECT_EQ(messages, std::vector<std::string>{"bad settings"});
+    EXPECT_FALSE(core.LoadDataFile(bad, &messages, replace));
+    EXPECT_EQ(messages, std::vector<std::string>{"Can't read b.csv: a value of the settings after the table can't be read."});
     ASSERT_EQ(core.GetDataCount(), 1) << replace;
     EXPECT_EQ(Data(0).GetName(), "a.csv");
     EXPECT_EQ(core.Groups.Entries[0].Members, std::vector<int>{0});
@@ -191,6 +190,100 @@ TEST_F(GraphLoading, LegendStepsWithoutLegendsTouchNothing) {
   core.RecalculateLegends();
   core.SelectLegendDataArrays();
   EXPECT_EQ(core.Legends.GetCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GraphLoadingDefaults, CsvLayoutsChooseTheirDrawingDefaults) {
+  struct Case {
+    const char* file;
+    int vectorSizeType, pointType, bubbleRadiusType, ellipseType;
+  };
+  const Case cases[] = {
+      {"csv/ft5_vectors.csv", 1, -1, 0, -1},
+      {"csv/ft6_vectors.csv", 1, -1, 0, -1},
+      {"csv/ft23_grid.csv", 0, 4, 1, -1},
+      {"csv/ft24_ellipses.csv", 0, -1, 0, 2},
+  };
+  for (const Case& c : cases) {
+    CGraphDrawCore core;
+    std::vector<std::string> messages;
+    ASSERT_TRUE(core.LoadDataFile(DataPath(c.file), &messages, false)) << c.file;
+    const CGeometry_Draw& draw = core.GetDataAt(0)->Data.Draw;
+    EXPECT_EQ(draw.VectorDraw.VectorSizeType, c.vectorSizeType) << c.file;
+    EXPECT_DOUBLE_EQ(draw.VectorDraw.ArrowSize, c.vectorSizeType == 1 ? 100.0 : 25.0) << c.file;
+    if (c.pointType >= 0) {
+      EXPECT_EQ(draw.PointDraw.GetPointType(), c.pointType) << c.file;
+    }
+    EXPECT_EQ(draw.PointDraw.BubbleRadiusType, c.bubbleRadiusType) << c.file;
+    if (c.ellipseType >= 0) {
+      EXPECT_EQ(draw.EllipseDraw.EllipseType, c.ellipseType) << c.file;
+    }
+  }
+}
+
+// A one-data CSV: the table, an empty line, the settings of the data set.
+TEST_F(GraphLoading, SettingsAfterTheTableApplyAndKeepTheFileOpened) {
+  const std::string text = std::string(kSquare) +
+                           "\n[GraphDraw]\nFileName=/elsewhere/old.csv\nName=Shown name\nGroupIndex=3\n"
+                           "[GraphPoint]\nPointSize=7.000000\n[Window]\nBackColor=0.000000 0.000000 0.500000\n";
+  const std::string path = Write("one.csv", text);
+  ASSERT_TRUE(core.LoadDataFile(path, &messages, false)) << (messages.empty() ? "" : messages[0]);
+  EXPECT_EQ(Data(0).GetFilePath(), path);
+  EXPECT_EQ(Data(0).GetName(), "Shown name");
+  EXPECT_EQ(Data(0).GroupIndex, 0);
+  EXPECT_DOUBLE_EQ(Data(0).Draw.PointDraw.PointSize, 7.0);
+  EXPECT_DOUBLE_EQ(core.BackColor[2], 0.5);
+
+  // Switched off, the table alone is read.
+  CGraphDrawCore plain;
+  plain.ReadCsvSettingDataFlg = false;
+  ASSERT_TRUE(plain.LoadDataFile(path, &messages, false));
+  EXPECT_EQ(plain.GetDataAt(0)->Data.GetName(), "one.csv");
+  EXPECT_DOUBLE_EQ(plain.GetDataAt(0)->Data.Draw.PointDraw.PointSize, 3.0);
+  EXPECT_DOUBLE_EQ(plain.BackColor[2], 1.0);
+}
+
+// Default graph lines reach every new data set before the file's own
+// settings.
+TEST_F(GraphLoading, DefaultGraphLinesComeBeforeTheFilesSettings) {
+  core.DefaultGraphLines = {"[GraphPoint]", "PointSize=5.000000", "BubbleSizeMin=150.000000"};
+  const std::string own = Write("own.csv", std::string(kSquare) + "\n[GraphPoint]\nPointSize=8.000000\n");
+  ASSERT_TRUE(core.LoadDataFile(Write("a.csv", kSquare), &messages, false));
+  ASSERT_TRUE(core.LoadDataFile(own, &messages, false));
+  EXPECT_DOUBLE_EQ(Data(0).Draw.PointDraw.PointSize, 5.0);
+  EXPECT_DOUBLE_EQ(Data(1).Draw.PointDraw.PointSize, 8.0);
+  EXPECT_DOUBLE_EQ(Data(1).Draw.PointDraw.BubbleSizeMin, 150.0);
+}
+
+// Binding a group to another legend gives both legends their new data
+// ranges at once.
+TEST_F(GraphLoading, SetLegendGroupsUpdatesTheLegendRanges) {
+  ASSERT_TRUE(core.LoadDataFile(Write("a.csv", kSquare), &messages, false));
+  core.Groups.AppendGroup(true, "far");
+  core.Groups.ActiveIndex = 1;
+  ASSERT_TRUE(core.LoadDataFile(Write("b.csv", kFarSquare), &messages, false));
+  core.Legends.CreateContourLegend(1);
+  const ContourScale& first = core.Legends.Legends[0].Scale;
+  const ContourScale& second = core.Legends.Legends[1].Scale;
+  ASSERT_DOUBLE_EQ(first.DataMax[2], 7.0);  // both groups on legend 0
+  core.SetLegendGroups(1, {1});
+  EXPECT_DOUBLE_EQ(first.DataMin[2], 0.0);
+  EXPECT_DOUBLE_EQ(first.DataMax[2], 2.0);
+  EXPECT_DOUBLE_EQ(second.DataMin[2], 5.0);
+  EXPECT_DOUBLE_EQ(second.DataMax[2], 7.0);
+}
+
+TEST_F(GraphLoading, FlatDrawingAsFirstDataHidesTheAxes) {
+  ASSERT_TRUE(core.LoadDataFile(DataPath("dxf/r12_dimensions.dxf"), &messages, false));  // z = 0 throughout
+  EXPECT_FALSE(core.ScaleAxes.DrawFlg);
+  EXPECT_FALSE(core.Axis.DrawFlg);
+  CGraphDrawCore solid;
+  ASSERT_TRUE(solid.LoadDataFile(DataPath("dxf/r12_entities.dxf"), &messages, false));
+  EXPECT_TRUE(solid.ScaleAxes.DrawFlg);
+  EXPECT_TRUE(solid.Axis.DrawFlg);
 }
 
 }  // namespace

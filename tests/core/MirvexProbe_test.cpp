@@ -163,6 +163,34 @@ TEST(MirvexProbe, RenderShowsTheExampleSurfaceInTheMiddle) {
   EXPECT_TRUE(corner[0] == 255 && corner[1] == 255 && corner[2] == 255);
 }
 
+// A settings file opened into the empty graph loads the data file it names
+// and changes the look: a dark blue back colour around the surface.
+TEST(MirvexProbe, RenderOpensASettingsFileOntoItsDataFile) {
+  TempDir dir;
+  const std::string png = dir.File("look.png"), settings = dir.File("look.txt");
+  WriteBytes(settings, "[GraphDraw]\r\nFileName=" + std::string(MIRVEX_SOURCE_DIR) +
+                           "/examples/surface.csv\r\n[Window]\r\nBackColor=0.000000 0.000000 0.500000\r\n");
+  ProbeResult r = RunProbe("--settings '" + settings + "' --render 200x150 '" + png + "'");
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_NE(r.output.find("settings: ok\n"), std::string::npos) << r.output;
+  std::vector<uint8_t> rgba;
+  int32_t w = 0, h = 0;
+  ASSERT_TRUE(mirvex::DecodeImageFile(png, rgba, w, h));
+  ASSERT_EQ(w, 200);
+  const uint8_t* corner = &rgba[(2 * 200 + 2) * 4];
+  EXPECT_EQ(corner[0], 0);
+  EXPECT_EQ(corner[1], 0);
+  EXPECT_NEAR(corner[2], 128, 1);
+  const uint8_t* centre = &rgba[(75 * 200 + 100) * 4];
+  EXPECT_FALSE(centre[0] == 0 && centre[1] == 0 && centre[2] == corner[2]);  // the surface
+
+  // A settings file that names no loadable data fails the open.
+  WriteBytes(settings, "[GraphDraw]\nFileName=/nowhere/none.csv\n");
+  r = RunProbe("--settings '" + settings + "' --render 200x150 '" + png + "'");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.output.find("settings: failed\n"), std::string::npos) << r.output;
+}
+
 TEST(MirvexProbe, RenderPutsSeveralFilesIntoOneGraph) {
   TempDir dir;
   const std::string a = dir.File("a.csv"), b = dir.File("b.csv"), png = dir.File("two.png");

@@ -159,6 +159,32 @@ TEST(SettingFiles, EmptyGraphLoadsTheNamedDataFiles) {
   EXPECT_EQ(other.GetDataCount(), 0);
 }
 
+// A plain text of one data set opened into an empty graph: the data file it
+// names is opened as a file open does (its own settings tail applies), then
+// the text's settings, axis ranges included, win.
+TEST(SettingFiles, PlainTextIntoAnEmptyGraphOpensItsDataFile) {
+  TempDir dir;
+  WriteBytes(dir.File("t.csv"), "0,0,0\n1,0,1\n0,1,1\n1,1,2\n\n[GraphDraw]\nName=From the table\n"
+                                "[GraphPoint]\nPointSize=6\nBubbleSizeMin=150\n");
+  const std::string path = dir.File("look.txt");
+  WriteBytes(path, "[GraphDraw]\nFileName=" + dir.File("t.csv") +
+                       "\n[GraphPoint]\nPointSize=9\n[ScaleX]\nScaleMin=-5\nScaleMax=5\n"
+                       "[Window]\nBackColor=0 0 0.25\n");
+  CGraphDrawCore core;
+  ASSERT_TRUE(core.LoadSettingFile(-1, path));
+  ASSERT_EQ(core.GetDataCount(), 1);
+  const CShapeData& data = Data(core, 0);
+  EXPECT_EQ(data.GetFilePath(), dir.File("t.csv"));
+  EXPECT_EQ(data.GetName(), "From the table");
+  EXPECT_EQ(data.Draw.PointDraw.PointSize, 9.0);
+  EXPECT_EQ(data.Draw.PointDraw.BubbleSizeMin, 150.0);
+  EXPECT_EQ(core.AxisScales[0].ScaleMin, -5.0);
+  EXPECT_EQ(core.AxisScales[0].ScaleMax, 5.0);
+  EXPECT_EQ(core.AxisScales[1].ScaleMax, 1.0);  // from the data
+  EXPECT_EQ(core.BackColor[2], 0.25);
+  EXPECT_EQ(core.Groups.Entries[0].Members, std::vector<int>{0});
+}
+
 TEST(SettingFiles, OneDataTextKeepsPathAndGroup) {
   TempDir dir;
   CGraphDrawCore a;
@@ -240,6 +266,78 @@ TEST(SettingFiles, JunkAndOtherEncodings) {
   WriteBytes(path, "#DrawSetting\n[Window]\nWindowSize=70 7");
   ASSERT_TRUE(core.LoadSettingFile(-1, path));
   EXPECT_EQ(core.View.WindowHeight, 7);
+}
+
+}  // namespace
+
+namespace {
+
+// The first line where two texts differ, for a short failure message.
+std::string FirstDifference(const std::string& a, const std::string& b) {
+  size_t at = 0;
+  while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
+  const size_t start = a.rfind('\n', at == 0 ? 0 : at - 1);
+  const size_t from = start == std::string::npos ? 0 : start + 1;
+  return "'" + a.substr(from, a.find('\n', from) - from) + "' against '" + b.substr(from, b.find('\n', from) - from) + "'";
+}
+
+// A one-data CSV: the table, an empty line and the settings of its data set,
+// CR LF throughout; reopened and saved again it gives the same bytes.
+TEST(SettingFiles, OneDataCsvSavesAndReopensByteForByte) {
+  TempDir dir;
+  for (const char* fixture : {"csv/ft200_arrays.csv", "csv/ft5_vectors.csv", "csv/ft53_labels.csv"}) {
+    const std::string path = dir.File("one.csv");
+    WriteBytes(path, ReadBytes(mirvex::test::DataPath(fixture)));
+    std::vector<std::string> messages;
+    CGraphDrawCore a;
+    ASSERT_TRUE(a.LoadDataFile(path, &messages, false)) << fixture;
+    Data(a, 0).SetName("見える名前");
+    Data(a, 0).Draw.PointDraw.PointSize = 6;
+    a.Legends.Legends[0].Height = 222;
+    a.BackColor[2] = 0.5;
+    a.AxisScales[1].Label = "Y軸";
+    a.View.SetWindowSize(640, 480, true);  // as the window gives it
+    ASSERT_TRUE(a.SaveShapeDataFile(0, path, true)) << fixture;
+    EXPECT_EQ(Data(a, 0).GetName(), "one.csv");
+    const std::string first = ReadBytes(path);
+    EXPECT_NE(first.find("\r\n\r\n[GraphDraw]\r\n"), std::string::npos) << first;
+    EXPECT_EQ(first.find("\r\n#"), std::string::npos);  // no block line
+    for (size_t at = first.find('\n'); at != std::string::npos; at = first.find('\n', at + 1))
+      ASSERT_EQ(first[at - 1], '\r') << fixture << " at " << at;
+
+    CGraphDrawCore b;
+    ASSERT_TRUE(b.LoadDataFile(path, &messages, false)) << fixture;
+    EXPECT_EQ(Data(b, 0).GetName(), "見える名前");
+    EXPECT_EQ(Data(b, 0).GetFilePath(), path);
+    EXPECT_EQ(Data(b, 0).Draw.PointDraw.PointSize, 6.0);
+    EXPECT_EQ(b.Legends.Legends[0].Height, 222.0);
+    EXPECT_EQ(b.BackColor[2], 0.5);
+    ASSERT_TRUE(b.SaveShapeDataFile(0, path, true)) << fixture;
+    const std::string second = ReadBytes(path);
+    EXPECT_TRUE(second == first) << fixture << ": " << FirstDifference(second, first);
+  }
+}
+
+TEST(SettingFiles, SavingOneDataSetChoosesByExtension) {
+  TempDir dir;
+  const std::string table = dir.File("t.csv");
+  WriteBytes(table, "0,0,0\n1,0,1\n0,1,1\n1,1,2\n");
+  CGraphDrawCore core;
+  std::vector<std::string> messages;
+  ASSERT_TRUE(core.LoadDataFile(table, &messages, false));
+  // Not as the source: the table alone.
+  const std::string plain = dir.File("plain.CSV");
+  ASSERT_TRUE(core.SaveShapeDataFile(0, plain, false));
+  EXPECT_EQ(ReadBytes(plain).find('['), std::string::npos);
+  EXPECT_EQ(Data(core, 0).GetFilePath(), plain);
+  ASSERT_TRUE(core.SaveShapeDataFile(0, dir.File("points.xyz"), true));
+  EXPECT_EQ(ReadBytes(dir.File("points.xyz")).substr(0, 27), "0.000000 0.000000 0.000000\n");
+  // Failures: no data set there, a folder that doesn't exist.
+  EXPECT_FALSE(core.SaveShapeDataFile(1, dir.File("x.csv"), true));
+  EXPECT_FALSE(core.SaveShapeDataFile(-1, dir.File("x.csv"), true));
+  EXPECT_FALSE(core.SaveShapeDataFile(0, dir.File("no/such/x.csv"), true));
+  EXPECT_EQ(Data(core, 0).GetFilePath(), dir.File("points.xyz"));
+  EXPECT_FALSE(WriteDataDocument("", 0, core));
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 // The "#GroupSetting" and "#SectionSetting" blocks.
+#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include "SettingLines.h"
 #include "files/CSettingTextReader.h"
 #include "files/CSettingTextWriter.h"
 #include "files/GroupList.h"
+#include "platform/offscreen/OffscreenGlContext.h"
 #include "render/ContourLegend.h"
 #include "render/SectionLineList.h"
 
@@ -47,6 +49,28 @@ TEST(GroupBlock, GroupsAndLegendsRoundTrip) {
   CSettingTextWriter w;
   w.BuildGroupSettingLines(groups, legends);
   EXPECT_EQ(w.Lines, SettingLines(text));
+}
+
+// The legends a [ContourData] section replaces take their display lists
+// with them.
+TEST(GroupBlock, ReplacedLegendsReleaseTheirLists) {
+  mirvex::OffscreenGlContext gl;
+  ASSERT_TRUE(gl.Create(8, 8));
+  ASSERT_TRUE(gl.MakeCurrent());
+  GroupList groups;
+  ContourLegendList legends;
+  legends.Legends.resize(2);
+  std::vector<GLuint> lists;
+  for (ContourLegend& legend : legends.Legends) {
+    const GLuint list = glGenLists(1);
+    glNewList(list, GL_COMPILE);
+    glEndList();
+    legend.BarList = static_cast<int>(list);
+    lists.push_back(list);
+  }
+  ASSERT_TRUE(ReadGroups("[Group]\nGroupData=1 A\n[ContourData]\nName=New\n", groups, legends));
+  ASSERT_EQ(legends.GetCount(), 1);
+  for (GLuint list : lists) EXPECT_FALSE(glIsList(list)) << list;
 }
 
 TEST(GroupBlock, EdgeCases) {

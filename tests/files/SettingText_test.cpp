@@ -155,6 +155,17 @@ TEST(SettingText, ReaderLineOperations) {
   reader.RemoveSection("[GraphDraw]");
   EXPECT_EQ(reader.Lines, (std::vector<std::string>{"[GraphContour]", "Name=contour"}));
 
+  // A table before the settings: a '[' inside a line does not start them.
+  WriteBytes(path, "FormatType,2\rhead [mm]\r\r0,0,0\r\r[GraphDraw]\rName=n\r");
+  ASSERT_TRUE(reader.LoadLinesFromFirstSection());
+  EXPECT_EQ(reader.Lines, (std::vector<std::string>{"[GraphDraw]", "Name=n"}));
+  WriteBytes(path, "\xEF\xBB\xBF[S]\nk=1\n");
+  ASSERT_TRUE(reader.LoadLinesFromFirstSection());
+  EXPECT_EQ(reader.Lines, (std::vector<std::string>{"[S]", "k=1"}));
+  WriteBytes(path, "1,2,3\n4,5,[6\n");
+  ASSERT_TRUE(reader.LoadLinesFromFirstSection());
+  EXPECT_TRUE(reader.Lines.empty());
+
   // LF files read alike; CP932 text decodes.
   WriteBytes(path, "[Title]\nText=\x93\xFA\x96\x7B\n");
   ASSERT_TRUE(reader.LoadAllLines());

@@ -275,15 +275,13 @@ TEST(MeshExport, DataSetSaveFailuresKeepPathAndName) {
   CShapeData points;
   AddMesh(points.Model, {0, 0, 0, 1, 2, 3}, {});
   points.SetFilePath("/data/p.xyz", true);
-  for (const char* name : {"p.stl", "p.obj", "p.dxf", "p.csv", "p.CSV"}) {
+  for (const char* name : {"p.stl", "p.obj", "p.dxf"}) {
     std::vector<std::string> messages;
     EXPECT_FALSE(points.WriteShapeFile(dir.File(name), &messages)) << name;
     EXPECT_FALSE(Exists(dir.File(name))) << name;
     EXPECT_EQ(points.GetFilePath(), "/data/p.xyz");
     EXPECT_EQ(points.GetName(), "p.xyz");
-    EXPECT_EQ(messages.empty(), std::string(name).find("csv") == std::string::npos &&
-                                    std::string(name).find("CSV") == std::string::npos)
-        << name;
+    EXPECT_TRUE(messages.empty()) << name;
   }
   EXPECT_TRUE(points.WriteShapeFile(dir.File("p.xyz")));
   EXPECT_EQ(ReadBytes(dir.File("p.xyz")), "0.000000 0.000000 0.000000\n1.000000 2.000000 3.000000\n");

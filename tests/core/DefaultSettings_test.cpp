@@ -1,0 +1,79 @@
+// The default graph settings: saved from one data set, read by a new graph,
+// reset.
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
+#include "core/CGraphDrawCore.h"
+
+using mirvex::test::ReadBytes;
+using mirvex::test::TempDir;
+using mirvex::test::WriteBytes;
+
+namespace {
+
+const char* kSquare = "0,0,0\n1,0,1\n0,1,1\n1,1,2\n";
+
+CShapeData& Data(CGraphDrawCore& core, int i) { return core.GetDataAt(i)->Data; }
+
+TEST(DefaultSettings, SavedLookReachesNewDataSetsAndLegendsOfANewGraph) {
+  TempDir dir;
+  const std::string table = dir.File("a.csv"), other = dir.File("other.csv");
+  WriteBytes(table, kSquare);
+  WriteBytes(other, kSquare);
+  CGraphDrawCore first;
+  first.DefaultSettingPath = dir.File("DefaultSetting.txt");
+  std::vector<std::string> messages;
+  ASSERT_TRUE(first.LoadDataFile(table, &messages, false));
+  Data(first, 0).Draw.PointDraw.PointSize = 6;
+  Data(first, 0).SetName("Saved name");
+  first.Legends.Legends[0].Height = 222;
+  first.BackColor[1] = 0.25;
+  ASSERT_TRUE(first.SaveDefaultSettingFile(0));
+  const std::string text = ReadBytes(first.DefaultSettingPath);
+  EXPECT_EQ(text.find("[GraphDraw]\r\n"), 0u) << text.substr(0, 40);
+  for (const std::string& line : first.DefaultGraphLines) {
+    EXPECT_NE(line.rfind("[GraphDraw]", 0), 0u);
+    EXPECT_NE(line.rfind("Name=", 0), 0u) << line;
+  }
+
+  CGraphDrawCore next;
+  next.DefaultSettingPath = first.DefaultSettingPath;
+  ASSERT_TRUE(next.LoadDefaultGraphSettings());
+  EXPECT_DOUBLE_EQ(next.BackColor[1], 0.25);
+  ASSERT_TRUE(next.LoadDataFile(other, &messages, false));
+  EXPECT_DOUBLE_EQ(Data(next, 0).Draw.PointDraw.PointSize, 6.0);
+  EXPECT_EQ(Data(next, 0).GetName(), "other.csv");
+  EXPECT_EQ(Data(next, 0).GetFilePath(), other);
+  ASSERT_EQ(next.Legends.GetCount(), 1);
+  EXPECT_DOUBLE_EQ(next.Legends.Legends[0].Height, 222.0);
+
+  // Reset: nothing kept, the file empty, later loads take the built-in look.
+  next.ResetDefaultSettingFile();
+  EXPECT_TRUE(next.DefaultGraphLines.empty());
+  EXPECT_TRUE(next.Legends.DefaultSettingLines.empty());
+  EXPECT_EQ(ReadBytes(next.DefaultSettingPath), "");
+  ASSERT_TRUE(next.LoadDataFile(other, &messages, false));
+  EXPECT_DOUBLE_EQ(Data(next, 1).Draw.PointDraw.PointSize, 3.0);
+  EXPECT_FALSE(next.LoadDefaultGraphSettings());  // an empty file
+}
+
+TEST(DefaultSettings, FailuresKeepTheKeptLines) {
+  TempDir dir;
+  CGraphDrawCore core;
+  core.DefaultGraphLines = {"[GraphPoint]", "PointSize=4"};
+  core.DefaultSettingPath = dir.File("missing.txt");
+  EXPECT_FALSE(core.LoadDefaultGraphSettings());
+  core.DefaultSettingPath.clear();
+  EXPECT_FALSE(core.SaveDefaultSettingFile(0));
+  core.DefaultSettingPath = dir.File("no/such/folder/DefaultSetting.txt");
+  EXPECT_FALSE(core.SaveDefaultSettingFile(0));
+  EXPECT_EQ(core.DefaultGraphLines, (std::vector<std::string>{"[GraphPoint]", "PointSize=4"}));
+  // Without data the active group's legend and the draw sections are saved.
+  core.DefaultSettingPath = dir.File("DefaultSetting.txt");
+  core.Legends.CreateContourLegend(1);
+  core.RebuildGroupMembers();
+  ASSERT_TRUE(core.SaveDefaultSettingFile(0));
+  EXPECT_EQ(ReadBytes(core.DefaultSettingPath).find("[ContourDraw]\r\n"), 0u);
+}
+
+}  // namespace
