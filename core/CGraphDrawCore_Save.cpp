@@ -30,8 +30,10 @@ bool CGraphDrawCore::SaveGraphFile(const std::string& path, bool binary, std::ve
   } catch (const std::exception&) {
     ok = false;
   }
-  // The memo texts that show the document path are refreshed once the core
-  // has automatic memos.
-  if (ok) DocumentPath = path;
+  // Automatic memo texts that show the document path refresh on the next frame.
+  if (ok) {
+    DocumentPath = path;
+    MemoRebuildFlg = true;
+  }
   return ok;
 }

@@ -284,10 +284,13 @@ TEST_F(GraphDocumentTest, FailedSavesKeepTheOldFile) {
   EXPECT_FALSE(core.SaveGraphFile(dir.File("no/such/folder/x.mirvex"), false, &messages));
   EXPECT_EQ(ReadBytes(path), "old");
   EXPECT_EQ(core.DocumentPath, "/somewhere/before.mirvex");
+  EXPECT_FALSE(core.MemoRebuildFlg);
 
   // A graph without data sets: the settings blocks, no data block.
   CGraphDrawCore empty;
   ASSERT_TRUE(empty.SaveGraphFile(path, false, &messages));
+  EXPECT_EQ(empty.DocumentPath, path);
+  EXPECT_TRUE(empty.MemoRebuildFlg);  // memo texts naming the document refresh
   const std::string text = ReadBytes(path);
   EXPECT_EQ(text.find("#GraphData"), std::string::npos);
   EXPECT_EQ(text.find("#SelectData"), std::string::npos);
