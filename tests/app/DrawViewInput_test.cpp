@@ -236,22 +236,24 @@ TEST(DrawViewInput, ContextMenuOnlyInSelectModeInTheUiLanguage) {
       return hit;
     };
     CGraphDrawCore& core = s.Doc().GetCore();
-    auto rightClick = [&] {
+    // Waits up to 5 s for the menus expected so far (a loaded machine is slow).
+    auto rightClick = [&](size_t menus) {
       EXPECT_TRUE(s.Send("mousemove " + s.At(0, 0) + " click 3"));
+      for (int i = 0; i < 250 && shown.size() < menus; ++i) RunningProgram::Pump(std::chrono::milliseconds(20));
       for (int i = 0; i < 10; ++i) RunningProgram::Pump(std::chrono::milliseconds(20));
     };
 
     core.SetMouseMode(9);
-    rightClick();
+    rightClick(1);
     hit = 2;
-    rightClick();
+    rightClick(2);
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0], c.marker);
     EXPECT_EQ(shown[1], c.memo);
 
     // Outside select mode the tool is not asked and no menu opens.
     core.SetMouseMode(1);
-    rightClick();
+    rightClick(2);
     EXPECT_EQ(asked, 2);
     EXPECT_EQ(shown.size(), 2u);
   }
