@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "util/LargeArrays.h"
+#include "util/PointPartElements.h"
 #include "util/WorkerThreads.h"
 
 namespace {
@@ -147,15 +148,15 @@ void AddNormals(const PointTable& points, const NormalArray& elementNormals, con
                 Add add) {
   if (e.Type != 30) {
     double n[3];
-    elementNormals.Get(i, n);
+    if (!elementNormals.Get(i, n)) return;
     for (int k = 0; k < 3; ++k) add(e.Node[k], n);
     return;
   }
   const double* p[4];
-  ElementPoints(points, e, 4, p);
-  static constexpr int kLong03[2][3] = {{0, 1, 3}, {0, 3, 2}};
-  static constexpr int kShort03[2][3] = {{0, 1, 2}, {2, 1, 3}};
-  const int(*tri)[3] = SquaredDistance(p[1], p[2]) > SquaredDistance(p[0], p[3]) ? kLong03 : kShort03;
+  for (int k = 0; k < 4; ++k) p[k] = points.Point(e.Node[k]);
+  static constexpr int kAlong03[2][3] = {{0, 1, 3}, {0, 3, 2}};
+  static constexpr int kAlong12[2][3] = {{0, 1, 2}, {2, 1, 3}};
+  const int(*tri)[3] = SquaredDistance(p[1], p[2]) > SquaredDistance(p[0], p[3]) ? kAlong03 : kAlong12;
   for (int h = 0; h < 2; ++h) {
     const int* t = tri[h];
     double n[3];
@@ -165,10 +166,8 @@ void AddNormals(const PointTable& points, const NormalArray& elementNormals, con
   }
 }
 
-// Elements per thread below which fewer threads are used.
-constexpr int64_t kElementsPerPart = int64_t(1) << 15;
-// No part number; the parts are kept below it.
-constexpr uint8_t kNoPart = 255;
+// Points per thread below which fewer threads are used.
+constexpr int64_t kPointsPerPart = int64_t(1) << 14;
 
 }  // namespace
 
@@ -185,8 +184,7 @@ bool ModelData::ComputePointNormals() {
     s[1] += n[1];
     s[2] += n[2];
   };
-  const int64_t elementCount = ElementCount();
-  const int64_t parts = std::min<int64_t>(mirvex::ChunkCount(elementCount, kElementsPerPart), kNoPart);
+  const int64_t parts = mirvex::ChunkCount(count, kPointsPerPart);
   std::atomic<bool> offThePoints{false};
   if (parts == 1) {
     for (int32_t i = 0; i < ElementCount(); ++i) {
@@ -196,78 +194,27 @@ bool ModelData::ComputePointNormals() {
       if (nodes > 0) AddNormals(Points, ElementNormals, e, i, addTo);
     }
   } else {
-    // The elements are split into parts, one thread each. A point belongs to
-    // the first part that adds to it; that part adds its share at once, in
-    // element order. An element that adds to points of earlier parts is kept
-    // back, and in round r part t adds the kept shares of the points of part
-    // t - r: every sum goes on in part order, one thread at a time.
+    // The points are split into runs, each with a thread of its own that
+    // walks the elements touching its points in element order, adding only
+    // to its own points: every sum is taken in element order, as on one
+    // thread.
     try {
-      std::unique_ptr<std::atomic<uint8_t>[]> owner = mirvex::ScratchArray<std::atomic<uint8_t>>(static_cast<size_t>(count));
-      mirvex::ParallelChunks(count, 1 << 16, [&](int64_t lo, int64_t hi) {
-        for (int64_t a = lo; a < hi; ++a) owner[a].store(kNoPart, std::memory_order_relaxed);
+      PointPartElements byPart;
+      byPart.Build(Elements, count, parts, [&](int64_t i, const ElementRecord& e) {
+        const int nodes = SummedNodes(Points, ElementNormals, e, static_cast<int32_t>(i));
+        if (nodes < 0) offThePoints.store(true, std::memory_order_relaxed);
+        return nodes > 0;
       });
-      mirvex::ParallelParts(elementCount, parts, [&](int64_t t, int64_t lo, int64_t hi) {
-        const uint8_t part = static_cast<uint8_t>(t);
-        bool valid = true;
-        for (int64_t j = lo; j < hi; ++j) {
-          const int32_t i = static_cast<int32_t>(j);
-          const ElementRecord& e = Elements[static_cast<size_t>(i)];
-          const int nodes = SummedNodes(Points, ElementNormals, e, i);
-          if (nodes < 0) valid = false;
-          for (int k = 0; k < nodes; ++k) {
-            std::atomic<uint8_t>& o = owner[e.Node[k]];
-            uint8_t now = o.load(std::memory_order_relaxed);
-            while (part < now && !o.compare_exchange_weak(now, part, std::memory_order_relaxed)) {
-            }
-          }
+      mirvex::ParallelChunks(byPart.Parts(), 1, [&](int64_t first, int64_t last) {
+        for (int64_t t = first; t < last; ++t) {
+          const int32_t lo = byPart.PartBegin(t), hi = byPart.PartEnd(t);
+          for (const int32_t* i = byPart.First(t); i < byPart.Last(t); ++i)
+            AddNormals(Points, ElementNormals, Elements[static_cast<size_t>(*i)], *i,
+                       [&](int32_t node, const double n[3]) {
+                         if (node >= lo && node < hi) addTo(node, n);
+                       });
         }
-        if (!valid) offThePoints.store(true, std::memory_order_relaxed);
       });
-      std::vector<std::vector<int32_t>> keptBack(static_cast<size_t>(parts));
-      std::vector<uint8_t> firstOwner(static_cast<size_t>(parts), kNoPart);  // earliest owner a part kept back for
-      std::atomic<bool> failed{false};
-      mirvex::ParallelParts(elementCount, parts, [&](int64_t t, int64_t lo, int64_t hi) {
-        const uint8_t part = static_cast<uint8_t>(t);
-        uint8_t earliest = kNoPart;
-        try {
-          for (int64_t j = lo; j < hi; ++j) {
-            const int32_t i = static_cast<int32_t>(j);
-            const ElementRecord& e = Elements[static_cast<size_t>(i)];
-            if (SummedNodes(Points, ElementNormals, e, i) <= 0) continue;
-            bool later = false;
-            AddNormals(Points, ElementNormals, e, i, [&](int32_t node, const double n[3]) {
-              const uint8_t o = owner[node].load(std::memory_order_relaxed);
-              if (o == part) {
-                addTo(node, n);
-              } else {
-                later = true;
-                earliest = std::min(earliest, o);
-              }
-            });
-            if (later) keptBack[static_cast<size_t>(t)].push_back(i);
-          }
-        } catch (const std::exception&) {
-          failed.store(true);
-        }
-        firstOwner[static_cast<size_t>(t)] = earliest;
-      });
-      if (failed.load()) throw std::bad_alloc();
-      for (int64_t round = 1; round < parts; ++round) {
-        bool any = false;
-        for (int64_t t = round; t < parts; ++t) any = any || firstOwner[static_cast<size_t>(t)] <= t - round;
-        if (!any) continue;
-        mirvex::ParallelChunks(parts, 1, [&](int64_t first, int64_t last) {
-          for (int64_t t = std::max(first, round); t < last; ++t) {
-            if (firstOwner[static_cast<size_t>(t)] > t - round) continue;
-            const uint8_t target = static_cast<uint8_t>(t - round);
-            for (int32_t i : keptBack[static_cast<size_t>(t)])
-              AddNormals(Points, ElementNormals, Elements[static_cast<size_t>(i)], i,
-                         [&](int32_t node, const double n[3]) {
-                           if (owner[node].load(std::memory_order_relaxed) == target) addTo(node, n);
-                         });
-          }
-        });
-      }
     } catch (const std::exception&) {
       PointNormals.Clear();
       return false;

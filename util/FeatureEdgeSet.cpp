@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "LargeArrays.h"
+#include "PointPartElements.h"
 #include "WorkerThreads.h"
 
 void FeatureEdgeSet::Clear() {
@@ -28,10 +29,9 @@ struct EdgeUse {
 constexpr int32_t kBoundaryCode = -1;
 constexpr int32_t kFeatureCode = -2;
 
-// Bits per point while building.
-constexpr uint8_t kHasNormal = 1;
-constexpr uint8_t kBoundaryEnd = 2;
-constexpr uint8_t kFeatureEnd = 4;
+// What edges a point ends.
+constexpr uint8_t kBoundaryEnd = 1;
+constexpr uint8_t kFeatureEnd = 2;
 
 constexpr int kTriangleEdges[3][2] = {{0, 1}, {1, 2}, {2, 0}};
 constexpr int kQuadEdges[4][2] = {{0, 1}, {1, 3}, {3, 2}, {2, 0}};
@@ -45,21 +45,10 @@ int EdgesOf(const ElementRecord& e, const int (*&pairs)[2]) {
   }
 }
 
-// Items per thread below which fewer threads are used.
+// Points per thread below which fewer threads are used.
 constexpr int64_t kPointsPerPart = int64_t(1) << 14;
-constexpr int64_t kElementsPerPart = int64_t(1) << 15;
 
 double Dot(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-
-// x++ as one step when other threads bump the same counters; alone, the
-// plain load and store do.
-template <class T>
-T Bump(std::atomic<T>& x, bool shared) {
-  if (shared) return x.fetch_add(1, std::memory_order_relaxed);
-  const T v = x.load(std::memory_order_relaxed);
-  x.store(v + 1, std::memory_order_relaxed);
-  return v;
-}
 
 void SetBits(std::atomic<uint8_t>& x, uint8_t bits) {
   if ((x.load(std::memory_order_relaxed) & bits) != bits) x.fetch_or(bits, std::memory_order_relaxed);
@@ -84,88 +73,93 @@ void SortBucket(EdgeUse* begin, EdgeUse* end) {
   }
 }
 
-// The edges: each element's edge uses are counted and filed under their
-// smaller node (a counting sort on all threads), each node's uses sorted,
-// every edge classed by its users, and the edges written in node order.
-// Index counts the uses. False when an edge node is off the points; throws
-// std::bad_alloc. The point normals' flags change only on success.
+// The edges. The points are split into runs, each with a thread of its own
+// that walks the elements touching its points in element order: it counts
+// the edge uses filed under its points (an edge under its smaller node),
+// files them, sorts each node's uses and classes each edge by its users;
+// then the edges are written run by run. Index counts the uses. False when
+// an edge node is off the points; throws std::bad_alloc. The point normals'
+// flags change only on success.
 template <class Index>
 bool BuildEdges(const std::vector<ElementRecord>& elements, const NormalArray& elementNormals, int32_t pointCount,
                 NormalArray& pointNormals, double cosLimit, FeatureEdgeSet& set) {
-  const int64_t elementCount = static_cast<int64_t>(elements.size());
   const size_t points = static_cast<size_t>(pointCount);
-  const int64_t elementParts = mirvex::ChunkCount(elementCount, kElementsPerPart);
-  const int64_t pointParts = mirvex::ChunkCount(pointCount, kPointsPerPart);
-  const bool shared = elementParts > 1;
-  using Counter = std::atomic<Index>;
-  std::unique_ptr<Counter[]> start = mirvex::ScratchArray<Counter>(points);
-  std::unique_ptr<std::atomic<uint8_t>[]> bits = mirvex::ScratchArray<std::atomic<uint8_t>>(points);
-  mirvex::ParallelChunks(pointCount, 1 << 16, [&](int64_t lo, int64_t hi) {
-    for (int64_t a = lo; a < hi; ++a) {
-      start[a].store(0, std::memory_order_relaxed);
-      bits[a].store(pointNormals.Flags[static_cast<size_t>(a)] != 0 ? kHasNormal : 0, std::memory_order_relaxed);
-    }
-  });
-
-  // Counts per smaller node. Point normals that disagree with their elements
-  // are withdrawn: every node of an element without a normal, and every node
-  // whose normal points away from one of its elements' normals; that depends
-  // only on each point's own elements, not on their order.
   std::atomic<bool> offThePoints{false};
-  mirvex::ParallelParts(elementCount, elementParts, [&](int64_t, int64_t lo, int64_t hi) {
-    for (int64_t i = lo; i < hi; ++i) {
-      const ElementRecord& e = elements[static_cast<size_t>(i)];
-      const int nodes = ElementNodeCount(e.Type);
+  PointPartElements byPart;
+  byPart.Build(elements, pointCount, mirvex::ChunkCount(pointCount, kPointsPerPart),
+               [&](int64_t, const ElementRecord& e) {
+                 const int (*pairs)[2];
+                 const int n = EdgesOf(e, pairs);
+                 for (int k = 0; k < n; ++k)
+                   if (e.Node[k] < 0 || e.Node[k] >= pointCount) offThePoints.store(true, std::memory_order_relaxed);
+                 return true;
+               });
+  if (offThePoints.load()) return false;
+  const int64_t parts = byPart.Parts();
+  auto forParts = [&](auto body) {
+    mirvex::ParallelChunks(parts, 1, [&](int64_t first, int64_t last) {
+      for (int64_t t = first; t < last; ++t) body(t, byPart.PartBegin(t), byPart.PartEnd(t));
+    });
+  };
+
+  // Point normals that disagree with their elements are withdrawn: every
+  // node of an element without a normal, and every node whose normal points
+  // away from one of its elements' normals. That depends only on each point's
+  // own elements; the flags are changed in a copy.
+  std::vector<uint8_t> flags = pointNormals.Flags;
+  std::unique_ptr<Index[]> start = mirvex::ScratchArray<Index>(points);
+  std::unique_ptr<std::atomic<uint8_t>[]> ends = mirvex::ScratchArray<std::atomic<uint8_t>>(points);
+  std::vector<Index> partStart(static_cast<size_t>(parts) + 1, 0);
+  forParts([&](int64_t t, int32_t lo, int32_t hi) {
+    for (int32_t a = lo; a < hi; ++a) {
+      start[a] = 0;
+      ends[a].store(0, std::memory_order_relaxed);
+    }
+    for (const int32_t* i = byPart.First(t); i < byPart.Last(t); ++i) {
+      const ElementRecord& e = elements[static_cast<size_t>(*i)];
+      double en[3];
+      const bool hasNormal = elementNormals.Get(*i, en);
+      for (int k = 0; k < ElementNodeCount(e.Type); ++k) {
+        const int32_t node = e.Node[k];
+        if (node < lo || node >= hi) continue;  // another run's, or a line's node off the points
+        double pn[3];
+        if (!hasNormal || (pointNormals.Get(node, pn) && Dot(pn, en) < 0.0)) flags[static_cast<size_t>(node)] = 0;
+      }
       const int (*pairs)[2];
       const int n = EdgesOf(e, pairs);
-      bool inside = true;
-      for (int k = 0; n > 0 && k < nodes; ++k) inside = inside && e.Node[k] >= 0 && e.Node[k] < pointCount;
-      if (!inside) {
-        offThePoints.store(true, std::memory_order_relaxed);
-        continue;
+      for (int k = 0; k < n; ++k) {
+        const int32_t a = std::min(e.Node[pairs[k][0]], e.Node[pairs[k][1]]);
+        if (a >= lo && a < hi) ++start[a];
       }
-      double en[3];
-      const bool hasNormal = elementNormals.Get(static_cast<int32_t>(i), en);
-      for (int k = 0; k < nodes; ++k) {
-        const int32_t node = e.Node[k];
-        if (node < 0 || node >= pointCount) continue;  // a line or point off the points reads nothing
-        double pn[3];
-        if (!hasNormal || (pointNormals.Get(node, pn) && Dot(pn, en) < 0.0))
-          bits[node].store(0, std::memory_order_relaxed);
-      }
-      for (int k = 0; k < n; ++k) Bump(start[std::min(e.Node[pairs[k][0]], e.Node[pairs[k][1]])], shared);
     }
-  });
-  if (offThePoints.load()) return false;
-
-  // Counts to bucket starts, part by part.
-  std::vector<Index> partStart(static_cast<size_t>(pointParts) + 1, 0);
-  mirvex::ParallelParts(pointCount, pointParts, [&](int64_t t, int64_t lo, int64_t hi) {
     Index sum = 0;
-    for (int64_t a = lo; a < hi; ++a) sum += start[a].load(std::memory_order_relaxed);
+    for (int32_t a = lo; a < hi; ++a) {
+      const Index c = start[a];
+      start[a] = sum;
+      sum += c;
+    }
     partStart[static_cast<size_t>(t) + 1] = sum;
   });
   for (size_t t = 1; t < partStart.size(); ++t) partStart[t] += partStart[t - 1];
-  mirvex::ParallelParts(pointCount, pointParts, [&](int64_t t, int64_t lo, int64_t hi) {
-    Index sum = partStart[static_cast<size_t>(t)];
-    for (int64_t a = lo; a < hi; ++a) sum += start[a].exchange(sum, std::memory_order_relaxed);
-  });
 
-  // Filing moves start[a] to the end of bucket a, which is where bucket a + 1
-  // begins.
+  // Filing in element order moves start[a] to the end of bucket a, which is
+  // where bucket a + 1 begins.
   std::unique_ptr<EdgeUse[]> uses = mirvex::ScratchArray<EdgeUse>(partStart.back());  // every slot is written
-  mirvex::ParallelParts(elementCount, elementParts, [&](int64_t, int64_t lo, int64_t hi) {
-    for (int64_t i = lo; i < hi; ++i) {
-      const ElementRecord& e = elements[static_cast<size_t>(i)];
+  forParts([&](int64_t t, int32_t lo, int32_t hi) {
+    const Index offset = partStart[static_cast<size_t>(t)];
+    for (int32_t a = lo; a < hi; ++a) start[a] += offset;
+    for (const int32_t* i = byPart.First(t); i < byPart.Last(t); ++i) {
+      const ElementRecord& e = elements[static_cast<size_t>(*i)];
       const int (*pairs)[2];
       const int n = EdgesOf(e, pairs);
       for (int k = 0; k < n; ++k) {
         const int32_t p = e.Node[pairs[k][0]], q = e.Node[pairs[k][1]];
-        uses[Bump(start[std::min(p, q)], shared)] = {std::max(p, q), static_cast<int32_t>(i)};
+        const int32_t a = std::min(p, q);
+        if (a >= lo && a < hi) uses[start[a]++] = {std::max(p, q), *i};
       }
     }
   });
-  auto bucketBegin = [&](int64_t a) { return a == 0 ? Index(0) : start[a - 1].load(std::memory_order_relaxed); };
+  auto bucketBegin = [&](int32_t a) { return a == 0 ? Index(0) : start[a - 1]; };
 
   // Classes: an edge of one element is a boundary edge, one of two elements
   // with normals |e . f| < cos(angle) apart a feature edge.
@@ -173,13 +167,13 @@ bool BuildEdges(const std::vector<ElementRecord>& elements, const NormalArray& e
     double n0[3], n1[3];
     return elementNormals.Get(e0, n0) && elementNormals.Get(e1, n1) && std::fabs(Dot(n0, n1)) < cosLimit;
   };
-  std::vector<size_t> boundaryStart(static_cast<size_t>(pointParts) + 1, 0);
-  std::vector<size_t> featureStart(static_cast<size_t>(pointParts) + 1, 0);
-  mirvex::ParallelParts(pointCount, pointParts, [&](int64_t t, int64_t lo, int64_t hi) {
+  std::vector<size_t> boundaryStart(static_cast<size_t>(parts) + 1, 0);
+  std::vector<size_t> featureStart(static_cast<size_t>(parts) + 1, 0);
+  forParts([&](int64_t t, int32_t lo, int32_t hi) {
     size_t boundary = 0, feature = 0;
-    for (int64_t a = lo; a < hi; ++a) {
+    for (int32_t a = lo; a < hi; ++a) {
       EdgeUse* u = uses.get() + bucketBegin(a);
-      EdgeUse* end = uses.get() + start[a].load(std::memory_order_relaxed);
+      EdgeUse* end = uses.get() + start[a];
       SortBucket(u, end);
       while (u < end) {
         EdgeUse* run = u;
@@ -196,8 +190,8 @@ bool BuildEdges(const std::vector<ElementRecord>& elements, const NormalArray& e
           endBits = kFeatureEnd;
         }
         if (endBits != 0) {
-          SetBits(bits[a], endBits);
-          SetBits(bits[u->Other], endBits);
+          SetBits(ends[a], endBits);
+          SetBits(ends[u->Other], endBits);
         }
         u = run;
       }
@@ -211,18 +205,17 @@ bool BuildEdges(const std::vector<ElementRecord>& elements, const NormalArray& e
   }
   mirvex::AssignLarge(set.BoundaryEdges, boundaryStart.back(), ElementRecord{});
   mirvex::AssignLarge(set.FeatureEdges, featureStart.back(), ElementRecord{});
-  // Edges in ascending (a, b) order, each part's after the part before.
-  mirvex::ParallelParts(pointCount, pointParts, [&](int64_t t, int64_t lo, int64_t hi) {
+  // Edges in ascending (a, b) order, each run's after the run before.
+  forParts([&](int64_t t, int32_t lo, int32_t hi) {
     ElementRecord* boundary = set.BoundaryEdges.data() + boundaryStart[static_cast<size_t>(t)];
     ElementRecord* feature = set.FeatureEdges.data() + featureStart[static_cast<size_t>(t)];
     const EdgeUse* u = uses.get() + bucketBegin(lo);
-    for (int64_t a = lo; a < hi; ++a) {
-      const EdgeUse* end = uses.get() + start[a].load(std::memory_order_relaxed);
-      for (; u < end; ++u) {
+    for (int32_t a = lo; a < hi; ++a) {
+      for (const EdgeUse* end = uses.get() + start[a]; u < end; ++u) {
         if (u->Element == kBoundaryCode)
-          *boundary++ = {10, {static_cast<int32_t>(a), u->Other, 0, 0}};
+          *boundary++ = {10, {a, u->Other, 0, 0}};
         else if (u->Element == kFeatureCode)
-          *feature++ = {10, {static_cast<int32_t>(a), u->Other, 0, 0}};
+          *feature++ = {10, {a, u->Other, 0, 0}};
       }
     }
   });
@@ -231,13 +224,13 @@ bool BuildEdges(const std::vector<ElementRecord>& elements, const NormalArray& e
 
   // One per point: 1 wins over 2.
   mirvex::AssignLarge(set.PointClasses, points, uint8_t{0});
-  mirvex::ParallelChunks(pointCount, 1 << 16, [&](int64_t lo, int64_t hi) {
-    for (int64_t a = lo; a < hi; ++a) {
-      const uint8_t b = bits[a].load(std::memory_order_relaxed);
+  forParts([&](int64_t, int32_t lo, int32_t hi) {
+    for (int32_t a = lo; a < hi; ++a) {
+      const uint8_t b = ends[a].load(std::memory_order_relaxed);
       set.PointClasses[static_cast<size_t>(a)] = (b & kFeatureEnd) ? 1 : (b & kBoundaryEnd) ? 2 : 0;
-      if (!(b & kHasNormal)) pointNormals.Flags[static_cast<size_t>(a)] = 0;
     }
   });
+  pointNormals.Flags.swap(flags);
   return true;
 }
 

@@ -213,7 +213,7 @@ TEST(ModelDataTest, PointNormalsAreSummedInElementOrderOnAnyNumberOfThreads) {
       mirvex::SetWorkerThreads(threads);
       ModelData m;
       MakeSheet(m, 420, shuffled);
-      ASSERT_GT(m.ElementCount(), 7 << 15);  // a part for each thread
+      ASSERT_GT(m.PointCount(), 7 << 14);  // a run of points for each thread
       EXPECT_FALSE(m.ComputeElementNormals());
       EXPECT_FALSE(m.ComputePointNormals());  // the triangle off the points
       std::vector<double> sums;
