@@ -54,9 +54,8 @@ void SetBits(std::atomic<uint8_t>& x, uint8_t bits) {
   if ((x.load(std::memory_order_relaxed) & bits) != bits) x.fetch_or(bits, std::memory_order_relaxed);
 }
 
-// Orders the uses of one node by (other node, element): the order that
-// filing them in element order and sorting stably by the other node gives,
-// whatever order the threads filed them in.
+// Orders the uses of one node by (other node, element): as they are filed
+// in element order, the order a stable sort by the other node gives.
 void SortBucket(EdgeUse* begin, EdgeUse* end) {
   auto less = [](const EdgeUse& x, const EdgeUse& y) {
     return x.Other < y.Other || (x.Other == y.Other && x.Element < y.Element);
