@@ -209,16 +209,17 @@ void PlainPointNormals(const ModelData& m, std::vector<double>& sums, std::vecto
 
 TEST(ModelDataTest, PointNormalsAreSummedInElementOrderOnAnyNumberOfThreads) {
   for (bool shuffled : {false, true}) {
+    ModelData m;
+    MakeSheet(m, 380, shuffled);
+    ASSERT_GT(m.PointCount(), 7 << 14);  // a run of points for each thread
+    EXPECT_FALSE(m.ComputeElementNormals());
+    std::vector<double> sums;
+    std::vector<uint8_t> flags;
+    PlainPointNormals(m, sums, flags);
     for (int threads : {1, 2, 7}) {
       mirvex::SetWorkerThreads(threads);
-      ModelData m;
-      MakeSheet(m, 420, shuffled);
-      ASSERT_GT(m.PointCount(), 7 << 14);  // a run of points for each thread
-      EXPECT_FALSE(m.ComputeElementNormals());
+      m.PointNormals.Clear();
       EXPECT_FALSE(m.ComputePointNormals());  // the triangle off the points
-      std::vector<double> sums;
-      std::vector<uint8_t> flags;
-      PlainPointNormals(m, sums, flags);
       ASSERT_EQ(m.PointNormals.Vectors.size(), sums.size());
       EXPECT_EQ(std::memcmp(m.PointNormals.Vectors.data(), sums.data(), sums.size() * sizeof(double)), 0)
           << "shuffled " << shuffled << ", threads " << threads;

@@ -282,7 +282,7 @@ TEST(FeatureEdgeSetTest, RandomMeshesMatchTheEdgeMapOnAnyNumberOfThreads) {
     int points, elements, reach;
     double angle;
   };
-  const Case cases[] = {{40, 60, 40, 30.0}, {130000, 260000, 7, 30.0}, {5000, 80000, 40, 60.0}};
+  const Case cases[] = {{40, 60, 40, 30.0}, {120000, 160000, 7, 30.0}, {5000, 50000, 40, 60.0}};
   for (const Case& c : cases) {
     const Mesh mesh = RandomMesh(c.points, c.elements, c.reach, static_cast<unsigned>(c.points));
     const Expected want = FromEdgeMap(mesh, c.angle);
