@@ -158,6 +158,7 @@ bool BuildEdges(const std::vector<ElementRecord>& elements, const NormalArray& e
       }
     }
   });
+  byPart.ReleaseElements();
   auto bucketBegin = [&](int32_t a) { return a == 0 ? Index(0) : start[a - 1]; };
 
   // Classes: an edge of one element is a boundary edge, one of two elements

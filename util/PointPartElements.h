@@ -29,6 +29,11 @@ class PointPartElements {
   int32_t PartEnd(int64_t t) const { return bounds_[static_cast<size_t>(t) + 1]; }
   // The run of a point: (point x scale) / 2^32, a multiply instead of a divide.
   int64_t PartOf(int32_t point) const { return static_cast<int64_t>((static_cast<uint64_t>(point) * scale_) >> 32); }
+  // Frees the filed elements; the runs stay.
+  void ReleaseElements() {
+    std::vector<size_t>().swap(start_);
+    items_.reset();
+  }
   // The elements filed under run t, ascending.
   const int32_t* First(int64_t t) const { return items_.get() + start_[static_cast<size_t>(t * chunks_)]; }
   const int32_t* Last(int64_t t) const { return items_.get() + start_[static_cast<size_t>((t + 1) * chunks_)]; }
