@@ -15,6 +15,7 @@
 #include "MouseFlags.h"
 
 class CGraphDrawCore;
+class CGraphSelectInformationDialog;
 class CMirvexPlusDoc;
 class StartupFileInfo;
 class wxMenu;
@@ -47,10 +48,20 @@ class CMirvexPlusDrawView : public wxGLCanvas {
   bool OpenFile(const std::string& path);
   bool OpenFiles(const std::vector<std::string>& paths);
   bool RunStartupFileInfo(const StartupFileInfo& info);
-  // Reads one data file (replace true: the graph's data is replaced).
+  // Reads one data file (replace true: the graph's data is replaced); a
+  // file read enters the recent-file list.
   bool ReadDataFile(const std::string& path, bool replace);
+  // A recent-file entry: the file replaces the graph's data. Given before the
+  // window's context exists, it opens as soon as it does.
+  bool OpenRecentFile(const std::string& path);
+  // Rebuilds every list. With WindowSizeChangeFlg on, the window is first
+  // resized so that this view's client area gets the camera's stored size,
+  // without rescaling the picture.
   void RebuildGraph();
   void RebuildGraphWithImages();
+  // With the view section on, the view-section pane applies its position
+  // again.
+  void RefreshViewSectionPane();
   // The open dialog: the first chosen file replaces (mode 1) or is added
   // (mode 0), the others are added; stops at the first failure.
   bool ShowOpenFileDialog(int mode);
@@ -99,6 +110,7 @@ class CMirvexPlusDrawView : public wxGLCanvas {
 
   bool MakeCurrent();
   bool HasContext() const { return context_ != nullptr; }
+  CGraphSelectInformationDialog* GetPointListDialog() const { return pointList_.get(); }
   CMirvexPlusDoc* GetDocument() const { return doc_; }
 
  private:
@@ -129,6 +141,14 @@ class CMirvexPlusDrawView : public wxGLCanvas {
   void AfterDeleteQuestion();
   CGraphDrawCore* Core() const;
   void ShowMessages(const std::vector<std::string>& messages);
+  // Refills the point list when its window exists.
+  void RefreshPointList();
+  // The WindowSizeChangeFlg step of RebuildGraph. Under GTK the document
+  // windows are tabs of the main frame, so the main frame is resized; its
+  // size arrives later, so HoldScaleFlg stays set until this view reaches
+  // the expected size (or a second has passed).
+  void ResizeToCameraWindowSize(CGraphDrawCore& core);
+  void EndSizeHold();
   // Test and diagnosis hook: with MIRVEX_CAPTURE_PNG set, the first frame
   // that shows data is written there from the back buffer and the program
   // closes.
@@ -139,7 +159,12 @@ class CMirvexPlusDrawView : public wxGLCanvas {
   bool created_ = false;
   bool released_ = false;
   std::vector<std::string> pendingFiles_;
+  std::string pendingRecentFile_;
   bool captured_ = false;
   wxTimer timer_;
   int timerKind_ = 0;  // 0 none, 1 animation, 2 data-file watch
+  std::unique_ptr<CGraphSelectInformationDialog> pointList_;
+  bool sizeHoldPending_ = false;
+  wxSize sizeHoldTarget_;
+  wxTimer sizeHoldTimer_;
 };

@@ -93,7 +93,8 @@ bool CMirvexPlusDrawView::ShowOpenFileDialog(int mode) {
   ReadFileDialogState(ini, kOpenDialogKey, true, filterIndex, folder);
   const CMainFrame* frame = GetMainFrame();
   const wxString title = wxString::FromUTF8(frame ? frame->UiTranslator.TranslateText("Open") : std::string("Open"));
-  wxFileDialog dialog(this, title, wxString::FromUTF8(folder), wxString(), OpenFileDialogFilter(),
+  // No parent window: the dialog is modal for the whole application.
+  wxFileDialog dialog(nullptr, title, wxString::FromUTF8(folder), wxString(), OpenFileDialogFilter(),
                       wxFD_OPEN | wxFD_FILE_MUST_EXIST | wxFD_MULTIPLE);
   dialog.SetFilterIndex(filterIndex > 0 ? filterIndex - 1 : 0);
   if (dialog.ShowModal() != wxID_OK) {
@@ -117,6 +118,7 @@ bool CMirvexPlusDrawView::ShowOpenFileDialog(int mode) {
   doc_->RefreshFileListView();
   LoadImageFiles(last);
   RebuildGraph();
+  RefreshPointList();
   WriteFileDialogState(ini, kOpenDialogKey, true, dialog.GetFilterIndex() + 1, last);
   RestartTimer();
   return true;
@@ -157,18 +159,43 @@ void CMirvexPlusDrawView::RebuildGraphWithImages() {
   CGraphDrawCore* core = Core();
   if (!core) return;
   StopTimer();
-  wxBusyCursor wait;
-  if (MakeCurrent()) {
-    const wxSize size = ToPhys(GetClientSize());
-    core->View.SetWindowSize(size.GetWidth(), size.GetHeight(), core->View.HoldScaleFlg);
-    core->InitLighting();
-    std::vector<std::string> messages;
-    core->ApplyChangedSettings(&messages);
-    core->SetViewport(core->WindowWidth, core->WindowHeight);
-    Refresh(false);
+  std::vector<std::string> messages;
+  bool rebuilt = false;
+  {
+    wxBusyCursor wait;
+    if (MakeCurrent()) {
+      const wxSize size = ToPhys(GetClientSize());
+      core->View.SetWindowSize(size.GetWidth(), size.GetHeight(), core->View.HoldScaleFlg);
+      core->InitLighting();
+      core->ApplyChangedSettings(&messages);
+      core->SetViewport(core->WindowWidth, core->WindowHeight);
+      Refresh(false);
+      rebuilt = true;
+    }
+  }
+  if (rebuilt) {
+    RefreshViewSectionPane();
     ShowMessages(messages);
   }
   RestartTimer();
+}
+
+bool CMirvexPlusDrawView::OpenRecentFile(const std::string& path) {
+  if (!Core()) return false;
+  if (!created_) {
+    pendingRecentFile_ = path;
+    return true;
+  }
+  StopTimer();
+  if (CMirvexPlusTabView* tab = doc_->GetTabView()) tab->RemoveSettingTabs();
+  CancelPointSelection();
+  const bool ok = ReadDataFile(path, true);
+  doc_->RefreshFileListView();
+  if (ok) LoadImageFiles(path);
+  RebuildGraph();
+  RefreshPointList();
+  RestartTimer();
+  return ok;
 }
 
 bool CMirvexPlusDrawView::SetBackgroundImageFile(const std::string& path) {
