@@ -95,7 +95,9 @@ bool CMirvexPlusApp::OnInit() {
   state->SetPath("/");
 
   docManager_ = new wxDocManager;
-  new wxDocTemplate(docManager_, "MirvexPlus", "", "", "", "MirvexPlus.Document", "MirvexPlus.Document",
+  // The filter "*" lets a path of any kind open a window (files open by the
+  // view's classification, not by the template).
+  new wxDocTemplate(docManager_, "MirvexPlus", "*", "", "", "MirvexPlus.Document", "MirvexPlus.Document",
                     CLASSINFO(CMirvexPlusDoc), CLASSINFO(CMirvexPlusTabView));
 
   auto* frame = new CMainFrame(docManager_);

@@ -100,6 +100,8 @@ void CMirvexPlusDrawView::OnCreate() {
   created_ = true;
   CGraphDrawCore& core = doc_->GetCore();
   core.Render.Context = context_.get();
+  const wxSize ppi = wxGetDisplayPPI();
+  if (ppi.GetHeight() > 0) core.TextContext.Dpi = ppi.GetHeight();
   core.InitLighting();
   core.View.SetPresetView(0);
   core.InitFontNames();

@@ -67,6 +67,14 @@ class CMirvexPlusDrawView : public wxGLCanvas {
   bool ShowOpenFileDialog(int mode);
   // Re-reads every data file; a failing file keeps its old content.
   bool ReloadDataFiles();
+  // A table on the clipboard as data (mode 1 replaces); the caller rebuilds
+  // and restarts the timer after a success.
+  bool ReadClipboardData(int mode);
+  // A picture of the view.
+  bool SaveImageFile(const std::string& path);
+  // Settings files for all data sets: the first here, each further one in a
+  // new window; false when the first cannot be applied.
+  bool OpenFileList(const std::vector<std::string>& names);
   // The background picture; a failure says "Image Open Error".
   bool SetBackgroundImageFile(const std::string& path);
   // The background and scale-plane pictures again, each retried in the

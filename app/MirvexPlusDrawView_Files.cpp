@@ -136,6 +136,36 @@ bool CMirvexPlusDrawView::ReloadDataFiles() {
   return ok;
 }
 
+bool CMirvexPlusDrawView::ReadClipboardData(int mode) {
+  CGraphDrawCore* core = Core();
+  if (!core) return false;
+  StopTimer();
+  MakeCurrent();
+  core->Legends.DeleteLists();
+  std::vector<std::string> messages;
+  if (core->LoadClipboardData(&messages, mode == 1)) return true;
+  ShowMessages(messages);
+  RestartTimer();
+  return false;
+}
+
+bool CMirvexPlusDrawView::SaveImageFile(const std::string& path) {
+  CGraphDrawCore* core = Core();
+  return core && MakeCurrent() && core->SaveImageFile(path);
+}
+
+bool CMirvexPlusDrawView::OpenFileList(const std::vector<std::string>& names) {
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (i == 0) {
+      if (!OpenSettingFile(-1, names[i])) return false;
+    } else {
+      OpenInNewWindow(names[i]);
+    }
+  }
+  if (names.size() >= 2) HideSettingColumns();
+  return true;
+}
+
 bool CMirvexPlusDrawView::OpenSettingFile(int index, const std::string& path) {
   CGraphDrawCore* core = Core();
   if (!core) return false;
@@ -282,8 +312,7 @@ bool CMirvexPlusDrawView::RunStartupFileInfo(const StartupFileInfo& info) {
   if (!info.SettingFileName.empty() && !OpenSettingFile(0, info.SettingFileName)) return false;
   if (!info.BackGroundImageFileName.empty() && !SetBackgroundImageFile(info.BackGroundImageFileName)) return false;
   if (!info.OutputImageFileName.empty()) {
-    CGraphDrawCore* core = Core();
-    if (!core || !MakeCurrent() || !core->SaveImageFile(info.OutputImageFileName)) {
+    if (!SaveImageFile(info.OutputImageFileName)) {
       Warn("Save Error\n" + info.OutputImageFileName);
       return false;
     }

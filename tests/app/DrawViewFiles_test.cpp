@@ -145,4 +145,39 @@ TEST(DrawViewFiles, EachWindowOwnsItsPointListWithoutAWindow) {
   EXPECT_FALSE(other->HasWindow());
 }
 
+// A clipboard read that fails says why, keeps the graph and restarts the
+// timer; a list of settings files applies the first here and opens a window
+// for each further one, which then start without the settings column.
+TEST(DrawViewFiles, ClipboardReadAndSettingsFileList) {
+  TempDir dir;
+  ViewSession s(DataPath("csv/ft1_header.csv"), [] { CIniFile().WriteBool("System", "ReReadFileUpdateFlg", true); });
+  ASSERT_TRUE(s.Ready());
+  MessageBoxRecorder boxes;
+  EXPECT_FALSE(s.View().ReadClipboardData(1));
+  ASSERT_EQ(boxes.Texts.size(), 1u);
+  EXPECT_EQ(boxes.Texts[0], "Reading the clipboard is not supported yet");
+  EXPECT_EQ(s.View().GetTimerKind(), 2);
+  EXPECT_EQ(s.Doc().GetCore().GetDataCount(), 1);
+
+  const std::string first = dir.File("first.MirvexSetting"), second = dir.File("second.MirvexSetting");
+  WriteBytes(first, "[Window]\nBackColor=0 0 0.25\n");
+  // A window without data takes the data file its settings name.
+  WriteBytes(second, "[GraphDraw]\nFileName=" + DataPath("csv/ft1_header.csv") + "\n[Window]\nBackColor=0 0 0.75\n");
+  ASSERT_TRUE(s.View().OpenFileList({first, second}));
+  EXPECT_EQ(s.Doc().GetCore().BackColor[2], 0.25);
+  ASSERT_TRUE(s.Program().PumpUntil([&] {
+    return RunningProgram::Documents().size() == 2 && RunningProgram::Documents()[1]->GetCore().GetDataCount() == 1;
+  }));
+  EXPECT_EQ(RunningProgram::Documents()[1]->GetCore().BackColor[2], 0.75);
+  EXPECT_FALSE(GetMainFrame()->ShowSettingPanesFlg);
+  EXPECT_EQ(boxes.Texts.size(), 1u);
+
+  // The first file cannot be read: nothing further opens.
+  EXPECT_FALSE(s.View().OpenFileList({dir.File("missing.MirvexSetting"), second}));
+  RunningProgram::Pump(std::chrono::milliseconds(100));
+  EXPECT_EQ(RunningProgram::Documents().size(), 2u);
+  ASSERT_EQ(boxes.Texts.size(), 2u);
+  EXPECT_NE(boxes.Texts[1].find("missing.MirvexSetting"), std::string::npos) << boxes.Texts[1];
+}
+
 }  // namespace
