@@ -149,6 +149,9 @@ class CMirvexPlusDrawView : public wxGLCanvas {
   void AfterDeleteQuestion();
   CGraphDrawCore* Core() const;
   void ShowMessages(const std::vector<std::string>& messages);
+  // Stops the timer, makes the context current, deletes the legend lists and
+  // runs `load`; its messages are shown when it fails.
+  bool StoppedLoad(const std::function<bool(CGraphDrawCore&, std::vector<std::string>*)>& load);
   // Refills the point list when its window exists.
   void RefreshPointList();
   // The WindowSizeChangeFlg step of RebuildGraph. Under GTK the document

@@ -124,27 +124,27 @@ bool CMirvexPlusDrawView::ShowOpenFileDialog(int mode) {
   return true;
 }
 
-bool CMirvexPlusDrawView::ReloadDataFiles() {
+bool CMirvexPlusDrawView::StoppedLoad(const std::function<bool(CGraphDrawCore&, std::vector<std::string>*)>& load) {
   CGraphDrawCore* core = Core();
   if (!core) return false;
   StopTimer();
   MakeCurrent();
   core->Legends.DeleteLists();
   std::vector<std::string> messages;
-  const bool ok = core->ReloadDataFiles(&messages);
+  const bool ok = load(*core, &messages);
   if (!ok) ShowMessages(messages);
   return ok;
 }
 
+bool CMirvexPlusDrawView::ReloadDataFiles() {
+  return StoppedLoad([](CGraphDrawCore& core, std::vector<std::string>* messages) { return core.ReloadDataFiles(messages); });
+}
+
 bool CMirvexPlusDrawView::ReadClipboardData(int mode) {
-  CGraphDrawCore* core = Core();
-  if (!core) return false;
-  StopTimer();
-  MakeCurrent();
-  core->Legends.DeleteLists();
-  std::vector<std::string> messages;
-  if (core->LoadClipboardData(&messages, mode == 1)) return true;
-  ShowMessages(messages);
+  if (StoppedLoad([mode](CGraphDrawCore& core, std::vector<std::string>* messages) {
+        return core.LoadClipboardData(messages, mode == 1);
+      }))
+    return true;
   RestartTimer();
   return false;
 }
