@@ -21,6 +21,9 @@
 
 namespace {
 
+// The smallest client size a stored window size resizes the view to.
+constexpr int kMinStoredViewSize = 100;
+
 // RGBA, double buffer, 32-bit depth where the display has it, else 24.
 wxGLAttributes CanvasAttributes() {
   for (int depth : {32, 24}) {
@@ -175,7 +178,10 @@ void CMirvexPlusDrawView::ResizeToCameraWindowSize(CGraphDrawCore& core) {
   if (!frame) return;
   camera.HoldScaleFlg = true;
   const wxSize client = ToPhys(GetClientSize());
-  const wxSize change = FromPhys(wxSize(camera.WindowWidth - client.GetWidth(), camera.WindowHeight - client.GetHeight()));
+  // A stored size of (nearly) nothing comes from a graph that was never
+  // shown; the view keeps a usable size.
+  const wxSize wanted(std::max(camera.WindowWidth, kMinStoredViewSize), std::max(camera.WindowHeight, kMinStoredViewSize));
+  const wxSize change = FromPhys(wanted - client);
   if (change == wxSize(0, 0)) {
     if (!sizeHoldPending_) camera.HoldScaleFlg = false;
     return;

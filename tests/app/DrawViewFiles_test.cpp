@@ -38,8 +38,8 @@ void Settle(int milliseconds) {
 // With WindowSizeChangeFlg on, a settings file's WindowSize becomes the
 // view's client size and the picture keeps its scale, although the window
 // fit (WindowSizeFitFlg) would rescale it on an ordinary resize; a size
-// beyond the screen keeps the window on the screen; with the flag off
-// nothing resizes.
+// beyond the screen keeps the window on the screen, a size of nothing keeps
+// the view usable; with the flag off nothing resizes.
 TEST(DrawViewFiles, StoredWindowSizeResizesTheWindowWithoutRescaling) {
   TempDir dir;
   ViewSession s(DataPath("csv/ft1_header.csv"), [] { CIniFile().WriteBool("System", "WindowSizeFitFlg", true); });
@@ -81,6 +81,16 @@ TEST(DrawViewFiles, StoredWindowSizeResizesTheWindowWithoutRescaling) {
   EXPECT_LE(frame->GetSize().GetHeight(), 1024);
   EXPECT_GT(s.View().GetClientSize().GetWidth(), 600);
   EXPECT_EQ(s.Camera().Scale, bigScale);
+  EXPECT_FALSE(s.Camera().HoldScaleFlg);
+
+  // A size of nothing (a graph saved without a window) leaves a usable view.
+  const double smallScale = s.Camera().Scale;
+  ASSERT_TRUE(s.View().OpenSettingFile(-1, settings("0 0")));
+  Settle(1500);
+  EXPECT_GE(s.View().GetClientSize().GetWidth(), 100);
+  EXPECT_GE(s.View().GetClientSize().GetHeight(), 100);
+  EXPECT_LT(s.View().GetClientSize().GetHeight(), 200);
+  EXPECT_EQ(s.Camera().Scale, smallScale);
   EXPECT_FALSE(s.Camera().HoldScaleFlg);
 
   // With the flag off the window stays as it is.
