@@ -76,7 +76,8 @@ TEST(DrawViewFiles, StoredWindowSizeResizesTheWindowWithoutRescaling) {
   // A size from the file far beyond the screen (1280 x 1024).
   const double bigScale = s.Camera().Scale;
   ASSERT_TRUE(s.View().OpenSettingFile(-1, settings("100000 90000")));
-  Settle(1500);
+  EXPECT_TRUE(s.Program().PumpUntil([&] { return !s.Camera().HoldScaleFlg; }, std::chrono::seconds(3)));
+  Settle(200);
   EXPECT_LE(frame->GetSize().GetWidth(), 1280);
   EXPECT_LE(frame->GetSize().GetHeight(), 1024);
   EXPECT_GT(s.View().GetClientSize().GetWidth(), 600);
@@ -86,7 +87,8 @@ TEST(DrawViewFiles, StoredWindowSizeResizesTheWindowWithoutRescaling) {
   // A size of nothing (a graph saved without a window) leaves a usable view.
   const double smallScale = s.Camera().Scale;
   ASSERT_TRUE(s.View().OpenSettingFile(-1, settings("0 0")));
-  Settle(1500);
+  EXPECT_TRUE(s.Program().PumpUntil([&] { return !s.Camera().HoldScaleFlg; }, std::chrono::seconds(3)));
+  Settle(200);
   EXPECT_GE(s.View().GetClientSize().GetWidth(), 100);
   EXPECT_GE(s.View().GetClientSize().GetHeight(), 100);
   EXPECT_LT(s.View().GetClientSize().GetHeight(), 200);
