@@ -11,7 +11,7 @@
 void PointGridBase::Clear() {
   GridArray<PointGridCell>().swap(Cells);
   GridArray<PointGridNode>().swap(Nodes);
-  std::vector<PointGridWideItem>().swap(WideItems);
+  GridArray<PointGridWideItem>().swap(WideItems);
 }
 
 bool PointGridBase::Append(int32_t cell, int32_t item) {
@@ -290,38 +290,57 @@ bool PointGrid3D::InsertBoxes(int32_t n, BoxFunction boxOf, const void* context)
   const int32_t cellCount = CellCount();
   if (cellCount <= 0 || !Nodes.empty() || !WideItems.empty()) return false;
   const int64_t limit = MaxCellsPerItem > 0 ? MaxCellsPerItem : std::numeric_limits<int64_t>::max();
-  enum : uint8_t { kLeftOut, kInCells, kWide };
   try {
     const size_t items = static_cast<size_t>(n);
     const int shift = BucketShift(cellCount);
     const int64_t buckets = ((int64_t{cellCount} - 1) >> shift) + 1;
     const int64_t runs = mirvex::ChunkCount(n, 1 << 14);
-    GridArray<int32_t> ranges;
-    ranges.resize(items * 6);  // written for every item in cells or wide
-    GridArray<uint8_t> state;
-    state.resize(items);  // all written
-    // Calls enter(cell) for each cell of item i's range, z outermost.
-    auto forCells = [&](size_t i, auto&& enter) {
-      const int32_t* r = &ranges[i * 6];
+    // Item i's cell range as its first and last cell: span[2i] = -1 for an
+    // item left out, span[2i + 1] = ~last for a wide item.
+    GridArray<int32_t> span;
+    span.resize(items * 2);  // all written
+    // Calls enter(cell) for each cell of the range, z outermost.
+    auto forCells = [&](const int32_t r[6], auto&& enter) {
       for (int32_t iz = r[4]; iz <= r[5]; ++iz)
         for (int32_t iy = r[2]; iy <= r[3]; ++iy) {
           const int32_t row = (iz * NY + iy) * NX;
           for (int32_t ix = r[0]; ix <= r[1]; ++ix) enter(row + ix);
         }
     };
+    auto rangeOf = [&](int32_t first, int32_t last, int32_t r[6]) {
+      r[0] = first % NX;
+      r[1] = last % NX;
+      r[2] = first / NX % NY;
+      r[3] = last / NX % NY;
+      r[4] = first / NX / NY;
+      r[5] = last / NX / NY;
+    };
     std::vector<int64_t> at(static_cast<size_t>(runs * buckets), 0);
+    std::vector<int64_t> wideAt(static_cast<size_t>(runs), 0);  // run t's wide items, then its first
     mirvex::ParallelParts(n, runs, [&](int64_t t, int64_t begin, int64_t end) {
       int64_t* count = at.data() + t * buckets;
+      int64_t wide = 0;
       for (int64_t i = begin; i < end; ++i) {
+        int32_t* item = &span[static_cast<size_t>(i) * 2];
         double box[6];
         if (!boxOf(context, static_cast<int32_t>(i), box)) {
-          state[static_cast<size_t>(i)] = kLeftOut;
+          item[0] = -1;
           continue;
         }
-        const bool wide = BoxRange(box, &ranges[static_cast<size_t>(i) * 6]) > limit;
-        state[static_cast<size_t>(i)] = wide ? kWide : kInCells;
-        if (!wide) forCells(static_cast<size_t>(i), [&](int32_t c) { ++count[c >> shift]; });
+        int32_t r[6];
+        const int64_t cells = BoxRange(box, r);
+        item[0] = (r[4] * NY + r[2]) * NX + r[0];
+        item[1] = (r[5] * NY + r[3]) * NX + r[1];
+        if (cells > limit) {
+          item[1] = ~item[1];
+          ++wide;
+        } else if (cells == 1) {
+          ++count[item[0] >> shift];
+        } else {
+          forCells(r, [&](int32_t c) { ++count[c >> shift]; });
+        }
       }
+      wideAt[static_cast<size_t>(t)] = wide;
     });
     std::vector<int64_t> bucketStart;
     const int64_t total = PlaceRuns(at, runs, buckets, bucketStart);
@@ -329,34 +348,42 @@ bool PointGrid3D::InsertBoxes(int32_t n, BoxFunction boxOf, const void* context)
       Clear();
       return false;
     }
-    Nodes.resize(static_cast<size_t>(total));  // all written
+    int64_t wide = 0;
+    for (int64_t& w : wideAt) {
+      const int64_t k = w;
+      w = wide;
+      wide += k;
+    }
+    Nodes.resize(static_cast<size_t>(total));      // all written
+    WideItems.resize(static_cast<size_t>(wide));  // all written
     mirvex::ParallelParts(n, runs, [&](int64_t t, int64_t begin, int64_t end) {
       int64_t* slot = at.data() + t * buckets;
       PointGridNode* nodes = Nodes.data();
+      PointGridWideItem* wideItem = WideItems.data() + wideAt[static_cast<size_t>(t)];
       for (int64_t i = begin; i < end; ++i) {
-        if (state[static_cast<size_t>(i)] != kInCells) continue;
+        const int32_t first = span[static_cast<size_t>(i) * 2], last = span[static_cast<size_t>(i) * 2 + 1];
+        if (first < 0) continue;
         const int32_t item = static_cast<int32_t>(i);
-        forCells(static_cast<size_t>(i), [&](int32_t c) { nodes[slot[c >> shift]++] = PointGridNode{c, item}; });
+        if (last < 0) {
+          wideItem->Item = item;
+          rangeOf(first, ~last, wideItem->Range);
+          ++wideItem;
+        } else if (first == last) {
+          nodes[slot[first >> shift]++] = PointGridNode{first, item};
+        } else {
+          int32_t r[6];
+          rangeOf(first, last, r);
+          forCells(r, [&](int32_t c) { nodes[slot[c >> shift]++] = PointGridNode{c, item}; });
+        }
       }
     });
-    size_t wide = 0;
-    for (size_t i = 0; i < items; ++i) wide += state[i] == kWide;
-    WideItems.reserve(wide);
-    for (size_t i = 0; i < items; ++i) {
-      if (state[i] != kWide) continue;
-      PointGridWideItem entry;
-      entry.Item = static_cast<int32_t>(i);
-      std::copy(&ranges[i * 6], &ranges[i * 6] + 6, entry.Range);
-      WideItems.push_back(entry);
-    }
-    // The ranges are done with: their memory is the sort's scratch when it
+    // The spans are done with: their memory is the sort's scratch when it
     // is large enough.
-    GridArray<uint8_t>().swap(state);
     GridArray<int32_t> scratch;
-    if (static_cast<size_t>(total) > ranges.size())
-      GridArray<int32_t>().swap(ranges);
+    if (static_cast<size_t>(total) > span.size())
+      GridArray<int32_t>().swap(span);
     else
-      scratch.swap(ranges);
+      scratch.swap(span);
     scratch.resize(static_cast<size_t>(total));  // all written
     SortBuckets(bucketStart, shift, scratch.data());
   } catch (const std::exception&) {

@@ -77,7 +77,7 @@ class PointGridBase {
   GridArray<PointGridNode> Nodes;  // list nodes of all cells
   // Items of InsertBox whose box covers more than MaxCellsPerItem cells, in
   // insertion order; they are in no cell's list.
-  std::vector<PointGridWideItem> WideItems;
+  GridArray<PointGridWideItem> WideItems;
   int32_t MaxCellsPerItem = 0;  // 0: no limit, every box enters all its cells
 
   // Most cells a grid for n items may have: a small multiple of n, far above
