@@ -141,8 +141,8 @@ class PointGrid3D : public PointGridBase {
   // Appends items 0 .. n-1 with their boxes to an empty grid: boxOf(context,
   // item, box) fills the box and answers false for an item that is left out;
   // it is called from several threads. The result equals InsertBox in item
-  // order, built in two passes (count, then fill). False (grid cleared) when
-  // memory fails.
+  // order, built by the counting sort of InsertPoints over the cells of each
+  // box. False (grid cleared) when memory fails.
   using BoxFunction = bool (*)(const void* context, int32_t item, double box[6]);
   bool InsertBoxes(int32_t n, BoxFunction boxOf, const void* context);
   // Every item InsertBox entered into the cell, wide items included, in
