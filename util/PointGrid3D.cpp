@@ -66,7 +66,11 @@ void PointGridBase::FitCellCounts(int32_t* counts, int axes, double limit) {
 bool PointGridBase::AllocateCells(double count, std::size_t items) {
   if (!(count >= 1.0) || count > static_cast<double>(std::numeric_limits<int32_t>::max())) return false;
   try {
-    Cells.assign(static_cast<std::size_t>(count), PointGridCell{});
+    Cells.resize(static_cast<std::size_t>(count));  // filled here, on all threads for a big grid
+    PointGridCell* cells = Cells.data();
+    mirvex::ParallelChunks(static_cast<int64_t>(count), 1 << 18, [cells](int64_t begin, int64_t end) {
+      std::fill(cells + begin, cells + end, PointGridCell{});
+    });
   } catch (const std::bad_alloc&) {
     Clear();
     return false;
