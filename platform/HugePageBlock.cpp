@@ -9,15 +9,21 @@ namespace {
 constexpr size_t kHugePage = size_t(2) << 20;
 constexpr size_t kPage = 4096;
 
-size_t MappedLength(size_t bytes) { return (bytes + kPage - 1) & ~(kPage - 1); }
+// The mapping ends on a huge page when that adds at most an eighth to the
+// block, else on a 4 KiB page (a partly used huge page would be resident
+// whole, a tail of small pages costs a fault per page).
+size_t MappedLength(size_t bytes) {
+  const size_t huge = (bytes + kHugePage - 1) & ~(kHugePage - 1);
+  if (huge >= bytes && huge - bytes <= bytes / 8) return huge;
+  return (bytes + kPage - 1) & ~(kPage - 1);
+}
 }  // namespace
 
 void* AllocateHugePageBlock(size_t bytes) {
   if (bytes < kHugePageBlockMin) return std::malloc(bytes ? bytes : 1);
   const size_t length = MappedLength(bytes);
   if (length < bytes || length + kHugePage < length) return nullptr;
-  // Map one huge page more and trim the head to a 2 MiB boundary and the
-  // tail to whole 4 KiB pages.
+  // Map one huge page more and trim the head to a 2 MiB boundary.
   void* p = ::mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
                    -1, 0);
   if (p == MAP_FAILED) return nullptr;
@@ -26,9 +32,7 @@ void* AllocateHugePageBlock(size_t bytes) {
   if (aligned > start) ::munmap(p, aligned - start);
   const uintptr_t tail = aligned + length, end = start + length + kHugePage;
   if (end > tail) ::munmap(reinterpret_cast<void*>(tail), end - tail);
-  // Only the whole huge pages: a partly used last one would add up to 2 MiB
-  // to the resident memory.
-  ::madvise(reinterpret_cast<void*>(aligned), bytes & ~(kHugePage - 1), MADV_HUGEPAGE);
+  ::madvise(reinterpret_cast<void*>(aligned), length & ~(kHugePage - 1), MADV_HUGEPAGE);
   return reinterpret_cast<void*>(aligned);
 }
 
