@@ -9,14 +9,7 @@ namespace {
 constexpr size_t kHugePage = size_t(2) << 20;
 constexpr size_t kPage = 4096;
 
-// The mapping ends on a huge page when that adds at most an eighth to the
-// block, else on a 4 KiB page (a partly used huge page would be resident
-// whole, a tail of small pages costs a fault per page).
-size_t MappedLength(size_t bytes) {
-  const size_t huge = (bytes + kHugePage - 1) & ~(kHugePage - 1);
-  if (huge >= bytes && huge - bytes <= bytes / 8) return huge;
-  return (bytes + kPage - 1) & ~(kPage - 1);
-}
+size_t MappedLength(size_t bytes) { return (bytes + kPage - 1) & ~(kPage - 1); }
 }  // namespace
 
 void* AllocateHugePageBlock(size_t bytes) {
@@ -32,7 +25,13 @@ void* AllocateHugePageBlock(size_t bytes) {
   if (aligned > start) ::munmap(p, aligned - start);
   const uintptr_t tail = aligned + length, end = start + length + kHugePage;
   if (end > tail) ::munmap(reinterpret_cast<void*>(tail), end - tail);
-  ::madvise(reinterpret_cast<void*>(aligned), length & ~(kHugePage - 1), MADV_HUGEPAGE);
+  // Huge pages where they are used whole; the small pages of the tail are
+  // faulted in by one call rather than one fault each.
+  const size_t whole = bytes & ~(kHugePage - 1);
+  ::madvise(reinterpret_cast<void*>(aligned), whole, MADV_HUGEPAGE);
+#ifdef MADV_POPULATE_WRITE
+  if (length > whole) ::madvise(reinterpret_cast<void*>(aligned + whole), length - whole, MADV_POPULATE_WRITE);
+#endif
   return reinterpret_cast<void*>(aligned);
 }
 

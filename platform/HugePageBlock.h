@@ -1,8 +1,10 @@
 #pragma once
 // Blocks for big arrays that are filled right after allocation: a block of
-// at least kHugePageBlockMin bytes is its own mapping, aligned to 2 MiB and
-// asking for transparent huge pages, so its first touch costs a few faults
-// instead of one per 4 KiB page. The contents of a new block are undefined.
+// at least kHugePageBlockMin bytes is its own mapping, aligned to 2 MiB, on
+// transparent huge pages where it uses them whole and with its last small
+// pages faulted in at once, so its first touch costs a few faults instead of
+// one per 4 KiB page, and it is never resident beyond its size rounded to
+// 4 KiB. The contents of a new block are undefined.
 #include <cstddef>
 
 namespace mirvex {
