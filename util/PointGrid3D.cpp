@@ -3,16 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <memory>
 #include <new>
 
-#include "LargeArrays.h"
 #include "WorkerThreads.h"
 
 void PointGridBase::Clear() {
-  std::vector<PointGridCell>().swap(Cells);
-  std::vector<PointGridNode>().swap(Nodes);
-  std::vector<PointGridWideItem>().swap(WideItems);
+  GridArray<PointGridCell>().swap(Cells);
+  GridArray<PointGridNode>().swap(Nodes);
+  GridArray<PointGridWideItem>().swap(WideItems);
 }
 
 bool PointGridBase::Append(int32_t cell, int32_t item) {
@@ -67,7 +65,11 @@ void PointGridBase::FitCellCounts(int32_t* counts, int axes, double limit) {
 bool PointGridBase::AllocateCells(double count, std::size_t items) {
   if (!(count >= 1.0) || count > static_cast<double>(std::numeric_limits<int32_t>::max())) return false;
   try {
-    mirvex::AssignLarge(Cells, static_cast<std::size_t>(count), PointGridCell{});
+    Cells.resize(static_cast<std::size_t>(count));  // filled here, on all threads for a big grid
+    PointGridCell* cells = Cells.data();
+    mirvex::ParallelChunks(static_cast<int64_t>(count), 1 << 18, [cells](int64_t begin, int64_t end) {
+      std::fill(cells + begin, cells + end, PointGridCell{});
+    });
   } catch (const std::bad_alloc&) {
     Clear();
     return false;
@@ -78,13 +80,6 @@ bool PointGridBase::AllocateCells(double count, std::size_t items) {
     // The lists grow as items arrive.
   }
   return true;
-}
-
-int32_t PointGridBase::AxisCell(double v, double min, double size, int32_t n) {
-  const double i = std::floor((v - min) / size);
-  if (!(i >= 0.0)) return 0;
-  if (i >= static_cast<double>(n)) return n - 1;
-  return static_cast<int32_t>(i);
 }
 
 bool PointGrid3D::Build(const double box[6], std::size_t n) {
@@ -179,52 +174,113 @@ int64_t PointGrid3D::BoxRange(const double box[6], int32_t range[6]) const {
   return cells;
 }
 
+namespace {
+
+// The bulk builds sort (cell, item) entries by cell in two steps: a pass over
+// the items deals the entries to buckets of 2^shift consecutive cells, then
+// each bucket is sorted on its own. Either step writes to few places at once
+// (a bucket's cells, the buckets), so the writes stay in cache. Both steps
+// keep item order, whatever the number of runs or threads.
+int BucketShift(int32_t cellCount) {
+  int bits = 0;
+  while (bits < 31 && (int64_t{1} << bits) < cellCount) ++bits;
+  return std::clamp(bits - 10, 0, std::max(12, (bits + 1) / 2));
+}
+
+// Run t's count of bucket b at t * buckets + b becomes the run's first node
+// in the bucket; answers the node count, bucketStart[b] the first node of
+// bucket b (bucketStart[buckets] the node count).
+int64_t PlaceRuns(std::vector<int64_t>& at, int64_t runs, int64_t buckets, std::vector<int64_t>& bucketStart) {
+  bucketStart.assign(static_cast<size_t>(buckets) + 1, 0);
+  int64_t next = 0;
+  for (int64_t b = 0; b < buckets; ++b) {
+    bucketStart[static_cast<size_t>(b)] = next;
+    for (int64_t t = 0; t < runs; ++t) {
+      int64_t& count = at[static_cast<size_t>(t * buckets + b)];
+      const int64_t k = count;
+      count = next;
+      next += k;
+    }
+  }
+  bucketStart[static_cast<size_t>(buckets)] = next;
+  return next;
+}
+
+}  // namespace
+
+void PointGridBase::SortBuckets(const std::vector<int64_t>& bucketStart, int shift, int32_t* scratch) {
+  const int64_t buckets = static_cast<int64_t>(bucketStart.size()) - 1;
+  const int64_t total = bucketStart.back();
+  const int32_t cellCount = CellCount();
+  // Parts of about equal node counts, each a run of whole buckets.
+  const int64_t parts = std::min(mirvex::ChunkCount(total, 1 << 16), buckets);
+  auto firstBucket = [&](int64_t part) {
+    if (part >= parts) return buckets;
+    return static_cast<int64_t>(std::lower_bound(bucketStart.begin(), bucketStart.end() - 1, total * part / parts) -
+                                bucketStart.begin());
+  };
+  mirvex::ParallelParts(parts, parts, [&](int64_t part, int64_t, int64_t) {
+    std::vector<int32_t> slot(size_t{1} << shift);
+    PointGridNode* nodes = Nodes.data();
+    for (int64_t b = firstBucket(part), bEnd = firstBucket(part + 1); b < bEnd; ++b) {
+      const int32_t s = static_cast<int32_t>(bucketStart[static_cast<size_t>(b)]);
+      const int32_t e = static_cast<int32_t>(bucketStart[static_cast<size_t>(b) + 1]);
+      if (s == e) continue;
+      const int32_t c0 = static_cast<int32_t>(b << shift);
+      const int32_t cells = static_cast<int32_t>(std::min<int64_t>(cellCount - c0, int64_t{1} << shift));
+      std::fill(slot.begin(), slot.begin() + cells, 0);
+      for (int32_t k = s; k < e; ++k) ++slot[static_cast<size_t>(nodes[k].Next - c0)];
+      int32_t next = s;
+      for (int32_t c = 0; c < cells; ++c) {
+        PointGridCell& cell = Cells[static_cast<size_t>(c0 + c)];
+        const int32_t count = slot[static_cast<size_t>(c)];
+        cell.Count = count;
+        cell.First = count ? next : -1;
+        cell.Last = count ? next + count - 1 : -1;
+        slot[static_cast<size_t>(c)] = next;
+        next += count;
+      }
+      for (int32_t k = s; k < e; ++k) scratch[slot[static_cast<size_t>(nodes[k].Next - c0)]++] = nodes[k].Item;
+      for (int32_t k = s; k < e; ++k) nodes[k] = PointGridNode{k + 1, scratch[k]};
+      for (int32_t c = 0; c < cells; ++c) {
+        const int32_t last = Cells[static_cast<size_t>(c0 + c)].Last;
+        if (last >= 0) nodes[last].Next = -1;
+      }
+    }
+  });
+}
+
 bool PointGrid3D::InsertPoints(const double* xyz, int32_t n) {
   if (n <= 0) return true;
   const int32_t cellCount = CellCount();
   if (cellCount <= 0 || !Nodes.empty() || !WideItems.empty()) return false;
   try {
-    // A stable counting sort over runs of the points: run t counts its points
-    // per cell, then places them after the cell's points of runs 0..t-1, so
-    // the lists come out in item order whatever the run count. The per-run
-    // counts are kept within twice the points' own memory.
-    const int64_t runs =
-        std::max<int64_t>(1, std::min<int64_t>(mirvex::ChunkCount(n, 1 << 16), 2 * int64_t(n) / cellCount));
-    std::unique_ptr<int32_t[]> cellOf = mirvex::ScratchArray<int32_t>(static_cast<size_t>(n));  // all written
-    std::vector<int32_t> counts;  // run t's count of cell c at t * cellCount + c
-    mirvex::AssignLarge(counts, static_cast<size_t>(runs) * static_cast<size_t>(cellCount), 0);
+    const int shift = BucketShift(cellCount);
+    const int64_t buckets = ((int64_t{cellCount} - 1) >> shift) + 1;
+    const int64_t runs = mirvex::ChunkCount(n, 1 << 16);
+    GridArray<int32_t> cellOf;
+    cellOf.resize(static_cast<size_t>(n));  // all written
+    std::vector<int64_t> at(static_cast<size_t>(runs * buckets), 0);
     mirvex::ParallelParts(n, runs, [&](int64_t t, int64_t begin, int64_t end) {
-      int32_t* count = counts.data() + t * cellCount;
+      int64_t* count = at.data() + t * buckets;
       for (int64_t i = begin; i < end; ++i) {
         const int32_t c = CellIndex(xyz + 3 * i);
-        cellOf[i] = c;
-        ++count[c];
+        cellOf[static_cast<size_t>(i)] = c;
+        ++count[c >> shift];
       }
     });
-    // Each count becomes the run's first slot in its cell, cells in order.
-    int32_t next = 0;
-    for (int32_t c = 0; c < cellCount; ++c) {
-      PointGridCell& cell = Cells[static_cast<size_t>(c)];
-      const int32_t first = next;
-      for (int64_t t = 0; t < runs; ++t) {
-        int32_t& count = counts[static_cast<size_t>(t * cellCount + c)];
-        const int32_t k = count;
-        count = next;
-        next += k;
-      }
-      cell.Count = next - first;
-      cell.First = cell.Count ? first : -1;
-      cell.Last = cell.Count ? next - 1 : -1;
-    }
-    mirvex::AssignLarge(Nodes, static_cast<size_t>(n), PointGridNode{});
+    std::vector<int64_t> bucketStart;
+    PlaceRuns(at, runs, buckets, bucketStart);
+    Nodes.resize(static_cast<size_t>(n));  // all written
     mirvex::ParallelParts(n, runs, [&](int64_t t, int64_t begin, int64_t end) {
-      int32_t* slot = counts.data() + t * cellCount;
+      int64_t* slot = at.data() + t * buckets;
+      PointGridNode* nodes = Nodes.data();
       for (int64_t i = begin; i < end; ++i) {
-        const int32_t c = cellOf[i];
-        const int32_t k = slot[c]++;
-        Nodes[static_cast<size_t>(k)] = {k == Cells[static_cast<size_t>(c)].Last ? -1 : k + 1, static_cast<int32_t>(i)};
+        const int32_t c = cellOf[static_cast<size_t>(i)];
+        nodes[slot[c >> shift]++] = PointGridNode{c, static_cast<int32_t>(i)};
       }
     });
+    SortBuckets(bucketStart, shift, cellOf.data());
   } catch (const std::exception&) {
     Clear();
     return false;
@@ -237,83 +293,102 @@ bool PointGrid3D::InsertBoxes(int32_t n, BoxFunction boxOf, const void* context)
   const int32_t cellCount = CellCount();
   if (cellCount <= 0 || !Nodes.empty() || !WideItems.empty()) return false;
   const int64_t limit = MaxCellsPerItem > 0 ? MaxCellsPerItem : std::numeric_limits<int64_t>::max();
-  enum : uint8_t { kLeftOut, kInCells, kWide };
   try {
     const size_t items = static_cast<size_t>(n);
-    std::unique_ptr<int32_t[]> ranges = mirvex::ScratchArray<int32_t>(items * 6);  // all written
-    std::unique_ptr<uint8_t[]> state = mirvex::ScratchArray<uint8_t>(items);
-    mirvex::ParallelChunks(n, 1 << 14, [&](int64_t begin, int64_t end) {
+    const int shift = BucketShift(cellCount);
+    const int64_t buckets = ((int64_t{cellCount} - 1) >> shift) + 1;
+    const int64_t runs = mirvex::ChunkCount(n, 1 << 14);
+    // Item i's cell range as its first and last cell: span[2i] = -1 for an
+    // item left out, span[2i + 1] = ~last for a wide item.
+    GridArray<int32_t> span;
+    span.resize(items * 2);  // all written
+    // Calls enter(cell) for each cell of the range, z outermost.
+    auto forCells = [&](const int32_t r[6], auto&& enter) {
+      for (int32_t iz = r[4]; iz <= r[5]; ++iz)
+        for (int32_t iy = r[2]; iy <= r[3]; ++iy) {
+          const int32_t row = (iz * NY + iy) * NX;
+          for (int32_t ix = r[0]; ix <= r[1]; ++ix) enter(row + ix);
+        }
+    };
+    auto rangeOf = [&](int32_t first, int32_t last, int32_t r[6]) {
+      r[0] = first % NX;
+      r[1] = last % NX;
+      r[2] = first / NX % NY;
+      r[3] = last / NX % NY;
+      r[4] = first / NX / NY;
+      r[5] = last / NX / NY;
+    };
+    std::vector<int64_t> at(static_cast<size_t>(runs * buckets), 0);
+    std::vector<int64_t> wideAt(static_cast<size_t>(runs), 0);  // run t's wide items, then its first
+    mirvex::ParallelParts(n, runs, [&](int64_t t, int64_t begin, int64_t end) {
+      int64_t* count = at.data() + t * buckets;
+      int64_t wide = 0;
       for (int64_t i = begin; i < end; ++i) {
+        int32_t* item = &span[static_cast<size_t>(i) * 2];
         double box[6];
-        int32_t* r = &ranges[static_cast<size_t>(i) * 6];
         if (!boxOf(context, static_cast<int32_t>(i), box)) {
-          state[i] = kLeftOut;
+          item[0] = -1;
           continue;
         }
-        state[i] = BoxRange(box, r) > limit ? kWide : kInCells;
-      }
-    });
-    // Each thread owns a run of cells and walks all items in order, so a
-    // cell's list comes out in item order whatever the thread count.
-    const int64_t slabs = std::max<int64_t>(1, std::min<int64_t>(mirvex::WorkerThreads(), n / (1 << 12)));
-    auto forSlabs = [&](auto&& enter) {
-      mirvex::ParallelChunks(slabs, 1, [&](int64_t slabBegin, int64_t slabEnd) {
-        for (int64_t slab = slabBegin; slab < slabEnd; ++slab) {
-          const int64_t c0 = cellCount * slab / slabs, c1 = cellCount * (slab + 1) / slabs;
-          for (size_t i = 0; i < items; ++i) {
-            if (state[i] != kInCells) continue;
-            const int32_t* r = &ranges[i * 6];
-            const int64_t first = (static_cast<int64_t>(r[4]) * NY + r[2]) * NX + r[0];
-            const int64_t last = (static_cast<int64_t>(r[5]) * NY + r[3]) * NX + r[1];
-            if (last < c0 || first >= c1) continue;
-            // Only the z planes of this run of cells.
-            const int64_t plane = static_cast<int64_t>(NX) * NY;
-            const int32_t zLo = static_cast<int32_t>(std::max<int64_t>(r[4], c0 / plane));
-            const int32_t zHi = static_cast<int32_t>(std::min<int64_t>(r[5], (c1 - 1) / plane));
-            for (int32_t iz = zLo; iz <= zHi; ++iz)
-              for (int32_t iy = r[2]; iy <= r[3]; ++iy)
-                for (int32_t ix = r[0]; ix <= r[1]; ++ix) {
-                  const int64_t c = (static_cast<int64_t>(iz) * NY + iy) * NX + ix;
-                  if (c >= c0 && c < c1) enter(c, static_cast<int32_t>(i));
-                }
-          }
+        int32_t r[6];
+        const int64_t cells = BoxRange(box, r);
+        item[0] = (r[4] * NY + r[2]) * NX + r[0];
+        item[1] = (r[5] * NY + r[3]) * NX + r[1];
+        if (cells > limit) {
+          item[1] = ~item[1];
+          ++wide;
+        } else if (cells == 1) {
+          ++count[item[0] >> shift];
+        } else {
+          forCells(r, [&](int32_t c) { ++count[c >> shift]; });
         }
-      });
-    };
-    // Pass 1: entries per cell.
-    std::vector<int64_t> count;
-    mirvex::AssignLarge(count, static_cast<size_t>(cellCount) + 1, int64_t{0});
-    forSlabs([&](int64_t c, int32_t) { ++count[static_cast<size_t>(c) + 1]; });
-    for (size_t c = 1; c < count.size(); ++c) count[c] += count[c - 1];
-    if (count.back() > std::numeric_limits<int32_t>::max()) {
+      }
+      wideAt[static_cast<size_t>(t)] = wide;
+    });
+    std::vector<int64_t> bucketStart;
+    const int64_t total = PlaceRuns(at, runs, buckets, bucketStart);
+    if (total > std::numeric_limits<int32_t>::max()) {
       Clear();
       return false;
     }
-    mirvex::AssignLarge(Nodes, static_cast<size_t>(count.back()), PointGridNode{});
-    for (int32_t c = 0; c < cellCount; ++c) {
-      PointGridCell& cell = Cells[static_cast<size_t>(c)];
-      cell.Count = static_cast<int32_t>(count[static_cast<size_t>(c) + 1] - count[static_cast<size_t>(c)]);
-      cell.First = cell.Count ? static_cast<int32_t>(count[static_cast<size_t>(c)]) : -1;
-      cell.Last = cell.Count ? static_cast<int32_t>(count[static_cast<size_t>(c) + 1] - 1) : -1;
+    int64_t wide = 0;
+    for (int64_t& w : wideAt) {
+      const int64_t k = w;
+      w = wide;
+      wide += k;
     }
-    // Pass 2: the items into their cells; count[c] walks cell c's nodes.
-    forSlabs([&](int64_t c, int32_t item) {
-      int64_t& at = count[static_cast<size_t>(c)];
-      Nodes[static_cast<size_t>(at)] = PointGridNode{static_cast<int32_t>(at + 1), item};
-      ++at;
+    Nodes.resize(static_cast<size_t>(total));      // all written
+    WideItems.resize(static_cast<size_t>(wide));  // all written
+    mirvex::ParallelParts(n, runs, [&](int64_t t, int64_t begin, int64_t end) {
+      int64_t* slot = at.data() + t * buckets;
+      PointGridNode* nodes = Nodes.data();
+      PointGridWideItem* wideItem = WideItems.data() + wideAt[static_cast<size_t>(t)];
+      for (int64_t i = begin; i < end; ++i) {
+        const int32_t first = span[static_cast<size_t>(i) * 2], last = span[static_cast<size_t>(i) * 2 + 1];
+        if (first < 0) continue;
+        const int32_t item = static_cast<int32_t>(i);
+        if (last < 0) {
+          wideItem->Item = item;
+          rangeOf(first, ~last, wideItem->Range);
+          ++wideItem;
+        } else if (first == last) {
+          nodes[slot[first >> shift]++] = PointGridNode{first, item};
+        } else {
+          int32_t r[6];
+          rangeOf(first, last, r);
+          forCells(r, [&](int32_t c) { nodes[slot[c >> shift]++] = PointGridNode{c, item}; });
+        }
+      }
     });
-    for (const PointGridCell& cell : Cells)
-      if (cell.Last >= 0) Nodes[static_cast<size_t>(cell.Last)].Next = -1;
-    size_t wide = 0;
-    for (size_t i = 0; i < items; ++i) wide += state[i] == kWide;
-    WideItems.reserve(wide);
-    for (size_t i = 0; i < items; ++i) {
-      if (state[i] != kWide) continue;
-      PointGridWideItem entry;
-      entry.Item = static_cast<int32_t>(i);
-      std::copy(&ranges[i * 6], &ranges[i * 6] + 6, entry.Range);
-      WideItems.push_back(entry);
-    }
+    // The spans are done with: their memory is the sort's scratch when it
+    // is large enough.
+    GridArray<int32_t> scratch;
+    if (static_cast<size_t>(total) > span.size())
+      GridArray<int32_t>().swap(span);
+    else
+      scratch.swap(span);
+    scratch.resize(static_cast<size_t>(total));  // all written
+    SortBuckets(bucketStart, shift, scratch.data());
   } catch (const std::exception&) {
     Clear();
     return false;

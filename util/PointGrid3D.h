@@ -5,7 +5,12 @@
 // The callers keep the coordinates.
 #include <cstddef>
 #include <cstdint>
+#include <new>
+#include <type_traits>
+#include <utility>
 #include <vector>
+
+#include "platform/HugePageBlock.h"
 
 struct PointGridCell {
   int32_t Count = 0;
@@ -26,6 +31,36 @@ struct PointGridWideItem {
   int32_t Range[6] = {0, 0, 0, 0, 0, 0};
 };
 
+// Storage of the grid arrays: big ones on huge pages. resize() leaves the new
+// items unset; the passes that grow an array that way write every item.
+template <class T>
+struct GridArrayAllocator {
+  static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+  using value_type = T;
+  GridArrayAllocator() = default;
+  template <class U>
+  GridArrayAllocator(const GridArrayAllocator<U>&) noexcept {}
+  T* allocate(std::size_t n) {
+    if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_array_new_length();
+    void* p = mirvex::AllocateHugePageBlock(n * sizeof(T));
+    if (!p) throw std::bad_alloc();
+    return static_cast<T*>(p);
+  }
+  void deallocate(T* p, std::size_t n) noexcept { mirvex::FreeHugePageBlock(p, n * sizeof(T)); }
+  template <class U>
+  void construct(U*) noexcept {}
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+  template <class U>
+  bool operator==(const GridArrayAllocator<U>&) const noexcept { return true; }
+  template <class U>
+  bool operator!=(const GridArrayAllocator<U>&) const noexcept { return false; }
+};
+template <class T>
+using GridArray = std::vector<T, GridArrayAllocator<T>>;
+
 // The cells and their lists, shared by both grids.
 class PointGridBase {
  public:
@@ -38,11 +73,11 @@ class PointGridBase {
   // The cells fit int32 (AllocateCells refuses more).
   int32_t CellCount() const { return static_cast<int32_t>(Cells.size()); }
 
-  std::vector<PointGridCell> Cells;  // cells numbered x fastest
-  std::vector<PointGridNode> Nodes;  // list nodes of all cells
+  GridArray<PointGridCell> Cells;  // cells numbered x fastest
+  GridArray<PointGridNode> Nodes;  // list nodes of all cells
   // Items of InsertBox whose box covers more than MaxCellsPerItem cells, in
   // insertion order; they are in no cell's list.
-  std::vector<PointGridWideItem> WideItems;
+  GridArray<PointGridWideItem> WideItems;
   int32_t MaxCellsPerItem = 0;  // 0: no limit, every box enters all its cells
 
   // Most cells a grid for n items may have: a small multiple of n, far above
@@ -66,7 +101,18 @@ class PointGridBase {
   bool AllocateCells(double count, std::size_t items);
   // Cell coordinate of v on an axis of n cells, clamped to 0..n-1; a NaN
   // quotient (flat box, NaN coordinate) counts as 0.
-  static int32_t AxisCell(double v, double min, double size, int32_t n);
+  static int32_t AxisCell(double v, double min, double size, int32_t n) {
+    // floor() is left out: q >= 0 exactly when floor(q) >= 0, q >= n exactly
+    // when floor(q) >= n, and truncation is floor on 0 <= q < n.
+    const double q = (v - min) / size;
+    if (!(q >= 0.0)) return 0;
+    if (q >= static_cast<double>(n)) return n - 1;
+    return static_cast<int32_t>(q);
+  }
+  // Turns the entries a pass dealt into Nodes (Next = cell, Item = item; the
+  // entries of each bucket of 2^shift cells together, in item order) into
+  // the cell lists; scratch holds one int32 per node.
+  void SortBuckets(const std::vector<int64_t>& bucketStart, int shift, int32_t* scratch);
 };
 
 class PointGrid3D : public PointGridBase {
@@ -95,8 +141,8 @@ class PointGrid3D : public PointGridBase {
   // Appends items 0 .. n-1 with their boxes to an empty grid: boxOf(context,
   // item, box) fills the box and answers false for an item that is left out;
   // it is called from several threads. The result equals InsertBox in item
-  // order, built in two passes (count, then fill). False (grid cleared) when
-  // memory fails.
+  // order, built by the counting sort of InsertPoints over the cells of each
+  // box. False (grid cleared) when memory fails.
   using BoxFunction = bool (*)(const void* context, int32_t item, double box[6]);
   bool InsertBoxes(int32_t n, BoxFunction boxOf, const void* context);
   // Every item InsertBox entered into the cell, wide items included, in

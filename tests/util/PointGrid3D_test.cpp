@@ -194,14 +194,76 @@ TEST(PointGrid3DTest, InsertPointsEqualsInsertInItemOrderWithAnyThreadCount) {
   mirvex::SetWorkerThreads(0);
 }
 
-// Random boxes, from points to boxes wider than the grid, some inverted.
-std::vector<double> RandomBoxes(int n, unsigned seed) {
+TEST(PointGrid3DTest, CellIndexIsTheClampedFloorOfTheOffset) {
+  const double box[6] = {-1, 2, 0, 1, 0.5, 0.75};
+  PointGrid3D grid;
+  ASSERT_TRUE(grid.Build(box, 5000));
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  auto reference = [](double v, double min, double size, int32_t n) {
+    const double i = std::floor((v - min) / size);
+    return i >= 0.0 ? (i < n ? static_cast<int64_t>(i) : n - 1) : 0;
+  };
+  std::vector<double> values = {nan, inf, -inf, -0.0, 0.0, 1e-300, -1e-300, 1.7e308, -1.7e308};
+  std::mt19937 random(4);
+  std::uniform_real_distribution<double> u(-1.5, 2.5);
+  for (int k = 0; k < 3000; ++k) values.push_back(u(random));
+  // Cell borders and their neighbours, where a rounded quotient could fall
+  // either way.
+  for (int32_t c = 0; c <= grid.NX; ++c) {
+    const double border = grid.XMin + c * grid.CellSizeX;
+    values.insert(values.end(), {border, std::nextafter(border, -inf), std::nextafter(border, inf)});
+  }
+  const size_t count = values.size();
+  for (size_t k = 0; k < count; ++k) {
+    const double p[3] = {values[k], values[(7 * k + 1) % count], values[(13 * k + 2) % count]};
+    const int64_t ix = reference(p[0], grid.XMin, grid.CellSizeX, grid.NX);
+    const int64_t iy = reference(p[1], grid.YMin, grid.CellSizeY, grid.NY);
+    const int64_t iz = reference(p[2], grid.ZMin, grid.CellSizeZ, grid.NZ);
+    ASSERT_EQ(grid.CellIndex(p), (iz * grid.NY + iy) * grid.NX + ix) << p[0] << " " << p[1] << " " << p[2];
+  }
+}
+
+TEST(PointGrid3DTest, InsertPointsKeepsItemOrderForCrowdedCellsAndManyCells) {
+  const int n = 150000;
+  std::mt19937 random(12);
+  std::uniform_real_distribution<double> u(0.0, 1.0);
+  // Most points in one corner cell, the rest spread: the buckets are far
+  // from even.
+  std::vector<double> crowded(static_cast<size_t>(n) * 3);
+  for (int i = 0; i < n; ++i)
+    for (int a = 0; a < 3; ++a) crowded[3 * static_cast<size_t>(i) + a] = i % 10 == 0 ? u(random) : 1e-6 * u(random);
+  const double unit[6] = {0, 1, 0, 1, 0, 1};
+  for (int32_t perCell : {1, 40}) {
+    PointGrid3D literal;
+    literal.PointsPerCell = perCell;
+    ASSERT_TRUE(literal.Build(unit, n));
+    for (int32_t i = 0; i < n; ++i) ASSERT_TRUE(literal.Insert(i, &crowded[3 * static_cast<size_t>(i)]));
+    for (int threads : {1, 3, 8}) {
+      mirvex::SetWorkerThreads(threads);
+      PointGrid3D bulk;
+      bulk.PointsPerCell = perCell;
+      ASSERT_TRUE(bulk.Build(unit, n));
+      ASSERT_TRUE(bulk.InsertPoints(crowded.data(), n));
+      ASSERT_EQ(bulk.Nodes.size(), literal.Nodes.size());
+      for (int32_t c = 0; c < literal.CellCount(); ++c) {
+        ASSERT_EQ(CellItems(bulk, c), CellItems(literal, c)) << threads << " threads, cell " << c;
+        ASSERT_EQ(bulk.Cells[c].Count, literal.Cells[c].Count);
+      }
+    }
+  }
+  mirvex::SetWorkerThreads(0);
+}
+
+// Random boxes, from points to boxes wider than the grid (shrink 1), some
+// inverted.
+std::vector<double> RandomBoxes(int n, unsigned seed, double shrink = 1.0) {
   std::mt19937 random(seed);
   std::uniform_real_distribution<double> at(-0.3, 1.3), size(0.0, 1.0);
   std::vector<double> boxes(static_cast<size_t>(n) * 6);
   for (int i = 0; i < n; ++i) {
     double* b = &boxes[static_cast<size_t>(i) * 6];
-    const double scale = i % 10 == 0 ? 1.5 : i % 3 == 0 ? 0.3 : 0.02;
+    const double scale = (i % 10 == 0 ? 1.5 : i % 3 == 0 ? 0.3 : 0.02) * shrink;
     for (int a = 0; a < 3; ++a) {
       b[2 * a] = at(random) * (a + 1);
       b[2 * a + 1] = b[2 * a] + (i % 17 == 0 ? -0.1 : size(random) * scale * (a + 1));
@@ -248,6 +310,40 @@ TEST(PointGrid3DTest, LimitedBoxesAreFoundInEveryCellTheyOverlap) {
     bulk.CellItems(c, got);
     ASSERT_EQ(got, expected) << "cell " << c;
     ASSERT_EQ(CellItems(bulk, c), CellItems(limited, c));
+  }
+  mirvex::SetWorkerThreads(0);
+}
+
+TEST(PointGrid3DTest, InsertBoxesEqualsInsertBoxWithAnyThreadCount) {
+  const int n = 70000;
+  const std::vector<double> boxes = RandomBoxes(n, 21, 0.1);
+  const double box[6] = {0, 1, 0, 2, 0, 3};
+  for (int32_t limit : {0, 8}) {
+    PointGrid3D literal;
+    ASSERT_TRUE(literal.BuildForBoxes(box, n, limit));
+    for (int32_t i = 0; i < n; ++i) {
+      double b[6];
+      if (BoxOf(boxes.data(), i, b)) {
+        ASSERT_TRUE(literal.InsertBox(i, b));
+      }
+    }
+    EXPECT_EQ(literal.WideItems.empty(), limit == 0);
+    for (int threads : {1, 5}) {
+      mirvex::SetWorkerThreads(threads);
+      PointGrid3D bulk;
+      ASSERT_TRUE(bulk.BuildForBoxes(box, n, limit));
+      ASSERT_TRUE(bulk.InsertBoxes(n, BoxOf, boxes.data()));
+      ASSERT_EQ(bulk.Nodes.size(), literal.Nodes.size());
+      for (int32_t c = 0; c < literal.CellCount(); ++c) {
+        ASSERT_EQ(CellItems(bulk, c), CellItems(literal, c)) << limit << ", " << threads << " threads, cell " << c;
+        ASSERT_EQ(bulk.Cells[c].Count, literal.Cells[c].Count);
+      }
+      ASSERT_EQ(bulk.WideItems.size(), literal.WideItems.size());
+      for (size_t w = 0; w < literal.WideItems.size(); ++w) {
+        ASSERT_EQ(bulk.WideItems[w].Item, literal.WideItems[w].Item);
+        ASSERT_TRUE(std::equal(bulk.WideItems[w].Range, bulk.WideItems[w].Range + 6, literal.WideItems[w].Range));
+      }
+    }
   }
   mirvex::SetWorkerThreads(0);
 }
