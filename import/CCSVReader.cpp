@@ -14,6 +14,7 @@
 #include "CShapeData.h"
 #include "platform/NumberText.h"
 #include "util/BoundingBox.h"
+#include "util/LargeVector.h"
 #include "util/StringHelpers.h"
 #include "util/WorkerThreads.h"
 #include "platform/TextEncoding.h"
@@ -247,7 +248,7 @@ bool CCSVReader::NextRowFields(int& count) {
   return false;
 }
 
-bool CCSVReader::ConvertRemainingRows(std::vector<NumberRowChunk>& chunks) {
+bool CCSVReader::ConvertRemainingRows(std::vector<NumberRowChunk>& chunks, bool partRows) {
   chunks.clear();
   TextLineReader& lr = LineReader;
   const std::string_view data = lr.Data();
@@ -281,8 +282,8 @@ bool CCSVReader::ConvertRemainingRows(std::vector<NumberRowChunk>& chunks) {
         // A value takes two bytes or more with its separator: address space
         // for that many, taken from memory only as the rows fill it.
         const size_t most = static_cast<size_t>(end - bounds[static_cast<size_t>(c)]) / 2 + 1;
-        chunk.Values.reserve(most);
-        chunk.Counts.reserve(most);
+        mirvex::ReserveLarge(chunk.Values, most);
+        mirvex::ReserveLarge(chunk.Counts, most);
         for (int64_t p = bounds[static_cast<size_t>(c)]; p < end && !chunk.Stopped;) {
           const char* b = base + p;
           const char* e = FindLineEnd(b, base + size);
@@ -298,6 +299,10 @@ bool CCSVReader::ConvertRemainingRows(std::vector<NumberRowChunk>& chunks) {
           if (*b == '[') {
             chunk.Stopped = true;
             break;
+          }
+          if (partRows && *b == '<') {
+            chunk.Counts.push_back(-1);
+            continue;
           }
           bool voided = false;
           SplitLine(b, e, fields, voided);
@@ -581,7 +586,6 @@ bool CCSVReader::OpenFile(TextLineReader::OpenMode mode) {
   LineReader.Rewind();
   bool ok = ReadFormatTypeData();
   LineReader.Close();
-  ComputeBoundingBox(Points);
   return ok;
 }
 
@@ -603,6 +607,7 @@ bool CCSVReader::StoreToShape(CShapeData& shape) {
 
     model.Points.Clear();
     const double* xyz = Points.front().data();
+    mirvex::ReserveLarge(model.Points.Points, 3 * Points.size());
     model.Points.Points.assign(xyz, xyz + 3 * Points.size());
     if (!Elements.empty()) model.Elements = std::move(Elements);
 

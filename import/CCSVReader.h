@@ -158,11 +158,14 @@ class CCSVReader : public CBaseFileReader {
   };
   // Below this many bytes left the rows are read on one thread.
   static constexpr int64_t kParallelRowBytes = int64_t(1) << 20;
+  // Grids of fewer quadrilaterals than this are built on one thread.
+  static constexpr int64_t kParallelQuads = int64_t(1) << 16;
   // In memory mode with more than one worker thread and enough bytes left:
   // the rows the NextRowFields loop would give from here (stopping at a '['
   // row) with Number applied to every field, and the line reader left where
-  // that loop leaves it. False, with nothing read, otherwise.
-  bool ConvertRemainingRows(std::vector<NumberRowChunk>& chunks);
+  // that loop leaves it; with partRows a row starting with '<' counts -1
+  // fields. False, with nothing read, otherwise.
+  bool ConvertRemainingRows(std::vector<NumberRowChunk>& chunks, bool partRows = false);
   // Lines left up to the stop (0 when not known).
   size_t RemainingLineCount() const;
   // NextDataLine that also stops at a row starting with '['.

@@ -24,6 +24,14 @@ void ReserveLarge(std::vector<T>& v, size_t count) {
   AdviseHugePages(v.data() + v.size(), (v.capacity() - v.size()) * sizeof(T));
 }
 
+// Resizes v to `count` items (new ones value-initialised), a large block on
+// huge pages. Throws std::bad_alloc like resize.
+template <class T>
+void ResizeLarge(std::vector<T>& v, size_t count) {
+  ReserveLarge(v, count);
+  v.resize(count);
+}
+
 // Before appending `extra` items: doubles the capacity the ReserveLarge way
 // when it would run out.
 template <class T>
