@@ -608,6 +608,7 @@ bool CCSVReader::StoreToShape(CShapeData& shape) {
     model.Points.Clear();
     const double* xyz = Points.front().data();
     mirvex::ReserveLarge(model.Points.Points, 3 * Points.size());
+    mirvex::PopulateInParallel(model.Points.Points.data(), Points.size() * sizeof(Point3));
     model.Points.Points.assign(xyz, xyz + 3 * Points.size());
     if (!Elements.empty()) model.Elements = std::move(Elements);
 
