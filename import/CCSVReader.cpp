@@ -1,6 +1,7 @@
 #include "CCSVReader.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -272,7 +273,7 @@ bool CCSVReader::ConvertRemainingRows(std::vector<NumberRowChunk>& chunks, bool 
   }
   bounds.push_back(stop);
   chunks.resize(bounds.size() - 1);
-  bool failed = false;
+  std::atomic<bool> failed{false};
   mirvex::ParallelChunks(static_cast<int64_t>(chunks.size()), 1, [&](int64_t first, int64_t last) {
     std::vector<Field> fields;
     try {
@@ -286,7 +287,11 @@ bool CCSVReader::ConvertRemainingRows(std::vector<NumberRowChunk>& chunks, bool 
         mirvex::ReserveLarge(chunk.Counts, most);
         for (int64_t p = bounds[static_cast<size_t>(c)]; p < end && !chunk.Stopped;) {
           const char* b = base + p;
-          const char* e = FindLineEnd(b, base + size);
+          // A row is split as its end is found; other lines are only passed.
+          const char first = *b;
+          const bool row = !(first == '%' || first == '!' || first == '[' || (partRows && first == '<'));
+          bool voided = false;
+          const char* e = row ? SplitLine(b, base + size, fields, voided) : FindLineEnd(b, base + size);
           chunk.LastLineStart = p;
           chunk.LastLineLength = e - b;
           p = e - base;
@@ -295,17 +300,15 @@ bool CCSVReader::ConvertRemainingRows(std::vector<NumberRowChunk>& chunks, bool 
             if (*e == '\r' && p < size && base[p] == '\n') ++p;
           }
           chunk.LastNext = p;
-          if (b == e || *b == '%' || *b == '!') continue;
-          if (*b == '[') {
+          if (b == e || first == '%' || first == '!') continue;
+          if (first == '[') {
             chunk.Stopped = true;
             break;
           }
-          if (partRows && *b == '<') {
+          if (!row) {  // a '<' row
             chunk.Counts.push_back(-1);
             continue;
           }
-          bool voided = false;
-          SplitLine(b, e, fields, voided);
           if (voided) fields.clear();
           chunk.Counts.push_back(static_cast<int32_t>(fields.size()));
           for (const Field& f : fields)
