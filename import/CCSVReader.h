@@ -183,8 +183,9 @@ class CCSVReader : public CBaseFileReader {
   bool Japanese() const { return LanguageName == "Japanese"; }
   void AppendElement(const int32_t* nodes, int count);
   // Kept entries of keys[0, n) sorted by y, x, z, equal points (and, with
-  // xyOnly, equal x and y) dropped.
-  std::vector<int32_t> SortUniqueOrder(const Point3* keys, size_t n, bool xyOnly) const;
+  // xyOnly, equal x and y) dropped; `kept` (when given) receives their points.
+  std::vector<int32_t> SortUniqueOrder(const Point3* keys, size_t n, bool xyOnly,
+                                       std::vector<Point3>* kept = nullptr) const;
   // Sorts and thins `keys`, taking `points` (when as many) and the rows along.
   void SortUniqueWith(std::vector<Point3>& keys, std::vector<Point3>* points, ValueRowTable& rows,
                       bool xyOnly) const;

@@ -116,10 +116,13 @@ bool PointRowLayout(int formatType, int& minFields, int& width) {
 
 }  // namespace
 
-std::vector<int32_t> CCSVReader::SortUniqueOrder(const Point3* keys, size_t n, bool xyOnly) const {
+std::vector<int32_t> CCSVReader::SortUniqueOrder(const Point3* keys, size_t n, bool xyOnly,
+                                                 std::vector<Point3>* kept) const {
   std::vector<int32_t> order;
+  if (kept) kept->clear();
   if (n == 0) return order;
   order.reserve(n);
+  if (kept) mirvex::ReserveLarge(*kept, n);
   // Points already in order (a second pass over cleaned points) skip the sort.
   bool sorted = true;
   for (size_t i = 1; i < n && sorted; ++i) {
@@ -130,26 +133,25 @@ std::vector<int32_t> CCSVReader::SortUniqueOrder(const Point3* keys, size_t n, b
     if (c == 0) c = Compare(a[2], b[2]);
     sorted = c <= 0;
   }
-  auto take = [&](int32_t index) {
-    if (order.empty() || !PointsEqual(keys[index], keys[order.back()])) order.push_back(index);
+  // Points in sorted order: one equal to the last taken is dropped; with
+  // xyOnly, of points with equal x and y (neighbours now) the first, of
+  // smallest z, stays.
+  bool any = false;
+  Point3 last{};
+  auto take = [&](int32_t index, const Point3& p) {
+    if (any && PointsEqual(p, last)) return;
+    const bool drop = xyOnly && any && std::fabs(p[0] - last[0]) < Tolerance[0] && std::fabs(p[1] - last[1]) < Tolerance[1];
+    last = p;
+    any = true;
+    if (drop) return;
+    order.push_back(index);
+    if (kept) kept->push_back(p);
   };
   if (sorted) {
-    for (size_t i = 0; i < n; ++i) take(static_cast<int32_t>(i));
+    for (size_t i = 0; i < n; ++i) take(static_cast<int32_t>(i), keys[i]);
   } else {
-    for (const SortKey& k : SortedKeys(keys, n, true)) take(k.Index);
-  }
-  if (xyOnly) {
-    // Of points with equal x and y (neighbours now) the smallest z stays.
-    size_t kept = 0;
-    int32_t previous = -1;
-    for (size_t k = 0; k < order.size(); ++k) {
-      const int32_t index = order[k];
-      const bool drop = previous >= 0 && std::fabs(keys[index][0] - keys[previous][0]) < Tolerance[0] &&
-                        std::fabs(keys[index][1] - keys[previous][1]) < Tolerance[1];
-      previous = index;
-      if (!drop) order[kept++] = index;
-    }
-    order.resize(kept);
+    // The keys hold the coordinates: no look-up of the points in this pass.
+    for (const SortKey& k : SortedKeys(keys, n, true)) take(k.Index, Point3{k.B, k.A, k.C});
   }
   return order;
 }
@@ -162,10 +164,11 @@ std::vector<int32_t> CCSVReader::PointRowOrder(const std::vector<Point3>& points
 void CCSVReader::SortUniqueWith(std::vector<Point3>& keys, std::vector<Point3>* points, ValueRowTable& rows,
                                 bool xyOnly) const {
   const bool withRows = rows.Width > 0 && rows.Count() == keys.size() && !rows.Empty();
-  const std::vector<int32_t> order = SortUniqueOrder(keys.data(), keys.size(), xyOnly);
+  std::vector<Point3> kept;
+  const std::vector<int32_t> order = SortUniqueOrder(keys.data(), keys.size(), xyOnly, &kept);
   if (withRows) PermuteRows(rows, order);
   if (points && points->size() == keys.size()) PermutePoints(*points, order);
-  PermutePoints(keys, order);
+  keys.swap(kept);
 }
 
 void CCSVReader::SortUniquePoints(std::vector<Point3>& points, ValueRowTable& rows) const {
