@@ -28,17 +28,27 @@ bool CCSVReader::ReadGridWithHeader() {
   const size_t xCount = scratch_.size();
   std::vector<NumberRowChunk> chunks;
   if (ConvertRemainingRows(chunks)) {
-    for (const NumberRowChunk& chunk : chunks) {
-      const double* v = chunk.Values.data();
-      for (const int32_t m : chunk.Counts) {
-        if (m > 2) {
-          const double y = v[0];
-          for (int k = 1; k < m && static_cast<size_t>(k) <= xCount; ++k)
-            Points.push_back({scratch_[static_cast<size_t>(k - 1)], y, v[k]});
-        }
-        v += m;
-      }
+    // A row of m > 2 values (y first) gives a point for each x it reaches.
+    auto rowPoints = [xCount](int32_t m) { return m > 2 ? std::min(static_cast<size_t>(m - 1), xCount) : size_t(0); };
+    std::vector<size_t> firstPoint(chunks.size() + 1, 0);
+    for (size_t c = 0; c < chunks.size(); ++c) {
+      size_t count = 0;
+      for (const int32_t m : chunks[c].Counts) count += rowPoints(m);
+      firstPoint[c + 1] = firstPoint[c] + count;
     }
+    mirvex::ResizeLarge(Points, firstPoint.back());
+    mirvex::ParallelChunks(static_cast<int64_t>(chunks.size()), 1, [&](int64_t first, int64_t last) {
+      for (size_t c = static_cast<size_t>(first); c < static_cast<size_t>(last); ++c) {
+        const double* v = chunks[c].Values.data();
+        Point3* out = Points.data() + firstPoint[c];
+        for (const int32_t m : chunks[c].Counts) {
+          const size_t points = rowPoints(m);
+          for (size_t k = 0; k < points; ++k) *out++ = {scratch_[k], v[0], v[k + 1]};
+          v += m;
+        }
+      }
+    });
+    std::vector<NumberRowChunk>().swap(chunks);
     FinishGrid();
     return true;
   }
