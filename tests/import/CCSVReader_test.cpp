@@ -51,6 +51,48 @@ std::vector<std::string> Messages(const CCSVReader& r) {
   return m;
 }
 
+struct NamedText {
+  const char* name;
+  std::string text;
+};
+
+// CR LF, LF and CR in turn.
+const char* RowEnd(int row) { return row % 3 == 0 ? "\r\n" : row % 3 == 1 ? "\n" : "\r"; }
+
+// Reads `path` on one thread into `one`, then from the stream and on 2 and 7
+// threads; each of those must give the one-thread result bit for bit.
+void ReadTheSameOnAnyThreads(const std::string& path, std::unique_ptr<CCSVReader>& one) {
+  bool ok = false;
+  mirvex::SetWorkerThreads(1);
+  one = ReadPath(path, ok, "English");
+  mirvex::SetWorkerThreads(0);
+  ASSERT_TRUE(ok);
+  auto stream = ReadPath(path, ok, "English", false);
+  ASSERT_TRUE(ok);
+  auto same = [](const void* a, const void* b, size_t bytes) { return bytes == 0 || std::memcmp(a, b, bytes) == 0; };
+  for (int threads : {2, 7}) {
+    SCOPED_TRACE(threads);
+    mirvex::SetWorkerThreads(threads);
+    auto many = ReadPath(path, ok, "English");
+    mirvex::SetWorkerThreads(0);
+    ASSERT_TRUE(ok);
+    for (const CCSVReader* other : {many.get(), stream.get()}) {
+      ASSERT_EQ(other->Points.size(), one->Points.size());
+      EXPECT_TRUE(same(other->Points.data(), one->Points.data(), one->Points.size() * sizeof(one->Points[0])));
+      ASSERT_EQ(other->ValueRows.Values.size(), one->ValueRows.Values.size());
+      EXPECT_TRUE(same(other->ValueRows.Values.data(), one->ValueRows.Values.data(),
+                       one->ValueRows.Values.size() * sizeof(double)));
+      ASSERT_EQ(other->Elements.size(), one->Elements.size());
+      EXPECT_TRUE(same(other->Elements.data(), one->Elements.data(), one->Elements.size() * sizeof(ElementRecord)));
+      EXPECT_EQ(other->DataKind, one->DataKind);
+      EXPECT_EQ(other->FormatType, one->FormatType);
+      EXPECT_EQ(other->GridColumns, one->GridColumns);
+      EXPECT_EQ(other->GridRows, one->GridRows);
+      EXPECT_EQ(other->LineReader.CurrentLine, one->LineReader.CurrentLine);
+    }
+  }
+}
+
 }  // namespace
 
 // One fixture per FormatType code and header variant, and tables written by
@@ -716,51 +758,25 @@ TEST(CCSVReader, BigGridsReadTheSameOnAnyNumberOfThreads) {
         if ((r + c) % 53 == 0) std::replace(number, number + std::strlen(number), 'E', 'D');
         text += number;
       }
-      text += r % 3 == 0 ? "\r\n" : r % 3 == 1 ? "\n" : "\r";
+      text += RowEnd(r);
     }
     return text;
   };
-  struct Case {
-    const char* name;
-    std::string text;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<NamedText> cases = {
       {"FormatType 4", table(Header(4) + "0,0.5\n10,0.25\n", 20000, false)},
       {"FormatType 4 up to a section row", table(Header(4) + "0,0.5\n10,0.25\n", 20000, true)},
       {"FormatType 4 grid", table(Header(4) + "0,0.5\n10,0.25\n", 20000, false, true)},
       {"grid with an x row", table(Header(1) + ",0,1,2,3,4,5,6,7,8,9,10,11\n", 18000, false)},
   };
   TempDir dir;
-  for (const Case& c : cases) {
+  for (const NamedText& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = dir.File("grid.csv");
     WriteBytes(path, c.text);
     ASSERT_GT(c.text.size(), size_t(3) << 20 >> 1);  // big enough to be split
-    bool ok = false;
-    mirvex::SetWorkerThreads(1);
-    auto one = ReadPath(path, ok, "English");
-    ASSERT_TRUE(ok);
-    auto stream = ReadPath(path, ok, "English", false);
-    ASSERT_TRUE(ok);
-    for (int threads : {2, 7}) {
-      SCOPED_TRACE(threads);
-      mirvex::SetWorkerThreads(threads);
-      auto many = ReadPath(path, ok, "English");
-      ASSERT_TRUE(ok);
-      for (const CCSVReader* other : {many.get(), stream.get()}) {
-        ASSERT_EQ(other->Points.size(), one->Points.size());
-        EXPECT_EQ(std::memcmp(other->Points.data(), one->Points.data(), one->Points.size() * sizeof(one->Points[0])), 0);
-        EXPECT_EQ(other->DataKind, one->DataKind);
-        EXPECT_EQ(other->GridColumns, one->GridColumns);
-        EXPECT_EQ(other->GridRows, one->GridRows);
-        ASSERT_EQ(other->Elements.size(), one->Elements.size());
-        if (!one->Elements.empty()) {
-          EXPECT_EQ(std::memcmp(other->Elements.data(), one->Elements.data(), one->Elements.size() * sizeof(ElementRecord)), 0);
-        }
-        EXPECT_EQ(other->LineReader.CurrentLine, one->LineReader.CurrentLine);
-      }
-    }
-    mirvex::SetWorkerThreads(0);
+    std::unique_ptr<CCSVReader> one;
+    ReadTheSameOnAnyThreads(path, one);
+    if (HasFatalFailure()) return;
     EXPECT_GT(one->Points.size(), 150000u);
     // Quadrilaterals column by column, each from its lower left corner.
     if (c.name != std::string("FormatType 4 grid")) continue;
@@ -803,55 +819,25 @@ TEST(CCSVReader, BigPointTablesReadTheSameOnAnyNumberOfThreads) {
         text += number;
       }
       if (r % 7 == 1) text += ",9,9";  // fields past the layout's
-      text += r % 3 == 0 ? "\r\n" : r % 3 == 1 ? "\n" : "\r";
+      text += RowEnd(r);
     }
     return text;
   };
-  struct Case {
-    const char* name;
-    std::string text;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<NamedText> cases = {
       {"x,y,z rows, triangulated", table("", 40000, 3, 0)},
       {"x,y,z,v rows in parts", table(Header(103), 36000, 4, 12000)},
       {"colour rows", table(Header(52), 30000, 7, 0)},
       {"vector rows", table(Header(5), 30000, 6, 0)},
   };
   TempDir dir;
-  for (const Case& c : cases) {
+  for (const NamedText& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = dir.File("points.csv");
     WriteBytes(path, c.text);
     ASSERT_GT(c.text.size(), size_t(1) << 20);  // big enough to be split
-    bool ok = false;
-    mirvex::SetWorkerThreads(1);
-    auto one = ReadPath(path, ok, "English");
-    ASSERT_TRUE(ok);
-    auto stream = ReadPath(path, ok, "English", false);
-    ASSERT_TRUE(ok);
-    for (int threads : {2, 7}) {
-      SCOPED_TRACE(threads);
-      mirvex::SetWorkerThreads(threads);
-      auto many = ReadPath(path, ok, "English");
-      ASSERT_TRUE(ok);
-      for (const CCSVReader* other : {many.get(), stream.get()}) {
-        ASSERT_EQ(other->Points.size(), one->Points.size());
-        EXPECT_EQ(std::memcmp(other->Points.data(), one->Points.data(), one->Points.size() * sizeof(one->Points[0])), 0);
-        ASSERT_EQ(other->ValueRows.Values.size(), one->ValueRows.Values.size());
-        if (!one->ValueRows.Empty()) {
-          EXPECT_EQ(std::memcmp(other->ValueRows.Values.data(), one->ValueRows.Values.data(),
-                                one->ValueRows.Values.size() * sizeof(double)), 0);
-        }
-        ASSERT_EQ(other->Elements.size(), one->Elements.size());
-        if (!one->Elements.empty()) {
-          EXPECT_EQ(std::memcmp(other->Elements.data(), one->Elements.data(), one->Elements.size() * sizeof(ElementRecord)), 0);
-        }
-        EXPECT_EQ(other->DataKind, one->DataKind);
-        EXPECT_EQ(other->FormatType, one->FormatType);
-        EXPECT_EQ(other->LineReader.CurrentLine, one->LineReader.CurrentLine);
-      }
-    }
-    mirvex::SetWorkerThreads(0);
+    std::unique_ptr<CCSVReader> one;
+    ReadTheSameOnAnyThreads(path, one);
+    if (HasFatalFailure()) return;
     EXPECT_GT(one->Points.size(), 20000u);
     if (c.text[0] != 'F') {
       EXPECT_EQ(one->DataKind, 5);

@@ -23,6 +23,26 @@ using mirvex::FormatC;
 using mirvex::ParseDoubleC;
 using mirvex::ParseIntC;
 
+// Each text parses to what strtod_l gives in the C locale (the same bits
+// with `bitwise`, else the same value or NaN), with the same stop.
+void ExpectStrtodResults(const std::vector<std::string>& texts, bool bitwise) {
+  const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+  ASSERT_NE(c, static_cast<locale_t>(0));
+  size_t mismatches = 0;
+  for (const std::string& t : texts) {
+    char* expectedStop = nullptr;
+    const double expected = strtod_l(t.c_str(), &expectedStop, c);
+    const char* stop = nullptr;
+    const double got = ParseDoubleC(t.data(), t.data() + t.size(), &stop);
+    const bool sameValue = bitwise ? std::memcmp(&got, &expected, sizeof got) == 0
+                                   : (std::isnan(expected) ? std::isnan(got) : got == expected);
+    if (!(sameValue && stop - t.data() == expectedStop - t.c_str()) && ++mismatches <= 10)
+      ADD_FAILURE() << "\"" << t << "\": " << got << " vs " << expected;
+  }
+  EXPECT_EQ(mismatches, 0u) << "of " << texts.size();
+  freelocale(c);
+}
+
 TEST(NumberText, FormatsWithPrintfFormats) {
   EXPECT_EQ(FormatC("%e", 1234.5), "1.234500e+03");
   EXPECT_EQ(FormatC("%.5f", 0.1), "0.10000");
@@ -61,8 +81,6 @@ TEST(NumberText, ParsesDoublesLikeStrtodInTheCLocale) {
 // Every text built from a small alphabet of number characters, up to four
 // long, parses to what strtod_l gives in the C locale, with the same stop.
 TEST(NumberText, AgreesWithStrtodOverGeneratedTexts) {
-  const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-  ASSERT_NE(c, static_cast<locale_t>(0));
   const std::string alphabet = "+-.e1 x0in";
   std::vector<std::string> texts = {""};
   for (size_t start = 0, length = 1; length <= 4; ++length) {
@@ -74,26 +92,13 @@ TEST(NumberText, AgreesWithStrtodOverGeneratedTexts) {
   for (const char* extra : {"--5", "+-2", "-+1e3", "++0", "- 5", "1e+-2", "nan(1)", "-infinity", "1e-400",
                             "0x1p3", "-0x", "4.5e+", "  +.e1"})
     texts.emplace_back(extra);
-  size_t mismatches = 0;
-  for (const std::string& t : texts) {
-    char* expectedStop = nullptr;
-    const double expected = strtod_l(t.c_str(), &expectedStop, c);
-    const char* stop = nullptr;
-    const double got = ParseDoubleC(t.data(), t.data() + t.size(), &stop);
-    const bool same = (std::isnan(expected) ? std::isnan(got) : got == expected) &&
-                      stop - t.data() == expectedStop - t.c_str();
-    if (!same && ++mismatches <= 10) ADD_FAILURE() << "\"" << t << "\": " << got << " vs " << expected;
-  }
-  EXPECT_EQ(mismatches, 0u) << "of " << texts.size();
-  freelocale(c);
+  ExpectStrtodResults(texts, false);
 }
 
 // Decimal texts near the limits of exact short forms (19 digits, 2^53,
 // powers of ten up to 22), halfway cases, signed zeros and random numbers
 // of every length: the same bits and the same stop as strtod_l.
 TEST(NumberText, DecimalsRoundLikeStrtodBitForBit) {
-  const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-  ASSERT_NE(c, static_cast<locale_t>(0));
   std::vector<std::string> texts = {
       "0", "-0", "+0", "-0.0", "0.0e5", "-0e-3", "00000000000000000001", "0000000000000000000.1",
       "9007199254740992", "9007199254740993", "9007199254740994", "9007199254740995", "-9007199254740993.0",
@@ -117,17 +122,7 @@ TEST(NumberText, DecimalsRoundLikeStrtodBitForBit) {
                   d.substr(static_cast<size_t>(point)).c_str(), exponent);
     texts.emplace_back(i % 3 == 0 ? std::string(number, std::strchr(number, 'e')) : std::string(number));
   }
-  size_t mismatches = 0;
-  for (const std::string& t : texts) {
-    char* expectedStop = nullptr;
-    const double expected = strtod_l(t.c_str(), &expectedStop, c);
-    const char* stop = nullptr;
-    const double got = ParseDoubleC(t.data(), t.data() + t.size(), &stop);
-    const bool same = std::memcmp(&got, &expected, sizeof got) == 0 && stop - t.data() == expectedStop - t.c_str();
-    if (!same && ++mismatches <= 10) ADD_FAILURE() << "\"" << t << "\": " << got << " vs " << expected;
-  }
-  EXPECT_EQ(mismatches, 0u) << "of " << texts.size();
-  freelocale(c);
+  ExpectStrtodResults(texts, true);
 }
 
 TEST(NumberText, ParsesIntegersLikeStrtol) {
