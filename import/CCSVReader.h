@@ -197,6 +197,8 @@ class CCSVReader : public CBaseFileReader {
   bool RowPerPoint() const;
   // Grid kind, size and quadrilaterals of all points in their order.
   void FinishGrid();
+  // Room in Points for the values the bytes left could hold.
+  void ReserveRemainingValues();
   bool CheckBlockFormat(int code);
   bool ReadPositionBlock(int code);
   bool ElementIndicesValid() const;

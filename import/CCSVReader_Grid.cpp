@@ -7,6 +7,13 @@
 #include "util/LargeVector.h"
 #include "util/WorkerThreads.h"
 
+void CCSVReader::ReserveRemainingValues() {
+  // A value takes two bytes or more with its separator: address space for a
+  // point per two bytes left, taken from memory only as the rows fill it.
+  const int64_t stop = LineReader.Bounded ? std::min(LineReader.BoundEnd, LineReader.Size) : LineReader.Size;
+  if (stop > LineReader.Position) mirvex::ReserveLarge(Points, Points.size() + static_cast<size_t>((stop - LineReader.Position) / 2 + 1));
+}
+
 void CCSVReader::FinishGrid() {
   DataKind = DetectGrid(Points.data(), Points.size(), GridColumns, GridRows);
   if (DataKind == 2)
@@ -52,6 +59,7 @@ bool CCSVReader::ReadGridWithHeader() {
     FinishGrid();
     return true;
   }
+  ReserveRemainingValues();
   int m = 0;
   while (NextRowFields(m)) {
     if (m <= 2) continue;
@@ -65,6 +73,7 @@ bool CCSVReader::ReadGridWithHeader() {
 
 bool CCSVReader::ReadGridWithoutHeader() {
   LineReader.Rewind();
+  ReserveRemainingValues();
   double row = 0.0;
   int m = 0;
   while (NextRowFields(m)) {
@@ -124,6 +133,7 @@ bool CCSVReader::ReadGridFormat4() {
     FinishGrid();
     return true;
   }
+  ReserveRemainingValues();
   int m = 0;
   while (NextRowFields(m)) {
     if (m < 2) continue;
