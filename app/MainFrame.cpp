@@ -2,8 +2,12 @@
 
 #include <wx/app.h>
 #include <wx/display.h>
+#include <wx/filehistory.h>
+#include <wx/filename.h>
 #include <wx/menu.h>
+#include <wx/msgdlg.h>
 
+#include "MirvexPlusApp.h"
 #include "MirvexPlusDoc.h"
 #include "MirvexPlusDrawView.h"
 
@@ -39,6 +43,15 @@ CMainFrame::CMainFrame(wxDocManager* manager)
   file->Append(kFileReload, jp ? wxString::FromUTF8("再読み込み") : wxString("File Reload"));
   file->Append(wxID_CLOSE, jp ? wxString::FromUTF8("閉じる(&C)") : wxString("&Close"));
   file->AppendSeparator();
+  recentMenu_ = new wxMenu;
+  file->AppendSubMenu(recentMenu_, jp ? wxString::FromUTF8("最近使ったファイル") : wxString("Recent Files"));
+  if (CMirvexPlusApp* app = GetMirvexApp(); app && app->GetRecentFiles()) {
+    app->GetRecentFiles()->UseMenu(recentMenu_);
+    app->GetRecentFiles()->AddFilesToMenu(recentMenu_);
+  }
+  Bind(wxEVT_MENU, &CMainFrame::OnRecentFile, this, CMirvexPlusApp::kRecentFileBaseId,
+       CMirvexPlusApp::kRecentFileBaseId + static_cast<int>(CMirvexPlusApp::kRecentFileCount) - 1);
+  file->AppendSeparator();
   file->Append(wxID_EXIT, jp ? wxString::FromUTF8("終了(&X)") : wxString("E&xit"));
   auto* help = new wxMenu;
   help->Append(wxID_ABOUT, jp ? wxString::FromUTF8("バージョン情報(&A)") : wxString("&About"));
@@ -62,6 +75,34 @@ CMainFrame::CMainFrame(wxDocManager* manager)
     view->RestartTimer();
   }, kFileReload);
   CreateStatusBar();
+}
+
+CMainFrame::~CMainFrame() {
+  if (CMirvexPlusApp* app = GetMirvexApp(); app && app->GetRecentFiles()) app->GetRecentFiles()->RemoveMenu(recentMenu_);
+}
+
+void CMainFrame::OnRecentFile(wxCommandEvent& event) {
+  CMirvexPlusApp* app = GetMirvexApp();
+  wxFileHistory* files = app ? app->GetRecentFiles() : nullptr;
+  if (!files || event.GetId() < files->GetBaseId()) return;
+  const size_t index = static_cast<size_t>(event.GetId() - files->GetBaseId());
+  if (index >= files->GetCount()) return;
+  const wxString path = files->GetHistoryFile(index);
+  if (!wxFileName::FileExists(path)) {
+    app->RemoveFromRecentFileList(index);
+    const bool jp = UiTranslator.Language == 1;
+    const wxString text = jp ? wxString::FromUTF8("ファイルが見つかりません。最近使ったファイルの一覧から削除しました。\n")
+                             : wxString("The file was not found and has been removed from the recent-file list.\n");
+    wxMessageBox(text + path, wxMessageBoxCaptionStr, wxOK | wxICON_WARNING);
+    return;
+  }
+  CMirvexPlusDrawView* view = ActiveDrawView();
+  if (!view) {
+    wxDocManager* manager = wxDocManager::GetDocumentManager();
+    auto* doc = manager ? wxDynamicCast(manager->CreateDocument(wxString(), wxDOC_NEW), CMirvexPlusDoc) : nullptr;
+    view = doc ? doc->GetDrawView() : nullptr;
+  }
+  if (view) view->OpenRecentFile(path.utf8_string());
 }
 
 int CMainFrame::SettingsColumnWidth() {

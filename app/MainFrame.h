@@ -8,6 +8,7 @@
 class CMainFrame : public wxDocMDIParentFrame {
  public:
   explicit CMainFrame(wxDocManager* manager);
+  ~CMainFrame() override;
 
   // The settings-column width for the screen: 225.5 logical pixels at the
   // screen's vertical resolution.
@@ -17,6 +18,15 @@ class CMainFrame : public wxDocMDIParentFrame {
   Translator UiTranslator;
   // Whether document windows created from now on show the settings column.
   bool ShowSettingPanesFlg = true;
+  // The File menu's list of recent files.
+  wxMenu* GetRecentFileMenu() const { return recentMenu_; }
+
+ private:
+  // A recent-file entry opens in the active window (a new one when none is
+  // active); a file that is gone is dropped from the list.
+  void OnRecentFile(wxCommandEvent& event);
+
+  wxMenu* recentMenu_ = nullptr;
 };
 
 // The main frame of the running program, or null before it exists.

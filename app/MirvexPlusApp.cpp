@@ -2,6 +2,9 @@
 
 #include <wx/dialog.h>
 #include <wx/docview.h>
+#include <wx/filehistory.h>
+#include <wx/filename.h>
+#include <wx/fileconf.h>
 #include <wx/hyperlink.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
@@ -21,6 +24,16 @@ const char* const kApplicationTitleText = "Mirvex Plus ver.1.78";
 namespace {
 
 const char* const kProductPage = "https://mirvexplus.example/";
+const char* const kRecentFileGroup = "/RecentFileList";
+
+// The GUI's own state: "Mirvex Plus.conf" in the user's application-data
+// folder.
+wxFileConfig* CreateGuiState() {
+  const std::string folder = mirvex::UserAppDataFolder();
+  wxString local;
+  if (!folder.empty() && mirvex::EnsureFolder(folder)) local = wxString::FromUTF8(folder + "/Mirvex Plus.conf");
+  return new wxFileConfig("Mirvex Plus", wxEmptyString, local, wxEmptyString, wxCONFIG_USE_LOCAL_FILE);
+}
 
 // The About dialog in the UI language.
 class CAboutDlg : public wxDialog {
@@ -74,8 +87,17 @@ bool CMirvexPlusApp::OnInit() {
     }
   }
 
+  delete wxConfigBase::Set(CreateGuiState());
+  recentFiles_ = std::make_unique<wxFileHistory>(kRecentFileCount, kRecentFileBaseId);
+  wxConfigBase* state = wxConfigBase::Get(false);
+  state->SetPath(kRecentFileGroup);
+  recentFiles_->Load(*state);
+  state->SetPath("/");
+
   docManager_ = new wxDocManager;
-  new wxDocTemplate(docManager_, "MirvexPlus", "", "", "", "MirvexPlus.Document", "MirvexPlus.Document",
+  // The filter "*" lets a path of any kind open a window (files open by the
+  // view's classification, not by the template).
+  new wxDocTemplate(docManager_, "MirvexPlus", "*", "", "", "MirvexPlus.Document", "MirvexPlus.Document",
                     CLASSINFO(CMirvexPlusDoc), CLASSINFO(CMirvexPlusTabView));
 
   auto* frame = new CMainFrame(docManager_);
@@ -102,6 +124,30 @@ int CMirvexPlusApp::OnExit() {
   }
   singleInstance_.reset();
   return wxApp::OnExit();
+}
+
+void CMirvexPlusApp::AddToRecentFileList(const std::string& path) {
+  if (!recentFiles_ || path.empty()) return;
+  wxFileName name(wxString::FromUTF8(path));
+  name.MakeAbsolute();
+  recentFiles_->AddFileToHistory(name.GetFullPath());
+  SaveRecentFileList();
+}
+
+void CMirvexPlusApp::RemoveFromRecentFileList(size_t index) {
+  if (!recentFiles_ || index >= recentFiles_->GetCount()) return;
+  recentFiles_->RemoveFileFromHistory(index);
+  SaveRecentFileList();
+}
+
+void CMirvexPlusApp::SaveRecentFileList() {
+  wxConfigBase* state = wxConfigBase::Get(false);
+  if (!state) return;
+  state->DeleteGroup(kRecentFileGroup);
+  state->SetPath(kRecentFileGroup);
+  recentFiles_->Save(*state);
+  state->SetPath("/");
+  state->Flush();
 }
 
 void CMirvexPlusApp::StoreCommandLineArgs() {

@@ -1,6 +1,8 @@
 #pragma once
 // The application: the single-instance rule, the one document template, the
-// main frame, and the command line kept for the first document window.
+// main frame, the command line kept for the first document window, and the
+// recent-file list kept in the GUI's own state ("Mirvex Plus.conf" in the
+// user's application-data folder).
 #include <memory>
 #include <string>
 #include <vector>
@@ -8,6 +10,7 @@
 #include <wx/app.h>
 
 class wxDocManager;
+class wxFileHistory;
 class wxSingleInstanceChecker;
 class CMainFrame;
 
@@ -23,12 +26,23 @@ class CMirvexPlusApp : public wxApp {
   void StoreCommandLineArgs();
   void OnAbout(wxCommandEvent& event);
 
+  // The recent-file list: 8 entries, the latest first, each an absolute
+  // path; every change is written at once.
+  static constexpr int kRecentFileBaseId = wxID_HIGHEST + 2;
+  static constexpr size_t kRecentFileCount = 8;
+  wxFileHistory* GetRecentFiles() const { return recentFiles_.get(); }
+  void AddToRecentFileList(const std::string& path);
+  void RemoveFromRecentFileList(size_t index);
+
   // True until the first document open has looked at CommandLineArgs.
   bool FirstOpenFlg = true;
   std::vector<std::string> CommandLineArgs;
 
  private:
+  void SaveRecentFileList();
+
   std::unique_ptr<wxSingleInstanceChecker> singleInstance_;
+  std::unique_ptr<wxFileHistory> recentFiles_;
   wxDocManager* docManager_ = nullptr;
 };
 

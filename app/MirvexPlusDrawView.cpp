@@ -1,5 +1,6 @@
 #include "MirvexPlusDrawView.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <GL/gl.h>
@@ -7,14 +8,21 @@
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
 #include <wx/dcclient.h>
+#include <wx/display.h>
 
 #include "core/CGraphDrawCore.h"
 #include "platform/ImageCodec.h"
 #include "platform/SafeFileWriter.h"
+#include "GraphSelectInformationDialog.h"
 #include "MainFrame.h"
+#include "MirvexPlusApp.h"
 #include "MirvexPlusDoc.h"
+#include "MirvexPlusTabView.h"
 
 namespace {
+
+// The smallest client size a stored window size resizes the view to.
+constexpr int kMinStoredViewSize = 100;
 
 // RGBA, double buffer, 32-bit depth where the display has it, else 24.
 wxGLAttributes CanvasAttributes() {
@@ -50,7 +58,9 @@ CMirvexPlusDrawView::CMirvexPlusDrawView(wxWindow* parent, CMirvexPlusDoc* doc)
     : wxGLCanvas(parent, CanvasAttributes(), wxID_ANY, wxDefaultPosition, wxSize(100, 100),
                  wxCLIP_CHILDREN | wxFULL_REPAINT_ON_RESIZE | wxWANTS_CHARS),
       doc_(doc),
-      timer_(this, 1) {
+      timer_(this, 1),
+      pointList_(std::make_unique<CGraphSelectInformationDialog>(this)),
+      sizeHoldTimer_(this, 2) {
   SetBackgroundStyle(wxBG_STYLE_PAINT);
   Bind(wxEVT_CREATE, [this](wxWindowCreateEvent& event) {
     if (event.GetWindow() == this) OnCreate();
@@ -60,6 +70,7 @@ CMirvexPlusDrawView::CMirvexPlusDrawView(wxWindow* parent, CMirvexPlusDoc* doc)
   Bind(wxEVT_SIZE, &CMirvexPlusDrawView::OnSize, this);
   Bind(wxEVT_ERASE_BACKGROUND, [](wxEraseEvent&) {});
   SetCursor(wxCursor(wxCURSOR_ARROW));
+  Bind(wxEVT_TIMER, [this](wxTimerEvent&) { EndSizeHold(); }, sizeHoldTimer_.GetId());
   BindInput();
 }
 
@@ -92,6 +103,8 @@ void CMirvexPlusDrawView::OnCreate() {
   created_ = true;
   CGraphDrawCore& core = doc_->GetCore();
   core.Render.Context = context_.get();
+  const wxSize ppi = wxGetDisplayPPI();
+  if (ppi.GetHeight() > 0) core.TextContext.Dpi = ppi.GetHeight();
   core.InitLighting();
   core.View.SetPresetView(0);
   core.InitFontNames();
@@ -107,11 +120,19 @@ void CMirvexPlusDrawView::OnCreate() {
       OpenFiles(files);
     });
   }
+  if (!pendingRecentFile_.empty()) {
+    CallAfter([this] {
+      std::string path;
+      path.swap(pendingRecentFile_);
+      OpenRecentFile(path);
+    });
+  }
 }
 
 void CMirvexPlusDrawView::ReleaseGraph() {
   if (released_) return;
   StopTimer();
+  sizeHoldTimer_.Stop();
   if (doc_ && context_ && created_ && context_->MakeCurrent()) doc_->GetCore().ReleaseAll();
   if (doc_) doc_->GetCore().Render.Context = nullptr;
   released_ = true;
@@ -144,10 +165,58 @@ void CMirvexPlusDrawView::OnSize(wxSizeEvent& event) {
     core->View.WindowWidth = w > 0 ? w : 1;
     core->View.WindowHeight = h > 0 ? h : 1;
   }
+  if (sizeHoldPending_ && size == sizeHoldTarget_) EndSizeHold();
   if (!created_) OnCreate();
   if (!created_ || !MakeCurrent()) return;
   core->View.Changed = true;
   core->SetViewport(w, h);
+}
+
+void CMirvexPlusDrawView::ResizeToCameraWindowSize(CGraphDrawCore& core) {
+  ViewTransform& camera = core.View;
+  CMainFrame* frame = GetMainFrame();
+  if (!frame) return;
+  camera.HoldScaleFlg = true;
+  const wxSize client = ToPhys(GetClientSize());
+  // A stored size of (nearly) nothing comes from a graph that was never
+  // shown; the view keeps a usable size.
+  const wxSize wanted(std::max(camera.WindowWidth, kMinStoredViewSize), std::max(camera.WindowHeight, kMinStoredViewSize));
+  const wxSize change = FromPhys(wanted - client);
+  if (change == wxSize(0, 0)) {
+    if (!sizeHoldPending_) camera.HoldScaleFlg = false;
+    return;
+  }
+  // The stored size comes from a file: the frame stays within the screen.
+  const wxSize before = frame->GetSize();
+  const int display = wxDisplay::GetFromWindow(frame);
+  const wxRect area = wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
+  const wxSize outer(std::clamp(before.GetWidth() + change.GetWidth(), 1, std::max(1, area.GetWidth())),
+                     std::clamp(before.GetHeight() + change.GetHeight(), 1, std::max(1, area.GetHeight())));
+  frame->SetSize(outer);
+  frame->Show();
+  sizeHoldTarget_ = client + ToPhys(outer - before);
+  sizeHoldPending_ = true;
+  if (ToPhys(GetClientSize()) == sizeHoldTarget_)
+    EndSizeHold();
+  else
+    sizeHoldTimer_.StartOnce(1000);
+}
+
+void CMirvexPlusDrawView::EndSizeHold() {
+  sizeHoldTimer_.Stop();
+  sizeHoldPending_ = false;
+  if (CGraphDrawCore* core = Core()) core->View.HoldScaleFlg = false;
+}
+
+void CMirvexPlusDrawView::RefreshPointList() {
+  if (pointList_ && pointList_->HasWindow()) pointList_->FillPointList();
+}
+
+void CMirvexPlusDrawView::RefreshViewSectionPane() {
+  CGraphDrawCore* core = Core();
+  if (!core || !core->ViewSection.OnFlg) return;
+  if (CMirvexPlusTabView* tab = doc_->GetTabView())
+    if (ViewSectionPane* pane = tab->FindViewSectionPane()) pane->OnApplyPosition();
 }
 
 void CMirvexPlusDrawView::ShowMessages(const std::vector<std::string>& messages) {
@@ -167,24 +236,33 @@ bool CMirvexPlusDrawView::ReadDataFile(const std::string& path, bool replace) {
   wxBusyCursor wait;
   std::vector<std::string> messages;
   const bool ok = core->LoadDataFile(path, &messages, replace);
-  if (!ok) ShowMessages(messages);
+  if (ok) {
+    if (CMirvexPlusApp* app = GetMirvexApp()) app->AddToRecentFileList(path);
+  } else {
+    ShowMessages(messages);
+  }
   return ok;
 }
 
 void CMirvexPlusDrawView::RebuildGraph() {
   CGraphDrawCore* core = Core();
   if (!core) return;
-  wxBusyCursor wait;
-  if (!MakeCurrent()) return;
-  core->RebuildDisplayLists();
+  {
+    wxBusyCursor wait;
+    if (!MakeCurrent()) return;
+    if (core->View.WindowSizeChangeFlg) ResizeToCameraWindowSize(*core);
+    MakeCurrent();
+    core->RebuildDisplayLists();
+    Refresh(false);
+  }
   if (core->TakeCreationError())
     wxMessageBox("Graph Creation Error", wxMessageBoxCaptionStr, wxOK | wxICON_WARNING);
-  Refresh(false);
+  RefreshViewSectionPane();
 }
 
 void CMirvexPlusDrawView::CaptureIfAsked() {
   const char* out = std::getenv("MIRVEX_CAPTURE_PNG");
-  if (!out || !*out || captured_ || !pendingFiles_.empty()) return;
+  if (!out || !*out || captured_ || !pendingFiles_.empty() || !pendingRecentFile_.empty()) return;
   CGraphDrawCore* core = Core();
   if (!core || core->GetDataCount() == 0) return;
   captured_ = true;

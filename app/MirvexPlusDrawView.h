@@ -15,6 +15,7 @@
 #include "MouseFlags.h"
 
 class CGraphDrawCore;
+class CGraphSelectInformationDialog;
 class CMirvexPlusDoc;
 class StartupFileInfo;
 class wxMenu;
@@ -47,15 +48,33 @@ class CMirvexPlusDrawView : public wxGLCanvas {
   bool OpenFile(const std::string& path);
   bool OpenFiles(const std::vector<std::string>& paths);
   bool RunStartupFileInfo(const StartupFileInfo& info);
-  // Reads one data file (replace true: the graph's data is replaced).
+  // Reads one data file (replace true: the graph's data is replaced); a
+  // file read enters the recent-file list.
   bool ReadDataFile(const std::string& path, bool replace);
+  // A recent-file entry: the file replaces the graph's data. Given before the
+  // window's context exists, it opens as soon as it does.
+  bool OpenRecentFile(const std::string& path);
+  // Rebuilds every list. With WindowSizeChangeFlg on, the window is first
+  // resized so that this view's client area gets the camera's stored size,
+  // without rescaling the picture.
   void RebuildGraph();
   void RebuildGraphWithImages();
+  // With the view section on, the view-section pane applies its position
+  // again.
+  void RefreshViewSectionPane();
   // The open dialog: the first chosen file replaces (mode 1) or is added
   // (mode 0), the others are added; stops at the first failure.
   bool ShowOpenFileDialog(int mode);
   // Re-reads every data file; a failing file keeps its old content.
   bool ReloadDataFiles();
+  // A table on the clipboard as data (mode 1 replaces); the caller rebuilds
+  // and restarts the timer after a success.
+  bool ReadClipboardData(int mode);
+  // A picture of the view.
+  bool SaveImageFile(const std::string& path);
+  // Settings files for all data sets: the first here, each further one in a
+  // new window; false when the first cannot be applied.
+  bool OpenFileList(const std::vector<std::string>& names);
   // The background picture; a failure says "Image Open Error".
   bool SetBackgroundImageFile(const std::string& path);
   // The background and scale-plane pictures again, each retried in the
@@ -99,6 +118,7 @@ class CMirvexPlusDrawView : public wxGLCanvas {
 
   bool MakeCurrent();
   bool HasContext() const { return context_ != nullptr; }
+  CGraphSelectInformationDialog* GetPointListDialog() const { return pointList_.get(); }
   CMirvexPlusDoc* GetDocument() const { return doc_; }
 
  private:
@@ -129,6 +149,17 @@ class CMirvexPlusDrawView : public wxGLCanvas {
   void AfterDeleteQuestion();
   CGraphDrawCore* Core() const;
   void ShowMessages(const std::vector<std::string>& messages);
+  // Stops the timer, makes the context current, deletes the legend lists and
+  // runs `load`; its messages are shown when it fails.
+  bool StoppedLoad(const std::function<bool(CGraphDrawCore&, std::vector<std::string>*)>& load);
+  // Refills the point list when its window exists.
+  void RefreshPointList();
+  // The WindowSizeChangeFlg step of RebuildGraph. Under GTK the document
+  // windows are tabs of the main frame, so the main frame is resized; its
+  // size arrives later, so HoldScaleFlg stays set until this view reaches
+  // the expected size (or a second has passed).
+  void ResizeToCameraWindowSize(CGraphDrawCore& core);
+  void EndSizeHold();
   // Test and diagnosis hook: with MIRVEX_CAPTURE_PNG set, the first frame
   // that shows data is written there from the back buffer and the program
   // closes.
@@ -139,7 +170,12 @@ class CMirvexPlusDrawView : public wxGLCanvas {
   bool created_ = false;
   bool released_ = false;
   std::vector<std::string> pendingFiles_;
+  std::string pendingRecentFile_;
   bool captured_ = false;
   wxTimer timer_;
   int timerKind_ = 0;  // 0 none, 1 animation, 2 data-file watch
+  std::unique_ptr<CGraphSelectInformationDialog> pointList_;
+  bool sizeHoldPending_ = false;
+  wxSize sizeHoldTarget_;
+  wxTimer sizeHoldTimer_;
 };

@@ -93,7 +93,8 @@ bool CMirvexPlusDrawView::ShowOpenFileDialog(int mode) {
   ReadFileDialogState(ini, kOpenDialogKey, true, filterIndex, folder);
   const CMainFrame* frame = GetMainFrame();
   const wxString title = wxString::FromUTF8(frame ? frame->UiTranslator.TranslateText("Open") : std::string("Open"));
-  wxFileDialog dialog(this, title, wxString::FromUTF8(folder), wxString(), OpenFileDialogFilter(),
+  // No parent window: the dialog is modal for the whole application.
+  wxFileDialog dialog(nullptr, title, wxString::FromUTF8(folder), wxString(), OpenFileDialogFilter(),
                       wxFD_OPEN | wxFD_FILE_MUST_EXIST | wxFD_MULTIPLE);
   dialog.SetFilterIndex(filterIndex > 0 ? filterIndex - 1 : 0);
   if (dialog.ShowModal() != wxID_OK) {
@@ -117,21 +118,52 @@ bool CMirvexPlusDrawView::ShowOpenFileDialog(int mode) {
   doc_->RefreshFileListView();
   LoadImageFiles(last);
   RebuildGraph();
+  RefreshPointList();
   WriteFileDialogState(ini, kOpenDialogKey, true, dialog.GetFilterIndex() + 1, last);
   RestartTimer();
   return true;
 }
 
-bool CMirvexPlusDrawView::ReloadDataFiles() {
+bool CMirvexPlusDrawView::StoppedLoad(const std::function<bool(CGraphDrawCore&, std::vector<std::string>*)>& load) {
   CGraphDrawCore* core = Core();
   if (!core) return false;
   StopTimer();
   MakeCurrent();
   core->Legends.DeleteLists();
   std::vector<std::string> messages;
-  const bool ok = core->ReloadDataFiles(&messages);
+  const bool ok = load(*core, &messages);
   if (!ok) ShowMessages(messages);
   return ok;
+}
+
+bool CMirvexPlusDrawView::ReloadDataFiles() {
+  return StoppedLoad([](CGraphDrawCore& core, std::vector<std::string>* messages) { return core.ReloadDataFiles(messages); });
+}
+
+bool CMirvexPlusDrawView::ReadClipboardData(int mode) {
+  if (StoppedLoad([mode](CGraphDrawCore& core, std::vector<std::string>* messages) {
+        return core.LoadClipboardData(messages, mode == 1);
+      }))
+    return true;
+  RestartTimer();
+  return false;
+}
+
+bool CMirvexPlusDrawView::SaveImageFile(const std::string& path) {
+  CGraphDrawCore* core = Core();
+  return core && MakeCurrent() && core->SaveImageFile(path);
+}
+
+bool CMirvexPlusDrawView::OpenFileList(const std::vector<std::string>& names) {
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (i == 0) {
+      if (!OpenSettingFile(-1, names[i])) return false;
+    } else {
+      OpenInNewWindow(names[i]);
+    }
+  }
+  if (names.size() >= 2) HideSettingColumns();
+  return true;
 }
 
 bool CMirvexPlusDrawView::OpenSettingFile(int index, const std::string& path) {
@@ -157,18 +189,43 @@ void CMirvexPlusDrawView::RebuildGraphWithImages() {
   CGraphDrawCore* core = Core();
   if (!core) return;
   StopTimer();
-  wxBusyCursor wait;
-  if (MakeCurrent()) {
-    const wxSize size = ToPhys(GetClientSize());
-    core->View.SetWindowSize(size.GetWidth(), size.GetHeight(), core->View.HoldScaleFlg);
-    core->InitLighting();
-    std::vector<std::string> messages;
-    core->ApplyChangedSettings(&messages);
-    core->SetViewport(core->WindowWidth, core->WindowHeight);
-    Refresh(false);
+  std::vector<std::string> messages;
+  bool rebuilt = false;
+  {
+    wxBusyCursor wait;
+    if (MakeCurrent()) {
+      const wxSize size = ToPhys(GetClientSize());
+      core->View.SetWindowSize(size.GetWidth(), size.GetHeight(), core->View.HoldScaleFlg);
+      core->InitLighting();
+      core->ApplyChangedSettings(&messages);
+      core->SetViewport(core->WindowWidth, core->WindowHeight);
+      Refresh(false);
+      rebuilt = true;
+    }
+  }
+  if (rebuilt) {
+    RefreshViewSectionPane();
     ShowMessages(messages);
   }
   RestartTimer();
+}
+
+bool CMirvexPlusDrawView::OpenRecentFile(const std::string& path) {
+  if (!Core()) return false;
+  if (!created_) {
+    pendingRecentFile_ = path;
+    return true;
+  }
+  StopTimer();
+  if (CMirvexPlusTabView* tab = doc_->GetTabView()) tab->RemoveSettingTabs();
+  CancelPointSelection();
+  const bool ok = ReadDataFile(path, true);
+  doc_->RefreshFileListView();
+  if (ok) LoadImageFiles(path);
+  RebuildGraph();
+  RefreshPointList();
+  RestartTimer();
+  return ok;
 }
 
 bool CMirvexPlusDrawView::SetBackgroundImageFile(const std::string& path) {
@@ -255,8 +312,7 @@ bool CMirvexPlusDrawView::RunStartupFileInfo(const StartupFileInfo& info) {
   if (!info.SettingFileName.empty() && !OpenSettingFile(0, info.SettingFileName)) return false;
   if (!info.BackGroundImageFileName.empty() && !SetBackgroundImageFile(info.BackGroundImageFileName)) return false;
   if (!info.OutputImageFileName.empty()) {
-    CGraphDrawCore* core = Core();
-    if (!core || !MakeCurrent() || !core->SaveImageFile(info.OutputImageFileName)) {
+    if (!SaveImageFile(info.OutputImageFileName)) {
       Warn("Save Error\n" + info.OutputImageFileName);
       return false;
     }

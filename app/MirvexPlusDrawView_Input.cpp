@@ -241,7 +241,9 @@ void CMirvexPlusDrawView::OnContextCommand(wxCommandEvent& event) {
   CMirvexPlusTabView* tab = doc_->GetTabView();
   switch (event.GetId()) {
     case kDeleteMarker:
-      // Acts on the picked marker once markers exist.
+      // Erases the picked marker once markers exist.
+      RefreshPointList();
+      Refresh(false);
       break;
     case kEditMemo:
       // The memo page edits the picked memo once that page exists.

@@ -67,6 +67,14 @@ wxWindow* CMirvexPlusTabView::FindTabView(wxClassInfo* viewClass) const {
   return nullptr;
 }
 
+ViewSectionPane* CMirvexPlusTabView::FindViewSectionPane() const {
+  wxNotebook* tabs = GetTabWindow();
+  if (!tabs) return nullptr;
+  for (size_t i = 0; i < tabs->GetPageCount(); ++i)
+    if (auto* pane = dynamic_cast<ViewSectionPane*>(tabs->GetPage(i))) return pane;
+  return nullptr;
+}
+
 void CMirvexPlusTabView::Relayout() {
   if (wxNotebook* tabs = GetTabWindow()) tabs->Layout();
 }

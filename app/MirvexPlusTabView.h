@@ -10,6 +10,14 @@
 class CMirvexPlusDrawView;
 class wxNotebook;
 
+// What a graph window asks of its view-section pane.
+class ViewSectionPane {
+ public:
+  virtual ~ViewSectionPane() = default;
+  // Sets the section position from the pane's box again and redraws.
+  virtual void OnApplyPosition() = 0;
+};
+
 class CMirvexPlusTabView : public wxView {
  public:
   bool OnCreate(wxDocument* doc, long flags) override;
@@ -23,6 +31,8 @@ class CMirvexPlusTabView : public wxView {
   void RemoveSettingTabs();
   // The first tab's pane of `viewClass` or a class derived from it.
   wxWindow* FindTabView(wxClassInfo* viewClass) const;
+  // The view-section pane among the tabs, or null.
+  ViewSectionPane* FindViewSectionPane() const;
   void AddFixedPaneClass(const std::string& className) { fixedPaneClasses_.insert(className); }
   // Lays the tabs out again.
   void Relayout();

@@ -305,6 +305,8 @@ class CGraphDrawCore {
   std::string LanguageName = "Japanese";
 
  private:
+  // The triad's size changed by a drag or key step s, its list rebuilt.
+  void ResizeTriad(double s);
   bool IsValidDataIndex(int index) const { return index >= 0 && index < GetDataCount(); }
   static void FreeNode(std::unique_ptr<ShapeDataNode>& node);
   // The legend bound to group `group`, or null.

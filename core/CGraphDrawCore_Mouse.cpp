@@ -18,6 +18,11 @@ double ResizedBy(double size, double s) {
 
 }  // namespace
 
+void CGraphDrawCore::ResizeTriad(double s) {
+  Axis.Size = ResizedBy(Axis.Size, s);
+  Axis.BuildList(Render, TextContext, GetDrawState(), false);
+}
+
 void CGraphDrawCore::SetMouseMode(int mode) {
   if (chain_.empty()) return;
   MouseMode = mode;
@@ -93,8 +98,7 @@ void CGraphDrawCore::OnMouseMove(int x, int y, bool left, bool right) {
       View.DragByMouse(x, y, left, right);
       break;
     case 4:
-      // The triad's list is built again once the triad is drawn.
-      if (Axis.DrawFlg) Axis.Size = ResizedBy(Axis.Size, (2 * d - 2 * e) * 0.25);
+      if (Axis.DrawFlg) ResizeTriad((2 * d - 2 * e) * 0.25);
       break;
     case 5:
       if (Axis.DrawFlg && Axis.PositionType == 0) {
@@ -146,7 +150,7 @@ void CGraphDrawCore::OnKeyDown(bool ctrl, bool shift, int dy, int dx) {
         View.StepByKey(5.0 * dx, 5.0 * dy, 3);
         break;
       case 4:
-        if (Axis.DrawFlg) Axis.Size = ResizedBy(Axis.Size, (dx - dy) * 5 * 0.25);
+        if (Axis.DrawFlg) ResizeTriad((dx - dy) * 5 * 0.25);
         break;
       case 5:
         if (Axis.DrawFlg && Axis.PositionType == 0) {

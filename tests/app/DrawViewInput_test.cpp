@@ -23,6 +23,7 @@
 #include "PrivateDisplay.h"
 #include "ProgramHarness.h"
 #include "TestSupport.h"
+#include "ViewSession.h"
 
 namespace {
 
@@ -30,64 +31,8 @@ using mirvex::test::DataPath;
 using mirvex::test::MessageBoxRecorder;
 using mirvex::test::RunningProgram;
 using mirvex::test::TempDir;
+using mirvex::test::ViewSession;
 using mirvex::test::WriteBytes;
-
-
-// One xdotool command line; true when it ran.
-bool Xdo(const std::string& args) { return std::system(("xdotool " + args + " >/dev/null 2>&1").c_str()) == 0; }
-
-// A program with one graph window showing `file`, its view on screen with
-// its context made, on the process's own display.
-class ViewSession {
- public:
-  // `setup` runs in the fresh settings folders before the program starts.
-  explicit ViewSession(const std::string& file, const std::function<void()>& setup = {})
-      : display_(mirvex::test::PrivateDisplay::Use()), setUp_(RunSetup(setup)), program_({file}) {
-    if (!program_.Started() || RunningProgram::Documents().empty()) return;
-    doc_ = RunningProgram::Documents()[0];
-    ready_ = program_.PumpUntil([&] { return doc_->GetCore().GetDataCount() == 1; });
-    RunningProgram::Pump(std::chrono::milliseconds(100));
-  }
-  bool Ready() const { return display_ && ready_; }
-  CMirvexPlusDoc& Doc() { return *doc_; }
-  CMirvexPlusDrawView& View() { return *doc_->GetDrawView(); }
-  ViewTransform& Camera() { return doc_->GetCore().View; }
-  // Screen position of a point of the view, from its centre.
-  std::string At(int dx, int dy) {
-    const wxPoint origin = View().GetScreenPosition();
-    const wxSize size = View().GetClientSize();
-    return std::to_string(origin.x + size.x / 2 + dx) + " " + std::to_string(origin.y + size.y / 2 + dy);
-  }
-  // Runs xdotool, then handles the events it caused.
-  bool Send(const std::string& args) {
-    const bool ok = Xdo(args);
-    for (int i = 0; i < 6; ++i) RunningProgram::Pump(std::chrono::milliseconds(20));
-    return ok;
-  }
-  // A drag with `button` (1 left, 3 right) and `key` held ("" for none), in
-  // steps, so that each motion is handled while the button is down (GTK
-  // reads the pointer state when it handles a motion).
-  bool Drag(int button, const std::string& key, int dx, int dy) {
-    bool ok = Send("mousemove " + At(0, 0) + (key.empty() ? "" : " keydown " + key) + " mousedown " +
-                   std::to_string(button));
-    for (int i = 1; i <= 2; ++i) ok = Send("mousemove " + At(dx * i / 2, dy * i / 2)) && ok;
-    return Send("mouseup " + std::to_string(button) + (key.empty() ? "" : " keyup " + key)) && ok;
-  }
-  RunningProgram& Program() { return program_; }
-
- private:
-  mirvex::test::IniTestFolders folders_;
-  static bool RunSetup(const std::function<void()>& setup) {
-    if (setup) setup();
-    return true;
-  }
-
-  bool display_;
-  bool setUp_;
-  RunningProgram program_;
-  CMirvexPlusDoc* doc_ = nullptr;
-  bool ready_ = false;
-};
 
 TEST(DrawViewInput, OnlySixButtonAndKeyCombinationsAreRecognised) {
   struct Case {
@@ -303,6 +248,7 @@ TEST(DrawViewInput, WatchedDataFileReloadsWhenRewritten) {
   boxes.Answer = wxID_CANCEL;
   EXPECT_FALSE(s.View().ShowOpenFileDialog(1));
   EXPECT_EQ(boxes.Texts.size(), 2u);  // the dialog itself
+  EXPECT_NE(boxes.Parents.back(), &s.View());  // modal for the application, not the view
   EXPECT_TRUE(s.Doc().Watcher.FileTimes.empty());
   EXPECT_EQ(s.View().GetTimerKind(), 2);
   EXPECT_EQ(s.Doc().GetCore().GetDataCount(), 1);

@@ -4,8 +4,12 @@
 #include <string>
 #include <vector>
 
+#include <cstdio>
+
 #include <wx/docview.h>
+#include <wx/filehistory.h>
 #include <wx/init.h>
+#include <wx/menu.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/notebook.h>
@@ -13,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "app/ChildFrame.h"
+#include "app/MainFrame.h"
 #include "app/MirvexPlusDoc.h"
 #include "app/MirvexPlusDrawView.h"
 #include "app/MirvexPlusTabView.h"
@@ -126,6 +131,78 @@ TEST(MirvexPlusApp, ADocumentOnTheCommandLineOpensWhole) {
   EXPECT_EQ(doc->GetCore().DocumentPath, path);
   EXPECT_EQ(doc->GetCore().BackColor[1], 0.5);
   EXPECT_TRUE(boxes.Texts.empty()) << boxes.Texts.front();
+}
+
+// Each data file read enters the recent-file list, the latest first; the list
+// is kept in the GUI's state file and comes back at the next start, where
+// its File-menu entries open the file in the active window (a new one when
+// none is open) and a file that is gone says so and leaves the list.
+TEST(MirvexPlusApp, RecentFilesAreKeptAndOpenFromTheFileMenu) {
+  mirvex::test::IniTestFolders folders;
+  mirvex::test::TempDir dir;
+  const std::string a = dir.File("a.csv"), b = dir.File("b.csv");
+  mirvex::test::WriteBytes(a, "0,0,0\n1,0,1\n0,1,1\n1,1,2\n");
+  mirvex::test::WriteBytes(b, "5,0,0\n6,0,1\n5,1,1\n6,1,2\n");
+  const std::string stateFile = folders.User() + "/Mirvex Plus.conf";
+  MessageBoxRecorder boxes;
+  {
+    RunningProgram program({a, b, dir.File("missing.csv")});
+    ASSERT_TRUE(program.Started());
+    CMirvexPlusDoc* doc = RunningProgram::Documents()[0];
+    ASSERT_TRUE(program.PumpUntil([&] { return !boxes.Texts.empty(); }));
+    EXPECT_EQ(doc->GetCore().GetDataCount(), 2);
+  }
+  std::string state = mirvex::test::ReadBytes(stateFile);
+  EXPECT_NE(state.find("file1=" + b + "\n"), std::string::npos) << state;
+  EXPECT_NE(state.find("file2=" + a + "\n"), std::string::npos) << state;
+  EXPECT_EQ(state.find("missing.csv"), std::string::npos) << state;  // only files that were read
+
+  boxes.Texts.clear();
+  RunningProgram program({});
+  ASSERT_TRUE(program.Started());
+  wxFileHistory* files = GetMirvexApp()->GetRecentFiles();
+  ASSERT_TRUE(files);
+  ASSERT_EQ(files->GetCount(), 2u);
+  EXPECT_EQ(files->GetHistoryFile(0).utf8_string(), b);
+  wxMenu* menu = GetMainFrame()->GetRecentFileMenu();
+  ASSERT_TRUE(menu);
+  ASSERT_EQ(menu->GetMenuItemCount(), 2u);
+  EXPECT_NE(menu->FindItemByPosition(1)->GetItemLabelText().utf8_string().find("a.csv"), std::string::npos);
+  CMirvexPlusDoc* doc = RunningProgram::Documents()[0];
+  ASSERT_TRUE(program.PumpUntil([&] { return doc->GetDrawView()->HasContext(); }));
+  auto choose = [&](int entry) {
+    wxCommandEvent event(wxEVT_MENU, files->GetBaseId() + entry);
+    GetMainFrame()->GetEventHandler()->ProcessEvent(event);
+    RunningProgram::Pump(std::chrono::milliseconds(20));
+  };
+
+  // The entry replaces the window's data and moves to the top.
+  choose(0);
+  choose(1);
+  ASSERT_EQ(doc->GetCore().GetDataCount(), 1);
+  EXPECT_EQ(doc->GetCore().GetDataAt(0)->Data.GetFilePath(), a);
+  EXPECT_EQ(files->GetHistoryFile(0).utf8_string(), a);
+  EXPECT_TRUE(boxes.Texts.empty()) << boxes.Texts.front();
+
+  // A file that is gone.
+  ASSERT_EQ(std::remove(b.c_str()), 0);
+  choose(1);
+  ASSERT_EQ(boxes.Texts.size(), 1u);
+  EXPECT_NE(boxes.Texts[0].find(b), std::string::npos) << boxes.Texts[0];
+  EXPECT_EQ(files->GetCount(), 1u);
+  EXPECT_EQ(menu->GetMenuItemCount(), 1u);
+  EXPECT_EQ(mirvex::test::ReadBytes(stateFile).find("b.csv"), std::string::npos);
+  EXPECT_EQ(doc->GetCore().GetDataAt(0)->Data.GetFilePath(), a);
+
+  // No window open: one opens with the file.
+  ASSERT_TRUE(wxDocManager::GetDocumentManager()->CloseDocuments(true));
+  ASSERT_TRUE(program.PumpUntil([&] { return RunningProgram::Documents().empty(); }));
+  choose(0);
+  ASSERT_TRUE(program.PumpUntil([&] {
+    return RunningProgram::Documents().size() == 1 && RunningProgram::Documents()[0]->GetCore().GetDataCount() == 1;
+  }));
+  EXPECT_EQ(RunningProgram::Documents()[0]->GetCore().GetDataAt(0)->Data.GetFilePath(), a);
+  EXPECT_EQ(boxes.Texts.size(), 1u);
 }
 
 }  // namespace

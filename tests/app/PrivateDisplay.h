@@ -27,8 +27,9 @@ class PrivateDisplay {
     if (pipe(fds) != 0) return;
     pid_ = fork();
     if (pid_ == 0) {
-      dup2(fds[1], 3);
-      close(fds[0]);
+      // The write end becomes fd 3 (the read end may be fd 3 itself).
+      if (fds[0] != 3) close(fds[0]);
+      if (fds[1] != 3) dup2(fds[1], 3);
       execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-terminate",
              static_cast<char*>(nullptr));
       _exit(127);

@@ -21,12 +21,14 @@ class MessageBoxRecorder : public wxModalDialogHook {
   MessageBoxRecorder() { Register(); }
   ~MessageBoxRecorder() override { Unregister(); }
   std::vector<std::string> Texts;
+  std::vector<wxWindow*> Parents;  // each dialog's parent window
   int Answer = wxID_OK;  // what every box answers
 
  protected:
   int Enter(wxDialog* dialog) override {
     auto* box = dynamic_cast<wxMessageDialogBase*>(dialog);
     Texts.push_back(box ? box->GetMessage().utf8_string() : std::string("(dialog)"));
+    Parents.push_back(dialog->GetParent());
     return Answer;
   }
   void Exit(wxDialog*) override {}

@@ -141,6 +141,17 @@ TEST_F(MouseOperations, TriadSizeGrowsByTheRuleAndStaysInItsLimits) {
   core.Axis.DrawFlg = false;
   core.OnKeyDown(false, false, 0, 1);
   EXPECT_NEAR(core.Axis.Size, 58.75, 1e-9);
+  core.Axis.DrawFlg = true;
+  // Each step builds the triad's list again: its label distance follows the
+  // new size (0.0035 / (size / 100) + 0.242 at a DPI factor of 1).
+  auto labelDistance = [](double size) { return 0.0035 / (size * 0.01) + 0.242; };
+  EXPECT_GT(core.Axis.List, 0);
+  EXPECT_NEAR(core.Axis.LabelAnchors[0][0], labelDistance(58.75), 1e-12);
+  core.Axis.Size = 20;
+  Drag(4, 200, 150, 240, 150);
+  EXPECT_NEAR(core.Axis.Size, 40, 1e-9);
+  EXPECT_NEAR(core.Axis.LabelAnchors[1][1], labelDistance(40), 1e-12);
+  core.ResetMouseOperation();
 }
 
 TEST_F(MouseOperations, TriadMovesOnlyAtItsWindowPosition) {
