@@ -4,8 +4,12 @@
 #include <atomic>
 #include <cmath>
 #include <exception>
+#include <memory>
+#include <new>
+#include <vector>
 
 #include "util/LargeArrays.h"
+#include "util/PointPartElements.h"
 #include "util/WorkerThreads.h"
 
 namespace {
@@ -122,65 +126,103 @@ bool ModelData::ComputeElementNormals() {
   return allNodesValid;
 }
 
+namespace {
+
+// The nodes whose normal sums an element adds to: 3 for a triangle with a
+// normal, 4 for a quadrilateral, 0 for other elements, -1 for a triangle or
+// quadrilateral with a node off the points.
+int SummedNodes(const PointTable& points, const NormalArray& elementNormals, const ElementRecord& e, int32_t i) {
+  const double* p[4];
+  double n[3];
+  if (e.Type == 20 || e.Type == 21) return !ElementPoints(points, e, 3, p) ? -1 : elementNormals.Get(i, n) ? 3 : 0;
+  if (e.Type == 30) return ElementPoints(points, e, 4, p) ? 4 : -1;
+  return 0;
+}
+
+// Calls add(node, normal) for what element i adds to its nodes' sums, in
+// the order of the sums: a triangle's normal to its nodes; a quadrilateral's
+// halves (split along the shorter diagonal, 1-2 on a tie) each to its nodes.
+// Only for an element with SummedNodes > 0.
+template <class Add>
+void AddNormals(const PointTable& points, const NormalArray& elementNormals, const ElementRecord& e, int32_t i,
+                Add add) {
+  if (e.Type != 30) {
+    double n[3];
+    if (!elementNormals.Get(i, n)) return;
+    for (int k = 0; k < 3; ++k) add(e.Node[k], n);
+    return;
+  }
+  const double* p[4];
+  for (int k = 0; k < 4; ++k) p[k] = points.Point(e.Node[k]);
+  static constexpr int kAlong03[2][3] = {{0, 1, 3}, {0, 3, 2}};
+  static constexpr int kAlong12[2][3] = {{0, 1, 2}, {2, 1, 3}};
+  const int(*tri)[3] = SquaredDistance(p[1], p[2]) > SquaredDistance(p[0], p[3]) ? kAlong03 : kAlong12;
+  for (int h = 0; h < 2; ++h) {
+    const int* t = tri[h];
+    double n[3];
+    TriangleNormal(p[t[0]], p[t[1]], p[t[2]], n);
+    Normalize(n);
+    for (int k = 0; k < 3; ++k) add(e.Node[t[k]], n);
+  }
+}
+
+// Points per thread below which fewer threads are used.
+constexpr int64_t kPointsPerPart = int64_t(1) << 14;
+
+}  // namespace
+
 bool ModelData::ComputePointNormals() {
   if (PointNormals.Count() != 0) return true;  // normals read from the file win
   if (Elements.empty()) return true;
   const int32_t count = PointCount();
   if (!PointNormals.Allocate(count)) return false;
-  // The sums are taken in the normal array's vectors. Each thread owns a run
-  // of points and walks all elements in order, adding only to its own points,
-  // so every sum is taken in element order, as on one thread; then it makes
-  // its points' sums unit normals.
+  // The sums are taken in the normal array's vectors, each in element order.
   double* sum = PointNormals.Vectors.data();
+  auto addTo = [sum](int32_t node, const double n[3]) {
+    double* s = sum + static_cast<size_t>(node) * 3;
+    s[0] += n[0];
+    s[1] += n[1];
+    s[2] += n[2];
+  };
+  const int64_t parts = mirvex::ChunkCount(count, kPointsPerPart);
   std::atomic<bool> offThePoints{false};
-  mirvex::ParallelChunks(std::max<int64_t>(count, 1), 1 << 14, [&](int64_t begin, int64_t end) {
-    const int32_t lo = static_cast<int32_t>(begin), hi = static_cast<int32_t>(end);
-    auto mine = [&](int32_t node) { return node >= lo && node < hi; };
-    auto add = [&](int32_t node, const double n[3]) {
-      if (!mine(node)) return;
-      double* s = sum + static_cast<size_t>(node) * 3;
-      s[0] += n[0];
-      s[1] += n[1];
-      s[2] += n[2];
-    };
-    bool valid = true;
+  if (parts == 1) {
     for (int32_t i = 0; i < ElementCount(); ++i) {
       const ElementRecord& e = Elements[static_cast<size_t>(i)];
-      const double* p[4];
-      if (e.Type == 20 || e.Type == 21) {
-        if (!ElementPoints(Points, e, 3, p)) {
-          valid = false;
-          continue;
-        }
-        if (!mine(e.Node[0]) && !mine(e.Node[1]) && !mine(e.Node[2])) continue;
-        double n[3];
-        if (!ElementNormals.Get(i, n)) continue;
-        for (int k = 0; k < 3; ++k) add(e.Node[k], n);
-      } else if (e.Type == 30) {
-        if (!ElementPoints(Points, e, 4, p)) {
-          valid = false;
-          continue;
-        }
-        if (!mine(e.Node[0]) && !mine(e.Node[1]) && !mine(e.Node[2]) && !mine(e.Node[3])) continue;
-        // Split along the shorter diagonal; 1-2 on a tie.
-        int tri[2][3];
-        if (SquaredDistance(p[1], p[2]) > SquaredDistance(p[0], p[3])) {
-          const int t[2][3] = {{0, 1, 3}, {0, 3, 2}};
-          std::copy(&t[0][0], &t[0][0] + 6, &tri[0][0]);
-        } else {
-          const int t[2][3] = {{0, 1, 2}, {2, 1, 3}};
-          std::copy(&t[0][0], &t[0][0] + 6, &tri[0][0]);
-        }
-        for (const auto& t : tri) {
-          double n[3];
-          TriangleNormal(p[t[0]], p[t[1]], p[t[2]], n);
-          Normalize(n);
-          for (int k = 0; k < 3; ++k) add(e.Node[t[k]], n);
-        }
-      }
+      const int nodes = SummedNodes(Points, ElementNormals, e, i);
+      if (nodes < 0) offThePoints = true;
+      if (nodes > 0) AddNormals(Points, ElementNormals, e, i, addTo);
     }
-    if (!valid) offThePoints.store(true, std::memory_order_relaxed);
-    for (int32_t i = lo; i < std::min(hi, count); ++i) {  // no points: one empty run
+  } else {
+    // The points are split into runs, each with a thread of its own that
+    // walks the elements touching its points in element order, adding only
+    // to its own points: every sum is taken in element order, as on one
+    // thread.
+    try {
+      PointPartElements byPart;
+      byPart.Build(Elements, count, parts, [&](int64_t i, const ElementRecord& e) {
+        const int nodes = SummedNodes(Points, ElementNormals, e, static_cast<int32_t>(i));
+        if (nodes < 0) offThePoints.store(true, std::memory_order_relaxed);
+        return nodes > 0;
+      });
+      mirvex::ParallelChunks(byPart.Parts(), 1, [&](int64_t first, int64_t last) {
+        for (int64_t t = first; t < last; ++t) {
+          const int32_t lo = byPart.PartBegin(t), hi = byPart.PartEnd(t);
+          for (const int32_t* i = byPart.First(t); i < byPart.Last(t); ++i)
+            AddNormals(Points, ElementNormals, Elements[static_cast<size_t>(*i)], *i,
+                       [&](int32_t node, const double n[3]) {
+                         if (node >= lo && node < hi) addTo(node, n);
+                       });
+        }
+      });
+    } catch (const std::exception&) {
+      PointNormals.Clear();
+      return false;
+    }
+  }
+  // Sums to unit normals.
+  mirvex::ParallelChunks(count, 1 << 16, [&](int64_t lo, int64_t hi) {
+    for (int64_t i = lo; i < hi; ++i) {
       double* n = sum + static_cast<size_t>(i) * 3;
       const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
       if (length == 0.0) {

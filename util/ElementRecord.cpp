@@ -1,18 +1,5 @@
 #include "ElementRecord.h"
 
-int32_t ElementNodeCount(int32_t typeCode) {
-  switch (typeCode) {
-    case 0: return 1;
-    case 10:
-    case 11:
-    case 12: return 2;
-    case 20:
-    case 21: return 3;
-    case 30: return 4;
-    default: return 0;
-  }
-}
-
 int32_t ValidElementNodeCount(const ElementRecord& record, int32_t pointCount) {
   const int32_t n = ElementNodeCount(record.Type);
   for (int32_t i = 0; i < n; ++i)

@@ -15,7 +15,18 @@ struct ElementRecord {
 };
 static_assert(sizeof(ElementRecord) == 20, "five 32-bit values");
 
-int32_t ElementNodeCount(int32_t typeCode);
+inline int32_t ElementNodeCount(int32_t typeCode) {
+  switch (typeCode) {
+    case 0: return 1;
+    case 10:
+    case 11:
+    case 12: return 2;
+    case 20:
+    case 21: return 3;
+    case 30: return 4;
+    default: return 0;
+  }
+}
 // The node count of the record when every node lies in [0, pointCount),
 // else 0 (an element that would read past the points).
 int32_t ValidElementNodeCount(const ElementRecord& record, int32_t pointCount);

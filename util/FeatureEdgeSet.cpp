@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <atomic>
-#include <new>
 #include <cmath>
 #include <exception>
 #include <limits>
 #include <memory>
 
 #include "LargeArrays.h"
+#include "PointPartElements.h"
 #include "WorkerThreads.h"
 
 void FeatureEdgeSet::Clear() {
@@ -22,8 +22,16 @@ namespace {
 // One element's use of an edge, filed under the edge's smaller node.
 struct EdgeUse {
   int32_t Other;    // the larger node
-  int32_t Element;  // index of the element
+  int32_t Element;  // index of the element; a code below once the edge is classed
 };
+
+// Written over the element of an edge's first use.
+constexpr int32_t kBoundaryCode = -1;
+constexpr int32_t kFeatureCode = -2;
+
+// What edges a point ends.
+constexpr uint8_t kBoundaryEnd = 1;
+constexpr uint8_t kFeatureEnd = 2;
 
 constexpr int kTriangleEdges[3][2] = {{0, 1}, {1, 2}, {2, 0}};
 constexpr int kQuadEdges[4][2] = {{0, 1}, {1, 3}, {3, 2}, {2, 0}};
@@ -42,10 +50,16 @@ constexpr int64_t kPointsPerPart = int64_t(1) << 14;
 
 double Dot(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
-// Orders the uses of one node by the other node, keeping the insertion order
-// among equal edges.
+void SetBits(std::atomic<uint8_t>& x, uint8_t bits) {
+  if ((x.load(std::memory_order_relaxed) & bits) != bits) x.fetch_or(bits, std::memory_order_relaxed);
+}
+
+// Orders the uses of one node by (other node, element): as they are filed
+// in element order, the order a stable sort by the other node gives.
 void SortBucket(EdgeUse* begin, EdgeUse* end) {
-  auto less = [](const EdgeUse& x, const EdgeUse& y) { return x.Other < y.Other; };
+  auto less = [](const EdgeUse& x, const EdgeUse& y) {
+    return x.Other < y.Other || (x.Other == y.Other && x.Element < y.Element);
+  };
   if (end - begin <= 24) {
     for (EdgeUse* i = begin + 1; i < end; ++i) {
       EdgeUse v = *i;
@@ -54,8 +68,170 @@ void SortBucket(EdgeUse* begin, EdgeUse* end) {
       *j = v;
     }
   } else {
-    std::stable_sort(begin, end, less);
+    std::sort(begin, end, less);
   }
+}
+
+// The edges. The points are split into runs, each with a thread of its own
+// that walks the elements touching its points in element order: it counts
+// the edge uses filed under its points (an edge under its smaller node),
+// files them, sorts each node's uses and classes each edge by its users;
+// then the edges are written run by run. Index counts the uses. False when
+// an edge node is off the points; throws std::bad_alloc. The point normals'
+// flags change only on success.
+template <class Index>
+bool BuildEdges(const std::vector<ElementRecord>& elements, const NormalArray& elementNormals, int32_t pointCount,
+                NormalArray& pointNormals, double cosLimit, FeatureEdgeSet& set) {
+  const size_t points = static_cast<size_t>(pointCount);
+  std::atomic<bool> offThePoints{false};
+  PointPartElements byPart;
+  byPart.Build(elements, pointCount, mirvex::ChunkCount(pointCount, kPointsPerPart),
+               [&](int64_t, const ElementRecord& e) {
+                 const int (*pairs)[2];
+                 const int n = EdgesOf(e, pairs);
+                 for (int k = 0; k < n; ++k)
+                   if (e.Node[k] < 0 || e.Node[k] >= pointCount) offThePoints.store(true, std::memory_order_relaxed);
+                 return true;
+               });
+  if (offThePoints.load()) return false;
+  const int64_t parts = byPart.Parts();
+  auto forParts = [&](auto body) {
+    mirvex::ParallelChunks(parts, 1, [&](int64_t first, int64_t last) {
+      for (int64_t t = first; t < last; ++t) body(t, byPart.PartBegin(t), byPart.PartEnd(t));
+    });
+  };
+
+  // Point normals that disagree with their elements are withdrawn: every
+  // node of an element without a normal, and every node whose normal points
+  // away from one of its elements' normals. That depends only on each point's
+  // own elements; the flags are changed in a copy.
+  std::vector<uint8_t> flags = pointNormals.Flags;
+  std::unique_ptr<Index[]> start = mirvex::ScratchArray<Index>(points);
+  std::unique_ptr<std::atomic<uint8_t>[]> ends = mirvex::ScratchArray<std::atomic<uint8_t>>(points);
+  std::vector<Index> partStart(static_cast<size_t>(parts) + 1, 0);
+  forParts([&](int64_t t, int32_t lo, int32_t hi) {
+    for (int32_t a = lo; a < hi; ++a) {
+      start[a] = 0;
+      ends[a].store(0, std::memory_order_relaxed);
+    }
+    for (const int32_t* i = byPart.First(t); i < byPart.Last(t); ++i) {
+      const ElementRecord& e = elements[static_cast<size_t>(*i)];
+      double en[3];
+      const bool hasNormal = elementNormals.Get(*i, en);
+      for (int k = 0; k < ElementNodeCount(e.Type); ++k) {
+        const int32_t node = e.Node[k];
+        if (node < lo || node >= hi) continue;  // another run's, or a line's node off the points
+        double pn[3];
+        if (!hasNormal || (pointNormals.Get(node, pn) && Dot(pn, en) < 0.0)) flags[static_cast<size_t>(node)] = 0;
+      }
+      const int (*pairs)[2];
+      const int n = EdgesOf(e, pairs);
+      for (int k = 0; k < n; ++k) {
+        const int32_t a = std::min(e.Node[pairs[k][0]], e.Node[pairs[k][1]]);
+        if (a >= lo && a < hi) ++start[a];
+      }
+    }
+    Index sum = 0;
+    for (int32_t a = lo; a < hi; ++a) {
+      const Index c = start[a];
+      start[a] = sum;
+      sum += c;
+    }
+    partStart[static_cast<size_t>(t) + 1] = sum;
+  });
+  for (size_t t = 1; t < partStart.size(); ++t) partStart[t] += partStart[t - 1];
+
+  // Filing in element order moves start[a] to the end of bucket a, which is
+  // where bucket a + 1 begins.
+  std::unique_ptr<EdgeUse[]> uses = mirvex::ScratchArray<EdgeUse>(partStart.back());  // every slot is written
+  forParts([&](int64_t t, int32_t lo, int32_t hi) {
+    const Index offset = partStart[static_cast<size_t>(t)];
+    for (int32_t a = lo; a < hi; ++a) start[a] += offset;
+    for (const int32_t* i = byPart.First(t); i < byPart.Last(t); ++i) {
+      const ElementRecord& e = elements[static_cast<size_t>(*i)];
+      const int (*pairs)[2];
+      const int n = EdgesOf(e, pairs);
+      for (int k = 0; k < n; ++k) {
+        const int32_t p = e.Node[pairs[k][0]], q = e.Node[pairs[k][1]];
+        const int32_t a = std::min(p, q);
+        if (a >= lo && a < hi) uses[start[a]++] = {std::max(p, q), *i};
+      }
+    }
+  });
+  byPart.ReleaseElements();
+  auto bucketBegin = [&](int32_t a) { return a == 0 ? Index(0) : start[a - 1]; };
+
+  // Classes: an edge of one element is a boundary edge, one of two elements
+  // with normals |e . f| < cos(angle) apart a feature edge.
+  auto isFeature = [&](int32_t e0, int32_t e1) {
+    double n0[3], n1[3];
+    return elementNormals.Get(e0, n0) && elementNormals.Get(e1, n1) && std::fabs(Dot(n0, n1)) < cosLimit;
+  };
+  std::vector<size_t> boundaryStart(static_cast<size_t>(parts) + 1, 0);
+  std::vector<size_t> featureStart(static_cast<size_t>(parts) + 1, 0);
+  forParts([&](int64_t t, int32_t lo, int32_t hi) {
+    size_t boundary = 0, feature = 0;
+    for (int32_t a = lo; a < hi; ++a) {
+      EdgeUse* u = uses.get() + bucketBegin(a);
+      EdgeUse* end = uses.get() + start[a];
+      SortBucket(u, end);
+      while (u < end) {
+        EdgeUse* run = u;
+        while (run < end && run->Other == u->Other) ++run;
+        const ptrdiff_t users = run - u;
+        uint8_t endBits = 0;
+        if (users == 1) {
+          u->Element = kBoundaryCode;
+          ++boundary;
+          endBits = kBoundaryEnd;
+        } else if (users == 2 && isFeature(u[0].Element, u[1].Element)) {
+          u->Element = kFeatureCode;
+          ++feature;
+          endBits = kFeatureEnd;
+        }
+        if (endBits != 0) {
+          SetBits(ends[a], endBits);
+          SetBits(ends[u->Other], endBits);
+        }
+        u = run;
+      }
+    }
+    boundaryStart[static_cast<size_t>(t) + 1] = boundary;
+    featureStart[static_cast<size_t>(t) + 1] = feature;
+  });
+  for (size_t t = 1; t < boundaryStart.size(); ++t) {
+    boundaryStart[t] += boundaryStart[t - 1];
+    featureStart[t] += featureStart[t - 1];
+  }
+  mirvex::AssignLarge(set.BoundaryEdges, boundaryStart.back(), ElementRecord{});
+  mirvex::AssignLarge(set.FeatureEdges, featureStart.back(), ElementRecord{});
+  // Edges in ascending (a, b) order, each run's after the run before.
+  forParts([&](int64_t t, int32_t lo, int32_t hi) {
+    ElementRecord* boundary = set.BoundaryEdges.data() + boundaryStart[static_cast<size_t>(t)];
+    ElementRecord* feature = set.FeatureEdges.data() + featureStart[static_cast<size_t>(t)];
+    const EdgeUse* u = uses.get() + bucketBegin(lo);
+    for (int32_t a = lo; a < hi; ++a) {
+      for (const EdgeUse* end = uses.get() + start[a]; u < end; ++u) {
+        if (u->Element == kBoundaryCode)
+          *boundary++ = {10, {a, u->Other, 0, 0}};
+        else if (u->Element == kFeatureCode)
+          *feature++ = {10, {a, u->Other, 0, 0}};
+      }
+    }
+  });
+  uses.reset();
+  start.reset();
+
+  // One per point: 1 wins over 2.
+  mirvex::AssignLarge(set.PointClasses, points, uint8_t{0});
+  forParts([&](int64_t, int32_t lo, int32_t hi) {
+    for (int32_t a = lo; a < hi; ++a) {
+      const uint8_t b = ends[a].load(std::memory_order_relaxed);
+      set.PointClasses[static_cast<size_t>(a)] = (b & kFeatureEnd) ? 1 : (b & kBoundaryEnd) ? 2 : 0;
+    }
+  });
+  pointNormals.Flags.swap(flags);
+  return true;
 }
 
 }  // namespace
@@ -66,131 +242,16 @@ bool FeatureEdgeSet::Build(const std::vector<ElementRecord>& elements, const Nor
   if (elements.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max())) return false;
   const int32_t elementCount = static_cast<int32_t>(elements.size());
   if (elementNormals.Count() != elementCount || pointNormals.Count() != pointCount || pointCount < 0) return false;
-
-  // Every edge node must be a point of the mesh.
-  std::atomic<bool> offThePoints{false};
-  mirvex::ParallelChunks(elementCount, 1 << 16, [&](int64_t begin, int64_t end) {
-    for (int64_t i = begin; i < end; ++i) {
-      const ElementRecord& e = elements[static_cast<size_t>(i)];
-      const int (*pairs)[2];
-      if (EdgesOf(e, pairs) == 0) continue;
-      for (int k = 0; k < ElementNodeCount(e.Type); ++k)
-        if (e.Node[k] < 0 || e.Node[k] >= pointCount) offThePoints.store(true, std::memory_order_relaxed);
-    }
-  });
-  if (offThePoints.load()) return false;
-
-  // The points are split into parts, each with a thread of its own that walks
-  // all elements in order and keeps only what belongs to its points: the
-  // results are the same as on one thread.
-  const int64_t parts = mirvex::ChunkCount(pointCount, kPointsPerPart);
-  std::atomic<bool> failed{false};
+  const double c = std::cos(FeatureLineAngle * 3.141592653589793 / 180.0);
   try {
-    // Point normals that disagree with their elements are withdrawn: every
-    // node of an element without a normal, and every node whose normal points
-    // away from one of its elements' normals. That depends only on each
-    // point's own elements, not on their order; the flags are changed in a
-    // copy that replaces the normals' flags once nothing else can fail.
-    std::vector<uint8_t> flags = pointNormals.Flags;
-    // Uses grouped by the smaller node (a counting sort), in element order.
-    std::vector<size_t> start;
-    mirvex::AssignLarge(start, static_cast<size_t>(pointCount) + 1, size_t{0});
-    mirvex::ParallelParts(pointCount, parts, [&](int64_t, int64_t lo, int64_t hi) {
-      for (int32_t i = 0; i < elementCount; ++i) {
-        const ElementRecord& e = elements[static_cast<size_t>(i)];
-        const int nodes = ElementNodeCount(e.Type);
-        bool any = false;
-        for (int k = 0; k < nodes; ++k) any = any || (e.Node[k] >= lo && e.Node[k] < hi);
-        if (!any) continue;
-        double en[3];
-        const bool hasNormal = elementNormals.Get(i, en);
-        for (int k = 0; k < nodes; ++k) {
-          const int32_t node = e.Node[k];
-          if (node < lo || node >= hi) continue;
-          double pn[3];
-          if (!hasNormal || (pointNormals.Get(node, pn) && Dot(pn, en) < 0.0)) flags[static_cast<size_t>(node)] = 0;
-        }
-        const int (*pairs)[2];
-        const int n = EdgesOf(e, pairs);
-        for (int k = 0; k < n; ++k) {
-          const int32_t a = std::min(e.Node[pairs[k][0]], e.Node[pairs[k][1]]);
-          if (a >= lo && a < hi) ++start[static_cast<size_t>(a) + 1];
-        }
-      }
-    });
-    for (size_t a = 1; a < start.size(); ++a) start[a] += start[a - 1];
-    // start[a] is now the first use of node a, start[pointCount] the total.
-    std::unique_ptr<EdgeUse[]> uses = mirvex::ScratchArray<EdgeUse>(start.back());  // every slot is written below
-    // Filling moves start[a] to the end of bucket a; shifting it back by one
-    // bucket restores the starts without a second offsets array.
-    mirvex::ParallelParts(pointCount, parts, [&](int64_t, int64_t lo, int64_t hi) {
-      for (int32_t i = 0; i < elementCount; ++i) {
-        const ElementRecord& e = elements[static_cast<size_t>(i)];
-        const int (*pairs)[2];
-        const int n = EdgesOf(e, pairs);
-        for (int k = 0; k < n; ++k) {
-          const int32_t p = e.Node[pairs[k][0]], q = e.Node[pairs[k][1]];
-          const int32_t a = std::min(p, q);
-          if (a >= lo && a < hi) uses[start[static_cast<size_t>(a)]++] = {std::max(p, q), i};
-        }
-      }
-    });
-    for (size_t a = start.size() - 1; a > 0; --a) start[a] = start[a - 1];
-    start[0] = 0;
-
-    const double c = std::cos(FeatureLineAngle * 3.141592653589793 / 180.0);
-    auto isFeature = [&](int32_t e0, int32_t e1) {
-      double n0[3], n1[3];
-      return elementNormals.Get(e0, n0) && elementNormals.Get(e1, n1) && std::fabs(Dot(n0, n1)) < c;
-    };
-    // Edges in ascending (a, b) order, each part's after the part before.
-    std::vector<std::vector<ElementRecord>> boundary(static_cast<size_t>(parts)), feature(static_cast<size_t>(parts));
-    mirvex::ParallelParts(pointCount, parts, [&](int64_t t, int64_t lo, int64_t hi) {
-      std::vector<ElementRecord>& boundaryPart = boundary[static_cast<size_t>(t)];
-      std::vector<ElementRecord>& featurePart = feature[static_cast<size_t>(t)];
-      try {
-        for (int64_t a = lo; a < hi; ++a) {
-          EdgeUse* u = uses.get() + start[static_cast<size_t>(a)];
-          EdgeUse* end = uses.get() + start[static_cast<size_t>(a) + 1];
-          SortBucket(u, end);
-          const int32_t node = static_cast<int32_t>(a);
-          while (u < end) {
-            const EdgeUse* run = u;
-            while (run < end && run->Other == u->Other) ++run;
-            const ptrdiff_t users = run - u;
-            if (users == 1)
-              boundaryPart.push_back({10, {node, u->Other, 0, 0}});
-            else if (users == 2 && isFeature(u[0].Element, u[1].Element))
-              featurePart.push_back({10, {node, u->Other, 0, 0}});
-            u += users;
-          }
-        }
-      } catch (const std::exception&) {
-        failed.store(true);
-      }
-    });
-    if (failed.load()) throw std::bad_alloc();
-    uses.reset();
-    std::vector<size_t>().swap(start);
-    auto join = [](std::vector<std::vector<ElementRecord>>& from, std::vector<ElementRecord>& to) {
-      size_t total = 0;
-      for (const auto& part : from) total += part.size();
-      to.reserve(total);
-      for (auto& part : from) {
-        to.insert(to.end(), part.begin(), part.end());
-        std::vector<ElementRecord>().swap(part);
-      }
-    };
-    join(boundary, BoundaryEdges);
-    join(feature, FeatureEdges);
-
-    mirvex::AssignLarge(PointClasses, static_cast<size_t>(pointCount), uint8_t{0});
-    for (const ElementRecord& e : BoundaryEdges) PointClasses[e.Node[0]] = PointClasses[e.Node[1]] = 2;
-    for (const ElementRecord& e : FeatureEdges) PointClasses[e.Node[0]] = PointClasses[e.Node[1]] = 1;
-    pointNormals.Flags.swap(flags);
+    // At most four uses per element.
+    const bool small = int64_t{4} * elementCount <= int64_t{std::numeric_limits<uint32_t>::max()};
+    const bool built = small ? BuildEdges<uint32_t>(elements, elementNormals, pointCount, pointNormals, c, *this)
+                             : BuildEdges<uint64_t>(elements, elementNormals, pointCount, pointNormals, c, *this);
+    if (!built) Clear();
+    return built;
   } catch (const std::exception&) {
     Clear();
     return false;
   }
-  return true;
 }

@@ -4,7 +4,13 @@
 
 #include "TestSupport.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <random>
 #include <vector>
+
+#include "util/WorkerThreads.h"
 
 namespace {
 
@@ -123,6 +129,104 @@ TEST(ModelDataTest, ElementsOffThePointsAreLeftOutAndReported) {
     m.ElementGrid.CellItems(c, items);
     for (int32_t item : items) EXPECT_EQ(item, 0);
   }
+}
+
+// A wavy sheet of side x side points, its cells quadrilaterals or triangle
+// pairs, with degenerate elements, lines, point elements and one triangle off
+// the points; in sheet order or shuffled.
+void MakeSheet(ModelData& m, int side, bool shuffled) {
+  ASSERT_TRUE(m.Points.Allocate(side * side));
+  std::mt19937 random(5);
+  std::uniform_real_distribution<double> jitter(-0.3, 0.3);
+  for (int j = 0; j < side; ++j)
+    for (int i = 0; i < side; ++i)
+      m.SetPoint(j * side + i, i + jitter(random), j + jitter(random), std::sin(i * 0.05) * 20 + jitter(random));
+  for (int j = 0; j + 1 < side; ++j)
+    for (int i = 0; i + 1 < side; ++i) {
+      const int a = j * side + i, b = a + 1, c = a + side, d = c + 1;
+      if ((i + 2 * j) % 3 == 0) {
+        m.Elements.push_back({30, {a, b, c, d}});
+      } else {
+        m.Elements.push_back({20, {a, b, d, 0}});
+        m.Elements.push_back({21, {a, d, c, 0}});
+      }
+      if ((i * j) % 101 == 3) m.Elements.push_back({30, {a, a, c, d}});
+      if ((i * j) % 103 == 4) m.Elements.push_back({20, {b, b, b, 0}});
+      if ((i + j) % 97 == 5) m.Elements.push_back({10, {a, d, 0, 0}});
+      if ((i + j) % 89 == 6) m.Elements.push_back({0, {c, 0, 0, 0}});
+    }
+  m.Elements.push_back({20, {0, 1, side * side, 0}});
+  if (shuffled) std::shuffle(m.Elements.begin(), m.Elements.end(), std::mt19937(9));
+}
+
+// The point normals of a mesh summed the plain way: element by element on
+// one thread.
+void PlainPointNormals(const ModelData& m, std::vector<double>& sums, std::vector<uint8_t>& flags) {
+  const int count = m.PointCount();
+  sums.assign(static_cast<size_t>(count) * 3, 0.0);
+  flags.assign(static_cast<size_t>(count), 0);
+  auto add = [&](int node, const double n[3]) {
+    for (int k = 0; k < 3; ++k) sums[static_cast<size_t>(node) * 3 + k] += n[k];
+  };
+  for (int i = 0; i < m.ElementCount(); ++i) {
+    const ElementRecord& e = m.Elements[static_cast<size_t>(i)];
+    const int nodes = e.Type == 30 ? 4 : (e.Type == 20 || e.Type == 21) ? 3 : 0;
+    if (nodes == 0 || std::any_of(e.Node, e.Node + nodes, [&](int p) { return p < 0 || p >= count; })) continue;
+    if (nodes == 3) {
+      double n[3];
+      if (m.ElementNormals.Get(i, n))
+        for (int k = 0; k < 3; ++k) add(e.Node[k], n);
+      continue;
+    }
+    const double* p[4];
+    for (int k = 0; k < 4; ++k) p[k] = m.Points.Point(e.Node[k]);
+    auto d2 = [](const double* x, const double* y) {
+      return (x[0] - y[0]) * (x[0] - y[0]) + (x[1] - y[1]) * (x[1] - y[1]) + (x[2] - y[2]) * (x[2] - y[2]);
+    };
+    const int along03[2][3] = {{0, 1, 3}, {0, 3, 2}}, along12[2][3] = {{0, 1, 2}, {2, 1, 3}};
+    const auto& halves = d2(p[1], p[2]) > d2(p[0], p[3]) ? along03 : along12;
+    for (const auto& h : halves) {
+      const double *a = p[h[0]], *b = p[h[1]], *c = p[h[2]];
+      const double u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]}, v[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+      double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+      const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+      if (length != 0.0)
+        for (double& x : n) x /= length;
+      for (int k = 0; k < 3; ++k) add(e.Node[h[k]], n);
+    }
+  }
+  for (int i = 0; i < count; ++i) {
+    double* n = &sums[static_cast<size_t>(i) * 3];
+    const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    if (length == 0.0) {
+      n[0] = n[1] = n[2] = 0.0;
+      continue;
+    }
+    for (int k = 0; k < 3; ++k) n[k] /= length;
+    flags[static_cast<size_t>(i)] = 1;
+  }
+}
+
+TEST(ModelDataTest, PointNormalsAreSummedInElementOrderOnAnyNumberOfThreads) {
+  for (bool shuffled : {false, true}) {
+    ModelData m;
+    MakeSheet(m, 380, shuffled);
+    ASSERT_GT(m.PointCount(), 7 << 14);  // a run of points for each thread
+    EXPECT_FALSE(m.ComputeElementNormals());
+    std::vector<double> sums;
+    std::vector<uint8_t> flags;
+    PlainPointNormals(m, sums, flags);
+    for (int threads : {1, 2, 7}) {
+      mirvex::SetWorkerThreads(threads);
+      m.PointNormals.Clear();
+      EXPECT_FALSE(m.ComputePointNormals());  // the triangle off the points
+      ASSERT_EQ(m.PointNormals.Vectors.size(), sums.size());
+      EXPECT_EQ(std::memcmp(m.PointNormals.Vectors.data(), sums.data(), sums.size() * sizeof(double)), 0)
+          << "shuffled " << shuffled << ", threads " << threads;
+      EXPECT_EQ(m.PointNormals.Flags, flags) << "shuffled " << shuffled << ", threads " << threads;
+    }
+  }
+  mirvex::SetWorkerThreads(0);
 }
 
 TEST(ModelDataTest, SpatialGrids) {

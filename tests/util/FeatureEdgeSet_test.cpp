@@ -5,7 +5,11 @@
 #include "TestSupport.h"
 
 #include <cmath>
+#include <map>
+#include <random>
 #include <vector>
+
+#include "util/WorkerThreads.h"
 
 namespace {
 
@@ -200,6 +204,103 @@ TEST(FeatureEdgeSetTest, RefusesMismatchedCountsAndNodesOutsideThePoints) {
   double n[3];
   EXPECT_FALSE(line.pointNormals.Get(1, n));
   EXPECT_TRUE(line.pointNormals.Get(0, n));
+}
+
+// What a build should give, found edge by edge from a map of every edge to
+// its elements.
+struct Expected {
+  std::vector<std::pair<int, int>> boundary, feature;
+  std::vector<uint8_t> classes, pointFlags;
+};
+
+Expected FromEdgeMap(const Mesh& m, double angle) {
+  std::map<std::pair<int, int>, std::vector<int>> users;
+  const int tri[3][2] = {{0, 1}, {1, 2}, {2, 0}}, quad[4][2] = {{0, 1}, {1, 3}, {3, 2}, {2, 0}};
+  Expected x;
+  x.pointFlags = m.pointNormals.Flags;
+  for (int i = 0; i < static_cast<int>(m.elements.size()); ++i) {
+    const ElementRecord& e = m.elements[static_cast<size_t>(i)];
+    const int nodes = ElementNodeCount(e.Type);
+    for (int k = 0; k < nodes && nodes >= 3; ++k) {
+      const int* pair = nodes == 3 ? tri[k] : quad[k];
+      const int a = e.Node[pair[0]], b = e.Node[pair[1]];
+      users[{std::min(a, b), std::max(a, b)}].push_back(i);
+    }
+    double en[3], pn[3];
+    const bool hasNormal = m.elementNormals.Get(i, en);
+    for (int k = 0; k < nodes; ++k) {
+      const int p = e.Node[k];
+      if (p < 0 || p >= m.points) continue;
+      if (!hasNormal || (m.pointNormals.Get(p, pn) && en[0] * pn[0] + en[1] * pn[1] + en[2] * pn[2] < 0.0))
+        x.pointFlags[static_cast<size_t>(p)] = 0;
+    }
+  }
+  const double c = std::cos(angle * 3.141592653589793 / 180.0);
+  for (const auto& [edge, list] : users) {
+    double n0[3], n1[3];
+    if (list.size() == 1)
+      x.boundary.push_back(edge);
+    else if (list.size() == 2 && m.elementNormals.Get(list[0], n0) && m.elementNormals.Get(list[1], n1) &&
+             std::fabs(n0[0] * n1[0] + n0[1] * n1[1] + n0[2] * n1[2]) < c)
+      x.feature.push_back(edge);
+  }
+  x.classes.assign(static_cast<size_t>(m.points), 0);
+  for (const auto& [a, b] : x.boundary) x.classes[static_cast<size_t>(a)] = x.classes[static_cast<size_t>(b)] = 2;
+  for (const auto& [a, b] : x.feature) x.classes[static_cast<size_t>(a)] = x.classes[static_cast<size_t>(b)] = 1;
+  return x;
+}
+
+// Mixed elements over nearby nodes (shared, repeated and duplicate edges),
+// some through a busy hub node, with a few directions for the normals.
+Mesh RandomMesh(int points, int elements, int reach, unsigned seed) {
+  std::mt19937 random(seed);
+  const std::vector<std::vector<double>> directions = {{0, 0, 1}, {0, 0, -1}, {1, 0, 0}, {0.6, 0, 0.8}, {0, 0.8, 0.6}};
+  auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  const int types[] = {20, 20, 21, 30, 30, 10, 0};
+  std::vector<ElementRecord> list;
+  std::vector<std::vector<double>> normals;
+  for (int i = 0; i < elements; ++i) {
+    ElementRecord e{types[pick(7)], {0, 0, 0, 0}};
+    const int base = pick(points - reach + 1);
+    for (int k = 0; k < ElementNodeCount(e.Type); ++k) e.Node[k] = base + pick(reach);
+    if (i % 50 == 0) e.Node[0] = 0;
+    list.push_back(e);
+    normals.push_back(pick(8) == 0 ? std::vector<double>{} : directions[static_cast<size_t>(pick(5))]);
+  }
+  Mesh m(points, list, normals);
+  for (int p = 0; p < points; ++p) {
+    if (pick(10) == 0)
+      m.pointNormals.Withdraw(p);
+    else
+      m.pointNormals.Set(p, directions[static_cast<size_t>(pick(5))].data());
+  }
+  return m;
+}
+
+TEST(FeatureEdgeSetTest, RandomMeshesMatchTheEdgeMapOnAnyNumberOfThreads) {
+  struct Case {
+    int points, elements, reach;
+    double angle;
+  };
+  const Case cases[] = {{40, 60, 40, 30.0}, {120000, 160000, 7, 30.0}, {5000, 50000, 40, 60.0}};
+  for (const Case& c : cases) {
+    const Mesh mesh = RandomMesh(c.points, c.elements, c.reach, static_cast<unsigned>(c.points));
+    const Expected want = FromEdgeMap(mesh, c.angle);
+    ASSERT_FALSE(want.feature.empty());
+    for (int threads : {1, 3, 7}) {
+      mirvex::SetWorkerThreads(threads);
+      Mesh m = mesh;
+      FeatureEdgeSet set;
+      set.FeatureLineAngle = c.angle;
+      ASSERT_TRUE(m.Build(set));
+      EXPECT_EQ(Pairs(set.BoundaryEdges), want.boundary) << c.points << " points, threads " << threads;
+      EXPECT_EQ(Pairs(set.FeatureEdges), want.feature) << c.points << " points, threads " << threads;
+      EXPECT_EQ(set.PointClasses, want.classes) << c.points << " points, threads " << threads;
+      EXPECT_EQ(m.pointNormals.Flags, want.pointFlags) << c.points << " points, threads " << threads;
+      EXPECT_EQ(m.pointNormals.Vectors, mesh.pointNormals.Vectors);
+    }
+    mirvex::SetWorkerThreads(0);
+  }
 }
 
 TEST(FeatureEdgeSetTest, EmptyMesh) {
