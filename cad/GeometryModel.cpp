@@ -87,13 +87,9 @@ void MeshTable::UpdateBoundingBoxes() {
     const int32_t n = t.Count();
     if (n == 0) continue;
     any = true;
-    mirvex::FiniteBox box;
-    for (int32_t i = 0; i < n; ++i) {
-      const double* p = t.Point(i);
-      box.Add(p[0], p[1], p[2]);
-      all.Add(p[0], p[1], p[2]);
-    }
+    const mirvex::FiniteBox box = mirvex::PointsFiniteBox(t.Points.data(), static_cast<size_t>(n));
     box.Store(t.BoundingBox);
+    all.Merge(box);
   }
   if (any) all.Store(BoundingBox);  // without points the box stays as it was
 }

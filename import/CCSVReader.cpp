@@ -1,6 +1,7 @@
 #include "CCSVReader.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include "CShapeData.h"
 #include "platform/NumberText.h"
 #include "util/BoundingBox.h"
+#include "util/LargeVector.h"
 #include "util/StringHelpers.h"
 #include "util/WorkerThreads.h"
 #include "platform/TextEncoding.h"
@@ -247,7 +249,7 @@ bool CCSVReader::NextRowFields(int& count) {
   return false;
 }
 
-bool CCSVReader::ConvertRemainingRows(std::vector<NumberRowChunk>& chunks) {
+bool CCSVReader::ConvertRemainingRows(std::vector<NumberRowChunk>& chunks, bool partRows) {
   chunks.clear();
   TextLineReader& lr = LineReader;
   const std::string_view data = lr.Data();
@@ -271,7 +273,7 @@ bool CCSVReader::ConvertRemainingRows(std::vector<NumberRowChunk>& chunks) {
   }
   bounds.push_back(stop);
   chunks.resize(bounds.size() - 1);
-  bool failed = false;
+  std::atomic<bool> failed{false};
   mirvex::ParallelChunks(static_cast<int64_t>(chunks.size()), 1, [&](int64_t first, int64_t last) {
     std::vector<Field> fields;
     try {
@@ -281,11 +283,15 @@ bool CCSVReader::ConvertRemainingRows(std::vector<NumberRowChunk>& chunks) {
         // A value takes two bytes or more with its separator: address space
         // for that many, taken from memory only as the rows fill it.
         const size_t most = static_cast<size_t>(end - bounds[static_cast<size_t>(c)]) / 2 + 1;
-        chunk.Values.reserve(most);
-        chunk.Counts.reserve(most);
+        mirvex::ReserveLarge(chunk.Values, most);
+        mirvex::ReserveLarge(chunk.Counts, most);
         for (int64_t p = bounds[static_cast<size_t>(c)]; p < end && !chunk.Stopped;) {
           const char* b = base + p;
-          const char* e = FindLineEnd(b, base + size);
+          // A row is split as its end is found; other lines are only passed.
+          const char first = *b;
+          const bool row = !(first == '%' || first == '!' || first == '[' || (partRows && first == '<'));
+          bool voided = false;
+          const char* e = row ? SplitLine(b, base + size, fields, voided) : FindLineEnd(b, base + size);
           chunk.LastLineStart = p;
           chunk.LastLineLength = e - b;
           p = e - base;
@@ -294,13 +300,15 @@ bool CCSVReader::ConvertRemainingRows(std::vector<NumberRowChunk>& chunks) {
             if (*e == '\r' && p < size && base[p] == '\n') ++p;
           }
           chunk.LastNext = p;
-          if (b == e || *b == '%' || *b == '!') continue;
-          if (*b == '[') {
+          if (b == e || first == '%' || first == '!') continue;
+          if (first == '[') {
             chunk.Stopped = true;
             break;
           }
-          bool voided = false;
-          SplitLine(b, e, fields, voided);
+          if (!row) {  // a '<' row
+            chunk.Counts.push_back(-1);
+            continue;
+          }
           if (voided) fields.clear();
           chunk.Counts.push_back(static_cast<int32_t>(fields.size()));
           for (const Field& f : fields)
@@ -581,7 +589,6 @@ bool CCSVReader::OpenFile(TextLineReader::OpenMode mode) {
   LineReader.Rewind();
   bool ok = ReadFormatTypeData();
   LineReader.Close();
-  ComputeBoundingBox(Points);
   return ok;
 }
 
@@ -603,6 +610,8 @@ bool CCSVReader::StoreToShape(CShapeData& shape) {
 
     model.Points.Clear();
     const double* xyz = Points.front().data();
+    mirvex::ReserveLarge(model.Points.Points, 3 * Points.size());
+    mirvex::PopulateInParallel(model.Points.Points.data(), Points.size() * sizeof(Point3));
     model.Points.Points.assign(xyz, xyz + 3 * Points.size());
     if (!Elements.empty()) model.Elements = std::move(Elements);
 

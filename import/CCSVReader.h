@@ -158,11 +158,14 @@ class CCSVReader : public CBaseFileReader {
   };
   // Below this many bytes left the rows are read on one thread.
   static constexpr int64_t kParallelRowBytes = int64_t(1) << 20;
+  // Grids of fewer quadrilaterals than this are built on one thread.
+  static constexpr int64_t kParallelQuads = int64_t(1) << 16;
   // In memory mode with more than one worker thread and enough bytes left:
   // the rows the NextRowFields loop would give from here (stopping at a '['
   // row) with Number applied to every field, and the line reader left where
-  // that loop leaves it. False, with nothing read, otherwise.
-  bool ConvertRemainingRows(std::vector<NumberRowChunk>& chunks);
+  // that loop leaves it; with partRows a row starting with '<' counts -1
+  // fields. False, with nothing read, otherwise.
+  bool ConvertRemainingRows(std::vector<NumberRowChunk>& chunks, bool partRows = false);
   // Lines left up to the stop (0 when not known).
   size_t RemainingLineCount() const;
   // NextDataLine that also stops at a row starting with '['.
@@ -180,8 +183,9 @@ class CCSVReader : public CBaseFileReader {
   bool Japanese() const { return LanguageName == "Japanese"; }
   void AppendElement(const int32_t* nodes, int count);
   // Kept entries of keys[0, n) sorted by y, x, z, equal points (and, with
-  // xyOnly, equal x and y) dropped.
-  std::vector<int32_t> SortUniqueOrder(const Point3* keys, size_t n, bool xyOnly) const;
+  // xyOnly, equal x and y) dropped; `kept` (when given) receives their points.
+  std::vector<int32_t> SortUniqueOrder(const Point3* keys, size_t n, bool xyOnly,
+                                       std::vector<Point3>* kept = nullptr) const;
   // Sorts and thins `keys`, taking `points` (when as many) and the rows along.
   void SortUniqueWith(std::vector<Point3>& keys, std::vector<Point3>* points, ValueRowTable& rows,
                       bool xyOnly) const;
@@ -193,6 +197,8 @@ class CCSVReader : public CBaseFileReader {
   bool RowPerPoint() const;
   // Grid kind, size and quadrilaterals of all points in their order.
   void FinishGrid();
+  // Room in Points for the values the bytes left could hold.
+  void ReserveRemainingValues();
   bool CheckBlockFormat(int code);
   bool ReadPositionBlock(int code);
   bool ElementIndicesValid() const;

@@ -1,8 +1,18 @@
 // Grid layouts: FormatType 1 with and without a FormatType row, FormatType 4,
 // and the grid test with its quadrilaterals shared with the point rows.
+#include <algorithm>
 #include <cmath>
 
 #include "CCSVReader.h"
+#include "util/LargeVector.h"
+#include "util/WorkerThreads.h"
+
+void CCSVReader::ReserveRemainingValues() {
+  // A value takes two bytes or more with its separator: address space for a
+  // point per two bytes left, taken from memory only as the rows fill it.
+  const int64_t stop = LineReader.Bounded ? std::min(LineReader.BoundEnd, LineReader.Size) : LineReader.Size;
+  if (stop > LineReader.Position) mirvex::ReserveLarge(Points, Points.size() + static_cast<size_t>((stop - LineReader.Position) / 2 + 1));
+}
 
 void CCSVReader::FinishGrid() {
   DataKind = DetectGrid(Points.data(), Points.size(), GridColumns, GridRows);
@@ -25,20 +35,31 @@ bool CCSVReader::ReadGridWithHeader() {
   const size_t xCount = scratch_.size();
   std::vector<NumberRowChunk> chunks;
   if (ConvertRemainingRows(chunks)) {
-    for (const NumberRowChunk& chunk : chunks) {
-      const double* v = chunk.Values.data();
-      for (const int32_t m : chunk.Counts) {
-        if (m > 2) {
-          const double y = v[0];
-          for (int k = 1; k < m && static_cast<size_t>(k) <= xCount; ++k)
-            Points.push_back({scratch_[static_cast<size_t>(k - 1)], y, v[k]});
-        }
-        v += m;
-      }
+    // A row of m > 2 values (y first) gives a point for each x it reaches.
+    auto rowPoints = [xCount](int32_t m) { return m > 2 ? std::min(static_cast<size_t>(m - 1), xCount) : size_t(0); };
+    std::vector<size_t> firstPoint(chunks.size() + 1, 0);
+    for (size_t c = 0; c < chunks.size(); ++c) {
+      size_t count = 0;
+      for (const int32_t m : chunks[c].Counts) count += rowPoints(m);
+      firstPoint[c + 1] = firstPoint[c] + count;
     }
+    mirvex::ResizeLarge(Points, firstPoint.back());
+    mirvex::ParallelChunks(static_cast<int64_t>(chunks.size()), 1, [&](int64_t first, int64_t last) {
+      for (size_t c = static_cast<size_t>(first); c < static_cast<size_t>(last); ++c) {
+        const double* v = chunks[c].Values.data();
+        Point3* out = Points.data() + firstPoint[c];
+        for (const int32_t m : chunks[c].Counts) {
+          const size_t points = rowPoints(m);
+          for (size_t k = 0; k < points; ++k) *out++ = {scratch_[k], v[0], v[k + 1]};
+          v += m;
+        }
+      }
+    });
+    std::vector<NumberRowChunk>().swap(chunks);
     FinishGrid();
     return true;
   }
+  ReserveRemainingValues();
   int m = 0;
   while (NextRowFields(m)) {
     if (m <= 2) continue;
@@ -52,6 +73,7 @@ bool CCSVReader::ReadGridWithHeader() {
 
 bool CCSVReader::ReadGridWithoutHeader() {
   LineReader.Rewind();
+  ReserveRemainingValues();
   double row = 0.0;
   int m = 0;
   while (NextRowFields(m)) {
@@ -72,30 +94,51 @@ bool CCSVReader::ReadGridFormat4() {
   const double dy = Number(1);
   std::vector<NumberRowChunk> chunks;
   if (ConvertRemainingRows(chunks)) {
-    size_t total = 0;
-    for (const NumberRowChunk& chunk : chunks) total += chunk.Values.size();
-    Points.reserve(Points.size() + total);
-    for (const NumberRowChunk& chunk : chunks) {
-      const double* v = chunk.Values.data();
-      for (const int32_t m : chunk.Counts) {
-        if (m >= 2) {
-          double x = x0;
-          for (int c = 0; c < m; ++c) {
-            Points.push_back({x, y, v[c]});
-            x += dx;
-          }
-          y += dy;
-        }
-        v += m;
+    // Each chunk's first point and first row's y, accumulated in file order
+    // as the row loop below does; then the chunks fill their points at once.
+    std::vector<size_t> firstPoint(chunks.size() + 1, 0);
+    std::vector<double> firstY(chunks.size(), 0.0);
+    size_t total = 0, width = 0;
+    for (size_t c = 0; c < chunks.size(); ++c) {
+      firstPoint[c] = total;
+      firstY[c] = y;
+      for (const int32_t m : chunks[c].Counts) {
+        if (m < 2) continue;
+        total += static_cast<size_t>(m);
+        width = std::max(width, static_cast<size_t>(m));
+        y += dy;
       }
     }
+    firstPoint[chunks.size()] = total;
+    // x of column c: dx added c times to x0, as the file's writer did.
+    std::vector<double> xs(width);
+    double x = x0;
+    for (size_t c = 0; c < width; ++c, x += dx) xs[c] = x;
+    mirvex::ResizeLarge(Points, total);
+    mirvex::ParallelChunks(static_cast<int64_t>(chunks.size()), 1, [&](int64_t first, int64_t last) {
+      for (size_t c = static_cast<size_t>(first); c < static_cast<size_t>(last); ++c) {
+        const double* v = chunks[c].Values.data();
+        Point3* out = Points.data() + firstPoint[c];
+        double rowY = firstY[c];
+        for (const int32_t m : chunks[c].Counts) {
+          if (m >= 2) {
+            for (int k = 0; k < m; ++k) *out++ = {xs[static_cast<size_t>(k)], rowY, v[k]};
+            rowY += dy;
+          }
+          v += m;
+        }
+      }
+    });
+    std::vector<NumberRowChunk>().swap(chunks);
     FinishGrid();
     return true;
   }
+  ReserveRemainingValues();
   int m = 0;
   while (NextRowFields(m)) {
     if (m < 2) continue;
     double x = x0;
+    mirvex::GrowLarge(Points, static_cast<size_t>(m));
     for (int c = 0; c < m; ++c) {
       Points.push_back({x, y, Number(c)});
       x += dx;  // accumulated, as the file's writer did
@@ -130,11 +173,22 @@ int CCSVReader::DetectGrid(const Point3* points, size_t count, int32_t& columns,
 
 void CCSVReader::BuildGridQuads(std::vector<ElementRecord>& elements, int32_t columns, int32_t rows, int32_t offset) {
   if (columns < 2 || rows < 2) return;
-  elements.reserve(elements.size() + static_cast<size_t>(columns - 1) * static_cast<size_t>(rows - 1));
-  for (int32_t i = 0; i + 1 < columns; ++i)
-    for (int32_t j = 0; j + 1 < rows; ++j) {
-      const int32_t n = j * columns + i + offset;
-      const int32_t nodes[4] = {n, n + 1, n + columns, n + columns + 1};
-      elements.push_back(MakeElement(nodes, 4));
-    }
+  // Column by column, each column's quads from the first row up.
+  const size_t start = elements.size();
+  const size_t perColumn = static_cast<size_t>(rows - 1);
+  mirvex::ResizeLarge(elements, start + static_cast<size_t>(columns - 1) * perColumn);
+  const int64_t grain = std::max<int64_t>(1, kParallelQuads / static_cast<int64_t>(perColumn));
+  mirvex::ParallelChunks(columns - 1, grain, [&](int64_t first, int64_t last) {
+    ElementRecord* out = elements.data() + start + static_cast<size_t>(first) * perColumn;
+    for (int32_t i = static_cast<int32_t>(first); i < static_cast<int32_t>(last); ++i)
+      for (int32_t j = 0; j + 1 < rows; ++j) {
+        const int32_t n = j * columns + i + offset;
+        ElementRecord& r = *out++;
+        r.Type = 30;
+        r.Node[0] = n;
+        r.Node[1] = n + 1;
+        r.Node[2] = n + columns;
+        r.Node[3] = n + columns + 1;
+      }
+  });
 }

@@ -8,6 +8,8 @@
 #include "util/LargeVector.h"
 #include "util/DelaunayTriangulator.h"
 #include "util/MatrixRoutines.h"
+#include "util/ParallelSort.h"
+#include "util/WorkerThreads.h"
 #include "platform/TextEncoding.h"
 
 namespace {
@@ -37,34 +39,43 @@ inline bool KeyLess(const SortKey& p, const SortKey& q) {
 
 // Keys of points[0, n) in the order y, x, z (yFirst) or x, y, z.
 std::vector<SortKey> SortedKeys(const Point3* points, size_t n, bool yFirst) {
-  std::vector<SortKey> keys(n);
-  for (size_t i = 0; i < n; ++i) {
-    const Point3& p = points[i];
-    keys[i] = yFirst ? SortKey{p[1], p[0], p[2], static_cast<int32_t>(i)}
-                     : SortKey{p[0], p[1], p[2], static_cast<int32_t>(i)};
-  }
-  std::sort(keys.begin(), keys.end(), KeyLess);
+  std::vector<SortKey> keys;
+  mirvex::ResizeLarge(keys, n);
+  mirvex::ParallelChunks(static_cast<int64_t>(n), int64_t(1) << 16, [&](int64_t first, int64_t last) {
+    for (size_t i = static_cast<size_t>(first); i < static_cast<size_t>(last); ++i) {
+      const Point3& p = points[i];
+      keys[i] = yFirst ? SortKey{p[1], p[0], p[2], static_cast<int32_t>(i)}
+                       : SortKey{p[0], p[1], p[2], static_cast<int32_t>(i)};
+    }
+  });
+  // The index makes the order total.
+  mirvex::ParallelSort(keys, [](const SortKey& p, const SortKey& q) { return KeyLess(p, q); });
   return keys;
 }
 
 // Rows of `rows` taken in `order`.
 void PermuteRows(ValueRowTable& rows, const std::vector<int32_t>& order) {
   const size_t w = static_cast<size_t>(rows.Width);
-  std::vector<double> out(order.size() * w);
-  for (size_t k = 0; k < order.size(); ++k)
-    std::copy_n(rows.Row(static_cast<size_t>(order[k])), w, out.data() + k * w);
+  std::vector<double> out;
+  mirvex::ResizeLarge(out, order.size() * w);
+  mirvex::ParallelChunks(static_cast<int64_t>(order.size()), int64_t(1) << 16, [&](int64_t first, int64_t last) {
+    for (size_t k = static_cast<size_t>(first); k < static_cast<size_t>(last); ++k)
+      std::copy_n(rows.Row(static_cast<size_t>(order[k])), w, out.data() + k * w);
+  });
   rows.Values.swap(out);
 }
 
 void PermutePoints(std::vector<Point3>& points, const std::vector<int32_t>& order) {
-  std::vector<Point3> out(order.size());
-  for (size_t k = 0; k < order.size(); ++k) out[k] = points[static_cast<size_t>(order[k])];
+  std::vector<Point3> out;
+  mirvex::ResizeLarge(out, order.size());
+  mirvex::ParallelGather(points.data(), order, out.data());
   points.swap(out);
 }
 
 // Value rows and point list of [s, end) copied out.
 void CopyTail(const std::vector<Point3>& points, const ValueRowTable& rows, size_t s, bool withRows,
               std::vector<Point3>& partPoints, ValueRowTable& partRows) {
+  mirvex::ReserveLarge(partPoints, points.size() - s);
   partPoints.assign(points.begin() + static_cast<std::ptrdiff_t>(s), points.end());
   partRows.Width = rows.Width;
   if (withRows)
@@ -105,10 +116,13 @@ bool PointRowLayout(int formatType, int& minFields, int& width) {
 
 }  // namespace
 
-std::vector<int32_t> CCSVReader::SortUniqueOrder(const Point3* keys, size_t n, bool xyOnly) const {
+std::vector<int32_t> CCSVReader::SortUniqueOrder(const Point3* keys, size_t n, bool xyOnly,
+                                                 std::vector<Point3>* kept) const {
   std::vector<int32_t> order;
+  if (kept) kept->clear();
   if (n == 0) return order;
   order.reserve(n);
+  if (kept) mirvex::ReserveLarge(*kept, n);
   // Points already in order (a second pass over cleaned points) skip the sort.
   bool sorted = true;
   for (size_t i = 1; i < n && sorted; ++i) {
@@ -119,26 +133,25 @@ std::vector<int32_t> CCSVReader::SortUniqueOrder(const Point3* keys, size_t n, b
     if (c == 0) c = Compare(a[2], b[2]);
     sorted = c <= 0;
   }
-  auto take = [&](int32_t index) {
-    if (order.empty() || !PointsEqual(keys[index], keys[order.back()])) order.push_back(index);
+  // Points in sorted order: one equal to the last taken is dropped; with
+  // xyOnly, of points with equal x and y (neighbours now) the first, of
+  // smallest z, stays.
+  bool any = false;
+  Point3 last{};
+  auto take = [&](int32_t index, const Point3& p) {
+    if (any && PointsEqual(p, last)) return;
+    const bool drop = xyOnly && any && std::fabs(p[0] - last[0]) < Tolerance[0] && std::fabs(p[1] - last[1]) < Tolerance[1];
+    last = p;
+    any = true;
+    if (drop) return;
+    order.push_back(index);
+    if (kept) kept->push_back(p);
   };
   if (sorted) {
-    for (size_t i = 0; i < n; ++i) take(static_cast<int32_t>(i));
+    for (size_t i = 0; i < n; ++i) take(static_cast<int32_t>(i), keys[i]);
   } else {
-    for (const SortKey& k : SortedKeys(keys, n, true)) take(k.Index);
-  }
-  if (xyOnly) {
-    // Of points with equal x and y (neighbours now) the smallest z stays.
-    size_t kept = 0;
-    int32_t previous = -1;
-    for (size_t k = 0; k < order.size(); ++k) {
-      const int32_t index = order[k];
-      const bool drop = previous >= 0 && std::fabs(keys[index][0] - keys[previous][0]) < Tolerance[0] &&
-                        std::fabs(keys[index][1] - keys[previous][1]) < Tolerance[1];
-      previous = index;
-      if (!drop) order[kept++] = index;
-    }
-    order.resize(kept);
+    // The keys hold the coordinates: no look-up of the points in this pass.
+    for (const SortKey& k : SortedKeys(keys, n, true)) take(k.Index, Point3{k.B, k.A, k.C});
   }
   return order;
 }
@@ -151,10 +164,11 @@ std::vector<int32_t> CCSVReader::PointRowOrder(const std::vector<Point3>& points
 void CCSVReader::SortUniqueWith(std::vector<Point3>& keys, std::vector<Point3>* points, ValueRowTable& rows,
                                 bool xyOnly) const {
   const bool withRows = rows.Width > 0 && rows.Count() == keys.size() && !rows.Empty();
-  const std::vector<int32_t> order = SortUniqueOrder(keys.data(), keys.size(), xyOnly);
+  std::vector<Point3> kept;
+  const std::vector<int32_t> order = SortUniqueOrder(keys.data(), keys.size(), xyOnly, &kept);
   if (withRows) PermuteRows(rows, order);
   if (points && points->size() == keys.size()) PermutePoints(*points, order);
-  PermutePoints(keys, order);
+  keys.swap(kept);
 }
 
 void CCSVReader::SortUniquePoints(std::vector<Point3>& points, ValueRowTable& rows) const {
@@ -210,11 +224,15 @@ bool CCSVReader::TriangulatePart(size_t s) {
   if (triangles.empty()) return false;
   ReplacePart(s, part, partRows);
   const int32_t offset = static_cast<int32_t>(s);
-  Elements.reserve(Elements.size() + triangles.size());
-  for (const auto& t : triangles) {
-    const int32_t nodes[3] = {t[0] + offset, t[1] + offset, t[2] + offset};
-    AppendElement(nodes, 3);
-  }
+  const size_t base = Elements.size();
+  mirvex::ResizeLarge(Elements, base + triangles.size());
+  mirvex::ParallelChunks(static_cast<int64_t>(triangles.size()), int64_t(1) << 16, [&](int64_t first, int64_t last) {
+    for (size_t k = static_cast<size_t>(first); k < static_cast<size_t>(last); ++k) {
+      ElementRecord& r = Elements[base + k];
+      r.Type = 20;
+      for (int c = 0; c < 3; ++c) r.Node[c] = triangles[k][static_cast<size_t>(c)] + offset;
+    }
+  });
   return true;
 }
 
@@ -241,29 +259,52 @@ bool CCSVReader::ReadPointRows() {
   const bool grid = code == 2 || code == 3;
   size_t partStart = 0;
   bool giveUp = false;
-  double row[6];
-  int m = 0;
-  while (NextRowFields(m)) {
-    if (lineBegin_[0] == '<') {
-      if (Points.empty() || giveUp || !parts) continue;
-      if (grid ? MeshPartAsGrid(partStart) : TriangulatePart(partStart)) {
-        FormatType = 200;
-        DataKind = 5;
-        partStart = Points.size();
-      } else {
-        giveUp = true;
-        partStart = 0;
-        FormatType = code;
-      }
-      continue;
+  // A '<' row closes a part.
+  auto partRow = [&] {
+    if (Points.empty() || giveUp || !parts) return;
+    if (grid ? MeshPartAsGrid(partStart) : TriangulatePart(partStart)) {
+      FormatType = 200;
+      DataKind = 5;
+      partStart = Points.size();
+    } else {
+      giveUp = true;
+      partStart = 0;
+      FormatType = code;
     }
-    if (m < minFields) continue;
-    Points.push_back({Number(0), Number(1), Number(2)});
+  };
+  // A row of m fields, field k's value number(k).
+  auto pointRow = [&](int m, auto number) {
+    if (m < minFields) return;
+    Points.push_back({number(0), number(1), number(2)});
     if (width > 0) {
-      for (int k = 0; k < width; ++k) row[k] = Number(3 + k);
+      double row[6];
+      for (int k = 0; k < width; ++k) row[k] = number(3 + k);
       if (code == 52)
         for (int k = 0; k < width; ++k) row[k] = row[k] < 0.0 ? 0.0 : (row[k] > 1.0 ? 1.0 : row[k]);
       ValueRows.Values.insert(ValueRows.Values.end(), row, row + width);
+    }
+  };
+  std::vector<NumberRowChunk> chunks;
+  if (ConvertRemainingRows(chunks, true)) {
+    for (const NumberRowChunk& chunk : chunks) {
+      const double* v = chunk.Values.data();
+      for (const int32_t m : chunk.Counts) {
+        if (m < 0) {
+          partRow();
+          continue;
+        }
+        pointRow(m, [v](int k) { return v[k]; });
+        v += m;
+      }
+    }
+    std::vector<NumberRowChunk>().swap(chunks);
+  } else {
+    int m = 0;
+    while (NextRowFields(m)) {
+      if (lineBegin_[0] == '<')
+        partRow();
+      else
+        pointRow(m, [this](int k) { return Number(k); });
     }
   }
   if (FormatType == 200) {

@@ -35,4 +35,8 @@ class LargeBuffer {
 // that is about to be filled (a reserved vector); a hint, nothing else.
 void AdviseHugePages(const void* data, size_t bytes);
 
+// Maps the whole pages of [data, data + bytes) writable ahead of use, so that
+// the first writes take no page faults; a hint, nothing else.
+void PopulatePages(void* data, size_t bytes);
+
 }  // namespace mirvex

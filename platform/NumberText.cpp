@@ -32,6 +32,45 @@ class ScopedCLocale {
 
 inline bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
+inline bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+
+// Powers of ten that doubles hold exactly.
+constexpr double kExactPowers[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                     1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// Unsigned decimal text (digits, a point, digits, an exponent) whose digits
+// form an integer w of at most 2^53 and whose power of ten is within 22:
+// w and the power are exact, so one multiplication or division rounds
+// correctly. False for any other text, which the general parser takes.
+bool ParseShortDecimal(const char* p, const char* end, double& value, const char*& stop) {
+  uint64_t w = 0;
+  int digits = 0, fraction = 0;
+  for (; p < end && IsDigit(*p) && digits < 20; ++p, ++digits) w = w * 10 + static_cast<unsigned>(*p - '0');
+  if (p < end && *p == '.') {
+    ++p;
+    for (; p < end && IsDigit(*p) && digits + fraction < 20; ++p, ++fraction) w = w * 10 + static_cast<unsigned>(*p - '0');
+  }
+  if (digits + fraction == 0 || digits + fraction > 19 || (p < end && IsDigit(*p))) return false;
+  int exponent = 0;
+  if (p < end && (*p == 'e' || *p == 'E')) {
+    const char* q = p + 1;
+    const bool negative = q < end && *q == '-';
+    if (q < end && (*q == '+' || *q == '-')) ++q;
+    if (q < end && IsDigit(*q)) {  // else the 'e' is no part of the number
+      for (; q < end && IsDigit(*q); ++q)
+        if (exponent < 10000) exponent = exponent * 10 + (*q - '0');
+      if (negative) exponent = -exponent;
+      p = q;
+    }
+  }
+  const int scale = exponent - fraction;
+  if (w > (uint64_t(1) << 53) || scale < -22 || scale > 22) return false;
+  const double v = static_cast<double>(w);
+  value = scale < 0 ? v / kExactPowers[-scale] : v * kExactPowers[scale];
+  stop = p;
+  return true;
+}
+
 // Slow path with strtod_l on a NUL-terminated copy (overflow, hex forms).
 double StrtodFallback(const char* begin, const char* end, const char** stop) {
   std::string copy(begin, end);
@@ -82,6 +121,11 @@ double ParseDoubleC(const char* begin, const char* end, const char** stop) {
   // from_chars takes no sign of its own and no hex prefix; those go to strtod.
   if (p + 1 < end && p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) return StrtodFallback(begin, end, stop);
   double value = 0.0;
+  const char* shortStop = nullptr;
+  if (ParseShortDecimal(p, end, value, shortStop)) {
+    if (stop) *stop = shortStop;
+    return negative ? -value : value;
+  }
   auto result = std::from_chars(p, end, value, std::chars_format::general);
   if (result.ec == std::errc()) {
     if (stop) *stop = result.ptr;

@@ -5,7 +5,11 @@
 // without a finite value is 0..0.
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
+#include <vector>
+
+#include "WorkerThreads.h"
 
 namespace mirvex {
 
@@ -20,6 +24,14 @@ class FiniteBox {
   template <class T>
   void AddPoints(const T* xyz, size_t count) {
     for (size_t i = 0; i < count; ++i, xyz += 3) Add(xyz[0], xyz[1], xyz[2]);
+  }
+  // As if the points of `later` were added after these: a bound moves only
+  // to a smaller (larger) value, so equal values (-0, +0) keep the first.
+  void Merge(const FiniteBox& later) {
+    for (int a = 0; a < 3; ++a) {
+      if (later.lo_[a] < lo_[a]) lo_[a] = later.lo_[a];
+      if (later.hi_[a] > hi_[a]) hi_[a] = later.hi_[a];
+    }
   }
   // True when some coordinate of the axis was finite.
   bool HasAxis(int axis) const { return lo_[axis] <= hi_[axis]; }
@@ -41,12 +53,23 @@ class FiniteBox {
   static constexpr double kInf = std::numeric_limits<double>::infinity();
 };
 
-// The box of `count` points given as x, y, z each.
+// The box of `count` points given as x, y, z each; many points are taken in
+// runs on the worker threads, with the result of one thread.
+template <class T>
+FiniteBox PointsFiniteBox(const T* xyz, size_t count) {
+  const int64_t n = static_cast<int64_t>(count);
+  std::vector<FiniteBox> runs(static_cast<size_t>(ChunkCount(n, int64_t(1) << 16)));
+  ParallelParts(n, static_cast<int64_t>(runs.size()), [&](int64_t run, int64_t first, int64_t last) {
+    runs[static_cast<size_t>(run)].AddPoints(xyz + 3 * first, static_cast<size_t>(last - first));
+  });
+  FiniteBox b;
+  for (const FiniteBox& r : runs) b.Merge(r);
+  return b;
+}
+
 template <class T>
 void ComputeFiniteBox(const T* xyz, size_t count, double box[6]) {
-  FiniteBox b;
-  b.AddPoints(xyz, count);
-  b.Store(box);
+  PointsFiniteBox(xyz, count).Store(box);
 }
 
 }  // namespace mirvex

@@ -2,13 +2,29 @@
 // Growth of the big per-item vectors of the readers on transparent huge
 // pages: first-touch page faults, not parsing, otherwise dominate reading
 // millions of items.
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <vector>
 
 #include "platform/LargeBuffer.h"
+#include "WorkerThreads.h"
 
 namespace mirvex {
+
+// PopulatePages over [data, data + bytes) in runs on the worker threads:
+// first-touch faults of a big block are mostly waiting, which threads share.
+inline void PopulateInParallel(void* data, size_t bytes) {
+  constexpr int64_t kRun = int64_t(8) << 20;
+  if (bytes < static_cast<size_t>(kRun)) return;
+  char* base = static_cast<char*>(data);
+  const int64_t runs = static_cast<int64_t>(bytes) / kRun;
+  ParallelParts(static_cast<int64_t>(bytes), std::min<int64_t>(runs, WorkerThreads()),
+                [&](int64_t, int64_t first, int64_t last) {
+                  PopulatePages(base + first, static_cast<size_t>(last - first));
+                });
+}
 
 // Reserves room for `count` items and asks for huge pages over the
 // untouched part of the block (a request the kernel may ignore). Room that
@@ -22,6 +38,16 @@ void ReserveLarge(std::vector<T>& v, size_t count) {
     return;
   }
   AdviseHugePages(v.data() + v.size(), (v.capacity() - v.size()) * sizeof(T));
+}
+
+// Resizes v to `count` items (new ones value-initialised), a large block on
+// huge pages, its pages mapped on the worker threads first. Throws
+// std::bad_alloc like resize.
+template <class T>
+void ResizeLarge(std::vector<T>& v, size_t count) {
+  ReserveLarge(v, count);
+  if (count > v.size()) PopulateInParallel(v.data() + v.size(), (count - v.size()) * sizeof(T));
+  v.resize(count);
 }
 
 // Before appending `extra` items: doubles the capacity the ReserveLarge way

@@ -51,6 +51,48 @@ std::vector<std::string> Messages(const CCSVReader& r) {
   return m;
 }
 
+struct NamedText {
+  const char* name;
+  std::string text;
+};
+
+// CR LF, LF and CR in turn.
+const char* RowEnd(int row) { return row % 3 == 0 ? "\r\n" : row % 3 == 1 ? "\n" : "\r"; }
+
+// Reads `path` on one thread into `one`, then from the stream and on 2 and 7
+// threads; each of those must give the one-thread result bit for bit.
+void ReadTheSameOnAnyThreads(const std::string& path, std::unique_ptr<CCSVReader>& one) {
+  bool ok = false;
+  mirvex::SetWorkerThreads(1);
+  one = ReadPath(path, ok, "English");
+  mirvex::SetWorkerThreads(0);
+  ASSERT_TRUE(ok);
+  auto stream = ReadPath(path, ok, "English", false);
+  ASSERT_TRUE(ok);
+  auto same = [](const void* a, const void* b, size_t bytes) { return bytes == 0 || std::memcmp(a, b, bytes) == 0; };
+  for (int threads : {2, 7}) {
+    SCOPED_TRACE(threads);
+    mirvex::SetWorkerThreads(threads);
+    auto many = ReadPath(path, ok, "English");
+    mirvex::SetWorkerThreads(0);
+    ASSERT_TRUE(ok);
+    for (const CCSVReader* other : {many.get(), stream.get()}) {
+      ASSERT_EQ(other->Points.size(), one->Points.size());
+      EXPECT_TRUE(same(other->Points.data(), one->Points.data(), one->Points.size() * sizeof(one->Points[0])));
+      ASSERT_EQ(other->ValueRows.Values.size(), one->ValueRows.Values.size());
+      EXPECT_TRUE(same(other->ValueRows.Values.data(), one->ValueRows.Values.data(),
+                       one->ValueRows.Values.size() * sizeof(double)));
+      ASSERT_EQ(other->Elements.size(), one->Elements.size());
+      EXPECT_TRUE(same(other->Elements.data(), one->Elements.data(), one->Elements.size() * sizeof(ElementRecord)));
+      EXPECT_EQ(other->DataKind, one->DataKind);
+      EXPECT_EQ(other->FormatType, one->FormatType);
+      EXPECT_EQ(other->GridColumns, one->GridColumns);
+      EXPECT_EQ(other->GridRows, one->GridRows);
+      EXPECT_EQ(other->LineReader.CurrentLine, one->LineReader.CurrentLine);
+    }
+  }
+}
+
 }  // namespace
 
 // One fixture per FormatType code and header variant, and tables written by
@@ -697,7 +739,9 @@ TEST(CCSVReader, LongLinesAndBoundedBlocks) {
 TEST(CCSVReader, BigGridsReadTheSameOnAnyNumberOfThreads) {
   std::mt19937 random(11);
   std::uniform_real_distribution<double> value(-1000.0, 1000.0);
-  auto table = [&](const std::string& head, int rows, bool sectionRow) {
+  // Rows of 12 values; `even` keeps every row that long (no empty first or
+  // last field).
+  auto table = [&](const std::string& head, int rows, bool sectionRow, bool even = false) {
     std::string text = head;
     char number[64];
     for (int r = 0; r < rows; ++r) {
@@ -709,53 +753,96 @@ TEST(CCSVReader, BigGridsReadTheSameOnAnyNumberOfThreads) {
       if (head[0] != 'F') text += std::to_string(r * 0.25);     // the row's y
       for (int c = 0; c < 12; ++c) {
         if (c > 0 || head[0] != 'F') text += ',';
-        if ((r + c) % 511 == 0) continue;  // an empty field: a missing value
+        if ((r + c) % 511 == 0 && !(even && (c == 0 || c == 11))) continue;  // an empty field: a missing value
         std::snprintf(number, sizeof number, (r + c) % 37 == 0 ? "%.6E" : "%.6f", value(random));
         if ((r + c) % 53 == 0) std::replace(number, number + std::strlen(number), 'E', 'D');
         text += number;
       }
-      text += r % 3 == 0 ? "\r\n" : r % 3 == 1 ? "\n" : "\r";
+      text += RowEnd(r);
     }
     return text;
   };
-  struct Case {
-    const char* name;
-    std::string text;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<NamedText> cases = {
       {"FormatType 4", table(Header(4) + "0,0.5\n10,0.25\n", 20000, false)},
       {"FormatType 4 up to a section row", table(Header(4) + "0,0.5\n10,0.25\n", 20000, true)},
+      {"FormatType 4 grid", table(Header(4) + "0,0.5\n10,0.25\n", 20000, false, true)},
       {"grid with an x row", table(Header(1) + ",0,1,2,3,4,5,6,7,8,9,10,11\n", 18000, false)},
   };
   TempDir dir;
-  for (const Case& c : cases) {
+  for (const NamedText& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = dir.File("grid.csv");
     WriteBytes(path, c.text);
     ASSERT_GT(c.text.size(), size_t(3) << 20 >> 1);  // big enough to be split
-    bool ok = false;
-    mirvex::SetWorkerThreads(1);
-    auto one = ReadPath(path, ok, "English");
-    ASSERT_TRUE(ok);
-    auto stream = ReadPath(path, ok, "English", false);
-    ASSERT_TRUE(ok);
-    for (int threads : {2, 7}) {
-      SCOPED_TRACE(threads);
-      mirvex::SetWorkerThreads(threads);
-      auto many = ReadPath(path, ok, "English");
-      ASSERT_TRUE(ok);
-      for (const CCSVReader* other : {many.get(), stream.get()}) {
-        ASSERT_EQ(other->Points.size(), one->Points.size());
-        EXPECT_EQ(std::memcmp(other->Points.data(), one->Points.data(), one->Points.size() * sizeof(one->Points[0])), 0);
-        EXPECT_EQ(other->DataKind, one->DataKind);
-        EXPECT_EQ(other->GridColumns, one->GridColumns);
-        EXPECT_EQ(other->GridRows, one->GridRows);
-        EXPECT_EQ(other->Elements.size(), one->Elements.size());
-        EXPECT_EQ(other->LineReader.CurrentLine, one->LineReader.CurrentLine);
+    std::unique_ptr<CCSVReader> one;
+    ReadTheSameOnAnyThreads(path, one);
+    if (HasFatalFailure()) return;
+    EXPECT_GT(one->Points.size(), 150000u);
+    // Quadrilaterals column by column, each from its lower left corner.
+    if (c.name != std::string("FormatType 4 grid")) continue;
+    ASSERT_EQ(one->DataKind, 1);
+    const int32_t columns = one->GridColumns, rows = one->GridRows;
+    ASSERT_EQ(one->Elements.size(), static_cast<size_t>(columns - 1) * static_cast<size_t>(rows - 1));
+    for (size_t k = 0; k < one->Elements.size(); ++k) {
+      const ElementRecord& e = one->Elements[k];
+      const int32_t n = static_cast<int32_t>(k % static_cast<size_t>(rows - 1)) * columns +
+                        static_cast<int32_t>(k / static_cast<size_t>(rows - 1));
+      if (e.Type != 30 || e.Node[0] != n || e.Node[1] != n + 1 || e.Node[2] != n + columns ||
+          e.Node[3] != n + columns + 1) {
+        ADD_FAILURE() << "quadrilateral " << k;
+        break;
       }
     }
-    mirvex::SetWorkerThreads(0);
-    EXPECT_GT(one->Points.size(), 150000u);
+  }
+}
+
+// Point tables big enough to be converted on the threads: the rows, parts,
+// sorting, value rows and triangles as on one thread and from the stream.
+TEST(CCSVReader, BigPointTablesReadTheSameOnAnyNumberOfThreads) {
+  std::mt19937 random(23);
+  std::uniform_real_distribution<double> value(-2.0, 2.0);
+  // `columns` values per row; a '<' row every `part` rows when part > 0.
+  auto table = [&](const std::string& head, int rows, int columns, int part) {
+    std::string text = head;
+    char number[64];
+    for (int r = 0; r < rows; ++r) {
+      if (part > 0 && r > 0 && r % part == 0) text += "<\n";
+      if (r % 997 == 5) text += "% a comment, 1, 2, 3\n";
+      if (r % 1009 == 7) text += "\n";
+      if (r % 1201 == 9) text += "7,8\n";                                // too few fields
+      if (r % 1301 == 11) text += "1,2," + std::string(600, '5') + "\n";  // voided by a long field
+      for (int c = 0; c < columns; ++c) {
+        if (c > 0) text += r % 5 == 0 ? ", " : ",";
+        if (r % 89 == 3 && c == 2) continue;  // an empty field: a missing value
+        std::snprintf(number, sizeof number, (r + c) % 37 == 0 ? "%+.9E" : "%.9f", value(random));
+        if ((r + c) % 53 == 0) std::replace(number, number + std::strlen(number), 'E', 'D');
+        text += number;
+      }
+      if (r % 7 == 1) text += ",9,9";  // fields past the layout's
+      text += RowEnd(r);
+    }
+    return text;
+  };
+  const std::vector<NamedText> cases = {
+      {"x,y,z rows, triangulated", table("", 40000, 3, 0)},
+      {"x,y,z,v rows in parts", table(Header(103), 36000, 4, 12000)},
+      {"colour rows", table(Header(52), 30000, 7, 0)},
+      {"vector rows", table(Header(5), 30000, 6, 0)},
+  };
+  TempDir dir;
+  for (const NamedText& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.File("points.csv");
+    WriteBytes(path, c.text);
+    ASSERT_GT(c.text.size(), size_t(1) << 20);  // big enough to be split
+    std::unique_ptr<CCSVReader> one;
+    ReadTheSameOnAnyThreads(path, one);
+    if (HasFatalFailure()) return;
+    EXPECT_GT(one->Points.size(), 20000u);
+    if (c.text[0] != 'F') {
+      EXPECT_EQ(one->DataKind, 5);
+      EXPECT_GT(one->Elements.size(), one->Points.size());
+    }
   }
 }
 

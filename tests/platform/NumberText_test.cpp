@@ -4,6 +4,12 @@
 #include <cstdlib>
 #include <cmath>
 #include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <langinfo.h>
 #include <locale.h>
 
@@ -16,6 +22,26 @@ namespace {
 using mirvex::FormatC;
 using mirvex::ParseDoubleC;
 using mirvex::ParseIntC;
+
+// Each text parses to what strtod_l gives in the C locale (the same bits
+// with `bitwise`, else the same value or NaN), with the same stop.
+void ExpectStrtodResults(const std::vector<std::string>& texts, bool bitwise) {
+  const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+  ASSERT_NE(c, static_cast<locale_t>(0));
+  size_t mismatches = 0;
+  for (const std::string& t : texts) {
+    char* expectedStop = nullptr;
+    const double expected = strtod_l(t.c_str(), &expectedStop, c);
+    const char* stop = nullptr;
+    const double got = ParseDoubleC(t.data(), t.data() + t.size(), &stop);
+    const bool sameValue = bitwise ? std::memcmp(&got, &expected, sizeof got) == 0
+                                   : (std::isnan(expected) ? std::isnan(got) : got == expected);
+    if (!(sameValue && stop - t.data() == expectedStop - t.c_str()) && ++mismatches <= 10)
+      ADD_FAILURE() << "\"" << t << "\": " << got << " vs " << expected;
+  }
+  EXPECT_EQ(mismatches, 0u) << "of " << texts.size();
+  freelocale(c);
+}
 
 TEST(NumberText, FormatsWithPrintfFormats) {
   EXPECT_EQ(FormatC("%e", 1234.5), "1.234500e+03");
@@ -55,8 +81,6 @@ TEST(NumberText, ParsesDoublesLikeStrtodInTheCLocale) {
 // Every text built from a small alphabet of number characters, up to four
 // long, parses to what strtod_l gives in the C locale, with the same stop.
 TEST(NumberText, AgreesWithStrtodOverGeneratedTexts) {
-  const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-  ASSERT_NE(c, static_cast<locale_t>(0));
   const std::string alphabet = "+-.e1 x0in";
   std::vector<std::string> texts = {""};
   for (size_t start = 0, length = 1; length <= 4; ++length) {
@@ -68,18 +92,37 @@ TEST(NumberText, AgreesWithStrtodOverGeneratedTexts) {
   for (const char* extra : {"--5", "+-2", "-+1e3", "++0", "- 5", "1e+-2", "nan(1)", "-infinity", "1e-400",
                             "0x1p3", "-0x", "4.5e+", "  +.e1"})
     texts.emplace_back(extra);
-  size_t mismatches = 0;
-  for (const std::string& t : texts) {
-    char* expectedStop = nullptr;
-    const double expected = strtod_l(t.c_str(), &expectedStop, c);
-    const char* stop = nullptr;
-    const double got = ParseDoubleC(t.data(), t.data() + t.size(), &stop);
-    const bool same = (std::isnan(expected) ? std::isnan(got) : got == expected) &&
-                      stop - t.data() == expectedStop - t.c_str();
-    if (!same && ++mismatches <= 10) ADD_FAILURE() << "\"" << t << "\": " << got << " vs " << expected;
+  ExpectStrtodResults(texts, false);
+}
+
+// Decimal texts near the limits of exact short forms (19 digits, 2^53,
+// powers of ten up to 22), halfway cases, signed zeros and random numbers
+// of every length: the same bits and the same stop as strtod_l.
+TEST(NumberText, DecimalsRoundLikeStrtodBitForBit) {
+  std::vector<std::string> texts = {
+      "0", "-0", "+0", "-0.0", "0.0e5", "-0e-3", "00000000000000000001", "0000000000000000000.1",
+      "9007199254740992", "9007199254740993", "9007199254740994", "9007199254740995", "-9007199254740993.0",
+      "900719925474099.3", "1234567890123456789", "12345678901234567890", "1.234567890123456789",
+      "0.1", "0.2", "0.3", "1e22", "1e23", "1e-22", "1e-23", "123e20", "123e-25", "4.35", "2.675",
+      "0.0000000000000000000000001", "1.7976931348623157e308", "4.9e-324", "2.2250738585072014e-308",
+      "5e-324", "1e-400", "1e400", "3.", ".25", "-.5e1", "1e+", "1e-", "1E5x", "7.5e0003", "1e0000000000000000005",
+      "62.509547", "-0.526530", "99.550028e-2", "1.000000000000000111", "1.0000000000000002220446",
+      "0.30000000000000004", "123456.789e-3", "1.5D3", "2.5,3", "8 9",
+  };
+  std::mt19937_64 random(17);
+  char number[64];
+  for (int i = 0; i < 20000; ++i) {
+    const int digits = 1 + static_cast<int>(random() % 19);
+    uint64_t mantissa = random() % 10000000000000000000ull;
+    std::string d = std::to_string(mantissa);
+    d = d.substr(0, static_cast<size_t>(std::min<int>(digits, static_cast<int>(d.size()))));
+    const int point = static_cast<int>(random() % (d.size() + 1));
+    const int exponent = static_cast<int>(random() % 61) - 30;
+    std::snprintf(number, sizeof number, "%s%s.%se%d", random() % 2 ? "-" : "", d.substr(0, static_cast<size_t>(point)).c_str(),
+                  d.substr(static_cast<size_t>(point)).c_str(), exponent);
+    texts.emplace_back(i % 3 == 0 ? std::string(number, std::strchr(number, 'e')) : std::string(number));
   }
-  EXPECT_EQ(mismatches, 0u) << "of " << texts.size();
-  freelocale(c);
+  ExpectStrtodResults(texts, true);
 }
 
 TEST(NumberText, ParsesIntegersLikeStrtol) {
