@@ -6,18 +6,20 @@
 #include <memory>
 #include <vector>
 
+#include "LargeVector.h"
 #include "platform/LargeBuffer.h"
 
 namespace mirvex {
 
-// v becomes n copies of value; a large block is backed by huge pages. Throws
-// std::bad_alloc like assign.
+// v becomes n copies of value; a large block is backed by huge pages, mapped
+// on the worker threads before the fill. Throws std::bad_alloc like assign.
 template <class T, class A>
 void AssignLarge(std::vector<T, A>& v, size_t n, const T& value) {
   if (n > v.capacity()) {
     std::vector<T, A>().swap(v);
     v.reserve(n);
     AdviseHugePages(v.data(), v.capacity() * sizeof(T));
+    PopulateInParallel(v.data(), n * sizeof(T));
   }
   v.assign(n, value);
 }
