@@ -1,5 +1,7 @@
 #include "HugePageBlock.h"
 
+#include "LargeBuffer.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <sys/mman.h>
@@ -29,9 +31,7 @@ void* AllocateHugePageBlock(size_t bytes) {
   // faulted in by one call rather than one fault each.
   const size_t whole = bytes & ~(kHugePage - 1);
   ::madvise(reinterpret_cast<void*>(aligned), whole, MADV_HUGEPAGE);
-#ifdef MADV_POPULATE_WRITE
-  if (length > whole) ::madvise(reinterpret_cast<void*>(aligned + whole), length - whole, MADV_POPULATE_WRITE);
-#endif
+  if (length > whole) PopulatePages(reinterpret_cast<void*>(aligned + whole), length - whole);
   return reinterpret_cast<void*>(aligned);
 }
 
