@@ -81,18 +81,20 @@ struct WindowScratch {
 };
 
 // The boundary and feature edges whose smaller node lies in [lo, hi), from
-// the elements [first, last) (ascending) that touch those nodes: the uses
-// are counted, filed in element order under their smaller node, and each
-// node's uses sorted; then edge(a, b, kind) is called for every edge of one
-// element (kBoundaryEnd) and every edge of two that isFeature (kFeatureEnd),
-// in ascending (a, b) order. Throws std::bad_alloc.
-template <class Index, class IsFeature, class Edge>
+// the elements [first, last) (ascending) that touch those nodes: visit(i, e)
+// is called for each, the uses are counted, filed in element order under
+// their smaller node, and each node's uses sorted; then edge(a, b, kind) is
+// called for every edge of one element (kBoundaryEnd) and every edge of two
+// that isFeature (kFeatureEnd), in ascending (a, b) order. Throws
+// std::bad_alloc.
+template <class Index, class Visit, class IsFeature, class Edge>
 void WindowEdges(const std::vector<ElementRecord>& elements, const int32_t* first, const int32_t* last, int32_t lo,
-                 int32_t hi, WindowScratch<Index>& s, IsFeature isFeature, Edge edge) {
+                 int32_t hi, WindowScratch<Index>& s, Visit visit, IsFeature isFeature, Edge edge) {
   const size_t nodes = static_cast<size_t>(hi - lo);
   s.Start.assign(nodes, 0);
   for (const int32_t* i = first; i < last; ++i) {
     const ElementRecord& e = elements[static_cast<size_t>(*i)];
+    visit(*i, e);
     const int (*pairs)[2];
     const int n = EdgesOf(e, pairs);
     for (int k = 0; k < n; ++k) {
@@ -189,19 +191,18 @@ bool BuildEdges(const std::vector<ElementRecord>& elements, const NormalArray& e
   std::vector<size_t> boundaryStart(static_cast<size_t>(windows) + 1, 0);
   std::vector<size_t> featureStart(static_cast<size_t>(windows) + 1, 0);
   forWindows([&](int64_t w, int32_t lo, int32_t hi, WindowScratch<Index>& scratch) {
-    for (const int32_t* i = byWindow.First(w); i < byWindow.Last(w); ++i) {
-      const ElementRecord& e = elements[static_cast<size_t>(*i)];
+    auto withdraw = [&](int32_t i, const ElementRecord& e) {
       double en[3] = {0.0, 0.0, 0.0};
-      const bool hasNormal = elementNormals.Get(*i, en);
+      const bool hasNormal = elementNormals.Get(i, en);
       for (int k = 0; k < ElementNodeCount(e.Type); ++k) {
         const int32_t node = e.Node[k];
         if (node < lo || node >= hi) continue;  // another window's, or a line's node off the points
         double pn[3];
         if (!hasNormal || (pointNormals.Get(node, pn) && Dot(pn, en) < 0.0)) SetBits(marks[node], kWithdrawn);
       }
-    }
+    };
     size_t counts[3] = {0, 0, 0};
-    WindowEdges(elements, byWindow.First(w), byWindow.Last(w), lo, hi, scratch, isFeature,
+    WindowEdges(elements, byWindow.First(w), byWindow.Last(w), lo, hi, scratch, withdraw, isFeature,
                 [&](int32_t a, int32_t b, uint8_t kind) {
                   ++counts[kind];
                   SetBits(marks[a], kind);
@@ -221,8 +222,9 @@ bool BuildEdges(const std::vector<ElementRecord>& elements, const NormalArray& e
     if (boundaryStart[wi] == boundaryStart[wi + 1] && featureStart[wi] == featureStart[wi + 1]) return;
     ElementRecord* out[3] = {nullptr, set.BoundaryEdges.data() + boundaryStart[wi],
                              set.FeatureEdges.data() + featureStart[wi]};
-    WindowEdges(elements, byWindow.First(w), byWindow.Last(w), lo, hi, scratch, isFeature,
-                [&](int32_t a, int32_t b, uint8_t kind) { *out[kind]++ = {10, {a, b, 0, 0}}; });
+    WindowEdges(
+        elements, byWindow.First(w), byWindow.Last(w), lo, hi, scratch, [](int32_t, const ElementRecord&) {},
+        isFeature, [&](int32_t a, int32_t b, uint8_t kind) { *out[kind]++ = {10, {a, b, 0, 0}}; });
   });
   byWindow.ReleaseElements();
 
