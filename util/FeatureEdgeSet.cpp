@@ -5,6 +5,7 @@
 #include <cmath>
 #include <exception>
 #include <limits>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -138,14 +139,20 @@ void WindowEdges(const std::vector<ElementRecord>& elements, const int32_t* firs
   }
 }
 
+// An edge as a window finds it: a << 32 | b << 1 | 1 for a feature edge
+// (nodes are below 2^31).
+uint64_t PackEdge(int32_t a, int32_t b, uint8_t kind) {
+  return static_cast<uint64_t>(a) << 32 | static_cast<uint64_t>(b) << 1 | (kind == kFeatureEnd ? 1u : 0u);
+}
+
 // The edges. The points are split into windows; a thread takes a run of
-// windows and, for each, the elements touching it in element order. A
-// first pass withdraws point normals, classes each window's edges, counts
-// them and marks their ends; a second pass classes them again and writes
-// them, each window's after the window before. The marks are kept in
-// PointClasses until the end. Index counts one window's uses. False when
-// an edge node is off the points; throws std::bad_alloc. The point normals'
-// flags change only on success.
+// windows and, for each, the elements touching it in element order: it
+// withdraws point normals, classes the window's edges, marks their ends
+// and keeps the edges packed, in order. Then the edges are written, each
+// window's after the window before. The marks are kept in PointClasses
+// until the end. Index counts one window's uses. False when an edge node
+// is off the points; throws std::bad_alloc. The point normals' flags
+// change only on success.
 template <class Index>
 bool BuildEdges(const std::vector<ElementRecord>& elements, const NormalArray& elementNormals, int32_t pointCount,
                 NormalArray& pointNormals, double cosLimit, FeatureEdgeSet& set) {
@@ -162,21 +169,6 @@ bool BuildEdges(const std::vector<ElementRecord>& elements, const NormalArray& e
                  });
   if (offThePoints.load()) return false;
   const int64_t windows = byWindow.Parts();
-  // Runs each thread's windows in order with scratch of its own; a failed
-  // allocation ends the pass and is thrown here.
-  auto forWindows = [&](auto body) {
-    std::atomic<bool> failed{false};
-    mirvex::ParallelChunks(windows, 1, [&](int64_t first, int64_t last) {
-      try {
-        WindowScratch<Index> scratch;
-        for (int64_t w = first; w < last && !failed.load(std::memory_order_relaxed); ++w)
-          body(w, byWindow.PartBegin(w), byWindow.PartEnd(w), scratch);
-      } catch (const std::exception&) {
-        failed = true;
-      }
-    });
-    if (failed.load()) throw std::bad_alloc();
-  };
   auto isFeature = [&](int32_t e0, int32_t e1) {
     double n0[3], n1[3];
     return elementNormals.Get(e0, n0) && elementNormals.Get(e1, n1) && std::fabs(Dot(n0, n1)) < cosLimit;
@@ -188,45 +180,67 @@ bool BuildEdges(const std::vector<ElementRecord>& elements, const NormalArray& e
   // point's own elements and flag.
   mirvex::AssignLarge(set.PointClasses, points, uint8_t{0});
   uint8_t* marks = set.PointClasses.data();
+  std::vector<std::unique_ptr<uint64_t[]>> found(static_cast<size_t>(windows));
   std::vector<size_t> boundaryStart(static_cast<size_t>(windows) + 1, 0);
   std::vector<size_t> featureStart(static_cast<size_t>(windows) + 1, 0);
-  forWindows([&](int64_t w, int32_t lo, int32_t hi, WindowScratch<Index>& scratch) {
-    auto withdraw = [&](int32_t i, const ElementRecord& e) {
-      double en[3] = {0.0, 0.0, 0.0};
-      const bool hasNormal = elementNormals.Get(i, en);
-      for (int k = 0; k < ElementNodeCount(e.Type); ++k) {
-        const int32_t node = e.Node[k];
-        if (node < lo || node >= hi) continue;  // another window's, or a line's node off the points
-        double pn[3];
-        if (!hasNormal || (pointNormals.Get(node, pn) && Dot(pn, en) < 0.0)) SetBits(marks[node], kWithdrawn);
+  std::atomic<bool> failed{false};
+  mirvex::ParallelChunks(windows, 1, [&](int64_t first, int64_t last) {
+    try {
+      WindowScratch<Index> scratch;
+      std::vector<uint64_t> edges;
+      for (int64_t w = first; w < last && !failed.load(std::memory_order_relaxed); ++w) {
+        const int32_t lo = byWindow.PartBegin(w), hi = byWindow.PartEnd(w);
+        auto withdraw = [&](int32_t i, const ElementRecord& e) {
+          double en[3] = {0.0, 0.0, 0.0};
+          const bool hasNormal = elementNormals.Get(i, en);
+          for (int k = 0; k < ElementNodeCount(e.Type); ++k) {
+            const int32_t node = e.Node[k];
+            if (node < lo || node >= hi) continue;  // another window's, or a line's node off the points
+            double pn[3];
+            if (!hasNormal || (pointNormals.Get(node, pn) && Dot(pn, en) < 0.0)) SetBits(marks[node], kWithdrawn);
+          }
+        };
+        size_t counts[3] = {0, 0, 0};
+        edges.clear();
+        WindowEdges(elements, byWindow.First(w), byWindow.Last(w), lo, hi, scratch, withdraw, isFeature,
+                    [&](int32_t a, int32_t b, uint8_t kind) {
+                      ++counts[kind];
+                      SetBits(marks[a], kind);
+                      SetBits(marks[b], kind);
+                      edges.push_back(PackEdge(a, b, kind));
+                    });
+        const size_t wi = static_cast<size_t>(w);
+        boundaryStart[wi + 1] = counts[kBoundaryEnd];
+        featureStart[wi + 1] = counts[kFeatureEnd];
+        if (!edges.empty()) {
+          found[wi] = mirvex::ScratchArray<uint64_t>(edges.size());
+          std::copy(edges.begin(), edges.end(), found[wi].get());
+        }
       }
-    };
-    size_t counts[3] = {0, 0, 0};
-    WindowEdges(elements, byWindow.First(w), byWindow.Last(w), lo, hi, scratch, withdraw, isFeature,
-                [&](int32_t a, int32_t b, uint8_t kind) {
-                  ++counts[kind];
-                  SetBits(marks[a], kind);
-                  SetBits(marks[b], kind);
-                });
-    boundaryStart[static_cast<size_t>(w) + 1] = counts[kBoundaryEnd];
-    featureStart[static_cast<size_t>(w) + 1] = counts[kFeatureEnd];
+    } catch (const std::exception&) {
+      failed = true;
+    }
   });
+  if (failed.load()) throw std::bad_alloc();
+  byWindow.ReleaseElements();
   for (size_t w = 1; w < boundaryStart.size(); ++w) {
     boundaryStart[w] += boundaryStart[w - 1];
     featureStart[w] += featureStart[w - 1];
   }
   mirvex::AssignLarge(set.BoundaryEdges, boundaryStart.back(), ElementRecord{});
   mirvex::AssignLarge(set.FeatureEdges, featureStart.back(), ElementRecord{});
-  forWindows([&](int64_t w, int32_t lo, int32_t hi, WindowScratch<Index>& scratch) {
-    const size_t wi = static_cast<size_t>(w);
-    if (boundaryStart[wi] == boundaryStart[wi + 1] && featureStart[wi] == featureStart[wi + 1]) return;
-    ElementRecord* out[3] = {nullptr, set.BoundaryEdges.data() + boundaryStart[wi],
-                             set.FeatureEdges.data() + featureStart[wi]};
-    WindowEdges(
-        elements, byWindow.First(w), byWindow.Last(w), lo, hi, scratch, [](int32_t, const ElementRecord&) {},
-        isFeature, [&](int32_t a, int32_t b, uint8_t kind) { *out[kind]++ = {10, {a, b, 0, 0}}; });
+  mirvex::ParallelChunks(windows, 1, [&](int64_t first, int64_t last) {
+    for (size_t w = static_cast<size_t>(first); w < static_cast<size_t>(last); ++w) {
+      ElementRecord* boundary = set.BoundaryEdges.data() + boundaryStart[w];
+      ElementRecord* feature = set.FeatureEdges.data() + featureStart[w];
+      const size_t n = boundaryStart[w + 1] - boundaryStart[w] + featureStart[w + 1] - featureStart[w];
+      for (const uint64_t* e = found[w].get(); e < found[w].get() + n; ++e) {
+        const ElementRecord r{10, {static_cast<int32_t>(*e >> 32), static_cast<int32_t>((*e & 0xffffffffu) >> 1), 0, 0}};
+        *((*e & 1) ? feature++ : boundary++) = r;
+      }
+      found[w].reset();
+    }
   });
-  byWindow.ReleaseElements();
 
   // One class per point (1 wins over 2) and the withdrawals.
   mirvex::ParallelChunks(pointCount, 1 << 16, [&](int64_t lo, int64_t hi) {
