@@ -9,7 +9,7 @@
 
 struct NormalArray {
   std::vector<double, mirvex::NoFillAllocator<double>> Vectors;  // Count() x 3
-  std::vector<uint8_t> Flags;   // 1 where the vector is present
+  std::vector<uint8_t> Flags;  // 1 where the vector is present
 
   int32_t Count() const { return static_cast<int32_t>(Flags.size()); }
   // Frees the old arrays; n <= 0 leaves the array empty and succeeds; else n

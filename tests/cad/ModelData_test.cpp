@@ -100,8 +100,10 @@ TEST(ModelDataTest, VectorsWithoutANormalAreZero) {
   ModelData m;
   SetPoints(m, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {5, 5, 5}});
   for (int round = 0; round < 2; ++round) {
-    if (round == 0) m.Elements.assign(5, ElementRecord{20, {0, 1, 3, 0}});
-    else m.Elements = {{10, {0, 1, 0, 0}}, {20, {0, 1, 2, 0}}, {0, {3, 0, 0, 0}}, {30, {0, 1, 2, 9}}, {11, {3, 4, 0, 0}}};
+    if (round == 0)
+      m.Elements.assign(5, ElementRecord{20, {0, 1, 3, 0}});
+    else
+      m.Elements = {{10, {0, 1, 0, 0}}, {20, {0, 1, 2, 0}}, {0, {3, 0, 0, 0}}, {30, {0, 1, 2, 9}}, {11, {3, 4, 0, 0}}};
     m.ElementNormals.Clear();
     m.PointNormals.Clear();
     EXPECT_EQ(m.ComputeElementNormals(), round == 0);
