@@ -158,8 +158,11 @@ bool BuildEdges(const std::vector<ElementRecord>& elements, const NormalArray& e
                 NormalArray& pointNormals, double cosLimit, FeatureEdgeSet& set) {
   const size_t points = static_cast<size_t>(pointCount);
   std::atomic<bool> offThePoints{false};
+  // As many windows for each thread (the edges do not depend on the split).
+  const int64_t threads = mirvex::WorkerThreads();
+  const int64_t perThread = (pointCount + kPointsPerWindow * threads - 1) / (kPointsPerWindow * threads);
   PointPartElements byWindow;
-  byWindow.Build(elements, pointCount, (pointCount + kPointsPerWindow - 1) / kPointsPerWindow,
+  byWindow.Build(elements, pointCount, perThread * threads,
                  [&](int64_t, const ElementRecord& e) {
                    const int (*pairs)[2];
                    const int n = EdgesOf(e, pairs);
