@@ -48,6 +48,7 @@ int EdgesOf(const ElementRecord& e, const int (*&pairs)[2]) {
 // Points per window: a window's edge uses are filed, sorted and classed in
 // scratch of its own that stays in the cache.
 constexpr int64_t kPointsPerWindow = int64_t(1) << 14;
+constexpr int64_t kPointsPerScatteredWindow = int64_t(1) << 17;
 
 double Dot(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
@@ -78,7 +79,7 @@ void SortBucket(EdgeUse* begin, EdgeUse* end) {
 template <class Index>
 struct WindowScratch {
   std::vector<Index> Start;  // per node: where its uses begin, then end
-  std::vector<EdgeUse> Uses;
+  std::vector<EdgeUse, mirvex::NoFillAllocator<EdgeUse>> Uses;  // every use is written before it is read
 };
 
 // The boundary and feature edges whose smaller node lies in [lo, hi), from
@@ -139,6 +140,34 @@ void WindowEdges(const std::vector<ElementRecord>& elements, const int32_t* firs
   }
 }
 
+// The number of windows, as many for each thread (the edges do not depend
+// on the split). Small windows suit meshes whose neighbouring elements
+// share nodes' neighbourhoods (a sheet, a sorted triangulation): the
+// elements of a window then come in short runs. Scattered elements would
+// make each small window's walk a string of cache misses; they get large
+// windows. Evenly spread samples of element pairs (i, i + 1) tell the two
+// apart: mostly in the same small window, or not.
+int64_t WindowCount(const std::vector<ElementRecord>& elements, int32_t pointCount) {
+  const int64_t threads = mirvex::WorkerThreads();
+  auto count = [&](int64_t size) { return (pointCount + size * threads - 1) / (size * threads) * threads; };
+  const int64_t windows = count(kPointsPerWindow);
+  constexpr int64_t kSamples = 4096;
+  const int64_t n = static_cast<int64_t>(elements.size());
+  if (windows <= threads || n < 2 * kSamples) return windows;
+  auto windowOf = [&](const ElementRecord& e) {
+    const int32_t node = e.Node[0];
+    return ElementNodeCount(e.Type) == 0 || node < 0 || node >= pointCount ? -1
+                                                                           : int64_t{node} * windows / pointCount;
+  };
+  int64_t same = 0;
+  for (int64_t k = 0; k < kSamples; ++k) {
+    const size_t i = static_cast<size_t>(k * (n - 1) / kSamples);
+    const int64_t w = windowOf(elements[i]);
+    same += w >= 0 && w == windowOf(elements[i + 1]);
+  }
+  return same * 2 >= kSamples ? windows : count(kPointsPerScatteredWindow);
+}
+
 // An edge as a window finds it: a << 32 | b << 1 | 1 for a feature edge
 // (nodes are below 2^31).
 uint64_t PackEdge(int32_t a, int32_t b, uint8_t kind) {
@@ -158,11 +187,8 @@ bool BuildEdges(const std::vector<ElementRecord>& elements, const NormalArray& e
                 NormalArray& pointNormals, double cosLimit, FeatureEdgeSet& set) {
   const size_t points = static_cast<size_t>(pointCount);
   std::atomic<bool> offThePoints{false};
-  // As many windows for each thread (the edges do not depend on the split).
-  const int64_t threads = mirvex::WorkerThreads();
-  const int64_t perThread = (pointCount + kPointsPerWindow * threads - 1) / (kPointsPerWindow * threads);
   PointPartElements byWindow;
-  byWindow.Build(elements, pointCount, perThread * threads,
+  byWindow.Build(elements, pointCount, WindowCount(elements, pointCount),
                  [&](int64_t, const ElementRecord& e) {
                    const int (*pairs)[2];
                    const int n = EdgesOf(e, pairs);
@@ -205,6 +231,7 @@ bool BuildEdges(const std::vector<ElementRecord>& elements, const NormalArray& e
         };
         size_t counts[3] = {0, 0, 0};
         edges.clear();
+        edges.reserve(static_cast<size_t>(byWindow.Last(w) - byWindow.First(w)) * 4);  // at most one per use
         WindowEdges(elements, byWindow.First(w), byWindow.Last(w), lo, hi, scratch, withdraw, isFeature,
                     [&](int32_t a, int32_t b, uint8_t kind) {
                       ++counts[kind];
