@@ -46,7 +46,8 @@ int EdgesOf(const ElementRecord& e, const int (*&pairs)[2]) {
 }
 
 // Points per window: a window's edge uses are filed, sorted and classed in
-// scratch of its own that stays in the cache.
+// scratch of its own that stays in the cache. Meshes with scattered
+// elements get larger windows (WindowCount).
 constexpr int64_t kPointsPerWindow = int64_t(1) << 14;
 constexpr int64_t kPointsPerScatteredWindow = int64_t(1) << 17;
 
