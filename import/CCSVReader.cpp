@@ -198,7 +198,7 @@ CCSVReader::CCSVReader() = default;
 CCSVReader::~CCSVReader() { LineReader.Close(); }
 
 void CCSVReader::ClearLists() {
-  Points.clear();
+  Points.Clear();
   Elements.clear();
   ValueRows.Clear();
   ValueRows.Width = 0;
@@ -433,8 +433,8 @@ bool CCSVReader::IsHeaderRow(const std::vector<std::string>& fields) {
   return false;
 }
 
-void CCSVReader::ComputeBoundingBox(const std::vector<Point3>& points) {
-  mirvex::ComputeFiniteBox(points.empty() ? nullptr : points.front().data(), points.size(), BoundingBox);
+void CCSVReader::ComputeBoundingBox(const PointList& points) {
+  mirvex::ComputeFiniteBox(points.Xyz.data(), points.Count(), BoundingBox);
 }
 
 bool CCSVReader::PointsEqual(const Point3& a, const Point3& b) const {
@@ -520,7 +520,7 @@ bool CCSVReader::ReadFormatTypeBlock() {
     LineReader.CurrentLine.assign(data.substr(static_cast<size_t>(LineReader.LineStart),
                                               static_cast<size_t>(LineReader.LineLength)));
   // Indices are 32-bit throughout the model.
-  if (Points.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max())) ok = false;
+  if (Points.Count() > static_cast<size_t>(std::numeric_limits<int32_t>::max())) ok = false;
   ComputeBoundingBox(Points);
   if (!ok && Messages.empty()) {
     // A table of two numbers per row reads as a FormatType row and fails in
@@ -603,16 +603,14 @@ bool CCSVReader::StoreToShape(CShapeData& shape) {
     }
     shape.SetDefaultDrawTypes();
   } else {
-    if (Points.empty()) return false;
+    if (Points.Empty()) return false;
     CGeometry* entity = shape.Model.Entities.First();
     if (!entity) return false;
     ModelData& model = entity->Model;
 
     model.Points.Clear();
-    const double* xyz = Points.front().data();
-    mirvex::ReserveLarge(model.Points.Points, 3 * Points.size());
-    mirvex::PopulateInParallel(model.Points.Points.data(), Points.size() * sizeof(Point3));
-    model.Points.Points.assign(xyz, xyz + 3 * Points.size());
+    model.Points.Points = std::move(Points.Xyz);
+    Points.Clear();
     if (!Elements.empty()) model.Elements = std::move(Elements);
 
     if (!ValueRows.Empty() || !NamedArrays.empty()) {
@@ -648,7 +646,7 @@ bool CCSVReader::StoreToShape(CShapeData& shape) {
       model.CurrentDataArrayIndex = 0;
     }
     if (!PointNumbers.empty()) model.Points.PointNumbers.assign(PointNumbers.begin(), PointNumbers.end());
-    if (!Labels.empty()) model.Points.Labels = Labels;
+    if (!Labels.empty()) model.Points.Labels = std::move(Labels);
     std::copy(BoundingBox, BoundingBox + 6, model.Points.BoundingBox);
   }
   shape.SetDataKind(DataKind);

@@ -4,7 +4,7 @@
 // triangulated point sets, explicit meshes with point or element data, and a
 // pointer to a CAD file. The first row either names the layout ("FormatType",
 // a separator, the code) or, when it holds numbers, the column count chooses.
-// The reader collects everything in its own lists; the data set copies them.
+// The reader collects everything in its own lists; the data set takes them over.
 //
 // Rows are split and their numbers parsed in place from the current line: no
 // string per field, no allocation per number.
@@ -47,9 +47,32 @@ struct ValueRowTable {
   double* Row(size_t i) { return Values.data() + i * static_cast<size_t>(Width); }
 };
 
+// Points as x, y, z each in one array: the layout of the model's point
+// table, which takes the array over.
+struct PointList {
+  using Point3 = std::array<double, 3>;
+  std::vector<double> Xyz;
+
+  size_t Count() const { return Xyz.size() / 3; }
+  bool Empty() const { return Xyz.empty(); }
+  void Clear() { Xyz.clear(); }
+  const double* Point(size_t i) const { return Xyz.data() + 3 * i; }
+  double* Point(size_t i) { return Xyz.data() + 3 * i; }
+  Point3 At(size_t i) const {
+    const double* p = Point(i);
+    return {p[0], p[1], p[2]};
+  }
+  void Add(double x, double y, double z) {
+    Xyz.push_back(x);
+    Xyz.push_back(y);
+    Xyz.push_back(z);
+  }
+  void Add(const Point3& p) { Add(p[0], p[1], p[2]); }
+};
+
 class CCSVReader : public CBaseFileReader {
  public:
-  using Point3 = std::array<double, 3>;
+  using Point3 = PointList::Point3;
 
   CCSVReader();
   virtual ~CCSVReader();
@@ -74,7 +97,7 @@ class CCSVReader : public CBaseFileReader {
   static bool IsHeaderRow(const std::vector<std::string>& fields);
   // The order in which the point-row layouts that sort (FormatType 2, 3, 52,
   // 102, 103) keep the points they read: by y, x, z, equal points once.
-  static std::vector<int32_t> PointRowOrder(const std::vector<Point3>& points);
+  static std::vector<int32_t> PointRowOrder(const PointList& points);
 
   TextLineReader LineReader;
   int32_t DataKind = 1;
@@ -84,7 +107,7 @@ class CCSVReader : public CBaseFileReader {
   double BoundingBox[6] = {0, 0, 0, 0, 0, 0};
   bool ReportFlag = true;
   std::string CadFileName;
-  std::vector<Point3> Points;
+  PointList Points;
   std::vector<ElementRecord> Elements;  // type 0, 10, 20 or 30 by node count
   ValueRowTable ValueRows;              // per point (per element for FormatType 210)
   std::vector<PointLabel> Labels;  // FormatType 53
@@ -97,15 +120,15 @@ class CCSVReader : public CBaseFileReader {
   // Line and field rules shared by the layouts.
   bool NextDataLine();
   int SplitFieldsKeepBlanks(std::vector<std::string>& fields);
-  void ComputeBoundingBox(const std::vector<Point3>& points);
+  void ComputeBoundingBox(const PointList& points);
   bool PointsEqual(const Point3& a, const Point3& b) const;
 
   // Grid layouts.
   bool ReadGridWithHeader();
   bool ReadGridWithoutHeader();
   bool ReadGridFormat4();
-  // 1 when points[0, count) form a grid (columns and rows set), else 2.
-  int DetectGrid(const Point3* points, size_t count, int32_t& columns, int32_t& rows) const;
+  // 1 when the points xyz[0, 3 count) form a grid (columns and rows set), else 2.
+  int DetectGrid(const double* xyz, size_t count, int32_t& columns, int32_t& rows) const;
   static void BuildGridQuads(std::vector<ElementRecord>& elements, int32_t columns, int32_t rows, int32_t offset);
 
   // Point-row, triangulated, segment, label and CAD-name layouts.
@@ -114,16 +137,13 @@ class CCSVReader : public CBaseFileReader {
   bool ReadSegmentRows();
   bool ReadLabelRows();
   bool ReadCadFileName();
-  void SortUniquePoints(std::vector<Point3>& points, ValueRowTable& rows) const;
-  void SortUniquePointsXY(std::vector<Point3>& points, ValueRowTable& rows) const;
-  void SortUniqueProjectedPoints(std::vector<Point3>& projected, std::vector<Point3>& points,
-                                 ValueRowTable& rows) const;
-  void SortUniqueProjectedPointsXY(std::vector<Point3>& projected, std::vector<Point3>& points,
-                                   ValueRowTable& rows) const;
+  void SortUniquePoints(PointList& points, ValueRowTable& rows) const;
+  void SortUniquePointsXY(PointList& points, ValueRowTable& rows) const;
+  void SortUniqueProjectedPoints(PointList& projected, PointList& points, ValueRowTable& rows) const;
+  void SortUniqueProjectedPointsXY(PointList& projected, PointList& points, ValueRowTable& rows) const;
   bool MeshPartAsGrid(size_t partStart);
   bool TriangulatePart(size_t partStart);
-  void WeldSegmentPoints(std::vector<ElementRecord>& elements, std::vector<Point3>& points,
-                         ValueRowTable& rows) const;
+  void WeldSegmentPoints(std::vector<ElementRecord>& elements, PointList& points, ValueRowTable& rows) const;
 
   // Block layouts.
   bool ReadBlockFormat200();
@@ -182,18 +202,17 @@ class CCSVReader : public CBaseFileReader {
   void AddMessage(const char* japanese, const char* english);
   bool Japanese() const { return LanguageName == "Japanese"; }
   void AppendElement(const int32_t* nodes, int count);
-  // Kept entries of keys[0, n) sorted by y, x, z, equal points (and, with
-  // xyOnly, equal x and y) dropped; `kept` (when given) receives their points.
-  std::vector<int32_t> SortUniqueOrder(const Point3* keys, size_t n, bool xyOnly,
-                                       std::vector<Point3>* kept = nullptr) const;
+  // Kept points of keys (x, y, z each, n points) sorted by y, x, z, equal
+  // points (and, with xyOnly, equal x and y) dropped; `kept` (when given)
+  // receives them.
+  std::vector<int32_t> SortUniqueOrder(const double* keys, size_t n, bool xyOnly, PointList* kept = nullptr) const;
   // Sorts and thins `keys`, taking `points` (when as many) and the rows along.
-  void SortUniqueWith(std::vector<Point3>& keys, std::vector<Point3>* points, ValueRowTable& rows,
-                      bool xyOnly) const;
+  void SortUniqueWith(PointList& keys, PointList* points, ValueRowTable& rows, bool xyOnly) const;
   bool ReadBlockRows(int code, std::vector<NumberedPoint>& numbered, std::vector<int32_t>& dataNumbers);
   // Points (with their rows when one per point) from s on, copied out,
   // sorted and thinned; ReplacePart puts them back.
-  bool CleanPart(size_t s, bool xyOnly, std::vector<Point3>& part, ValueRowTable& partRows) const;
-  void ReplacePart(size_t s, const std::vector<Point3>& part, const ValueRowTable& partRows);
+  bool CleanPart(size_t s, bool xyOnly, PointList& part, ValueRowTable& partRows) const;
+  void ReplacePart(size_t s, const PointList& part, const ValueRowTable& partRows);
   bool RowPerPoint() const;
   // Grid kind, size and quadrilaterals of all points in their order.
   void FinishGrid();

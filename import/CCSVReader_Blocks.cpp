@@ -83,7 +83,7 @@ bool CCSVReader::ReadBlockRows(int code, std::vector<NumberedPoint>& numbered, s
   if (byNumber)
     mirvex::ReserveLarge(numbered, lines);
   else
-    mirvex::ReserveLarge(Points, lines);
+    mirvex::ReserveLarge(Points.Xyz, 3 * lines);
   mirvex::ReserveLarge(Elements, lines);
   Section section = Section::None;
   bool expectName = false;
@@ -100,7 +100,7 @@ bool CCSVReader::ReadBlockRows(int code, std::vector<NumberedPoint>& numbered, s
         if (byNumber) {
           if (m >= 4) numbered.push_back({Number(1), Number(2), Number(3), Integer(0)});
         } else if (m >= 3) {
-          Points.push_back({Number(0), Number(1), Number(2)});
+          Points.Add(Number(0), Number(1), Number(2));
         }
         break;
       case Section::Element:
@@ -143,7 +143,7 @@ bool CCSVReader::ReadBlockRows(int code, std::vector<NumberedPoint>& numbered, s
 
 bool CCSVReader::CheckBlockFormat(int code) {
   // Messages of these layouts are English under both languages.
-  const size_t target = code == 210 ? Elements.size() : Points.size();
+  const size_t target = code == 210 ? Elements.size() : Points.Count();
   const char* countMessage = code == 210 ? "The number of data and the number of different elements"
                                          : "The number of data points and the number is different";
   if (!ValueRows.Empty() && ValueRows.Count() != target) {
@@ -155,7 +155,7 @@ bool CCSVReader::CheckBlockFormat(int code) {
       Messages.emplace_back(countMessage);
       return false;
     }
-  if (Points.size() <= 1) {
+  if (Points.Count() <= 1) {
     Messages.emplace_back("A small number of points");
     return false;
   }
@@ -211,12 +211,12 @@ bool CCSVReader::ReadBlockFormat201() {
 
 bool CCSVReader::RenumberPointsByTable(const std::vector<NumberedPoint>& numbered,
                                        const std::vector<int32_t>& dataNumbers) {
-  Points.clear();
+  Points.Clear();
   PointNumbers.clear();
-  Points.reserve(numbered.size());
+  Points.Xyz.reserve(3 * numbered.size());
   PointNumbers.reserve(numbered.size());
   for (const NumberedPoint& p : numbered) {
-    Points.push_back({p.X, p.Y, p.Z});
+    Points.Add(p.X, p.Y, p.Z);
     PointNumbers.push_back(p.Number);
   }
   auto fail = [this] {
@@ -226,7 +226,7 @@ bool CCSVReader::RenumberPointsByTable(const std::vector<NumberedPoint>& numbere
   PointNumberIndex index;
   if (!index.Build(PointNumbers)) return fail();
   if (!ValueRows.Empty() && !dataNumbers.empty()) {
-    std::vector<double> rows(Points.size(), 0.0);
+    std::vector<double> rows(Points.Count(), 0.0);
     for (size_t k = 0; k < dataNumbers.size(); ++k) {
       const int32_t position = index.Find(dataNumbers[k]);
       if (position < 0) return fail();

@@ -77,8 +77,8 @@ void ReadTheSameOnAnyThreads(const std::string& path, std::unique_ptr<CCSVReader
     mirvex::SetWorkerThreads(0);
     ASSERT_TRUE(ok);
     for (const CCSVReader* other : {many.get(), stream.get()}) {
-      ASSERT_EQ(other->Points.size(), one->Points.size());
-      EXPECT_TRUE(same(other->Points.data(), one->Points.data(), one->Points.size() * sizeof(one->Points[0])));
+      ASSERT_EQ(other->Points.Count(), one->Points.Count());
+      EXPECT_TRUE(same(other->Points.Xyz.data(), one->Points.Xyz.data(), one->Points.Xyz.size() * sizeof(double)));
       ASSERT_EQ(other->ValueRows.Values.size(), one->ValueRows.Values.size());
       EXPECT_TRUE(same(other->ValueRows.Values.data(), one->ValueRows.Values.data(),
                        one->ValueRows.Values.size() * sizeof(double)));
@@ -146,7 +146,7 @@ TEST(CCSVReader, FixtureTable) {
     ASSERT_TRUE(ok);
     EXPECT_EQ(r->FormatType, c.formatType);
     EXPECT_EQ(r->DataKind, c.dataKind);
-    EXPECT_EQ(r->Points.size(), c.points);
+    EXPECT_EQ(r->Points.Count(), c.points);
     EXPECT_EQ(r->Elements.size(), c.elements);
     if (c.valueRows) {
       EXPECT_EQ(r->ValueRows.Width, c.valueWidth);
@@ -160,10 +160,10 @@ TEST(CCSVReader, FixtureTable) {
     // The stream mode (no memory for the whole file) reads the same.
     auto streamed = ReadPath(DataPath(std::string("csv/") + c.file), ok, "English", false);
     EXPECT_TRUE(ok);
-    EXPECT_EQ(streamed->Points, r->Points);
+    EXPECT_EQ(streamed->Points.Xyz, r->Points.Xyz);
     EXPECT_EQ(streamed->ValueRows.Values, r->ValueRows.Values);
     EXPECT_EQ(streamed->Elements.size(), r->Elements.size());
-    const int64_t n = static_cast<int64_t>(r->Points.size());
+    const int64_t n = static_cast<int64_t>(r->Points.Count());
     for (const ElementRecord& e : r->Elements)
       for (int k = 0; k < ElementNodeCount(e.Type); ++k) {
         EXPECT_GE(e.Node[k], 0);
@@ -227,7 +227,8 @@ TEST(CCSVReader, FixtureContents) {
   while (numbers >> x >> y >> z >> v) rows.push_back({x, y, z});
   ASSERT_EQ(rows.size(), 20u);
   std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a[1] != b[1] ? a[1] < b[1] : a[0] < b[0]; });
-  EXPECT_EQ(r->Points, rows);
+  ASSERT_EQ(r->Points.Count(), rows.size());
+  for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(r->Points.At(i), rows[i]) << i;
   for (const ElementRecord& e : r->Elements) EXPECT_EQ(e.Type, 20);
 }
 
@@ -261,28 +262,28 @@ TEST(CCSVReader, FormatTypeRowAndNumbers) {
   bool ok = false;
   auto r = ReadText(Header(2) + "2.5D-1,1.5d+03,-1E2\n% skipped\n\n!skipped\n1,2,3\n[GraphDraw]\n9,9,9\n", ok);
   ASSERT_TRUE(ok);
-  ASSERT_EQ(r->Points.size(), 2u);
-  EXPECT_EQ(r->Points[1][0], 0.25);  // sorted by y
-  EXPECT_EQ(r->Points[1][1], 1500.0);
-  EXPECT_EQ(r->Points[1][2], -100.0);
+  ASSERT_EQ(r->Points.Count(), 2u);
+  EXPECT_EQ(r->Points.Point(1)[0], 0.25);  // sorted by y
+  EXPECT_EQ(r->Points.Point(1)[1], 1500.0);
+  EXPECT_EQ(r->Points.Point(1)[2], -100.0);
 
   // Rows too short, too long, non-numeric and a field of 600 characters.
   r = ReadText(Header(2) + "1,2\n1,2,3,4,5\nabc,2,3\n" + std::string(600, '7') + ",1,1\n2x,1,1\n", ok);
   ASSERT_TRUE(ok);
-  ASSERT_EQ(r->Points.size(), 3u);
-  EXPECT_EQ(r->Points[0][0], 2.0);  // "2x" reads its leading number (sorted by y first)
-  EXPECT_EQ(r->Points[1][0], 0.0);  // "abc"
-  EXPECT_EQ(r->Points[2][0], 1.0);
+  ASSERT_EQ(r->Points.Count(), 3u);
+  EXPECT_EQ(r->Points.Point(0)[0], 2.0);  // "2x" reads its leading number (sorted by y first)
+  EXPECT_EQ(r->Points.Point(1)[0], 0.0);  // "abc"
+  EXPECT_EQ(r->Points.Point(2)[0], 1.0);
 
   // A bare matrix reads a D exponent without the Fortran rule.
   r = ReadText("1,2.5D-1,3,4,5\n6,7,8,9,10\n", ok);
   ASSERT_TRUE(ok);
-  EXPECT_EQ(r->Points[1][2], 2.5);
+  EXPECT_EQ(r->Points.Point(1)[2], 2.5);
 
   // CR-only line ends.
   r = ReadText("FormatType,5\rh\rh\r0,0,0,1,2,3\r1,1,1,4,5,6\r", ok);
   ASSERT_TRUE(ok);
-  EXPECT_EQ(r->Points.size(), 2u);
+  EXPECT_EQ(r->Points.Count(), 2u);
   EXPECT_EQ(r->ValueRows.Values.back(), 6.0);
 }
 
@@ -354,8 +355,8 @@ TEST(CCSVReader, EmptyFieldsAreMissingValues) {
       auto r = ReadPath(DataPath(std::string("csv/") + file), ok, "English", memory);
       ASSERT_TRUE(ok);
       EXPECT_EQ(r->FormatType, 5);
-      ASSERT_EQ(r->Points.size(), 4u);
-      EXPECT_EQ(r->Points[1], (CCSVReader::Point3{1.0, 0.0, 1.5}));
+      ASSERT_EQ(r->Points.Count(), 4u);
+      EXPECT_EQ(r->Points.At(1), (CCSVReader::Point3{1.0, 0.0, 1.5}));
       ASSERT_EQ(r->ValueRows.Count(), 4u);
       const double* row = r->ValueRows.Row(1);
       EXPECT_EQ(row[0], 0.0);
@@ -383,10 +384,11 @@ TEST(CCSVReader, EmptyFieldsAreMissingValues) {
     bool ok = false;
     auto r = ReadText(c.text, ok);
     ASSERT_TRUE(ok);
-    ASSERT_EQ(r->Points.size(), c.points);
+    ASSERT_EQ(r->Points.Count(), c.points);
     // Points are sorted by y, then x: find the expected one.
     bool found = false;
-    for (const auto& p : r->Points) {
+    for (size_t i = 0; i < r->Points.Count(); ++i) {
+      const double* p = r->Points.Point(i);
       bool same = true;
       for (int a = 0; a < 3; ++a)
         same = same && (std::isnan(c.second[a]) ? std::isnan(p[a]) : p[a] == c.second[a]);
@@ -459,12 +461,12 @@ TEST(CCSVReader, GridLayouts) {
   auto r = ReadText(Header(1) + ",0,1,2\n0,1,2,3\n1,4,5\n", ok);
   ASSERT_TRUE(ok);
   EXPECT_EQ(r->DataKind, 2);
-  EXPECT_EQ(r->Points.size(), 5u);
+  EXPECT_EQ(r->Points.Count(), 5u);
   EXPECT_TRUE(r->Elements.empty());
   // Three numbers without a label: the first is the corner cell.
   r = ReadText(Header(1) + "0,1,2\n0,1,2\n1,3,4\n", ok);
   EXPECT_EQ(r->GridColumns, 2);
-  EXPECT_EQ(r->Points[0][0], 1.0);
+  EXPECT_EQ(r->Points.Point(0)[0], 1.0);
   // One grid row only.
   r = ReadText(Header(1) + ",0,1,2\n0,1,2,3\n", ok);
   EXPECT_EQ(r->DataKind, 2);
@@ -477,11 +479,11 @@ TEST(CCSVReader, GridLayouts) {
   EXPECT_EQ(r->GridRows, 2);
   // FormatType 4 accumulates its steps.
   r = ReadText(Header(4) + "0,0.1\n0,1\n0,0,0,0,0,0,0,0,0,0,0\n1,1,1,1,1,1,1,1,1,1,1\n", ok);
-  ASSERT_EQ(r->Points.size(), 22u);
+  ASSERT_EQ(r->Points.Count(), 22u);
   double x = 0.0;
   for (int i = 0; i < 10; ++i) x += 0.1;
-  EXPECT_EQ(r->Points[10][0], x);
-  EXPECT_NE(r->Points[10][0], 1.0);
+  EXPECT_EQ(r->Points.Point(10)[0], x);
+  EXPECT_NE(r->Points.Point(10)[0], 1.0);
   EXPECT_EQ(r->DataKind, 1);
   // The second start row missing.
   r = ReadText(Header(4) + "0,0.1\n", ok);
@@ -500,8 +502,8 @@ TEST(CCSVReader, PointRowCleanUp) {
   ASSERT_TRUE(ok);
   EXPECT_EQ(r->DataKind, 1);
   EXPECT_EQ(r->Elements.size(), 81u);
-  EXPECT_EQ(r->Points[11][0], 1.0);
-  EXPECT_EQ(r->Points[11][1], 1.0);
+  EXPECT_EQ(r->Points.Point(11)[0], 1.0);
+  EXPECT_EQ(r->Points.Point(11)[1], 1.0);
 
   // Column by column in file order: no grid for 23.
   r = ReadText(Header(23) + "0,0,0,1,1\n0,1,0,1,1\n1,0,0,1,1\n1,1,0,1,1\n", ok);
@@ -511,19 +513,19 @@ TEST(CCSVReader, PointRowCleanUp) {
   // 102 on one line of y: no triangle, points kept sorted.
   r = ReadText(Header(102) + "2,0,0\n0,0,0\n1,0,0\n", ok);
   EXPECT_EQ(r->DataKind, 2);
-  EXPECT_EQ(r->Points[0][0], 0.0);
+  EXPECT_EQ(r->Points.Point(0)[0], 0.0);
   // Same x and y, different z: the smaller z stays.
   r = ReadText(Header(102) + "0,0,5\n1,0,0\n0,1,0\n0,0,2\n", ok);
-  ASSERT_EQ(r->Points.size(), 3u);
-  EXPECT_EQ(r->Points[0][2], 2.0);
+  ASSERT_EQ(r->Points.Count(), 3u);
+  EXPECT_EQ(r->Points.Point(0)[2], 2.0);
   EXPECT_EQ(r->DataKind, 5);
 
   // NaN coordinates sort after every number and are kept.
   r = ReadText(Header(2) + "nan,0,0\n1,nan,0\n0,0,0\nnan,nan,nan\n2,1,0\n", ok);
   ASSERT_TRUE(ok);
-  ASSERT_EQ(r->Points.size(), 5u);
-  EXPECT_EQ(r->Points[0][0], 0.0);
-  EXPECT_TRUE(std::isnan(r->Points[4][1]));
+  ASSERT_EQ(r->Points.Count(), 5u);
+  EXPECT_EQ(r->Points.Point(0)[0], 0.0);
+  EXPECT_TRUE(std::isnan(r->Points.Point(4)[1]));
   EXPECT_FALSE(std::isnan(r->BoundingBox[0]));
 }
 
@@ -535,7 +537,7 @@ TEST(CCSVReader, MultiPartFiles) {
   ASSERT_TRUE(ok);
   EXPECT_EQ(r->FormatType, 2);
   EXPECT_EQ(r->DataKind, 2);
-  EXPECT_EQ(r->Points.size(), 6u);
+  EXPECT_EQ(r->Points.Count(), 6u);
   ASSERT_EQ(r->Elements.size(), 1u);
   // A middle part that fails: give up, later "<" rows ignored.
   r = ReadText(Header(3) + "0,0,0,1\n<\n" + "0,0,1,2\n1,0,1,2\n0,1,1,2\n1,1,1,2\n<\n", ok);
@@ -551,7 +553,7 @@ TEST(CCSVReader, MultiPartFiles) {
   // "<" rows don't split layouts without parts.
   r = ReadText(Header(5) + "0,0,0,1,1,1\n<\n1,1,1,1,1,1\n", ok);
   EXPECT_EQ(r->FormatType, 5);
-  EXPECT_EQ(r->Points.size(), 2u);
+  EXPECT_EQ(r->Points.Count(), 2u);
 }
 
 TEST(CCSVReader, PlanesSegmentsLabels) {
@@ -559,11 +561,11 @@ TEST(CCSVReader, PlanesSegmentsLabels) {
   // A zero normal is skipped; the next row is the normal.
   auto r = ReadText(Header(112) + "0,0,0\n1,0,0\n3,0,0\n3,1,0\n3,0,1\n3,1,1\n", ok);
   ASSERT_TRUE(ok);
-  EXPECT_EQ(r->Points.size(), 4u);
+  EXPECT_EQ(r->Points.Count(), 4u);
   EXPECT_EQ(r->Elements.size(), 2u);
   // One segment keeps its two points.
   r = ReadText(Header(32) + "0,0,0,1,1,1\n", ok);
-  EXPECT_EQ(r->Points.size(), 2u);
+  EXPECT_EQ(r->Points.Count(), 2u);
   EXPECT_EQ(r->Elements.size(), 1u);
   // A blank splits a label text.
   r = ReadText(Header(53) + "0,0,0,two words,1,0,0,0\n", ok);
@@ -728,7 +730,7 @@ TEST(CCSVReader, LongLinesAndBoundedBlocks) {
     b.LineReader.Rewind();
     ASSERT_TRUE(b.ReadFormatTypeData()) << memory;
     EXPECT_EQ(b.FormatType, 5);
-    EXPECT_EQ(b.Points.size(), 2u);
+    EXPECT_EQ(b.Points.Count(), 2u);
     EXPECT_EQ(b.LineReader.CurrentLine, "1,1,1,4,5,6");
   }
 }
@@ -777,7 +779,7 @@ TEST(CCSVReader, BigGridsReadTheSameOnAnyNumberOfThreads) {
     std::unique_ptr<CCSVReader> one;
     ReadTheSameOnAnyThreads(path, one);
     if (HasFatalFailure()) return;
-    EXPECT_GT(one->Points.size(), 150000u);
+    EXPECT_GT(one->Points.Count(), 150000u);
     // Quadrilaterals column by column, each from its lower left corner.
     if (c.name != std::string("FormatType 4 grid")) continue;
     ASSERT_EQ(one->DataKind, 1);
@@ -838,10 +840,10 @@ TEST(CCSVReader, BigPointTablesReadTheSameOnAnyNumberOfThreads) {
     std::unique_ptr<CCSVReader> one;
     ReadTheSameOnAnyThreads(path, one);
     if (HasFatalFailure()) return;
-    EXPECT_GT(one->Points.size(), 20000u);
+    EXPECT_GT(one->Points.Count(), 20000u);
     if (c.text[0] != 'F') {
       EXPECT_EQ(one->DataKind, 5);
-      EXPECT_GT(one->Elements.size(), one->Points.size());
+      EXPECT_GT(one->Elements.size(), one->Points.Count());
     }
   }
 }
@@ -911,7 +913,7 @@ TEST(CCSVReader, TriangulatedGridTables) {
     bool ok = false;
     auto r = ReadText(text, ok);
     ASSERT_TRUE(ok);
-    EXPECT_EQ(r->Points.size(), 90000u);
+    EXPECT_EQ(r->Points.Count(), 90000u);
     EXPECT_EQ(r->Elements.size(), 178802u);
   }
 }
