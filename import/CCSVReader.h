@@ -11,6 +11,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -137,6 +138,11 @@ class CCSVReader : public CBaseFileReader {
   bool ReadSegmentRows();
   bool ReadLabelRows();
   bool ReadCadFileName();
+  // Every row from here in file order, converted on the worker threads when
+  // that helps: part() for a row starting with '<', else row(m, number) for
+  // a row of m fields, number(k) the Number of field k.
+  template <class PartRow, class ValueRow>
+  void ForEachPartRow(PartRow part, ValueRow row);
   void SortUniquePoints(PointList& points, ValueRowTable& rows) const;
   void SortUniquePointsXY(PointList& points, ValueRowTable& rows) const;
   void SortUniqueProjectedPoints(PointList& projected, PointList& points, ValueRowTable& rows) const;
@@ -168,24 +174,46 @@ class CCSVReader : public CBaseFileReader {
   bool FailUnknownLayout(const std::vector<std::string>& fields);
   bool ReadFormatTypeBlock();
   bool SkipHeaderLines();
-  // Rows split and converted on the worker threads, in file order: each row's
-  // field count and its Number values.
-  struct NumberRowChunk {
-    std::vector<double> Values;
-    std::vector<int32_t> Counts;
-    bool Stopped = false;  // ended at a '[' row
-    int64_t LastLineStart = -1, LastLineLength = 0, LastNext = 0;
+  // One row of the NextRowFields loop: its fields (none when voided) and its
+  // line [Line, LineEnd). A '<' row of a part-row read has Count -1 and no
+  // fields.
+  struct RowView {
+    const Field* Fields;
+    int Count;
+    const char* Line;
+    const char* LineEnd;
   };
+  using RowFunction = std::function<void(size_t run, const RowView& row)>;
   // Below this many bytes left the rows are read on one thread.
   static constexpr int64_t kParallelRowBytes = int64_t(1) << 20;
   // Grids of fewer quadrilaterals than this are built on one thread.
   static constexpr int64_t kParallelQuads = int64_t(1) << 16;
   // In memory mode with more than one worker thread and enough bytes left:
-  // the rows the NextRowFields loop would give from here (stopping at a '['
-  // row) with Number applied to every field, and the line reader left where
-  // that loop leaves it; with partRows a row starting with '<' counts -1
-  // fields. False, with nothing read, otherwise.
-  bool ConvertRemainingRows(std::vector<NumberRowChunk>& chunks, bool partRows = false);
+  // line starts that cut the rest of the text (up to the stop) into runs,
+  // one per thread, from the current position to the stop. False otherwise.
+  bool RemainingRuns(std::vector<int64_t>& bounds) const;
+  // Splits the runs between `bounds` on the worker threads, each run's rows
+  // given in file order to row(run, view): the rows the NextRowFields loop
+  // would give from here, stopping at a '[' row. Then `runs` is the number
+  // of runs up to the stop (rows of later runs don't count) and the line
+  // reader is left where that loop leaves it. False, with the reader where it
+  // was, when `row` threw.
+  bool SplitRuns(const std::vector<int64_t>& bounds, bool partRows, const RowFunction& row, size_t& runs);
+  // Rows of one run: each row's field count and its field values.
+  struct NumberRowChunk {
+    std::vector<double> Values;
+    std::vector<int32_t> Counts;
+  };
+  enum class NumberRule { Fortran, Plain };  // Number or PlainNumber
+  // The rows of RemainingRuns and SplitRuns with the rule applied to every
+  // field, in runs. False, with nothing read, when the rows are to be read
+  // on one thread.
+  bool ConvertRemainingRows(std::vector<NumberRowChunk>& chunks, bool partRows = false,
+                            NumberRule rule = NumberRule::Fortran);
+  // The points of grid rows of z values (rows of fewer than two skipped):
+  // value k of a row at x0 + k dx, y from y0 in steps of dy per row, both
+  // summed as the row loops sum them; then the grid is finished.
+  void PlaceGridRows(std::vector<NumberRowChunk>& chunks, double x0, double dx, double y0, double dy);
   // Lines left up to the stop (0 when not known).
   size_t RemainingLineCount() const;
   // NextDataLine that also stops at a row starting with '['.
@@ -199,6 +227,11 @@ class CCSVReader : public CBaseFileReader {
   double PlainNumber(int field) const;  // without it
   int32_t Integer(int field) const;
   std::string FieldText(int field) const;
+  // The same of one field; an empty field is a missing value (NaN).
+  static double FieldNumber(const Field& f);
+  static double FieldPlainNumber(const Field& f);
+  static int32_t FieldInteger(const Field& f);
+  static std::string FieldString(const Field& f);
   void AddMessage(const char* japanese, const char* english);
   bool Japanese() const { return LanguageName == "Japanese"; }
   void AppendElement(const int32_t* nodes, int count);

@@ -87,37 +87,37 @@ bool CCSVReader::ReadBlockRows(int code, std::vector<NumberedPoint>& numbered, s
   mirvex::ReserveLarge(Elements, lines);
   Section section = Section::None;
   bool expectName = false;
-  int m = 0;
-  while (NextRowFields(m)) {
-    const std::string_view line(lineBegin_, static_cast<size_t>(lineEnd_ - lineBegin_));
-    if (line[0] == '<' && m >= 1) {
-      section = SectionOf(fields_[0].Begin, fields_[0].End);
-      expectName = section == Section::DataArray;
-      continue;
-    }
+  // A row starting with '<' (and not voided) opens a section.
+  auto sectionRow = [&](Section opened) {
+    section = opened;
+    expectName = section == Section::DataArray;
+  };
+  // Any other row of m fields and its line; number(k) and integer(k) are
+  // the Number and the Integer of field k (k < 4).
+  auto row = [&](int m, std::string_view line, auto number, auto integer) {
     switch (section) {
       case Section::Point:
         if (byNumber) {
-          if (m >= 4) numbered.push_back({Number(1), Number(2), Number(3), Integer(0)});
+          if (m >= 4) numbered.push_back({number(1), number(2), number(3), integer(0)});
         } else if (m >= 3) {
-          Points.Add(Number(0), Number(1), Number(2));
+          Points.Add(number(0), number(1), number(2));
         }
         break;
       case Section::Element:
         if (m >= 1) {
           int32_t nodes[4];
           const int count = std::min(m, 4);
-          for (int k = 0; k < count; ++k) nodes[k] = Integer(k);
+          for (int k = 0; k < count; ++k) nodes[k] = integer(k);
           AppendElement(nodes, count);
         }
         break;
       case Section::Data:
         if (m >= 1) {
           if (byNumber && m >= 2) {
-            dataNumbers.push_back(Integer(0));
-            ValueRows.Values.push_back(Number(1));
+            dataNumbers.push_back(integer(0));
+            ValueRows.Values.push_back(number(1));
           } else {
-            ValueRows.Values.push_back(Number(0));
+            ValueRows.Values.push_back(number(0));
           }
         }
         break;
@@ -126,17 +126,78 @@ bool CCSVReader::ReadBlockRows(int code, std::vector<NumberedPoint>& numbered, s
         if (expectName) {
           const size_t eq = line.find('=');
           NamedValueArray array;  // grows as its values arrive; many arrays may be empty
-          array.Name = mirvex::DecodeToUtf8(eq == std::string::npos ? std::string_view(line)
-                                                                     : std::string_view(line).substr(eq + 1));
+          array.Name = mirvex::DecodeToUtf8(eq == std::string::npos ? line : line.substr(eq + 1));
           NamedArrays.push_back(std::move(array));
           expectName = false;
         } else if (m >= 1) {
-          NamedArrays.back().Values.push_back(Number(0));
+          NamedArrays.back().Values.push_back(number(0));
         }
         break;
       default:
         break;
     }
+  };
+
+  std::vector<int64_t> bounds;
+  if (RemainingRuns(bounds)) {
+    // Which section a run starts in is known only after the runs before it,
+    // so every row keeps the Number and the Integer of its first four
+    // fields, and the line of each row that may name an array (the first of
+    // a run and each one after a section row).
+    struct Run {
+      std::vector<int32_t> Counts;  // fields per row; -1 - section for a section row
+      std::vector<double> Numbers;
+      std::vector<int32_t> Integers;
+      std::vector<std::pair<size_t, std::string_view>> Lines;  // (row, line)
+      bool AfterSection = false;
+    };
+    std::vector<Run> runs(bounds.size() - 1);
+    size_t used = 0;
+    const bool ok = SplitRuns(bounds, false, [&](size_t c, const RowView& r) {
+      Run& run = runs[c];
+      if (run.Counts.empty() || run.AfterSection)
+        run.Lines.emplace_back(run.Counts.size(), std::string_view(r.Line, static_cast<size_t>(r.LineEnd - r.Line)));
+      run.AfterSection = r.Line[0] == '<' && r.Count >= 1;
+      if (run.AfterSection) {
+        run.Counts.push_back(-1 - static_cast<int32_t>(SectionOf(r.Fields[0].Begin, r.Fields[0].End)));
+        return;
+      }
+      run.Counts.push_back(r.Count);
+      for (int k = 0; k < std::min(r.Count, 4); ++k) {
+        run.Numbers.push_back(FieldNumber(r.Fields[k]));
+        run.Integers.push_back(FieldInteger(r.Fields[k]));
+      }
+    }, used);
+    if (ok) {
+      for (size_t c = 0; c < used; ++c) {
+        const Run& run = runs[c];
+        size_t value = 0, line = 0;
+        for (size_t i = 0; i < run.Counts.size(); ++i) {
+          std::string_view text;
+          if (line < run.Lines.size() && run.Lines[line].first == i) text = run.Lines[line++].second;
+          const int32_t m = run.Counts[i];
+          if (m < 0) {
+            sectionRow(static_cast<Section>(-1 - m));
+            continue;
+          }
+          const double* numbers = run.Numbers.data() + value;
+          const int32_t* integers = run.Integers.data() + value;
+          row(m, text, [numbers](int k) { return numbers[k]; }, [integers](int k) { return integers[k]; });
+          value += static_cast<size_t>(std::min(m, 4));
+        }
+        runs[c] = Run();
+      }
+      return true;
+    }
+  }
+  int m = 0;
+  while (NextRowFields(m)) {
+    const std::string_view line(lineBegin_, static_cast<size_t>(lineEnd_ - lineBegin_));
+    if (line[0] == '<' && m >= 1) {
+      sectionRow(SectionOf(fields_[0].Begin, fields_[0].End));
+      continue;
+    }
+    row(m, line, [this](int k) { return Number(k); }, [this](int k) { return Integer(k); });
   }
   return true;
 }

@@ -23,6 +23,51 @@ void CCSVReader::FinishGrid() {
     BuildGridQuads(Elements, GridColumns, GridRows, 0);
 }
 
+void CCSVReader::PlaceGridRows(std::vector<NumberRowChunk>& chunks, double x0, double dx, double y0, double dy) {
+  // Each chunk's first point and first row's y, accumulated in file order
+  // as the row loops do; then the chunks fill their points at once.
+  std::vector<size_t> firstPoint(chunks.size() + 1, 0);
+  std::vector<double> firstY(chunks.size(), 0.0);
+  size_t total = 0, width = 0;
+  double y = y0;
+  for (size_t c = 0; c < chunks.size(); ++c) {
+    firstPoint[c] = total;
+    firstY[c] = y;
+    for (const int32_t m : chunks[c].Counts) {
+      if (m < 2) continue;
+      total += static_cast<size_t>(m);
+      width = std::max(width, static_cast<size_t>(m));
+      y += dy;
+    }
+  }
+  firstPoint[chunks.size()] = total;
+  // x of column c: dx added c times to x0, as the file's writer did.
+  std::vector<double> xs(width);
+  double x = x0;
+  for (size_t c = 0; c < width; ++c, x += dx) xs[c] = x;
+  mirvex::ResizeLarge(Points.Xyz, 3 * total);
+  mirvex::ParallelChunks(static_cast<int64_t>(chunks.size()), 1, [&](int64_t first, int64_t last) {
+    for (size_t c = static_cast<size_t>(first); c < static_cast<size_t>(last); ++c) {
+      const double* v = chunks[c].Values.data();
+      double* out = Points.Point(firstPoint[c]);
+      double rowY = firstY[c];
+      for (const int32_t m : chunks[c].Counts) {
+        if (m >= 2) {
+          for (int k = 0; k < m; ++k, out += 3) {
+            out[0] = xs[static_cast<size_t>(k)];
+            out[1] = rowY;
+            out[2] = v[k];
+          }
+          rowY += dy;
+        }
+        v += m;
+      }
+    }
+  });
+  std::vector<NumberRowChunk>().swap(chunks);
+  FinishGrid();
+}
+
 bool CCSVReader::ReadGridWithHeader() {
   if (!SkipHeaderLines()) return false;
   if (!NextDataLine()) return false;
@@ -78,6 +123,11 @@ bool CCSVReader::ReadGridWithHeader() {
 
 bool CCSVReader::ReadGridWithoutHeader() {
   LineReader.Rewind();
+  std::vector<NumberRowChunk> chunks;
+  if (ConvertRemainingRows(chunks, false, NumberRule::Plain)) {
+    PlaceGridRows(chunks, 0.0, 1.0, 0.0, 1.0);  // x = column, y = row
+    return true;
+  }
   ReserveRemainingValues();
   double row = 0.0;
   int m = 0;
@@ -99,47 +149,7 @@ bool CCSVReader::ReadGridFormat4() {
   const double dy = Number(1);
   std::vector<NumberRowChunk> chunks;
   if (ConvertRemainingRows(chunks)) {
-    // Each chunk's first point and first row's y, accumulated in file order
-    // as the row loop below does; then the chunks fill their points at once.
-    std::vector<size_t> firstPoint(chunks.size() + 1, 0);
-    std::vector<double> firstY(chunks.size(), 0.0);
-    size_t total = 0, width = 0;
-    for (size_t c = 0; c < chunks.size(); ++c) {
-      firstPoint[c] = total;
-      firstY[c] = y;
-      for (const int32_t m : chunks[c].Counts) {
-        if (m < 2) continue;
-        total += static_cast<size_t>(m);
-        width = std::max(width, static_cast<size_t>(m));
-        y += dy;
-      }
-    }
-    firstPoint[chunks.size()] = total;
-    // x of column c: dx added c times to x0, as the file's writer did.
-    std::vector<double> xs(width);
-    double x = x0;
-    for (size_t c = 0; c < width; ++c, x += dx) xs[c] = x;
-    mirvex::ResizeLarge(Points.Xyz, 3 * total);
-    mirvex::ParallelChunks(static_cast<int64_t>(chunks.size()), 1, [&](int64_t first, int64_t last) {
-      for (size_t c = static_cast<size_t>(first); c < static_cast<size_t>(last); ++c) {
-        const double* v = chunks[c].Values.data();
-        double* out = Points.Point(firstPoint[c]);
-        double rowY = firstY[c];
-        for (const int32_t m : chunks[c].Counts) {
-          if (m >= 2) {
-            for (int k = 0; k < m; ++k, out += 3) {
-              out[0] = xs[static_cast<size_t>(k)];
-              out[1] = rowY;
-              out[2] = v[k];
-            }
-            rowY += dy;
-          }
-          v += m;
-        }
-      }
-    });
-    std::vector<NumberRowChunk>().swap(chunks);
-    FinishGrid();
+    PlaceGridRows(chunks, x0, dx, y, dy);
     return true;
   }
   ReserveRemainingValues();

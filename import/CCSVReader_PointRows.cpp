@@ -3,6 +3,7 @@
 // points (53) and the CAD file name (300), with the point clean-up they share.
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "CCSVReader.h"
 #include "util/LargeVector.h"
@@ -96,17 +97,27 @@ void ReplaceTail(PointList& points, ValueRowTable& rows, size_t s, bool withRows
   }
 }
 
-// Delaunay triangles of the points in x and y.
-std::vector<std::array<int32_t, 3>> Triangulate(const PointList& points) {
+// Delaunay triangles of the points in x and y. The points are held in the
+// triangulator's form during the run and come back unchanged after it, so
+// only one copy of them is kept.
+std::vector<std::array<int32_t, 3>> Triangulate(PointList& points) {
   const size_t n = points.Count();
   if (n <= 2) return {};
+  constexpr int64_t kGrain = int64_t(1) << 16;
   std::vector<DelaunayTriangulator::Point> input;
   mirvex::ResizeLarge(input, n);
-  mirvex::ParallelChunks(static_cast<int64_t>(n), int64_t(1) << 16, [&](int64_t first, int64_t last) {
+  mirvex::ParallelChunks(static_cast<int64_t>(n), kGrain, [&](int64_t first, int64_t last) {
     for (size_t i = static_cast<size_t>(first); i < static_cast<size_t>(last); ++i) input[i] = points.At(i);
   });
+  std::vector<double>().swap(points.Xyz);
   DelaunayTriangulator triangulator;
-  return triangulator.Run(input);
+  std::vector<std::array<int32_t, 3>> triangles = triangulator.Run(input);
+  mirvex::ResizeLarge(points.Xyz, 3 * n);
+  mirvex::ParallelChunks(static_cast<int64_t>(n), kGrain, [&](int64_t first, int64_t last) {
+    for (size_t i = static_cast<size_t>(first); i < static_cast<size_t>(last); ++i)
+      std::copy_n(input[i].data(), 3, points.Point(i));
+  });
+  return triangles;
 }
 
 // Minimum fields and value-row width of each point-row layout.
@@ -252,6 +263,32 @@ bool CCSVReader::ElementIndicesValid() const {
   return true;
 }
 
+template <class PartRow, class ValueRow>
+void CCSVReader::ForEachPartRow(PartRow part, ValueRow row) {
+  std::vector<NumberRowChunk> chunks;
+  if (ConvertRemainingRows(chunks, true)) {
+    for (const NumberRowChunk& chunk : chunks) {
+      const double* v = chunk.Values.data();
+      for (const int32_t m : chunk.Counts) {
+        if (m < 0) {
+          part();
+          continue;
+        }
+        row(m, [v](int k) { return v[k]; });
+        v += m;
+      }
+    }
+    return;
+  }
+  int m = 0;
+  while (NextRowFields(m)) {
+    if (lineBegin_[0] == '<')
+      part();
+    else
+      row(m, [this](int k) { return Number(k); });
+  }
+}
+
 bool CCSVReader::ReadPointRows() {
   const int code = FormatType;
   int minFields = 0, width = 0;
@@ -290,29 +327,7 @@ bool CCSVReader::ReadPointRows() {
       ValueRows.Values.insert(ValueRows.Values.end(), row, row + width);
     }
   };
-  std::vector<NumberRowChunk> chunks;
-  if (ConvertRemainingRows(chunks, true)) {
-    for (const NumberRowChunk& chunk : chunks) {
-      const double* v = chunk.Values.data();
-      for (const int32_t m : chunk.Counts) {
-        if (m < 0) {
-          partRow();
-          continue;
-        }
-        pointRow(m, [v](int k) { return v[k]; });
-        v += m;
-      }
-    }
-    std::vector<NumberRowChunk>().swap(chunks);
-  } else {
-    int m = 0;
-    while (NextRowFields(m)) {
-      if (lineBegin_[0] == '<')
-        partRow();
-      else
-        pointRow(m, [this](int k) { return Number(k); });
-    }
-  }
+  ForEachPartRow(partRow, pointRow);
   if (FormatType == 200) {
     // A closing "<" row leaves an empty last part: nothing more to mesh.
     if (partStart == Points.Count() || (grid ? MeshPartAsGrid(partStart) : TriangulatePart(partStart))) {
@@ -370,25 +385,25 @@ bool CCSVReader::ReadTriangulatedRows() {
     parts.push_back({start, all.Count(), {normal[0], normal[1], normal[2]}});
     start = all.Count();
   };
-  int m = 0;
-  while (NextRowFields(m)) {
-    if (lineBegin_[0] == '<') {
-      closePart();
-      expectNormal = true;
-      continue;
-    }
+  // A '<' row closes a part; the next part's first row is its normal.
+  auto partRow = [&] {
+    closePart();
+    expectNormal = true;
+  };
+  auto valueRow = [&](int m, auto number) {
     if (expectNormal) {
-      if (m < 3) continue;
-      normal[0] = Number(0);
-      normal[1] = Number(1);
-      normal[2] = Number(2);
+      if (m < 3) return;
+      normal[0] = number(0);
+      normal[1] = number(1);
+      normal[2] = number(2);
       if (NormalizeVector(normal) >= 2.2250738585072014e-308) expectNormal = false;
-      continue;
+      return;
     }
-    if (m < (withValue ? 4 : 3)) continue;
-    all.Add(Number(0), Number(1), Number(2));
-    if (withValue) values.push_back(Number(3));
-  }
+    if (m < (withValue ? 4 : 3)) return;
+    all.Add(number(0), number(1), number(2));
+    if (withValue) values.push_back(number(3));
+  };
+  ForEachPartRow(partRow, valueRow);
   closePart();
 
   const double up[3] = {0.0, 0.0, 1.0};
@@ -434,14 +449,43 @@ bool CCSVReader::ReadSegmentRows() {
   const bool withValues = FormatType == 33;
   const int minFields = withValues ? 8 : 6;
   ValueRows.Width = withValues ? 1 : 0;
-  int m = 0;
-  while (NextRowFields(m)) {
-    if (m < minFields) continue;
-    Points.Add(Number(0), Number(1), Number(2));
-    Points.Add(Number(3), Number(4), Number(5));
-    if (withValues) {
-      ValueRows.Values.push_back(Number(6));
-      ValueRows.Values.push_back(Number(7));
+  std::vector<NumberRowChunk> chunks;
+  if (ConvertRemainingRows(chunks)) {
+    // Each chunk's first segment, counted in file order; then the chunks
+    // fill their ends at once.
+    std::vector<size_t> first(chunks.size() + 1, 0);
+    for (size_t c = 0; c < chunks.size(); ++c) {
+      size_t rows = 0;
+      for (const int32_t m : chunks[c].Counts) rows += m >= minFields;
+      first[c + 1] = first[c] + rows;
+    }
+    mirvex::ResizeLarge(Points.Xyz, 6 * first.back());
+    if (withValues) mirvex::ResizeLarge(ValueRows.Values, 2 * first.back());
+    mirvex::ParallelChunks(static_cast<int64_t>(chunks.size()), 1, [&](int64_t begin, int64_t end) {
+      for (size_t c = static_cast<size_t>(begin); c < static_cast<size_t>(end); ++c) {
+        const double* v = chunks[c].Values.data();
+        double* xyz = Points.Xyz.data() + 6 * first[c];
+        double* values = withValues ? ValueRows.Values.data() + 2 * first[c] : nullptr;
+        for (const int32_t m : chunks[c].Counts) {
+          if (m >= minFields) {
+            xyz = std::copy_n(v, 6, xyz);
+            if (values) values = std::copy_n(v + 6, 2, values);
+          }
+          v += m;
+        }
+      }
+    });
+    std::vector<NumberRowChunk>().swap(chunks);
+  } else {
+    int m = 0;
+    while (NextRowFields(m)) {
+      if (m < minFields) continue;
+      Points.Add(Number(0), Number(1), Number(2));
+      Points.Add(Number(3), Number(4), Number(5));
+      if (withValues) {
+        ValueRows.Values.push_back(Number(6));
+        ValueRows.Values.push_back(Number(7));
+      }
     }
   }
   if (Points.Count() < 2) return false;
@@ -489,17 +533,46 @@ void CCSVReader::WeldSegmentPoints(std::vector<ElementRecord>& elements, PointLi
 
 bool CCSVReader::ReadLabelRows() {
   if (!SkipHeaderLines()) return false;
+  auto label = [](const Field* f) {
+    PointLabel l;
+    l.Text = FieldString(f[3]);
+    l.Size = FieldInteger(f[4]);
+    l.Color[0] = FieldNumber(f[5]);
+    l.Color[1] = FieldNumber(f[6]);
+    l.Color[2] = FieldNumber(f[7]);
+    return l;
+  };
+  std::vector<int64_t> bounds;
+  if (RemainingRuns(bounds)) {
+    struct Run {
+      PointList Points;
+      std::vector<PointLabel> Labels;
+    };
+    std::vector<Run> runs(bounds.size() - 1);
+    size_t used = 0;
+    const bool ok = SplitRuns(bounds, false, [&](size_t c, const RowView& r) {
+      if (r.Count < 8) return;
+      runs[c].Points.Add(FieldNumber(r.Fields[0]), FieldNumber(r.Fields[1]), FieldNumber(r.Fields[2]));
+      runs[c].Labels.push_back(label(r.Fields));
+    }, used);
+    if (ok) {
+      size_t total = 0;
+      for (size_t c = 0; c < used; ++c) total += runs[c].Labels.size();
+      mirvex::ReserveLarge(Points.Xyz, 3 * total);
+      Labels.reserve(total);
+      for (size_t c = 0; c < used; ++c) {
+        Points.Xyz.insert(Points.Xyz.end(), runs[c].Points.Xyz.begin(), runs[c].Points.Xyz.end());
+        std::move(runs[c].Labels.begin(), runs[c].Labels.end(), std::back_inserter(Labels));
+        runs[c] = Run();
+      }
+      return true;
+    }
+  }
   int m = 0;
   while (NextRowFields(m)) {
     if (m < 8) continue;
     Points.Add(Number(0), Number(1), Number(2));
-    PointLabel label;
-    label.Text = FieldText(3);
-    label.Size = Integer(4);
-    label.Color[0] = Number(5);
-    label.Color[1] = Number(6);
-    label.Color[2] = Number(7);
-    Labels.push_back(std::move(label));
+    Labels.push_back(label(fields_.data()));
   }
   return true;
 }

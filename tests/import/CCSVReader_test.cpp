@@ -60,28 +60,30 @@ struct NamedText {
 const char* RowEnd(int row) { return row % 3 == 0 ? "\r\n" : row % 3 == 1 ? "\n" : "\r"; }
 
 // Reads `path` on one thread into `one`, then from the stream and on 2 and 7
-// threads; each of those must give the one-thread result bit for bit.
-void ReadTheSameOnAnyThreads(const std::string& path, std::unique_ptr<CCSVReader>& one) {
+// threads; each of those must give the one-thread result bit for bit, its
+// messages and its success (`expectOk`) included.
+void ReadTheSameOnAnyThreads(const std::string& path, std::unique_ptr<CCSVReader>& one, bool expectOk = true) {
   bool ok = false;
   mirvex::SetWorkerThreads(1);
   one = ReadPath(path, ok, "English");
   mirvex::SetWorkerThreads(0);
-  ASSERT_TRUE(ok);
+  ASSERT_EQ(ok, expectOk);
   auto stream = ReadPath(path, ok, "English", false);
-  ASSERT_TRUE(ok);
+  ASSERT_EQ(ok, expectOk);
   auto same = [](const void* a, const void* b, size_t bytes) { return bytes == 0 || std::memcmp(a, b, bytes) == 0; };
+  auto sameValues = [&](const std::vector<double>& a, const std::vector<double>& b) {
+    return a.size() == b.size() && same(a.data(), b.data(), a.size() * sizeof(double));
+  };
   for (int threads : {2, 7}) {
     SCOPED_TRACE(threads);
     mirvex::SetWorkerThreads(threads);
     auto many = ReadPath(path, ok, "English");
     mirvex::SetWorkerThreads(0);
-    ASSERT_TRUE(ok);
+    ASSERT_EQ(ok, expectOk);
     for (const CCSVReader* other : {many.get(), stream.get()}) {
       ASSERT_EQ(other->Points.Count(), one->Points.Count());
-      EXPECT_TRUE(same(other->Points.Xyz.data(), one->Points.Xyz.data(), one->Points.Xyz.size() * sizeof(double)));
-      ASSERT_EQ(other->ValueRows.Values.size(), one->ValueRows.Values.size());
-      EXPECT_TRUE(same(other->ValueRows.Values.data(), one->ValueRows.Values.data(),
-                       one->ValueRows.Values.size() * sizeof(double)));
+      EXPECT_TRUE(sameValues(other->Points.Xyz, one->Points.Xyz));
+      EXPECT_TRUE(sameValues(other->ValueRows.Values, one->ValueRows.Values));
       ASSERT_EQ(other->Elements.size(), one->Elements.size());
       EXPECT_TRUE(same(other->Elements.data(), one->Elements.data(), one->Elements.size() * sizeof(ElementRecord)));
       EXPECT_EQ(other->DataKind, one->DataKind);
@@ -89,6 +91,21 @@ void ReadTheSameOnAnyThreads(const std::string& path, std::unique_ptr<CCSVReader
       EXPECT_EQ(other->GridColumns, one->GridColumns);
       EXPECT_EQ(other->GridRows, one->GridRows);
       EXPECT_EQ(other->LineReader.CurrentLine, one->LineReader.CurrentLine);
+      EXPECT_EQ(other->PointNumbers, one->PointNumbers);
+      EXPECT_EQ(Messages(*other), Messages(*one));
+      ASSERT_EQ(other->Labels.size(), one->Labels.size());
+      for (size_t i = 0; i < one->Labels.size(); ++i) {
+        const PointLabel &a = other->Labels[i], &b = one->Labels[i];
+        if (a.Text != b.Text || a.Size != b.Size || !same(a.Color, b.Color, sizeof a.Color)) {
+          ADD_FAILURE() << "label " << i;
+          break;
+        }
+      }
+      ASSERT_EQ(other->NamedArrays.size(), one->NamedArrays.size());
+      for (size_t i = 0; i < one->NamedArrays.size(); ++i) {
+        EXPECT_EQ(other->NamedArrays[i].Name, one->NamedArrays[i].Name);
+        EXPECT_TRUE(sameValues(other->NamedArrays[i].Values, one->NamedArrays[i].Values)) << i;
+      }
     }
   }
 }
@@ -769,6 +786,8 @@ TEST(CCSVReader, BigGridsReadTheSameOnAnyNumberOfThreads) {
       {"FormatType 4 up to a section row", table(Header(4) + "0,0.5\n10,0.25\n", 20000, true)},
       {"FormatType 4 grid", table(Header(4) + "0,0.5\n10,0.25\n", 20000, false, true)},
       {"grid with an x row", table(Header(1) + ",0,1,2,3,4,5,6,7,8,9,10,11\n", 18000, false)},
+      // Its numbers are read without the Fortran D rule.
+      {"grid without a FormatType row", table("", 18000, true)},
   };
   TempDir dir;
   for (const NamedText& c : cases) {
@@ -830,6 +849,10 @@ TEST(CCSVReader, BigPointTablesReadTheSameOnAnyNumberOfThreads) {
       {"x,y,z,v rows in parts", table(Header(103), 36000, 4, 12000)},
       {"colour rows", table(Header(52), 30000, 7, 0)},
       {"vector rows", table(Header(5), 30000, 6, 0)},
+      {"segment rows", table(Header(32), 30000, 6, 0)},
+      {"segment rows with values", table(Header(33), 26000, 8, 0)},
+      {"points in planes", table(Header(112), 30000, 3, 10000)},
+      {"points with values in planes", table(Header(113), 30000, 4, 10000)},
   };
   TempDir dir;
   for (const NamedText& c : cases) {
@@ -844,6 +867,100 @@ TEST(CCSVReader, BigPointTablesReadTheSameOnAnyNumberOfThreads) {
     if (c.text[0] != 'F') {
       EXPECT_EQ(one->DataKind, 5);
       EXPECT_GT(one->Elements.size(), one->Points.Count());
+    }
+  }
+}
+
+// Labelled points and the block layouts, big enough to be converted on the
+// threads: lists, numbers, names and messages as on one thread and from the
+// stream, failed reads included.
+TEST(CCSVReader, BigLabelAndBlockTablesReadTheSameOnAnyNumberOfThreads) {
+  std::mt19937 random(31);
+  std::uniform_real_distribution<double> value(-5.0, 5.0);
+  char number[64];
+  auto real = [&](int r) {
+    std::snprintf(number, sizeof number, r % 37 == 0 ? "%.9E" : "%.9f", value(random));
+    if (r % 53 == 0) std::replace(number, number + std::strlen(number), 'E', 'D');
+    return std::string(number);
+  };
+  // Comments, gaps and rows the layouts pass over, between the rows.
+  auto noise = [](int r) {
+    std::string text;
+    if (r % 997 == 5) text += "% a comment, 1, 2, 3\n";
+    if (r % 1009 == 7) text += "\n";
+    if (r % 1301 == 11) text += "1,2," + std::string(600, '5') + "\n";  // voided by a long field
+    return text;
+  };
+  auto labels = [&](int rows) {
+    std::string text = Header(53);
+    const char* sizes[] = {"12", "1e3", "99999999999", "-4", "7.9"};
+    for (int r = 0; r < rows; ++r) {
+      text += noise(r);
+      if (r % 1201 == 9) text += "1,2,3,short,5,6,7\n";  // too few fields
+      text += real(r) + "," + real(r + 1) + "," + real(r + 2) + ",p" + std::to_string(r) + (r % 3 ? "" : "\x8a") + "," +
+              sizes[r % 5] + "," + real(r + 3) + "," + real(r + 4) + "," + real(r + 5) + RowEnd(r);
+    }
+    return text + "[GraphDraw]\n1,2,3,after,5,6,7,8\n";
+  };
+  // Points, elements of 1 to 4 nodes (some nodes written as "+7" or "3.9"),
+  // an unknown section, data and named arrays; `badNode` puts a node that
+  // names no point half-way through the elements.
+  auto block = [&](int code, int points, int elements, bool badNode) {
+    std::string text = Header(code);
+    auto id = [code](int i) { return code == 201 ? 10 * i + 5 : i; };
+    text += "<point> of the mesh\n";
+    for (int i = 0; i < points; ++i)
+      text += noise(i) + (code == 201 ? std::to_string(id(i)) + "," : "") + real(i) + "," + real(i + 1) + "," +
+              real(i + 2) + RowEnd(i);
+    text += "<other>\n1,2,3\n";
+    text += "<element>\n";
+    for (int k = 0; k < elements; ++k) {
+      text += noise(k);
+      const int nodes = 1 + k % 4;
+      for (int j = 0; j < nodes; ++j) {
+        const int node = badNode && k == elements / 2 ? points + 1 : id((k + 7 * j) % points);
+        text += (j ? "," : "") + std::string(k % 11 == 0 ? "+" : "") + std::to_string(node) + (k % 13 == 0 ? ".9" : "");
+      }
+      text += RowEnd(k);
+    }
+    text += "<data>\n";
+    const int data = code == 210 ? elements : points;
+    for (int i = 0; i < data; ++i) text += (code == 201 ? std::to_string(id(i)) + "," : "") + real(i) + RowEnd(i);
+    if (code != 201)
+      for (const char* name : {"Name=first", "second,=x"}) {
+        text += "<data_array>\n" + std::string(name) + "\n";
+        for (int i = 0; i < data; ++i) text += noise(i) + real(i) + RowEnd(i);
+      }
+    return text + "[GraphDraw]\n<point>\n1,2,3\n";
+  };
+  // Thousands of empty arrays: run boundaries fall on section and name rows.
+  std::string arrays = Header(200) + "<point>\n0,0,0\n1,0,0\n2,1,0\n<element>\n0,1,2\n";
+  for (int i = 0; i < 60000; ++i) arrays += "<data_array>\nName=a" + std::to_string(i) + "\n";
+  const struct {
+    const char* name;
+    std::string text;
+    bool ok;
+  } cases[] = {
+      {"labels", labels(24000), true},
+      {"points by position", block(200, 20000, 24000, false), true},
+      {"points by number", block(201, 20000, 24000, false), true},
+      {"data per element", block(210, 16000, 24000, false), true},
+      {"a node that names no point", block(200, 20000, 24000, true), false},
+      {"a node that names no point number", block(201, 20000, 24000, true), false},
+      {"empty arrays", arrays, false},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.File("table.csv");
+    WriteBytes(path, c.text);
+    ASSERT_GT(c.text.size(), size_t(1) << 20);  // big enough to be split
+    std::unique_ptr<CCSVReader> one;
+    ReadTheSameOnAnyThreads(path, one, c.ok);
+    if (HasFatalFailure()) return;
+    EXPECT_GT(one->Points.Count(), c.text.size() < (size_t(2) << 20) ? 2u : 10000u);
+    if (!c.ok) {
+      EXPECT_EQ(Messages(*one).size(), 1u);
     }
   }
 }
