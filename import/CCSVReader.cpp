@@ -343,6 +343,36 @@ bool CCSVReader::SplitRuns(const std::vector<int64_t>& bounds, bool partRows, co
   return true;
 }
 
+bool CCSVReader::MarkRunLines(const std::vector<int64_t>& bounds, char head, const RowFunction& mark) const {
+  const std::string_view data = LineReader.Data();
+  const char* base = data.data();
+  const char* limit = base + data.size();
+  if (bounds.size() < 2 || base == nullptr) return false;
+  std::atomic<bool> failed{false};
+  mirvex::ParallelChunks(static_cast<int64_t>(bounds.size()) - 1, 1, [&](int64_t first, int64_t last) {
+    std::vector<Field> fields;
+    try {
+      for (size_t c = static_cast<size_t>(first); c < static_cast<size_t>(last); ++c) {
+        // Runs start at line starts; a later line starts after a CR or an LF.
+        const char* end = base + bounds[c + 1];
+        for (const char* p = base + bounds[c]; p < end;) {
+          const char* hit = static_cast<const char*>(std::memchr(p, head, static_cast<size_t>(end - p)));
+          if (!hit) break;
+          p = hit + 1;
+          if (hit != base + bounds[c] && hit[-1] != '\n' && hit[-1] != '\r') continue;
+          bool voided = false;
+          const char* e = SplitLine(hit, limit, fields, voided);
+          if (voided) fields.clear();
+          mark(c, RowView{fields.data(), static_cast<int>(fields.size()), hit, e});
+        }
+      }
+    } catch (const std::exception&) {
+      failed = true;
+    }
+  });
+  return !failed;
+}
+
 bool CCSVReader::ConvertRemainingRows(std::vector<NumberRowChunk>& chunks, bool partRows, NumberRule rule) {
   chunks.clear();
   std::vector<int64_t> bounds;

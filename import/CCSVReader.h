@@ -199,6 +199,10 @@ class CCSVReader : public CBaseFileReader {
   // reader is left where that loop leaves it. False, with the reader where it
   // was, when `row` threw.
   bool SplitRuns(const std::vector<int64_t>& bounds, bool partRows, const RowFunction& row, size_t& runs);
+  // Before SplitRuns, on the worker threads: mark(run, view) for each line of
+  // each run that starts with `head`, split as a row, in file order within
+  // the run. False when that failed.
+  bool MarkRunLines(const std::vector<int64_t>& bounds, char head, const RowFunction& mark) const;
   // Rows of one run: each row's field count and its field values.
   struct NumberRowChunk {
     std::vector<double> Values;
@@ -242,6 +246,12 @@ class CCSVReader : public CBaseFileReader {
   // Sorts and thins `keys`, taking `points` (when as many) and the rows along.
   void SortUniqueWith(PointList& keys, PointList* points, ValueRowTable& rows, bool xyOnly) const;
   bool ReadBlockRows(int code, std::vector<NumberedPoint>& numbered, std::vector<int32_t>& dataNumbers);
+  // The block rows of the runs between `bounds`, read on the worker threads,
+  // given in file order to sectionRow(section) and row(m, line, number,
+  // integer) as the row loop of ReadBlockRows gives them. False, with
+  // nothing given, when the rows are to be read on one thread.
+  template <class SectionRow, class Row>
+  bool ReadBlockRuns(const std::vector<int64_t>& bounds, bool byNumber, SectionRow& sectionRow, Row& row);
   // Points (with their rows when one per point) from s on, copied out,
   // sorted and thinned; ReplacePart puts them back.
   bool CleanPart(size_t s, bool xyOnly, PointList& part, ValueRowTable& partRows) const;

@@ -73,7 +73,115 @@ class PointNumberIndex {
   std::vector<std::pair<int32_t, int32_t>> sorted_;
 };
 
+// The fields a row of a section reads: `Numbers` Number values from field
+// `NumberFrom` on, and the Integer values of the first `Integers` fields. A
+// name row of an array section reads its line instead.
+struct SectionFields {
+  int NumberFrom = 0, Numbers = 0, Integers = 0;
+};
+
+SectionFields FieldsRead(Section section, int m, bool byNumber) {
+  switch (section) {
+    case Section::Point:
+      if (byNumber) return m >= 4 ? SectionFields{1, 3, 1} : SectionFields{};
+      return m >= 3 ? SectionFields{0, 3, 0} : SectionFields{};
+    case Section::Element:
+      return m >= 1 ? SectionFields{0, 0, std::min(m, 4)} : SectionFields{};
+    case Section::Data:
+      if (m < 1) return {};
+      return byNumber && m >= 2 ? SectionFields{1, 1, 1} : SectionFields{0, 1, 0};
+    case Section::DataArray:
+      return !byNumber && m >= 1 ? SectionFields{0, 1, 0} : SectionFields{};
+    default:
+      return {};
+  }
+}
+
 }  // namespace
+
+template <class SectionRow, class Row>
+bool CCSVReader::ReadBlockRuns(const std::vector<int64_t>& bounds, bool byNumber, SectionRow& sectionRow, Row& row) {
+  // The section each run starts in: that of the last section row before it.
+  const size_t count = bounds.size() - 1;
+  std::vector<int> lastOpened(count, -1);
+  const bool marked = MarkRunLines(bounds, '<', [&](size_t c, const RowView& r) {
+    if (r.Count >= 1) lastOpened[c] = static_cast<int>(SectionOf(r.Fields[0].Begin, r.Fields[0].End));
+  });
+  if (!marked) return false;
+  // Each run reads what its sections read, as numbers, integers and the
+  // lines of name rows. Whether a run's first row names an array is known
+  // only after the runs before it: such a row keeps its line and its number.
+  struct Run {
+    std::vector<int32_t> Counts;  // fields per row; -1 - section for a section row
+    std::vector<double> Numbers;
+    std::vector<int32_t> Integers;
+    std::vector<std::string_view> Lines;
+    Section At = Section::None;
+    bool ExpectName = false;
+  };
+  std::vector<Run> runs(count);
+  for (size_t c = 1; c < count; ++c)
+    runs[c].At = lastOpened[c - 1] >= 0 ? static_cast<Section>(lastOpened[c - 1]) : runs[c - 1].At;
+  for (size_t c = 0; c < count; ++c) {
+    // Room for a value per two bytes, taken from memory only as rows fill it.
+    const size_t most = static_cast<size_t>(bounds[c + 1] - bounds[c]) / 2 + 1;
+    mirvex::ReserveLarge(runs[c].Counts, most);
+    mirvex::ReserveLarge(runs[c].Numbers, most);
+    mirvex::ReserveLarge(runs[c].Integers, most);
+  }
+  size_t used = 0;
+  const bool split = SplitRuns(bounds, false, [&](size_t c, const RowView& r) {
+    Run& run = runs[c];
+    const bool first = run.Counts.empty();
+    if (r.Line[0] == '<' && r.Count >= 1) {
+      run.At = SectionOf(r.Fields[0].Begin, r.Fields[0].End);
+      run.ExpectName = run.At == Section::DataArray;
+      run.Counts.push_back(-1 - static_cast<int32_t>(run.At));
+      return;
+    }
+    run.Counts.push_back(r.Count);
+    if (run.At == Section::DataArray && !byNumber && (first || run.ExpectName)) {
+      run.Lines.emplace_back(r.Line, static_cast<size_t>(r.LineEnd - r.Line));
+      const bool name = run.ExpectName;
+      run.ExpectName = false;
+      if (name) return;
+    }
+    const SectionFields f = FieldsRead(run.At, r.Count, byNumber);
+    for (int k = f.NumberFrom; k < f.NumberFrom + f.Numbers; ++k) run.Numbers.push_back(FieldNumber(r.Fields[k]));
+    for (int k = 0; k < f.Integers; ++k) run.Integers.push_back(FieldInteger(r.Fields[k]));
+  }, used);
+  if (!split) return false;
+  // The rows in file order, as the row loop gives them.
+  Section section = Section::None;
+  bool expectName = false;
+  for (size_t c = 0; c < used; ++c) {
+    const Run& run = runs[c];
+    size_t number = 0, integer = 0, line = 0;
+    for (size_t i = 0; i < run.Counts.size(); ++i) {
+      const int32_t m = run.Counts[i];
+      if (m < 0) {
+        section = static_cast<Section>(-1 - m);
+        expectName = section == Section::DataArray;
+        sectionRow(section);
+        continue;
+      }
+      const bool arrayRow = section == Section::DataArray && !byNumber;
+      std::string_view text;
+      if (arrayRow && (i == 0 || expectName)) text = run.Lines[line++];
+      const SectionFields f = FieldsRead(section, m, byNumber);
+      const size_t n = number, k = integer;
+      if (!(arrayRow && i > 0 && expectName)) {
+        number += static_cast<size_t>(f.Numbers);
+        integer += static_cast<size_t>(f.Integers);
+      }
+      if (arrayRow) expectName = false;
+      row(m, text, [&run, n, f](int field) { return run.Numbers[n + static_cast<size_t>(field - f.NumberFrom)]; },
+          [&run, k](int field) { return run.Integers[k + static_cast<size_t>(field)]; });
+    }
+    runs[c] = Run();
+  }
+  return true;
+}
 
 bool CCSVReader::ReadBlockRows(int code, std::vector<NumberedPoint>& numbered, std::vector<int32_t>& dataNumbers) {
   if (!SkipHeaderLines()) return false;
@@ -139,57 +247,7 @@ bool CCSVReader::ReadBlockRows(int code, std::vector<NumberedPoint>& numbered, s
   };
 
   std::vector<int64_t> bounds;
-  if (RemainingRuns(bounds)) {
-    // Which section a run starts in is known only after the runs before it,
-    // so every row keeps the Number and the Integer of its first four
-    // fields, and the line of each row that may name an array (the first of
-    // a run and each one after a section row).
-    struct Run {
-      std::vector<int32_t> Counts;  // fields per row; -1 - section for a section row
-      std::vector<double> Numbers;
-      std::vector<int32_t> Integers;
-      std::vector<std::pair<size_t, std::string_view>> Lines;  // (row, line)
-      bool AfterSection = false;
-    };
-    std::vector<Run> runs(bounds.size() - 1);
-    size_t used = 0;
-    const bool ok = SplitRuns(bounds, false, [&](size_t c, const RowView& r) {
-      Run& run = runs[c];
-      if (run.Counts.empty() || run.AfterSection)
-        run.Lines.emplace_back(run.Counts.size(), std::string_view(r.Line, static_cast<size_t>(r.LineEnd - r.Line)));
-      run.AfterSection = r.Line[0] == '<' && r.Count >= 1;
-      if (run.AfterSection) {
-        run.Counts.push_back(-1 - static_cast<int32_t>(SectionOf(r.Fields[0].Begin, r.Fields[0].End)));
-        return;
-      }
-      run.Counts.push_back(r.Count);
-      for (int k = 0; k < std::min(r.Count, 4); ++k) {
-        run.Numbers.push_back(FieldNumber(r.Fields[k]));
-        run.Integers.push_back(FieldInteger(r.Fields[k]));
-      }
-    }, used);
-    if (ok) {
-      for (size_t c = 0; c < used; ++c) {
-        const Run& run = runs[c];
-        size_t value = 0, line = 0;
-        for (size_t i = 0; i < run.Counts.size(); ++i) {
-          std::string_view text;
-          if (line < run.Lines.size() && run.Lines[line].first == i) text = run.Lines[line++].second;
-          const int32_t m = run.Counts[i];
-          if (m < 0) {
-            sectionRow(static_cast<Section>(-1 - m));
-            continue;
-          }
-          const double* numbers = run.Numbers.data() + value;
-          const int32_t* integers = run.Integers.data() + value;
-          row(m, text, [numbers](int k) { return numbers[k]; }, [integers](int k) { return integers[k]; });
-          value += static_cast<size_t>(std::min(m, 4));
-        }
-        runs[c] = Run();
-      }
-      return true;
-    }
-  }
+  if (RemainingRuns(bounds) && ReadBlockRuns(bounds, byNumber, sectionRow, row)) return true;
   int m = 0;
   while (NextRowFields(m)) {
     const std::string_view line(lineBegin_, static_cast<size_t>(lineEnd_ - lineBegin_));

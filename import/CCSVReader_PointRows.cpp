@@ -549,6 +549,13 @@ bool CCSVReader::ReadLabelRows() {
       std::vector<PointLabel> Labels;
     };
     std::vector<Run> runs(bounds.size() - 1);
+    for (size_t c = 0; c < runs.size(); ++c) {
+      // A row of eight fields takes 16 bytes or more: room for that many,
+      // taken from memory only as the rows fill it.
+      const size_t most = static_cast<size_t>(bounds[c + 1] - bounds[c]) / 16 + 1;
+      mirvex::ReserveLarge(runs[c].Points.Xyz, 3 * most);
+      mirvex::ReserveLarge(runs[c].Labels, most);
+    }
     size_t used = 0;
     const bool ok = SplitRuns(bounds, false, [&](size_t c, const RowView& r) {
       if (r.Count < 8) return;
