@@ -246,12 +246,11 @@ class CCSVReader : public CBaseFileReader {
   // Sorts and thins `keys`, taking `points` (when as many) and the rows along.
   void SortUniqueWith(PointList& keys, PointList* points, ValueRowTable& rows, bool xyOnly) const;
   bool ReadBlockRows(int code, std::vector<NumberedPoint>& numbered, std::vector<int32_t>& dataNumbers);
-  // The block rows of the runs between `bounds`, read on the worker threads,
-  // given in file order to sectionRow(section) and row(m, line, number,
-  // integer) as the row loop of ReadBlockRows gives them. False, with
-  // nothing given, when the rows are to be read on one thread.
-  template <class SectionRow, class Row>
-  bool ReadBlockRuns(const std::vector<int64_t>& bounds, bool byNumber, SectionRow& sectionRow, Row& row);
+  // The rows of ReadBlockRows from the runs between `bounds`, counted, then
+  // placed on the worker threads: the lists the row loop gives. False, with
+  // nothing read, when the rows are to be read on one thread.
+  bool ReadBlockRuns(const std::vector<int64_t>& bounds, bool byNumber, std::vector<NumberedPoint>& numbered,
+                     std::vector<int32_t>& dataNumbers);
   // Points (with their rows when one per point) from s on, copied out,
   // sorted and thinned; ReplacePart puts them back.
   bool CleanPart(size_t s, bool xyOnly, PointList& part, ValueRowTable& partRows) const;
