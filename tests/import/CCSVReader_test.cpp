@@ -110,6 +110,16 @@ void ReadTheSameOnAnyThreads(const std::string& path, std::unique_ptr<CCSVReader
   }
 }
 
+// ReadTheSameOnAnyThreads on `text` written to a file, a text big enough to
+// be split among the threads.
+void ReadTextTheSameOnAnyThreads(const std::string& text, std::unique_ptr<CCSVReader>& one, bool expectOk = true) {
+  TempDir dir;
+  const std::string path = dir.File("table.csv");
+  WriteBytes(path, text);
+  ASSERT_GT(text.size(), size_t(1) << 20);
+  ReadTheSameOnAnyThreads(path, one, expectOk);
+}
+
 }  // namespace
 
 // One fixture per FormatType code and header variant, and tables written by
@@ -854,14 +864,10 @@ TEST(CCSVReader, BigPointTablesReadTheSameOnAnyNumberOfThreads) {
       {"points in planes", table(Header(112), 30000, 3, 10000)},
       {"points with values in planes", table(Header(113), 30000, 4, 10000)},
   };
-  TempDir dir;
   for (const NamedText& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string path = dir.File("points.csv");
-    WriteBytes(path, c.text);
-    ASSERT_GT(c.text.size(), size_t(1) << 20);  // big enough to be split
     std::unique_ptr<CCSVReader> one;
-    ReadTheSameOnAnyThreads(path, one);
+    ReadTextTheSameOnAnyThreads(c.text, one);
     if (HasFatalFailure()) return;
     EXPECT_GT(one->Points.Count(), 20000u);
     if (c.text[0] != 'F') {
@@ -949,14 +955,10 @@ TEST(CCSVReader, BigLabelAndBlockTablesReadTheSameOnAnyNumberOfThreads) {
       {"a node that names no point number", block(201, 20000, 24000, true), false},
       {"empty arrays", arrays, false},
   };
-  TempDir dir;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string path = dir.File("table.csv");
-    WriteBytes(path, c.text);
-    ASSERT_GT(c.text.size(), size_t(1) << 20);  // big enough to be split
     std::unique_ptr<CCSVReader> one;
-    ReadTheSameOnAnyThreads(path, one, c.ok);
+    ReadTextTheSameOnAnyThreads(c.text, one, c.ok);
     if (HasFatalFailure()) return;
     EXPECT_GT(one->Points.Count(), c.text.size() < (size_t(2) << 20) ? 2u : 10000u);
     if (!c.ok) {
