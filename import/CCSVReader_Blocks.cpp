@@ -181,7 +181,7 @@ struct BlockPlacer {
   double* Values = nullptr;
   int32_t* DataNumbers = nullptr;
   std::vector<double*> ArrayAt;  // where values go before the first array opened here, then after each
-  size_t Part = 0;
+  size_t Segment = 0;
 
   void AddPoint(double x, double y, double z) {
     Xyz[0] = x;
@@ -193,8 +193,8 @@ struct BlockPlacer {
   void AddElement(const ElementRecord& e) { *Elements++ = e; }
   void AddValue(double v) { *Values++ = v; }
   void AddDataNumber(int32_t n) { *DataNumbers++ = n; }
-  void AddArray(std::string_view) { ++Part; }
-  void AddArrayValue(double v) { *ArrayAt[Part]++ = v; }
+  void AddArray(std::string_view) { ++Segment; }
+  void AddArrayValue(double v) { *ArrayAt[Segment]++ = v; }
 };
 
 }  // namespace
@@ -255,7 +255,7 @@ bool CCSVReader::ReadBlockRuns(const std::vector<int64_t>& bounds, bool byNumber
   size_t points = byNumber ? numbered.size() : Points.Count(), elements = Elements.size();
   size_t values = ValueRows.Values.size(), numbers = dataNumbers.size();
   std::vector<size_t> firsts(4 * used);  // first point, element, value and data number of each run
-  std::vector<std::vector<std::pair<int64_t, size_t>>> parts(used);  // (array, first value) of each part
+  std::vector<std::vector<std::pair<int64_t, size_t>>> segments(used);  // (array, first value) of each segment
   std::vector<size_t> arrayValues(NamedArrays.size());
   for (size_t a = 0; a < NamedArrays.size(); ++a) arrayValues[a] = NamedArrays[a].Values.size();
   for (size_t c = 0; c < used; ++c) {
@@ -276,7 +276,7 @@ bool CCSVReader::ReadBlockRuns(const std::vector<int64_t>& bounds, bool byNumber
         arrayValues.push_back(0);
       }
       const int64_t array = static_cast<int64_t>(NamedArrays.size()) - 1;
-      parts[c].emplace_back(array, array >= 0 ? arrayValues[static_cast<size_t>(array)] : 0);
+      segments[c].emplace_back(array, array >= 0 ? arrayValues[static_cast<size_t>(array)] : 0);
       if (array >= 0) arrayValues[static_cast<size_t>(array)] += k.ArrayValues[j];
     }
   }
@@ -301,7 +301,7 @@ bool CCSVReader::ReadBlockRuns(const std::vector<int64_t>& bounds, bool byNumber
     p.DataNumbers = dataNumbers.data() + first[3];
     // Values before any array can't occur: an array section's first row
     // opens its array.
-    for (const auto& [array, at] : parts[c])
+    for (const auto& [array, at] : segments[c])
       p.ArrayAt.push_back(array >= 0 ? NamedArrays[static_cast<size_t>(array)].Values.data() + at : nullptr);
   }
 
