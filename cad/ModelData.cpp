@@ -102,24 +102,30 @@ void ModelData::SetPoint(int32_t index, double x, double y, double z) {
 bool ModelData::ComputeElementNormals() {
   ElementNormals.Clear();
   if (Elements.empty()) return true;
-  if (!ElementNormals.Allocate(ElementCount())) return false;
+  if (!ElementNormals.Resize(ElementCount())) return false;
   // Elements are independent: chunks in parallel, each noting a bad node.
+  // Every vector is written: zero for an element without a normal.
+  double* vectors = ElementNormals.Vectors.data();
+  uint8_t* flags = ElementNormals.Flags.data();
   std::atomic<bool> allNodesValid{true};
   mirvex::ParallelChunks(ElementCount(), 1 << 15, [&](int64_t begin, int64_t end) {
     bool valid = true;
-    for (int64_t j = begin; j < end; ++j) {
-      const int32_t i = static_cast<int32_t>(j);
+    for (int64_t i = begin; i < end; ++i) {
       const ElementRecord& e = Elements[static_cast<size_t>(i)];
-      if (e.Type != 20 && e.Type != 21 && e.Type != 30) continue;
+      double* v = vectors + i * 3;
       const double* p[4];
-      if (!ElementPoints(Points, e, ElementNodeCount(e.Type), p)) {
-        valid = false;  // no normal for an element off the points
+      if (e.Type != 20 && e.Type != 21 && e.Type != 30) {
+        v[0] = v[1] = v[2] = 0.0;
         continue;
       }
-      double n[3];
-      TriangleNormal(p[0], p[1], p[2], n);
-      Normalize(n);
-      ElementNormals.Set(i, n);
+      if (!ElementPoints(Points, e, ElementNodeCount(e.Type), p)) {
+        valid = false;  // no normal for an element off the points
+        v[0] = v[1] = v[2] = 0.0;
+        continue;
+      }
+      TriangleNormal(p[0], p[1], p[2], v);
+      Normalize(v);
+      flags[i] = 1;
     }
     if (!valid) allNodesValid = false;
   });
@@ -175,9 +181,13 @@ bool ModelData::ComputePointNormals() {
   if (PointNormals.Count() != 0) return true;  // normals read from the file win
   if (Elements.empty()) return true;
   const int32_t count = PointCount();
-  if (!PointNormals.Allocate(count)) return false;
-  // The sums are taken in the normal array's vectors, each in element order.
+  if (!PointNormals.Resize(count)) return false;
+  // The sums are taken in the normal array's vectors, each in element order,
+  // cleared by the thread that adds to them.
   double* sum = PointNormals.Vectors.data();
+  auto clear = [sum](int64_t lo, int64_t hi) {
+    std::fill(sum + lo * 3, sum + hi * 3, 0.0);
+  };
   auto addTo = [sum](int32_t node, const double n[3]) {
     double* s = sum + static_cast<size_t>(node) * 3;
     s[0] += n[0];
@@ -187,6 +197,7 @@ bool ModelData::ComputePointNormals() {
   const int64_t parts = mirvex::ChunkCount(count, kPointsPerPart);
   std::atomic<bool> offThePoints{false};
   if (parts == 1) {
+    clear(0, count);
     for (int32_t i = 0; i < ElementCount(); ++i) {
       const ElementRecord& e = Elements[static_cast<size_t>(i)];
       const int nodes = SummedNodes(Points, ElementNormals, e, i);
@@ -208,6 +219,7 @@ bool ModelData::ComputePointNormals() {
       mirvex::ParallelChunks(byPart.Parts(), 1, [&](int64_t first, int64_t last) {
         for (int64_t t = first; t < last; ++t) {
           const int32_t lo = byPart.PartBegin(t), hi = byPart.PartEnd(t);
+          clear(lo, hi);
           for (const int32_t* i = byPart.First(t); i < byPart.Last(t); ++i)
             AddNormals(Points, ElementNormals, Elements[static_cast<size_t>(*i)], *i,
                        [&](int32_t node, const double n[3]) {

@@ -6,6 +6,8 @@
 #include <exception>
 #include <limits>
 #include <memory>
+#include <new>
+#include <vector>
 
 #include "LargeArrays.h"
 #include "PointPartElements.h"
@@ -22,16 +24,14 @@ namespace {
 // One element's use of an edge, filed under the edge's smaller node.
 struct EdgeUse {
   int32_t Other;    // the larger node
-  int32_t Element;  // index of the element; a code below once the edge is classed
+  int32_t Element;  // index of the element
 };
 
-// Written over the element of an edge's first use.
-constexpr int32_t kBoundaryCode = -1;
-constexpr int32_t kFeatureCode = -2;
-
-// What edges a point ends.
+// Marks of a point while the edges are built: what edges it ends, and
+// whether its normal is withdrawn.
 constexpr uint8_t kBoundaryEnd = 1;
 constexpr uint8_t kFeatureEnd = 2;
+constexpr uint8_t kWithdrawn = 4;
 
 constexpr int kTriangleEdges[3][2] = {{0, 1}, {1, 2}, {2, 0}};
 constexpr int kQuadEdges[4][2] = {{0, 1}, {1, 3}, {3, 2}, {2, 0}};
@@ -45,13 +45,17 @@ int EdgesOf(const ElementRecord& e, const int (*&pairs)[2]) {
   }
 }
 
-// Points per thread below which fewer threads are used.
-constexpr int64_t kPointsPerPart = int64_t(1) << 14;
+// Points per window: a window's edge uses are filed, sorted and classed in
+// scratch of its own that stays in the cache. Meshes with scattered
+// elements get larger windows (WindowCount).
+constexpr int64_t kPointsPerWindow = int64_t(1) << 14;
+constexpr int64_t kPointsPerScatteredWindow = int64_t(1) << 17;
 
 double Dot(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
-void SetBits(std::atomic<uint8_t>& x, uint8_t bits) {
-  if ((x.load(std::memory_order_relaxed) & bits) != bits) x.fetch_or(bits, std::memory_order_relaxed);
+// Sets bits in a byte that other threads may set bits in too.
+void SetBits(uint8_t& x, uint8_t bits) {
+  if ((__atomic_load_n(&x, __ATOMIC_RELAXED) & bits) != bits) __atomic_fetch_or(&x, bits, __ATOMIC_RELAXED);
 }
 
 // Orders the uses of one node by (other node, element): as they are filed
@@ -72,165 +76,211 @@ void SortBucket(EdgeUse* begin, EdgeUse* end) {
   }
 }
 
-// The edges. The points are split into runs, each with a thread of its own
-// that walks the elements touching its points in element order: it counts
-// the edge uses filed under its points (an edge under its smaller node),
-// files them, sorts each node's uses and classes each edge by its users;
-// then the edges are written run by run. Index counts the uses. False when
-// an edge node is off the points; throws std::bad_alloc. The point normals'
-// flags change only on success.
+// The scratch of one thread, kept from window to window.
+template <class Index>
+struct WindowScratch {
+  std::vector<Index> Start;  // per node: where its uses begin, then end
+  std::vector<EdgeUse, mirvex::NoFillAllocator<EdgeUse>> Uses;  // every use is written before it is read
+};
+
+// The boundary and feature edges whose smaller node lies in [lo, hi), from
+// the elements [first, last) (ascending) that touch those nodes: visit(i, e)
+// is called for each, the uses are counted, filed in element order under
+// their smaller node, and each node's uses sorted; then edge(a, b, kind) is
+// called for every edge of one element (kBoundaryEnd) and every edge of two
+// that isFeature (kFeatureEnd), in ascending (a, b) order. Throws
+// std::bad_alloc.
+template <class Index, class Visit, class IsFeature, class Edge>
+void WindowEdges(const std::vector<ElementRecord>& elements, const int32_t* first, const int32_t* last, int32_t lo,
+                 int32_t hi, WindowScratch<Index>& s, Visit visit, IsFeature isFeature, Edge edge) {
+  const size_t nodes = static_cast<size_t>(hi - lo);
+  s.Start.assign(nodes, 0);
+  for (const int32_t* i = first; i < last; ++i) {
+    const ElementRecord& e = elements[static_cast<size_t>(*i)];
+    visit(*i, e);
+    const int (*pairs)[2];
+    const int n = EdgesOf(e, pairs);
+    for (int k = 0; k < n; ++k) {
+      const int32_t a = std::min(e.Node[pairs[k][0]], e.Node[pairs[k][1]]);
+      if (a >= lo && a < hi) ++s.Start[static_cast<size_t>(a - lo)];
+    }
+  }
+  Index sum = 0;
+  for (Index& c : s.Start) {
+    const Index count = c;
+    c = sum;
+    sum += count;
+  }
+  if (s.Uses.size() < sum) s.Uses.resize(sum);
+  // Filing moves the start of node a to its end, where node a + 1 begins.
+  for (const int32_t* i = first; i < last; ++i) {
+    const ElementRecord& e = elements[static_cast<size_t>(*i)];
+    const int (*pairs)[2];
+    const int n = EdgesOf(e, pairs);
+    for (int k = 0; k < n; ++k) {
+      const int32_t p = e.Node[pairs[k][0]], q = e.Node[pairs[k][1]];
+      const int32_t a = std::min(p, q);
+      if (a >= lo && a < hi) s.Uses[s.Start[static_cast<size_t>(a - lo)]++] = {std::max(p, q), *i};
+    }
+  }
+  EdgeUse* u = s.Uses.data();
+  for (size_t k = 0; k < nodes; ++k) {
+    EdgeUse* end = s.Uses.data() + s.Start[k];
+    SortBucket(u, end);
+    const int32_t a = lo + static_cast<int32_t>(k);
+    while (u < end) {
+      EdgeUse* run = u;
+      while (run < end && run->Other == u->Other) ++run;
+      const ptrdiff_t users = run - u;
+      if (users == 1)
+        edge(a, u->Other, kBoundaryEnd);
+      else if (users == 2 && isFeature(u[0].Element, u[1].Element))
+        edge(a, u->Other, kFeatureEnd);
+      u = run;
+    }
+  }
+}
+
+// The number of windows, as many for each thread (the edges do not depend
+// on the split). Small windows suit meshes whose neighbouring elements
+// share nodes' neighbourhoods (a sheet, a sorted triangulation): the
+// elements of a window then come in short runs. Scattered elements would
+// make each small window's walk a string of cache misses; they get large
+// windows. Evenly spread samples of element pairs (i, i + 1) tell the two
+// apart: mostly in the same small window, or not.
+int64_t WindowCount(const std::vector<ElementRecord>& elements, int32_t pointCount) {
+  const int64_t threads = mirvex::WorkerThreads();
+  auto count = [&](int64_t size) { return (pointCount + size * threads - 1) / (size * threads) * threads; };
+  const int64_t windows = count(kPointsPerWindow);
+  constexpr int64_t kSamples = 4096;
+  const int64_t n = static_cast<int64_t>(elements.size());
+  if (windows <= threads || n < 2 * kSamples) return windows;
+  auto windowOf = [&](const ElementRecord& e) {
+    const int32_t node = e.Node[0];
+    return ElementNodeCount(e.Type) == 0 || node < 0 || node >= pointCount ? -1
+                                                                           : int64_t{node} * windows / pointCount;
+  };
+  int64_t same = 0;
+  for (int64_t k = 0; k < kSamples; ++k) {
+    const size_t i = static_cast<size_t>(k * (n - 1) / kSamples);
+    const int64_t w = windowOf(elements[i]);
+    same += w >= 0 && w == windowOf(elements[i + 1]);
+  }
+  return same * 2 >= kSamples ? windows : count(kPointsPerScatteredWindow);
+}
+
+// An edge as a window finds it: a << 32 | b << 1 | 1 for a feature edge
+// (nodes are below 2^31).
+uint64_t PackEdge(int32_t a, int32_t b, uint8_t kind) {
+  return static_cast<uint64_t>(a) << 32 | static_cast<uint64_t>(b) << 1 | (kind == kFeatureEnd ? 1u : 0u);
+}
+
+// The edges. The points are split into windows; a thread takes a run of
+// windows and, for each, the elements touching it in element order: it
+// withdraws point normals, classes the window's edges, marks their ends
+// and keeps the edges packed, in order. Then the edges are written, each
+// window's after the window before. The marks are kept in PointClasses
+// until the end. Index counts one window's uses. False when an edge node
+// is off the points; throws std::bad_alloc. The point normals' flags
+// change only on success.
 template <class Index>
 bool BuildEdges(const std::vector<ElementRecord>& elements, const NormalArray& elementNormals, int32_t pointCount,
                 NormalArray& pointNormals, double cosLimit, FeatureEdgeSet& set) {
   const size_t points = static_cast<size_t>(pointCount);
   std::atomic<bool> offThePoints{false};
-  PointPartElements byPart;
-  byPart.Build(elements, pointCount, mirvex::ChunkCount(pointCount, kPointsPerPart),
-               [&](int64_t, const ElementRecord& e) {
-                 const int (*pairs)[2];
-                 const int n = EdgesOf(e, pairs);
-                 for (int k = 0; k < n; ++k)
-                   if (e.Node[k] < 0 || e.Node[k] >= pointCount) offThePoints.store(true, std::memory_order_relaxed);
-                 return true;
-               });
+  PointPartElements byWindow;
+  byWindow.Build(elements, pointCount, WindowCount(elements, pointCount),
+                 [&](int64_t, const ElementRecord& e) {
+                   const int (*pairs)[2];
+                   const int n = EdgesOf(e, pairs);
+                   for (int k = 0; k < n; ++k)
+                     if (e.Node[k] < 0 || e.Node[k] >= pointCount) offThePoints.store(true, std::memory_order_relaxed);
+                   return true;
+                 });
   if (offThePoints.load()) return false;
-  const int64_t parts = byPart.Parts();
-  auto forParts = [&](auto body) {
-    mirvex::ParallelChunks(parts, 1, [&](int64_t first, int64_t last) {
-      for (int64_t t = first; t < last; ++t) body(t, byPart.PartBegin(t), byPart.PartEnd(t));
-    });
-  };
-
-  // Point normals that disagree with their elements are withdrawn: every
-  // node of an element without a normal, and every node whose normal points
-  // away from one of its elements' normals. That depends only on each point's
-  // own elements; the flags are changed in a copy.
-  std::vector<uint8_t> flags = pointNormals.Flags;
-  std::unique_ptr<Index[]> start = mirvex::ScratchArray<Index>(points);
-  std::unique_ptr<std::atomic<uint8_t>[]> ends = mirvex::ScratchArray<std::atomic<uint8_t>>(points);
-  std::vector<Index> partStart(static_cast<size_t>(parts) + 1, 0);
-  forParts([&](int64_t t, int32_t lo, int32_t hi) {
-    for (int32_t a = lo; a < hi; ++a) {
-      start[a] = 0;
-      ends[a].store(0, std::memory_order_relaxed);
-    }
-    for (const int32_t* i = byPart.First(t); i < byPart.Last(t); ++i) {
-      const ElementRecord& e = elements[static_cast<size_t>(*i)];
-      double en[3];
-      const bool hasNormal = elementNormals.Get(*i, en);
-      for (int k = 0; k < ElementNodeCount(e.Type); ++k) {
-        const int32_t node = e.Node[k];
-        if (node < lo || node >= hi) continue;  // another run's, or a line's node off the points
-        double pn[3];
-        if (!hasNormal || (pointNormals.Get(node, pn) && Dot(pn, en) < 0.0)) flags[static_cast<size_t>(node)] = 0;
-      }
-      const int (*pairs)[2];
-      const int n = EdgesOf(e, pairs);
-      for (int k = 0; k < n; ++k) {
-        const int32_t a = std::min(e.Node[pairs[k][0]], e.Node[pairs[k][1]]);
-        if (a >= lo && a < hi) ++start[a];
-      }
-    }
-    Index sum = 0;
-    for (int32_t a = lo; a < hi; ++a) {
-      const Index c = start[a];
-      start[a] = sum;
-      sum += c;
-    }
-    partStart[static_cast<size_t>(t) + 1] = sum;
-  });
-  for (size_t t = 1; t < partStart.size(); ++t) partStart[t] += partStart[t - 1];
-
-  // Filing in element order moves start[a] to the end of bucket a, which is
-  // where bucket a + 1 begins.
-  std::unique_ptr<EdgeUse[]> uses = mirvex::ScratchArray<EdgeUse>(partStart.back());  // every slot is written
-  forParts([&](int64_t t, int32_t lo, int32_t hi) {
-    const Index offset = partStart[static_cast<size_t>(t)];
-    for (int32_t a = lo; a < hi; ++a) start[a] += offset;
-    for (const int32_t* i = byPart.First(t); i < byPart.Last(t); ++i) {
-      const ElementRecord& e = elements[static_cast<size_t>(*i)];
-      const int (*pairs)[2];
-      const int n = EdgesOf(e, pairs);
-      for (int k = 0; k < n; ++k) {
-        const int32_t p = e.Node[pairs[k][0]], q = e.Node[pairs[k][1]];
-        const int32_t a = std::min(p, q);
-        if (a >= lo && a < hi) uses[start[a]++] = {std::max(p, q), *i};
-      }
-    }
-  });
-  byPart.ReleaseElements();
-  auto bucketBegin = [&](int32_t a) { return a == 0 ? Index(0) : start[a - 1]; };
-
-  // Classes: an edge of one element is a boundary edge, one of two elements
-  // with normals |e . f| < cos(angle) apart a feature edge.
+  const int64_t windows = byWindow.Parts();
   auto isFeature = [&](int32_t e0, int32_t e1) {
     double n0[3], n1[3];
     return elementNormals.Get(e0, n0) && elementNormals.Get(e1, n1) && std::fabs(Dot(n0, n1)) < cosLimit;
   };
-  std::vector<size_t> boundaryStart(static_cast<size_t>(parts) + 1, 0);
-  std::vector<size_t> featureStart(static_cast<size_t>(parts) + 1, 0);
-  forParts([&](int64_t t, int32_t lo, int32_t hi) {
-    size_t boundary = 0, feature = 0;
-    for (int32_t a = lo; a < hi; ++a) {
-      EdgeUse* u = uses.get() + bucketBegin(a);
-      EdgeUse* end = uses.get() + start[a];
-      SortBucket(u, end);
-      while (u < end) {
-        EdgeUse* run = u;
-        while (run < end && run->Other == u->Other) ++run;
-        const ptrdiff_t users = run - u;
-        uint8_t endBits = 0;
-        if (users == 1) {
-          u->Element = kBoundaryCode;
-          ++boundary;
-          endBits = kBoundaryEnd;
-        } else if (users == 2 && isFeature(u[0].Element, u[1].Element)) {
-          u->Element = kFeatureCode;
-          ++feature;
-          endBits = kFeatureEnd;
+
+  // Point normals that disagree with their elements are withdrawn: every
+  // node of an element without a normal, and every node whose normal points
+  // away from one of its elements' normals. That depends only on each
+  // point's own elements and flag.
+  mirvex::AssignLarge(set.PointClasses, points, uint8_t{0});
+  uint8_t* marks = set.PointClasses.data();
+  std::vector<std::unique_ptr<uint64_t[]>> found(static_cast<size_t>(windows));
+  std::vector<size_t> boundaryStart(static_cast<size_t>(windows) + 1, 0);
+  std::vector<size_t> featureStart(static_cast<size_t>(windows) + 1, 0);
+  std::atomic<bool> failed{false};
+  mirvex::ParallelChunks(windows, 1, [&](int64_t first, int64_t last) {
+    try {
+      WindowScratch<Index> scratch;
+      std::vector<uint64_t> edges;
+      for (int64_t w = first; w < last && !failed.load(std::memory_order_relaxed); ++w) {
+        const int32_t lo = byWindow.PartBegin(w), hi = byWindow.PartEnd(w);
+        auto withdraw = [&](int32_t i, const ElementRecord& e) {
+          double en[3] = {0.0, 0.0, 0.0};
+          const bool hasNormal = elementNormals.Get(i, en);
+          for (int k = 0; k < ElementNodeCount(e.Type); ++k) {
+            const int32_t node = e.Node[k];
+            if (node < lo || node >= hi) continue;  // another window's, or a line's node off the points
+            double pn[3];
+            if (!hasNormal || (pointNormals.Get(node, pn) && Dot(pn, en) < 0.0)) SetBits(marks[node], kWithdrawn);
+          }
+        };
+        size_t counts[3] = {0, 0, 0};
+        edges.clear();
+        edges.reserve(static_cast<size_t>(byWindow.Last(w) - byWindow.First(w)) * 4);  // at most one per use
+        WindowEdges(elements, byWindow.First(w), byWindow.Last(w), lo, hi, scratch, withdraw, isFeature,
+                    [&](int32_t a, int32_t b, uint8_t kind) {
+                      ++counts[kind];
+                      SetBits(marks[a], kind);
+                      SetBits(marks[b], kind);
+                      edges.push_back(PackEdge(a, b, kind));
+                    });
+        const size_t wi = static_cast<size_t>(w);
+        boundaryStart[wi + 1] = counts[kBoundaryEnd];
+        featureStart[wi + 1] = counts[kFeatureEnd];
+        if (!edges.empty()) {
+          found[wi] = mirvex::ScratchArray<uint64_t>(edges.size());
+          std::copy(edges.begin(), edges.end(), found[wi].get());
         }
-        if (endBits != 0) {
-          SetBits(ends[a], endBits);
-          SetBits(ends[u->Other], endBits);
-        }
-        u = run;
       }
+    } catch (const std::exception&) {
+      failed = true;
     }
-    boundaryStart[static_cast<size_t>(t) + 1] = boundary;
-    featureStart[static_cast<size_t>(t) + 1] = feature;
   });
-  for (size_t t = 1; t < boundaryStart.size(); ++t) {
-    boundaryStart[t] += boundaryStart[t - 1];
-    featureStart[t] += featureStart[t - 1];
+  if (failed.load()) throw std::bad_alloc();
+  byWindow.ReleaseElements();
+  for (size_t w = 1; w < boundaryStart.size(); ++w) {
+    boundaryStart[w] += boundaryStart[w - 1];
+    featureStart[w] += featureStart[w - 1];
   }
   mirvex::AssignLarge(set.BoundaryEdges, boundaryStart.back(), ElementRecord{});
   mirvex::AssignLarge(set.FeatureEdges, featureStart.back(), ElementRecord{});
-  // Edges in ascending (a, b) order, each run's after the run before.
-  forParts([&](int64_t t, int32_t lo, int32_t hi) {
-    ElementRecord* boundary = set.BoundaryEdges.data() + boundaryStart[static_cast<size_t>(t)];
-    ElementRecord* feature = set.FeatureEdges.data() + featureStart[static_cast<size_t>(t)];
-    const EdgeUse* u = uses.get() + bucketBegin(lo);
-    for (int32_t a = lo; a < hi; ++a) {
-      for (const EdgeUse* end = uses.get() + start[a]; u < end; ++u) {
-        if (u->Element == kBoundaryCode)
-          *boundary++ = {10, {a, u->Other, 0, 0}};
-        else if (u->Element == kFeatureCode)
-          *feature++ = {10, {a, u->Other, 0, 0}};
+  mirvex::ParallelChunks(windows, 1, [&](int64_t first, int64_t last) {
+    for (size_t w = static_cast<size_t>(first); w < static_cast<size_t>(last); ++w) {
+      ElementRecord* boundary = set.BoundaryEdges.data() + boundaryStart[w];
+      ElementRecord* feature = set.FeatureEdges.data() + featureStart[w];
+      const size_t n = boundaryStart[w + 1] - boundaryStart[w] + featureStart[w + 1] - featureStart[w];
+      for (const uint64_t* e = found[w].get(); e < found[w].get() + n; ++e) {
+        const int32_t a = static_cast<int32_t>(*e >> 32), b = static_cast<int32_t>((*e & 0xffffffffu) >> 1);
+        *((*e & 1) ? feature++ : boundary++) = {10, {a, b, 0, 0}};
       }
+      found[w].reset();
     }
   });
-  uses.reset();
-  start.reset();
 
-  // One per point: 1 wins over 2.
-  mirvex::AssignLarge(set.PointClasses, points, uint8_t{0});
-  forParts([&](int64_t, int32_t lo, int32_t hi) {
-    for (int32_t a = lo; a < hi; ++a) {
-      const uint8_t b = ends[a].load(std::memory_order_relaxed);
-      set.PointClasses[static_cast<size_t>(a)] = (b & kFeatureEnd) ? 1 : (b & kBoundaryEnd) ? 2 : 0;
+  // One class per point (1 wins over 2) and the withdrawals.
+  mirvex::ParallelChunks(pointCount, 1 << 16, [&](int64_t lo, int64_t hi) {
+    for (int64_t a = lo; a < hi; ++a) {
+      const uint8_t b = marks[a];
+      if (b & kWithdrawn) pointNormals.Flags[static_cast<size_t>(a)] = 0;
+      marks[a] = (b & kFeatureEnd) ? 1 : (b & kBoundaryEnd) ? 2 : 0;
     }
   });
-  pointNormals.Flags.swap(flags);
   return true;
 }
 

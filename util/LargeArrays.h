@@ -24,6 +24,21 @@ void AssignLarge(std::vector<T, A>& v, size_t n, const T& value) {
   v.assign(n, value);
 }
 
+// v becomes n items, a large block on huge pages mapped on the worker
+// threads first; the items are value-initialised, or left as they are with
+// NoFillAllocator. Throws std::bad_alloc like resize.
+template <class T, class A>
+void SizeLarge(std::vector<T, A>& v, size_t n) {
+  v.clear();
+  if (n > v.capacity()) {
+    std::vector<T, A>().swap(v);
+    v.reserve(n);
+    AdviseHugePages(v.data(), v.capacity() * sizeof(T));
+    PopulateInParallel(v.data(), n * sizeof(T));
+  }
+  v.resize(n);
+}
+
 // An uninitialised scratch array of n trivially copyable items on huge pages
 // when large; every item must be written before it is read.
 template <class T>

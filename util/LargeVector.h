@@ -6,12 +6,38 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <memory>
+#include <new>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/LargeBuffer.h"
 #include "WorkerThreads.h"
 
 namespace mirvex {
+
+// std::allocator, except that an item constructed without a value is
+// default-initialised: resize() of a vector of trivial items does not fill
+// them, for arrays whose every item a pass writes.
+template <class T>
+struct NoFillAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = NoFillAllocator<U>;
+  };
+  NoFillAllocator() = default;
+  template <class U>
+  NoFillAllocator(const NoFillAllocator<U>&) noexcept {}
+  template <class U>
+  void construct(U* p) noexcept(std::is_nothrow_default_constructible<U>::value) {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
 
 // PopulatePages over [data, data + bytes) in runs on the worker threads:
 // first-touch faults of a big block are mostly waiting, which threads share.

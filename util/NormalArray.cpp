@@ -17,8 +17,21 @@ bool NormalArray::Allocate(int32_t n) {
   return true;
 }
 
+bool NormalArray::Resize(int32_t n) {
+  Clear();
+  if (n <= 0) return true;
+  try {
+    mirvex::SizeLarge(Vectors, static_cast<size_t>(n) * 3);
+    mirvex::AssignLarge(Flags, static_cast<size_t>(n), uint8_t{0});
+  } catch (const std::exception&) {
+    Clear();
+    return false;
+  }
+  return true;
+}
+
 void NormalArray::Clear() {
-  std::vector<double>().swap(Vectors);
+  decltype(Vectors)().swap(Vectors);
   std::vector<uint8_t>().swap(Flags);
 }
 

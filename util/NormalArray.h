@@ -5,14 +5,19 @@
 #include <cstdint>
 #include <vector>
 
+#include "LargeVector.h"
+
 struct NormalArray {
-  std::vector<double> Vectors;  // Count() x 3
-  std::vector<uint8_t> Flags;   // 1 where the vector is present
+  std::vector<double, mirvex::NoFillAllocator<double>> Vectors;  // Count() x 3
+  std::vector<uint8_t> Flags;  // 1 where the vector is present
 
   int32_t Count() const { return static_cast<int32_t>(Flags.size()); }
   // Frees the old arrays; n <= 0 leaves the array empty and succeeds; else n
   // zero vectors with cleared flags. False (array empty) when memory fails.
   bool Allocate(int32_t n);
+  // As Allocate, but the vectors are left unset: for a pass that writes
+  // every vector.
+  bool Resize(int32_t n);
   void Clear();
   // Stores the vector and sets its flag; an index outside [0, count) is ignored.
   void Set(int32_t index, const double vector[3]);

@@ -80,9 +80,12 @@ void PointPartElements::Build(const std::vector<ElementRecord>& elements, int32_
   const int64_t n = static_cast<int64_t>(elements.size());
   chunks_ = mirvex::ChunkCount(n, int64_t(1) << 15);
   // Counted per (element chunk, run), then the same cells serve as cursors.
-  std::vector<size_t> cells(static_cast<size_t>(chunks_ * parts_), 0);
+  // A chunk's cells are a cache line or more away from the next chunk's, so
+  // that threads counting side by side do not share lines.
+  const int64_t stride = (parts_ + 7) / 8 * 8 + 8;
+  std::vector<size_t> cells(static_cast<size_t>(chunks_ * stride), 0);
   mirvex::ParallelParts(n, chunks_, [&](int64_t c, int64_t lo, int64_t hi) {
-    size_t* count = cells.data() + c * parts_;
+    size_t* count = cells.data() + c * stride;
     int64_t list[4];
     for (int64_t i = lo; i < hi; ++i) {
       const int k = PartsOf(elements[static_cast<size_t>(i)], i, keep, list);
@@ -94,12 +97,12 @@ void PointPartElements::Build(const std::vector<ElementRecord>& elements, int32_
   for (int64_t t = 0; t < parts_; ++t)
     for (int64_t c = 0; c < chunks_; ++c) {
       start_[static_cast<size_t>(t * chunks_ + c)] = sum;
-      sum += cells[static_cast<size_t>(c * parts_ + t)];
+      sum += cells[static_cast<size_t>(c * stride + t)];
     }
   start_.back() = sum;
   items_ = mirvex::ScratchArray<int32_t>(sum);  // every slot is written below
   mirvex::ParallelParts(n, chunks_, [&](int64_t c, int64_t lo, int64_t hi) {
-    size_t* cursor = cells.data() + c * parts_;
+    size_t* cursor = cells.data() + c * stride;
     for (int64_t t = 0; t < parts_; ++t) cursor[t] = start_[static_cast<size_t>(t * chunks_ + c)];
     int64_t list[4];
     for (int64_t i = lo; i < hi; ++i) {

@@ -256,9 +256,9 @@ MeshTables UpdateWithThreads(int threads) {
     m.ElementGrid.CellItems(c, items);
     t.ElementCells.push_back(items);
   }
-  t.ElementNormals = m.ElementNormals.Vectors;
+  t.ElementNormals.assign(m.ElementNormals.Vectors.begin(), m.ElementNormals.Vectors.end());
   t.ElementFlags = m.ElementNormals.Flags;
-  t.PointNormals = m.PointNormals.Vectors;
+  t.PointNormals.assign(m.PointNormals.Vectors.begin(), m.PointNormals.Vectors.end());
   t.PointFlags = m.PointNormals.Flags;
   t.PointClasses = m.FeatureEdges.PointClasses;
   t.FeatureEdges = Flatten(m.FeatureEdges.FeatureEdges);

@@ -94,6 +94,30 @@ TEST(ModelDataTest, TriangleNormalsAndDegenerateCases) {
   for (int i : {3, 4, 5, 6}) EXPECT_TRUE(Normal(m, i).empty()) << i;
 }
 
+// The normal arrays are sized without a fill: every vector without a normal
+// must still be written as zero, also over memory that held normals before.
+TEST(ModelDataTest, VectorsWithoutANormalAreZero) {
+  ModelData m;
+  SetPoints(m, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {5, 5, 5}});
+  for (int round = 0; round < 2; ++round) {
+    if (round == 0)
+      m.Elements.assign(5, ElementRecord{20, {0, 1, 3, 0}});
+    else
+      m.Elements = {{10, {0, 1, 0, 0}}, {20, {0, 1, 2, 0}}, {0, {3, 0, 0, 0}}, {30, {0, 1, 2, 9}}, {11, {3, 4, 0, 0}}};
+    m.ElementNormals.Clear();
+    m.PointNormals.Clear();
+    EXPECT_EQ(m.ComputeElementNormals(), round == 0);
+    EXPECT_EQ(m.ComputePointNormals(), round == 0);
+    if (round == 0) continue;
+    EXPECT_EQ(m.ElementNormals.Flags, (std::vector<uint8_t>{0, 1, 0, 0, 0}));
+    EXPECT_EQ(std::vector<double>(m.ElementNormals.Vectors.begin(), m.ElementNormals.Vectors.end()),
+              (std::vector<double>{0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(m.PointNormals.Flags, (std::vector<uint8_t>{1, 1, 1, 0, 0}));
+    EXPECT_EQ(std::vector<double>(m.PointNormals.Vectors.begin(), m.PointNormals.Vectors.end()),
+              (std::vector<double>{0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0}));
+  }
+}
+
 TEST(ModelDataTest, NormalsFromTheFileAreKept) {
   ModelData m;
   SetPoints(m, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});

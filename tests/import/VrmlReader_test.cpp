@@ -307,7 +307,8 @@ TEST(VrmlReader, NormalsAndAppearanceReferences) {
   ASSERT_EQ(s.meshes.size(), 4u);
   const NormalArray& n = s.meshes[0]->Model.PointNormals;
   ASSERT_EQ(n.Count(), 3);
-  EXPECT_EQ(n.Vectors, (std::vector<double>{0, 0, 1, 0, 0, 0, 0.6, 0.8, 0}));
+  EXPECT_EQ(std::vector<double>(n.Vectors.begin(), n.Vectors.end()),
+            (std::vector<double>{0, 0, 1, 0, 0, 0, 0.6, 0.8, 0}));
   EXPECT_EQ(n.Flags, (std::vector<uint8_t>{1, 1, 1}));
   // 'DEF B Appearance' alone (three words) defines nothing.
   const double colors[4][3] = {{0.25, 1, 0}, {0.25, 1, 0}, {0.5, 0.5, 0.5}, {0.25, 1, 0}};

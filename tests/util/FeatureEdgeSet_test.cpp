@@ -251,8 +251,9 @@ Expected FromEdgeMap(const Mesh& m, double angle) {
 }
 
 // Mixed elements over nearby nodes (shared, repeated and duplicate edges),
-// some through a busy hub node, with a few directions for the normals.
-Mesh RandomMesh(int points, int elements, int reach, unsigned seed) {
+// some through a busy hub node, with a few directions for the normals; in
+// random order, or sorted by their nodes as a sheet's are.
+Mesh RandomMesh(int points, int elements, int reach, unsigned seed, bool sorted) {
   std::mt19937 random(seed);
   const std::vector<std::vector<double>> directions = {{0, 0, 1}, {0, 0, -1}, {1, 0, 0}, {0.6, 0, 0.8}, {0, 0.8, 0.6}};
   auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
@@ -261,7 +262,7 @@ Mesh RandomMesh(int points, int elements, int reach, unsigned seed) {
   std::vector<std::vector<double>> normals;
   for (int i = 0; i < elements; ++i) {
     ElementRecord e{types[pick(7)], {0, 0, 0, 0}};
-    const int base = pick(points - reach + 1);
+    const int base = sorted ? static_cast<int>(int64_t{i} * (points - reach) / elements) : pick(points - reach + 1);
     for (int k = 0; k < ElementNodeCount(e.Type); ++k) e.Node[k] = base + pick(reach);
     if (i % 50 == 0) e.Node[0] = 0;
     list.push_back(e);
@@ -281,10 +282,15 @@ TEST(FeatureEdgeSetTest, RandomMeshesMatchTheEdgeMapOnAnyNumberOfThreads) {
   struct Case {
     int points, elements, reach;
     double angle;
+    bool sorted;
   };
-  const Case cases[] = {{40, 60, 40, 30.0}, {120000, 160000, 7, 30.0}, {5000, 50000, 40, 60.0}};
+  const Case cases[] = {{40, 60, 40, 30.0, false},
+                        {120000, 160000, 7, 30.0, false},
+                        {120000, 160000, 7, 45.0, true},
+                        {5000, 50000, 40, 60.0, false}};
   for (const Case& c : cases) {
-    const Mesh mesh = RandomMesh(c.points, c.elements, c.reach, static_cast<unsigned>(c.points));
+    SCOPED_TRACE(c.sorted ? "sorted" : "random order");
+    const Mesh mesh = RandomMesh(c.points, c.elements, c.reach, static_cast<unsigned>(c.points), c.sorted);
     const Expected want = FromEdgeMap(mesh, c.angle);
     ASSERT_FALSE(want.feature.empty());
     for (int threads : {1, 3, 7}) {
