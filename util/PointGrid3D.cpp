@@ -1,6 +1,7 @@
 #include "PointGrid3D.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <new>
@@ -208,10 +209,9 @@ int64_t PlaceRuns(std::vector<int64_t>& at, int64_t runs, int64_t buckets, std::
 
 }  // namespace
 
-void PointGridBase::SortBuckets(const std::vector<int64_t>& bucketStart, int shift, int32_t* scratch) {
+bool PointGridBase::SortBuckets(const std::vector<int64_t>& bucketStart, int shift) {
   const int64_t buckets = static_cast<int64_t>(bucketStart.size()) - 1;
   const int64_t total = bucketStart.back();
-  const int32_t cellCount = CellCount();
   // Parts of about equal node counts, each a run of whole buckets.
   const int64_t parts = std::min(mirvex::ChunkCount(total, 1 << 16), buckets);
   auto firstBucket = [&](int64_t part) {
@@ -219,35 +219,53 @@ void PointGridBase::SortBuckets(const std::vector<int64_t>& bucketStart, int shi
     return static_cast<int64_t>(std::lower_bound(bucketStart.begin(), bucketStart.end() - 1, total * part / parts) -
                                 bucketStart.begin());
   };
+  std::atomic<bool> failed{false};
   mirvex::ParallelParts(parts, parts, [&](int64_t part, int64_t, int64_t) {
-    std::vector<int32_t> slot(size_t{1} << shift);
-    PointGridNode* nodes = Nodes.data();
-    for (int64_t b = firstBucket(part), bEnd = firstBucket(part + 1); b < bEnd; ++b) {
-      const int32_t s = static_cast<int32_t>(bucketStart[static_cast<size_t>(b)]);
-      const int32_t e = static_cast<int32_t>(bucketStart[static_cast<size_t>(b) + 1]);
-      if (s == e) continue;
-      const int32_t c0 = static_cast<int32_t>(b << shift);
-      const int32_t cells = static_cast<int32_t>(std::min<int64_t>(cellCount - c0, int64_t{1} << shift));
-      std::fill(slot.begin(), slot.begin() + cells, 0);
-      for (int32_t k = s; k < e; ++k) ++slot[static_cast<size_t>(nodes[k].Next - c0)];
-      int32_t next = s;
-      for (int32_t c = 0; c < cells; ++c) {
-        PointGridCell& cell = Cells[static_cast<size_t>(c0 + c)];
-        const int32_t count = slot[static_cast<size_t>(c)];
-        cell.Count = count;
-        cell.First = count ? next : -1;
-        cell.Last = count ? next + count - 1 : -1;
-        slot[static_cast<size_t>(c)] = next;
-        next += count;
-      }
-      for (int32_t k = s; k < e; ++k) scratch[slot[static_cast<size_t>(nodes[k].Next - c0)]++] = nodes[k].Item;
-      for (int32_t k = s; k < e; ++k) nodes[k] = PointGridNode{k + 1, scratch[k]};
-      for (int32_t c = 0; c < cells; ++c) {
-        const int32_t last = Cells[static_cast<size_t>(c0 + c)].Last;
-        if (last >= 0) nodes[last].Next = -1;
-      }
+    try {
+      SortBucketRange(bucketStart, shift, firstBucket(part), firstBucket(part + 1));
+    } catch (const std::exception&) {
+      failed = true;
     }
   });
+  return !failed;
+}
+
+void PointGridBase::SortBucketRange(const std::vector<int64_t>& bucketStart, int shift, int64_t first, int64_t end) {
+  const int32_t cellCount = CellCount();
+  std::vector<int32_t> slot(size_t{1} << shift);
+  // The items of one bucket in cell order: a buffer of this thread's own,
+  // which stays in cache unless the cells are very crowded.
+  GridArray<int32_t> sorted;
+  PointGridNode* nodes = Nodes.data();
+  for (int64_t b = first; b < end; ++b) {
+    const int32_t s = static_cast<int32_t>(bucketStart[static_cast<size_t>(b)]);
+    const int32_t e = static_cast<int32_t>(bucketStart[static_cast<size_t>(b) + 1]);
+    if (s == e) continue;
+    if (sorted.size() < static_cast<size_t>(e - s)) {
+      sorted.clear();
+      sorted.resize(std::max<size_t>(static_cast<size_t>(e - s), size_t{1} << 14));  // written before read
+    }
+    const int32_t c0 = static_cast<int32_t>(b << shift);
+    const int32_t cells = static_cast<int32_t>(std::min<int64_t>(cellCount - c0, int64_t{1} << shift));
+    std::fill(slot.begin(), slot.begin() + cells, 0);
+    for (int32_t k = s; k < e; ++k) ++slot[static_cast<size_t>(nodes[k].Next - c0)];
+    int32_t next = 0;  // from here on positions in the bucket
+    for (int32_t c = 0; c < cells; ++c) {
+      PointGridCell& cell = Cells[static_cast<size_t>(c0 + c)];
+      const int32_t count = slot[static_cast<size_t>(c)];
+      cell.Count = count;
+      cell.First = count ? s + next : -1;
+      cell.Last = count ? s + next + count - 1 : -1;
+      slot[static_cast<size_t>(c)] = next;
+      next += count;
+    }
+    for (int32_t k = s; k < e; ++k) sorted[static_cast<size_t>(slot[static_cast<size_t>(nodes[k].Next - c0)]++)] = nodes[k].Item;
+    for (int32_t k = s; k < e; ++k) nodes[k] = PointGridNode{k + 1, sorted[static_cast<size_t>(k - s)]};
+    for (int32_t c = 0; c < cells; ++c) {
+      const int32_t last = Cells[static_cast<size_t>(c0 + c)].Last;
+      if (last >= 0) nodes[last].Next = -1;
+    }
+  }
 }
 
 bool PointGrid3D::InsertPoints(const double* xyz, int32_t n) {
@@ -280,7 +298,11 @@ bool PointGrid3D::InsertPoints(const double* xyz, int32_t n) {
         nodes[slot[c >> shift]++] = PointGridNode{c, static_cast<int32_t>(i)};
       }
     });
-    SortBuckets(bucketStart, shift, cellOf.data());
+    GridArray<int32_t>().swap(cellOf);
+    if (!SortBuckets(bucketStart, shift)) {
+      Clear();
+      return false;
+    }
   } catch (const std::exception&) {
     Clear();
     return false;
@@ -309,14 +331,6 @@ bool PointGrid3D::InsertBoxes(int32_t n, BoxFunction boxOf, const void* context)
           const int32_t row = (iz * NY + iy) * NX;
           for (int32_t ix = r[0]; ix <= r[1]; ++ix) enter(row + ix);
         }
-    };
-    auto rangeOf = [&](int32_t first, int32_t last, int32_t r[6]) {
-      r[0] = first % NX;
-      r[1] = last % NX;
-      r[2] = first / NX % NY;
-      r[3] = last / NX % NY;
-      r[4] = first / NX / NY;
-      r[5] = last / NX / NY;
     };
     std::vector<int64_t> at(static_cast<size_t>(runs * buckets), 0);
     std::vector<int64_t> wideAt(static_cast<size_t>(runs), 0);  // run t's wide items, then its first
@@ -368,32 +382,39 @@ bool PointGrid3D::InsertBoxes(int32_t n, BoxFunction boxOf, const void* context)
         if (first < 0) continue;
         const int32_t item = static_cast<int32_t>(i);
         if (last < 0) {
-          wideItem->Item = item;
-          rangeOf(first, ~last, wideItem->Range);
-          ++wideItem;
+          *wideItem++ = PointGridWideItem{item, first, ~last};
         } else if (first == last) {
           nodes[slot[first >> shift]++] = PointGridNode{first, item};
         } else {
           int32_t r[6];
-          rangeOf(first, last, r);
+          CornerRange(first, last, r);
           forCells(r, [&](int32_t c) { nodes[slot[c >> shift]++] = PointGridNode{c, item}; });
         }
       }
     });
-    // The spans are done with: their memory is the sort's scratch when it
-    // is large enough.
-    GridArray<int32_t> scratch;
-    if (static_cast<size_t>(total) > span.size())
-      GridArray<int32_t>().swap(span);
-    else
-      scratch.swap(span);
-    scratch.resize(static_cast<size_t>(total));  // all written
-    SortBuckets(bucketStart, shift, scratch.data());
+    GridArray<int32_t>().swap(span);
+    if (!SortBuckets(bucketStart, shift)) {
+      Clear();
+      return false;
+    }
   } catch (const std::exception&) {
     Clear();
     return false;
   }
   return true;
+}
+
+void PointGrid3D::WideRange(const PointGridWideItem& item, int32_t range[6]) const {
+  CornerRange(item.FirstCell, item.LastCell, range);
+}
+
+void PointGrid3D::CornerRange(int32_t first, int32_t last, int32_t r[6]) const {
+  r[0] = first % NX;
+  r[1] = last % NX;
+  r[2] = first / NX % NY;
+  r[3] = last / NX % NY;
+  r[4] = first / NX / NY;
+  r[5] = last / NX / NY;
 }
 
 void PointGrid3D::CellItems(int32_t cell, std::vector<int32_t>& items) const {
@@ -404,7 +425,9 @@ void PointGrid3D::CellItems(int32_t cell, std::vector<int32_t>& items) const {
   const int32_t ix = cell % NX, iy = cell / NX % NY, iz = cell / NX / NY;
   const size_t own = items.size();
   for (const PointGridWideItem& w : WideItems) {
-    const int32_t* r = w.Range;
+    if (cell < w.FirstCell || cell > w.LastCell) continue;  // the range lies between its corners
+    int32_t r[6];
+    WideRange(w, r);
     if (ix >= r[0] && ix <= r[1] && iy >= r[2] && iy <= r[3] && iz >= r[4] && iz <= r[5]) items.push_back(w.Item);
   }
   if (own != items.size()) std::sort(items.begin(), items.end());
@@ -423,13 +446,11 @@ bool PointGrid3D::Insert(int32_t item, const double point[3]) { return Append(Ce
 
 bool PointGrid3D::InsertBox(int32_t item, const double box[6]) {
   if (CellCount() <= 0) return false;
-  PointGridWideItem entry;
-  entry.Item = item;
-  const int32_t* r = entry.Range;
-  const int64_t cells = BoxRange(box, entry.Range);
+  int32_t r[6];
+  const int64_t cells = BoxRange(box, r);
   if (MaxCellsPerItem > 0 && cells > MaxCellsPerItem) {
     try {
-      WideItems.push_back(entry);
+      WideItems.push_back(PointGridWideItem{item, (r[4] * NY + r[2]) * NX + r[0], (r[5] * NY + r[3]) * NX + r[1]});
     } catch (const std::exception&) {
       return false;
     }

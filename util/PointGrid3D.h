@@ -25,10 +25,12 @@ struct PointGridNode {
 };
 
 // An item whose box covers more cells than a grid lets one item enter: kept
-// once with its cell range (x first, x last, y first, y last, z first, z last).
+// once with the cells of two corners of its cell range, the lowest and the
+// highest index (PointGrid3D::WideRange gives the range per axis).
 struct PointGridWideItem {
   int32_t Item = 0;
-  int32_t Range[6] = {0, 0, 0, 0, 0, 0};
+  int32_t FirstCell = 0;
+  int32_t LastCell = 0;
 };
 
 // Storage of the grid arrays: big ones on huge pages. resize() leaves the new
@@ -111,8 +113,10 @@ class PointGridBase {
   }
   // Turns the entries a pass dealt into Nodes (Next = cell, Item = item; the
   // entries of each bucket of 2^shift cells together, in item order) into
-  // the cell lists; scratch holds one int32 per node.
-  void SortBuckets(const std::vector<int64_t>& bucketStart, int shift, int32_t* scratch);
+  // the cell lists, on the threads; false when memory fails.
+  bool SortBuckets(const std::vector<int64_t>& bucketStart, int shift);
+  // SortBuckets for buckets first .. end-1; throws std::bad_alloc.
+  void SortBucketRange(const std::vector<int64_t>& bucketStart, int shift, int64_t first, int64_t end);
 };
 
 class PointGrid3D : public PointGridBase {
@@ -145,6 +149,9 @@ class PointGrid3D : public PointGridBase {
   // box. False (grid cleared) when memory fails.
   using BoxFunction = bool (*)(const void* context, int32_t item, double box[6]);
   bool InsertBoxes(int32_t n, BoxFunction boxOf, const void* context);
+  // The cell range of a wide item: x first, x last, y first, y last, z first,
+  // z last.
+  void WideRange(const PointGridWideItem& item, int32_t range[6]) const;
   // Every item InsertBox entered into the cell, wide items included, in
   // ascending order: the list an unlimited grid of the same cells holds.
   void CellItems(int32_t cell, std::vector<int32_t>& items) const;
@@ -157,4 +164,6 @@ class PointGrid3D : public PointGridBase {
  private:
   // Cell range of a box per axis; the number of cells it covers.
   int64_t BoxRange(const double box[6], int32_t range[6]) const;
+  // The cell range per axis between the cells of its lowest and highest corner.
+  void CornerRange(int32_t first, int32_t last, int32_t range[6]) const;
 };

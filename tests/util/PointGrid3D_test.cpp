@@ -314,6 +314,37 @@ TEST(PointGrid3DTest, LimitedBoxesAreFoundInEveryCellTheyOverlap) {
   mirvex::SetWorkerThreads(0);
 }
 
+TEST(PointGrid3DTest, WideItemRangesAreTheCellsAnUnlimitedGridEnters) {
+  const int n = 4000;
+  const std::vector<double> boxes = RandomBoxes(n, 5);
+  const double box[6] = {0, 1, 0, 2, 0, 3};
+  PointGrid3D literal, bulk;
+  ASSERT_TRUE(literal.BuildForBoxes(box, n, 0));
+  ASSERT_TRUE(bulk.BuildForBoxes(box, n, 8));
+  for (int32_t i = 0; i < n; ++i) {
+    double b[6];
+    if (BoxOf(boxes.data(), i, b)) {
+      ASSERT_TRUE(literal.InsertBox(i, b));
+    }
+  }
+  ASSERT_TRUE(bulk.InsertBoxes(n, BoxOf, boxes.data()));
+  ASSERT_GT(bulk.WideItems.size(), 100u);
+  // Cells of each item in the unlimited grid.
+  std::vector<std::vector<int32_t>> cellsOf(static_cast<size_t>(n));
+  for (int32_t c = 0; c < literal.CellCount(); ++c)
+    for (int32_t item : CellItems(literal, c)) cellsOf[static_cast<size_t>(item)].push_back(c);
+  for (const PointGridWideItem& w : bulk.WideItems) {
+    int32_t r[6];
+    bulk.WideRange(w, r);
+    std::vector<int32_t> expected;
+    for (int32_t iz = r[4]; iz <= r[5]; ++iz)
+      for (int32_t iy = r[2]; iy <= r[3]; ++iy)
+        for (int32_t ix = r[0]; ix <= r[1]; ++ix) expected.push_back((iz * bulk.NY + iy) * bulk.NX + ix);
+    ASSERT_EQ(expected, cellsOf[static_cast<size_t>(w.Item)]) << "item " << w.Item;
+    EXPECT_GT(expected.size(), 8u);
+  }
+}
+
 TEST(PointGrid3DTest, InsertBoxesEqualsInsertBoxWithAnyThreadCount) {
   const int n = 70000;
   const std::vector<double> boxes = RandomBoxes(n, 21, 0.1);
@@ -341,7 +372,8 @@ TEST(PointGrid3DTest, InsertBoxesEqualsInsertBoxWithAnyThreadCount) {
       ASSERT_EQ(bulk.WideItems.size(), literal.WideItems.size());
       for (size_t w = 0; w < literal.WideItems.size(); ++w) {
         ASSERT_EQ(bulk.WideItems[w].Item, literal.WideItems[w].Item);
-        ASSERT_TRUE(std::equal(bulk.WideItems[w].Range, bulk.WideItems[w].Range + 6, literal.WideItems[w].Range));
+        ASSERT_EQ(bulk.WideItems[w].FirstCell, literal.WideItems[w].FirstCell);
+        ASSERT_EQ(bulk.WideItems[w].LastCell, literal.WideItems[w].LastCell);
       }
     }
   }
