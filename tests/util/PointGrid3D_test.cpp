@@ -255,6 +255,40 @@ TEST(PointGrid3DTest, InsertPointsKeepsItemOrderForCrowdedCellsAndManyCells) {
   mirvex::SetWorkerThreads(0);
 }
 
+TEST(PointGrid3DTest, InsertPointsOnASurfaceEqualsInsert) {
+  // A slanted sheet, as scans and matrices are: most cells stay empty, so the
+  // sort meets long runs of empty cells between full ones; one cell holds a
+  // crowd of its own.
+  const int n = 120000;
+  std::mt19937 random(31);
+  std::uniform_real_distribution<double> u(0.0, 1.0);
+  std::vector<double> xyz(static_cast<size_t>(n) * 3);
+  for (int i = 0; i < n; ++i) {
+    double* p = &xyz[3 * static_cast<size_t>(i)];
+    const bool crowd = i % 4 == 1;
+    p[0] = crowd ? 7.0 : 10.0 * u(random);
+    p[1] = crowd ? 1.0 : 2.0 * u(random);
+    p[2] = 0.5 * p[1] + (crowd ? 0.0 : 0.01 * u(random));
+  }
+  const double box[6] = {0, 10, 0, 2, 0, 1.01};
+  PointGrid3D literal;
+  ASSERT_TRUE(literal.Build(box, n));
+  for (int32_t i = 0; i < n; ++i) ASSERT_TRUE(literal.Insert(i, &xyz[3 * static_cast<size_t>(i)]));
+  for (int threads : {1, 2, 7}) {
+    mirvex::SetWorkerThreads(threads);
+    PointGrid3D bulk;
+    ASSERT_TRUE(bulk.Build(box, n));
+    ASSERT_TRUE(bulk.InsertPoints(xyz.data(), n));
+    ASSERT_EQ(bulk.Nodes.size(), literal.Nodes.size());
+    for (int32_t c = 0; c < literal.CellCount(); ++c) {
+      ASSERT_EQ(CellItems(bulk, c), CellItems(literal, c)) << threads << " threads, cell " << c;
+      ASSERT_EQ(bulk.Cells[c].Count, literal.Cells[c].Count);
+      ASSERT_EQ(bulk.Cells[c].Last, bulk.Cells[c].Count ? bulk.Cells[c].First + bulk.Cells[c].Count - 1 : -1);
+    }
+  }
+  mirvex::SetWorkerThreads(0);
+}
+
 // Random boxes, from points to boxes wider than the grid (shrink 1), some
 // inverted.
 std::vector<double> RandomBoxes(int n, unsigned seed, double shrink = 1.0) {
