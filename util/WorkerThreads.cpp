@@ -35,10 +35,16 @@ class KeptThreads {
       ++generation_;
     }
     wake_.notify_all();
-    task(context, 0);
-    TakeChunks(task, context, count);
+    std::exception_ptr failure;
+    try {
+      task(context, 0);
+      TakeChunks(task, context, count);
+    } catch (...) {
+      failure = std::current_exception();  // the others still use the task
+    }
     std::unique_lock<std::mutex> lock(mutex_);
     done_.wait(lock, [this] { return working_ == 0; });
+    if (failure) std::rethrow_exception(failure);
     return true;
   }
 
