@@ -228,64 +228,46 @@ TEST(PointGrid3DTest, InsertPointsKeepsItemOrderForCrowdedCellsAndManyCells) {
   const int n = 150000;
   std::mt19937 random(12);
   std::uniform_real_distribution<double> u(0.0, 1.0);
+  struct Cloud {
+    double box[6];
+    std::vector<double> xyz;
+  };
+  std::vector<Cloud> clouds(2);
   // Most points in one corner cell, the rest spread: the buckets are far
   // from even.
-  std::vector<double> crowded(static_cast<size_t>(n) * 3);
+  clouds[0] = {{0, 1, 0, 1, 0, 1}, std::vector<double>(static_cast<size_t>(n) * 3)};
   for (int i = 0; i < n; ++i)
-    for (int a = 0; a < 3; ++a) crowded[3 * static_cast<size_t>(i) + a] = i % 10 == 0 ? u(random) : 1e-6 * u(random);
-  const double unit[6] = {0, 1, 0, 1, 0, 1};
-  for (int32_t perCell : {1, 40}) {
-    PointGrid3D literal;
-    literal.PointsPerCell = perCell;
-    ASSERT_TRUE(literal.Build(unit, n));
-    for (int32_t i = 0; i < n; ++i) ASSERT_TRUE(literal.Insert(i, &crowded[3 * static_cast<size_t>(i)]));
-    for (int threads : {1, 3, 8}) {
-      mirvex::SetWorkerThreads(threads);
-      PointGrid3D bulk;
-      bulk.PointsPerCell = perCell;
-      ASSERT_TRUE(bulk.Build(unit, n));
-      ASSERT_TRUE(bulk.InsertPoints(crowded.data(), n));
-      ASSERT_EQ(bulk.Nodes.size(), literal.Nodes.size());
-      for (int32_t c = 0; c < literal.CellCount(); ++c) {
-        ASSERT_EQ(CellItems(bulk, c), CellItems(literal, c)) << threads << " threads, cell " << c;
-        ASSERT_EQ(bulk.Cells[c].Count, literal.Cells[c].Count);
-      }
-    }
-  }
-  mirvex::SetWorkerThreads(0);
-}
-
-TEST(PointGrid3DTest, InsertPointsOnASurfaceEqualsInsert) {
-  // A slanted sheet, as scans and matrices are: most cells stay empty, so the
-  // sort meets long runs of empty cells between full ones; one cell holds a
-  // crowd of its own.
-  const int n = 120000;
-  std::mt19937 random(31);
-  std::uniform_real_distribution<double> u(0.0, 1.0);
-  std::vector<double> xyz(static_cast<size_t>(n) * 3);
+    for (int a = 0; a < 3; ++a) clouds[0].xyz[3 * static_cast<size_t>(i) + a] = i % 10 == 0 ? u(random) : 1e-6 * u(random);
+  // A slanted sheet, as scans and matrices are: most cells stay empty, long
+  // runs of empty cells lie between full ones, and one cell holds a crowd.
+  clouds[1] = {{0, 10, 0, 2, 0, 1.01}, std::vector<double>(static_cast<size_t>(n) * 3)};
   for (int i = 0; i < n; ++i) {
-    double* p = &xyz[3 * static_cast<size_t>(i)];
+    double* p = &clouds[1].xyz[3 * static_cast<size_t>(i)];
     const bool crowd = i % 4 == 1;
     p[0] = crowd ? 7.0 : 10.0 * u(random);
     p[1] = crowd ? 1.0 : 2.0 * u(random);
     p[2] = 0.5 * p[1] + (crowd ? 0.0 : 0.01 * u(random));
   }
-  const double box[6] = {0, 10, 0, 2, 0, 1.01};
-  PointGrid3D literal;
-  ASSERT_TRUE(literal.Build(box, n));
-  for (int32_t i = 0; i < n; ++i) ASSERT_TRUE(literal.Insert(i, &xyz[3 * static_cast<size_t>(i)]));
-  for (int threads : {1, 2, 7}) {
-    mirvex::SetWorkerThreads(threads);
-    PointGrid3D bulk;
-    ASSERT_TRUE(bulk.Build(box, n));
-    ASSERT_TRUE(bulk.InsertPoints(xyz.data(), n));
-    ASSERT_EQ(bulk.Nodes.size(), literal.Nodes.size());
-    for (int32_t c = 0; c < literal.CellCount(); ++c) {
-      ASSERT_EQ(CellItems(bulk, c), CellItems(literal, c)) << threads << " threads, cell " << c;
-      ASSERT_EQ(bulk.Cells[c].Count, literal.Cells[c].Count);
-      ASSERT_EQ(bulk.Cells[c].Last, bulk.Cells[c].Count ? bulk.Cells[c].First + bulk.Cells[c].Count - 1 : -1);
+  for (const Cloud& cloud : clouds)
+    for (int32_t perCell : {1, 40}) {
+      PointGrid3D literal;
+      literal.PointsPerCell = perCell;
+      ASSERT_TRUE(literal.Build(cloud.box, n));
+      for (int32_t i = 0; i < n; ++i) ASSERT_TRUE(literal.Insert(i, &cloud.xyz[3 * static_cast<size_t>(i)]));
+      for (int threads : {1, 3, 8}) {
+        mirvex::SetWorkerThreads(threads);
+        PointGrid3D bulk;
+        bulk.PointsPerCell = perCell;
+        ASSERT_TRUE(bulk.Build(cloud.box, n));
+        ASSERT_TRUE(bulk.InsertPoints(cloud.xyz.data(), n));
+        ASSERT_EQ(bulk.Nodes.size(), literal.Nodes.size());
+        for (int32_t c = 0; c < literal.CellCount(); ++c) {
+          ASSERT_EQ(CellItems(bulk, c), CellItems(literal, c)) << threads << " threads, cell " << c;
+          ASSERT_EQ(bulk.Cells[c].Count, literal.Cells[c].Count);
+          ASSERT_EQ(bulk.Cells[c].Last, literal.Cells[c].Count ? bulk.Cells[c].First + bulk.Cells[c].Count - 1 : -1);
+        }
+      }
     }
-  }
   mirvex::SetWorkerThreads(0);
 }
 
