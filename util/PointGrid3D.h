@@ -123,16 +123,16 @@ class PointGridBase {
     static constexpr int64_t kGroupEntries = 1 << 14;
     static constexpr int32_t kGroupCells = 1 << 12;
     explicit CellGroups(int32_t cellCount);
-    // From the counts of run t's entries per fine bucket at count[t * Fine +
-    // f]: the groups, and at[t * size() + g] = run t's first node in group g.
+    // From run t's entry count of fine bucket f at count[t * Fine + f]: the
+    // groups, and at[t * size() + g] = run t's first node in group g.
     // Answers the node count.
     int64_t Place(const std::vector<int64_t>& count, int64_t runs, std::vector<int64_t>& at);
     int64_t size() const { return static_cast<int64_t>(FirstCell.size()) - 1; }
 
     int FineShift = 0;
-    int64_t Fine = 1;         // fine buckets
+    int64_t Fine = 1;  // fine buckets
     int32_t CellCount = 0;
-    int32_t MaxCells = 0;     // most cells in a group
+    int32_t MaxCells = 0;  // most cells in a group
     std::vector<int32_t> GroupOf;    // per fine bucket
     std::vector<int32_t> FirstCell;  // per group, then the cell count
     std::vector<int64_t> Start;      // first node per group, then the node count

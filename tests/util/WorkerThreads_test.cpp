@@ -1,23 +1,35 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "util/WorkerThreads.h"
 
 namespace {
 
-// Marks every index the chunks cover; each must be covered once.
+// The chunks are the documented split of [0, n), whichever thread runs
+// each, and every index is covered once.
 void ExpectEachIndexOnce(int64_t n, int64_t grain) {
   std::vector<std::atomic<int>> seen(static_cast<size_t>(n));
-  std::atomic<int64_t> chunks{0};
+  std::mutex mutex;
+  std::vector<std::pair<int64_t, int64_t>> chunks;
   mirvex::ParallelChunks(n, grain, [&](int64_t begin, int64_t end) {
-    ++chunks;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      chunks.emplace_back(begin, end);
+    }
     for (int64_t i = begin; i < end; ++i) ++seen[static_cast<size_t>(i)];
   });
-  EXPECT_EQ(chunks.load(), n > 0 ? mirvex::ChunkCount(n, grain) : 0) << n << ", grain " << grain;
+  std::sort(chunks.begin(), chunks.end());
+  std::vector<std::pair<int64_t, int64_t>> expected;
+  const int64_t count = n > 0 ? mirvex::ChunkCount(n, grain) : 0;
+  for (int64_t t = 0; t < count; ++t) expected.emplace_back(n * t / count, n * (t + 1) / count);
+  EXPECT_EQ(chunks, expected) << n << ", grain " << grain;
   for (int64_t i = 0; i < n; ++i) ASSERT_EQ(seen[static_cast<size_t>(i)].load(), 1) << n << ", grain " << grain;
 }
 
