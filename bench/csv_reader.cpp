@@ -185,7 +185,7 @@ int main() {
   bench::Report("csv200_size", blockMB, "MB");
   {
     CCSVReader reader;
-    if (!TimedRead(reader, blockPath, "csv200", blockMB, blockRows) || reader.Points.size() != 2000000u ||
+    if (!TimedRead(reader, blockPath, "csv200", blockMB, blockRows) || reader.Points.Count() != 2000000u ||
         reader.NamedArrays.size() != 2u)
       return 1;
   }

@@ -198,7 +198,7 @@ CCSVReader::CCSVReader() = default;
 CCSVReader::~CCSVReader() { LineReader.Close(); }
 
 void CCSVReader::ClearLists() {
-  Points.clear();
+  Points.Clear();
   Elements.clear();
   ValueRows.Clear();
   ValueRows.Width = 0;
@@ -249,9 +249,9 @@ bool CCSVReader::NextRowFields(int& count) {
   return false;
 }
 
-bool CCSVReader::ConvertRemainingRows(std::vector<NumberRowChunk>& chunks, bool partRows) {
-  chunks.clear();
-  TextLineReader& lr = LineReader;
+bool CCSVReader::RemainingRuns(std::vector<int64_t>& bounds) const {
+  bounds.clear();
+  const TextLineReader& lr = LineReader;
   const std::string_view data = lr.Data();
   const int threads = mirvex::WorkerThreads();
   if (data.empty() || threads < 2) return false;
@@ -260,83 +260,144 @@ bool CCSVReader::ConvertRemainingRows(std::vector<NumberRowChunk>& chunks, bool 
   const int64_t start = lr.Position;
   if (start < 0 || stop - start < kParallelRowBytes) return false;
   const char* base = data.data();
-  // Chunk starts are line starts: after an LF, or after a CR not followed by
+  // Run starts are line starts: after an LF, or after a CR not followed by
   // an LF. Lines starting before `stop` are read whole, as NextLineView does.
   auto lineStartFrom = [&](int64_t p) {
     while (p < stop && !(base[p - 1] == '\n' || (base[p - 1] == '\r' && base[p] != '\n'))) ++p;
     return p;
   };
-  std::vector<int64_t> bounds{start};
+  bounds.push_back(start);
   for (int t = 1; t < threads; ++t) {
     const int64_t b = lineStartFrom(std::max(start + 1, start + (stop - start) * t / threads));
     if (b > bounds.back() && b < stop) bounds.push_back(b);
   }
   bounds.push_back(stop);
-  chunks.resize(bounds.size() - 1);
+  return true;
+}
+
+bool CCSVReader::SplitRuns(const std::vector<int64_t>& bounds, bool partRows, const RowFunction& row,
+                           size_t& runs) {
+  runs = 0;
+  TextLineReader& lr = LineReader;
+  const std::string_view data = lr.Data();
+  const char* base = data.data();
+  const int64_t size = static_cast<int64_t>(data.size());
+  if (bounds.size() < 2 || base == nullptr) return false;
+  // Where each run ended: at a '[' row or not, and the last line it looked at.
+  struct RunEnd {
+    bool Stopped = false;
+    int64_t LastLineStart = -1, LastLineLength = 0, LastNext = 0;
+  };
+  std::vector<RunEnd> ends(bounds.size() - 1);
   std::atomic<bool> failed{false};
-  mirvex::ParallelChunks(static_cast<int64_t>(chunks.size()), 1, [&](int64_t first, int64_t last) {
+  mirvex::ParallelChunks(static_cast<int64_t>(ends.size()), 1, [&](int64_t first, int64_t last) {
     std::vector<Field> fields;
     try {
-      for (int64_t c = first; c < last; ++c) {
-        NumberRowChunk& chunk = chunks[static_cast<size_t>(c)];
-        const int64_t end = bounds[static_cast<size_t>(c) + 1];
-        // A value takes two bytes or more with its separator: address space
-        // for that many, taken from memory only as the rows fill it.
-        const size_t most = static_cast<size_t>(end - bounds[static_cast<size_t>(c)]) / 2 + 1;
-        mirvex::ReserveLarge(chunk.Values, most);
-        mirvex::ReserveLarge(chunk.Counts, most);
-        for (int64_t p = bounds[static_cast<size_t>(c)]; p < end && !chunk.Stopped;) {
+      for (size_t c = static_cast<size_t>(first); c < static_cast<size_t>(last) && !failed; ++c) {
+        RunEnd& run = ends[c];
+        const int64_t end = bounds[c + 1];
+        for (int64_t p = bounds[c]; p < end;) {
           const char* b = base + p;
           // A row is split as its end is found; other lines are only passed.
-          const char first = *b;
-          const bool row = !(first == '%' || first == '!' || first == '[' || (partRows && first == '<'));
+          const char head = *b;
+          const bool isRow = !(head == '%' || head == '!' || head == '[' || (partRows && head == '<'));
           bool voided = false;
-          const char* e = row ? SplitLine(b, base + size, fields, voided) : FindLineEnd(b, base + size);
-          chunk.LastLineStart = p;
-          chunk.LastLineLength = e - b;
+          const char* e = isRow ? SplitLine(b, base + size, fields, voided) : FindLineEnd(b, base + size);
+          run.LastLineStart = p;
+          run.LastLineLength = e - b;
           p = e - base;
           if (p < size) {
             ++p;
             if (*e == '\r' && p < size && base[p] == '\n') ++p;
           }
-          chunk.LastNext = p;
-          if (b == e || first == '%' || first == '!') continue;
-          if (first == '[') {
-            chunk.Stopped = true;
+          run.LastNext = p;
+          if (b == e || head == '%' || head == '!') continue;
+          if (head == '[') {
+            run.Stopped = true;
             break;
           }
-          if (!row) {  // a '<' row
-            chunk.Counts.push_back(-1);
+          if (!isRow) {  // a '<' row
+            row(c, RowView{nullptr, -1, b, e});
             continue;
           }
           if (voided) fields.clear();
-          chunk.Counts.push_back(static_cast<int32_t>(fields.size()));
-          for (const Field& f : fields)
-            chunk.Values.push_back(f.Begin == f.End ? std::numeric_limits<double>::quiet_NaN()
-                                                    : FortranDouble(f.Begin, f.End));
+          row(c, RowView{fields.data(), static_cast<int>(fields.size()), b, e});
         }
       }
     } catch (const std::exception&) {
       failed = true;  // read on one thread instead
     }
   });
-  if (failed) {
+  if (failed) return false;
+  // Rows end at the first '[' row; the reader is left where the serial loop
+  // leaves it: at the last line it looked at.
+  while (runs < ends.size() && !ends[runs++].Stopped) {
+  }
+  for (size_t c = runs; c-- > 0;) {
+    if (ends[c].LastLineStart < 0) continue;
+    lr.LineStart = ends[c].LastLineStart;
+    lr.LineLength = ends[c].LastLineLength;
+    lr.Position = ends[c].LastNext;
+    break;
+  }
+  return true;
+}
+
+bool CCSVReader::MarkRunLines(const std::vector<int64_t>& bounds, char head, const RowFunction& mark) const {
+  const std::string_view data = LineReader.Data();
+  const char* base = data.data();
+  const char* limit = base + data.size();
+  if (bounds.size() < 2 || base == nullptr) return false;
+  std::atomic<bool> failed{false};
+  mirvex::ParallelChunks(static_cast<int64_t>(bounds.size()) - 1, 1, [&](int64_t first, int64_t last) {
+    std::vector<Field> fields;
+    try {
+      for (size_t c = static_cast<size_t>(first); c < static_cast<size_t>(last); ++c) {
+        // Runs start at line starts; a later line starts after a CR or an LF.
+        const char* end = base + bounds[c + 1];
+        for (const char* p = base + bounds[c]; p < end;) {
+          const char* hit = static_cast<const char*>(std::memchr(p, head, static_cast<size_t>(end - p)));
+          if (!hit) break;
+          p = hit + 1;
+          if (hit != base + bounds[c] && hit[-1] != '\n' && hit[-1] != '\r') continue;
+          bool voided = false;
+          const char* e = SplitLine(hit, limit, fields, voided);
+          if (voided) fields.clear();
+          mark(c, RowView{fields.data(), static_cast<int>(fields.size()), hit, e});
+        }
+      }
+    } catch (const std::exception&) {
+      failed = true;
+    }
+  });
+  return !failed;
+}
+
+bool CCSVReader::ConvertRemainingRows(std::vector<NumberRowChunk>& chunks, bool partRows, NumberRule rule) {
+  chunks.clear();
+  std::vector<int64_t> bounds;
+  if (!RemainingRuns(bounds)) return false;
+  chunks.resize(bounds.size() - 1);
+  for (size_t c = 0; c < chunks.size(); ++c) {
+    // A value takes two bytes or more with its separator: address space for
+    // that many, taken from memory only as the rows fill it.
+    const size_t most = static_cast<size_t>(bounds[c + 1] - bounds[c]) / 2 + 1;
+    mirvex::ReserveLarge(chunks[c].Values, most);
+    mirvex::ReserveLarge(chunks[c].Counts, most);
+  }
+  const bool plain = rule == NumberRule::Plain;
+  size_t runs = 0;
+  const bool ok = SplitRuns(bounds, partRows, [&](size_t c, const RowView& r) {
+    NumberRowChunk& chunk = chunks[c];
+    chunk.Counts.push_back(r.Count);
+    for (int k = 0; k < r.Count; ++k)
+      chunk.Values.push_back(plain ? FieldPlainNumber(r.Fields[k]) : FieldNumber(r.Fields[k]));
+  }, runs);
+  if (!ok) {
     chunks.clear();
     return false;
   }
-  // Rows end at the first '[' row; the reader is left where the serial loop
-  // leaves it: at the last line it looked at.
-  size_t used = 0;
-  while (used < chunks.size() && !chunks[used++].Stopped) {
-  }
-  chunks.resize(used);
-  for (size_t c = used; c-- > 0;) {
-    if (chunks[c].LastLineStart < 0) continue;
-    lr.LineStart = chunks[c].LastLineStart;
-    lr.LineLength = chunks[c].LastLineLength;
-    lr.Position = chunks[c].LastNext;
-    break;
-  }
+  chunks.resize(runs);
   return true;
 }
 
@@ -373,27 +434,29 @@ int CCSVReader::SplitCurrent() {
   return static_cast<int>(fields_.size());
 }
 
-double CCSVReader::Number(int field) const {
-  const Field& f = fields_[static_cast<size_t>(field)];
+double CCSVReader::FieldNumber(const Field& f) {
   if (f.Begin == f.End) return std::numeric_limits<double>::quiet_NaN();  // a missing value
   return FortranDouble(f.Begin, f.End);
 }
 
-double CCSVReader::PlainNumber(int field) const {
-  const Field& f = fields_[static_cast<size_t>(field)];
+double CCSVReader::FieldPlainNumber(const Field& f) {
   if (f.Begin == f.End) return std::numeric_limits<double>::quiet_NaN();
   return mirvex::ParseDoubleC(f.Begin, f.End);
 }
 
-int32_t CCSVReader::Integer(int field) const {
-  const Field& f = fields_[static_cast<size_t>(field)];
-  return ToInt32(mirvex::ParseIntC(f.Begin, f.End));
-}
+int32_t CCSVReader::FieldInteger(const Field& f) { return ToInt32(mirvex::ParseIntC(f.Begin, f.End)); }
 
-std::string CCSVReader::FieldText(int field) const {
-  const Field& f = fields_[static_cast<size_t>(field)];
+std::string CCSVReader::FieldString(const Field& f) {
   return mirvex::DecodeToUtf8(std::string_view(f.Begin, static_cast<size_t>(f.End - f.Begin)));
 }
+
+double CCSVReader::Number(int field) const { return FieldNumber(fields_[static_cast<size_t>(field)]); }
+
+double CCSVReader::PlainNumber(int field) const { return FieldPlainNumber(fields_[static_cast<size_t>(field)]); }
+
+int32_t CCSVReader::Integer(int field) const { return FieldInteger(fields_[static_cast<size_t>(field)]); }
+
+std::string CCSVReader::FieldText(int field) const { return FieldString(fields_[static_cast<size_t>(field)]); }
 
 int CCSVReader::SplitFields(std::vector<std::string>& fields) {
   fields.clear();
@@ -433,8 +496,8 @@ bool CCSVReader::IsHeaderRow(const std::vector<std::string>& fields) {
   return false;
 }
 
-void CCSVReader::ComputeBoundingBox(const std::vector<Point3>& points) {
-  mirvex::ComputeFiniteBox(points.empty() ? nullptr : points.front().data(), points.size(), BoundingBox);
+void CCSVReader::ComputeBoundingBox(const PointList& points) {
+  mirvex::ComputeFiniteBox(points.Xyz.data(), points.Count(), BoundingBox);
 }
 
 bool CCSVReader::PointsEqual(const Point3& a, const Point3& b) const {
@@ -520,7 +583,7 @@ bool CCSVReader::ReadFormatTypeBlock() {
     LineReader.CurrentLine.assign(data.substr(static_cast<size_t>(LineReader.LineStart),
                                               static_cast<size_t>(LineReader.LineLength)));
   // Indices are 32-bit throughout the model.
-  if (Points.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max())) ok = false;
+  if (Points.Count() > static_cast<size_t>(std::numeric_limits<int32_t>::max())) ok = false;
   ComputeBoundingBox(Points);
   if (!ok && Messages.empty()) {
     // A table of two numbers per row reads as a FormatType row and fails in
@@ -603,16 +666,14 @@ bool CCSVReader::StoreToShape(CShapeData& shape) {
     }
     shape.SetDefaultDrawTypes();
   } else {
-    if (Points.empty()) return false;
+    if (Points.Empty()) return false;
     CGeometry* entity = shape.Model.Entities.First();
     if (!entity) return false;
     ModelData& model = entity->Model;
 
     model.Points.Clear();
-    const double* xyz = Points.front().data();
-    mirvex::ReserveLarge(model.Points.Points, 3 * Points.size());
-    mirvex::PopulateInParallel(model.Points.Points.data(), Points.size() * sizeof(Point3));
-    model.Points.Points.assign(xyz, xyz + 3 * Points.size());
+    model.Points.Points = std::move(Points.Xyz);
+    Points.Clear();
     if (!Elements.empty()) model.Elements = std::move(Elements);
 
     if (!ValueRows.Empty() || !NamedArrays.empty()) {
@@ -648,7 +709,7 @@ bool CCSVReader::StoreToShape(CShapeData& shape) {
       model.CurrentDataArrayIndex = 0;
     }
     if (!PointNumbers.empty()) model.Points.PointNumbers.assign(PointNumbers.begin(), PointNumbers.end());
-    if (!Labels.empty()) model.Points.Labels = Labels;
+    if (!Labels.empty()) model.Points.Labels = std::move(Labels);
     std::copy(BoundingBox, BoundingBox + 6, model.Points.BoundingBox);
   }
   shape.SetDataKind(DataKind);

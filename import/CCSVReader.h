@@ -4,13 +4,14 @@
 // triangulated point sets, explicit meshes with point or element data, and a
 // pointer to a CAD file. The first row either names the layout ("FormatType",
 // a separator, the code) or, when it holds numbers, the column count chooses.
-// The reader collects everything in its own lists; the data set copies them.
+// The reader collects everything in its own lists; the data set takes them over.
 //
 // Rows are split and their numbers parsed in place from the current line: no
 // string per field, no allocation per number.
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,9 +48,32 @@ struct ValueRowTable {
   double* Row(size_t i) { return Values.data() + i * static_cast<size_t>(Width); }
 };
 
+// Points as x, y, z each in one array: the layout of the model's point
+// table, which takes the array over.
+struct PointList {
+  using Point3 = std::array<double, 3>;
+  std::vector<double> Xyz;
+
+  size_t Count() const { return Xyz.size() / 3; }
+  bool Empty() const { return Xyz.empty(); }
+  void Clear() { Xyz.clear(); }
+  const double* Point(size_t i) const { return Xyz.data() + 3 * i; }
+  double* Point(size_t i) { return Xyz.data() + 3 * i; }
+  Point3 At(size_t i) const {
+    const double* p = Point(i);
+    return {p[0], p[1], p[2]};
+  }
+  void Add(double x, double y, double z) {
+    Xyz.push_back(x);
+    Xyz.push_back(y);
+    Xyz.push_back(z);
+  }
+  void Add(const Point3& p) { Add(p[0], p[1], p[2]); }
+};
+
 class CCSVReader : public CBaseFileReader {
  public:
-  using Point3 = std::array<double, 3>;
+  using Point3 = PointList::Point3;
 
   CCSVReader();
   virtual ~CCSVReader();
@@ -74,7 +98,7 @@ class CCSVReader : public CBaseFileReader {
   static bool IsHeaderRow(const std::vector<std::string>& fields);
   // The order in which the point-row layouts that sort (FormatType 2, 3, 52,
   // 102, 103) keep the points they read: by y, x, z, equal points once.
-  static std::vector<int32_t> PointRowOrder(const std::vector<Point3>& points);
+  static std::vector<int32_t> PointRowOrder(const PointList& points);
 
   TextLineReader LineReader;
   int32_t DataKind = 1;
@@ -84,7 +108,7 @@ class CCSVReader : public CBaseFileReader {
   double BoundingBox[6] = {0, 0, 0, 0, 0, 0};
   bool ReportFlag = true;
   std::string CadFileName;
-  std::vector<Point3> Points;
+  PointList Points;
   std::vector<ElementRecord> Elements;  // type 0, 10, 20 or 30 by node count
   ValueRowTable ValueRows;              // per point (per element for FormatType 210)
   std::vector<PointLabel> Labels;  // FormatType 53
@@ -97,15 +121,15 @@ class CCSVReader : public CBaseFileReader {
   // Line and field rules shared by the layouts.
   bool NextDataLine();
   int SplitFieldsKeepBlanks(std::vector<std::string>& fields);
-  void ComputeBoundingBox(const std::vector<Point3>& points);
+  void ComputeBoundingBox(const PointList& points);
   bool PointsEqual(const Point3& a, const Point3& b) const;
 
   // Grid layouts.
   bool ReadGridWithHeader();
   bool ReadGridWithoutHeader();
   bool ReadGridFormat4();
-  // 1 when points[0, count) form a grid (columns and rows set), else 2.
-  int DetectGrid(const Point3* points, size_t count, int32_t& columns, int32_t& rows) const;
+  // 1 when the points xyz[0, 3 count) form a grid (columns and rows set), else 2.
+  int DetectGrid(const double* xyz, size_t count, int32_t& columns, int32_t& rows) const;
   static void BuildGridQuads(std::vector<ElementRecord>& elements, int32_t columns, int32_t rows, int32_t offset);
 
   // Point-row, triangulated, segment, label and CAD-name layouts.
@@ -114,16 +138,18 @@ class CCSVReader : public CBaseFileReader {
   bool ReadSegmentRows();
   bool ReadLabelRows();
   bool ReadCadFileName();
-  void SortUniquePoints(std::vector<Point3>& points, ValueRowTable& rows) const;
-  void SortUniquePointsXY(std::vector<Point3>& points, ValueRowTable& rows) const;
-  void SortUniqueProjectedPoints(std::vector<Point3>& projected, std::vector<Point3>& points,
-                                 ValueRowTable& rows) const;
-  void SortUniqueProjectedPointsXY(std::vector<Point3>& projected, std::vector<Point3>& points,
-                                   ValueRowTable& rows) const;
+  // Every row from here in file order, converted on the worker threads when
+  // that helps: part() for a row starting with '<', else row(m, number) for
+  // a row of m fields, number(k) the Number of field k.
+  template <class PartRow, class ValueRow>
+  void ForEachPartRow(PartRow part, ValueRow row);
+  void SortUniquePoints(PointList& points, ValueRowTable& rows) const;
+  void SortUniquePointsXY(PointList& points, ValueRowTable& rows) const;
+  void SortUniqueProjectedPoints(PointList& projected, PointList& points, ValueRowTable& rows) const;
+  void SortUniqueProjectedPointsXY(PointList& projected, PointList& points, ValueRowTable& rows) const;
   bool MeshPartAsGrid(size_t partStart);
   bool TriangulatePart(size_t partStart);
-  void WeldSegmentPoints(std::vector<ElementRecord>& elements, std::vector<Point3>& points,
-                         ValueRowTable& rows) const;
+  void WeldSegmentPoints(std::vector<ElementRecord>& elements, PointList& points, ValueRowTable& rows) const;
 
   // Block layouts.
   bool ReadBlockFormat200();
@@ -148,24 +174,50 @@ class CCSVReader : public CBaseFileReader {
   bool FailUnknownLayout(const std::vector<std::string>& fields);
   bool ReadFormatTypeBlock();
   bool SkipHeaderLines();
-  // Rows split and converted on the worker threads, in file order: each row's
-  // field count and its Number values.
-  struct NumberRowChunk {
-    std::vector<double> Values;
-    std::vector<int32_t> Counts;
-    bool Stopped = false;  // ended at a '[' row
-    int64_t LastLineStart = -1, LastLineLength = 0, LastNext = 0;
+  // One row of the NextRowFields loop: its fields (none when voided) and its
+  // line [Line, LineEnd). A '<' row of a part-row read has Count -1 and no
+  // fields.
+  struct RowView {
+    const Field* Fields;
+    int Count;
+    const char* Line;
+    const char* LineEnd;
   };
+  using RowFunction = std::function<void(size_t run, const RowView& row)>;
   // Below this many bytes left the rows are read on one thread.
   static constexpr int64_t kParallelRowBytes = int64_t(1) << 20;
   // Grids of fewer quadrilaterals than this are built on one thread.
   static constexpr int64_t kParallelQuads = int64_t(1) << 16;
   // In memory mode with more than one worker thread and enough bytes left:
-  // the rows the NextRowFields loop would give from here (stopping at a '['
-  // row) with Number applied to every field, and the line reader left where
-  // that loop leaves it; with partRows a row starting with '<' counts -1
-  // fields. False, with nothing read, otherwise.
-  bool ConvertRemainingRows(std::vector<NumberRowChunk>& chunks, bool partRows = false);
+  // line starts that cut the rest of the text (up to the stop) into runs,
+  // one per thread, from the current position to the stop. False otherwise.
+  bool RemainingRuns(std::vector<int64_t>& bounds) const;
+  // Splits the runs between `bounds` on the worker threads, each run's rows
+  // given in file order to row(run, view): the rows the NextRowFields loop
+  // would give from here, stopping at a '[' row. Then `runs` is the number
+  // of runs up to the stop (rows of later runs don't count) and the line
+  // reader is left where that loop leaves it. False, with the reader where it
+  // was, when `row` threw.
+  bool SplitRuns(const std::vector<int64_t>& bounds, bool partRows, const RowFunction& row, size_t& runs);
+  // Before SplitRuns, on the worker threads: mark(run, view) for each line of
+  // each run that starts with `head`, split as a row, in file order within
+  // the run. False when that failed.
+  bool MarkRunLines(const std::vector<int64_t>& bounds, char head, const RowFunction& mark) const;
+  // Rows of one run: each row's field count and its field values.
+  struct NumberRowChunk {
+    std::vector<double> Values;
+    std::vector<int32_t> Counts;
+  };
+  enum class NumberRule { Fortran, Plain };  // Number or PlainNumber
+  // The rows of RemainingRuns and SplitRuns with the rule applied to every
+  // field, in runs. False, with nothing read, when the rows are to be read
+  // on one thread.
+  bool ConvertRemainingRows(std::vector<NumberRowChunk>& chunks, bool partRows = false,
+                            NumberRule rule = NumberRule::Fortran);
+  // The points of grid rows of z values (rows of fewer than two skipped):
+  // value k of a row at x0 + k dx, y from y0 in steps of dy per row, both
+  // summed as the row loops sum them; then the grid is finished.
+  void PlaceGridRows(std::vector<NumberRowChunk>& chunks, double x0, double dx, double y0, double dy);
   // Lines left up to the stop (0 when not known).
   size_t RemainingLineCount() const;
   // NextDataLine that also stops at a row starting with '['.
@@ -179,21 +231,30 @@ class CCSVReader : public CBaseFileReader {
   double PlainNumber(int field) const;  // without it
   int32_t Integer(int field) const;
   std::string FieldText(int field) const;
+  // The same of one field; an empty field is a missing value (NaN).
+  static double FieldNumber(const Field& f);
+  static double FieldPlainNumber(const Field& f);
+  static int32_t FieldInteger(const Field& f);
+  static std::string FieldString(const Field& f);
   void AddMessage(const char* japanese, const char* english);
   bool Japanese() const { return LanguageName == "Japanese"; }
   void AppendElement(const int32_t* nodes, int count);
-  // Kept entries of keys[0, n) sorted by y, x, z, equal points (and, with
-  // xyOnly, equal x and y) dropped; `kept` (when given) receives their points.
-  std::vector<int32_t> SortUniqueOrder(const Point3* keys, size_t n, bool xyOnly,
-                                       std::vector<Point3>* kept = nullptr) const;
+  // Kept points of keys (x, y, z each, n points) sorted by y, x, z, equal
+  // points (and, with xyOnly, equal x and y) dropped; `kept` (when given)
+  // receives them.
+  std::vector<int32_t> SortUniqueOrder(const double* keys, size_t n, bool xyOnly, PointList* kept = nullptr) const;
   // Sorts and thins `keys`, taking `points` (when as many) and the rows along.
-  void SortUniqueWith(std::vector<Point3>& keys, std::vector<Point3>* points, ValueRowTable& rows,
-                      bool xyOnly) const;
+  void SortUniqueWith(PointList& keys, PointList* points, ValueRowTable& rows, bool xyOnly) const;
   bool ReadBlockRows(int code, std::vector<NumberedPoint>& numbered, std::vector<int32_t>& dataNumbers);
+  // The rows of ReadBlockRows from the runs between `bounds`, counted, then
+  // placed on the worker threads: the lists the row loop gives. False, with
+  // nothing read, when the rows are to be read on one thread.
+  bool ReadBlockRuns(const std::vector<int64_t>& bounds, bool byNumber, std::vector<NumberedPoint>& numbered,
+                     std::vector<int32_t>& dataNumbers);
   // Points (with their rows when one per point) from s on, copied out,
   // sorted and thinned; ReplacePart puts them back.
-  bool CleanPart(size_t s, bool xyOnly, std::vector<Point3>& part, ValueRowTable& partRows) const;
-  void ReplacePart(size_t s, const std::vector<Point3>& part, const ValueRowTable& partRows);
+  bool CleanPart(size_t s, bool xyOnly, PointList& part, ValueRowTable& partRows) const;
+  void ReplacePart(size_t s, const PointList& part, const ValueRowTable& partRows);
   bool RowPerPoint() const;
   // Grid kind, size and quadrilaterals of all points in their order.
   void FinishGrid();

@@ -73,7 +73,255 @@ class PointNumberIndex {
   std::vector<std::pair<int32_t, int32_t>> sorted_;
 };
 
+// The state of the block row loop: the open section, and whether the next
+// row of an array section names a new array.
+struct BlockState {
+  Section At = Section::None;
+  bool ExpectName = false;
+};
+
+// One row of the block loop into `out`: a row starting with '<' (and not
+// voided) opens its section; any other row goes where its section puts it.
+// number(k) and integer(k) are the Number and the Integer of field k.
+template <class Row, class Number, class Integer, class Sink>
+void BlockRow(BlockState& state, bool byNumber, const Row& r, Number number, Integer integer, Sink& out) {
+  const int m = r.Count;
+  if (r.Line[0] == '<' && m >= 1) {
+    state.At = SectionOf(r.Fields[0].Begin, r.Fields[0].End);
+    state.ExpectName = state.At == Section::DataArray;
+    return;
+  }
+  switch (state.At) {
+    case Section::Point:
+      if (byNumber) {
+        if (m >= 4) out.AddNumbered({number(1), number(2), number(3), integer(0)});
+      } else if (m >= 3) {
+        out.AddPoint(number(0), number(1), number(2));
+      }
+      break;
+    case Section::Element:
+      if (m >= 1) {
+        int32_t nodes[4];
+        const int count = std::min(m, 4);
+        for (int k = 0; k < count; ++k) nodes[k] = integer(k);
+        out.AddElement(MakeElement(nodes, count));
+      }
+      break;
+    case Section::Data:
+      if (m >= 1) {
+        if (byNumber && m >= 2) {
+          out.AddDataNumber(integer(0));
+          out.AddValue(number(1));
+        } else {
+          out.AddValue(number(0));
+        }
+      }
+      break;
+    case Section::DataArray:
+      if (byNumber) break;
+      if (state.ExpectName) {
+        const std::string_view line(r.Line, static_cast<size_t>(r.LineEnd - r.Line));
+        const size_t eq = line.find('=');
+        out.AddArray(eq == std::string::npos ? line : line.substr(eq + 1));
+        state.ExpectName = false;
+      } else if (m >= 1) {
+        out.AddArrayValue(number(0));
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+// Appends the rows to the lists (the row loop on one thread).
+struct BlockAppender {
+  PointList& Points;
+  std::vector<NumberedPoint>& Numbered;
+  std::vector<ElementRecord>& Elements;
+  std::vector<double>& Values;
+  std::vector<int32_t>& DataNumbers;
+  std::vector<NamedValueArray>& Arrays;
+
+  void AddPoint(double x, double y, double z) { Points.Add(x, y, z); }
+  void AddNumbered(const NumberedPoint& p) { Numbered.push_back(p); }
+  void AddElement(const ElementRecord& e) { Elements.push_back(e); }
+  void AddValue(double v) { Values.push_back(v); }
+  void AddDataNumber(int32_t n) { DataNumbers.push_back(n); }
+  void AddArray(std::string_view name) {
+    NamedValueArray array;  // grows as its values arrive; many arrays may be empty
+    array.Name = mirvex::DecodeToUtf8(name);
+    Arrays.push_back(std::move(array));
+  }
+  void AddArrayValue(double v) { Arrays.back().Values.push_back(v); }
+};
+
+// Counts what a run of rows adds, and names the arrays it opens.
+struct BlockCounter {
+  size_t Points = 0, Elements = 0, Values = 0, DataNumbers = 0;
+  std::vector<std::string> Names;
+  std::vector<size_t> ArrayValues = {0};  // before the first array opened here, then after each
+
+  void AddPoint(double, double, double) { ++Points; }
+  void AddNumbered(const NumberedPoint&) { ++Points; }
+  void AddElement(const ElementRecord&) { ++Elements; }
+  void AddValue(double) { ++Values; }
+  void AddDataNumber(int32_t) { ++DataNumbers; }
+  void AddArray(std::string_view name) {
+    Names.push_back(mirvex::DecodeToUtf8(name));
+    ArrayValues.push_back(0);
+  }
+  void AddArrayValue(double) { ++ArrayValues.back(); }
+};
+
+// Writes a run of rows at their places in lists sized for all runs.
+struct BlockPlacer {
+  double* Xyz = nullptr;
+  NumberedPoint* Numbered = nullptr;
+  ElementRecord* Elements = nullptr;
+  double* Values = nullptr;
+  int32_t* DataNumbers = nullptr;
+  std::vector<double*> ArrayAt;  // where values go before the first array opened here, then after each
+  size_t Segment = 0;
+
+  void AddPoint(double x, double y, double z) {
+    Xyz[0] = x;
+    Xyz[1] = y;
+    Xyz[2] = z;
+    Xyz += 3;
+  }
+  void AddNumbered(const NumberedPoint& p) { *Numbered++ = p; }
+  void AddElement(const ElementRecord& e) { *Elements++ = e; }
+  void AddValue(double v) { *Values++ = v; }
+  void AddDataNumber(int32_t n) { *DataNumbers++ = n; }
+  void AddArray(std::string_view) { ++Segment; }
+  void AddArrayValue(double v) { *ArrayAt[Segment]++ = v; }
+};
+
 }  // namespace
+
+bool CCSVReader::ReadBlockRuns(const std::vector<int64_t>& bounds, bool byNumber, std::vector<NumberedPoint>& numbered,
+                               std::vector<int32_t>& dataNumbers) {
+  // The section each run starts in: that of the last section row before it.
+  const size_t count = bounds.size() - 1;
+  std::vector<int> lastOpened(count, -1);
+  const bool marked = MarkRunLines(bounds, '<', [&](size_t c, const RowView& r) {
+    if (r.Count >= 1) lastOpened[c] = static_cast<int>(SectionOf(r.Fields[0].Begin, r.Fields[0].End));
+  });
+  if (!marked) return false;
+  std::vector<BlockState> state(count);
+  for (size_t c = 1; c < count; ++c)
+    state[c].At = lastOpened[c - 1] >= 0 ? static_cast<Section>(lastOpened[c - 1]) : state[c - 1].At;
+
+  // Counted on the threads, each run from its section as if no array name
+  // were due at its start; no number is parsed.
+  TextLineReader& lr = LineReader;
+  const int64_t position = lr.Position, lineStart = lr.LineStart, lineLength = lr.LineLength;
+  auto restore = [&] {
+    lr.Position = position;
+    lr.LineStart = lineStart;
+    lr.LineLength = lineLength;
+  };
+  auto zero = [](int) { return 0.0; };
+  auto none = [](int) { return int32_t(0); };
+  std::vector<BlockCounter> counters(count);
+  size_t used = 0;
+  const bool counted = SplitRuns(bounds, false, [&](size_t c, const RowView& r) {
+    BlockRow(state[c], byNumber, r, zero, none, counters[c]);
+  }, used);
+  if (!counted) return false;
+
+  // In file order: a run that starts where an array name is due (a name row
+  // right after a run boundary) is counted again from there. Then the place
+  // of each run's rows, and the arrays in the order they open.
+  std::vector<BlockState> from(used);
+  BlockState s;
+  for (size_t c = 0; c < used; ++c) {
+    if (s.ExpectName) {
+      counters[c] = BlockCounter();
+      state[c] = s;
+      const std::vector<int64_t> run{bounds[c], bounds[c + 1]};
+      size_t one = 0;
+      const bool again = SplitRuns(run, false, [&](size_t, const RowView& r) {
+        BlockRow(state[c], byNumber, r, zero, none, counters[c]);
+      }, one);
+      if (!again) {
+        restore();
+        return false;
+      }
+    }
+    from[c] = s;
+    s = state[c];
+  }
+  size_t points = byNumber ? numbered.size() : Points.Count(), elements = Elements.size();
+  size_t values = ValueRows.Values.size(), numbers = dataNumbers.size();
+  std::vector<size_t> firsts(4 * used);  // first point, element, value and data number of each run
+  std::vector<std::vector<std::pair<int64_t, size_t>>> segments(used);  // (array, first value) of each segment
+  std::vector<size_t> arrayValues(NamedArrays.size());
+  for (size_t a = 0; a < NamedArrays.size(); ++a) arrayValues[a] = NamedArrays[a].Values.size();
+  for (size_t c = 0; c < used; ++c) {
+    const BlockCounter& k = counters[c];
+    size_t* first = &firsts[4 * c];
+    first[0] = points;
+    first[1] = elements;
+    first[2] = values;
+    first[3] = numbers;
+    points += k.Points;
+    elements += k.Elements;
+    values += k.Values;
+    numbers += k.DataNumbers;
+    for (size_t j = 0; j < k.ArrayValues.size(); ++j) {
+      if (j > 0) {
+        NamedArrays.emplace_back();
+        NamedArrays.back().Name = k.Names[j - 1];
+        arrayValues.push_back(0);
+      }
+      const int64_t array = static_cast<int64_t>(NamedArrays.size()) - 1;
+      segments[c].emplace_back(array, array >= 0 ? arrayValues[static_cast<size_t>(array)] : 0);
+      if (array >= 0) arrayValues[static_cast<size_t>(array)] += k.ArrayValues[j];
+    }
+  }
+  if (byNumber)
+    mirvex::ResizeLarge(numbered, points);
+  else
+    mirvex::ResizeLarge(Points.Xyz, 3 * points);
+  mirvex::ResizeLarge(Elements, elements);
+  mirvex::ResizeLarge(ValueRows.Values, values);
+  mirvex::ResizeLarge(dataNumbers, numbers);
+  for (size_t a = 0; a < NamedArrays.size(); ++a) mirvex::ResizeLarge(NamedArrays[a].Values, arrayValues[a]);
+  std::vector<BlockPlacer> placers(used);
+  for (size_t c = 0; c < used; ++c) {
+    BlockPlacer& p = placers[c];
+    const size_t* first = &firsts[4 * c];
+    if (byNumber)
+      p.Numbered = numbered.data() + first[0];
+    else
+      p.Xyz = Points.Xyz.data() + 3 * first[0];
+    p.Elements = Elements.data() + first[1];
+    p.Values = ValueRows.Values.data() + first[2];
+    p.DataNumbers = dataNumbers.data() + first[3];
+    // Values before any array can't occur: an array section's first row
+    // opens its array.
+    for (const auto& [array, at] : segments[c])
+      p.ArrayAt.push_back(array >= 0 ? NamedArrays[static_cast<size_t>(array)].Values.data() + at : nullptr);
+  }
+
+  // Placed on the threads, each run from its exact start.
+  const std::vector<int64_t> usedBounds(bounds.begin(), bounds.begin() + static_cast<std::ptrdiff_t>(used) + 1);
+  size_t placed = 0;
+  const bool ok = SplitRuns(usedBounds, false, [&](size_t c, const RowView& r) {
+    BlockRow(from[c], byNumber, r, [&r](int k) { return FieldNumber(r.Fields[k]); },
+             [&r](int k) { return FieldInteger(r.Fields[k]); }, placers[c]);
+  }, placed);
+  if (ok) return true;
+  restore();
+  Points.Clear();
+  Elements.clear();
+  ValueRows.Values.clear();
+  NamedArrays.clear();
+  numbered.clear();
+  dataNumbers.clear();
+  return false;
+}
 
 bool CCSVReader::ReadBlockRows(int code, std::vector<NumberedPoint>& numbered, std::vector<int32_t>& dataNumbers) {
   if (!SkipHeaderLines()) return false;
@@ -83,67 +331,23 @@ bool CCSVReader::ReadBlockRows(int code, std::vector<NumberedPoint>& numbered, s
   if (byNumber)
     mirvex::ReserveLarge(numbered, lines);
   else
-    mirvex::ReserveLarge(Points, lines);
+    mirvex::ReserveLarge(Points.Xyz, 3 * lines);
   mirvex::ReserveLarge(Elements, lines);
-  Section section = Section::None;
-  bool expectName = false;
+  std::vector<int64_t> bounds;
+  if (RemainingRuns(bounds) && ReadBlockRuns(bounds, byNumber, numbered, dataNumbers)) return true;
+  BlockState state;
+  BlockAppender out{Points, numbered, Elements, ValueRows.Values, dataNumbers, NamedArrays};
   int m = 0;
   while (NextRowFields(m)) {
-    const std::string_view line(lineBegin_, static_cast<size_t>(lineEnd_ - lineBegin_));
-    if (line[0] == '<' && m >= 1) {
-      section = SectionOf(fields_[0].Begin, fields_[0].End);
-      expectName = section == Section::DataArray;
-      continue;
-    }
-    switch (section) {
-      case Section::Point:
-        if (byNumber) {
-          if (m >= 4) numbered.push_back({Number(1), Number(2), Number(3), Integer(0)});
-        } else if (m >= 3) {
-          Points.push_back({Number(0), Number(1), Number(2)});
-        }
-        break;
-      case Section::Element:
-        if (m >= 1) {
-          int32_t nodes[4];
-          const int count = std::min(m, 4);
-          for (int k = 0; k < count; ++k) nodes[k] = Integer(k);
-          AppendElement(nodes, count);
-        }
-        break;
-      case Section::Data:
-        if (m >= 1) {
-          if (byNumber && m >= 2) {
-            dataNumbers.push_back(Integer(0));
-            ValueRows.Values.push_back(Number(1));
-          } else {
-            ValueRows.Values.push_back(Number(0));
-          }
-        }
-        break;
-      case Section::DataArray:
-        if (byNumber) break;
-        if (expectName) {
-          const size_t eq = line.find('=');
-          NamedValueArray array;  // grows as its values arrive; many arrays may be empty
-          array.Name = mirvex::DecodeToUtf8(eq == std::string::npos ? std::string_view(line)
-                                                                     : std::string_view(line).substr(eq + 1));
-          NamedArrays.push_back(std::move(array));
-          expectName = false;
-        } else if (m >= 1) {
-          NamedArrays.back().Values.push_back(Number(0));
-        }
-        break;
-      default:
-        break;
-    }
+    const RowView r{fields_.data(), m, lineBegin_, lineEnd_};
+    BlockRow(state, byNumber, r, [this](int k) { return Number(k); }, [this](int k) { return Integer(k); }, out);
   }
   return true;
 }
 
 bool CCSVReader::CheckBlockFormat(int code) {
   // Messages of these layouts are English under both languages.
-  const size_t target = code == 210 ? Elements.size() : Points.size();
+  const size_t target = code == 210 ? Elements.size() : Points.Count();
   const char* countMessage = code == 210 ? "The number of data and the number of different elements"
                                          : "The number of data points and the number is different";
   if (!ValueRows.Empty() && ValueRows.Count() != target) {
@@ -155,7 +359,7 @@ bool CCSVReader::CheckBlockFormat(int code) {
       Messages.emplace_back(countMessage);
       return false;
     }
-  if (Points.size() <= 1) {
+  if (Points.Count() <= 1) {
     Messages.emplace_back("A small number of points");
     return false;
   }
@@ -211,12 +415,12 @@ bool CCSVReader::ReadBlockFormat201() {
 
 bool CCSVReader::RenumberPointsByTable(const std::vector<NumberedPoint>& numbered,
                                        const std::vector<int32_t>& dataNumbers) {
-  Points.clear();
+  Points.Clear();
   PointNumbers.clear();
-  Points.reserve(numbered.size());
+  Points.Xyz.reserve(3 * numbered.size());
   PointNumbers.reserve(numbered.size());
   for (const NumberedPoint& p : numbered) {
-    Points.push_back({p.X, p.Y, p.Z});
+    Points.Add(p.X, p.Y, p.Z);
     PointNumbers.push_back(p.Number);
   }
   auto fail = [this] {
@@ -226,7 +430,7 @@ bool CCSVReader::RenumberPointsByTable(const std::vector<NumberedPoint>& numbere
   PointNumberIndex index;
   if (!index.Build(PointNumbers)) return fail();
   if (!ValueRows.Empty() && !dataNumbers.empty()) {
-    std::vector<double> rows(Points.size(), 0.0);
+    std::vector<double> rows(Points.Count(), 0.0);
     for (size_t k = 0; k < dataNumbers.size(); ++k) {
       const int32_t position = index.Find(dataNumbers[k]);
       if (position < 0) return fail();

@@ -11,15 +11,61 @@ void CCSVReader::ReserveRemainingValues() {
   // A value takes two bytes or more with its separator: address space for a
   // point per two bytes left, taken from memory only as the rows fill it.
   const int64_t stop = LineReader.Bounded ? std::min(LineReader.BoundEnd, LineReader.Size) : LineReader.Size;
-  if (stop > LineReader.Position) mirvex::ReserveLarge(Points, Points.size() + static_cast<size_t>((stop - LineReader.Position) / 2 + 1));
+  if (stop > LineReader.Position)
+    mirvex::ReserveLarge(Points.Xyz, Points.Xyz.size() + 3 * static_cast<size_t>((stop - LineReader.Position) / 2 + 1));
 }
 
 void CCSVReader::FinishGrid() {
-  DataKind = DetectGrid(Points.data(), Points.size(), GridColumns, GridRows);
+  DataKind = DetectGrid(Points.Xyz.data(), Points.Count(), GridColumns, GridRows);
   if (DataKind == 2)
     Elements.clear();
   else
     BuildGridQuads(Elements, GridColumns, GridRows, 0);
+}
+
+void CCSVReader::PlaceGridRows(std::vector<NumberRowChunk>& chunks, double x0, double dx, double y0, double dy) {
+  // Each chunk's first point and first row's y, accumulated in file order
+  // as the row loops do; then the chunks fill their points at once.
+  std::vector<size_t> firstPoint(chunks.size() + 1, 0);
+  std::vector<double> firstY(chunks.size(), 0.0);
+  size_t total = 0, width = 0;
+  double y = y0;
+  for (size_t c = 0; c < chunks.size(); ++c) {
+    firstPoint[c] = total;
+    firstY[c] = y;
+    for (const int32_t m : chunks[c].Counts) {
+      if (m < 2) continue;
+      total += static_cast<size_t>(m);
+      width = std::max(width, static_cast<size_t>(m));
+      y += dy;
+    }
+  }
+  firstPoint[chunks.size()] = total;
+  // x of column c: dx added c times to x0, as the file's writer did.
+  std::vector<double> xs(width);
+  double x = x0;
+  for (size_t c = 0; c < width; ++c, x += dx) xs[c] = x;
+  mirvex::ResizeLarge(Points.Xyz, 3 * total);
+  mirvex::ParallelChunks(static_cast<int64_t>(chunks.size()), 1, [&](int64_t first, int64_t last) {
+    for (size_t c = static_cast<size_t>(first); c < static_cast<size_t>(last); ++c) {
+      const double* v = chunks[c].Values.data();
+      double* out = Points.Point(firstPoint[c]);
+      double rowY = firstY[c];
+      for (const int32_t m : chunks[c].Counts) {
+        if (m >= 2) {
+          for (int k = 0; k < m; ++k, out += 3) {
+            out[0] = xs[static_cast<size_t>(k)];
+            out[1] = rowY;
+            out[2] = v[k];
+          }
+          rowY += dy;
+        }
+        v += m;
+      }
+    }
+  });
+  std::vector<NumberRowChunk>().swap(chunks);
+  FinishGrid();
 }
 
 bool CCSVReader::ReadGridWithHeader() {
@@ -43,14 +89,18 @@ bool CCSVReader::ReadGridWithHeader() {
       for (const int32_t m : chunks[c].Counts) count += rowPoints(m);
       firstPoint[c + 1] = firstPoint[c] + count;
     }
-    mirvex::ResizeLarge(Points, firstPoint.back());
+    mirvex::ResizeLarge(Points.Xyz, 3 * firstPoint.back());
     mirvex::ParallelChunks(static_cast<int64_t>(chunks.size()), 1, [&](int64_t first, int64_t last) {
       for (size_t c = static_cast<size_t>(first); c < static_cast<size_t>(last); ++c) {
         const double* v = chunks[c].Values.data();
-        Point3* out = Points.data() + firstPoint[c];
+        double* out = Points.Point(firstPoint[c]);
         for (const int32_t m : chunks[c].Counts) {
           const size_t points = rowPoints(m);
-          for (size_t k = 0; k < points; ++k) *out++ = {scratch_[k], v[0], v[k + 1]};
+          for (size_t k = 0; k < points; ++k, out += 3) {
+            out[0] = scratch_[k];
+            out[1] = v[0];
+            out[2] = v[k + 1];
+          }
           v += m;
         }
       }
@@ -65,7 +115,7 @@ bool CCSVReader::ReadGridWithHeader() {
     if (m <= 2) continue;
     const double y = Number(0);
     for (int k = 1; k < m && static_cast<size_t>(k) <= xCount; ++k)
-      Points.push_back({scratch_[static_cast<size_t>(k - 1)], y, Number(k)});
+      Points.Add(scratch_[static_cast<size_t>(k - 1)], y, Number(k));
   }
   FinishGrid();
   return true;
@@ -73,12 +123,17 @@ bool CCSVReader::ReadGridWithHeader() {
 
 bool CCSVReader::ReadGridWithoutHeader() {
   LineReader.Rewind();
+  std::vector<NumberRowChunk> chunks;
+  if (ConvertRemainingRows(chunks, false, NumberRule::Plain)) {
+    PlaceGridRows(chunks, 0.0, 1.0, 0.0, 1.0);  // x = column, y = row
+    return true;
+  }
   ReserveRemainingValues();
   double row = 0.0;
   int m = 0;
   while (NextRowFields(m)) {
     if (m < 2) continue;
-    for (int c = 0; c < m; ++c) Points.push_back({static_cast<double>(c), row, PlainNumber(c)});
+    for (int c = 0; c < m; ++c) Points.Add(static_cast<double>(c), row, PlainNumber(c));
     row += 1.0;
   }
   FinishGrid();
@@ -94,43 +149,7 @@ bool CCSVReader::ReadGridFormat4() {
   const double dy = Number(1);
   std::vector<NumberRowChunk> chunks;
   if (ConvertRemainingRows(chunks)) {
-    // Each chunk's first point and first row's y, accumulated in file order
-    // as the row loop below does; then the chunks fill their points at once.
-    std::vector<size_t> firstPoint(chunks.size() + 1, 0);
-    std::vector<double> firstY(chunks.size(), 0.0);
-    size_t total = 0, width = 0;
-    for (size_t c = 0; c < chunks.size(); ++c) {
-      firstPoint[c] = total;
-      firstY[c] = y;
-      for (const int32_t m : chunks[c].Counts) {
-        if (m < 2) continue;
-        total += static_cast<size_t>(m);
-        width = std::max(width, static_cast<size_t>(m));
-        y += dy;
-      }
-    }
-    firstPoint[chunks.size()] = total;
-    // x of column c: dx added c times to x0, as the file's writer did.
-    std::vector<double> xs(width);
-    double x = x0;
-    for (size_t c = 0; c < width; ++c, x += dx) xs[c] = x;
-    mirvex::ResizeLarge(Points, total);
-    mirvex::ParallelChunks(static_cast<int64_t>(chunks.size()), 1, [&](int64_t first, int64_t last) {
-      for (size_t c = static_cast<size_t>(first); c < static_cast<size_t>(last); ++c) {
-        const double* v = chunks[c].Values.data();
-        Point3* out = Points.data() + firstPoint[c];
-        double rowY = firstY[c];
-        for (const int32_t m : chunks[c].Counts) {
-          if (m >= 2) {
-            for (int k = 0; k < m; ++k) *out++ = {xs[static_cast<size_t>(k)], rowY, v[k]};
-            rowY += dy;
-          }
-          v += m;
-        }
-      }
-    });
-    std::vector<NumberRowChunk>().swap(chunks);
-    FinishGrid();
+    PlaceGridRows(chunks, x0, dx, y, dy);
     return true;
   }
   ReserveRemainingValues();
@@ -138,9 +157,9 @@ bool CCSVReader::ReadGridFormat4() {
   while (NextRowFields(m)) {
     if (m < 2) continue;
     double x = x0;
-    mirvex::GrowLarge(Points, static_cast<size_t>(m));
+    mirvex::GrowLarge(Points.Xyz, 3 * static_cast<size_t>(m));
     for (int c = 0; c < m; ++c) {
-      Points.push_back({x, y, Number(c)});
+      Points.Add(x, y, Number(c));
       x += dx;  // accumulated, as the file's writer did
     }
     y += dy;
@@ -149,11 +168,11 @@ bool CCSVReader::ReadGridFormat4() {
   return true;
 }
 
-int CCSVReader::DetectGrid(const Point3* points, size_t count, int32_t& columns, int32_t& rows) const {
+int CCSVReader::DetectGrid(const double* xyz, size_t count, int32_t& columns, int32_t& rows) const {
   if (count < 4) return 2;
   size_t runLength = 1, firstRun = 0, runs = 1;
   for (size_t i = 1; i < count; ++i) {
-    if (std::fabs(points[i][1] - points[i - 1][1]) < Tolerance[1]) {
+    if (std::fabs(xyz[3 * i + 1] - xyz[3 * i - 2]) < Tolerance[1]) {
       ++runLength;
       continue;
     }

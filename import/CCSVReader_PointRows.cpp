@@ -3,6 +3,7 @@
 // points (53) and the CAD file name (300), with the point clean-up they share.
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "CCSVReader.h"
 #include "util/LargeVector.h"
@@ -37,13 +38,13 @@ inline bool KeyLess(const SortKey& p, const SortKey& q) {
   return c != 0 ? c < 0 : p.Index < q.Index;
 }
 
-// Keys of points[0, n) in the order y, x, z (yFirst) or x, y, z.
-std::vector<SortKey> SortedKeys(const Point3* points, size_t n, bool yFirst) {
+// Keys of the n points xyz (x, y, z each) in the order y, x, z (yFirst) or x, y, z.
+std::vector<SortKey> SortedKeys(const double* xyz, size_t n, bool yFirst) {
   std::vector<SortKey> keys;
   mirvex::ResizeLarge(keys, n);
   mirvex::ParallelChunks(static_cast<int64_t>(n), int64_t(1) << 16, [&](int64_t first, int64_t last) {
     for (size_t i = static_cast<size_t>(first); i < static_cast<size_t>(last); ++i) {
-      const Point3& p = points[i];
+      const double* p = xyz + 3 * i;
       keys[i] = yFirst ? SortKey{p[1], p[0], p[2], static_cast<int32_t>(i)}
                        : SortKey{p[0], p[1], p[2], static_cast<int32_t>(i)};
     }
@@ -65,39 +66,58 @@ void PermuteRows(ValueRowTable& rows, const std::vector<int32_t>& order) {
   rows.Values.swap(out);
 }
 
-void PermutePoints(std::vector<Point3>& points, const std::vector<int32_t>& order) {
-  std::vector<Point3> out;
-  mirvex::ResizeLarge(out, order.size());
-  mirvex::ParallelGather(points.data(), order, out.data());
-  points.swap(out);
+void PermutePoints(PointList& points, const std::vector<int32_t>& order) {
+  std::vector<double> out;
+  mirvex::ResizeLarge(out, 3 * order.size());
+  mirvex::ParallelChunks(static_cast<int64_t>(order.size()), int64_t(1) << 16, [&](int64_t first, int64_t last) {
+    for (size_t k = static_cast<size_t>(first); k < static_cast<size_t>(last); ++k)
+      std::copy_n(points.Point(static_cast<size_t>(order[k])), 3, out.data() + 3 * k);
+  });
+  points.Xyz.swap(out);
 }
 
 // Value rows and point list of [s, end) copied out.
-void CopyTail(const std::vector<Point3>& points, const ValueRowTable& rows, size_t s, bool withRows,
-              std::vector<Point3>& partPoints, ValueRowTable& partRows) {
-  mirvex::ReserveLarge(partPoints, points.size() - s);
-  partPoints.assign(points.begin() + static_cast<std::ptrdiff_t>(s), points.end());
+void CopyTail(const PointList& points, const ValueRowTable& rows, size_t s, bool withRows, PointList& partPoints,
+              ValueRowTable& partRows) {
+  mirvex::ReserveLarge(partPoints.Xyz, points.Xyz.size() - 3 * s);
+  partPoints.Xyz.assign(points.Xyz.begin() + static_cast<std::ptrdiff_t>(3 * s), points.Xyz.end());
   partRows.Width = rows.Width;
   if (withRows)
     partRows.Values.assign(rows.Values.begin() + static_cast<std::ptrdiff_t>(s * static_cast<size_t>(rows.Width)),
                            rows.Values.end());
 }
 
-void ReplaceTail(std::vector<Point3>& points, ValueRowTable& rows, size_t s, bool withRows,
-                 const std::vector<Point3>& partPoints, const ValueRowTable& partRows) {
-  points.resize(s);
-  points.insert(points.end(), partPoints.begin(), partPoints.end());
+void ReplaceTail(PointList& points, ValueRowTable& rows, size_t s, bool withRows, const PointList& partPoints,
+                 const ValueRowTable& partRows) {
+  points.Xyz.resize(3 * s);
+  points.Xyz.insert(points.Xyz.end(), partPoints.Xyz.begin(), partPoints.Xyz.end());
   if (withRows) {
     rows.Values.resize(s * static_cast<size_t>(rows.Width));
     rows.Values.insert(rows.Values.end(), partRows.Values.begin(), partRows.Values.end());
   }
 }
 
-// Delaunay triangles of the points in x and y.
-std::vector<std::array<int32_t, 3>> Triangulate(const std::vector<Point3>& points) {
-  if (points.size() <= 2) return {};
+// Delaunay triangles of the points in x and y. The points are held in the
+// triangulator's form during the run and come back unchanged after it, so
+// only one copy of them is kept.
+std::vector<std::array<int32_t, 3>> Triangulate(PointList& points) {
+  const size_t n = points.Count();
+  if (n <= 2) return {};
+  constexpr int64_t kGrain = int64_t(1) << 16;
+  std::vector<DelaunayTriangulator::Point> input;
+  mirvex::ResizeLarge(input, n);
+  mirvex::ParallelChunks(static_cast<int64_t>(n), kGrain, [&](int64_t first, int64_t last) {
+    for (size_t i = static_cast<size_t>(first); i < static_cast<size_t>(last); ++i) input[i] = points.At(i);
+  });
+  std::vector<double>().swap(points.Xyz);
   DelaunayTriangulator triangulator;
-  return triangulator.Run(points);
+  std::vector<std::array<int32_t, 3>> triangles = triangulator.Run(input);
+  mirvex::ResizeLarge(points.Xyz, 3 * n);
+  mirvex::ParallelChunks(static_cast<int64_t>(n), kGrain, [&](int64_t first, int64_t last) {
+    for (size_t i = static_cast<size_t>(first); i < static_cast<size_t>(last); ++i)
+      std::copy_n(input[i].data(), 3, points.Point(i));
+  });
+  return triangles;
 }
 
 // Minimum fields and value-row width of each point-row layout.
@@ -116,18 +136,17 @@ bool PointRowLayout(int formatType, int& minFields, int& width) {
 
 }  // namespace
 
-std::vector<int32_t> CCSVReader::SortUniqueOrder(const Point3* keys, size_t n, bool xyOnly,
-                                                 std::vector<Point3>* kept) const {
+std::vector<int32_t> CCSVReader::SortUniqueOrder(const double* keys, size_t n, bool xyOnly, PointList* kept) const {
   std::vector<int32_t> order;
-  if (kept) kept->clear();
+  if (kept) kept->Clear();
   if (n == 0) return order;
   order.reserve(n);
-  if (kept) mirvex::ReserveLarge(*kept, n);
+  if (kept) mirvex::ReserveLarge(kept->Xyz, 3 * n);
   // Points already in order (a second pass over cleaned points) skip the sort.
   bool sorted = true;
   for (size_t i = 1; i < n && sorted; ++i) {
-    const Point3& a = keys[i - 1];
-    const Point3& b = keys[i];
+    const double* a = keys + 3 * (i - 1);
+    const double* b = keys + 3 * i;
     int c = Compare(a[1], b[1]);
     if (c == 0) c = Compare(a[0], b[0]);
     if (c == 0) c = Compare(a[2], b[2]);
@@ -145,10 +164,10 @@ std::vector<int32_t> CCSVReader::SortUniqueOrder(const Point3* keys, size_t n, b
     any = true;
     if (drop) return;
     order.push_back(index);
-    if (kept) kept->push_back(p);
+    if (kept) kept->Add(p);
   };
   if (sorted) {
-    for (size_t i = 0; i < n; ++i) take(static_cast<int32_t>(i), keys[i]);
+    for (size_t i = 0; i < n; ++i) take(static_cast<int32_t>(i), Point3{keys[3 * i], keys[3 * i + 1], keys[3 * i + 2]});
   } else {
     // The keys hold the coordinates: no look-up of the points in this pass.
     for (const SortKey& k : SortedKeys(keys, n, true)) take(k.Index, Point3{k.B, k.A, k.C});
@@ -156,59 +175,57 @@ std::vector<int32_t> CCSVReader::SortUniqueOrder(const Point3* keys, size_t n, b
   return order;
 }
 
-std::vector<int32_t> CCSVReader::PointRowOrder(const std::vector<Point3>& points) {
+std::vector<int32_t> CCSVReader::PointRowOrder(const PointList& points) {
   const CCSVReader reader;
-  return reader.SortUniqueOrder(points.data(), points.size(), false);
+  return reader.SortUniqueOrder(points.Xyz.data(), points.Count(), false);
 }
 
-void CCSVReader::SortUniqueWith(std::vector<Point3>& keys, std::vector<Point3>* points, ValueRowTable& rows,
-                                bool xyOnly) const {
-  const bool withRows = rows.Width > 0 && rows.Count() == keys.size() && !rows.Empty();
-  std::vector<Point3> kept;
-  const std::vector<int32_t> order = SortUniqueOrder(keys.data(), keys.size(), xyOnly, &kept);
+void CCSVReader::SortUniqueWith(PointList& keys, PointList* points, ValueRowTable& rows, bool xyOnly) const {
+  const bool withRows = rows.Width > 0 && rows.Count() == keys.Count() && !rows.Empty();
+  PointList kept;
+  const std::vector<int32_t> order = SortUniqueOrder(keys.Xyz.data(), keys.Count(), xyOnly, &kept);
   if (withRows) PermuteRows(rows, order);
-  if (points && points->size() == keys.size()) PermutePoints(*points, order);
-  keys.swap(kept);
+  if (points && points->Count() == keys.Count()) PermutePoints(*points, order);
+  keys.Xyz.swap(kept.Xyz);
 }
 
-void CCSVReader::SortUniquePoints(std::vector<Point3>& points, ValueRowTable& rows) const {
+void CCSVReader::SortUniquePoints(PointList& points, ValueRowTable& rows) const {
   SortUniqueWith(points, nullptr, rows, false);
 }
 
-void CCSVReader::SortUniquePointsXY(std::vector<Point3>& points, ValueRowTable& rows) const {
+void CCSVReader::SortUniquePointsXY(PointList& points, ValueRowTable& rows) const {
   SortUniqueWith(points, nullptr, rows, true);
 }
 
-void CCSVReader::SortUniqueProjectedPoints(std::vector<Point3>& projected, std::vector<Point3>& points,
-                                           ValueRowTable& rows) const {
+void CCSVReader::SortUniqueProjectedPoints(PointList& projected, PointList& points, ValueRowTable& rows) const {
   SortUniqueWith(projected, &points, rows, false);
 }
 
-void CCSVReader::SortUniqueProjectedPointsXY(std::vector<Point3>& projected, std::vector<Point3>& points,
-                                             ValueRowTable& rows) const {
+void CCSVReader::SortUniqueProjectedPointsXY(PointList& projected, PointList& points, ValueRowTable& rows) const {
   SortUniqueWith(projected, &points, rows, true);
 }
 
-bool CCSVReader::CleanPart(size_t s, bool xyOnly, std::vector<Point3>& part, ValueRowTable& partRows) const {
-  if (s > Points.size()) return false;
+bool CCSVReader::CleanPart(size_t s, bool xyOnly, PointList& part, ValueRowTable& partRows) const {
+  if (s > Points.Count()) return false;
   CopyTail(Points, ValueRows, s, RowPerPoint(), part, partRows);
   SortUniqueWith(part, nullptr, partRows, xyOnly);
   return true;
 }
 
-void CCSVReader::ReplacePart(size_t s, const std::vector<Point3>& part, const ValueRowTable& partRows) {
+void CCSVReader::ReplacePart(size_t s, const PointList& part, const ValueRowTable& partRows) {
   ReplaceTail(Points, ValueRows, s, RowPerPoint(), part, partRows);
 }
 
 bool CCSVReader::RowPerPoint() const {
-  return ValueRows.Width > 0 && ValueRows.Count() == Points.size() && !ValueRows.Empty();
+  return ValueRows.Width > 0 && ValueRows.Count() == Points.Count() && !ValueRows.Empty();
 }
 
 bool CCSVReader::MeshPartAsGrid(size_t s) {
-  std::vector<Point3> part;
+  PointList part;
   ValueRowTable partRows;
   int32_t columns = 0, rows = 0;
-  if (!CleanPart(s, false, part, partRows) || DetectGrid(part.data(), part.size(), columns, rows) != 1) return false;
+  if (!CleanPart(s, false, part, partRows) || DetectGrid(part.Xyz.data(), part.Count(), columns, rows) != 1)
+    return false;
   GridColumns = columns;
   GridRows = rows;
   ReplacePart(s, part, partRows);
@@ -217,7 +234,7 @@ bool CCSVReader::MeshPartAsGrid(size_t s) {
 }
 
 bool CCSVReader::TriangulatePart(size_t s) {
-  std::vector<Point3> part;
+  PointList part;
   ValueRowTable partRows;
   if (!CleanPart(s, true, part, partRows)) return false;
   const std::vector<std::array<int32_t, 3>> triangles = Triangulate(part);
@@ -237,13 +254,39 @@ bool CCSVReader::TriangulatePart(size_t s) {
 }
 
 bool CCSVReader::ElementIndicesValid() const {
-  const int64_t n = static_cast<int64_t>(Points.size());
+  const int64_t n = static_cast<int64_t>(Points.Count());
   for (const ElementRecord& e : Elements) {
     const int32_t count = ElementNodeCount(e.Type);
     for (int32_t k = 0; k < count; ++k)
       if (e.Node[k] < 0 || e.Node[k] >= n) return false;
   }
   return true;
+}
+
+template <class PartRow, class ValueRow>
+void CCSVReader::ForEachPartRow(PartRow part, ValueRow row) {
+  std::vector<NumberRowChunk> chunks;
+  if (ConvertRemainingRows(chunks, true)) {
+    for (const NumberRowChunk& chunk : chunks) {
+      const double* v = chunk.Values.data();
+      for (const int32_t m : chunk.Counts) {
+        if (m < 0) {
+          part();
+          continue;
+        }
+        row(m, [v](int k) { return v[k]; });
+        v += m;
+      }
+    }
+    return;
+  }
+  int m = 0;
+  while (NextRowFields(m)) {
+    if (lineBegin_[0] == '<')
+      part();
+    else
+      row(m, [this](int k) { return Number(k); });
+  }
 }
 
 bool CCSVReader::ReadPointRows() {
@@ -253,7 +296,7 @@ bool CCSVReader::ReadPointRows() {
   if (!SkipHeaderLines()) return false;
   ValueRows.Width = width;
   const size_t lines = RemainingLineCount();
-  mirvex::ReserveLarge(Points, lines);
+  mirvex::ReserveLarge(Points.Xyz, 3 * lines);
   mirvex::ReserveLarge(ValueRows.Values, lines * static_cast<size_t>(width));
   const bool parts = code == 2 || code == 3 || code == 102 || code == 103;
   const bool grid = code == 2 || code == 3;
@@ -261,11 +304,11 @@ bool CCSVReader::ReadPointRows() {
   bool giveUp = false;
   // A '<' row closes a part.
   auto partRow = [&] {
-    if (Points.empty() || giveUp || !parts) return;
+    if (Points.Empty() || giveUp || !parts) return;
     if (grid ? MeshPartAsGrid(partStart) : TriangulatePart(partStart)) {
       FormatType = 200;
       DataKind = 5;
-      partStart = Points.size();
+      partStart = Points.Count();
     } else {
       giveUp = true;
       partStart = 0;
@@ -275,7 +318,7 @@ bool CCSVReader::ReadPointRows() {
   // A row of m fields, field k's value number(k).
   auto pointRow = [&](int m, auto number) {
     if (m < minFields) return;
-    Points.push_back({number(0), number(1), number(2)});
+    Points.Add(number(0), number(1), number(2));
     if (width > 0) {
       double row[6];
       for (int k = 0; k < width; ++k) row[k] = number(3 + k);
@@ -284,32 +327,10 @@ bool CCSVReader::ReadPointRows() {
       ValueRows.Values.insert(ValueRows.Values.end(), row, row + width);
     }
   };
-  std::vector<NumberRowChunk> chunks;
-  if (ConvertRemainingRows(chunks, true)) {
-    for (const NumberRowChunk& chunk : chunks) {
-      const double* v = chunk.Values.data();
-      for (const int32_t m : chunk.Counts) {
-        if (m < 0) {
-          partRow();
-          continue;
-        }
-        pointRow(m, [v](int k) { return v[k]; });
-        v += m;
-      }
-    }
-    std::vector<NumberRowChunk>().swap(chunks);
-  } else {
-    int m = 0;
-    while (NextRowFields(m)) {
-      if (lineBegin_[0] == '<')
-        partRow();
-      else
-        pointRow(m, [this](int k) { return Number(k); });
-    }
-  }
+  ForEachPartRow(partRow, pointRow);
   if (FormatType == 200) {
     // A closing "<" row leaves an empty last part: nothing more to mesh.
-    if (partStart == Points.size() || (grid ? MeshPartAsGrid(partStart) : TriangulatePart(partStart))) {
+    if (partStart == Points.Count() || (grid ? MeshPartAsGrid(partStart) : TriangulatePart(partStart))) {
       DataKind = 5;
       return ElementIndicesValid();
     }
@@ -335,7 +356,7 @@ bool CCSVReader::ReadPointRows() {
       break;
     case 102: case 103:
       SortUniquePoints(Points, ValueRows);
-      if (Points.size() > 2) TriangulatePart(0);
+      if (Points.Count() > 2) TriangulatePart(0);
       DataKind = Elements.empty() ? 2 : 5;
       break;
     default:  // 2, 3
@@ -355,42 +376,43 @@ bool CCSVReader::ReadTriangulatedRows() {
     double Normal[3];
   };
   std::vector<Part> parts;
-  std::vector<Point3> all;
+  PointList all;
   std::vector<double> values;
   double normal[3] = {0.0, 0.0, 1.0};
   bool expectNormal = true;
   size_t start = 0;
   auto closePart = [&] {
-    parts.push_back({start, all.size(), {normal[0], normal[1], normal[2]}});
-    start = all.size();
+    parts.push_back({start, all.Count(), {normal[0], normal[1], normal[2]}});
+    start = all.Count();
   };
-  int m = 0;
-  while (NextRowFields(m)) {
-    if (lineBegin_[0] == '<') {
-      closePart();
-      expectNormal = true;
-      continue;
-    }
+  // A '<' row closes a part; the next part's first row is its normal.
+  auto partRow = [&] {
+    closePart();
+    expectNormal = true;
+  };
+  auto valueRow = [&](int m, auto number) {
     if (expectNormal) {
-      if (m < 3) continue;
-      normal[0] = Number(0);
-      normal[1] = Number(1);
-      normal[2] = Number(2);
+      if (m < 3) return;
+      normal[0] = number(0);
+      normal[1] = number(1);
+      normal[2] = number(2);
       if (NormalizeVector(normal) >= 2.2250738585072014e-308) expectNormal = false;
-      continue;
+      return;
     }
-    if (m < (withValue ? 4 : 3)) continue;
-    all.push_back({Number(0), Number(1), Number(2)});
-    if (withValue) values.push_back(Number(3));
-  }
+    if (m < (withValue ? 4 : 3)) return;
+    all.Add(number(0), number(1), number(2));
+    if (withValue) values.push_back(number(3));
+  };
+  ForEachPartRow(partRow, valueRow);
   closePart();
 
   const double up[3] = {0.0, 0.0, 1.0};
   for (const Part& part : parts) {
     const size_t n = part.End - part.Start;
     if (n <= 2) continue;
-    std::vector<Point3> points(all.begin() + static_cast<std::ptrdiff_t>(part.Start),
-                               all.begin() + static_cast<std::ptrdiff_t>(part.End));
+    PointList points;
+    points.Xyz.assign(all.Xyz.begin() + static_cast<std::ptrdiff_t>(3 * part.Start),
+                      all.Xyz.begin() + static_cast<std::ptrdiff_t>(3 * part.End));
     ValueRowTable rows;
     rows.Width = ValueRows.Width;
     if (withValue)
@@ -402,23 +424,24 @@ bool CCSVReader::ReadTriangulatedRows() {
     double m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     Matrix4RotateToVector(m, part.Normal, up);
     Matrix4Translate(m, -c[0], -c[1], -c[2]);
-    std::vector<Point3> projected(n);
+    PointList projected;
+    projected.Xyz.resize(3 * n);
     for (size_t i = 0; i < n; ++i) {
-      const Point3& p = points[i];
-      for (int a = 0; a < 3; ++a)
-        projected[i][static_cast<size_t>(a)] = m[a] * p[0] + m[4 + a] * p[1] + m[8 + a] * p[2] + m[12 + a];
+      const double* p = points.Point(i);
+      double* q = projected.Point(i);
+      for (int a = 0; a < 3; ++a) q[a] = m[a] * p[0] + m[4 + a] * p[1] + m[8 + a] * p[2] + m[12 + a];
     }
     SortUniqueProjectedPointsXY(projected, points, rows);
     const std::vector<std::array<int32_t, 3>> triangles = Triangulate(projected);
-    const int32_t offset = static_cast<int32_t>(Points.size());
+    const int32_t offset = static_cast<int32_t>(Points.Count());
     for (const auto& t : triangles) {
       const int32_t nodes[3] = {t[0] + offset, t[1] + offset, t[2] + offset};
       AppendElement(nodes, 3);
     }
-    Points.insert(Points.end(), points.begin(), points.end());
+    Points.Xyz.insert(Points.Xyz.end(), points.Xyz.begin(), points.Xyz.end());
     ValueRows.Values.insert(ValueRows.Values.end(), rows.Values.begin(), rows.Values.end());
   }
-  return Points.size() >= 3 && !Elements.empty();
+  return Points.Count() >= 3 && !Elements.empty();
 }
 
 bool CCSVReader::ReadSegmentRows() {
@@ -426,18 +449,47 @@ bool CCSVReader::ReadSegmentRows() {
   const bool withValues = FormatType == 33;
   const int minFields = withValues ? 8 : 6;
   ValueRows.Width = withValues ? 1 : 0;
-  int m = 0;
-  while (NextRowFields(m)) {
-    if (m < minFields) continue;
-    Points.push_back({Number(0), Number(1), Number(2)});
-    Points.push_back({Number(3), Number(4), Number(5)});
-    if (withValues) {
-      ValueRows.Values.push_back(Number(6));
-      ValueRows.Values.push_back(Number(7));
+  std::vector<NumberRowChunk> chunks;
+  if (ConvertRemainingRows(chunks)) {
+    // Each chunk's first segment, counted in file order; then the chunks
+    // fill their ends at once.
+    std::vector<size_t> first(chunks.size() + 1, 0);
+    for (size_t c = 0; c < chunks.size(); ++c) {
+      size_t rows = 0;
+      for (const int32_t m : chunks[c].Counts) rows += m >= minFields;
+      first[c + 1] = first[c] + rows;
+    }
+    mirvex::ResizeLarge(Points.Xyz, 6 * first.back());
+    if (withValues) mirvex::ResizeLarge(ValueRows.Values, 2 * first.back());
+    mirvex::ParallelChunks(static_cast<int64_t>(chunks.size()), 1, [&](int64_t begin, int64_t end) {
+      for (size_t c = static_cast<size_t>(begin); c < static_cast<size_t>(end); ++c) {
+        const double* v = chunks[c].Values.data();
+        double* xyz = Points.Xyz.data() + 6 * first[c];
+        double* values = withValues ? ValueRows.Values.data() + 2 * first[c] : nullptr;
+        for (const int32_t m : chunks[c].Counts) {
+          if (m >= minFields) {
+            xyz = std::copy_n(v, 6, xyz);
+            if (values) values = std::copy_n(v + 6, 2, values);
+          }
+          v += m;
+        }
+      }
+    });
+    std::vector<NumberRowChunk>().swap(chunks);
+  } else {
+    int m = 0;
+    while (NextRowFields(m)) {
+      if (m < minFields) continue;
+      Points.Add(Number(0), Number(1), Number(2));
+      Points.Add(Number(3), Number(4), Number(5));
+      if (withValues) {
+        ValueRows.Values.push_back(Number(6));
+        ValueRows.Values.push_back(Number(7));
+      }
     }
   }
-  if (Points.size() < 2) return false;
-  const size_t segments = Points.size() / 2;
+  if (Points.Count() < 2) return false;
+  const size_t segments = Points.Count() / 2;
   Elements.reserve(segments);
   for (size_t k = 0; k < segments; ++k) {
     const int32_t nodes[2] = {static_cast<int32_t>(2 * k), static_cast<int32_t>(2 * k + 1)};
@@ -447,20 +499,20 @@ bool CCSVReader::ReadSegmentRows() {
   return true;
 }
 
-void CCSVReader::WeldSegmentPoints(std::vector<ElementRecord>& elements, std::vector<Point3>& points,
+void CCSVReader::WeldSegmentPoints(std::vector<ElementRecord>& elements, PointList& points,
                                    ValueRowTable& rows) const {
-  if (points.size() < 3 || elements.empty()) return;
-  const std::vector<SortKey> keys = SortedKeys(points.data(), points.size(), false);
-  std::vector<int32_t> merged(points.size());
-  std::vector<Point3> out;
-  out.reserve(points.size());
+  if (points.Count() < 3 || elements.empty()) return;
+  const std::vector<SortKey> keys = SortedKeys(points.Xyz.data(), points.Count(), false);
+  std::vector<int32_t> merged(points.Count());
+  PointList out;
+  out.Xyz.reserve(points.Xyz.size());
   int32_t start = -1;
   for (const SortKey& k : keys) {
-    if (start < 0 || !PointsEqual(points[static_cast<size_t>(k.Index)], points[static_cast<size_t>(start)])) {
+    if (start < 0 || !PointsEqual(points.At(static_cast<size_t>(k.Index)), points.At(static_cast<size_t>(start)))) {
       start = k.Index;
-      out.push_back(points[static_cast<size_t>(start)]);
+      out.Add(points.At(static_cast<size_t>(start)));
     }
-    merged[static_cast<size_t>(k.Index)] = static_cast<int32_t>(out.size() - 1);
+    merged[static_cast<size_t>(k.Index)] = static_cast<int32_t>(out.Count() - 1);
   }
   for (ElementRecord& e : elements) {
     const int32_t count = ElementNodeCount(e.Type);
@@ -471,27 +523,63 @@ void CCSVReader::WeldSegmentPoints(std::vector<ElementRecord>& elements, std::ve
   if (!rows.Empty() && rows.Width > 0) {
     const size_t w = static_cast<size_t>(rows.Width);
     const size_t n = std::min(rows.Count(), merged.size());
-    std::vector<double> cut(out.size() * w, 0.0);
+    std::vector<double> cut(out.Count() * w, 0.0);
     // Ascending read index: where ends merge, the latest row stays.
     for (size_t i = 0; i < n; ++i) std::copy_n(rows.Row(i), w, cut.data() + static_cast<size_t>(merged[i]) * w);
     rows.Values.swap(cut);
   }
-  points.swap(out);
+  points.Xyz.swap(out.Xyz);
 }
 
 bool CCSVReader::ReadLabelRows() {
   if (!SkipHeaderLines()) return false;
+  auto label = [](const Field* f) {
+    PointLabel l;
+    l.Text = FieldString(f[3]);
+    l.Size = FieldInteger(f[4]);
+    l.Color[0] = FieldNumber(f[5]);
+    l.Color[1] = FieldNumber(f[6]);
+    l.Color[2] = FieldNumber(f[7]);
+    return l;
+  };
+  std::vector<int64_t> bounds;
+  if (RemainingRuns(bounds)) {
+    struct Run {
+      PointList Points;
+      std::vector<PointLabel> Labels;
+    };
+    std::vector<Run> runs(bounds.size() - 1);
+    for (size_t c = 0; c < runs.size(); ++c) {
+      // A row of eight fields takes 16 bytes or more: room for that many,
+      // taken from memory only as the rows fill it.
+      const size_t most = static_cast<size_t>(bounds[c + 1] - bounds[c]) / 16 + 1;
+      mirvex::ReserveLarge(runs[c].Points.Xyz, 3 * most);
+      mirvex::ReserveLarge(runs[c].Labels, most);
+    }
+    size_t used = 0;
+    const bool ok = SplitRuns(bounds, false, [&](size_t c, const RowView& r) {
+      if (r.Count < 8) return;
+      runs[c].Points.Add(FieldNumber(r.Fields[0]), FieldNumber(r.Fields[1]), FieldNumber(r.Fields[2]));
+      runs[c].Labels.push_back(label(r.Fields));
+    }, used);
+    if (ok) {
+      size_t total = 0;
+      for (size_t c = 0; c < used; ++c) total += runs[c].Labels.size();
+      mirvex::ReserveLarge(Points.Xyz, 3 * total);
+      Labels.reserve(total);
+      for (size_t c = 0; c < used; ++c) {
+        Points.Xyz.insert(Points.Xyz.end(), runs[c].Points.Xyz.begin(), runs[c].Points.Xyz.end());
+        std::move(runs[c].Labels.begin(), runs[c].Labels.end(), std::back_inserter(Labels));
+        runs[c] = Run();
+      }
+      return true;
+    }
+  }
   int m = 0;
   while (NextRowFields(m)) {
     if (m < 8) continue;
-    Points.push_back({Number(0), Number(1), Number(2)});
-    PointLabel label;
-    label.Text = FieldText(3);
-    label.Size = Integer(4);
-    label.Color[0] = Number(5);
-    label.Color[1] = Number(6);
-    label.Color[2] = Number(7);
-    Labels.push_back(std::move(label));
+    Points.Add(Number(0), Number(1), Number(2));
+    Labels.push_back(label(fields_.data()));
   }
   return true;
 }

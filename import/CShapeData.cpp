@@ -8,6 +8,7 @@
 #include "CCSVReader.h"
 #include "DxfImport.h"
 #include "LasReader.h"
+#include "MeshStore.h"
 #include "NastranReader.h"
 #include "ObjReader.h"
 #include "ReadFailure.h"
@@ -197,10 +198,9 @@ bool CShapeData::ReadIntoEmptyModel(const std::string& path, bool deferFeatureEd
     if (!read) return status.Fail(ReadFailure::NoLasPoints);
     SetDataKind(4);
     FormatType = 52;
-    std::vector<double> points;
-    std::vector<float> colors;
-    reader.TakeBuffers(points, colors);
-    if (!StoreLasPoints(points, colors)) return status.Fail(ReadFailure::OutOfMemory);
+    std::vector<double> points, colorRows;
+    reader.TakeBuffers(points, colorRows);
+    if (!StoreLasPoints(points, colorRows)) return status.Fail(ReadFailure::OutOfMemory);
   } else {
     tableImport = true;
     CCSVReader reader;
@@ -295,37 +295,36 @@ bool CShapeData::ReloadFile(std::vector<std::string>& messages) {
   return ReadDataFile(FilePath, false, true, messages);
 }
 
-bool CShapeData::StoreLasPoints(std::vector<double>& points, std::vector<float>& colors) {
-  const std::vector<double> xyz = std::move(points);
-  const std::vector<float> rgb = std::move(colors);
+bool CShapeData::StoreLasPoints(std::vector<double>& points, std::vector<double>& colorRows) {
+  std::vector<double> xyz = std::move(points);
+  std::vector<double> rows = std::move(colorRows);
   points.clear();
-  colors.clear();
+  colorRows.clear();
   CGeometry* entity = Model.Entities.First();
   if (!entity) return false;
   ModelData& model = entity->Model;
   const size_t count = xyz.size() / 3;
   if (count > static_cast<size_t>(INT32_MAX)) return false;
   const int32_t n = static_cast<int32_t>(count);
-  if (!model.Points.Allocate(n)) return false;
-  for (int32_t i = 0; i < n; ++i) {
-    const double* p = &xyz[static_cast<size_t>(i) * 3];
-    model.SetPoint(i, p[0], p[1], p[2]);
-  }
+  model.Points.Clear();
+  if (n > 0 && !mirvex::StorePoints(model, std::move(xyz))) return false;
   model.ClearDataArrays();
   if (!AllocateDataArrays(model.DataArrays, 1)) return false;
   model.CurrentDataArrayIndex = 0;
   DataArray& array = model.DataArrays.Items[0];
+  if (rows.size() == 4 * count && n > 0) {
+    array.Values = std::move(rows);
+    array.ValueCount = n;
+    array.Components = 4;
+    array.Kind = 6;
+    return true;
+  }
   if (!array.Allocate(n, 4, 6)) return false;
-  const bool hasColors = !rgb.empty();
+  const size_t given = rows.size() / 4;
   for (int32_t i = 0; i < n; ++i) {
-    double row[4] = {0.0, 0.0, 0.0, 1.0};
-    const size_t c = static_cast<size_t>(i) * 3;
-    if (hasColors && c + 2 < rgb.size()) {
-      row[0] = rgb[c];
-      row[1] = rgb[c + 1];
-      row[2] = rgb[c + 2];
-    }
-    array.SetRow(i, row);
+    const size_t r = static_cast<size_t>(i);
+    const double none[4] = {0.0, 0.0, 0.0, 1.0};
+    array.SetRow(i, r < given ? &rows[4 * r] : none);
   }
   return true;
 }

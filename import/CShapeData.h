@@ -55,11 +55,11 @@ class CShapeData : public CShapeCoreData {
   void BuildDrawLists(const RenderContext& context, const GraphDrawState& state, const ContourScale* scale);
 
   // Stores a point cloud into the first entity of the model: the points
-  // (x, y, z each) and one colour array (kind 6) of (red, green, blue, 1) rows
-  // from the colours (red, green, blue each, 0 to 1), or (0, 0, 0, 1) rows
-  // when there are none. The lists are emptied. False when there is no
+  // (x, y, z each) and one colour array (kind 6) of the colour rows (red,
+  // green, blue, 1 each, 0 to 1), or (0, 0, 0, 1) rows for points without
+  // one. Both lists are moved in and left empty. False when there is no
   // entity or memory runs out.
-  bool StoreLasPoints(std::vector<double>& points, std::vector<float>& colors);
+  bool StoreLasPoints(std::vector<double>& points, std::vector<double>& colorRows);
 
   void SetHeaderLine1(const std::string& text) { HeaderLine1 = text; }
   void SetHeaderLine2(const std::string& text) { HeaderLine2 = text; }

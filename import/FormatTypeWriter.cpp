@@ -182,11 +182,9 @@ std::vector<int32_t> PointRowOrder(const ModelData& mesh, int code) {
     for (int32_t i = 0; i < mesh.PointCount(); ++i) order[static_cast<size_t>(i)] = i;
     return order;
   }
-  std::vector<CCSVReader::Point3> written(static_cast<size_t>(mesh.PointCount()));
-  for (int32_t i = 0; i < mesh.PointCount(); ++i) {
-    const double* p = mesh.Points.Point(i);
-    written[static_cast<size_t>(i)] = {AsWritten(p[0]), AsWritten(p[1]), AsWritten(p[2])};
-  }
+  PointList written;
+  written.Xyz.resize(3 * static_cast<size_t>(mesh.PointCount()));
+  for (size_t k = 0; k < written.Xyz.size(); ++k) written.Xyz[k] = AsWritten(mesh.Points.Points[k]);
   return CCSVReader::PointRowOrder(written);
 }
 

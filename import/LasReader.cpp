@@ -7,6 +7,7 @@
 
 #include "BinaryInputFile.h"
 #include "util/LargeVector.h"
+#include "util/WorkerThreads.h"
 
 namespace {
 
@@ -45,15 +46,23 @@ int LasReader::ColorOffset(int format) {
   }
 }
 
-void LasReader::TakeBuffers(std::vector<double>& points, std::vector<float>& colors) {
+std::vector<float> LasReader::GetColors() const {
+  const size_t n = colorRows_.size() / 4;
+  std::vector<float> colors(3 * n);
+  for (size_t i = 0; i < n; ++i)
+    for (size_t c = 0; c < 3; ++c) colors[3 * i + c] = static_cast<float>(colorRows_[4 * i + c]);
+  return colors;
+}
+
+void LasReader::TakeBuffers(std::vector<double>& points, std::vector<double>& colorRows) {
   points.swap(points_);
-  colors.swap(colors_);
+  colorRows.swap(colorRows_);
   ReleaseBuffers();
 }
 
 void LasReader::ReleaseBuffers() {
   std::vector<double>().swap(points_);
-  std::vector<float>().swap(colors_);
+  std::vector<double>().swap(colorRows_);
 }
 
 bool LasReader::Read() {
@@ -103,12 +112,8 @@ bool LasReader::Read() {
   const int colorOffset = ColorOffset(PointDataFormat);
 
   try {
-    mirvex::ReserveLarge(points_, count * 3);
-    points_.resize(count * 3);
-    if (colorOffset >= 0) {
-      mirvex::ReserveLarge(colors_, count * 3);
-      colors_.resize(count * 3);
-    }
+    mirvex::ResizeLarge(points_, count * 3);
+    if (colorOffset >= 0) mirvex::ResizeLarge(colorRows_, count * 4);
     const uint64_t blockRecords = std::max<uint64_t>(1, (4u << 20) / static_cast<uint64_t>(recordLength));
     std::vector<unsigned char> block(static_cast<size_t>(std::min(blockRecords, count) * recordLength));
     uint64_t done = 0;
@@ -126,12 +131,14 @@ bool LasReader::Read() {
         p[2] = Get<int32_t>(r + 8) * Scale[2] + Offset[2];
         p += 3;
         if (colorOffset >= 0) {
-          float* c = colors_.data() + (done + k) * 3;
+          // The raw values for now: the scale is known after the last record.
+          double* c = colorRows_.data() + (done + k) * 4;
           for (int i = 0; i < 3; ++i) {
             const uint16_t value = Get<uint16_t>(r + colorOffset + 2 * i);
             largest = std::max(largest, value);
             c[i] = value;
           }
+          c[3] = 1.0;
         }
       }
       done += whole;
@@ -139,10 +146,14 @@ bool LasReader::Read() {
     }
     points_.resize(done * 3);
     if (colorOffset >= 0) {
-      // 8-bit colours written into 16-bit fields scale by 255, full 16-bit ones by 65535.
+      // 8-bit colours written into 16-bit fields scale by 255, full 16-bit
+      // ones by 65535; the quotient is a float's, as the colours are floats.
       const float divisor = largest > 255 ? 65535.0f : 255.0f;
-      colors_.resize(done * 3);
-      for (float& c : colors_) c /= divisor;
+      colorRows_.resize(done * 4);
+      mirvex::ParallelChunks(static_cast<int64_t>(done), int64_t(1) << 16, [&](int64_t first, int64_t last) {
+        for (double* c = colorRows_.data() + first * 4; c != colorRows_.data() + last * 4; c += 4)
+          for (int i = 0; i < 3; ++i) c[i] = static_cast<float>(c[i]) / divisor;
+      });
     }
   } catch (const std::bad_alloc&) {
     ReleaseBuffers();

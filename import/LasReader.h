@@ -30,9 +30,11 @@ class LasReader {
   // Copies of the points (x, y, z each) and colours (red, green, blue in
   // 0..1 each; empty unless the format carries them).
   std::vector<double> GetPoints() const { return points_; }
-  std::vector<float> GetColors() const { return colors_; }
-  // Moves the lists out, leaving the reader empty.
-  void TakeBuffers(std::vector<double>& points, std::vector<float>& colors);
+  std::vector<float> GetColors() const;
+  // Moves the lists out, leaving the reader empty: the points, and the
+  // colours as the rows of a colour array (red, green, blue as GetColors
+  // gives them, widened to double, then 1).
+  void TakeBuffers(std::vector<double>& points, std::vector<double>& colorRows);
   void ReleaseBuffers();
 
   // Smallest record length of a point format (0 to 10).
@@ -42,5 +44,5 @@ class LasReader {
 
  private:
   std::vector<double> points_;
-  std::vector<float> colors_;
+  std::vector<double> colorRows_;  // red, green, blue, 1 per point
 };

@@ -60,28 +60,30 @@ struct NamedText {
 const char* RowEnd(int row) { return row % 3 == 0 ? "\r\n" : row % 3 == 1 ? "\n" : "\r"; }
 
 // Reads `path` on one thread into `one`, then from the stream and on 2 and 7
-// threads; each of those must give the one-thread result bit for bit.
-void ReadTheSameOnAnyThreads(const std::string& path, std::unique_ptr<CCSVReader>& one) {
+// threads; each of those must give the one-thread result bit for bit, its
+// messages and its success (`expectOk`) included.
+void ReadTheSameOnAnyThreads(const std::string& path, std::unique_ptr<CCSVReader>& one, bool expectOk = true) {
   bool ok = false;
   mirvex::SetWorkerThreads(1);
   one = ReadPath(path, ok, "English");
   mirvex::SetWorkerThreads(0);
-  ASSERT_TRUE(ok);
+  ASSERT_EQ(ok, expectOk);
   auto stream = ReadPath(path, ok, "English", false);
-  ASSERT_TRUE(ok);
+  ASSERT_EQ(ok, expectOk);
   auto same = [](const void* a, const void* b, size_t bytes) { return bytes == 0 || std::memcmp(a, b, bytes) == 0; };
+  auto sameValues = [&](const std::vector<double>& a, const std::vector<double>& b) {
+    return a.size() == b.size() && same(a.data(), b.data(), a.size() * sizeof(double));
+  };
   for (int threads : {2, 7}) {
     SCOPED_TRACE(threads);
     mirvex::SetWorkerThreads(threads);
     auto many = ReadPath(path, ok, "English");
     mirvex::SetWorkerThreads(0);
-    ASSERT_TRUE(ok);
+    ASSERT_EQ(ok, expectOk);
     for (const CCSVReader* other : {many.get(), stream.get()}) {
-      ASSERT_EQ(other->Points.size(), one->Points.size());
-      EXPECT_TRUE(same(other->Points.data(), one->Points.data(), one->Points.size() * sizeof(one->Points[0])));
-      ASSERT_EQ(other->ValueRows.Values.size(), one->ValueRows.Values.size());
-      EXPECT_TRUE(same(other->ValueRows.Values.data(), one->ValueRows.Values.data(),
-                       one->ValueRows.Values.size() * sizeof(double)));
+      ASSERT_EQ(other->Points.Count(), one->Points.Count());
+      EXPECT_TRUE(sameValues(other->Points.Xyz, one->Points.Xyz));
+      EXPECT_TRUE(sameValues(other->ValueRows.Values, one->ValueRows.Values));
       ASSERT_EQ(other->Elements.size(), one->Elements.size());
       EXPECT_TRUE(same(other->Elements.data(), one->Elements.data(), one->Elements.size() * sizeof(ElementRecord)));
       EXPECT_EQ(other->DataKind, one->DataKind);
@@ -89,8 +91,33 @@ void ReadTheSameOnAnyThreads(const std::string& path, std::unique_ptr<CCSVReader
       EXPECT_EQ(other->GridColumns, one->GridColumns);
       EXPECT_EQ(other->GridRows, one->GridRows);
       EXPECT_EQ(other->LineReader.CurrentLine, one->LineReader.CurrentLine);
+      EXPECT_EQ(other->PointNumbers, one->PointNumbers);
+      EXPECT_EQ(Messages(*other), Messages(*one));
+      ASSERT_EQ(other->Labels.size(), one->Labels.size());
+      for (size_t i = 0; i < one->Labels.size(); ++i) {
+        const PointLabel &a = other->Labels[i], &b = one->Labels[i];
+        if (a.Text != b.Text || a.Size != b.Size || !same(a.Color, b.Color, sizeof a.Color)) {
+          ADD_FAILURE() << "label " << i;
+          break;
+        }
+      }
+      ASSERT_EQ(other->NamedArrays.size(), one->NamedArrays.size());
+      for (size_t i = 0; i < one->NamedArrays.size(); ++i) {
+        EXPECT_EQ(other->NamedArrays[i].Name, one->NamedArrays[i].Name);
+        EXPECT_TRUE(sameValues(other->NamedArrays[i].Values, one->NamedArrays[i].Values)) << i;
+      }
     }
   }
+}
+
+// ReadTheSameOnAnyThreads on `text` written to a file, a text big enough to
+// be split among the threads.
+void ReadTextTheSameOnAnyThreads(const std::string& text, std::unique_ptr<CCSVReader>& one, bool expectOk = true) {
+  TempDir dir;
+  const std::string path = dir.File("table.csv");
+  WriteBytes(path, text);
+  ASSERT_GT(text.size(), size_t(1) << 20);
+  ReadTheSameOnAnyThreads(path, one, expectOk);
 }
 
 }  // namespace
@@ -146,7 +173,7 @@ TEST(CCSVReader, FixtureTable) {
     ASSERT_TRUE(ok);
     EXPECT_EQ(r->FormatType, c.formatType);
     EXPECT_EQ(r->DataKind, c.dataKind);
-    EXPECT_EQ(r->Points.size(), c.points);
+    EXPECT_EQ(r->Points.Count(), c.points);
     EXPECT_EQ(r->Elements.size(), c.elements);
     if (c.valueRows) {
       EXPECT_EQ(r->ValueRows.Width, c.valueWidth);
@@ -160,10 +187,10 @@ TEST(CCSVReader, FixtureTable) {
     // The stream mode (no memory for the whole file) reads the same.
     auto streamed = ReadPath(DataPath(std::string("csv/") + c.file), ok, "English", false);
     EXPECT_TRUE(ok);
-    EXPECT_EQ(streamed->Points, r->Points);
+    EXPECT_EQ(streamed->Points.Xyz, r->Points.Xyz);
     EXPECT_EQ(streamed->ValueRows.Values, r->ValueRows.Values);
     EXPECT_EQ(streamed->Elements.size(), r->Elements.size());
-    const int64_t n = static_cast<int64_t>(r->Points.size());
+    const int64_t n = static_cast<int64_t>(r->Points.Count());
     for (const ElementRecord& e : r->Elements)
       for (int k = 0; k < ElementNodeCount(e.Type); ++k) {
         EXPECT_GE(e.Node[k], 0);
@@ -227,7 +254,8 @@ TEST(CCSVReader, FixtureContents) {
   while (numbers >> x >> y >> z >> v) rows.push_back({x, y, z});
   ASSERT_EQ(rows.size(), 20u);
   std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a[1] != b[1] ? a[1] < b[1] : a[0] < b[0]; });
-  EXPECT_EQ(r->Points, rows);
+  ASSERT_EQ(r->Points.Count(), rows.size());
+  for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(r->Points.At(i), rows[i]) << i;
   for (const ElementRecord& e : r->Elements) EXPECT_EQ(e.Type, 20);
 }
 
@@ -261,28 +289,28 @@ TEST(CCSVReader, FormatTypeRowAndNumbers) {
   bool ok = false;
   auto r = ReadText(Header(2) + "2.5D-1,1.5d+03,-1E2\n% skipped\n\n!skipped\n1,2,3\n[GraphDraw]\n9,9,9\n", ok);
   ASSERT_TRUE(ok);
-  ASSERT_EQ(r->Points.size(), 2u);
-  EXPECT_EQ(r->Points[1][0], 0.25);  // sorted by y
-  EXPECT_EQ(r->Points[1][1], 1500.0);
-  EXPECT_EQ(r->Points[1][2], -100.0);
+  ASSERT_EQ(r->Points.Count(), 2u);
+  EXPECT_EQ(r->Points.Point(1)[0], 0.25);  // sorted by y
+  EXPECT_EQ(r->Points.Point(1)[1], 1500.0);
+  EXPECT_EQ(r->Points.Point(1)[2], -100.0);
 
   // Rows too short, too long, non-numeric and a field of 600 characters.
   r = ReadText(Header(2) + "1,2\n1,2,3,4,5\nabc,2,3\n" + std::string(600, '7') + ",1,1\n2x,1,1\n", ok);
   ASSERT_TRUE(ok);
-  ASSERT_EQ(r->Points.size(), 3u);
-  EXPECT_EQ(r->Points[0][0], 2.0);  // "2x" reads its leading number (sorted by y first)
-  EXPECT_EQ(r->Points[1][0], 0.0);  // "abc"
-  EXPECT_EQ(r->Points[2][0], 1.0);
+  ASSERT_EQ(r->Points.Count(), 3u);
+  EXPECT_EQ(r->Points.Point(0)[0], 2.0);  // "2x" reads its leading number (sorted by y first)
+  EXPECT_EQ(r->Points.Point(1)[0], 0.0);  // "abc"
+  EXPECT_EQ(r->Points.Point(2)[0], 1.0);
 
   // A bare matrix reads a D exponent without the Fortran rule.
   r = ReadText("1,2.5D-1,3,4,5\n6,7,8,9,10\n", ok);
   ASSERT_TRUE(ok);
-  EXPECT_EQ(r->Points[1][2], 2.5);
+  EXPECT_EQ(r->Points.Point(1)[2], 2.5);
 
   // CR-only line ends.
   r = ReadText("FormatType,5\rh\rh\r0,0,0,1,2,3\r1,1,1,4,5,6\r", ok);
   ASSERT_TRUE(ok);
-  EXPECT_EQ(r->Points.size(), 2u);
+  EXPECT_EQ(r->Points.Count(), 2u);
   EXPECT_EQ(r->ValueRows.Values.back(), 6.0);
 }
 
@@ -354,8 +382,8 @@ TEST(CCSVReader, EmptyFieldsAreMissingValues) {
       auto r = ReadPath(DataPath(std::string("csv/") + file), ok, "English", memory);
       ASSERT_TRUE(ok);
       EXPECT_EQ(r->FormatType, 5);
-      ASSERT_EQ(r->Points.size(), 4u);
-      EXPECT_EQ(r->Points[1], (CCSVReader::Point3{1.0, 0.0, 1.5}));
+      ASSERT_EQ(r->Points.Count(), 4u);
+      EXPECT_EQ(r->Points.At(1), (CCSVReader::Point3{1.0, 0.0, 1.5}));
       ASSERT_EQ(r->ValueRows.Count(), 4u);
       const double* row = r->ValueRows.Row(1);
       EXPECT_EQ(row[0], 0.0);
@@ -383,10 +411,11 @@ TEST(CCSVReader, EmptyFieldsAreMissingValues) {
     bool ok = false;
     auto r = ReadText(c.text, ok);
     ASSERT_TRUE(ok);
-    ASSERT_EQ(r->Points.size(), c.points);
+    ASSERT_EQ(r->Points.Count(), c.points);
     // Points are sorted by y, then x: find the expected one.
     bool found = false;
-    for (const auto& p : r->Points) {
+    for (size_t i = 0; i < r->Points.Count(); ++i) {
+      const double* p = r->Points.Point(i);
       bool same = true;
       for (int a = 0; a < 3; ++a)
         same = same && (std::isnan(c.second[a]) ? std::isnan(p[a]) : p[a] == c.second[a]);
@@ -459,12 +488,12 @@ TEST(CCSVReader, GridLayouts) {
   auto r = ReadText(Header(1) + ",0,1,2\n0,1,2,3\n1,4,5\n", ok);
   ASSERT_TRUE(ok);
   EXPECT_EQ(r->DataKind, 2);
-  EXPECT_EQ(r->Points.size(), 5u);
+  EXPECT_EQ(r->Points.Count(), 5u);
   EXPECT_TRUE(r->Elements.empty());
   // Three numbers without a label: the first is the corner cell.
   r = ReadText(Header(1) + "0,1,2\n0,1,2\n1,3,4\n", ok);
   EXPECT_EQ(r->GridColumns, 2);
-  EXPECT_EQ(r->Points[0][0], 1.0);
+  EXPECT_EQ(r->Points.Point(0)[0], 1.0);
   // One grid row only.
   r = ReadText(Header(1) + ",0,1,2\n0,1,2,3\n", ok);
   EXPECT_EQ(r->DataKind, 2);
@@ -477,11 +506,11 @@ TEST(CCSVReader, GridLayouts) {
   EXPECT_EQ(r->GridRows, 2);
   // FormatType 4 accumulates its steps.
   r = ReadText(Header(4) + "0,0.1\n0,1\n0,0,0,0,0,0,0,0,0,0,0\n1,1,1,1,1,1,1,1,1,1,1\n", ok);
-  ASSERT_EQ(r->Points.size(), 22u);
+  ASSERT_EQ(r->Points.Count(), 22u);
   double x = 0.0;
   for (int i = 0; i < 10; ++i) x += 0.1;
-  EXPECT_EQ(r->Points[10][0], x);
-  EXPECT_NE(r->Points[10][0], 1.0);
+  EXPECT_EQ(r->Points.Point(10)[0], x);
+  EXPECT_NE(r->Points.Point(10)[0], 1.0);
   EXPECT_EQ(r->DataKind, 1);
   // The second start row missing.
   r = ReadText(Header(4) + "0,0.1\n", ok);
@@ -500,8 +529,8 @@ TEST(CCSVReader, PointRowCleanUp) {
   ASSERT_TRUE(ok);
   EXPECT_EQ(r->DataKind, 1);
   EXPECT_EQ(r->Elements.size(), 81u);
-  EXPECT_EQ(r->Points[11][0], 1.0);
-  EXPECT_EQ(r->Points[11][1], 1.0);
+  EXPECT_EQ(r->Points.Point(11)[0], 1.0);
+  EXPECT_EQ(r->Points.Point(11)[1], 1.0);
 
   // Column by column in file order: no grid for 23.
   r = ReadText(Header(23) + "0,0,0,1,1\n0,1,0,1,1\n1,0,0,1,1\n1,1,0,1,1\n", ok);
@@ -511,19 +540,19 @@ TEST(CCSVReader, PointRowCleanUp) {
   // 102 on one line of y: no triangle, points kept sorted.
   r = ReadText(Header(102) + "2,0,0\n0,0,0\n1,0,0\n", ok);
   EXPECT_EQ(r->DataKind, 2);
-  EXPECT_EQ(r->Points[0][0], 0.0);
+  EXPECT_EQ(r->Points.Point(0)[0], 0.0);
   // Same x and y, different z: the smaller z stays.
   r = ReadText(Header(102) + "0,0,5\n1,0,0\n0,1,0\n0,0,2\n", ok);
-  ASSERT_EQ(r->Points.size(), 3u);
-  EXPECT_EQ(r->Points[0][2], 2.0);
+  ASSERT_EQ(r->Points.Count(), 3u);
+  EXPECT_EQ(r->Points.Point(0)[2], 2.0);
   EXPECT_EQ(r->DataKind, 5);
 
   // NaN coordinates sort after every number and are kept.
   r = ReadText(Header(2) + "nan,0,0\n1,nan,0\n0,0,0\nnan,nan,nan\n2,1,0\n", ok);
   ASSERT_TRUE(ok);
-  ASSERT_EQ(r->Points.size(), 5u);
-  EXPECT_EQ(r->Points[0][0], 0.0);
-  EXPECT_TRUE(std::isnan(r->Points[4][1]));
+  ASSERT_EQ(r->Points.Count(), 5u);
+  EXPECT_EQ(r->Points.Point(0)[0], 0.0);
+  EXPECT_TRUE(std::isnan(r->Points.Point(4)[1]));
   EXPECT_FALSE(std::isnan(r->BoundingBox[0]));
 }
 
@@ -535,7 +564,7 @@ TEST(CCSVReader, MultiPartFiles) {
   ASSERT_TRUE(ok);
   EXPECT_EQ(r->FormatType, 2);
   EXPECT_EQ(r->DataKind, 2);
-  EXPECT_EQ(r->Points.size(), 6u);
+  EXPECT_EQ(r->Points.Count(), 6u);
   ASSERT_EQ(r->Elements.size(), 1u);
   // A middle part that fails: give up, later "<" rows ignored.
   r = ReadText(Header(3) + "0,0,0,1\n<\n" + "0,0,1,2\n1,0,1,2\n0,1,1,2\n1,1,1,2\n<\n", ok);
@@ -551,7 +580,7 @@ TEST(CCSVReader, MultiPartFiles) {
   // "<" rows don't split layouts without parts.
   r = ReadText(Header(5) + "0,0,0,1,1,1\n<\n1,1,1,1,1,1\n", ok);
   EXPECT_EQ(r->FormatType, 5);
-  EXPECT_EQ(r->Points.size(), 2u);
+  EXPECT_EQ(r->Points.Count(), 2u);
 }
 
 TEST(CCSVReader, PlanesSegmentsLabels) {
@@ -559,11 +588,11 @@ TEST(CCSVReader, PlanesSegmentsLabels) {
   // A zero normal is skipped; the next row is the normal.
   auto r = ReadText(Header(112) + "0,0,0\n1,0,0\n3,0,0\n3,1,0\n3,0,1\n3,1,1\n", ok);
   ASSERT_TRUE(ok);
-  EXPECT_EQ(r->Points.size(), 4u);
+  EXPECT_EQ(r->Points.Count(), 4u);
   EXPECT_EQ(r->Elements.size(), 2u);
   // One segment keeps its two points.
   r = ReadText(Header(32) + "0,0,0,1,1,1\n", ok);
-  EXPECT_EQ(r->Points.size(), 2u);
+  EXPECT_EQ(r->Points.Count(), 2u);
   EXPECT_EQ(r->Elements.size(), 1u);
   // A blank splits a label text.
   r = ReadText(Header(53) + "0,0,0,two words,1,0,0,0\n", ok);
@@ -728,7 +757,7 @@ TEST(CCSVReader, LongLinesAndBoundedBlocks) {
     b.LineReader.Rewind();
     ASSERT_TRUE(b.ReadFormatTypeData()) << memory;
     EXPECT_EQ(b.FormatType, 5);
-    EXPECT_EQ(b.Points.size(), 2u);
+    EXPECT_EQ(b.Points.Count(), 2u);
     EXPECT_EQ(b.LineReader.CurrentLine, "1,1,1,4,5,6");
   }
 }
@@ -767,6 +796,8 @@ TEST(CCSVReader, BigGridsReadTheSameOnAnyNumberOfThreads) {
       {"FormatType 4 up to a section row", table(Header(4) + "0,0.5\n10,0.25\n", 20000, true)},
       {"FormatType 4 grid", table(Header(4) + "0,0.5\n10,0.25\n", 20000, false, true)},
       {"grid with an x row", table(Header(1) + ",0,1,2,3,4,5,6,7,8,9,10,11\n", 18000, false)},
+      // Its numbers are read without the Fortran D rule.
+      {"grid without a FormatType row", table("", 18000, true)},
   };
   TempDir dir;
   for (const NamedText& c : cases) {
@@ -777,7 +808,7 @@ TEST(CCSVReader, BigGridsReadTheSameOnAnyNumberOfThreads) {
     std::unique_ptr<CCSVReader> one;
     ReadTheSameOnAnyThreads(path, one);
     if (HasFatalFailure()) return;
-    EXPECT_GT(one->Points.size(), 150000u);
+    EXPECT_GT(one->Points.Count(), 150000u);
     // Quadrilaterals column by column, each from its lower left corner.
     if (c.name != std::string("FormatType 4 grid")) continue;
     ASSERT_EQ(one->DataKind, 1);
@@ -828,20 +859,110 @@ TEST(CCSVReader, BigPointTablesReadTheSameOnAnyNumberOfThreads) {
       {"x,y,z,v rows in parts", table(Header(103), 36000, 4, 12000)},
       {"colour rows", table(Header(52), 30000, 7, 0)},
       {"vector rows", table(Header(5), 30000, 6, 0)},
+      {"segment rows", table(Header(32), 30000, 6, 0)},
+      {"segment rows with values", table(Header(33), 26000, 8, 0)},
+      {"points in planes", table(Header(112), 30000, 3, 10000)},
+      {"points with values in planes", table(Header(113), 30000, 4, 10000)},
   };
-  TempDir dir;
   for (const NamedText& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string path = dir.File("points.csv");
-    WriteBytes(path, c.text);
-    ASSERT_GT(c.text.size(), size_t(1) << 20);  // big enough to be split
     std::unique_ptr<CCSVReader> one;
-    ReadTheSameOnAnyThreads(path, one);
+    ReadTextTheSameOnAnyThreads(c.text, one);
     if (HasFatalFailure()) return;
-    EXPECT_GT(one->Points.size(), 20000u);
+    EXPECT_GT(one->Points.Count(), 20000u);
     if (c.text[0] != 'F') {
       EXPECT_EQ(one->DataKind, 5);
-      EXPECT_GT(one->Elements.size(), one->Points.size());
+      EXPECT_GT(one->Elements.size(), one->Points.Count());
+    }
+  }
+}
+
+// Labelled points and the block layouts, big enough to be converted on the
+// threads: lists, numbers, names and messages as on one thread and from the
+// stream, failed reads included.
+TEST(CCSVReader, BigLabelAndBlockTablesReadTheSameOnAnyNumberOfThreads) {
+  std::mt19937 random(31);
+  std::uniform_real_distribution<double> value(-5.0, 5.0);
+  char number[64];
+  auto real = [&](int r) {
+    std::snprintf(number, sizeof number, r % 37 == 0 ? "%.9E" : "%.9f", value(random));
+    if (r % 53 == 0) std::replace(number, number + std::strlen(number), 'E', 'D');
+    return std::string(number);
+  };
+  // Comments, gaps and rows the layouts pass over, between the rows.
+  auto noise = [](int r) {
+    std::string text;
+    if (r % 997 == 5) text += "% a comment, 1, 2, 3\n";
+    if (r % 1009 == 7) text += "\n";
+    if (r % 1301 == 11) text += "1,2," + std::string(600, '5') + "\n";  // voided by a long field
+    return text;
+  };
+  auto labels = [&](int rows) {
+    std::string text = Header(53);
+    const char* sizes[] = {"12", "1e3", "99999999999", "-4", "7.9"};
+    for (int r = 0; r < rows; ++r) {
+      text += noise(r);
+      if (r % 1201 == 9) text += "1,2,3,short,5,6,7\n";  // too few fields
+      text += real(r) + "," + real(r + 1) + "," + real(r + 2) + ",p" + std::to_string(r) + (r % 3 ? "" : "\x8a") + "," +
+              sizes[r % 5] + "," + real(r + 3) + "," + real(r + 4) + "," + real(r + 5) + RowEnd(r);
+    }
+    return text + "[GraphDraw]\n1,2,3,after,5,6,7,8\n";
+  };
+  // Points, elements of 1 to 4 nodes (some nodes written as "+7" or "3.9"),
+  // an unknown section, data and named arrays; `badNode` puts a node that
+  // names no point half-way through the elements.
+  auto block = [&](int code, int points, int elements, bool badNode) {
+    std::string text = Header(code);
+    auto id = [code](int i) { return code == 201 ? 10 * i + 5 : i; };
+    text += "<point> of the mesh\n";
+    for (int i = 0; i < points; ++i)
+      text += noise(i) + (code == 201 ? std::to_string(id(i)) + "," : "") + real(i) + "," + real(i + 1) + "," +
+              real(i + 2) + RowEnd(i);
+    text += "<other>\n1,2,3\n";
+    text += "<element>\n";
+    for (int k = 0; k < elements; ++k) {
+      text += noise(k);
+      const int nodes = 1 + k % 4;
+      for (int j = 0; j < nodes; ++j) {
+        const int node = badNode && k == elements / 2 ? points + 1 : id((k + 7 * j) % points);
+        text += (j ? "," : "") + std::string(k % 11 == 0 ? "+" : "") + std::to_string(node) + (k % 13 == 0 ? ".9" : "");
+      }
+      text += RowEnd(k);
+    }
+    text += "<data>\n";
+    const int data = code == 210 ? elements : points;
+    for (int i = 0; i < data; ++i) text += (code == 201 ? std::to_string(id(i)) + "," : "") + real(i) + RowEnd(i);
+    if (code != 201)
+      for (const char* name : {"Name=first", "second,=x"}) {
+        text += "<data_array>\n" + std::string(name) + "\n";
+        for (int i = 0; i < data; ++i) text += noise(i) + real(i) + RowEnd(i);
+      }
+    return text + "[GraphDraw]\n<point>\n1,2,3\n";
+  };
+  // Thousands of empty arrays: run boundaries fall on section and name rows.
+  std::string arrays = Header(200) + "<point>\n0,0,0\n1,0,0\n2,1,0\n<element>\n0,1,2\n";
+  for (int i = 0; i < 60000; ++i) arrays += "<data_array>\nName=a" + std::to_string(i) + "\n";
+  const struct {
+    const char* name;
+    std::string text;
+    bool ok;
+  } cases[] = {
+      {"labels", labels(24000), true},
+      {"points by position", block(200, 20000, 24000, false), true},
+      {"points by number", block(201, 20000, 24000, false), true},
+      {"data per element", block(210, 16000, 24000, false), true},
+      {"a node that names no point", block(200, 20000, 24000, true), false},
+      {"a node that names no point number", block(201, 20000, 24000, true), false},
+      {"empty arrays", arrays, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<CCSVReader> one;
+    ReadTextTheSameOnAnyThreads(c.text, one, c.ok);
+    if (HasFatalFailure()) return;
+    EXPECT_GT(one->Points.Count(), c.text.size() < (size_t(2) << 20) ? 2u : 10000u);
+    if (!c.ok) {
+      EXPECT_EQ(Messages(*one).size(), 1u);
     }
   }
 }
@@ -911,7 +1032,7 @@ TEST(CCSVReader, TriangulatedGridTables) {
     bool ok = false;
     auto r = ReadText(text, ok);
     ASSERT_TRUE(ok);
-    EXPECT_EQ(r->Points.size(), 90000u);
+    EXPECT_EQ(r->Points.Count(), 90000u);
     EXPECT_EQ(r->Elements.size(), 178802u);
   }
 }

@@ -408,8 +408,8 @@ TEST(CShapeData, StoreLasPointsWithAndWithoutColours) {
     CShapeData d;
     ASSERT_NE(d.Model.Entities.AddNew(2), nullptr);
     std::vector<double> points = {1, 2, 3, 4, 5, 6};
-    std::vector<float> colours;
-    if (withColours) colours = {0.5f, 0.25f, 1.0f, 0.0f, 1.0f, 0.125f};
+    std::vector<double> colours;
+    if (withColours) colours = {0.5, 0.25, 1, 1, 0, 1, 0.125, 1};
     ASSERT_TRUE(d.StoreLasPoints(points, colours));
     EXPECT_TRUE(points.empty());
     EXPECT_TRUE(colours.empty());
@@ -429,7 +429,7 @@ TEST(CShapeData, StoreLasPointsWithAndWithoutColours) {
   }
   CShapeData empty;
   std::vector<double> points = {1, 2, 3};
-  std::vector<float> colours;
+  std::vector<double> colours;
   EXPECT_FALSE(empty.StoreLasPoints(points, colours));  // no entity
 }
 

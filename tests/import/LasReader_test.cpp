@@ -180,11 +180,12 @@ TEST(LasReader, BuffersAreReleased) {
   LasReader reader;
   reader.FilePath = DataPath("las/v12_f3_16bit.las");
   ASSERT_TRUE(reader.Read());
-  std::vector<double> points;
-  std::vector<float> colors;
-  reader.TakeBuffers(points, colors);
+  std::vector<double> points, colorRows;
+  reader.TakeBuffers(points, colorRows);
   EXPECT_EQ(points.size(), 15u);
-  EXPECT_EQ(colors.size(), 15u);
+  ASSERT_EQ(colorRows.size(), 20u);
+  EXPECT_EQ(colorRows[3], 1.0);
+  EXPECT_EQ(colorRows[4], static_cast<double>(64535.0f / 65535.0f));
   EXPECT_TRUE(reader.GetPoints().empty());
   ASSERT_TRUE(reader.Read());
   reader.ReleaseBuffers();
