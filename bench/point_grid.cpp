@@ -2,7 +2,9 @@
 // grid (each point at its position) and the element grid (one point element
 // per point, entered at its node), one item per cell, point by point; then
 // the bulk build the loads use (counting sort) on one thread and on all, in
-// points per second per core (goal: 50 million).
+// points per second per core (goal: 50 million). Each run builds a new grid;
+// the first run of a thread count is printed too, as the later ones reuse
+// memory the run before freed.
 #include <random>
 #include <string>
 #include <vector>
@@ -42,16 +44,18 @@ int main() {
   const int all = mirvex::WorkerThreads();
   for (int threads : {1, all}) {
     mirvex::SetWorkerThreads(threads);
-    double best = -1.0;
+    double best = -1.0, first = -1.0;
     for (int run = 0; run < 3; ++run) {  // the best of three: the machine is shared
       PointGrid3D bulk;
       bench::Timer bulkTimer;
       const bool built = bulk.Build(box, n) && bulk.InsertPoints(xyz.data(), static_cast<int32_t>(n));
       const double s = bulkTimer.Seconds();
       if (built && (best < 0 || s < best)) best = s;
+      if (run == 0 && built) first = s;
     }
     const std::string name = "point_grid_bulk_10m_threads_" + std::to_string(threads);
     bench::Report(name.c_str(), best, "s");
+    bench::Report((name + "_first_run").c_str(), first, "s");
     if (best > 0)
       bench::Report((name + "_per_core").c_str(), static_cast<double>(n) / best / threads / 1e6, "Mpoints/s");
     if (threads == all) break;

@@ -11,7 +11,13 @@ namespace {
 constexpr size_t kHugePage = size_t(2) << 20;
 constexpr size_t kPage = 4096;
 
-size_t MappedLength(size_t bytes) { return (bytes + kPage - 1) & ~(kPage - 1); }
+// The block rounded up to whole huge pages when that adds at most an eighth,
+// else to small pages.
+size_t MappedLength(size_t bytes) {
+  const size_t small = (bytes + kPage - 1) & ~(kPage - 1);
+  const size_t huge = (bytes + kHugePage - 1) & ~(kHugePage - 1);
+  return huge - bytes <= bytes / 8 ? huge : small;
+}
 }  // namespace
 
 void* AllocateHugePageBlock(size_t bytes) {
@@ -29,7 +35,7 @@ void* AllocateHugePageBlock(size_t bytes) {
   if (end > tail) ::munmap(reinterpret_cast<void*>(tail), end - tail);
   // Huge pages where they are used whole; the small pages of the tail are
   // faulted in by one call rather than one fault each.
-  const size_t whole = bytes & ~(kHugePage - 1);
+  const size_t whole = length & ~(kHugePage - 1);
   ::madvise(reinterpret_cast<void*>(aligned), whole, MADV_HUGEPAGE);
   if (length > whole) PopulatePages(reinterpret_cast<void*>(aligned + whole), length - whole);
   return reinterpret_cast<void*>(aligned);

@@ -3,8 +3,10 @@
 // at least kHugePageBlockMin bytes is its own mapping, aligned to 2 MiB, on
 // transparent huge pages where it uses them whole and with its last small
 // pages faulted in at once, so its first touch costs a few faults instead of
-// one per 4 KiB page, and it is never resident beyond its size rounded to
-// 4 KiB. The contents of a new block are undefined.
+// one per 4 KiB page. It is never resident beyond its size rounded to 4 KiB,
+// or to 2 MiB where that adds at most an eighth (no small pages then: their
+// faults cost more than the few huge ones). The contents of a new block are
+// undefined.
 #include <cstddef>
 
 namespace mirvex {

@@ -1,6 +1,7 @@
 #include "PointGrid3D.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <new>
@@ -174,80 +175,112 @@ int64_t PointGrid3D::BoxRange(const double box[6], int32_t range[6]) const {
   return cells;
 }
 
-namespace {
-
-// The bulk builds sort (cell, item) entries by cell in two steps: a pass over
-// the items deals the entries to buckets of 2^shift consecutive cells, then
-// each bucket is sorted on its own. Either step writes to few places at once
-// (a bucket's cells, the buckets), so the writes stay in cache. Both steps
-// keep item order, whatever the number of runs or threads.
-int BucketShift(int32_t cellCount) {
+PointGridBase::CellGroups::CellGroups(int32_t cellCount) : CellCount(cellCount) {
   int bits = 0;
   while (bits < 31 && (int64_t{1} << bits) < cellCount) ++bits;
-  return std::clamp(bits - 10, 0, std::max(12, (bits + 1) / 2));
+  FineShift = std::max(0, bits - 14);
+  Fine = ((int64_t{cellCount} - 1) >> FineShift) + 1;
+  MaxCells = std::max(kGroupCells, int32_t{1} << FineShift);
 }
 
-// Run t's count of bucket b at t * buckets + b becomes the run's first node
-// in the bucket; answers the node count, bucketStart[b] the first node of
-// bucket b (bucketStart[buckets] the node count).
-int64_t PlaceRuns(std::vector<int64_t>& at, int64_t runs, int64_t buckets, std::vector<int64_t>& bucketStart) {
-  bucketStart.assign(static_cast<size_t>(buckets) + 1, 0);
+int64_t PointGridBase::CellGroups::Place(const std::vector<int64_t>& count, int64_t runs, std::vector<int64_t>& at) {
+  std::vector<int64_t> total(static_cast<size_t>(Fine), 0);
+  for (int64_t t = 0; t < runs; ++t)
+    for (int64_t f = 0; f < Fine; ++f) total[static_cast<size_t>(f)] += count[static_cast<size_t>(t * Fine + f)];
+  GroupOf.resize(static_cast<size_t>(Fine));
+  FirstCell.clear();
+  int64_t entries = 0, cells = 0;
+  for (int64_t f = 0; f < Fine; ++f) {
+    const int64_t first = f << FineShift;
+    const int64_t fineCells = std::min<int64_t>(int64_t{1} << FineShift, CellCount - first);
+    const int64_t k = total[static_cast<size_t>(f)];
+    if (FirstCell.empty() || (entries > 0 && entries + k > kGroupEntries) || cells + fineCells > MaxCells) {
+      FirstCell.push_back(static_cast<int32_t>(first));
+      entries = cells = 0;
+    }
+    GroupOf[static_cast<size_t>(f)] = static_cast<int32_t>(FirstCell.size() - 1);
+    entries += k;
+    cells += fineCells;
+  }
+  FirstCell.push_back(CellCount);
+  const int64_t groups = size();
+  at.assign(static_cast<size_t>(runs * groups), 0);
+  for (int64_t t = 0; t < runs; ++t)
+    for (int64_t f = 0; f < Fine; ++f)
+      at[static_cast<size_t>(t * groups + GroupOf[static_cast<size_t>(f)])] += count[static_cast<size_t>(t * Fine + f)];
+  Start.assign(static_cast<size_t>(groups) + 1, 0);
   int64_t next = 0;
-  for (int64_t b = 0; b < buckets; ++b) {
-    bucketStart[static_cast<size_t>(b)] = next;
+  for (int64_t g = 0; g < groups; ++g) {
+    Start[static_cast<size_t>(g)] = next;
     for (int64_t t = 0; t < runs; ++t) {
-      int64_t& count = at[static_cast<size_t>(t * buckets + b)];
-      const int64_t k = count;
-      count = next;
+      int64_t& first = at[static_cast<size_t>(t * groups + g)];
+      const int64_t k = first;
+      first = next;
       next += k;
     }
   }
-  bucketStart[static_cast<size_t>(buckets)] = next;
+  Start[static_cast<size_t>(groups)] = next;
   return next;
 }
 
-}  // namespace
-
-void PointGridBase::SortBuckets(const std::vector<int64_t>& bucketStart, int shift, int32_t* scratch) {
-  const int64_t buckets = static_cast<int64_t>(bucketStart.size()) - 1;
-  const int64_t total = bucketStart.back();
-  const int32_t cellCount = CellCount();
-  // Parts of about equal node counts, each a run of whole buckets.
-  const int64_t parts = std::min(mirvex::ChunkCount(total, 1 << 16), buckets);
-  auto firstBucket = [&](int64_t part) {
-    if (part >= parts) return buckets;
-    return static_cast<int64_t>(std::lower_bound(bucketStart.begin(), bucketStart.end() - 1, total * part / parts) -
-                                bucketStart.begin());
+bool PointGridBase::SortGroups(const CellGroups& groups) {
+  const int64_t count = groups.size();
+  const int64_t total = groups.Start.back();
+  // Parts of about equal node counts, each a run of whole groups.
+  const int64_t parts = std::min(mirvex::ChunkCount(total, 1 << 16), count);
+  auto firstGroup = [&](int64_t part) {
+    if (part >= parts) return count;
+    return static_cast<int64_t>(std::lower_bound(groups.Start.begin(), groups.Start.end() - 1, total * part / parts) -
+                                groups.Start.begin());
   };
+  std::atomic<bool> failed{false};
   mirvex::ParallelParts(parts, parts, [&](int64_t part, int64_t, int64_t) {
-    std::vector<int32_t> slot(size_t{1} << shift);
-    PointGridNode* nodes = Nodes.data();
-    for (int64_t b = firstBucket(part), bEnd = firstBucket(part + 1); b < bEnd; ++b) {
-      const int32_t s = static_cast<int32_t>(bucketStart[static_cast<size_t>(b)]);
-      const int32_t e = static_cast<int32_t>(bucketStart[static_cast<size_t>(b) + 1]);
-      if (s == e) continue;
-      const int32_t c0 = static_cast<int32_t>(b << shift);
-      const int32_t cells = static_cast<int32_t>(std::min<int64_t>(cellCount - c0, int64_t{1} << shift));
-      std::fill(slot.begin(), slot.begin() + cells, 0);
-      for (int32_t k = s; k < e; ++k) ++slot[static_cast<size_t>(nodes[k].Next - c0)];
-      int32_t next = s;
-      for (int32_t c = 0; c < cells; ++c) {
-        PointGridCell& cell = Cells[static_cast<size_t>(c0 + c)];
-        const int32_t count = slot[static_cast<size_t>(c)];
-        cell.Count = count;
-        cell.First = count ? next : -1;
-        cell.Last = count ? next + count - 1 : -1;
-        slot[static_cast<size_t>(c)] = next;
-        next += count;
-      }
-      for (int32_t k = s; k < e; ++k) scratch[slot[static_cast<size_t>(nodes[k].Next - c0)]++] = nodes[k].Item;
-      for (int32_t k = s; k < e; ++k) nodes[k] = PointGridNode{k + 1, scratch[k]};
-      for (int32_t c = 0; c < cells; ++c) {
-        const int32_t last = Cells[static_cast<size_t>(c0 + c)].Last;
-        if (last >= 0) nodes[last].Next = -1;
-      }
+    try {
+      SortGroupRange(groups, firstGroup(part), firstGroup(part + 1));
+    } catch (const std::exception&) {
+      failed = true;
     }
   });
+  return !failed;
+}
+
+void PointGridBase::SortGroupRange(const CellGroups& groups, int64_t first, int64_t end) {
+  std::vector<int32_t> slot(static_cast<size_t>(groups.MaxCells));
+  // The items of one group in cell order: a buffer of this thread's own,
+  // which stays in cache unless a few cells are very crowded.
+  GridArray<int32_t> sorted;
+  PointGridNode* nodes = Nodes.data();
+  for (int64_t g = first; g < end; ++g) {
+    const int32_t s = static_cast<int32_t>(groups.Start[static_cast<size_t>(g)]);
+    const int32_t e = static_cast<int32_t>(groups.Start[static_cast<size_t>(g) + 1]);
+    if (s == e) continue;
+    if (sorted.size() < static_cast<size_t>(e - s)) {
+      sorted.clear();
+      sorted.resize(std::max<size_t>(static_cast<size_t>(e - s), CellGroups::kGroupEntries));  // written before read
+    }
+    const int32_t c0 = groups.FirstCell[static_cast<size_t>(g)];
+    const int32_t cells = groups.FirstCell[static_cast<size_t>(g) + 1] - c0;
+    std::fill(slot.begin(), slot.begin() + cells, 0);
+    for (int32_t k = s; k < e; ++k) ++slot[static_cast<size_t>(nodes[k].Next - c0)];
+    int32_t next = 0;  // from here on positions in the group
+    for (int32_t c = 0; c < cells; ++c) {
+      const int32_t count = slot[static_cast<size_t>(c)];
+      if (count) {
+        PointGridCell& cell = Cells[static_cast<size_t>(c0 + c)];  // an empty one stays as allocated
+        cell.Count = count;
+        cell.First = s + next;
+        cell.Last = s + next + count - 1;
+      }
+      slot[static_cast<size_t>(c)] = next;
+      next += count;
+    }
+    for (int32_t k = s; k < e; ++k) sorted[static_cast<size_t>(slot[static_cast<size_t>(nodes[k].Next - c0)]++)] = nodes[k].Item;
+    for (int32_t k = s; k < e; ++k) nodes[k] = PointGridNode{k + 1, sorted[static_cast<size_t>(k - s)]};
+    for (int32_t c = 0; c < cells; ++c) {
+      const int32_t last = Cells[static_cast<size_t>(c0 + c)].Last;
+      if (last >= 0) nodes[last].Next = -1;
+    }
+  }
 }
 
 bool PointGrid3D::InsertPoints(const double* xyz, int32_t n) {
@@ -255,32 +288,39 @@ bool PointGrid3D::InsertPoints(const double* xyz, int32_t n) {
   const int32_t cellCount = CellCount();
   if (cellCount <= 0 || !Nodes.empty() || !WideItems.empty()) return false;
   try {
-    const int shift = BucketShift(cellCount);
-    const int64_t buckets = ((int64_t{cellCount} - 1) >> shift) + 1;
+    CellGroups groups(cellCount);
+    const int shift = groups.FineShift;
+    const int64_t fine = groups.Fine;
     const int64_t runs = mirvex::ChunkCount(n, 1 << 16);
     GridArray<int32_t> cellOf;
     cellOf.resize(static_cast<size_t>(n));  // all written
-    std::vector<int64_t> at(static_cast<size_t>(runs * buckets), 0);
+    std::vector<int64_t> count(static_cast<size_t>(runs * fine), 0);
     mirvex::ParallelParts(n, runs, [&](int64_t t, int64_t begin, int64_t end) {
-      int64_t* count = at.data() + t * buckets;
+      int64_t* fineCount = count.data() + t * fine;
       for (int64_t i = begin; i < end; ++i) {
         const int32_t c = CellIndex(xyz + 3 * i);
         cellOf[static_cast<size_t>(i)] = c;
-        ++count[c >> shift];
+        ++fineCount[c >> shift];
       }
     });
-    std::vector<int64_t> bucketStart;
-    PlaceRuns(at, runs, buckets, bucketStart);
+    std::vector<int64_t> at;
+    groups.Place(count, runs, at);
+    const int64_t groupCount = groups.size();
+    const int32_t* groupOf = groups.GroupOf.data();
     Nodes.resize(static_cast<size_t>(n));  // all written
     mirvex::ParallelParts(n, runs, [&](int64_t t, int64_t begin, int64_t end) {
-      int64_t* slot = at.data() + t * buckets;
+      int64_t* slot = at.data() + t * groupCount;
       PointGridNode* nodes = Nodes.data();
       for (int64_t i = begin; i < end; ++i) {
         const int32_t c = cellOf[static_cast<size_t>(i)];
-        nodes[slot[c >> shift]++] = PointGridNode{c, static_cast<int32_t>(i)};
+        nodes[slot[groupOf[c >> shift]]++] = PointGridNode{c, static_cast<int32_t>(i)};
       }
     });
-    SortBuckets(bucketStart, shift, cellOf.data());
+    GridArray<int32_t>().swap(cellOf);
+    if (!SortGroups(groups)) {
+      Clear();
+      return false;
+    }
   } catch (const std::exception&) {
     Clear();
     return false;
@@ -295,8 +335,9 @@ bool PointGrid3D::InsertBoxes(int32_t n, BoxFunction boxOf, const void* context)
   const int64_t limit = MaxCellsPerItem > 0 ? MaxCellsPerItem : std::numeric_limits<int64_t>::max();
   try {
     const size_t items = static_cast<size_t>(n);
-    const int shift = BucketShift(cellCount);
-    const int64_t buckets = ((int64_t{cellCount} - 1) >> shift) + 1;
+    CellGroups groups(cellCount);
+    const int shift = groups.FineShift;
+    const int64_t fine = groups.Fine;
     const int64_t runs = mirvex::ChunkCount(n, 1 << 14);
     // Item i's cell range as its first and last cell: span[2i] = -1 for an
     // item left out, span[2i + 1] = ~last for a wide item.
@@ -310,18 +351,10 @@ bool PointGrid3D::InsertBoxes(int32_t n, BoxFunction boxOf, const void* context)
           for (int32_t ix = r[0]; ix <= r[1]; ++ix) enter(row + ix);
         }
     };
-    auto rangeOf = [&](int32_t first, int32_t last, int32_t r[6]) {
-      r[0] = first % NX;
-      r[1] = last % NX;
-      r[2] = first / NX % NY;
-      r[3] = last / NX % NY;
-      r[4] = first / NX / NY;
-      r[5] = last / NX / NY;
-    };
-    std::vector<int64_t> at(static_cast<size_t>(runs * buckets), 0);
+    std::vector<int64_t> count(static_cast<size_t>(runs * fine), 0);
     std::vector<int64_t> wideAt(static_cast<size_t>(runs), 0);  // run t's wide items, then its first
     mirvex::ParallelParts(n, runs, [&](int64_t t, int64_t begin, int64_t end) {
-      int64_t* count = at.data() + t * buckets;
+      int64_t* fineCount = count.data() + t * fine;
       int64_t wide = 0;
       for (int64_t i = begin; i < end; ++i) {
         int32_t* item = &span[static_cast<size_t>(i) * 2];
@@ -338,15 +371,17 @@ bool PointGrid3D::InsertBoxes(int32_t n, BoxFunction boxOf, const void* context)
           item[1] = ~item[1];
           ++wide;
         } else if (cells == 1) {
-          ++count[item[0] >> shift];
+          ++fineCount[item[0] >> shift];
         } else {
-          forCells(r, [&](int32_t c) { ++count[c >> shift]; });
+          forCells(r, [&](int32_t c) { ++fineCount[c >> shift]; });
         }
       }
       wideAt[static_cast<size_t>(t)] = wide;
     });
-    std::vector<int64_t> bucketStart;
-    const int64_t total = PlaceRuns(at, runs, buckets, bucketStart);
+    std::vector<int64_t> at;
+    const int64_t total = groups.Place(count, runs, at);
+    const int64_t groupCount = groups.size();
+    const int32_t* groupOf = groups.GroupOf.data();
     if (total > std::numeric_limits<int32_t>::max()) {
       Clear();
       return false;
@@ -360,7 +395,7 @@ bool PointGrid3D::InsertBoxes(int32_t n, BoxFunction boxOf, const void* context)
     Nodes.resize(static_cast<size_t>(total));      // all written
     WideItems.resize(static_cast<size_t>(wide));  // all written
     mirvex::ParallelParts(n, runs, [&](int64_t t, int64_t begin, int64_t end) {
-      int64_t* slot = at.data() + t * buckets;
+      int64_t* slot = at.data() + t * groupCount;
       PointGridNode* nodes = Nodes.data();
       PointGridWideItem* wideItem = WideItems.data() + wideAt[static_cast<size_t>(t)];
       for (int64_t i = begin; i < end; ++i) {
@@ -368,32 +403,39 @@ bool PointGrid3D::InsertBoxes(int32_t n, BoxFunction boxOf, const void* context)
         if (first < 0) continue;
         const int32_t item = static_cast<int32_t>(i);
         if (last < 0) {
-          wideItem->Item = item;
-          rangeOf(first, ~last, wideItem->Range);
-          ++wideItem;
+          *wideItem++ = PointGridWideItem{item, first, ~last};
         } else if (first == last) {
-          nodes[slot[first >> shift]++] = PointGridNode{first, item};
+          nodes[slot[groupOf[first >> shift]]++] = PointGridNode{first, item};
         } else {
           int32_t r[6];
-          rangeOf(first, last, r);
-          forCells(r, [&](int32_t c) { nodes[slot[c >> shift]++] = PointGridNode{c, item}; });
+          CornerRange(first, last, r);
+          forCells(r, [&](int32_t c) { nodes[slot[groupOf[c >> shift]]++] = PointGridNode{c, item}; });
         }
       }
     });
-    // The spans are done with: their memory is the sort's scratch when it
-    // is large enough.
-    GridArray<int32_t> scratch;
-    if (static_cast<size_t>(total) > span.size())
-      GridArray<int32_t>().swap(span);
-    else
-      scratch.swap(span);
-    scratch.resize(static_cast<size_t>(total));  // all written
-    SortBuckets(bucketStart, shift, scratch.data());
+    GridArray<int32_t>().swap(span);
+    if (!SortGroups(groups)) {
+      Clear();
+      return false;
+    }
   } catch (const std::exception&) {
     Clear();
     return false;
   }
   return true;
+}
+
+void PointGrid3D::WideRange(const PointGridWideItem& item, int32_t range[6]) const {
+  CornerRange(item.FirstCell, item.LastCell, range);
+}
+
+void PointGrid3D::CornerRange(int32_t first, int32_t last, int32_t r[6]) const {
+  r[0] = first % NX;
+  r[1] = last % NX;
+  r[2] = first / NX % NY;
+  r[3] = last / NX % NY;
+  r[4] = first / NX / NY;
+  r[5] = last / NX / NY;
 }
 
 void PointGrid3D::CellItems(int32_t cell, std::vector<int32_t>& items) const {
@@ -404,7 +446,9 @@ void PointGrid3D::CellItems(int32_t cell, std::vector<int32_t>& items) const {
   const int32_t ix = cell % NX, iy = cell / NX % NY, iz = cell / NX / NY;
   const size_t own = items.size();
   for (const PointGridWideItem& w : WideItems) {
-    const int32_t* r = w.Range;
+    if (cell < w.FirstCell || cell > w.LastCell) continue;  // the range lies between its corners
+    int32_t r[6];
+    WideRange(w, r);
     if (ix >= r[0] && ix <= r[1] && iy >= r[2] && iy <= r[3] && iz >= r[4] && iz <= r[5]) items.push_back(w.Item);
   }
   if (own != items.size()) std::sort(items.begin(), items.end());
@@ -423,13 +467,11 @@ bool PointGrid3D::Insert(int32_t item, const double point[3]) { return Append(Ce
 
 bool PointGrid3D::InsertBox(int32_t item, const double box[6]) {
   if (CellCount() <= 0) return false;
-  PointGridWideItem entry;
-  entry.Item = item;
-  const int32_t* r = entry.Range;
-  const int64_t cells = BoxRange(box, entry.Range);
+  int32_t r[6];
+  const int64_t cells = BoxRange(box, r);
   if (MaxCellsPerItem > 0 && cells > MaxCellsPerItem) {
     try {
-      WideItems.push_back(entry);
+      WideItems.push_back(PointGridWideItem{item, (r[4] * NY + r[2]) * NX + r[0], (r[5] * NY + r[3]) * NX + r[1]});
     } catch (const std::exception&) {
       return false;
     }

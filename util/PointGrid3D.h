@@ -25,10 +25,12 @@ struct PointGridNode {
 };
 
 // An item whose box covers more cells than a grid lets one item enter: kept
-// once with its cell range (x first, x last, y first, y last, z first, z last).
+// once with the cells of two corners of its cell range, the lowest and the
+// highest index (PointGrid3D::WideRange gives the range per axis).
 struct PointGridWideItem {
   int32_t Item = 0;
-  int32_t Range[6] = {0, 0, 0, 0, 0, 0};
+  int32_t FirstCell = 0;
+  int32_t LastCell = 0;
 };
 
 // Storage of the grid arrays: big ones on huge pages. resize() leaves the new
@@ -109,10 +111,38 @@ class PointGridBase {
     if (q >= static_cast<double>(n)) return n - 1;
     return static_cast<int32_t>(q);
   }
+  // The bulk builds sort (cell, item) entries by cell in two steps: a pass
+  // over the items deals the entries to groups of consecutive cells, then
+  // each group is sorted on its own. The groups are cut from per-run counts
+  // of fine buckets (2^FineShift cells each) so that each holds about
+  // kGroupEntries entries (more only where a few cells hold that many) and a
+  // bounded number of cells: either step writes to few places at once and
+  // stays in cache, also when most cells are empty. Both steps keep item
+  // order, whatever the number of runs or threads.
+  struct CellGroups {
+    static constexpr int64_t kGroupEntries = 1 << 14;
+    static constexpr int32_t kGroupCells = 1 << 12;
+    explicit CellGroups(int32_t cellCount);
+    // From run t's entry count of fine bucket f at count[t * Fine + f]: the
+    // groups, and at[t * size() + g] = run t's first node in group g.
+    // Answers the node count.
+    int64_t Place(const std::vector<int64_t>& count, int64_t runs, std::vector<int64_t>& at);
+    int64_t size() const { return static_cast<int64_t>(FirstCell.size()) - 1; }
+
+    int FineShift = 0;
+    int64_t Fine = 1;  // fine buckets
+    int32_t CellCount = 0;
+    int32_t MaxCells = 0;  // most cells in a group
+    std::vector<int32_t> GroupOf;    // per fine bucket
+    std::vector<int32_t> FirstCell;  // per group, then the cell count
+    std::vector<int64_t> Start;      // first node per group, then the node count
+  };
   // Turns the entries a pass dealt into Nodes (Next = cell, Item = item; the
-  // entries of each bucket of 2^shift cells together, in item order) into
-  // the cell lists; scratch holds one int32 per node.
-  void SortBuckets(const std::vector<int64_t>& bucketStart, int shift, int32_t* scratch);
+  // entries of each group together, in item order) into the cell lists, on
+  // the threads; false when memory fails.
+  bool SortGroups(const CellGroups& groups);
+  // SortGroups for groups first .. end-1; throws std::bad_alloc.
+  void SortGroupRange(const CellGroups& groups, int64_t first, int64_t end);
 };
 
 class PointGrid3D : public PointGridBase {
@@ -145,6 +175,9 @@ class PointGrid3D : public PointGridBase {
   // box. False (grid cleared) when memory fails.
   using BoxFunction = bool (*)(const void* context, int32_t item, double box[6]);
   bool InsertBoxes(int32_t n, BoxFunction boxOf, const void* context);
+  // The cell range of a wide item: x first, x last, y first, y last, z first,
+  // z last.
+  void WideRange(const PointGridWideItem& item, int32_t range[6]) const;
   // Every item InsertBox entered into the cell, wide items included, in
   // ascending order: the list an unlimited grid of the same cells holds.
   void CellItems(int32_t cell, std::vector<int32_t>& items) const;
@@ -157,4 +190,6 @@ class PointGrid3D : public PointGridBase {
  private:
   // Cell range of a box per axis; the number of cells it covers.
   int64_t BoxRange(const double box[6], int32_t range[6]) const;
+  // The cell range per axis between the cells of its lowest and highest corner.
+  void CornerRange(int32_t first, int32_t last, int32_t range[6]) const;
 };

@@ -12,7 +12,9 @@ void SetWorkerThreads(int count);
 
 // Runs body(begin, end) over [0, n) split into equal contiguous chunks, one
 // per thread; chunks of fewer than `grain` items are not worth a thread. The
-// body must not throw.
+// chunks run at once on threads kept for the purpose (started ones when those
+// are busy, as in a nested call); a chunk must not wait for another. The body
+// must not throw.
 template <class Body>
 void ParallelChunks(int64_t n, int64_t grain, Body body);
 
@@ -24,6 +26,13 @@ inline int64_t ChunkCount(int64_t n, int64_t grain);
 // thread of its own for each when parts <= WorkerThreads()).
 template <class Body>
 void ParallelParts(int64_t n, int64_t parts, Body body);
+
+namespace detail {
+// Runs task(context, t) for t in [0, count): t = 0 and any not yet taken on
+// this thread, the others on the kept threads; false, with nothing run, when
+// those are busy or can't be had.
+bool RunOnKeptThreads(int64_t count, void (*task)(void*, int64_t), void* context);
+}  // namespace detail
 
 }  // namespace mirvex
 
@@ -47,8 +56,16 @@ template <class Body>
 void mirvex::ParallelChunks(int64_t n, int64_t grain, Body body) {
   if (n <= 0) return;
   const int64_t threads = ChunkCount(n, grain);
-  // Chunk t is [n t / threads, n (t + 1) / threads); chunk 0 runs here. A
-  // thread that can't be started leaves its chunk to this thread.
+  // Chunk t is [n t / threads, n (t + 1) / threads).
+  if (threads == 1) {
+    body(0, n);
+    return;
+  }
+  auto chunk = [&body, n, threads](int64_t t) { body(n * t / threads, n * (t + 1) / threads); };
+  using Chunk = decltype(chunk);
+  if (detail::RunOnKeptThreads(threads, [](void* c, int64_t t) { (*static_cast<Chunk*>(c))(t); }, &chunk)) return;
+  // Chunk 0 runs here. A thread that can't be started leaves its chunk to
+  // this thread.
   std::vector<std::thread> started;
   std::vector<int64_t> leftOver;
   for (int64_t t = 1; t < threads; ++t) {

@@ -10,7 +10,7 @@ namespace {
 TEST(HugePageBlockTest, BlocksOfEverySizeCanBeFilledAndFreed) {
   const size_t sizes[] = {0, 1, 4096, mirvex::kHugePageBlockMin - 1, mirvex::kHugePageBlockMin,
                           mirvex::kHugePageBlockMin + 1, 5 * mirvex::kHugePageBlockMin + 12345,
-                          20 * mirvex::kHugePageBlockMin + 1};
+                          3 * mirvex::kHugePageBlockMin - 100, 20 * mirvex::kHugePageBlockMin + 1};
   for (size_t size : sizes) {
     char* block = static_cast<char*>(mirvex::AllocateHugePageBlock(size));
     ASSERT_NE(block, nullptr) << size;

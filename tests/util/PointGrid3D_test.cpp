@@ -228,30 +228,46 @@ TEST(PointGrid3DTest, InsertPointsKeepsItemOrderForCrowdedCellsAndManyCells) {
   const int n = 150000;
   std::mt19937 random(12);
   std::uniform_real_distribution<double> u(0.0, 1.0);
+  struct Cloud {
+    double box[6];
+    std::vector<double> xyz;
+  };
+  std::vector<Cloud> clouds(2);
   // Most points in one corner cell, the rest spread: the buckets are far
   // from even.
-  std::vector<double> crowded(static_cast<size_t>(n) * 3);
+  clouds[0] = {{0, 1, 0, 1, 0, 1}, std::vector<double>(static_cast<size_t>(n) * 3)};
   for (int i = 0; i < n; ++i)
-    for (int a = 0; a < 3; ++a) crowded[3 * static_cast<size_t>(i) + a] = i % 10 == 0 ? u(random) : 1e-6 * u(random);
-  const double unit[6] = {0, 1, 0, 1, 0, 1};
-  for (int32_t perCell : {1, 40}) {
-    PointGrid3D literal;
-    literal.PointsPerCell = perCell;
-    ASSERT_TRUE(literal.Build(unit, n));
-    for (int32_t i = 0; i < n; ++i) ASSERT_TRUE(literal.Insert(i, &crowded[3 * static_cast<size_t>(i)]));
-    for (int threads : {1, 3, 8}) {
-      mirvex::SetWorkerThreads(threads);
-      PointGrid3D bulk;
-      bulk.PointsPerCell = perCell;
-      ASSERT_TRUE(bulk.Build(unit, n));
-      ASSERT_TRUE(bulk.InsertPoints(crowded.data(), n));
-      ASSERT_EQ(bulk.Nodes.size(), literal.Nodes.size());
-      for (int32_t c = 0; c < literal.CellCount(); ++c) {
-        ASSERT_EQ(CellItems(bulk, c), CellItems(literal, c)) << threads << " threads, cell " << c;
-        ASSERT_EQ(bulk.Cells[c].Count, literal.Cells[c].Count);
+    for (int a = 0; a < 3; ++a) clouds[0].xyz[3 * static_cast<size_t>(i) + a] = i % 10 == 0 ? u(random) : 1e-6 * u(random);
+  // A slanted sheet, as scans and matrices are: most cells stay empty, long
+  // runs of empty cells lie between full ones, and one cell holds a crowd.
+  clouds[1] = {{0, 10, 0, 2, 0, 1.01}, std::vector<double>(static_cast<size_t>(n) * 3)};
+  for (int i = 0; i < n; ++i) {
+    double* p = &clouds[1].xyz[3 * static_cast<size_t>(i)];
+    const bool crowd = i % 4 == 1;
+    p[0] = crowd ? 7.0 : 10.0 * u(random);
+    p[1] = crowd ? 1.0 : 2.0 * u(random);
+    p[2] = 0.5 * p[1] + (crowd ? 0.0 : 0.01 * u(random));
+  }
+  for (const Cloud& cloud : clouds)
+    for (int32_t perCell : {1, 40}) {
+      PointGrid3D literal;
+      literal.PointsPerCell = perCell;
+      ASSERT_TRUE(literal.Build(cloud.box, n));
+      for (int32_t i = 0; i < n; ++i) ASSERT_TRUE(literal.Insert(i, &cloud.xyz[3 * static_cast<size_t>(i)]));
+      for (int threads : {1, 3, 8}) {
+        mirvex::SetWorkerThreads(threads);
+        PointGrid3D bulk;
+        bulk.PointsPerCell = perCell;
+        ASSERT_TRUE(bulk.Build(cloud.box, n));
+        ASSERT_TRUE(bulk.InsertPoints(cloud.xyz.data(), n));
+        ASSERT_EQ(bulk.Nodes.size(), literal.Nodes.size());
+        for (int32_t c = 0; c < literal.CellCount(); ++c) {
+          ASSERT_EQ(CellItems(bulk, c), CellItems(literal, c)) << threads << " threads, cell " << c;
+          ASSERT_EQ(bulk.Cells[c].Count, literal.Cells[c].Count);
+          ASSERT_EQ(bulk.Cells[c].Last, literal.Cells[c].Count ? bulk.Cells[c].First + bulk.Cells[c].Count - 1 : -1);
+        }
       }
     }
-  }
   mirvex::SetWorkerThreads(0);
 }
 
@@ -314,6 +330,37 @@ TEST(PointGrid3DTest, LimitedBoxesAreFoundInEveryCellTheyOverlap) {
   mirvex::SetWorkerThreads(0);
 }
 
+TEST(PointGrid3DTest, WideItemRangesAreTheCellsAnUnlimitedGridEnters) {
+  const int n = 4000;
+  const std::vector<double> boxes = RandomBoxes(n, 5);
+  const double box[6] = {0, 1, 0, 2, 0, 3};
+  PointGrid3D literal, bulk;
+  ASSERT_TRUE(literal.BuildForBoxes(box, n, 0));
+  ASSERT_TRUE(bulk.BuildForBoxes(box, n, 8));
+  for (int32_t i = 0; i < n; ++i) {
+    double b[6];
+    if (BoxOf(boxes.data(), i, b)) {
+      ASSERT_TRUE(literal.InsertBox(i, b));
+    }
+  }
+  ASSERT_TRUE(bulk.InsertBoxes(n, BoxOf, boxes.data()));
+  ASSERT_GT(bulk.WideItems.size(), 100u);
+  // Cells of each item in the unlimited grid.
+  std::vector<std::vector<int32_t>> cellsOf(static_cast<size_t>(n));
+  for (int32_t c = 0; c < literal.CellCount(); ++c)
+    for (int32_t item : CellItems(literal, c)) cellsOf[static_cast<size_t>(item)].push_back(c);
+  for (const PointGridWideItem& w : bulk.WideItems) {
+    int32_t r[6];
+    bulk.WideRange(w, r);
+    std::vector<int32_t> expected;
+    for (int32_t iz = r[4]; iz <= r[5]; ++iz)
+      for (int32_t iy = r[2]; iy <= r[3]; ++iy)
+        for (int32_t ix = r[0]; ix <= r[1]; ++ix) expected.push_back((iz * bulk.NY + iy) * bulk.NX + ix);
+    ASSERT_EQ(expected, cellsOf[static_cast<size_t>(w.Item)]) << "item " << w.Item;
+    EXPECT_GT(expected.size(), 8u);
+  }
+}
+
 TEST(PointGrid3DTest, InsertBoxesEqualsInsertBoxWithAnyThreadCount) {
   const int n = 70000;
   const std::vector<double> boxes = RandomBoxes(n, 21, 0.1);
@@ -341,7 +388,8 @@ TEST(PointGrid3DTest, InsertBoxesEqualsInsertBoxWithAnyThreadCount) {
       ASSERT_EQ(bulk.WideItems.size(), literal.WideItems.size());
       for (size_t w = 0; w < literal.WideItems.size(); ++w) {
         ASSERT_EQ(bulk.WideItems[w].Item, literal.WideItems[w].Item);
-        ASSERT_TRUE(std::equal(bulk.WideItems[w].Range, bulk.WideItems[w].Range + 6, literal.WideItems[w].Range));
+        ASSERT_EQ(bulk.WideItems[w].FirstCell, literal.WideItems[w].FirstCell);
+        ASSERT_EQ(bulk.WideItems[w].LastCell, literal.WideItems[w].LastCell);
       }
     }
   }

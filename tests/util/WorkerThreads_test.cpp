@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "util/WorkerThreads.h"
+
+namespace {
+
+// The chunks are the documented split of [0, n), whichever thread runs
+// each, and every index is covered once.
+void ExpectEachIndexOnce(int64_t n, int64_t grain) {
+  std::vector<std::atomic<int>> seen(static_cast<size_t>(n));
+  std::mutex mutex;
+  std::vector<std::pair<int64_t, int64_t>> chunks;
+  mirvex::ParallelChunks(n, grain, [&](int64_t begin, int64_t end) {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      chunks.emplace_back(begin, end);
+    }
+    for (int64_t i = begin; i < end; ++i) ++seen[static_cast<size_t>(i)];
+  });
+  std::sort(chunks.begin(), chunks.end());
+  std::vector<std::pair<int64_t, int64_t>> expected;
+  const int64_t count = n > 0 ? mirvex::ChunkCount(n, grain) : 0;
+  for (int64_t t = 0; t < count; ++t) expected.emplace_back(n * t / count, n * (t + 1) / count);
+  EXPECT_EQ(chunks, expected) << n << ", grain " << grain;
+  for (int64_t i = 0; i < n; ++i) ASSERT_EQ(seen[static_cast<size_t>(i)].load(), 1) << n << ", grain " << grain;
+}
+
+TEST(WorkerThreadsTest, ChunksCoverEveryIndexOnceForAnyThreadCount) {
+  const struct {
+    int threads;
+    int64_t n, grain;
+  } cases[] = {{1, 1000, 1}, {3, 1000, 1}, {8, 1000, 1}, {8, 7, 1}, {8, 1000, 400}, {2, 0, 1}, {16, 100000, 16}, {5, 3, 1}};
+  for (const auto& c : cases) {
+    mirvex::SetWorkerThreads(c.threads);
+    ExpectEachIndexOnce(c.n, c.grain);
+  }
+  mirvex::SetWorkerThreads(0);
+}
+
+TEST(WorkerThreadsTest, NestedAndConcurrentCallsComplete) {
+  mirvex::SetWorkerThreads(4);
+  // Calls made from inside a chunk and from other threads at the same time
+  // find the kept threads busy and start their own.
+  std::atomic<int64_t> inner{0};
+  mirvex::ParallelChunks(4, 1, [&](int64_t begin, int64_t end) {
+    for (int64_t i = begin; i < end; ++i)
+      mirvex::ParallelChunks(100, 1, [&](int64_t b, int64_t e) { inner += e - b; });
+  });
+  EXPECT_EQ(inner.load(), 400);
+  std::vector<std::thread> callers;
+  for (int k = 0; k < 3; ++k)
+    callers.emplace_back([] {
+      for (int round = 0; round < 20; ++round) ExpectEachIndexOnce(5000, 1);
+    });
+  for (std::thread& t : callers) t.join();
+  mirvex::SetWorkerThreads(0);
+}
+
+}  // namespace
