@@ -194,6 +194,7 @@ void CMirvexPlusDrawView::ResizeToCameraWindowSize(CGraphDrawCore& core) {
                      std::clamp(before.GetHeight() + change.GetHeight(), 1, std::max(1, area.GetHeight())));
   frame->SetSize(outer);
   frame->Show();
+  MakeCurrent();  // size events of other views may have switched the context
   sizeHoldTarget_ = client + ToPhys(outer - before);
   sizeHoldPending_ = true;
   if (ToPhys(GetClientSize()) == sizeHoldTarget_)
@@ -251,7 +252,6 @@ void CMirvexPlusDrawView::RebuildGraph() {
     wxBusyCursor wait;
     if (!MakeCurrent()) return;
     if (core->View.WindowSizeChangeFlg) ResizeToCameraWindowSize(*core);
-    MakeCurrent();
     core->RebuildDisplayLists();
     Refresh(false);
   }

@@ -287,17 +287,11 @@ bool CMirvexPlusDrawView::OpenFiles(const std::vector<std::string>& paths) {
   }
   for (const std::string& path : images)
     if (!SetBackgroundImageFile(path)) return false;
-  for (size_t i = 0; i < settingFiles.size(); ++i) {
-    if (i == 0) {
-      if (!OpenSettingFile(-1, settingFiles[i])) return false;
-    } else {
-      OpenInNewWindow(settingFiles[i]);
-      newWindow = true;
-    }
-  }
+  // Further settings files open in windows of their own (columns hidden).
+  if (!OpenFileList(settingFiles)) return false;
   RestartTimer();
   // Windows are tabs here, so there is nothing to tile.
-  if (newWindow) HideSettingColumns();
+  if (newWindow && settingFiles.size() < 2) HideSettingColumns();
   return true;
 }
 

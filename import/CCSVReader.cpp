@@ -401,12 +401,16 @@ bool CCSVReader::ConvertRemainingRows(std::vector<NumberRowChunk>& chunks, bool 
   return true;
 }
 
+int64_t CCSVReader::RemainingStop() const {
+  return LineReader.Bounded ? std::min(LineReader.BoundEnd, LineReader.Size) : LineReader.Size;
+}
+
 size_t CCSVReader::RemainingLineCount() const {
   // In memory mode lines can be counted cheaply; the lists reserve that much
   // address space up front, which costs no memory until rows fill it.
   const std::string_view data = LineReader.Data();
   if (data.empty()) return 0;
-  const int64_t stop = LineReader.Bounded ? std::min(LineReader.BoundEnd, LineReader.Size) : LineReader.Size;
+  const int64_t stop = RemainingStop();
   if (LineReader.Position >= stop) return 0;
   const char* p = data.data() + LineReader.Position;
   const char* end = data.data() + stop;

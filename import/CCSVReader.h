@@ -220,6 +220,8 @@ class CCSVReader : public CBaseFileReader {
   void PlaceGridRows(std::vector<NumberRowChunk>& chunks, double x0, double dx, double y0, double dy);
   // Lines left up to the stop (0 when not known).
   size_t RemainingLineCount() const;
+  // Where the rows left end: the record's bound or the end of the data.
+  int64_t RemainingStop() const;
   // NextDataLine that also stops at a row starting with '['.
   bool NextRow();
   // NextRow with the fields split into fields_ (count in `count`); the line

@@ -327,14 +327,14 @@ bool CCSVReader::ReadBlockRows(int code, std::vector<NumberedPoint>& numbered, s
   if (!SkipHeaderLines()) return false;
   const bool byNumber = code == 201;
   ValueRows.Width = 1;
+  std::vector<int64_t> bounds;
+  if (RemainingRuns(bounds) && ReadBlockRuns(bounds, byNumber, numbered, dataNumbers)) return true;
   const size_t lines = RemainingLineCount();
   if (byNumber)
     mirvex::ReserveLarge(numbered, lines);
   else
     mirvex::ReserveLarge(Points.Xyz, 3 * lines);
   mirvex::ReserveLarge(Elements, lines);
-  std::vector<int64_t> bounds;
-  if (RemainingRuns(bounds) && ReadBlockRuns(bounds, byNumber, numbered, dataNumbers)) return true;
   BlockState state;
   BlockAppender out{Points, numbered, Elements, ValueRows.Values, dataNumbers, NamedArrays};
   int m = 0;

@@ -10,7 +10,7 @@
 void CCSVReader::ReserveRemainingValues() {
   // A value takes two bytes or more with its separator: address space for a
   // point per two bytes left, taken from memory only as the rows fill it.
-  const int64_t stop = LineReader.Bounded ? std::min(LineReader.BoundEnd, LineReader.Size) : LineReader.Size;
+  const int64_t stop = RemainingStop();
   if (stop > LineReader.Position)
     mirvex::ReserveLarge(Points.Xyz, Points.Xyz.size() + 3 * static_cast<size_t>((stop - LineReader.Position) / 2 + 1));
 }
@@ -157,7 +157,6 @@ bool CCSVReader::ReadGridFormat4() {
   while (NextRowFields(m)) {
     if (m < 2) continue;
     double x = x0;
-    mirvex::GrowLarge(Points.Xyz, 3 * static_cast<size_t>(m));
     for (int c = 0; c < m; ++c) {
       Points.Add(x, y, Number(c));
       x += dx;  // accumulated, as the file's writer did
@@ -202,12 +201,8 @@ void CCSVReader::BuildGridQuads(std::vector<ElementRecord>& elements, int32_t co
     for (int32_t i = static_cast<int32_t>(first); i < static_cast<int32_t>(last); ++i)
       for (int32_t j = 0; j + 1 < rows; ++j) {
         const int32_t n = j * columns + i + offset;
-        ElementRecord& r = *out++;
-        r.Type = 30;
-        r.Node[0] = n;
-        r.Node[1] = n + 1;
-        r.Node[2] = n + columns;
-        r.Node[3] = n + columns + 1;
+        const int32_t nodes[4] = {n, n + 1, n + columns, n + columns + 1};
+        *out++ = MakeElement(nodes, 4);
       }
   });
 }

@@ -54,26 +54,15 @@ std::vector<SortKey> SortedKeys(const double* xyz, size_t n, bool yFirst) {
   return keys;
 }
 
-// Rows of `rows` taken in `order`.
-void PermuteRows(ValueRowTable& rows, const std::vector<int32_t>& order) {
-  const size_t w = static_cast<size_t>(rows.Width);
+// Blocks of w values of `v` taken in `order`.
+void PermuteBlocks(std::vector<double>& v, size_t w, const std::vector<int32_t>& order) {
   std::vector<double> out;
   mirvex::ResizeLarge(out, order.size() * w);
   mirvex::ParallelChunks(static_cast<int64_t>(order.size()), int64_t(1) << 16, [&](int64_t first, int64_t last) {
     for (size_t k = static_cast<size_t>(first); k < static_cast<size_t>(last); ++k)
-      std::copy_n(rows.Row(static_cast<size_t>(order[k])), w, out.data() + k * w);
+      std::copy_n(v.data() + static_cast<size_t>(order[k]) * w, w, out.data() + k * w);
   });
-  rows.Values.swap(out);
-}
-
-void PermutePoints(PointList& points, const std::vector<int32_t>& order) {
-  std::vector<double> out;
-  mirvex::ResizeLarge(out, 3 * order.size());
-  mirvex::ParallelChunks(static_cast<int64_t>(order.size()), int64_t(1) << 16, [&](int64_t first, int64_t last) {
-    for (size_t k = static_cast<size_t>(first); k < static_cast<size_t>(last); ++k)
-      std::copy_n(points.Point(static_cast<size_t>(order[k])), 3, out.data() + 3 * k);
-  });
-  points.Xyz.swap(out);
+  v.swap(out);
 }
 
 // Value rows and point list of [s, end) copied out.
@@ -98,9 +87,9 @@ void ReplaceTail(PointList& points, ValueRowTable& rows, size_t s, bool withRows
 }
 
 // Delaunay triangles of the points in x and y. The points are held in the
-// triangulator's form during the run and come back unchanged after it, so
-// only one copy of them is kept.
-std::vector<std::array<int32_t, 3>> Triangulate(PointList& points) {
+// triangulator's form during the run, so only one copy of them is kept;
+// with `restore` they come back unchanged after it, else they are gone.
+std::vector<std::array<int32_t, 3>> Triangulate(PointList& points, bool restore) {
   const size_t n = points.Count();
   if (n <= 2) return {};
   constexpr int64_t kGrain = int64_t(1) << 16;
@@ -112,6 +101,7 @@ std::vector<std::array<int32_t, 3>> Triangulate(PointList& points) {
   std::vector<double>().swap(points.Xyz);
   DelaunayTriangulator triangulator;
   std::vector<std::array<int32_t, 3>> triangles = triangulator.Run(input);
+  if (!restore) return triangles;
   mirvex::ResizeLarge(points.Xyz, 3 * n);
   mirvex::ParallelChunks(static_cast<int64_t>(n), kGrain, [&](int64_t first, int64_t last) {
     for (size_t i = static_cast<size_t>(first); i < static_cast<size_t>(last); ++i)
@@ -184,8 +174,8 @@ void CCSVReader::SortUniqueWith(PointList& keys, PointList* points, ValueRowTabl
   const bool withRows = rows.Width > 0 && rows.Count() == keys.Count() && !rows.Empty();
   PointList kept;
   const std::vector<int32_t> order = SortUniqueOrder(keys.Xyz.data(), keys.Count(), xyOnly, &kept);
-  if (withRows) PermuteRows(rows, order);
-  if (points && points->Count() == keys.Count()) PermutePoints(*points, order);
+  if (withRows) PermuteBlocks(rows.Values, static_cast<size_t>(rows.Width), order);
+  if (points && points->Count() == keys.Count()) PermuteBlocks(points->Xyz, 3, order);
   keys.Xyz.swap(kept.Xyz);
 }
 
@@ -237,7 +227,7 @@ bool CCSVReader::TriangulatePart(size_t s) {
   PointList part;
   ValueRowTable partRows;
   if (!CleanPart(s, true, part, partRows)) return false;
-  const std::vector<std::array<int32_t, 3>> triangles = Triangulate(part);
+  const std::vector<std::array<int32_t, 3>> triangles = Triangulate(part, true);
   if (triangles.empty()) return false;
   ReplacePart(s, part, partRows);
   const int32_t offset = static_cast<int32_t>(s);
@@ -245,9 +235,8 @@ bool CCSVReader::TriangulatePart(size_t s) {
   mirvex::ResizeLarge(Elements, base + triangles.size());
   mirvex::ParallelChunks(static_cast<int64_t>(triangles.size()), int64_t(1) << 16, [&](int64_t first, int64_t last) {
     for (size_t k = static_cast<size_t>(first); k < static_cast<size_t>(last); ++k) {
-      ElementRecord& r = Elements[base + k];
-      r.Type = 20;
-      for (int c = 0; c < 3; ++c) r.Node[c] = triangles[k][static_cast<size_t>(c)] + offset;
+      const int32_t nodes[3] = {triangles[k][0] + offset, triangles[k][1] + offset, triangles[k][2] + offset};
+      Elements[base + k] = MakeElement(nodes, 3);
     }
   });
   return true;
@@ -432,7 +421,7 @@ bool CCSVReader::ReadTriangulatedRows() {
       for (int a = 0; a < 3; ++a) q[a] = m[a] * p[0] + m[4 + a] * p[1] + m[8 + a] * p[2] + m[12 + a];
     }
     SortUniqueProjectedPointsXY(projected, points, rows);
-    const std::vector<std::array<int32_t, 3>> triangles = Triangulate(projected);
+    const std::vector<std::array<int32_t, 3>> triangles = Triangulate(projected, false);
     const int32_t offset = static_cast<int32_t>(Points.Count());
     for (const auto& t : triangles) {
       const int32_t nodes[3] = {t[0] + offset, t[1] + offset, t[2] + offset};

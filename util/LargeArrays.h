@@ -11,31 +11,31 @@
 
 namespace mirvex {
 
-// v becomes n copies of value; a large block is backed by huge pages, mapped
-// on the worker threads before the fill. Throws std::bad_alloc like assign.
+// Room for n items without their old contents: a large block is backed by
+// huge pages, mapped on the worker threads before it is written.
+template <class T, class A>
+void RenewLarge(std::vector<T, A>& v, size_t n) {
+  if (n <= v.capacity()) return;
+  std::vector<T, A>().swap(v);
+  v.reserve(n);
+  AdviseHugePages(v.data(), v.capacity() * sizeof(T));
+  PopulateInParallel(v.data(), n * sizeof(T));
+}
+
+// v becomes n copies of value (RenewLarge's block). Throws std::bad_alloc
+// like assign.
 template <class T, class A>
 void AssignLarge(std::vector<T, A>& v, size_t n, const T& value) {
-  if (n > v.capacity()) {
-    std::vector<T, A>().swap(v);
-    v.reserve(n);
-    AdviseHugePages(v.data(), v.capacity() * sizeof(T));
-    PopulateInParallel(v.data(), n * sizeof(T));
-  }
+  RenewLarge(v, n);
   v.assign(n, value);
 }
 
-// v becomes n items, a large block on huge pages mapped on the worker
-// threads first; the items are value-initialised, or left as they are with
-// NoFillAllocator. Throws std::bad_alloc like resize.
+// v becomes n items (RenewLarge's block), value-initialised, or left as they
+// are with NoFillAllocator. Throws std::bad_alloc like resize.
 template <class T, class A>
 void SizeLarge(std::vector<T, A>& v, size_t n) {
   v.clear();
-  if (n > v.capacity()) {
-    std::vector<T, A>().swap(v);
-    v.reserve(n);
-    AdviseHugePages(v.data(), v.capacity() * sizeof(T));
-    PopulateInParallel(v.data(), n * sizeof(T));
-  }
+  RenewLarge(v, n);
   v.resize(n);
 }
 

@@ -36,12 +36,14 @@ class KeptThreads {
     }
     wake_.notify_all();
     std::exception_ptr failure;
+    inKeptThread_ = true;  // a nested call from a chunk here starts its own threads
     try {
       task(context, 0);
       TakeChunks(task, context, count);
     } catch (...) {
       failure = std::current_exception();  // the others still use the task
     }
+    inKeptThread_ = false;
     std::unique_lock<std::mutex> lock(mutex_);
     done_.wait(lock, [this] { return working_ == 0; });
     if (failure) std::rethrow_exception(failure);

@@ -70,12 +70,12 @@ void mirvex::ParallelChunks(int64_t n, int64_t grain, Body body) {
   std::vector<int64_t> leftOver;
   for (int64_t t = 1; t < threads; ++t) {
     try {
-      started.emplace_back([&body, n, t, threads] { body(n * t / threads, n * (t + 1) / threads); });
+      started.emplace_back([&chunk, t] { chunk(t); });
     } catch (const std::exception&) {
       leftOver.push_back(t);
     }
   }
-  body(0, n / threads);
-  for (int64_t t : leftOver) body(n * t / threads, n * (t + 1) / threads);
+  chunk(0);
+  for (int64_t t : leftOver) chunk(t);
   for (std::thread& thread : started) thread.join();
 }
