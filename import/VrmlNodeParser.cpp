@@ -1,5 +1,6 @@
 #include "VrmlNodeParser.h"
 
+#include <algorithm>
 #include <climits>
 
 #include "TextTokens.h"
@@ -222,13 +223,30 @@ bool VrmlUrlName(std::string_view text, std::string& name) {
 }
 
 bool ParseVrmlIndexList(const VrmlNode& node, std::vector<VrmlFace>& faces) {
-  VrmlFace face;
+  // A polygon of more than four corners becomes a fan of triangles from its
+  // first corner, without the triangles that repeat a corner; texture index
+  // lists take the same fan, so their faces stay paired with the coordinate
+  // faces where the two lists repeat corners alike.
+  std::vector<int32_t> corners;
   auto close = [&] {
-    if (face.Count >= 2 && face.Count <= 4) {
+    const size_t n = corners.size();
+    if (n >= 2 && n <= 4) {
+      VrmlFace face;
+      face.Count = static_cast<int32_t>(n);
+      std::copy(corners.begin(), corners.end(), face.Index);
       mirvex::GrowLarge(faces);
       faces.push_back(face);
+    } else if (n > 4) {
+      mirvex::GrowLarge(faces, n - 2);
+      for (size_t k = 1; k + 1 < n; ++k) {
+        if (corners[0] == corners[k] || corners[k] == corners[k + 1] || corners[0] == corners[k + 1]) continue;
+        VrmlFace face;
+        face.Count = 3;
+        face.Index[0] = corners[0], face.Index[1] = corners[k], face.Index[2] = corners[k + 1];
+        faces.push_back(face);
+      }
     }
-    face = VrmlFace();
+    corners.clear();
   };
   ForEachListWord(node, [&](const char* b, const char* e) {
     const long long index = mirvex::ParseIntC(b, e);
@@ -236,8 +254,7 @@ bool ParseVrmlIndexList(const VrmlNode& node, std::vector<VrmlFace>& faces) {
       close();
       return;
     }
-    if (face.Count < 4) face.Index[face.Count] = index > INT32_MAX ? INT32_MAX : static_cast<int32_t>(index);
-    if (face.Count < 5) ++face.Count;
+    corners.push_back(index > INT32_MAX ? INT32_MAX : static_cast<int32_t>(index));
   });
   close();
   return true;

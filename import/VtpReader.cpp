@@ -99,9 +99,23 @@ bool BuildCells(int section, const CellSection& s, int64_t firstCell, int64_t po
       for (size_t k = 0; k < n; ++k) add(0, 1, ids + k);  // every point of a Verts cell
     } else if (section == 1) {
       for (size_t k = 0; k + 1 < n; ++k) add(10, 2, ids + k);  // the segments of a polyline
-    } else if (n <= 3) {
-      static const int32_t kTypes[4] = {0, 0, 10, 20};
-      add(kTypes[n], static_cast<int>(n), ids);  // larger polygons are left out
+    } else if (section == 2) {
+      if (n < 3) {
+        static const int32_t kTypes[3] = {0, 0, 10};
+        add(kTypes[n], static_cast<int>(n), ids);
+      } else {
+        // A polygon becomes a fan of triangles from its first corner.
+        for (size_t k = 1; k + 1 < n; ++k) {
+          const int64_t corners[3] = {ids[0], ids[k], ids[k + 1]};
+          add(20, 3, corners);
+        }
+      }
+    } else {
+      // A strip's triangles alternate their order so that all face one way.
+      for (size_t k = 0; k + 2 < n; ++k) {
+        const int64_t corners[3] = {ids[k + (k & 1)], ids[k + 1 - (k & 1)], ids[k + 2]};
+        add(20, 3, corners);
+      }
     }
   }
   return true;
@@ -281,8 +295,8 @@ bool Assemble(PieceContent& piece, CGeometry& mesh, ReadStatus& status) {
   }
   const int64_t points = static_cast<int64_t>(xyz.size() / 3);
 
-  // Cells of every section (Strips are not read), cell data laid out over
-  // Verts, Lines, Polys and Strips in that order.
+  // Cells of every section, cell data laid out over Verts, Lines, Polys and
+  // Strips in that order.
   static const char* const kNames[4] = {"Verts", "Lines", "Polys", "Strips"};
   std::vector<ElementRecord> elements;
   std::vector<int64_t> cellOf;
@@ -291,7 +305,7 @@ bool Assemble(PieceContent& piece, CGeometry& mesh, ReadStatus& status) {
   for (int s = 0; s < 4; ++s) totalCells += std::max(0LL, piece.Sections[s].Declared);
   for (int s = 0; s < 4; ++s) {
     const CellSection& section = piece.Sections[s];
-    if (s < 3 && section.Declared > 0) {
+    if (section.Declared > 0) {
       if (section.Broken || section.Connectivity.empty() || section.Offsets.empty() ||
           !BuildCells(s, section, firstCell, points, elements, cellOf))
         return status.Fail(ReadFailure::VtkCounts, kNames[s]);

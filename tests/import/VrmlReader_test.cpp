@@ -119,6 +119,21 @@ TEST(VrmlReader, VtkNormalsAreUnitAndFollowTheTransform) {
   }
 }
 
+// VTK's exporter writes a cylinder's caps as polygons of as many corners as
+// the cylinder has sides: they give as many triangles as vtkTriangleFilter.
+TEST(VrmlReader, VtkCylinderKeepsItsCaps) {
+  Scene s;
+  const ModelData* only = OnlyMesh("vrml/vtk_cylinder.wrl", s);
+  ASSERT_TRUE(only);
+  int quads = 0, triangles = 0;
+  for (const ElementRecord& e : only->Elements) {
+    quads += e.Type == 30;
+    triangles += e.Type == 20;
+  }
+  EXPECT_EQ(quads, 8);
+  EXPECT_EQ(2 * quads + triangles, 28);
+}
+
 TEST(VrmlReader, DefUseOfCoordinatesAndAppearances) {
   Scene s;
   ReadScene(DataPath("vrml/defuse.wrl"), s);
@@ -229,8 +244,9 @@ TEST(VrmlReader, SceneTexts) {
       {"no header", shape(tri + " coordIndex [ 0 1 2 -1 ]"), true, triPoints, triangle, 1},
       {"points on one line, wrong count", shape("coord Coordinate { point [ 0 0 0, 1 0 ] } coordIndex [ 0 1 2 ]"),
        false, {}, {}, 0},
+      // Five corners give a fan without the triangles that repeat a corner.
       {"face sizes", shape(tri + " coordIndex [ 0 1 2 0 1 -1, 0 1 2 -1, 0 1 -1, 2 -1 ]"), true, triPoints,
-       {{20, 0, 1, 2, 0}, {10, 0, 1, 0, 0}}, 1},
+       {{20, 0, 1, 2, 0}, {20, 0, 1, 2, 0}, {10, 0, 1, 0, 0}}, 1},
       {"quadrilateral in Z order",
        shape("coord Coordinate { point [ 0 0 0, 1 0 0, 1 1 0, 0 1 0 ] } coordIndex [ 0 1 2 3 ]"), true,
        {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0}, {{30, 0, 1, 3, 2}}, 1},

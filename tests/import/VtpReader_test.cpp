@@ -32,9 +32,10 @@ TEST(VtpReader, IndependentFixtures) {
     int kind;
     std::vector<double> values;
   } cases[] = {
-      // Polys: three triangles kept, the quad dropped; the scalar point array
-      // is read, the vector one is not.
-      {"vtk/triangles.vtp", 200, 5, {{20, 0, 1, 2, 0}, {20, 0, 2, 3, 0}, {20, 2, 4, 3, 0}}, "height", 0,
+      // Polys: three triangles kept, the quad split into two; the scalar point
+      // array is read, the vector one is not.
+      {"vtk/triangles.vtp", 200, 5,
+       {{20, 0, 1, 2, 0}, {20, 0, 2, 3, 0}, {20, 2, 4, 3, 0}, {20, 0, 1, 2, 0}, {20, 0, 2, 3, 0}}, "height", 0,
        {0, 0, 0, 0.5, -1}},
       // Every cell section is read, each element with the value of its cell.
       {"vtk/lines_and_polys.vtp", 210, 4, {{10, 0, 1, 0, 0}, {10, 1, 2, 0, 0}, {20, 0, 1, 2, 0}, {20, 0, 2, 3, 0}},
@@ -75,6 +76,39 @@ TEST(VtpReader, IndependentFixtures) {
   EXPECT_EQ(p[2], -1.0);
 }
 
+// Polygons of more than three corners and triangle strips give as many
+// triangles as VTK's own vtkTriangleFilter makes of the same file.
+TEST(VtpReader, PolygonsAndStripsBecomeTriangles) {
+  const struct {
+    const char* file;
+    int triangles;
+  } cases[] = {{"vtk/cylinder.vtp", 28}, {"vtk/strips.vtp", 12}};
+  for (const auto& c : cases) {
+    CShapeData d;
+    std::vector<std::string> messages;
+    ASSERT_TRUE(d.LoadFile(DataPath(c.file), messages, true, true)) << c.file;
+    const ModelData& m = d.Model.Entities.First()->Model;
+    int triangles = 0;
+    for (const ElementRecord& e : m.Elements) {
+      EXPECT_EQ(e.Type, 20) << c.file;
+      triangles += e.Type == 20;
+    }
+    EXPECT_EQ(triangles, c.triangles) << c.file;
+  }
+  // The strips' triangles all face one way: the plane's normal is +z.
+  CShapeData d;
+  std::vector<std::string> messages;
+  ASSERT_TRUE(d.LoadFile(DataPath("vtk/strips.vtp"), messages, true, true));
+  const ModelData& m = d.Model.Entities.First()->Model;
+  for (const ElementRecord& e : m.Elements) {
+    const double* a = m.Points.Point(e.Node[0]);
+    const double* b = m.Points.Point(e.Node[1]);
+    const double* c = m.Points.Point(e.Node[2]);
+    const double z = (b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0]);
+    EXPECT_GT(z, 0.0);
+  }
+}
+
 // A piece with the given points, Polys connectivity and offsets, and extra
 // data sections.
 std::string Piece(int points, const std::string& coords, const std::string& connectivity, const std::string& offsets,
@@ -105,7 +139,7 @@ TEST(VtpReader, CellsAndArraysChecked) {
   } cases[] = {
       {"14 values for 4 points", Piece(4, square + " 7 7", "0 1 2", "3", 1), true, {{20, 0, 1, 2, 0}}, {}, {}},
       {"11 values for 4 points", Piece(4, "0 0 0 1 0 0 1 1 0 0 1", "0 1 2", "3", 1), false, {}, {}, {}},
-      {"quads only", Piece(4, square, "0 1 2 3", "4", 1), false, {}, {}, {}},
+      {"quads only", Piece(4, square, "0 1 2 3", "4", 1), true, {{20, 0, 1, 2, 0}, {20, 0, 2, 3, 0}}, {}, {}},
       {"connectivity without RangeMin", Piece(4, square, "0 1 2", "3", 1, "", ""), false, {}, {}, {}},
       {"offset beyond the connectivity", Piece(4, square, "0 1 2", "3 6", 2), false, {}, {}, {}},
       {"offsets going back", Piece(4, square, "0 1 2 2 3 0", "3 2 6", 3), false, {}, {}, {}},
@@ -114,10 +148,10 @@ TEST(VtpReader, CellsAndArraysChecked) {
        Piece(4, square, "0 1 2 2 3 9 2 3 0", "3 6 9", 3,
              "<CellData>" + Array("c", "10 11 12") + "</CellData>"),
        true, {{20, 0, 1, 2, 0}, {20, 2, 3, 0, 0}}, {"c"}, {10, 12}},
-      // Empty cells and quads go, with their cell values.
+      // Empty cells go with their cell values; a quad's two triangles keep its value.
       {"dropped cells drop their values",
        Piece(4, square, "0 1 2 3 0 1 2", "4 4 7", 3, "<CellData>" + Array("c", "5 6 7") + "</CellData>"), true,
-       {{20, 0, 1, 2, 0}}, {"c"}, {7}},
+       {{20, 0, 1, 2, 0}, {20, 0, 2, 3, 0}, {20, 0, 1, 2, 0}}, {"c"}, {5, 5, 7}},
       // Arrays whose length differs from the points are left out.
       {"point array lengths",
        Piece(4, square, "0 1 2", "3", 1,

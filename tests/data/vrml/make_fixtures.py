@@ -8,6 +8,9 @@ Scenes written by VTK's vtkVRMLExporter:
   vtk_normals.wrl    a sphere with point normals, moved
   vtk_texcoords.wrl  a sphere with normals and texture coordinates (VTK
                      writes no image for them)
+  vtk_cylinder.wrl   a capped cylinder of resolution 8 as VTK makes it: 8
+                     side quads and two octagonal caps (vtkTriangleFilter
+                     makes 28 triangles of them)
 expected.txt holds what VTK's own vtkVRMLImporter reads back from each
 exported file: actors, points, triangles and the world bounding box
 (x min, x max, y min, y max, z min, z max). The importer drops the rotation
@@ -120,6 +123,10 @@ export("vtk_normals.wrl", [ball])
 mapped = vtk.vtkTextureMapToSphere()
 mapped.SetInputConnection(sphere.GetOutputPort())
 export("vtk_texcoords.wrl", [actor(mapped)])
+
+cylinder = vtk.vtkCylinderSource()
+cylinder.SetResolution(8)
+export("vtk_cylinder.wrl", [actor(cylinder)])
 
 with open("expected.txt", "w") as f:
     f.write("# file actors points triangles box-source xmin xmax ymin ymax zmin zmax\n")

@@ -14,6 +14,10 @@ verts_and_polys.vtp: 4 points, Verts of one and of two points, 2 triangles,
 a scalar cell array "cellid" (1..4).
 appended.vtp, binary.vtp: triangles.vtp in the writer's default (appended,
 raw) and its inline binary form.
+cylinder.vtp: vtkCylinderSource (resolution 8, capped): 8 side quads and two
+octagonal caps; vtkTriangleFilter makes 28 triangles of it.
+strips.vtp: a 3 x 2 vtkPlaneSource triangulated and put through vtkStripper:
+3 strips, which vtkTriangleFilter turns into 12 triangles.
 """
 import vtk
 
@@ -93,3 +97,20 @@ vq.SetVerts(cells([[3], [0, 1]]))
 vq.SetPolys(cells([[0, 1, 2], [0, 2, 3]]))
 vq.GetCellData().AddArray(scalars("cellid", [1.0, 2.0, 3.0, 4.0]))
 write("verts_and_polys.vtp", vq)
+
+cy = vtk.vtkCylinderSource()
+cy.SetResolution(8)
+cy.SetHeight(2)
+cy.SetRadius(1)
+cy.CappingOn()
+cy.Update()
+write("cylinder.vtp", cy.GetOutput())
+
+plane = vtk.vtkPlaneSource()
+plane.SetResolution(3, 2)
+tri = vtk.vtkTriangleFilter()
+tri.SetInputConnection(plane.GetOutputPort())
+stripper = vtk.vtkStripper()
+stripper.SetInputConnection(tri.GetOutputPort())
+stripper.Update()
+write("strips.vtp", stripper.GetOutput())
