@@ -343,11 +343,23 @@ void ScaleAxesDraw::BuildAxisLabels(int a, const RenderContext& render, const Te
     label.SetDirection(d[0], d[1]);
   };
   glNewList(list, GL_COMPILE);
+  // A value label that would overlap the one drawn before it is left out
+  // (short axes of true-scale data); its mark and grid line stay.
+  double last[4] = {0.0, 0.0, 0.0, 0.0};
+  bool anyDrawn = false;
   for (int i = 0; i < shown; ++i) {
     TextLabelTexture& label = array.Labels[static_cast<size_t>(i)];
     std::copy(placement, placement + 16, label.PlacementMatrix);
     anchor(label, &ends[static_cast<size_t>(i) * 3]);
-    label.DrawBeside(s, m);
+    label.PlaceBesideAnchor(s, m);
+    double box[4];
+    label.PlacedTextBox(s, box);
+    const bool overlaps = anyDrawn && box[0] < last[2] && last[0] < box[2] && box[1] < last[3] && last[1] < box[3];
+    if (!overlaps && label.List >= 0) {
+      label.Draw(s);
+      std::copy(box, box + 4, last);
+      anyDrawn = true;
+    }
     depth += 0.005;
   }
   const size_t tail = ends.size() - 6;

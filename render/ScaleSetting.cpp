@@ -236,14 +236,18 @@ bool ScaleSetting::CollectMainStepValues(std::vector<double>& values) const {
   values.clear();
   if (FlatAxisFlg || !(ScaleStep > 0)) return false;
   const double end = LogScaleFlg ? ScaleMax * std::pow(ScaleStep, 0.1) : ScaleMax + ScaleStep / 10.0;
+  // Linear marks are ScaleMin + k * ScaleStep, not sums that gather rounding
+  // noise; a mark within a millionth of a step of zero is zero.
+  double k = 0.0;
   for (double v = ScaleMin; v < end;) {
-    const double next = LogScaleFlg ? v * ScaleStep : v + ScaleStep;
+    const double next = LogScaleFlg ? v * ScaleStep : ScaleMin + (k + 1.0) * ScaleStep;
     if (!(next > v) || values.size() >= static_cast<size_t>(kMaxStepValues)) {
       values.clear();
       return false;
     }
-    values.push_back(v);
+    values.push_back(!LogScaleFlg && std::fabs(v) < ScaleStep * 1e-6 ? 0.0 : v);
     v = next;
+    k += 1.0;
   }
   return true;
 }
@@ -256,14 +260,17 @@ bool ScaleSetting::CollectSubStepValues(double value, double next, std::vector<d
     d = (next - value) / (ScaleStep / ScaleSubStep);
     end = std::pow(10.0, std::log10(ScaleMax));
   }
+  double j = 1.0, previous = value;
   for (double u = value + d; u < next - d / 10.0 && u < end;) {
-    const double following = u + d;
-    if (!(following > u) || values.size() >= static_cast<size_t>(kMaxStepValues)) {
+    const double following = value + (j + 1.0) * d;
+    if (!(u > previous) || !(following > u) || values.size() >= static_cast<size_t>(kMaxStepValues)) {
       values.clear();
       return false;
     }
-    values.push_back(u);
+    values.push_back(!LogScaleFlg && std::fabs(u) < d * 1e-6 ? 0.0 : u);
+    previous = u;
     u = following;
+    j += 1.0;
   }
   return true;
 }

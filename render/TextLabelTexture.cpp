@@ -190,7 +190,7 @@ void TextLabelTexture::PlaceBeside(double s, const double x[8], const double y[8
   DrawPosition[2] = Anchor[2];
 }
 
-void TextLabelTexture::DrawBeside(double s, double margin) {
+void TextLabelTexture::PlaceBesideAnchor(double s, double margin) {
   double placed[4][3];
   for (int i = 0; i < 4; ++i) Transform(PlacementMatrix, Corners[i], placed[i]);
   double dx, dy;
@@ -199,7 +199,26 @@ void TextLabelTexture::DrawBeside(double s, double margin) {
   const double x[8] = {d + e, d + e, 0.0, -d - e, -d - e, -d - e, 0.0, d + e};
   const double y[8] = {0.0, o / 2 + d, o + d, o / 2 + d, 0.0, -o / 2 - d, -o - d, -o / 2 - d};
   PlaceBeside(s, x, y);
+}
+
+void TextLabelTexture::DrawBeside(double s, double margin) {
+  PlaceBesideAnchor(s, margin);
   Draw(s);
+}
+
+void TextLabelTexture::PlacedTextBox(double s, double box[4]) const {
+  const double text[4][3] = {{-HalfWidth, -HalfHeight, 0.0},
+                             {HalfWidth, -HalfHeight, 0.0},
+                             {HalfWidth, HalfHeight, 0.0},
+                             {-HalfWidth, HalfHeight, 0.0}};
+  double placed[4][3];
+  for (int i = 0; i < 4; ++i) Transform(PlacementMatrix, text[i], placed[i]);
+  double dx, dy;
+  LargestSteps(placed, dx, dy);
+  box[0] = DrawPosition[0] - s * dx * 0.5;
+  box[1] = DrawPosition[1] - s * dy * 0.5;
+  box[2] = DrawPosition[0] + s * dx * 0.5;
+  box[3] = DrawPosition[1] + s * dy * 0.5;
 }
 
 void TextLabelTexture::DrawBesideFramed(double s, double margin) {

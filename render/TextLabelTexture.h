@@ -41,6 +41,10 @@ class TextLabelTexture {
   void SetDirection(double x, double y);
   void Draw(double s) const;
   void DrawBeside(double s, double margin);
+  // DrawBeside's placement without the drawing.
+  void PlaceBesideAnchor(double s, double margin);
+  // The text's box after the placement: left, bottom, right, top.
+  void PlacedTextBox(double s, double box[4]) const;
   void DrawBesideFramed(double s, double margin);
 
   int32_t List = -1;

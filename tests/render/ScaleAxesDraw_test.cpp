@@ -71,6 +71,35 @@ class ScaleAxesTest : public ::testing::Test {
     return lines;
   }
 
+  // Polygons (one a label) that the label list of axis `a` draws.
+  int LabelPolygons(int a) {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-1, 1, -1, 1, -10, 10);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    std::vector<GLfloat> buffer(1 << 16);
+    glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_2D, buffer.data());
+    glRenderMode(GL_FEEDBACK);
+    glCallList(static_cast<GLuint>(axesDraw.LabelLists[a]));
+    const GLint n = glRenderMode(GL_RENDER);
+    int polygons = 0;
+    for (GLint i = 0; i < n;) {
+      const GLenum token = static_cast<GLenum>(buffer[static_cast<size_t>(i++)]);
+      if (token == GL_POLYGON_TOKEN) {
+        i += 1 + 2 * static_cast<int>(buffer[static_cast<size_t>(i)]);
+        ++polygons;
+      } else if (token == GL_LINE_TOKEN || token == GL_LINE_RESET_TOKEN) {
+        i += 4;
+      } else if (token == GL_PASS_THROUGH_TOKEN) {
+        i += 1;
+      } else {
+        i += 2;  // points, bitmaps and pixel rectangles: one vertex
+      }
+    }
+    return polygons;
+  }
+
   mirvex::OffscreenGlContext context;
   RenderContext render;
   TextRasterContext text;
@@ -191,6 +220,31 @@ TEST_F(ScaleAxesTest, LongValueLabelsTurnBesideDownwardMarks) {
   camera.SetScale(300.0);
   Build(false);
   EXPECT_EQ(axesDraw.ValueLabels[0].Labels[0].List, list);
+}
+
+// On an axis far shorter than its labels (the z axis of a thin plate drawn
+// to true scale), a label that would overlap the one before it is left out;
+// the marks stay.
+TEST_F(ScaleAxesTest, OverlappingValueLabelsAreLeftOut) {
+  camera.SetPresetView(2);
+  Build(true);
+  const int named = LabelPolygons(0);  // the name and unit labels alone
+  axes[0].DrawValueFlg = true;
+  Build(true);
+  ASSERT_EQ(axesDraw.ValueLabels[0].Count, 6);
+  const int marks = static_cast<int>(Lines(0).size());
+  const int perLabel = (LabelPolygons(0) - named) / 6;
+  ASSERT_GT(perLabel, 0);
+  EXPECT_EQ(LabelPolygons(0) - named, 6 * perLabel);
+
+  axes[0].MapScale *= 0.01;
+  axes[0].MapOffset *= 0.01;
+  Build(true);
+  ASSERT_EQ(axesDraw.ValueLabels[0].Count, 6);
+  const int values = (LabelPolygons(0) - named) / perLabel;
+  EXPECT_GE(values, 1);
+  EXPECT_LT(values, 3);
+  EXPECT_EQ(static_cast<int>(Lines(0).size()), marks);
 }
 
 }  // namespace

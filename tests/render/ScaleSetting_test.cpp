@@ -285,6 +285,47 @@ TEST(ScaleSetting, MainAndSubStepValues) {
   EXPECT_DOUBLE_EQ(values[8], 9.1);
 }
 
+// Marks over a long run of decimal steps stay within a rounding of their
+// exact value (long double reference), and the mark at zero is zero.
+TEST(ScaleSetting, StepValuesCarryNoRoundingNoise) {
+  const struct {
+    double min, max, step, sub;
+  } cases[] = {{-1.5, 1.5, 0.1, 0.05}, {-0.3, 0.3, 0.1, 0.02}, {0.0, 500.0, 0.1, 0.01}, {-7.7, 7.7, 1.1, 0.11}};
+  for (const auto& c : cases) {
+    ScaleSetting s = Axis(c.min, c.max);
+    Prepare(s);
+    s.ScaleMin = c.min;
+    s.ScaleMax = c.max;
+    s.ScaleStep = c.step;
+    s.ScaleSubStep = c.sub;
+    std::vector<double> values, subs;
+    ASSERT_TRUE(s.CollectMainStepValues(values)) << c.min;
+    ASSERT_EQ(values.size(), static_cast<size_t>(std::llround((c.max - c.min) / c.step)) + 1) << c.min;
+    bool zero = false;
+    for (size_t k = 0; k < values.size(); ++k) {
+      const long double exact = static_cast<long double>(c.min) + static_cast<long double>(k) * c.step;
+      if (std::fabs(static_cast<double>(exact)) < c.step * 1e-6) {
+        EXPECT_EQ(values[k], 0.0) << c.min << " mark " << k;
+        EXPECT_FALSE(std::signbit(values[k]));
+        zero = true;
+      } else {
+        EXPECT_LE(std::fabs(static_cast<long double>(values[k]) - exact), 4 * std::numeric_limits<double>::epsilon() *
+                                                                              std::fabs(exact) + 1e-300L)
+            << c.min << " mark " << k;
+      }
+    }
+    EXPECT_EQ(zero, c.min <= 0) << c.min;
+    // The sub-steps below the mark before zero end on zero's neighbourhood cleanly.
+    if (c.min < 0) {
+      ASSERT_TRUE(s.CollectSubStepValues(-c.step, 0.0, subs));
+      for (double u : subs) EXPECT_LT(u, 0.0);
+      ASSERT_TRUE(s.CollectSubStepValues(0.0, c.step, subs));
+      ASSERT_FALSE(subs.empty());
+      EXPECT_NEAR(subs.back(), c.step - c.sub, c.sub * 1e-9);
+    }
+  }
+}
+
 // Around 2.0 the spacing of doubles doubles: a sub-step that moves values
 // just below 2 no longer moves 2 itself. The plain loop never ends there.
 TEST(ScaleSetting, StepLoopsThatStopAdvancingEndAndMarkTheScale) {
