@@ -1,6 +1,7 @@
 #include "Translator.h"
 
 #include "files/SystemIniSettings.h"
+#include "platform/UserLocale.h"
 
 namespace {
 
@@ -75,7 +76,13 @@ void Translator::BuildTable() {
 }
 
 void Translator::LoadLocalizationType(int& language) const {
-  language = EqualsNoCase(ReadLocalizationType(), "English") ? 0 : 1;
+  const std::string stored = ReadLocalizationType();
+  // Where neither file names a language (an installer would write the
+  // all-users copy), the user's locale decides.
+  if (stored.empty())
+    language = mirvex::UserLocaleIsJapanese() ? 1 : 0;
+  else
+    language = EqualsNoCase(stored, "English") ? 0 : 1;
 }
 
 void Translator::SaveLocalizationType(int language) const { WriteLocalizationType(language); }

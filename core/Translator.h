@@ -12,7 +12,8 @@ class Translator {
   void BuildTable();
   // Sets `language` from LocalizationType (per-user file, or the all-users
   // copy when the per-user value has fewer than 3 characters): 0 for
-  // "English" in any case, 1 for anything else.
+  // "English" in any case, 1 for anything else; when neither file names a
+  // language, 1 for a Japanese locale of the user and 0 for any other.
   void LoadLocalizationType(int& language) const;
   // Writes "Japanese" for 1, "English" for anything else (per-user file).
   void SaveLocalizationType(int language) const;

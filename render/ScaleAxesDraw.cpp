@@ -353,7 +353,7 @@ void ScaleAxesDraw::BuildAxisLabels(int a, const RenderContext& render, const Te
     anchor(label, &ends[static_cast<size_t>(i) * 3]);
     label.PlaceBesideAnchor(s, m);
     double box[4];
-    label.PlacedTextBox(s, box);
+    label.PlacedInkBox(s, box);
     const bool overlaps = anyDrawn && box[0] < last[2] && last[0] < box[2] && box[1] < last[3] && last[1] < box[3];
     if (!overlaps && label.List >= 0) {
       label.Draw(s);

@@ -95,6 +95,7 @@ void TextLabelTexture::CopyStyle(const TextLabelTexture& other) {
 void TextLabelTexture::RenderText(double scale, const TextRasterContext& context) {
   PixelImage.Release();
   TextWidth = TextHeight = 0;
+  std::fill(InkBox, InkBox + 4, 0.0);
   if (Text.empty()) return;
   std::string text = Text.substr(0, mirvex::Utf8PrefixLength(Text, kMaxTextBytes));
   text = mirvex::Utf8Truncate(text, kMaxTextCharacters);
@@ -118,6 +119,27 @@ void TextLabelTexture::LayoutTexture(double scale, bool freeTextureSize) {
   CenterTextInTexture(TextWidth, TextHeight, TextureWidth, TextureHeight, OffsetX, OffsetY, CenteringMatrix);
   HalfWidth = TextWidth * 0.5;
   HalfHeight = TextHeight * 0.5;
+  // The lit pixels' box about the text's centre (y up).
+  int inkLeft = TextWidth, inkRight = -1, inkBottom = TextHeight, inkTop = -1;
+  const bool havePixels = !PixelImage.Empty() && PixelImage.Pixels.size() >= static_cast<size_t>(TextWidth) *
+                                                                                 static_cast<size_t>(TextHeight);
+  for (int c = 0; havePixels && c < PixelImage.Columns; ++c) {
+    for (int r = 0; r < PixelImage.Rows; ++r) {
+      if (PixelImage.At(c, r) == 0) continue;
+      inkLeft = std::min(inkLeft, c);
+      inkRight = std::max(inkRight, c);
+      inkBottom = std::min(inkBottom, r);
+      inkTop = std::max(inkTop, r);
+    }
+  }
+  if (inkRight < 0) {
+    std::fill(InkBox, InkBox + 4, 0.0);
+  } else {
+    InkBox[0] = inkLeft - HalfWidth;
+    InkBox[1] = inkBottom - HalfHeight;
+    InkBox[2] = inkRight + 1 - HalfWidth;
+    InkBox[3] = inkTop + 1 - HalfHeight;
+  }
   const double w = m + HalfWidth, h = m + HalfHeight;
   const double corners[4][3] = {{-w, -h, 0.0}, {w, -h, 0.0}, {w, h, 0.0}, {-w, h, 0.0}};
   std::copy(&corners[0][0], &corners[0][0] + 12, &Corners[0][0]);
@@ -206,19 +228,21 @@ void TextLabelTexture::DrawBeside(double s, double margin) {
   Draw(s);
 }
 
-void TextLabelTexture::PlacedTextBox(double s, double box[4]) const {
-  const double text[4][3] = {{-HalfWidth, -HalfHeight, 0.0},
-                             {HalfWidth, -HalfHeight, 0.0},
-                             {HalfWidth, HalfHeight, 0.0},
-                             {-HalfWidth, HalfHeight, 0.0}};
-  double placed[4][3];
-  for (int i = 0; i < 4; ++i) Transform(PlacementMatrix, text[i], placed[i]);
-  double dx, dy;
-  LargestSteps(placed, dx, dy);
-  box[0] = DrawPosition[0] - s * dx * 0.5;
-  box[1] = DrawPosition[1] - s * dy * 0.5;
-  box[2] = DrawPosition[0] + s * dx * 0.5;
-  box[3] = DrawPosition[1] + s * dy * 0.5;
+void TextLabelTexture::PlacedInkBox(double s, double box[4]) const {
+  const double ink[4][3] = {{InkBox[0], InkBox[1], 0.0},
+                            {InkBox[2], InkBox[1], 0.0},
+                            {InkBox[2], InkBox[3], 0.0},
+                            {InkBox[0], InkBox[3], 0.0}};
+  box[0] = box[1] = HUGE_VAL;
+  box[2] = box[3] = -HUGE_VAL;
+  for (const auto& corner : ink) {
+    double placed[3];
+    Transform(PlacementMatrix, corner, placed);
+    box[0] = std::min(box[0], DrawPosition[0] + s * placed[0]);
+    box[1] = std::min(box[1], DrawPosition[1] + s * placed[1]);
+    box[2] = std::max(box[2], DrawPosition[0] + s * placed[0]);
+    box[3] = std::max(box[3], DrawPosition[1] + s * placed[1]);
+  }
 }
 
 void TextLabelTexture::DrawBesideFramed(double s, double margin) {

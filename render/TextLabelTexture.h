@@ -43,8 +43,8 @@ class TextLabelTexture {
   void DrawBeside(double s, double margin);
   // DrawBeside's placement without the drawing.
   void PlaceBesideAnchor(double s, double margin);
-  // The text's box after the placement: left, bottom, right, top.
-  void PlacedTextBox(double s, double box[4]) const;
+  // The lit pixels' box after the placement: left, bottom, right, top.
+  void PlacedInkBox(double s, double box[4]) const;
   void DrawBesideFramed(double s, double margin);
 
   int32_t List = -1;
@@ -67,6 +67,7 @@ class TextLabelTexture {
   int32_t TextHeight = 0;
   double HalfWidth = 0.0;
   double HalfHeight = 0.0;
+  double InkBox[4] = {0.0, 0.0, 0.0, 0.0};  // lit pixels about the centre: left, bottom, right, top
   double Corners[4][3] = {};
   double FrameCorners[4][3] = {};
   double DrawPosition[3] = {0.0, 0.0, 0.0};

@@ -9,6 +9,7 @@
 #include "app/MirvexPlusDoc.h"
 #include "app/MirvexPlusDrawView.h"
 #include "core/CGraphDrawCore.h"
+#include "files/CIniFile.h"
 #include "IniTestFolders.h"
 #include "PrivateDisplay.h"
 #include "ProgramHarness.h"
@@ -59,7 +60,9 @@ class ViewSession {
 
  private:
   mirvex::test::IniTestFolders folders_;
+  // The program starts in Japanese unless `setup` stores another language.
   static bool RunSetup(const std::function<void()>& setup) {
+    CIniFile().WriteString("Setting", "LocalizationType", "Japanese");
     if (setup) setup();
     return true;
   }

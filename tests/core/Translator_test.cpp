@@ -7,6 +7,7 @@
 #include "TestSupport.h"
 
 using mirvex::test::IniTestFolders;
+using mirvex::test::ScopedEnv;
 using mirvex::test::WriteBytes;
 
 namespace {
@@ -40,9 +41,20 @@ TEST(Translator, TableRowsAndLookup) {
 TEST(Translator, LanguageFromUserThenAllUsersFile) {
   IniTestFolders folders;
   Translator t;
+  // Neither file: the user's locale decides, LC_ALL before LC_MESSAGES before LANG.
+  const struct {
+    const char *all, *messages, *lang;
+    int language;
+  } locales[] = {{"", "", "ja_JP.UTF-8", 1}, {"", "", "C", 0},          {"", "", "", 0},
+                 {"", "", "de_DE.UTF-8", 0}, {"", "ja_JP", "en_US", 1}, {"C", "ja_JP", "ja_JP", 0},
+                 {"ja", "", "en_US.UTF-8", 1}};
+  for (const auto& c : locales) {
+    ScopedEnv all("LC_ALL", c.all), messages("LC_MESSAGES", c.messages), lang("LANG", c.lang);
+    int language = -1;
+    t.LoadLocalizationType(language);
+    EXPECT_EQ(language, c.language) << c.all << "/" << c.messages << "/" << c.lang;
+  }
   int language = 0;
-  t.LoadLocalizationType(language);
-  EXPECT_EQ(language, 1);  // neither file: Japanese
 
   CIniFile user;
   std::string commonFolder = folders.Common() + "/MirvexPlus";
