@@ -107,6 +107,23 @@ bool SafeFileWriter::FlushBuffer() {
   return !failed_;
 }
 
+bool SafeFileWriter::WriteAt(unsigned long long offset, const void* data, size_t size) {
+  if (fd_ < 0 || failed_ || !FlushBuffer()) return false;
+  const char* p = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t w = ::pwrite(fd_, p, size, static_cast<off_t>(offset));
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) {
+      failed_ = true;
+      return false;
+    }
+    p += w;
+    size -= static_cast<size_t>(w);
+    offset += static_cast<unsigned long long>(w);
+  }
+  return true;
+}
+
 bool SafeFileWriter::Write(const void* data, size_t size) {
   if (fd_ < 0 || failed_) return false;
   const char* p = static_cast<const char*>(data);

@@ -19,6 +19,9 @@ class SafeFileWriter {
   bool Open(const std::string& path);
   bool Write(const void* data, size_t size);
   bool Write(std::string_view text) { return Write(text.data(), text.size()); }
+  // Overwrites bytes already written at `offset` (headers completed at the
+  // end of a file).
+  bool WriteAt(unsigned long long offset, const void* data, size_t size);
   // Flushes, closes and renames over the target. False when any write failed.
   bool Commit();
   // Drops the temporary file; the target is untouched.

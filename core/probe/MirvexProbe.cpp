@@ -9,8 +9,12 @@
 // file as its open does (without files, into the empty graph with the data
 // files it names), draws it offscreen as a new window of that size would,
 // writes the picture and prints the build, first-frame and steady frame
-// times after the usual lines.
+// times after the usual lines. With --image-sequence FOLDER or --video
+// OUT.avi it then records one pass of the animation (--animation MODE
+// INTERVAL: the step mode 0 to 3 and the timer interval) as the program's
+// Save Image and Save Video commands do, and prints the frames written.
 #include <algorithm>
+#include <cstdlib>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "core/AnimationController.h"
 #include "core/CGraphDrawCore.h"
 #include "platform/ImageCodec.h"
 #include "platform/NumberText.h"
@@ -127,10 +132,21 @@ int Save(const std::string& language, const std::string& settings, const std::st
   return saved ? status : 1;
 }
 
+// An image sequence or a video of the rendered graph's animation.
+struct AnimationRequest {
+  int Mode = 3;
+  int Interval = 5;
+  std::string Folder;
+  std::string Video;
+  bool Wanted() const { return !Folder.empty() || !Video.empty(); }
+};
+
 int Usage() {
   std::fputs("usage: mirvex-probe [--language English|Japanese] [--settings FILE] FILE...\n"
              "       mirvex-probe [--language English|Japanese] [--settings FILE] --save OUT FILE...\n"
-             "       mirvex-probe [--language English|Japanese] [--settings FILE] --render WIDTHxHEIGHT OUT.png FILE...\n",
+             "       mirvex-probe [--language English|Japanese] [--settings FILE] --render WIDTHxHEIGHT OUT.png FILE...\n"
+             "       mirvex-probe [--settings FILE] [--animation MODE INTERVAL] --render WIDTHxHEIGHT OUT.png\n"
+             "                    (--image-sequence FOLDER | --video OUT.avi) FILE...\n",
              stderr);
   return 2;
 }
@@ -160,8 +176,46 @@ bool WritePng(const mirvex::OffscreenGlContext& context, const std::string& path
   return writer.Open(path) && writer.Write(png.data(), png.size()) && writer.Commit();
 }
 
+// What the view's timer does while an image sequence or a video records one
+// pass: ticks until the animation stops. Prints the frames written.
+int RecordAnimation(CGraphDrawCore& core, const AnimationRequest& request) {
+  AnimationController animation;
+  animation.Mode = request.Mode;
+  animation.Interval = request.Interval;
+  if (!request.Folder.empty()) {
+    animation.StartImageSequence(core, request.Folder);
+  } else if (animation.Recorder.Start(request.Video, animation, core)) {
+    animation.VideoFlg = true;
+    animation.Play();
+  } else {
+    PrintLine("animation", "failed");
+    PrintLine("message", "Save Animation Error: " + animation.Recorder.Error);
+    return 1;
+  }
+  bool ok = true;
+  // A pass has at most as many steps as positions, each Interval + 1 ticks.
+  const long long ticks = (static_cast<long long>(animation.CountPositions(core)) + 2) *
+                          (std::max(animation.Interval, 0) + 1);
+  for (long long t = 0; animation.Playing && t < ticks; ++t) {
+    if (animation.TimerTick(core) == AnimationController::TickResult::SaveFailed) ok = false;
+  }
+  if (!request.Folder.empty()) {
+    PrintLine("frames", std::to_string(animation.FrameNumber - 1));
+  } else {
+    PrintLine("frames", std::to_string(animation.Recorder.FrameIndex));
+    PrintLine("rate", std::to_string(animation.Recorder.Rate));
+    if (!animation.Recorder.Close()) ok = false;
+  }
+  if (!ok) {
+    const std::string reason = request.Folder.empty() ? ": " + animation.Recorder.Error : std::string();
+    PrintLine("message", "Save Error" + reason);
+  }
+  PrintLine("animation", ok ? "ok" : "failed");
+  return ok ? 0 : 1;
+}
+
 int Render(const std::string& language, int width, int height, const std::string& out,
-           const std::vector<std::string>& files, const std::string& settings) {
+           const std::vector<std::string>& files, const std::string& settings, const AnimationRequest& animation) {
   mirvex::OffscreenGlContext context;
   if (!context.Create(width, height) || !context.MakeCurrent()) {
     std::fputs("mirvex-probe: no offscreen OpenGL context\n", stderr);
@@ -219,6 +273,7 @@ int Render(const std::string& language, int width, int height, const std::string
   PrintLine("build_lists_ms", mirvex::FormatC("%.3f", buildMs));
   PrintLine("first_frame_ms", mirvex::FormatC("%.3f", firstMs));
   PrintLine("frame_ms", mirvex::FormatC("%.3f", (frames[4] + frames[5]) / 2));
+  if (animation.Wanted() && RecordAnimation(core, animation) != 0) status = 1;
   core.ReleaseAll();
   return status;
 }
@@ -233,6 +288,7 @@ int main(int argc, char** argv) {
   bool render = false;
   int width = 0, height = 0;
   std::string out, saveTo;
+  AnimationRequest animation;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--language") == 0) {
       if (++i >= argc) return Usage();
@@ -243,6 +299,17 @@ int main(int argc, char** argv) {
     } else if (std::strcmp(argv[i], "--save") == 0) {
       if (++i >= argc) return Usage();
       saveTo = argv[i];
+    } else if (std::strcmp(argv[i], "--animation") == 0) {
+      if (i + 2 >= argc) return Usage();
+      animation.Mode = std::atoi(argv[i + 1]);
+      animation.Interval = std::atoi(argv[i + 2]);
+      i += 2;
+    } else if (std::strcmp(argv[i], "--image-sequence") == 0) {
+      if (++i >= argc) return Usage();
+      animation.Folder = argv[i];
+    } else if (std::strcmp(argv[i], "--video") == 0) {
+      if (++i >= argc) return Usage();
+      animation.Video = argv[i];
     } else if (std::strcmp(argv[i], "--render") == 0) {
       if (i + 2 >= argc || !ParseSize(argv[i + 1], width, height)) return Usage();
       out = argv[i + 2];
@@ -253,7 +320,8 @@ int main(int argc, char** argv) {
     }
   }
   if (files.empty() && !(render && !settings.empty())) return Usage();
-  if (render) return Render(language, width, height, out, files, settings);
+  if (animation.Wanted() && (!render || (!animation.Folder.empty() && !animation.Video.empty()))) return Usage();
+  if (render) return Render(language, width, height, out, files, settings, animation);
   if (!saveTo.empty()) return Save(language, settings, saveTo, files);
   int status = 0;
   for (const std::string& path : files) {
