@@ -6,8 +6,10 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -59,36 +61,46 @@ bool LinkProcess::SetRequest(int32_t param, const std::string& text) {
   return true;
 }
 
-uint32_t LinkProcess::FindProcessId(const char* name, const std::function<bool(uint32_t pid)>& accept) {
-  DIR* proc = opendir("/proc");
-  if (!proc) return 0;
-  uint32_t found = 0;
+uint32_t LinkProcess::FindProcessId(const char* name, const std::vector<uint32_t>& pids) {
   const uid_t me = geteuid();
-  while (const dirent* entry = readdir(proc)) {
-    char* end = nullptr;
-    const unsigned long pid = std::strtoul(entry->d_name, &end, 10);
-    if (pid == 0 || pid > UINT32_MAX || *end != '\0') continue;
-    const std::string path = std::string("/proc/") + entry->d_name;
+  for (uint32_t pid : pids) {
+    const std::string path = "/proc/" + std::to_string(pid);
     struct stat st;
-    if (stat(path.c_str(), &st) != 0 || st.st_uid != me) continue;
-    if (ExecutableBaseName(path) != name || !accept(static_cast<uint32_t>(pid))) continue;
-    found = static_cast<uint32_t>(pid);
-    break;
+    if (stat(path.c_str(), &st) == 0 && st.st_uid == me && ExecutableBaseName(path) == name) return pid;
   }
-  closedir(proc);
-  return found;
+  return 0;
+}
+
+std::vector<uint32_t> LinkProcess::ListeningProcessIds(const std::string& folder) {
+  std::vector<uint32_t> pids;
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return pids;
+  while (const dirent* entry = readdir(dir)) {
+    unsigned long pid = 0;
+    char tail[8] = {};
+    // "link.<pid>.sock" exactly
+    if (std::sscanf(entry->d_name, "link.%lu%7s", &pid, tail) != 2 || std::strcmp(tail, ".sock") != 0 ||
+        pid == 0 || pid > UINT32_MAX)
+      continue;
+    if (link_folder::SocketPath(folder, static_cast<uint32_t>(pid)) != folder + "/" + entry->d_name) continue;
+    if (IsSocket(folder + "/" + entry->d_name)) pids.push_back(static_cast<uint32_t>(pid));
+  }
+  closedir(dir);
+  std::sort(pids.begin(), pids.end());
+  return pids;
 }
 
 bool LinkProcess::FindAndSend() {
   std::string reason;
   const std::string folder = link_folder::PrivateFolder(false, reason);
   if (folder.empty()) return false;
-  // A process of the right name without a socket (starting, or with its link
-  // off) cannot be reached; the next one is.
-  auto listening = [&folder](uint32_t pid) { return IsSocket(link_folder::SocketPath(folder, pid)); };
+  // Only processes with a socket can be reached: a program of the right name
+  // that is starting, or runs with its link off, is passed over. Looking at
+  // the few sockets rather than every process keeps a call cheap.
+  const std::vector<uint32_t> pids = ListeningProcessIds(folder);
   ProcessId = 0;
   for (const char* name : ExeNames) {
-    ProcessId = FindProcessId(name, listening);
+    ProcessId = FindProcessId(name, pids);
     if (ProcessId != 0) break;
   }
   if (ProcessId == 0) return false;

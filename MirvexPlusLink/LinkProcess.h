@@ -4,8 +4,8 @@
 // connection, read the reply); the program uses its receiving side (parse an
 // incoming request, write the reply into the connection's reply slot).
 #include <cstdint>
-#include <functional>
 #include <string>
+#include <vector>
 
 #include "LinkProtocol.h"
 
@@ -24,9 +24,10 @@ class LinkProcess {
   // may be sent.
   bool SetRequest(int32_t param, const std::string& text);
   // Finds the program (the first of ExeNames, in order, that a process of
-  // this user runs under and whose link socket exists), connects, checks that
-  // the peer is that process of this user, and sends the request. False when
-  // no program is found or the request could not be sent.
+  // this user with a link socket runs under; the lowest process id of those),
+  // connects, checks that the peer is that process of this user, and sends
+  // the request. False when no program is found or the request could not be
+  // sent.
   bool FindAndSend();
   // Waits for the reply on the connection into SharedBlock; false when the
   // connection ended without a well-formed reply.
@@ -54,10 +55,11 @@ class LinkProcess {
   uint32_t GetProcessId() const { return ProcessId; }
   const LinkRequestRecord& GetRequest() const { return Request; }
 
-  // The process id of the first process of this user whose executable's base
-  // name is `name` and for which `accept(pid)` holds, scanning /proc in
-  // directory order; 0 for none.
-  static uint32_t FindProcessId(const char* name, const std::function<bool(uint32_t pid)>& accept);
+  // The first of `pids` that is a process of this user whose executable's
+  // base name is `name`; 0 for none.
+  static uint32_t FindProcessId(const char* name, const std::vector<uint32_t>& pids);
+  // The process ids of the link sockets in `folder`, ascending.
+  static std::vector<uint32_t> ListeningProcessIds(const std::string& folder);
 
   const char* const ExeNames[3] = {"MirvexPlus", "MirvexPlus_x64", "MirvexPlus_Demo"};
 
