@@ -126,12 +126,7 @@ bool LinkProcess::FindAndSend() {
     return false;
 
   uint8_t packet[link_packet::kRequestPacketBytes];
-  link_packet::Header header;
-  header.Magic = link_packet::kMagic;
-  header.Command = Command;
-  header.ByteCount = link_packet::kRequestBytes;
-  link_packet::EncodeHeader(header, packet);
-  link_packet::EncodeRequest(Request, packet + link_packet::kHeaderBytes);
+  link_packet::EncodeRequestPacket(Command, Request, packet);
   return SendPacket(connection_, packet, sizeof packet);
 }
 

@@ -94,4 +94,14 @@ LinkSharedBlock DecodeReply(const uint8_t in[kReplyBytes]) {
   return b;
 }
 
+void EncodeRequestPacket(int32_t command, const LinkRequestRecord& record, uint8_t out[kRequestPacketBytes]) {
+  EncodeHeader({kMagic, command, static_cast<uint32_t>(kRequestBytes)}, out);
+  EncodeRequest(record, out + kHeaderBytes);
+}
+
+void EncodeReplyPacket(int32_t command, const LinkSharedBlock& block, uint8_t out[kReplyPacketBytes]) {
+  EncodeHeader({kMagic, command, static_cast<uint32_t>(kReplyBytes)}, out);
+  EncodeReply(block, out + kHeaderBytes);
+}
+
 }  // namespace link_packet

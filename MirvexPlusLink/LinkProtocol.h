@@ -88,6 +88,10 @@ void EncodeRequest(const LinkRequestRecord& record, uint8_t out[kRequestBytes]);
 LinkRequestRecord DecodeRequest(const uint8_t in[kRequestBytes]);
 void EncodeReply(const LinkSharedBlock& block, uint8_t out[kReplyBytes]);
 LinkSharedBlock DecodeReply(const uint8_t in[kReplyBytes]);
+// Whole packets: the header (with the magic and the record's size), then the
+// record.
+void EncodeRequestPacket(int32_t command, const LinkRequestRecord& record, uint8_t out[kRequestPacketBytes]);
+void EncodeReplyPacket(int32_t command, const LinkSharedBlock& block, uint8_t out[kReplyPacketBytes]);
 
 }  // namespace link_packet
 

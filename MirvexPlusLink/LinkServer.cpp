@@ -20,12 +20,7 @@ constexpr int kEventsPerTurn = 64;
 
 void SendReply(int fd, int32_t command, const LinkSharedBlock& block) {
   uint8_t packet[link_packet::kReplyPacketBytes];
-  link_packet::Header header;
-  header.Magic = link_packet::kMagic;
-  header.Command = command;
-  header.ByteCount = link_packet::kReplyBytes;
-  link_packet::EncodeHeader(header, packet);
-  link_packet::EncodeReply(block, packet + link_packet::kHeaderBytes);
+  link_packet::EncodeReplyPacket(command, block, packet);
   // The caller may have gone; its reply is then lost, nothing else.
   ssize_t n;
   do {

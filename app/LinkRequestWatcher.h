@@ -18,7 +18,6 @@ class LinkRequestWatcher : private wxEventLoopSourceHandler {
 
   // Listens and watches; false with `reason` when the link stays off.
   bool Start(std::string& reason);
-  const std::string& GetPath() const { return server_.GetPath(); }
 
  private:
   void OnReadWaiting() override { server_.OnReadable(); }

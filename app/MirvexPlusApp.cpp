@@ -137,11 +137,11 @@ void CMirvexPlusApp::StartLink() {
   if (link_->Start(reason)) return;
   link_.reset();
   // No box at start-up: the program works without the link.
-  const CMainFrame* frame = GetMainFrame();
+  CMainFrame* frame = GetMainFrame();
   const bool jp = frame && frame->UiTranslator.Language == 1;
   const std::string text = (jp ? "他のプログラムからは操作できません: " : "Other programs cannot drive this program: ") + reason;
   std::fprintf(stderr, "%s\n", text.c_str());
-  if (CMainFrame* main = GetMainFrame()) main->SetStatusText(wxString::FromUTF8(text));
+  if (frame) frame->SetStatusText(wxString::FromUTF8(text));
 }
 
 void CMirvexPlusApp::AddToRecentFileList(const std::string& path) {

@@ -87,7 +87,6 @@ int main(int argc, char** argv) {
     execl(stand.c_str(), stand.c_str(), "--serve", static_cast<char*>(nullptr));
     _exit(127);
   }
-  std::string reason;
   const std::string socketPath = link_folder::SocketPath(std::string(folder) + "/MirvexPlus", child);
   for (int i = 0; i < 500 && access(socketPath.c_str(), F_OK) != 0; ++i) usleep(10000);
 

@@ -93,6 +93,10 @@ class LinkCommandRun {
 
   bool Load(bool replace);
   bool ChangeData();
+  // Reads the settings file named by the text with `read`; false, saying
+  // why, when it fails or holds no line.
+  template <class Read>
+  bool ReadSettings(Read read);
   bool ReadDrawSetting();
   bool ReadDataSetting();
 
@@ -216,15 +220,21 @@ bool LinkCommandRun::ChangeData() {
   return true;
 }
 
-bool LinkCommandRun::ReadDrawSetting() {
+template <class Read>
+bool LinkCommandRun::ReadSettings(Read read) {
   const size_t before = messages_.size();
   core_.View.KeepCenterOnRotate(core_.Render.DpiFactor, core_.AxisScales);
   core_.Legends.DeleteLists();
   // The binary settings form is not read yet; the settings text is.
   CSettingTextReader reader;
   reader.FileName = text_;
-  if (!ReadDrawSettingFile(reader, core_) || reader.Lines.empty()) return Failed(LinkText::SettingsFailed, before);
+  if (!read(reader) || reader.Lines.empty()) return Failed(LinkText::SettingsFailed, before);
   DataChanged = true;
+  return true;
+}
+
+bool LinkCommandRun::ReadDrawSetting() {
+  if (!ReadSettings([this](CSettingTextReader& reader) { return ReadDrawSettingFile(reader, core_); })) return false;
   core_.RebuildGroupMembers();
   core_.UpdateLegendRanges();
   MarkChanged();
@@ -234,14 +244,8 @@ bool LinkCommandRun::ReadDrawSetting() {
 }
 
 bool LinkCommandRun::ReadDataSetting() {
-  const size_t before = messages_.size();
-  core_.View.KeepCenterOnRotate(core_.Render.DpiFactor, core_.AxisScales);
-  core_.Legends.DeleteLists();
-  CSettingTextReader reader;
-  reader.FileName = text_;
-  if (!ReadDataSettingFile(reader, param_, core_) || reader.Lines.empty())
-    return Failed(LinkText::SettingsFailed, before);
-  DataChanged = true;
+  if (!ReadSettings([this](CSettingTextReader& reader) { return ReadDataSettingFile(reader, param_, core_); }))
+    return false;
   core_.GetDataAt(param_)->Data.Model.Meshes.BuildFeatureEdges();
   core_.RebuildGroupMembers();
   MarkChanged();

@@ -48,11 +48,19 @@ int Connect(const std::string& path) {
 
 std::vector<uint8_t> RequestPacket(int32_t command, int32_t param) {
   std::vector<uint8_t> packet(link_packet::kRequestPacketBytes);
-  link_packet::EncodeHeader({link_packet::kMagic, command, link_packet::kRequestBytes}, packet.data());
   LinkRequestRecord record;
   record.Param = param;
-  link_packet::EncodeRequest(record, packet.data() + link_packet::kHeaderBytes);
+  link_packet::EncodeRequestPacket(command, record, packet.data());
   return packet;
+}
+
+// Serves on this thread until the client thread is done (or 20 seconds).
+void ServeUntil(LinkServer& server, const std::atomic<bool>& done) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!done && std::chrono::steady_clock::now() < end) {
+    pollfd p{server.Fd(), POLLIN, 0};
+    if (poll(&p, 1, 50) > 0) server.OnReadable();
+  }
 }
 
 // Sends each packet on its own connection from another thread while the
@@ -72,11 +80,7 @@ std::vector<std::vector<uint8_t>> Exchange(LinkServer& server, const std::vector
     }
     done = true;
   });
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!done && std::chrono::steady_clock::now() < end) {
-    pollfd p{server.Fd(), POLLIN, 0};
-    if (poll(&p, 1, 50) > 0) server.OnReadable();
-  }
+  ServeUntil(server, done);
   client.join();
   return replies;
 }
@@ -147,11 +151,7 @@ TEST(LinkServer, SilentConnectionsAreClosed) {
     close(fd);
     done = true;
   });
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!done && std::chrono::steady_clock::now() < end) {
-    pollfd p{server.Fd(), POLLIN, 0};
-    if (poll(&p, 1, 50) > 0) server.OnReadable();
-  }
+  ServeUntil(server, done);
   client.join();
   EXPECT_EQ(got, 0);
 }
