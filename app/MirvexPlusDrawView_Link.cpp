@@ -1,5 +1,7 @@
 // Requests of other programs through the link library, run on this window's
 // graph between a stop and a restart of the timer.
+#include <wx/msgdlg.h>
+
 #include "core/CGraphDrawCore.h"
 #include "MirvexPlusLink/LinkProcess.h"
 #include "MirvexPlusDoc.h"
@@ -21,6 +23,8 @@ void CMirvexPlusDrawView::OnLinkData(const LinkCopyData* copyData) {
     RestartTimer();
     return;
   }
+  if (core->TakeCreationError())
+    wxMessageBox("Graph Creation Error", wxMessageBoxCaptionStr, wxOK | wxICON_WARNING);
   if (dataChanged) {
     if (CMirvexPlusTabView* tab = doc_->GetTabView()) tab->RemoveSettingTabs();
     doc_->RefreshFileListView();
