@@ -105,6 +105,10 @@ void CMainFrame::OnRecentFile(wxCommandEvent& event) {
   if (view) view->OpenRecentFile(path.utf8_string());
 }
 
+void CMainFrame::OnCopyData(const LinkCopyData* copyData) {
+  if (CMirvexPlusDrawView* view = ActiveDrawView()) view->OnLinkData(copyData);
+}
+
 int CMainFrame::SettingsColumnWidth() {
   const wxSize ppi = wxGetDisplayPPI();
   const int dpi = ppi.GetHeight() > 0 ? ppi.GetHeight() : 96;

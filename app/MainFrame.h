@@ -5,6 +5,8 @@
 
 #include "core/Translator.h"
 
+struct LinkCopyData;
+
 class CMainFrame : public wxDocMDIParentFrame {
  public:
   explicit CMainFrame(wxDocManager* manager);
@@ -20,6 +22,9 @@ class CMainFrame : public wxDocMDIParentFrame {
   bool ShowSettingPanesFlg = true;
   // The File menu's list of recent files.
   wxMenu* GetRecentFileMenu() const { return recentMenu_; }
+  // A request of another program: the active graph window runs it; with no
+  // window it is dropped and the caller reads a failed reply.
+  void OnCopyData(const LinkCopyData* copyData);
 
  private:
   // A recent-file entry opens in the active window (a new one when none is

@@ -1,5 +1,7 @@
 #include "MirvexPlusApp.h"
 
+#include <cstdio>
+
 #include <wx/dialog.h>
 #include <wx/docview.h>
 #include <wx/filehistory.h>
@@ -15,6 +17,7 @@
 #include "files/CIniFile.h"
 #include "platform/AppDataFolders.h"
 #include "ChildFrame.h"
+#include "LinkRequestWatcher.h"
 #include "MainFrame.h"
 #include "MirvexPlusDoc.h"
 #include "MirvexPlusTabView.h"
@@ -113,10 +116,12 @@ bool CMirvexPlusApp::OnInit() {
     return false;
   }
   frame->Show();
+  StartLink();
   return true;
 }
 
 int CMirvexPlusApp::OnExit() {
+  link_.reset();
   if (docManager_) {
     docManager_->CloseDocuments(true);
     delete docManager_;
@@ -124,6 +129,19 @@ int CMirvexPlusApp::OnExit() {
   }
   singleInstance_.reset();
   return wxApp::OnExit();
+}
+
+void CMirvexPlusApp::StartLink() {
+  link_ = std::make_unique<LinkRequestWatcher>();
+  std::string reason;
+  if (link_->Start(reason)) return;
+  link_.reset();
+  // No box at start-up: the program works without the link.
+  CMainFrame* frame = GetMainFrame();
+  const bool jp = frame && frame->UiTranslator.Language == 1;
+  const std::string text = (jp ? "他のプログラムからは操作できません: " : "Other programs cannot drive this program: ") + reason;
+  std::fprintf(stderr, "%s\n", text.c_str());
+  if (frame) frame->SetStatusText(wxString::FromUTF8(text));
 }
 
 void CMirvexPlusApp::AddToRecentFileList(const std::string& path) {

@@ -13,6 +13,7 @@ class wxDocManager;
 class wxFileHistory;
 class wxSingleInstanceChecker;
 class CMainFrame;
+class LinkRequestWatcher;
 
 class CMirvexPlusApp : public wxApp {
  public:
@@ -40,8 +41,12 @@ class CMirvexPlusApp : public wxApp {
 
  private:
   void SaveRecentFileList();
+  // Listens for link requests; when that fails the program runs without.
+  void StartLink();
 
   std::unique_ptr<wxSingleInstanceChecker> singleInstance_;
+  // Requests of other programs through the link library.
+  std::unique_ptr<LinkRequestWatcher> link_;
   std::unique_ptr<wxFileHistory> recentFiles_;
   wxDocManager* docManager_ = nullptr;
 };

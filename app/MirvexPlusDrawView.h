@@ -15,6 +15,7 @@
 #include "MouseFlags.h"
 
 class CGraphDrawCore;
+struct LinkCopyData;
 class CGraphSelectInformationDialog;
 class CMirvexPlusDoc;
 class StartupFileInfo;
@@ -103,6 +104,9 @@ class CMirvexPlusDrawView : public wxGLCanvas {
   void OnTimerTick();
   // Ends a point selection after the data changed.
   void CancelPointSelection();
+  // A request of another program, run on this window's graph with the timer
+  // stopped; a failure shows the messages it collected.
+  void OnLinkData(const LinkCopyData* copyData);
 
   // The marker (kind 1) or memo (kind 2) popup in the UI language; null for
   // other kinds.

@@ -32,6 +32,8 @@
 #include "files/GroupList.h"
 #include "FailureLatch.h"
 
+struct LinkCopyData;
+
 // One link of the data chain; it owns its data set.
 struct ShapeDataNode {
   CShapeData Data;
@@ -178,6 +180,16 @@ class CGraphDrawCore {
   void RecalculateLegends();
   void UpdateGroupLegendRange(int group);
   void SelectLegendDataArrays();
+
+  // A request of the link library, run like the matching user command; the
+  // context must be current. The reply goes into the request's reply slot,
+  // except for a null request or a record of the wrong size (false, no
+  // reply). `messages` gets the reasons of failed loads and saves;
+  // `dataChanged` asks the view to refresh its tree and panes; `requestText`
+  // is the request's text; `videoRequested` asks the view to record the
+  // animation to that path.
+  bool ExecuteLinkCommand(const LinkCopyData* copyData, std::vector<std::string>& messages, bool& dataChanged,
+                          std::string& requestText, bool& videoRequested);
 
   // Frame rendering; the window's context must be current for each.
   // Lighting and depth state; after the context is made and before rebuilds.

@@ -1,0 +1,30 @@
+#pragma once
+// The program's link socket watched on the GUI thread: each request of
+// another program goes to the main frame, which hands it to the active
+// graph window. While one request runs (its message boxes included) the
+// socket is not watched, so later requests wait their turn.
+#include <string>
+
+#include <wx/evtloopsrc.h>
+
+#include "MirvexPlusLink/LinkServer.h"
+
+class LinkRequestWatcher : private wxEventLoopSourceHandler {
+ public:
+  LinkRequestWatcher();
+  ~LinkRequestWatcher() override;
+  LinkRequestWatcher(const LinkRequestWatcher&) = delete;
+  LinkRequestWatcher& operator=(const LinkRequestWatcher&) = delete;
+
+  // Listens and watches; false with `reason` when the link stays off.
+  bool Start(std::string& reason);
+
+ private:
+  void OnReadWaiting() override { server_.OnReadable(); }
+  void OnWriteWaiting() override {}
+  void OnExceptionWaiting() override {}
+  void Watch(bool on);
+
+  LinkServer server_;
+  wxEventLoopSource* source_ = nullptr;
+};
