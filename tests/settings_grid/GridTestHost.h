@@ -44,7 +44,8 @@ class GridTestHost : public SettingsGridHost {
   // and font lists are set here, as the document and the draw view would.
   explicit GridTestHost(const std::string& text = kGridSettingsText) {
     WriteBytes(dir_.File("graph.txt"), text);
-    Loaded = Core.LoadSettingFile(-1, dir_.File("graph.txt"));
+    // Without data sets the load reports false, but the graph settings are read.
+    Core.LoadSettingFile(-1, dir_.File("graph.txt"));
     Core.FontNames = {"Grid Sans", "Grid Serif", "ＭＳ ゴシック"};
     Core.FontSizes = {5, 6, 7, 8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 32, 36, 40, 44, 48};
     Core.GlVersion = "4.5";
@@ -71,7 +72,6 @@ class GridTestHost : public SettingsGridHost {
   }
 
   CGraphDrawCore Core;
-  bool Loaded = false;
   bool NoCore = false;
   bool WatchFlg = false;
   double SelectionColor[3] = {0.5, 0.5, 1.0};
