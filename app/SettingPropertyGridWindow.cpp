@@ -77,7 +77,9 @@ wxPGProperty* SettingPropertyGridWindow::MakeProperty(PropertyNode* node, const 
       property->SetAttribute(wxPG_DIALOG_TITLE, label);
       break;
     case PropertyKind::Colour:
+      // A swatch with the colour list and a button that opens the colour dialog.
       property = new wxColourProperty(label, name, ToColour(node->Colour));
+      property->SetEditor(wxPGEditor_ChoiceAndButton);
       break;
   }
   property->SetClientData(node);

@@ -192,11 +192,21 @@ struct EditCase {
 };
 
 const PropertyColour kNoColour{0, 0, 0};
+
+std::string Repeat(const std::string& text, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += text;
+  return out;
+}
+const std::string kLongJapaneseText = Repeat("題", 1000);
+const char* const kLongJapanese = kLongJapaneseText.c_str();
 const PropertyColour kBlue{0, 0, 255};
 
 const EditCase kEdits[] = {
     {"title text", 50, 0, 0, 1, -1, "New title", kNoColour, {50}, {},
      [](GridTestHost& h) { EXPECT_EQ(h.Core.Title.Title, "New title"); }},
+    {"title of 1,000 Japanese characters", 50, 0, 0, 1, -1, kLongJapanese, kNoColour, {50}, {},
+     [](GridTestHost& h) { EXPECT_EQ(h.Core.Title.Title, kLongJapanese); }},
     {"title face", 50, 0, 1, 0, 1, nullptr, kNoColour, {50}, {},
      [](GridTestHost& h) { EXPECT_EQ(h.Core.Title.Label.FontName, "Grid Serif"); }},
     {"title size same", 50, 0, 1, 1, 8, nullptr, kNoColour, {}, {},
