@@ -70,7 +70,9 @@ void CSettingPropertyGridCtrl::FillCaches() {
 
 PropertyNode* CSettingPropertyGridCtrl::AddFontProperty(PropertyNode* parent, const std::string& face) {
   if (FontNameCache.empty()) FillCaches();
-  return AddComboRow(parent, T("Font"), face, FontNameCache, T("FontDesc"));
+  PropertyNode* row = AddComboRow(parent, T("Font"), face, FontNameCache, T("FontDesc"));
+  row->OptionList = PropertyOptionList::FontNames;
+  return row;
 }
 
 PropertyNode* CSettingPropertyGridCtrl::AddTextSizeProperty(PropertyNode* parent, int size) {
@@ -78,7 +80,10 @@ PropertyNode* CSettingPropertyGridCtrl::AddTextSizeProperty(PropertyNode* parent
   std::vector<std::string> options;
   options.reserve(TextSizeCache.size());
   for (int s : TextSizeCache) options.push_back(mirvex::FormatC("%d", s));
-  return AddComboRow(parent, T("TextSize"), mirvex::FormatC("%d", size), std::move(options), T("TextSizeDesc"));
+  PropertyNode* row =
+      AddComboRow(parent, T("TextSize"), mirvex::FormatC("%d", size), std::move(options), T("TextSizeDesc"));
+  row->OptionList = PropertyOptionList::TextSizes;
+  return row;
 }
 
 PropertyNode* CSettingPropertyGridCtrl::ValueRow(int prop, int sub, int subsub, int subsubsub) const {

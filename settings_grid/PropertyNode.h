@@ -18,6 +18,10 @@ enum class PropertyKind {
   Colour,  // red, green, blue bytes with a colour dialog
 };
 
+// Where a combo's options come from: its own list, or the grid's font-name
+// or text-size list (a window shares one option set among those rows).
+enum class PropertyOptionList { Own, FontNames, TextSizes };
+
 struct PropertyColour {
   uint8_t Red = 0;
   uint8_t Green = 0;
@@ -50,6 +54,7 @@ class PropertyNode {
   std::string Value;
   std::string Description;
   std::vector<std::string> Options;
+  PropertyOptionList OptionList = PropertyOptionList::Own;
   PropertyColour Colour;
   bool Enabled = true;
   bool Shown = true;
