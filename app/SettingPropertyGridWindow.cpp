@@ -1,5 +1,7 @@
 #include "SettingPropertyGridWindow.h"
 
+#include <algorithm>
+
 #include <wx/propgrid/advprops.h>
 #include <wx/propgrid/props.h>
 
@@ -119,6 +121,7 @@ wxPGProperty* SettingPropertyGridWindow::FindRow(int prop, int sub, int subsub) 
 }
 
 void SettingPropertyGridWindow::OnChanging(wxPropertyGridEvent& event) {
+  if (grid_.GetBuildCount() != mirroredBuild_) return;  // rows of an older page
   // An edit-enum shows an off-list text but offers only its options.
   const PropertyNode* node = NodeOf(event.GetProperty());
   if (!node || node->Kind != PropertyKind::Combo || !dynamic_cast<wxEditEnumProperty*>(event.GetProperty())) return;
@@ -128,6 +131,8 @@ void SettingPropertyGridWindow::OnChanging(wxPropertyGridEvent& event) {
 }
 
 void SettingPropertyGridWindow::OnChanged(wxPropertyGridEvent& event) {
+  // The properties of an older page point at rows that are gone.
+  if (grid_.GetBuildCount() != mirroredBuild_) return;
   wxPGProperty* property = event.GetProperty();
   PropertyNode* node = NodeOf(property);
   if (!node) return;

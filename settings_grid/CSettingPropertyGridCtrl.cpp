@@ -94,11 +94,9 @@ void CSettingPropertyGridCtrl::ApplyPropertyPage() {
   DisplayChangedFlg = false;
   TreeRebuildFlg = false;
   if (MakeSignature(PageKind) != signature_) {
-    // The target changed under the page: show it as it is now, write nothing.
-    const bool building = BuildingFlg;
-    BuildingFlg = true;
+    // The target changed under the page (or EditIndex names another one):
+    // show it as it is now and write nothing.
     RunBuild(PageKind);
-    BuildingFlg = building;
     core_ = nullptr;
     return;
   }
@@ -132,7 +130,6 @@ void CSettingPropertyGridCtrl::HandlePropertyChanged() {
   if (BuildingFlg || !host_) return;
   ApplyPropertyPage();
   host_->RebuildGraphWithImages();
-  BuildingFlg = true;
-  // The pages of this grid have no refresh routine after an edit.
-  BuildingFlg = false;
+  // None of the pages built here has a refresh routine to run under
+  // BuildingFlg after the rebuild.
 }
