@@ -126,8 +126,10 @@ void SettingPropertyGridWindow::OnChanging(wxPropertyGridEvent& event) {
   const PropertyNode* node = NodeOf(event.GetProperty());
   if (!node || node->Kind != PropertyKind::Combo || !dynamic_cast<wxEditEnumProperty*>(event.GetProperty())) return;
   const std::string text = event.GetValue().GetString().utf8_string();
-  if (std::find(node->Options.begin(), node->Options.end(), text) == node->Options.end() && text != node->Value)
+  if (std::find(node->Options.begin(), node->Options.end(), text) == node->Options.end() && text != node->Value) {
     event.Veto();
+    event.SetValidationFailureBehavior(wxPG_VFB_BEEP);  // the old text comes back, no box
+  }
 }
 
 void SettingPropertyGridWindow::OnChanged(wxPropertyGridEvent& event) {

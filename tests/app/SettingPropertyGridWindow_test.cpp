@@ -122,6 +122,12 @@ TEST(SettingPropertyGridWindow, OffListFaceShowsAsTextAndOptionsAndColoursReachT
   ASSERT_NE(size, nullptr);
   EXPECT_EQ(size->GetChoices().GetCount(), 21u);
 
+  // A typed text that is no option is refused; the face stays.
+  grid.window->ChangePropertyValue(face, wxString("Typed Face"));
+  Settle();
+  EXPECT_EQ(core.Title.Label.FontName, "Face That Is Not Installed");
+  EXPECT_TRUE(grid.host.Codes.empty());
+
   const std::string installed = core.FontNames.back();
   EXPECT_TRUE(grid.window->ChangePropertyValue(face, wxString::FromUTF8(installed)));
   Settle();

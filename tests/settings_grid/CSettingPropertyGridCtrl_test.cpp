@@ -183,6 +183,25 @@ TEST(SettingPropertyGrid, DisplayOnlyChangeRecordsNoCode) {
   EXPECT_EQ(host.Calls, (std::vector<std::string>{"checks", "invalidate", "rebuild"}));
 }
 
+// With single-data display on, a display change on any page shows the data
+// set at the grid's EditIndex alone; a value change does not.
+TEST(SettingPropertyGrid, DisplayChangeShowsTheDataSetAtEditIndexInSingleView) {
+  GridTestHost host;
+  for (int i = 0; i < 3; ++i) host.Core.AddData();
+  host.Core.SetSingleViewFlg(true);
+  CSettingPropertyGridCtrl grid(0, &host);
+  grid.EditIndex = 2;
+  grid.BuildPropertyPage(40);
+  grid.FindProperty(0, 2)->Value = "Longitude";
+  grid.HandlePropertyChanged();
+  EXPECT_TRUE(host.Core.GetDataAt(0)->Data.GetDrawFlg());
+  grid.FindProperty(0, 0)->Value = "Do Not Display";
+  grid.HandlePropertyChanged();
+  EXPECT_FALSE(host.Core.GetDataAt(0)->Data.GetDrawFlg());
+  EXPECT_FALSE(host.Core.GetDataAt(1)->Data.GetDrawFlg());
+  EXPECT_TRUE(host.Core.GetDataAt(2)->Data.GetDrawFlg());
+}
+
 TEST(SettingPropertyGrid, KindsWithoutAPageAndAGridWithoutCoreDoNothing) {
   GridTestHost host;
   CSettingPropertyGridCtrl grid(0, &host);
