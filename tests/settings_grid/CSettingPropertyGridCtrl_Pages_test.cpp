@@ -133,6 +133,12 @@ TEST(SettingPages, GroupPageOfAGroupWithoutMembersAndOfACadMember) {
   EXPECT_EQ(Layout(grid), (std::vector<std::string>{"0 Group Settings",
                                                     "0.0 GroupDisplay = Do Not Display [Display|Do Not Display]",
                                                     "0.1 Name = Empty"}));
+  // A group whose first member is a CAD drawing shows "Data Settings".
+  host.Core.GetDataAt(0)->Data.SetDataKind(6);
+  grid.EditIndex = 0;
+  grid.BuildPropertyPage(100);
+  ASSERT_EQ(grid.GetPropertyCount(), 2);
+  EXPECT_EQ(grid.GetProperty(1)->Label, "Data Settings");
   grid.EditIndex = 5;  // no such group: an empty page that applies nothing
   grid.BuildPropertyPage(100);
   EXPECT_EQ(grid.GetPropertyCount(), 0);
