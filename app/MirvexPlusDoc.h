@@ -37,6 +37,9 @@ class CMirvexPlusDoc : public wxDocument {
   // The data-file watch (ReReadFileUpdateFlg of the system settings).
   DataFileWatcher Watcher;
   const CGraphDrawCore& GetCore() const { return core_; }
+  // The system settings as read from the INI file; the settings grids edit
+  // the ones that have no field in the core.
+  SystemIniSettings& GetSystemSettings() { return system_; }
 
  private:
   CGraphDrawCore core_;

@@ -1,0 +1,49 @@
+#include "DocumentGridHost.h"
+
+#include <wx/msgdlg.h>
+
+#include "MirvexPlusDoc.h"
+#include "MirvexPlusDrawView.h"
+
+CGraphDrawCore* DocumentGridHost::GetCore() { return doc_ ? &doc_->GetCore() : nullptr; }
+
+void DocumentGridHost::RebuildGraphWithImages() {
+  if (CMirvexPlusDrawView* view = doc_ ? doc_->GetDrawView() : nullptr) view->RebuildGraphWithImages();
+}
+
+void DocumentGridHost::InvalidateDrawView() {
+  if (CMirvexPlusDrawView* view = doc_ ? doc_->GetDrawView() : nullptr) view->Refresh(false);
+}
+
+void DocumentGridHost::RestartTimer() {
+  if (CMirvexPlusDrawView* view = doc_ ? doc_->GetDrawView() : nullptr) view->RestartTimer();
+}
+
+// The data tree lists nothing yet; its pane is laid out again.
+void DocumentGridHost::RebuildTree() {
+  if (doc_) doc_->RefreshFileListView();
+}
+
+void DocumentGridHost::UpdateTreeCheckStates() {
+  if (doc_) doc_->RefreshFileListView();
+}
+
+void DocumentGridHost::WriteSystemSettings() {
+  if (doc_) doc_->WriteSystemSettings();
+}
+
+void DocumentGridHost::ShowWarning(const std::string& text) {
+  wxMessageBox(wxString::FromUTF8(text), wxTheApp ? wxTheApp->GetAppDisplayName() : wxString(),
+               wxOK | wxICON_WARNING);
+}
+
+void DocumentGridHost::DropBackgroundTexture() {
+  CMirvexPlusDrawView* view = doc_ ? doc_->GetDrawView() : nullptr;
+  if (view && view->MakeCurrent()) doc_->GetCore().BackImage.DeleteGlObjects();
+}
+
+bool* DocumentGridHost::FileWatchFlg() { return doc_ ? &doc_->Watcher.Enabled : nullptr; }
+
+double* DocumentGridHost::SelectionFrameColor() {
+  return doc_ ? doc_->GetSystemSettings().DrawSelectLineColor : nullptr;
+}

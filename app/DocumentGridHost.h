@@ -1,0 +1,25 @@
+#pragma once
+// The settings grids' host for one graph document: its core, draw view,
+// data tree, system settings and message boxes.
+#include "settings_grid/SettingsGridHost.h"
+
+class CMirvexPlusDoc;
+
+class DocumentGridHost : public SettingsGridHost {
+ public:
+  explicit DocumentGridHost(CMirvexPlusDoc* doc) : doc_(doc) {}
+  CGraphDrawCore* GetCore() override;
+  void RebuildGraphWithImages() override;
+  void InvalidateDrawView() override;
+  void RestartTimer() override;
+  void RebuildTree() override;
+  void UpdateTreeCheckStates() override;
+  void WriteSystemSettings() override;
+  void ShowWarning(const std::string& text) override;
+  void DropBackgroundTexture() override;
+  bool* FileWatchFlg() override;
+  double* SelectionFrameColor() override;
+
+ private:
+  CMirvexPlusDoc* doc_;
+};

@@ -1,0 +1,153 @@
+#include "SettingPropertyGridWindow.h"
+
+#include <algorithm>
+
+#include <wx/propgrid/advprops.h>
+#include <wx/propgrid/props.h>
+
+namespace {
+
+wxString Wide(const std::string& text) { return wxString::FromUTF8(text); }
+
+wxColour ToColour(const PropertyColour& c) { return wxColour(c.Red, c.Green, c.Blue); }
+
+// The wildcard of a file dialog from a filter ending in "||".
+wxString Wildcard(const std::string& filter) {
+  std::string w = filter;
+  while (!w.empty() && w.back() == '|') w.pop_back();
+  return Wide(w);
+}
+
+}  // namespace
+
+SettingPropertyGridWindow::SettingPropertyGridWindow(wxWindow* parent, int language, SettingsGridHost* host)
+    : wxPropertyGridManager(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                            wxPG_DESCRIPTION | wxPG_SPLITTER_AUTO_CENTER | wxPGMAN_DEFAULT_STYLE),
+      grid_(language, host) {
+  AddPage();
+  SelectPage(0);
+  Bind(wxEVT_PG_CHANGING, &SettingPropertyGridWindow::OnChanging, this);
+  Bind(wxEVT_PG_CHANGED, &SettingPropertyGridWindow::OnChanged, this);
+}
+
+void SettingPropertyGridWindow::BuildPropertyPage(int kind) {
+  grid_.BuildPropertyPage(kind);
+  MirrorPage();
+}
+
+PropertyNode* SettingPropertyGridWindow::NodeOf(const wxPGProperty* property) {
+  return property ? static_cast<PropertyNode*>(property->GetClientData()) : nullptr;
+}
+
+wxPGChoices& SettingPropertyGridWindow::ChoicesOf(const PropertyNode& node) {
+  auto fill = [&](wxPGChoices& choices) -> wxPGChoices& {
+    choices = wxPGChoices();
+    for (const std::string& option : node.Options) choices.Add(Wide(option));
+    return choices;
+  };
+  // The properties share the data of a set; a new set leaves theirs alone.
+  if (node.OptionList == PropertyOptionList::FontNames)
+    return fontChoices_.GetCount() == node.Options.size() ? fontChoices_ : fill(fontChoices_);
+  if (node.OptionList == PropertyOptionList::TextSizes)
+    return sizeChoices_.GetCount() == node.Options.size() ? sizeChoices_ : fill(sizeChoices_);
+  return fill(rowChoices_);
+}
+
+wxPGProperty* SettingPropertyGridWindow::MakeProperty(PropertyNode* node, const wxString& name) {
+  const wxString label = Wide(node->Label);
+  wxPGProperty* property = nullptr;
+  switch (node->Kind) {
+    case PropertyKind::Group:
+      property = new wxPropertyCategory(label, name);
+      break;
+    case PropertyKind::Combo: {
+      wxPGChoices& choices = ChoicesOf(*node);
+      if (node->IsOffList()) {
+        property = new wxEditEnumProperty(label, name, choices, Wide(node->Value));
+      } else {
+        const int index = choices.Index(Wide(node->Value));
+        property = new wxEnumProperty(label, name, choices, index);
+      }
+      break;
+    }
+    case PropertyKind::Text:
+      property = new wxStringProperty(label, name, Wide(node->Value));
+      break;
+    case PropertyKind::File:
+      property = new wxFileProperty(label, name, Wide(node->Value));
+      property->SetAttribute(wxPG_FILE_WILDCARD, Wildcard(node->FileFilter));
+      property->SetAttribute(wxPG_DIALOG_TITLE, label);
+      break;
+    case PropertyKind::Colour:
+      // A swatch with the colour list and a button that opens the colour dialog.
+      property = new wxColourProperty(label, name, ToColour(node->Colour));
+      property->SetEditor(wxPGEditor_ChoiceAndButton);
+      break;
+  }
+  property->SetClientData(node);
+  property->SetHelpString(Wide(node->Description));
+  return property;
+}
+
+void SettingPropertyGridWindow::MirrorPage() {
+  Freeze();
+  ClearPage(0);
+  for (int i = 0; i < grid_.GetPropertyCount(); ++i) {
+    PropertyNode* top = grid_.GetProperty(i);
+    const wxString name = wxString::Format("p%d", i);
+    wxPGProperty* group = Append(MakeProperty(top, name));
+    for (int s = 0; s < top->GetChildCount(); ++s) {
+      PropertyNode* row = top->GetChild(s);
+      wxPGProperty* item = AppendIn(group, MakeProperty(row, wxString::Format("%s.%d", name, s)));
+      for (int d = 0; d < row->GetChildCount(); ++d)
+        AppendIn(item, MakeProperty(row->GetChild(d), wxString::Format("%s.%d.%d", name, s, d)));
+    }
+  }
+  // Enabled and shown states after every row exists.
+  for (wxPropertyGridIterator it = GetPage(0)->GetIterator(wxPG_ITERATE_ALL); !it.AtEnd(); ++it) {
+    const PropertyNode* node = NodeOf(*it);
+    if (!node) continue;
+    if (!node->Enabled) EnableProperty(*it, false);
+    if (!node->Shown) HideProperty(*it, true);
+  }
+  Thaw();
+  mirroredBuild_ = grid_.GetBuildCount();
+}
+
+wxPGProperty* SettingPropertyGridWindow::FindRow(int prop, int sub, int subsub) const {
+  wxString name = wxString::Format("p%d.%d", prop, sub);
+  if (subsub >= 0) name += wxString::Format(".%d", subsub);
+  return GetPropertyByName(name);
+}
+
+void SettingPropertyGridWindow::OnChanging(wxPropertyGridEvent& event) {
+  if (grid_.GetBuildCount() != mirroredBuild_) return;  // rows of an older page
+  // An edit-enum shows an off-list text but offers only its options.
+  const PropertyNode* node = NodeOf(event.GetProperty());
+  if (!node || node->Kind != PropertyKind::Combo || !dynamic_cast<wxEditEnumProperty*>(event.GetProperty())) return;
+  const std::string text = event.GetValue().GetString().utf8_string();
+  if (std::find(node->Options.begin(), node->Options.end(), text) == node->Options.end() && text != node->Value) {
+    event.Veto();
+    event.SetValidationFailureBehavior(wxPG_VFB_BEEP);  // the old text comes back, no box
+  }
+}
+
+void SettingPropertyGridWindow::OnChanged(wxPropertyGridEvent& event) {
+  // The properties of an older page point at rows that are gone.
+  if (grid_.GetBuildCount() != mirroredBuild_) return;
+  wxPGProperty* property = event.GetProperty();
+  PropertyNode* node = NodeOf(property);
+  if (!node) return;
+  if (node->Kind == PropertyKind::Colour) {
+    wxColour colour;
+    colour << property->GetValue();
+    if (colour.IsOk())
+      node->Colour = PropertyColour{colour.Red(), colour.Green(), colour.Blue()};
+  } else {
+    node->Value = property->GetValueAsString().utf8_string();
+  }
+  grid_.HandlePropertyChanged();
+  // The grid rebuilt its page (its target changed): show the new rows once
+  // this event is done with the old ones.
+  if (grid_.GetBuildCount() != mirroredBuild_) CallAfter([this] { MirrorPage(); });
+}

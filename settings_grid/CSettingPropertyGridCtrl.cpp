@@ -1,0 +1,135 @@
+#include "CSettingPropertyGridCtrl.h"
+
+#include "core/CGraphDrawCore.h"
+
+namespace {
+
+// Every row of the page takes its shown value as the one it was built with.
+void MarkRowsBuilt(const std::vector<std::unique_ptr<PropertyNode>>& page) {
+  std::vector<PropertyNode*> stack;
+  for (const auto& top : page) stack.push_back(top.get());
+  while (!stack.empty()) {
+    PropertyNode* node = stack.back();
+    stack.pop_back();
+    node->MarkBuilt();
+    for (int i = 0; i < node->GetChildCount(); ++i) stack.push_back(node->GetChild(i));
+  }
+}
+
+}  // namespace
+
+CSettingPropertyGridCtrl::CSettingPropertyGridCtrl(int language, SettingsGridHost* host)
+    : texts_(language), language_(language == 1 ? 1 : 0), host_(host) {}
+
+PropertyNode* CSettingPropertyGridCtrl::GetProperty(int index) const {
+  if (index < 0 || index >= GetPropertyCount()) return nullptr;
+  return page_[static_cast<size_t>(index)].get();
+}
+
+PropertyNode* CSettingPropertyGridCtrl::FindProperty(int prop, int sub, int subsub, int subsubsub) const {
+  PropertyNode* node = GetProperty(prop);
+  if (node) node = node->GetChild(sub);
+  if (node && subsub != -1) node = node->GetChild(subsub);
+  if (node && subsub != -1 && subsubsub != -1) node = node->GetChild(subsubsub);
+  return node;
+}
+
+PageSignature CSettingPropertyGridCtrl::MakeSignature(int kind) const {
+  PageSignature s;
+  s.Kind = kind;
+  s.Target = core_;
+  if (kind == 100 && core_) {
+    s.EditIndex = EditIndex;
+    const GroupList& groups = core_->Groups;
+    s.Counts = {groups.GetCount(), core_->GetDataCount()};
+    if (groups.IsValidIndex(EditIndex)) {
+      const GroupEntry& group = groups.Entries[static_cast<size_t>(EditIndex)];
+      s.Counts.push_back(static_cast<int>(group.Members.size()));
+      if (!group.Members.empty()) {
+        const ShapeDataNode* first = core_->GetDataAt(group.Members.front());
+        s.Target = first;
+        if (first) {
+          s.DataKind = first->Data.GetDataKind();
+          s.FormatType = first->Data.FormatType;
+        }
+      }
+    }
+  }
+  return s;
+}
+
+void CSettingPropertyGridCtrl::RunBuild(int kind) {
+  page_.clear();
+  switch (kind) {
+    case 40: BuildAxisPage(); break;
+    case 50: BuildTitlePage(); break;
+    case 60: BuildBackgroundPage(); break;
+    case 70: BuildSystemPage(); break;
+    case 80: BuildSelectionPage(); break;
+    case 100: BuildGroupPage(); break;
+    default: break;  // pages not built here show nothing and apply nothing
+  }
+  MarkRowsBuilt(page_);
+  signature_ = MakeSignature(kind);
+  ++buildCount_;
+}
+
+void CSettingPropertyGridCtrl::BuildPropertyPage(int kind) {
+  BuildingFlg = true;
+  ApplyPropertyPage();
+  PageKind = kind;
+  core_ = host_ ? host_->GetCore() : nullptr;
+  if (core_)
+    RunBuild(kind);
+  else
+    page_.clear();
+  core_ = nullptr;
+  BuildingFlg = false;
+}
+
+void CSettingPropertyGridCtrl::ApplyPropertyPage() {
+  if (page_.empty() || !host_) return;
+  core_ = host_->GetCore();
+  if (!core_) return;
+  DisplayChangedFlg = false;
+  TreeRebuildFlg = false;
+  if (MakeSignature(PageKind) != signature_) {
+    // The target changed under the page (or EditIndex names another one):
+    // show it as it is now and write nothing.
+    RunBuild(PageKind);
+    core_ = nullptr;
+    return;
+  }
+  switch (PageKind) {
+    case 40: ApplyAxisPage(); break;
+    case 50: ApplyTitlePage(); break;
+    case 60: ApplyBackgroundPage(); break;
+    case 70: ApplySystemPage(); break;
+    case 80: ApplySelectionPage(); break;
+    case 100: ApplyGroupPage(); break;
+    default: break;
+  }
+  CGraphDrawCore& core = *core_;
+  if (TreeRebuildFlg) {
+    host_->RebuildTree();
+    core.MemoRebuildFlg = true;
+    if (!(ValueChangedFlg && !core.ChangedSettings.empty())) host_->InvalidateDrawView();
+  }
+  if (DisplayChangedFlg) {
+    core.ShowSingleData(EditIndex);
+    host_->UpdateTreeCheckStates();
+    core.MemoRebuildFlg = true;
+    if (!ValueChangedFlg) host_->InvalidateDrawView();
+  }
+  // The rows now stand for what is stored: the next apply compares with them.
+  MarkRowsBuilt(page_);
+  core_ = nullptr;
+}
+
+void CSettingPropertyGridCtrl::HandlePropertyChanged() {
+  if (BuildingFlg || !host_) return;
+  ApplyPropertyPage();
+  host_->RebuildGraphWithImages();
+  // None of the pages built here has a refresh routine to run under
+  // BuildingFlg after the rebuild.
+}

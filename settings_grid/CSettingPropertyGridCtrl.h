@@ -1,0 +1,146 @@
+#pragma once
+// The settings grid of one settings page, without any toolkit: the page
+// shown (a list of top-level groups of PropertyNode rows), the page dispatch
+// by PropertyPageKind, the builders and readers every page uses and the
+// page routines. One class serves both languages; the language chosen at
+// construction picks the text table. A window adapter mirrors the rows
+// into a property grid control, writes the user's edits into the rows and
+// calls HandlePropertyChanged.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "GridTextTable.h"
+#include "PropertyNode.h"
+#include "SettingsGridHost.h"
+
+class CGraphDrawCore;
+class TextLabelTexture;
+
+// What a page was built for. An apply whose page no longer matches its
+// target (the group was deleted, a member count changed) writes nothing.
+struct PageSignature {
+  int Kind = 10;
+  int EditIndex = 0;
+  const void* Target = nullptr;
+  int DataKind = 0;
+  int FormatType = 0;
+  std::vector<int> Counts;
+  bool operator==(const PageSignature& o) const {
+    return Kind == o.Kind && EditIndex == o.EditIndex && Target == o.Target && DataKind == o.DataKind &&
+           FormatType == o.FormatType && Counts == o.Counts;
+  }
+  bool operator!=(const PageSignature& o) const { return !(*this == o); }
+};
+
+class CSettingPropertyGridCtrl {
+ public:
+  // `language` 1 Japanese, any other value English; `host` outlives the grid.
+  CSettingPropertyGridCtrl(int language, SettingsGridHost* host);
+
+  // Shows page `kind`, applying the page shown first.
+  void BuildPropertyPage(int kind);
+  // Reads the page shown back into the core; nothing for an empty page or
+  // without a core.
+  void ApplyPropertyPage();
+  // A committed edit: unless BuildingFlg is set, apply, rebuild the graph,
+  // then the page's refresh under BuildingFlg.
+  void HandlePropertyChanged();
+
+  // The page: top-level groups in build order.
+  int GetPropertyCount() const { return static_cast<int>(page_.size()); }
+  PropertyNode* GetProperty(int index) const;
+  // The row at (prop, sub, subsub, subsubsub), -1 ending the path; null when
+  // it does not exist.
+  PropertyNode* FindProperty(int prop, int sub, int subsub = -1, int subsubsub = -1) const;
+  // Empties the page (the legend tabs' reset).
+  void RemoveAll() { page_.clear(); }
+  // Counts page builds, so that a window can tell that the page was rebuilt.
+  int GetBuildCount() const { return buildCount_; }
+  const GridTextTable& Texts() const { return texts_; }
+  int GetLanguage() const { return language_; }
+  const PageSignature& GetSignature() const { return signature_; }
+
+  // True when the row exists and the user changed its value since the build.
+  bool IsRowEdited(int prop, int sub, int subsub = -1) const;
+
+  // Builders of every page.
+  PropertyNode* AddGroupProperty(const std::string& label);
+  PropertyNode* AddTextRow(PropertyNode* parent, const std::string& label, const std::string& value,
+                           const std::string& description);
+  PropertyNode* AddComboRow(PropertyNode* parent, const std::string& label, const std::string& value,
+                            std::vector<std::string> options, const std::string& description);
+  // With an automatic colour when `automatic` is given (its button stays
+  // disabled).
+  PropertyNode* AddColourRow(PropertyNode* parent, const std::string& label, const double colour[3],
+                             const std::string& description, const double* automatic);
+  PropertyNode* AddDisplayProperty(PropertyNode* parent, const std::string& prefix, bool shown);
+  PropertyNode* AddDisplayFormatProperty(PropertyNode* parent, int type, const std::string& prefix);
+  PropertyNode* AddFontProperty(PropertyNode* parent, const std::string& face);
+  PropertyNode* AddTextSizeProperty(PropertyNode* parent, int size);
+
+  // Readers. A row the user did not edit returns the stored value unchanged
+  // and counts as no change; an edited row is converted and compared with
+  // the stored value. They set ValueChangedFlg (ReadDisplayProperty:
+  // DisplayChangedFlg) on a change and never clear it.
+  std::string ReadTextProperty(int prop, int sub, const std::string& old, int subsub = -1);
+  std::string ReadStringProperty(int prop, int sub, const std::string& old, int subsub = -1);
+  int ReadIntProperty(int prop, int sub, int old, int subsub = -1);
+  double ReadDoubleProperty(int prop, int sub, int subsub, double old);
+  double ReadLegendValueProperty(const TextLabelTexture& label, int sub, double old);
+  double ReadPlaneValueProperty(int prop, int sub, int subsub, double old);
+  void ReadColorProperty(int prop, int sub, double out[3], const double old[3], int subsub = -1);
+  bool ReadOptionProperty(int prop, int sub, bool old, const std::string& option, int subsub = -1,
+                          int subsubsub = -1);
+  bool ReadDisplayProperty(int prop, int sub, bool old);
+  int ReadDisplayFormatProperty(int prop, int sub, int old, int subsub = -1);
+
+  // Page routines.
+  void BuildTitlePage();
+  void ApplyTitlePage();
+  void BuildBackgroundPage();
+  void ApplyBackgroundPage();
+  void BuildGroupPage();
+  void ApplyGroupPage();
+  void BuildSelectionPage();
+  void ApplySelectionPage();
+  void BuildAxisPage();
+  void ApplyAxisPage();
+  void BuildSystemPage();
+  void ApplySystemPage();
+
+  bool BuildingFlg = true;
+  bool ValueChangedFlg = false;
+  bool DisplayChangedFlg = false;
+  bool FeatureEdgeRebuildFlg = false;
+  bool TreeRebuildFlg = false;
+  int PageKind = 10;
+  int EditIndex = 0;
+  std::vector<std::string> FontNameCache;
+  std::vector<int> TextSizeCache;
+
+ private:
+  const std::string& T(const char* key) const { return texts_.Text(key); }
+  // The row at the position (the readers' lookup) when it is a value row.
+  PropertyNode* ValueRow(int prop, int sub, int subsub, int subsubsub = -1) const;
+  void FillCaches();
+  PageSignature MakeSignature(int kind) const;
+  // The groups of the kind, then every row marked as built.
+  void RunBuild(int kind);
+  // The rows' colour as doubles: bytes / 255.
+  static void ColourToDoubles(const PropertyColour& c, double out[3]);
+
+  GridTextTable texts_;
+  int language_;
+  SettingsGridHost* host_;
+  CGraphDrawCore* core_ = nullptr;  // the host's core during a build or apply
+  std::vector<std::unique_ptr<PropertyNode>> page_;
+  PageSignature signature_;
+  int buildCount_ = 0;
+};
+
+// "%f" for 1e-5 <= |v| <= 1e5 and for zero (|v| below the smallest normal
+// double), else "%e", under the C locale.
+std::string FormatGridNumber(double v);
+// The value label's own number format.
+std::string FormatLabelNumber(const TextLabelTexture& label, double v);

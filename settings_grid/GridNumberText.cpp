@@ -1,0 +1,59 @@
+#include "GridNumberText.h"
+
+#include <climits>
+#include <cmath>
+
+#include "platform/NumberText.h"
+
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// Index past the blanks and an optional sign.
+size_t SkipLead(std::string_view t, size_t i) {
+  while (i < t.size() && IsBlank(t[i])) ++i;
+  if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+  return i;
+}
+
+size_t SkipDigits(std::string_view t, size_t i) {
+  while (i < t.size() && IsDigit(t[i])) ++i;
+  return i;
+}
+
+}  // namespace
+
+double ScanGridDouble(std::string_view text) {
+  const size_t begin = SkipLead(text, 0);
+  size_t i = SkipDigits(text, begin);
+  bool digits = i > begin;
+  if (i < text.size() && text[i] == '.') {
+    const size_t f = SkipDigits(text, i + 1);
+    if (f > i + 1 || digits) {
+      digits = digits || f > i + 1;
+      i = f;
+    }
+  }
+  if (!digits) return 0.0;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    size_t e = i + 1;
+    if (e < text.size() && (text[e] == '+' || text[e] == '-')) ++e;
+    const size_t end = SkipDigits(text, e);
+    if (end > e) i = end;  // else the 'e' is no part of the number
+  }
+  // Only the checked prefix reaches the converter, so nothing of the
+  // converter's wider grammar (inf, nan, hex) can be read.
+  const double v = mirvex::ParseDoubleC(text.substr(0, i));
+  return std::isfinite(v) ? v : 0.0;
+}
+
+int ScanGridInt(std::string_view text) {
+  const size_t begin = SkipLead(text, 0);
+  const size_t end = SkipDigits(text, begin);
+  if (end == begin) return 0;
+  const long long v = mirvex::ParseIntC(text.substr(0, end));
+  if (v > INT_MAX) return INT_MAX;
+  if (v < INT_MIN) return INT_MIN;
+  return static_cast<int>(v);
+}

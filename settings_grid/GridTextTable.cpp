@@ -1,0 +1,25 @@
+#include "GridTextTable.h"
+
+#include <sstream>
+
+std::map<std::string, std::string> ParseGridTexts(const std::string& table) {
+  std::map<std::string, std::string> texts;
+  std::istringstream in(table);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line[0] == '#') continue;
+    const size_t tab = line.find('\t');
+    if (tab == std::string::npos) continue;
+    texts[line.substr(0, tab)] = line.substr(tab + 1);
+  }
+  return texts;
+}
+
+GridTextTable::GridTextTable(int language)
+    : texts_(ParseGridTexts(language == 1 ? kGridTextsJapanese : kGridTextsEnglish)) {}
+
+const std::string& GridTextTable::Text(const std::string& key) const {
+  const auto it = texts_.find(key);
+  return it == texts_.end() ? key : it->second;
+}

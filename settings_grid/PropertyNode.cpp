@@ -1,0 +1,39 @@
+#include "PropertyNode.h"
+
+#include <algorithm>
+#include <cmath>
+
+PropertyNode::PropertyNode(PropertyKind kind, std::string label, std::string value, std::string description)
+    : Kind(kind), Label(std::move(label)), Value(std::move(value)), Description(std::move(description)) {}
+
+PropertyNode* PropertyNode::AddChild(std::unique_ptr<PropertyNode> child) {
+  child->parent_ = this;
+  children_.push_back(std::move(child));
+  return children_.back().get();
+}
+
+PropertyNode* PropertyNode::GetChild(int index) const {
+  if (index < 0 || index >= GetChildCount()) return nullptr;
+  return children_[static_cast<size_t>(index)].get();
+}
+
+void PropertyNode::MarkBuilt() {
+  builtValue_ = Value;
+  builtColour_ = Colour;
+}
+
+bool PropertyNode::IsEdited() const { return Kind == PropertyKind::Colour ? Colour != builtColour_ : Value != builtValue_; }
+
+bool PropertyNode::IsOffList() const {
+  return Kind == PropertyKind::Combo && std::find(Options.begin(), Options.end(), Value) == Options.end();
+}
+
+uint8_t ColourByte(double c) {
+  if (!(c > 0.0)) return 0;  // NaN too
+  if (c >= 1.0) return 255;
+  return static_cast<uint8_t>(static_cast<int>(c * 255.0 + 0.1));
+}
+
+PropertyColour ColourBytes(const double colour[3]) {
+  return PropertyColour{ColourByte(colour[0]), ColourByte(colour[1]), ColourByte(colour[2])};
+}

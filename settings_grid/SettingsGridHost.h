@@ -1,0 +1,36 @@
+#pragma once
+// What a settings grid needs of the window around it: the document's graph
+// core and the document's other parts (draw view, data tree, INI file,
+// message boxes). The program implements it for a document; tests record
+// the calls.
+#include <string>
+
+class CGraphDrawCore;
+
+class SettingsGridHost {
+ public:
+  virtual ~SettingsGridHost() = default;
+  // The document's graph core; null when the grid has no document.
+  virtual CGraphDrawCore* GetCore() = 0;
+  // The draw view's rebuild after an apply (changed settings, collected
+  // image errors, repaint).
+  virtual void RebuildGraphWithImages() = 0;
+  // Repaint of the draw view without erasing.
+  virtual void InvalidateDrawView() = 0;
+  // The draw view's timer again (data-file watch); nothing without a view.
+  virtual void RestartTimer() = 0;
+  virtual void RebuildTree() = 0;
+  virtual void UpdateTreeCheckStates() = 0;
+  // The document's system settings into the INI file.
+  virtual void WriteSystemSettings() = 0;
+  // One warning box.
+  virtual void ShowWarning(const std::string& text) = 0;
+  // Deletes the background picture's texture and list (context current), so
+  // the view shows no picture.
+  virtual void DropBackgroundTexture() = 0;
+  // The document's data-file watch flag (ReReadFileUpdateFlg) and the
+  // selection frame colour (DrawSelect LineColor, three doubles); null when
+  // the document has none.
+  virtual bool* FileWatchFlg() = 0;
+  virtual double* SelectionFrameColor() = 0;
+};

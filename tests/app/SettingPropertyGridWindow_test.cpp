@@ -1,0 +1,165 @@
+// The settings grid window in a small frame of its own, over a graph window
+// of the program: edits through the property grid reach the graph.
+#include "app/SettingPropertyGridWindow.h"
+
+#include <GL/gl.h>
+#include <cstring>
+#include <gtest/gtest.h>
+
+#include <wx/frame.h>
+#include <wx/propgrid/advprops.h>
+#include <wx/propgrid/props.h>
+
+#include "ViewSession.h"
+#include "app/DocumentGridHost.h"
+
+namespace {
+
+using mirvex::test::DataPath;
+using mirvex::test::RunningProgram;
+using mirvex::test::ViewSession;
+
+// Keeps the changed-setting codes that reach the draw view's rebuild.
+class RecordingHost : public DocumentGridHost {
+ public:
+  using DocumentGridHost::DocumentGridHost;
+  void RebuildGraphWithImages() override {
+    Codes.push_back(GetCore()->ChangedSettings);
+    DocumentGridHost::RebuildGraphWithImages();
+  }
+  std::vector<std::set<int>> Codes;
+};
+
+// One frame of the graph from the view's back buffer, RGBA rows bottom first.
+struct Frame {
+  std::vector<uint8_t> Pixels;
+  int Width = 0, Height = 0;
+};
+
+Frame Render(ViewSession& s) {
+  Frame f;
+  if (!s.View().MakeCurrent()) return f;
+  CGraphDrawCore& core = s.Doc().GetCore();
+  f.Width = core.WindowWidth;
+  f.Height = core.WindowHeight;
+  f.Pixels.resize(size_t(4) * f.Width * f.Height);
+  core.RenderScene();
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, f.Width, f.Height, GL_RGBA, GL_UNSIGNED_BYTE, f.Pixels.data());
+  return f;
+}
+
+class GridFrame {
+ public:
+  GridFrame(ViewSession& s, int language) : host(&s.Doc()) {
+    frame_ = new wxFrame(nullptr, wxID_ANY, "grid", wxDefaultPosition, wxSize(420, 520));
+    window = new SettingPropertyGridWindow(frame_, language, &host);
+    frame_->Show();
+  }
+  ~GridFrame() { frame_->Destroy(); }
+  RecordingHost host;
+  SettingPropertyGridWindow* window;
+
+ private:
+  wxFrame* frame_;
+};
+
+void Settle() {
+  for (int i = 0; i < 5; ++i) RunningProgram::Pump(std::chrono::milliseconds(20));
+}
+
+TEST(SettingPropertyGridWindow, TitleEditRedrawsTheTitleAndRecordsItsCode) {
+  ViewSession s(DataPath("csv/ft1_header.csv"));
+  ASSERT_TRUE(s.Ready());
+  CGraphDrawCore& core = s.Doc().GetCore();
+  GridFrame grid(s, 0);
+  grid.window->BuildPropertyPage(50);
+  Settle();
+  wxPGProperty* title = grid.window->FindRow(0, 1);
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->GetLabel(), "Title");
+  const Frame before = Render(s);
+  ASSERT_GT(before.Width, 100);
+
+  EXPECT_TRUE(grid.window->ChangePropertyValue(title, wxString("WWWW MMMM WWWW")));
+  Settle();
+  EXPECT_EQ(core.Title.Title, "WWWW MMMM WWWW");
+  ASSERT_EQ(grid.host.Codes.size(), 1u);
+  EXPECT_EQ(grid.host.Codes[0], (std::set<int>{50}));
+  EXPECT_TRUE(core.ChangedSettings.empty());  // the rebuild consumed it
+
+  // The new title shows near the top edge; the rest of the picture stays.
+  const Frame after = Render(s);
+  ASSERT_EQ(after.Pixels.size(), before.Pixels.size());
+  int changed = 0, changedLow = 0;
+  for (int y = 0; y < after.Height; ++y)
+    for (int x = 0; x < after.Width; ++x) {
+      const size_t i = (size_t(y) * after.Width + x) * 4;
+      if (std::memcmp(&after.Pixels[i], &before.Pixels[i], 3) == 0) continue;
+      ++changed;
+      if (y < after.Height * 6 / 10) ++changedLow;
+    }
+  EXPECT_GT(changed, 100);
+  EXPECT_EQ(changedLow, 0);
+}
+
+TEST(SettingPropertyGridWindow, OffListFaceShowsAsTextAndOptionsAndColoursReachTheCore) {
+  ViewSession s(DataPath("csv/ft1_header.csv"));
+  ASSERT_TRUE(s.Ready());
+  CGraphDrawCore& core = s.Doc().GetCore();
+  ASSERT_FALSE(core.FontNames.empty());
+  core.Title.Label.FontName = "Face That Is Not Installed";
+  GridFrame grid(s, 1);
+  grid.window->BuildPropertyPage(50);
+  Settle();
+  wxPGProperty* face = grid.window->FindRow(1, 0);
+  ASSERT_NE(face, nullptr);
+  EXPECT_EQ(face->GetLabel(), wxString::FromUTF8("フォント"));
+  EXPECT_NE(dynamic_cast<wxEditEnumProperty*>(face), nullptr);
+  EXPECT_EQ(face->GetValueAsString().utf8_string(), "Face That Is Not Installed");
+  // The size row is a plain choice of the 21 sizes.
+  wxPGProperty* size = grid.window->FindRow(1, 1);
+  ASSERT_NE(size, nullptr);
+  EXPECT_EQ(size->GetChoices().GetCount(), 21u);
+
+  // A typed text that is no option is refused; the face stays.
+  grid.window->ChangePropertyValue(face, wxString("Typed Face"));
+  Settle();
+  EXPECT_EQ(core.Title.Label.FontName, "Face That Is Not Installed");
+  EXPECT_TRUE(grid.host.Codes.empty());
+
+  const std::string installed = core.FontNames.back();
+  EXPECT_TRUE(grid.window->ChangePropertyValue(face, wxString::FromUTF8(installed)));
+  Settle();
+  EXPECT_EQ(core.Title.Label.FontName, installed);
+  EXPECT_TRUE(grid.window->ChangePropertyValue(size, wxVariant(static_cast<long>(size->GetChoices().Index("20")))));
+  Settle();
+  EXPECT_EQ(core.Title.Label.FontSize, 20);
+  wxPGProperty* colour = grid.window->FindRow(1, 2);
+  ASSERT_NE(colour, nullptr);
+  wxVariant blue;
+  blue << wxColour(0, 0, 255);
+  EXPECT_TRUE(grid.window->ChangePropertyValue(colour, blue));
+  Settle();
+  EXPECT_EQ(core.Title.Label.TextColor[0], 0.0);
+  EXPECT_EQ(core.Title.Label.TextColor[2], 1.0);
+  ASSERT_EQ(grid.host.Codes.size(), 3u);
+  for (const std::set<int>& codes : grid.host.Codes) EXPECT_EQ(codes, (std::set<int>{50}));
+}
+
+// The OpenGL version row of the system page can be read but not edited.
+TEST(SettingPropertyGridWindow, SystemPageShowsTheVersionDisabled) {
+  ViewSession s(DataPath("csv/ft1_header.csv"));
+  ASSERT_TRUE(s.Ready());
+  GridFrame grid(s, 0);
+  grid.window->BuildPropertyPage(70);
+  Settle();
+  wxPGProperty* version = grid.window->FindRow(7, 0);
+  ASSERT_NE(version, nullptr);
+  EXPECT_FALSE(version->IsEnabled());
+  EXPECT_EQ(version->GetValueAsString().utf8_string(), s.Doc().GetCore().GlVersion);
+  EXPECT_FALSE(s.Doc().GetCore().GlVersion.empty());
+  EXPECT_EQ(grid.window->GetPageRoot(0)->GetChildCount(), 8u);
+}
+
+}  // namespace
