@@ -580,6 +580,7 @@ void ConvertLinesToTubes(const ModelExportSettings& settings, std::vector<ModelM
 bool ModelMeshBuilder(const ModelExportSettings& settings, const ModelExportScene& scene,
                       std::vector<ModelMeshPart>& parts, std::string* reason) {
   using namespace ModelMeshBuilderSteps;
+  parts.clear();
   try {
     if (!CollectParts(scene, parts)) {
       if (reason) *reason = "The graph shows nothing that a 3-D model can hold";

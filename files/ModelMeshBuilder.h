@@ -29,7 +29,7 @@ class ModelTooLargeError : public std::length_error {
 // What every builder of one data set reads.
 struct ModelBuildContext {
   ModelBuildContext(const GraphDrawState& state, const ContourScale& scale) : State(state), Map(state.Axes), Scale(scale) {}
-  const GraphDrawState& State;
+  GraphDrawState State;
   GraphSpaceMapping Map;
   const ContourScale& Scale;
   // The v texture coordinates' generator: the C runtime's 15-bit rand,
@@ -44,7 +44,7 @@ struct ModelBuildContext {
   double NormalisedValue(int index, const ModelData& model) const;
 };
 
-// Builds the whole part list: collection, tubes for the lines, then the
+// Builds the whole part list (emptied first): collection, tubes for the lines, then the
 // axis triad when asked. False when the collection fails or yields nothing;
 // `reason`, when given, then says why.
 bool ModelMeshBuilder(const ModelExportSettings& settings, const ModelExportScene& scene,

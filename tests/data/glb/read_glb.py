@@ -4,9 +4,9 @@ prints what it finds, one item per line, for the model export tests.
 
   read_glb.py json FILE  the container checked with struct, then every leaf of
                          the JSON chunk as "POINTER VALUE" (arrays also as
-                         "POINTER#len N"), then per accessor "data K min..max"
-                         from the binary chunk, per image "png K W H" from its
-                         PNG header, and "uv K umin umax vmin vmax"
+                         "POINTER#len N"), then per accessor "data/K min..max"
+                         from the binary chunk, per image "png/K W H" from its
+                         PNG header, "uv/K umin umax vmin vmax" and "indexmax/K N"
   read_glb.py vtk FILE   vtkGLTFReader: "triangles N", "lines N",
                          "bbox xmin ymin zmin xmax ymax zmax"
 
@@ -78,19 +78,19 @@ def read_json(path):
         if a["type"] == "VEC3" and a["componentType"] == 5126 and a["count"]:
             lo = [min(values[c::3]) for c in range(3)]
             hi = [max(values[c::3]) for c in range(3)]
-            print("data %d %s" % (k, " ".join("%.9g" % v for v in lo + hi)))
+            print("data/%d %s" % (k, " ".join("%.9g" % v for v in lo + hi)))
         if a["type"] == "VEC2" and a["count"]:
-            print("uv %d %.9g %.9g %.9g %.9g" % (k, min(values[0::2]), max(values[0::2]),
+            print("uv/%d %.9g %.9g %.9g %.9g" % (k, min(values[0::2]), max(values[0::2]),
                                                   min(values[1::2]), max(values[1::2])))
         if a["type"] == "SCALAR" and a["componentType"] == 5125 and a["count"]:
-            print("indexmax %d %d" % (k, max(values)))
+            print("indexmax/%d %d" % (k, max(values)))
     for k, image in enumerate(doc.get("images", [])):
         view = views[image["bufferView"]]
         png = binary[view.get("byteOffset", 0):view.get("byteOffset", 0) + view["byteLength"]]
         if png[:8] != b"\x89PNG\r\n\x1a\n" or png[12:16] != b"IHDR":
             fail("image %d is no PNG" % k)
         w, h = struct.unpack(">II", png[16:24])
-        print("png %d %d %d" % (k, w, h))
+        print("png/%d %d %d" % (k, w, h))
 
 
 def read_vtk(path):
