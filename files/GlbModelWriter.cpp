@@ -39,9 +39,11 @@ struct View {
 };
 
 struct Accessor {
-  int ComponentType = 0;
-  const char* Type = "";
-  uint64_t Count = 0;
+  Accessor(int componentType, const char* type, uint64_t count)
+      : ComponentType(componentType), Type(type), Count(count) {}
+  int ComponentType;
+  const char* Type;
+  uint64_t Count;
   bool Bounds = false;
   float Min[3] = {0, 0, 0};
   float Max[3] = {0, 0, 0};
@@ -73,16 +75,10 @@ struct Layout {
 
 // The part's views and accessors, their ids kept in the part.
 void WriteMeshPartBuffers(Layout& layout, ModelMeshPart& part) {
-  Accessor indices;
-  indices.ComponentType = kUnsignedInt;
-  indices.Type = "SCALAR";
-  indices.Count = part.LineIndices.size() + part.TriangleIndices.size();
+  const Accessor indices(kUnsignedInt, "SCALAR", part.LineIndices.size() + part.TriangleIndices.size());
   part.IndexAccessor = layout.Add(Bytes(part.LineIndices), Bytes(part.TriangleIndices), kElementArrayBuffer, indices);
 
-  Accessor positions;
-  positions.ComponentType = kFloat;
-  positions.Type = "VEC3";
-  positions.Count = part.VertexCount();
+  Accessor positions(kFloat, "VEC3", part.VertexCount());
   positions.Bounds = true;
   for (size_t i = 0; i + 2 < part.Positions.size(); i += 3)
     for (int k = 0; k < 3; ++k) {
@@ -92,25 +88,15 @@ void WriteMeshPartBuffers(Layout& layout, ModelMeshPart& part) {
     }
   part.PositionAccessor = layout.Add(Bytes(part.Positions), {nullptr, 0}, kArrayBuffer, positions);
 
-  if (!part.Normals.empty()) {
-    Accessor normals;
-    normals.ComponentType = kFloat;
-    normals.Type = "VEC3";
-    normals.Count = part.Normals.size() / 3;
-    part.NormalAccessor = layout.Add(Bytes(part.Normals), {nullptr, 0}, kArrayBuffer, normals);
-  }
+  if (!part.Normals.empty())
+    part.NormalAccessor = layout.Add(Bytes(part.Normals), {nullptr, 0}, kArrayBuffer,
+                                     Accessor(kFloat, "VEC3", part.Normals.size() / 3));
   if (!part.Texture.empty()) {
-    Accessor uv;
-    uv.ComponentType = kFloat;
-    uv.Type = "VEC2";
-    uv.Count = part.TexCoords.size() / 2;
-    part.TexCoordAccessor = layout.Add(Bytes(part.TexCoords), {nullptr, 0}, kArrayBuffer, uv);
+    part.TexCoordAccessor = layout.Add(Bytes(part.TexCoords), {nullptr, 0}, kArrayBuffer,
+                                       Accessor(kFloat, "VEC2", part.TexCoords.size() / 2));
     // An image's buffer view may not name a vertex or index target.
-    Accessor image;
-    image.ComponentType = kByte;
-    image.Type = "SCALAR";
-    image.Count = part.Texture.size();
-    part.ImageAccessor = layout.Add(Bytes(part.Texture), {nullptr, 0}, 0, image);
+    part.ImageAccessor =
+        layout.Add(Bytes(part.Texture), {nullptr, 0}, 0, Accessor(kByte, "SCALAR", part.Texture.size()));
   }
 }
 

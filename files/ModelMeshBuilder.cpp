@@ -101,6 +101,18 @@ int FaceTriangles(const ModelData& model, const ElementRecord& e, int count, con
   return 2;
 }
 
+// Calls f(node a, node b, node c) for every triangle of every face element.
+template <class F>
+void ForEachFaceTriangle(const ModelData& model, const ModelBuildContext& context, F&& f) {
+  for (const ElementRecord& e : model.Elements) {
+    const int count = NodeCount(e, model);
+    if (count != 3 && count != 4) continue;
+    int tri[6];
+    const int triangles = FaceTriangles(model, e, count, context, tri);
+    for (int k = 0; k < triangles * 3; k += 3) f(e.Node[tri[k]], e.Node[tri[k + 1]], e.Node[tri[k + 2]]);
+  }
+}
+
 // 4a: every point a vertex, every face element its triangles. Points that do
 // not map to numbers give no vertex, and faces on them no triangle.
 void FillByPoint(ModelMeshPart& part, const ModelData& model, const ModelBuildContext& context) {
@@ -119,22 +131,16 @@ void FillByPoint(ModelMeshPart& part, const ModelData& model, const ModelBuildCo
     part.TexCoords.push_back(NextV(context.Random));
     vertexOf[static_cast<size_t>(i)] = next++;
   }
-  for (const ElementRecord& e : model.Elements) {
-    const int count = NodeCount(e, model);
-    if (count != 3 && count != 4) continue;
-    int tri[6];
-    const int triangles = FaceTriangles(model, e, count, context, tri);
-    for (int k = 0; k < triangles * 3; k += 3) {
-      const int64_t a = vertexOf[static_cast<size_t>(e.Node[tri[k]])];
-      const int64_t b = vertexOf[static_cast<size_t>(e.Node[tri[k + 1]])];
-      const int64_t c = vertexOf[static_cast<size_t>(e.Node[tri[k + 2]])];
-      if (a < 0 || b < 0 || c < 0) continue;
-      Charge(context.Budget, 12);
-      part.TriangleIndices.push_back(static_cast<uint32_t>(a));
-      part.TriangleIndices.push_back(static_cast<uint32_t>(b));
-      part.TriangleIndices.push_back(static_cast<uint32_t>(c));
-    }
-  }
+  ForEachFaceTriangle(model, context, [&](int32_t na, int32_t nb, int32_t nc) {
+    const int64_t a = vertexOf[static_cast<size_t>(na)];
+    const int64_t b = vertexOf[static_cast<size_t>(nb)];
+    const int64_t c = vertexOf[static_cast<size_t>(nc)];
+    if (a < 0 || b < 0 || c < 0) return;
+    Charge(context.Budget, 12);
+    part.TriangleIndices.push_back(static_cast<uint32_t>(a));
+    part.TriangleIndices.push_back(static_cast<uint32_t>(b));
+    part.TriangleIndices.push_back(static_cast<uint32_t>(c));
+  });
 }
 
 // 4b: every face element its own vertices, all with the element's value.
@@ -216,19 +222,14 @@ std::vector<double> ModelExportSettings::ToList() const {
 ModelPartSummary SummariseModelParts(const std::vector<ModelMeshPart>& parts) {
   ModelPartSummary s;
   s.Parts = parts.size();
-  bool first = true;
   for (const ModelMeshPart& part : parts) {
     s.Triangles += part.TriangleIndices.size() / 3;
     s.Segments += part.LineIndices.size() / 2;
     s.Vertices += part.VertexCount();
-    for (size_t i = 0; i + 2 < part.Positions.size(); i += 3)
-      for (int k = 0; k < 3; ++k) {
-        const double v = part.Positions[i + static_cast<size_t>(k)];
-        s.Box[k] = first ? v : std::min(s.Box[k], v);
-        s.Box[3 + k] = first ? v : std::max(s.Box[3 + k], v);
-        if (k == 2) first = false;
-      }
   }
+  double box[6];
+  ModelMeshBuilderSteps::PartsBoundingBox(parts, box);
+  for (int k = 0; k < 3; ++k) s.Box[k] = box[2 * k], s.Box[3 + k] = box[2 * k + 1];
   return s;
 }
 
@@ -426,18 +427,10 @@ void BuildContourLines(std::vector<ModelMeshPart>& out, const CGeometry& mesh, c
   const ModelData& model = mesh.Model;
   const bool contour = draw.ContourLineType == 2;
   std::vector<ModelMeshPart> slots = MakeColorParts(contour, draw.ContourLineColor, context.Scale, 1.0);
-  for (const ElementRecord& e : model.Elements) {
-    const int count = NodeCount(e, model);
-    if (count != 3 && count != 4) continue;
-    int tri[6];
-    const int triangles = FaceTriangles(model, e, count, context, tri);
-    for (int k = 0; k < triangles * 3; k += 3) {
-      const int32_t a = e.Node[tri[k]], b = e.Node[tri[k + 1]], c = e.Node[tri[k + 2]];
-      AddIsoLines(model.Points.Point(a), model.Points.Point(b), model.Points.Point(c),
-                  context.NormalisedValue(a, model), context.NormalisedValue(b, model),
-                  context.NormalisedValue(c, model), contour, context, slots);
-    }
-  }
+  ForEachFaceTriangle(model, context, [&](int32_t a, int32_t b, int32_t c) {
+    AddIsoLines(model.Points.Point(a), model.Points.Point(b), model.Points.Point(c), context.NormalisedValue(a, model),
+                context.NormalisedValue(b, model), context.NormalisedValue(c, model), contour, context, slots);
+  });
   AppendFilledParts(out, slots, draw.ContourLineWidth);
 }
 
