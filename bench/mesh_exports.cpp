@@ -9,6 +9,7 @@
 #include <string>
 
 #include "BenchUtil.h"
+#include "HeightField.h"
 #include "cad/CGeometry.h"
 #include "core/CGraphDrawCore.h"
 #include "import/MeshExport.h"
@@ -17,25 +18,9 @@ namespace {
 
 constexpr int kSide = 1000;  // cells per side; two triangles per cell
 
-double Height(double x, double y) { return 0.1 * std::sin(7.0 * x) * std::cos(5.0 * y); }
-
 void BuildMesh(GeometryModel& model) {
-  CGeometry* mesh = model.Entities.AddNew(2);
-  ModelData& data = mesh->Model;
+  ModelData& data = bench::AddHeightField(model, kSide);
   const int n = kSide + 1;
-  data.Points.Allocate(n * n);
-  for (int j = 0; j < n; ++j)
-    for (int i = 0; i < n; ++i) {
-      const double x = static_cast<double>(i) / kSide, y = static_cast<double>(j) / kSide;
-      data.SetPoint(j * n + i, x, y, Height(x, y));
-    }
-  data.Elements.reserve(static_cast<size_t>(kSide) * kSide * 2);
-  for (int j = 0; j < kSide; ++j)
-    for (int i = 0; i < kSide; ++i) {
-      const int a = j * n + i, b = a + 1, c = a + n + 1, d = a + n;
-      data.Elements.push_back({20, {a, b, c, 0}});
-      data.Elements.push_back({20, {a, c, d, 0}});
-    }
   // Two named arrays for the document: height and distance from the centre.
   data.DataArrays.Items.resize(2);
   for (int k = 0; k < 2; ++k) {

@@ -30,9 +30,22 @@
 #include "render/ViewSectionSetting.h"
 #include "render/ViewTransform.h"
 #include "files/GroupList.h"
+#include "files/ModelMeshPart.h"
 #include "FailureLatch.h"
 
 struct LinkCopyData;
+
+// One row of the specified-point dialog.
+struct InputInformation {
+  bool Shown = false;  // the group and the data set are drawn
+  bool DataDrawFlg = false;
+  std::string DataName;
+  int32_t DataIndex = 0;
+  bool GroupDrawFlg = false;
+  std::string GroupName;
+  int32_t GroupIndex = 0;
+  int32_t LegendIndex = 0;
+};
 
 // One link of the data chain; it owns its data set.
 struct ShapeDataNode {
@@ -123,6 +136,15 @@ class CGraphDrawCore {
   // document path becomes `path`; a failure changes nothing (an old file
   // stays) and, where more is known than false, says why in `messages`.
   bool SaveGraphFile(const std::string& path, bool binary, std::vector<std::string>* messages = nullptr);
+  // The 3-D model as a glTF binary file; `options` are the model export
+  // dialog's values (ModelExportSettings::ToList). A failure leaves an old
+  // file and says why in `messages`; `summary`, when given, gets the counts
+  // and box of the exported parts.
+  bool SaveGlbFile(const std::string& path, const std::vector<double>& options,
+                   std::vector<std::string>* messages = nullptr, ModelPartSummary* summary = nullptr);
+  // The rows of the specified-point dialog: every existing member of every
+  // group, group by group.
+  void CollectInputInformation(std::vector<InputInformation>& out) const;
   // Renders one frame and saves the view's pixels (camera window size times
   // the DPI factor) in the format of the extension; the context must be
   // current. False for an empty view or a failed save.

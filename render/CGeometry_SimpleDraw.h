@@ -12,9 +12,11 @@ class CGeometry;
 
 // The sample's random numbers 0 .. 32767: a linear congruential generator
 // (x := x 214013 + 2531011, value (x >> 16) & 0x7FFF), seeded 0 per build so
-// that every build picks the same points.
+// that every build picks the same points (the seed is that of srand).
 class SampleGenerator {
  public:
+  SampleGenerator() = default;
+  explicit SampleGenerator(uint32_t seed) : state_(seed) {}
   int Next() {
     state_ = state_ * 214013u + 2531011u;
     return static_cast<int>((state_ >> 16) & 0x7FFFu);

@@ -4,6 +4,10 @@
 // "key: value" lines, with the time of each stage of the load and the peak
 // memory. Exit status 1 when any load fails.
 //
+// mirvex-probe [--settings SETTINGS] --save OUT FILE...: loads the files into
+// one graph and saves it by OUT's extension (".glb": the 3-D model, with the
+// export dialog's presets, and what the model holds).
+//
 // mirvex-probe [--settings SETTINGS] --render WIDTHxHEIGHT OUT.png FILE...:
 // loads the files into one graph as the program does, applies the settings
 // file as its open does (without files, into the empty graph with the data
@@ -28,6 +32,7 @@
 #include "platform/NumberText.h"
 #include "platform/ProcessMemory.h"
 #include "platform/SafeFileWriter.h"
+#include "util/StringHelpers.h"
 #include "platform/offscreen/OffscreenGlContext.h"
 
 namespace {
@@ -103,6 +108,17 @@ void PrintTimes(const StageTimes& times, double totalMs) {
   PrintLine("peak_mib", mirvex::FormatC("%.1f", mirvex::PeakMemoryMiB()));
 }
 
+// What a 3-D model export wrote: parts, triangles, line segments and the box
+// of every position (x, y, z minimum, then maximum).
+void PrintModelSummary(const ModelPartSummary& s) {
+  PrintLine("model_parts", std::to_string(s.Parts));
+  PrintLine("model_triangles", std::to_string(s.Triangles));
+  PrintLine("model_segments", std::to_string(s.Segments));
+  std::string box;
+  for (int k = 0; k < 6; ++k) box += (k ? " " : "") + G9(s.Box[k]);
+  PrintLine("model_bbox", box);
+}
+
 // Loads the files into one graph as the program opens them (own documents
 // included), applies the settings file, and saves the graph to `out` by its
 // extension.
@@ -126,7 +142,17 @@ int Save(const std::string& language, const std::string& settings, const std::st
   }
   PrintLine("data_sets", std::to_string(core.GetDataCount()));
   std::vector<std::string> messages;
-  const bool saved = core.SaveGraphFile(out, false, &messages);
+  bool saved = false;
+  if (GetLowerExtension(out) == ".glb") {
+    // The model export dialog's presets: axes as the graph shows its triad.
+    ModelExportSettings model;
+    model.AxesOutput = core.Axis.DrawFlg;
+    ModelPartSummary summary;
+    saved = core.SaveGlbFile(out, model.ToList(), &messages, &summary);
+    if (saved) PrintModelSummary(summary);
+  } else {
+    saved = core.SaveGraphFile(out, false, &messages);
+  }
   for (const std::string& m : messages) PrintLine("message", m);
   PrintLine("saved", saved ? "ok" : "failed");
   return saved ? status : 1;
