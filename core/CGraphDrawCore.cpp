@@ -9,6 +9,9 @@
 
 CGraphDrawCore::CGraphDrawCore() {
   for (int i = 0; i < 3; ++i) ScalePlanes[i].Plane = i;
+  // The camera a new view starts with, also for a graph that is saved
+  // before any view showed it.
+  View.SetPresetView(0);
   InstallContourSettingsReader(Legends);
 }
 

@@ -121,6 +121,11 @@ class CGraphDrawCore {
   // document path becomes `path`; a failure changes nothing (an old file
   // stays) and, where more is known than false, says why in `messages`.
   bool SaveGraphFile(const std::string& path, bool binary, std::vector<std::string>* messages = nullptr);
+  // What the first frame computes and the saves store, for a graph saved
+  // before it was ever drawn (a batch save, a key file, the link): the
+  // legends' colour tables, and the default window size for a graph
+  // without a window.
+  void PrepareFirstFrame();
   // Renders one frame and saves the view's pixels (camera window size times
   // the DPI factor) in the format of the extension; the context must be
   // current. False for an empty view or a failed save.

@@ -45,42 +45,69 @@ std::string Text(const CGraphDrawCore& core, const std::string& ja, const std::s
 
 }  // namespace
 
-bool WriteDocument(const std::string& path, const CGraphDrawCore& core) {
-  if (path.empty()) return false;
+bool SettingLinesFit(const std::vector<std::string>& lines, SaveStatus& status) {
+  for (const std::string& line : lines) {
+    const size_t end = !line.empty() && line.back() == '\n' ? line.size() - 1 : line.size();
+    const size_t at = line.find_first_of("\r\n");
+    if (at >= end) continue;
+    // Shown with its line breaks as "\n", after the key.
+    std::string value = line.substr(0, end);
+    value = value.substr(value.find('=') == std::string::npos ? 0 : value.find('=') + 1);
+    std::string shown;
+    for (char c : value) shown += c == '\n' || c == '\r' ? std::string("\\n") : std::string(1, c);
+    return status.Fail(SaveFailure::LineBreak, shown);
+  }
+  return true;
+}
+
+bool WriteDocument(const std::string& path, const CGraphDrawCore& core, SaveStatus* status) {
+  SaveStatus scratch;
+  SaveStatus& s = status ? *status : scratch;
+  if (path.empty()) return s.Fail(SaveFailure::NoPath);
   // Every data set must have a table before anything is opened: a document
   // cut short at a data set would not be the graph.
-  for (int i = 0; i < core.GetDataCount(); ++i)
-    if (TableFormatType(core.GetDataAt(i)->Data) == 0) return false;
+  for (int i = 0; i < core.GetDataCount(); ++i) {
+    const CShapeData& data = core.GetDataAt(i)->Data;
+    if (data.FormatType == 300 && !SettingLinesFit({CadTablePath(data)}, s)) return false;
+    if (TableFormatType(data) == 0) return s.Fail(SaveFailure::NoTable, std::to_string(i + 1));
+  }
   try {
     mirvex::SafeFileWriter file;
-    if (!file.Open(path)) return false;
+    if (!file.Open(path)) return s.Fail(SaveFailure::System, file.ErrorText());
     MeshTextStream out(&file);
     CSettingTextWriter writer;
+    // A block whose lines the file can't hold ends the save; the old file stays.
+    auto putBlock = [&](const char* name) {
+      if (!SettingLinesFit(writer.Lines, s)) return false;
+      PutBlock(out, name, writer.Lines);
+      return true;
+    };
     writer.BuildDrawSettingLines(GetDrawSettingTargets(const_cast<CGraphDrawCore&>(core)));
-    PutBlock(out, SettingBlockName::kDrawSetting, writer.Lines);
+    if (!putBlock(SettingBlockName::kDrawSetting)) return false;
     writer.BuildGroupSettingLines(core.Groups, core.Legends);
-    PutBlock(out, SettingBlockName::kGroupSetting, writer.Lines);
+    if (!putBlock(SettingBlockName::kGroupSetting)) return false;
     writer.BuildSectionLineSettingLines(-1, core.SectionLines);
-    PutBlock(out, SettingBlockName::kSectionSetting, writer.Lines);
+    if (!putBlock(SettingBlockName::kSectionSetting)) return false;
     for (const ContourLegend& legend : core.Legends.Legends) {
       writer.AddContourLines(legend);
-      PutBlock(out, SettingBlockName::kContourSetting, writer.Lines);
+      if (!putBlock(SettingBlockName::kContourSetting)) return false;
     }
     for (int i = 0; i < core.GetDataCount(); ++i) {
       const CShapeData& data = core.GetDataAt(i)->Data;
+      writer.AddGraphDrawLines(data);
+      if (!SettingLinesFit(writer.Lines, s)) return false;
       out.Put(kEol);
       out.Put(SettingBlockName::kGraphData);
       out.Put(kEol);
-      if (!WriteFormatTypeData(out, data, true)) return false;
+      if (!WriteFormatTypeData(out, data, true)) return s.Fail(SaveFailure::NoTable, std::to_string(i + 1));
       out.Put(kEol);
-      writer.AddGraphDrawLines(data);
       PutLines(out, writer.Lines);
     }
     // Selected points ("#SelectData") come with the selection tools.
-    if (!out.Flush()) return false;
-    return file.Commit();
+    if (!out.Flush() || !file.Commit()) return s.Fail(SaveFailure::System, file.ErrorText());
+    return true;
   } catch (const std::exception&) {
-    return false;
+    return s.Fail(SaveFailure::OutOfMemory);
   }
 }
 

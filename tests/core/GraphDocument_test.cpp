@@ -272,26 +272,44 @@ TEST_F(GraphDocumentTest, AddingAndReplacing) {
 }
 
 // Saving checks before it opens anything: a failure keeps the old file and
-// the document path.
+// the document path, and says why.
 TEST_F(GraphDocumentTest, FailedSavesKeepTheOldFile) {
   const std::string path = Write("keep.mirvex", "old");
   CGraphDrawCore core;
+  core.SetLanguageName("English");
   Target(core);
   ASSERT_TRUE(core.AddData());  // a data set without a mesh
-  EXPECT_FALSE(core.SaveGraphFile(path, false, &messages));
+  const struct {
+    std::string path;
+    const char* message;
+  } cases[] = {
+      {path, "Can't save keep.mirvex: data set 2 holds nothing its table can hold."},
+      {"", "Can't save: no file name was given."},
+      {dir.File("no/such/folder/x.mirvex"), "Can't save x.mirvex: data set 2 holds nothing its table can hold."},
+  };
+  for (const auto& c : cases) {
+    messages.clear();
+    EXPECT_FALSE(core.SaveGraphFile(c.path, false, &messages)) << c.path;
+    EXPECT_EQ(messages, std::vector<std::string>{c.message});
+  }
   EXPECT_FALSE(core.SaveGraphFile(path, true, &messages));
-  EXPECT_FALSE(core.SaveGraphFile("", false, &messages));
-  EXPECT_FALSE(core.SaveGraphFile(dir.File("no/such/folder/x.mirvex"), false, &messages));
   EXPECT_EQ(ReadBytes(path), "old");
   EXPECT_EQ(core.DocumentPath, "/somewhere/before.mirvex");
   EXPECT_FALSE(core.MemoRebuildFlg);
 
-  // A graph without data sets: the settings blocks, no data block.
+  // A graph without data sets (its document failed to open) never replaces
+  // a file; a new file gets the settings blocks and no data block.
   CGraphDrawCore empty;
-  ASSERT_TRUE(empty.SaveGraphFile(path, false, &messages));
-  EXPECT_EQ(empty.DocumentPath, path);
+  empty.SetLanguageName("English");
+  messages.clear();
+  EXPECT_FALSE(empty.SaveGraphFile(path, false, &messages));
+  EXPECT_EQ(messages, std::vector<std::string>{"Can't save keep.mirvex: the graph holds no data; the existing file is kept."});
+  EXPECT_EQ(ReadBytes(path), "old");
+  const std::string fresh = dir.File("fresh.mirvex");
+  ASSERT_TRUE(empty.SaveGraphFile(fresh, false, &messages));
+  EXPECT_EQ(empty.DocumentPath, fresh);
   EXPECT_TRUE(empty.MemoRebuildFlg);  // memo texts naming the document refresh
-  const std::string text = ReadBytes(path);
+  const std::string text = ReadBytes(fresh);
   EXPECT_EQ(text.find("#GraphData"), std::string::npos);
   EXPECT_EQ(text.find("#SelectData"), std::string::npos);
   EXPECT_EQ(text.rfind("#DrawSetting\r\n", 0), 0u);
