@@ -339,6 +339,9 @@ class CGraphDrawCore {
   // Common opening of the loads: single-view and single-group off, a first
   // legend when there is none.
   void OpenLoad();
+  // The bar sizes of a new data set's line drawing from the axis ranges: a
+  // grid's step along x and y, else a twentieth of each range.
+  void SetDefaultBarSizes(CShapeData& data) const;
   // Screen x, y of the centre of the axis box.
   void AxisBoxCentreOnScreen(double out[2]) const;
 

@@ -199,7 +199,7 @@ int64_t TableEnd(TextLineReader& reader, int64_t start, int64_t end) {
 // emptied first): the data, the mesh tables and the default draw types.
 // False with the reasons in `why` (the reader's, or its own).
 bool ReadDataBlock(CCSVReader& reader, const DocumentBlocks& blocks, size_t index, CShapeData& data,
-                   std::vector<std::string>& why) {
+                   std::vector<std::string>& why, bool* drawingFailed = nullptr) {
   TextLineReader& lines = reader.LineReader;
   const int64_t start = blocks.Data[index];
   const int64_t end = index + 1 < blocks.Data.size() ? blocks.Data[index + 1] : blocks.Size;
@@ -220,7 +220,12 @@ bool ReadDataBlock(CCSVReader& reader, const DocumentBlocks& blocks, size_t inde
   };
   if (!reader.ReadFormatTypeData()) return reasons();
   data.Model.Clear();
-  if (!data.Model.Entities.AddNew(2) || !reader.StoreToShape(data)) return reasons();
+  if (!data.Model.Entities.AddNew(2)) return reasons();
+  if (!reader.StoreToShape(data)) {
+    // The table named a CAD file that can't be read.
+    if (drawingFailed) *drawingFailed = reader.DataKind == 6;
+    return reasons();
+  }
   // A CAD drawing was read and built from its own file.
   if (data.GetDataKind() != 6 && !data.Model.Update(false, &data.Draw.SurfaceNormalShadeType)) {
     reader.Status.Fail(ReadFailure::ModelUpdate);
@@ -327,6 +332,7 @@ bool CGraphDrawCore::LoadDocumentFile(const std::string& path, std::vector<std::
     return reasons;
   };
 
+  std::vector<std::string> skipped;
   try {
     for (size_t i = 0; i < blocks.Data.size(); ++i) {
       const int64_t start = blocks.Data[i];
@@ -335,8 +341,15 @@ bool CGraphDrawCore::LoadDocumentFile(const std::string& path, std::vector<std::
       const int k = GetDataCount() - 1;
       CShapeData& data = chain_.back()->Data;
       std::vector<std::string> why;
-      if (!ReadDataBlock(reader, blocks, i, data, why))
-        return rollback(DataBlockFailure(Japanese(*this), path, i, why));
+      bool drawingFailed = false;
+      if (!ReadDataBlock(reader, blocks, i, data, why, &drawingFailed)) {
+        if (!drawingFailed) return rollback(DataBlockFailure(Japanese(*this), path, i, why));
+        // A drawing whose file is gone fails alone; the rest of the document opens.
+        const std::vector<std::string> failure = DataBlockFailure(Japanese(*this), path, i, why);
+        skipped.insert(skipped.end(), failure.begin(), failure.end());
+        DeleteDataAt(k);
+        continue;
+      }
       const bool cad = data.GetDataKind() == 6;
       // A CAD drawing is read from its own file; the document names it.
       if (!cad) data.SetFilePath(path, true);
@@ -348,7 +361,7 @@ bool CGraphDrawCore::LoadDocumentFile(const std::string& path, std::vector<std::
         if (k == 0) ResetAxisScales(box.data());
         else ExtendAxisScales(box.data());
         SetupAxisRanges();
-        // Bar sizes of the line drawing come with the drop lines and bars.
+        SetDefaultBarSizes(data);
         data.SetDefaultColor(k);
       }
       CSettingTextReader settings;
@@ -357,6 +370,8 @@ bool CGraphDrawCore::LoadDocumentFile(const std::string& path, std::vector<std::
         return rollback(blockFailed(i, "設定の値を読めません", "a value of its settings does not convert."));
       data.Model.Meshes.BuildFeatureEdges();
     }
+
+    if (GetDataCount() == firstNew) return rollback(skipped);
 
     // The graph settings, once every data set has been read.
     CSettingTextReader settings;
@@ -398,6 +413,7 @@ bool CGraphDrawCore::LoadDocumentFile(const std::string& path, std::vector<std::
         {Text(*this, name + " を読めません: メモリが足りません", "Can't read " + name + ": out of memory.")});
   }
   lines.Close();
+  msgs.insert(msgs.end(), skipped.begin(), skipped.end());
   if (replace || !hadData) DocumentPath = path;
   for (std::unique_ptr<ShapeDataNode>& n : replaced) FreeNode(n);
   return true;
