@@ -22,9 +22,9 @@ struct ProbeResult {
   std::string output;
 };
 
-ProbeResult RunProbe(const std::string& arguments) {
+// Runs a shell command and reads what it prints.
+ProbeResult RunCommand(const std::string& command) {
   ProbeResult result;
-  std::string command = std::string(MIRVEX_PROBE) + " " + arguments + " 2>/dev/null";
   FILE* pipe = ::popen(command.c_str(), "r");
   if (!pipe) return result;
   char buffer[4096];
@@ -33,6 +33,15 @@ ProbeResult RunProbe(const std::string& arguments) {
   int status = ::pclose(pipe);
   if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
   return result;
+}
+
+ProbeResult RunProbe(const std::string& arguments) {
+  return RunCommand(std::string(MIRVEX_PROBE) + " " + arguments + " 2>/dev/null");
+}
+
+// What tests/data/exports/read_export.py makes of a file.
+std::string ReadExport(const std::string& kind, const std::string& path) {
+  return RunCommand("/usr/bin/python3 '" + DataPath("exports/read_export.py") + "' " + kind + " '" + path + "'").output;
 }
 
 TEST(MirvexProbe, ReportsEachFileInOrder) {
@@ -205,14 +214,10 @@ TEST(MirvexProbe, LineDrawingsExportToDxf) {
   const size_t at = report.find("\nelements: 10 ");
   ASSERT_NE(at, std::string::npos) << report;
   const std::string count = report.substr(at + 14, report.find('\n', at + 1) - at - 14);
-  const std::string command = "/usr/bin/python3 '" + DataPath("exports/read_export.py") + "' dxf '" + dxf +
-                              "' | grep -c '^LINE 0 '";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  char text[64] = {};
-  const size_t n = std::fread(text, 1, sizeof text - 1, pipe);
-  ::pclose(pipe);
-  EXPECT_EQ(std::string(text, n), count + "\n");
+  const std::string entities = ReadExport("dxf", dxf);
+  size_t lines = 0;
+  for (size_t at = 0; (at = entities.find("LINE 0 ", at)) != std::string::npos; ++at) ++lines;
+  EXPECT_EQ(std::to_string(lines), count);
 }
 
 // Saved before it was ever drawn, a graph carries the first frame's camera,
@@ -228,6 +233,32 @@ TEST(MirvexProbe, GraphsSavedBeforeTheyWereDrawnReopenAsShown) {
   // The camera of a new window (turned 315 degrees about x, then about z).
   EXPECT_NE(text.find("\r\nDrawRotate=0.000000 0.707107 0.707107 -135.000000\r\n"), std::string::npos);
   EXPECT_NE(text.find("[ContourDetailColor]\r\nColor001=0.000000 0.000000 0.820000\r\n"), std::string::npos);
+}
+
+// IGES solids of Open CASCADE, whose surfaces point outward, export as STL
+// with their volume positive: numpy's signed-volume sum against the shapes'
+// exact volumes.
+TEST(MirvexProbe, IgesSolidsComeOutOutward) {
+  if (std::system("/usr/bin/python3 -c 'import meshio, numpy' >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "python3-meshio and python3-numpy are needed (scripts/setup)";
+  const double pi = 3.14159265358979;
+  const struct {
+    const char* name;
+    double volume;
+  } solids[] = {
+      {"box", 10 * 20 * 30},
+      {"sphere", 4.0 / 3 * pi * 125},
+      {"cylinder", pi * 9 * 8},
+      {"holed_block", 20 * 20 * 5 - pi * 16 * 5},
+      {"turned_cylinder", pi * 4 * 5},
+  };
+  TempDir dir;
+  for (const auto& solid : solids) {
+    const std::string stl = dir.File(std::string(solid.name) + ".stl");
+    ASSERT_EQ(RunProbe("--save '" + stl + "' '" + DataPath(std::string("iges/") + solid.name + ".igs") + "'").exitCode,
+              0);
+    EXPECT_NEAR(std::atof(ReadExport("stlvolume", stl).c_str()), solid.volume, 0.01 * solid.volume) << solid.name;
+  }
 }
 
 TEST(MirvexProbe, UsageWithoutFiles) {
