@@ -1,16 +1,12 @@
 #include "SaveFailure.h"
 
+#include "ReadFailure.h"
 #include "util/StringHelpers.h"
 
 namespace {
 
-struct Texts {
-  const char* English;
-  const char* Japanese;
-};
-
 // The reason; "%s" stands for the detail.
-Texts ReasonTexts(SaveFailure reason) {
+FailureTexts ReasonTexts(SaveFailure reason) {
   switch (reason) {
     case SaveFailure::System:
       return {"%s", "%s"};
@@ -35,19 +31,12 @@ Texts ReasonTexts(SaveFailure reason) {
   return {"unknown reason", "原因不明"};
 }
 
-std::string Fill(const char* text, const std::string& detail) {
-  std::string out(text);
-  const size_t at = out.find("%s");
-  if (at != std::string::npos) out.replace(at, 2, detail);
-  return out;
-}
-
 }  // namespace
 
 std::string SaveFailureMessage(const SaveStatus& status, const std::string& path, bool japanese) {
-  const Texts texts = ReasonTexts(status.Reason);
+  const FailureTexts texts = ReasonTexts(status.Reason);
   const std::string name = GetFileName(path);
-  const std::string reason = Fill(japanese ? texts.Japanese : texts.English, status.Detail);
+  const std::string reason = FillDetail(japanese ? texts.Japanese : texts.English, status.Detail);
   if (japanese) return (name.empty() ? std::string() : name + " を") + "保存できません: " + reason;
   return "Can't save" + (name.empty() ? std::string() : " " + name) + ": " + reason + ".";
 }
