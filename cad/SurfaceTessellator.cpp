@@ -205,7 +205,9 @@ bool CollectSurfaceMesh(const std::vector<DomainTriangle>& triangles, int active
     const int count = std::min<long long>(activeCount, static_cast<long long>(triangles.size()));
     for (int t = 0; t < count; ++t) {
       const DomainTriangle& tri = triangles[t];
-      const std::int32_t c[3] = {tri.corner1, tri.corner2, tri.corner3};
+      // The grid's triangles turn clockwise in (u, v): reversed, they face
+      // along Su x Sv.
+      const std::int32_t c[3] = {tri.corner1, tri.corner3, tri.corner2};
       bool valid = true;
       for (std::int32_t k : c) valid = valid && k >= 0 && static_cast<std::size_t>(k) < samples.size();
       if (!valid) continue;
@@ -214,7 +216,7 @@ bool CollectSurfaceMesh(const std::vector<DomainTriangle>& triangles, int active
           number[k] = used++;
           const SurfaceSample& s = samples[k];
           points.insert(points.end(), s.point, s.point + 3);
-          for (int d = 0; d < 3; ++d) normals.push_back(-s.normal[d]);
+          normals.insert(normals.end(), s.normal, s.normal + 3);
         }
         corners.push_back(number[k]);
       }

@@ -68,7 +68,9 @@ bool SampleTrimArc(const double origin[3], const double xAxis[3], const double y
                    double startAngle, double endAngle, const NurbsSurfaceData& surface,
                    std::vector<SurfaceSample>& samples, double tolerance);
 // The mesh of the triangles: used samples in order of first use, their
-// negated normals, and the renumbered corners.
+// surface normals (Su x Sv), and the renumbered corners, each triangle
+// turned to face along those normals (the domain triangles turn the other
+// way), so that solids whose surfaces point outward come out outward.
 bool CollectSurfaceMesh(const std::vector<DomainTriangle>& triangles, int activeCount,
                         const std::vector<SurfaceSample>& samples, std::vector<double>& points,
                         std::vector<double>& normals, std::vector<std::int32_t>& corners);

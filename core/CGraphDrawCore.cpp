@@ -9,6 +9,10 @@
 
 CGraphDrawCore::CGraphDrawCore() {
   for (int i = 0; i < 3; ++i) ScalePlanes[i].Plane = i;
+  // The camera a new view starts with, also for a graph that is saved
+  // before any view showed it; nothing has changed yet.
+  View.SetPresetView(0);
+  View.Changed = false;
   InstallContourSettingsReader(Legends);
 }
 

@@ -145,6 +145,11 @@ class CGraphDrawCore {
   // The rows of the specified-point dialog: every existing member of every
   // group, group by group.
   void CollectInputInformation(std::vector<InputInformation>& out) const;
+  // What the first frame computes and the saves store, for a graph saved
+  // before it was ever drawn (a batch save, a key file, the link): the
+  // legends' colour tables, and the default window size for a graph
+  // without a window.
+  void PrepareFirstFrame();
   // Renders one frame and saves the view's pixels (camera window size times
   // the DPI factor) in the format of the extension; the context must be
   // current. False for an empty view or a failed save.
@@ -368,6 +373,9 @@ class CGraphDrawCore {
   // Common opening of the loads: single-view and single-group off, a first
   // legend when there is none.
   void OpenLoad();
+  // The bar sizes of a new data set's line drawing from the axis ranges: a
+  // grid's step along x and y, else a twentieth of each range.
+  void SetDefaultBarSizes(CShapeData& data) const;
   // Screen x, y of the centre of the axis box.
   void AxisBoxCentreOnScreen(double out[2]) const;
 

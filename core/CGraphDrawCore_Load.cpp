@@ -57,6 +57,14 @@ void CGraphDrawCore::OpenLoad() {
   }
 }
 
+void CGraphDrawCore::SetDefaultBarSizes(CShapeData& data) const {
+  // Bars of a grid span one grid step.
+  if (data.GetDataKind() == 1)
+    data.Draw.LineDraw.SetDefaultBarSize(data.GridSizeX, data.GridSizeY, AxisScales);
+  else
+    data.Draw.LineDraw.SetDefaultBarSize(-1, -1, AxisScales);
+}
+
 void CGraphDrawCore::AxisBoxCentreOnScreen(double out[2]) const {
   double centre[3];
   for (int i = 0; i < 3; ++i) centre[i] = (AxisScales[i].ScaleMin + AxisScales[i].ScaleMax) * 0.5;
@@ -148,17 +156,14 @@ bool CGraphDrawCore::LoadDataFile(const std::string& path, std::vector<std::stri
     else
       ExtendAxisScales(box.data());
     SetupAxisRanges();
+    // Added without rescaling, a data set keeps the bar sizes it has.
+    SetDefaultBarSizes(data);
     data.SetDefaultColor(index);
   } else if (index == 0) {
     SetDataBox(box.data());
   } else {
     ExtendDataBox(box.data());
   }
-  // Bars of a grid span one grid step.
-  if (data.GetDataKind() == 1)
-    data.Draw.LineDraw.SetDefaultBarSize(data.GridSizeX, data.GridSizeY, AxisScales);
-  else
-    data.Draw.LineDraw.SetDefaultBarSize(-1, -1, AxisScales);
   if (hadData && ReadAfterScaleResetFlg) {
     SetupAxisRanges();
     View.Translation[0] = View.Translation[1] = View.Translation[2] = 0.0;

@@ -7,33 +7,55 @@
 #include "GraphExport.h"
 #include "util/StringHelpers.h"
 
+namespace {
+
+// The size a graph without a window is saved with: a usual view of the
+// program's default main frame.
+constexpr int kDefaultWindowWidth = 800;
+constexpr int kDefaultWindowHeight = 600;
+
+}  // namespace
+
+void CGraphDrawCore::PrepareFirstFrame() {
+  if (View.WindowWidth <= 0 || View.WindowHeight <= 0)
+    View.SetWindowSize(kDefaultWindowWidth, kDefaultWindowHeight, true);
+  // The colour table only: the ranges stay as the settings left them.
+  for (ContourLegend& legend : Legends.Legends) legend.Scale.BuildColorTable();
+}
+
 bool CGraphDrawCore::SaveGraphFile(const std::string& path, bool binary, std::vector<std::string>* messages) {
   bool ok = false;
+  SaveStatus status;
   try {
     // The stored view must reproduce the picture (output magnification 1).
     View.KeepCenterOnRotate(1.0, AxisScales);
+    PrepareFirstFrame();
     const std::string ext = GetLowerExtension(path);
     if (ext == ".mirvex" && binary) {
       if (messages) messages->push_back("Saving the graph as a binary document is not supported yet");
       return false;
     }
-    if (ext == ".mirvex")
-      ok = WriteDocument(path, *this);
+    if (chain_.empty() && FileExists(path, false))
+      ok = status.Fail(SaveFailure::NothingToSave);  // a graph whose open failed
+    else if (ext == ".mirvex")
+      ok = WriteDocument(path, *this, &status);
     else if (ext == ".stl")
-      ok = WriteMeshStl(path, CollectDataModels(*this));
+      ok = WriteMeshStl(path, CollectDataModels(*this), &status);
     else if (ext == ".dxf")
-      ok = WriteModelDxf(path, *this);
+      ok = WriteModelDxf(path, *this, &status);
     else if (ext == ".obj")
-      ok = WriteMeshObj(path, CollectDataModels(*this));
+      ok = WriteMeshObj(path, CollectDataModels(*this), &status);
     else
-      ok = WriteModelXyz(path, *this);
+      ok = WriteModelXyz(path, *this, &status);
   } catch (const std::exception&) {
-    ok = false;
+    ok = status.Fail(SaveFailure::OutOfMemory);
   }
   // Automatic memo texts that show the document path refresh on the next frame.
   if (ok) {
     DocumentPath = path;
     MemoRebuildFlg = true;
+  } else if (messages) {
+    messages->push_back(SaveFailureMessage(status, path, LanguageName == "Japanese"));
   }
   return ok;
 }

@@ -10,7 +10,12 @@ bool CGraphDrawCore::SaveShapeDataFile(int index, const std::string& path, bool 
   if (!node) return false;
   View.KeepCenterOnRotate(1.0, AxisScales);
   if (asSource && GetLowerExtension(path) == ".csv") {
-    if (!WriteDataDocument(path, index, *this)) return false;
+    PrepareFirstFrame();
+    SaveStatus status;
+    if (!WriteDataDocument(path, index, *this, &status)) {
+      if (messages) messages->push_back(SaveFailureMessage(status, path, LanguageName == "Japanese"));
+      return false;
+    }
     node->Data.SetFilePath(path, true);
     return true;
   }

@@ -45,42 +45,69 @@ std::string Text(const CGraphDrawCore& core, const std::string& ja, const std::s
 
 }  // namespace
 
-bool WriteDocument(const std::string& path, const CGraphDrawCore& core) {
-  if (path.empty()) return false;
+bool SettingLinesFit(const std::vector<std::string>& lines, SaveStatus& status) {
+  for (const std::string& line : lines) {
+    const size_t end = !line.empty() && line.back() == '\n' ? line.size() - 1 : line.size();
+    const size_t at = line.find_first_of("\r\n");
+    if (at >= end) continue;
+    // Shown with its line breaks as "\n", after the key.
+    std::string value = line.substr(0, end);
+    value = value.substr(value.find('=') == std::string::npos ? 0 : value.find('=') + 1);
+    std::string shown;
+    for (char c : value) shown += c == '\n' || c == '\r' ? std::string("\\n") : std::string(1, c);
+    return status.Fail(SaveFailure::LineBreak, shown);
+  }
+  return true;
+}
+
+bool WriteDocument(const std::string& path, const CGraphDrawCore& core, SaveStatus* status) {
+  SaveStatus scratch;
+  SaveStatus& s = status ? *status : scratch;
+  if (path.empty()) return s.Fail(SaveFailure::NoPath);
   // Every data set must have a table before anything is opened: a document
   // cut short at a data set would not be the graph.
-  for (int i = 0; i < core.GetDataCount(); ++i)
-    if (TableFormatType(core.GetDataAt(i)->Data) == 0) return false;
+  for (int i = 0; i < core.GetDataCount(); ++i) {
+    const CShapeData& data = core.GetDataAt(i)->Data;
+    if (data.FormatType == 300 && !SettingLinesFit({CadTablePath(data)}, s)) return false;
+    if (TableFormatType(data) == 0) return s.Fail(SaveFailure::NoTable, std::to_string(i + 1));
+  }
   try {
     mirvex::SafeFileWriter file;
-    if (!file.Open(path)) return false;
+    if (!file.Open(path)) return s.Fail(SaveFailure::System, file.ErrorText());
     MeshTextStream out(&file);
     CSettingTextWriter writer;
+    // A block whose lines the file can't hold ends the save; the old file stays.
+    auto putBlock = [&](const char* name) {
+      if (!SettingLinesFit(writer.Lines, s)) return false;
+      PutBlock(out, name, writer.Lines);
+      return true;
+    };
     writer.BuildDrawSettingLines(GetDrawSettingTargets(const_cast<CGraphDrawCore&>(core)));
-    PutBlock(out, SettingBlockName::kDrawSetting, writer.Lines);
+    if (!putBlock(SettingBlockName::kDrawSetting)) return false;
     writer.BuildGroupSettingLines(core.Groups, core.Legends);
-    PutBlock(out, SettingBlockName::kGroupSetting, writer.Lines);
+    if (!putBlock(SettingBlockName::kGroupSetting)) return false;
     writer.BuildSectionLineSettingLines(-1, core.SectionLines);
-    PutBlock(out, SettingBlockName::kSectionSetting, writer.Lines);
+    if (!putBlock(SettingBlockName::kSectionSetting)) return false;
     for (const ContourLegend& legend : core.Legends.Legends) {
       writer.AddContourLines(legend);
-      PutBlock(out, SettingBlockName::kContourSetting, writer.Lines);
+      if (!putBlock(SettingBlockName::kContourSetting)) return false;
     }
     for (int i = 0; i < core.GetDataCount(); ++i) {
       const CShapeData& data = core.GetDataAt(i)->Data;
+      writer.AddGraphDrawLines(data);
+      if (!SettingLinesFit(writer.Lines, s)) return false;
       out.Put(kEol);
       out.Put(SettingBlockName::kGraphData);
       out.Put(kEol);
-      if (!WriteFormatTypeData(out, data, true)) return false;
+      if (!WriteFormatTypeData(out, data, true)) return s.Fail(SaveFailure::NoTable, std::to_string(i + 1));
       out.Put(kEol);
-      writer.AddGraphDrawLines(data);
       PutLines(out, writer.Lines);
     }
     // Selected points ("#SelectData") come with the selection tools.
-    if (!out.Flush()) return false;
-    return file.Commit();
+    if (!out.Flush() || !file.Commit()) return s.Fail(SaveFailure::System, file.ErrorText());
+    return true;
   } catch (const std::exception&) {
-    return false;
+    return s.Fail(SaveFailure::OutOfMemory);
   }
 }
 
@@ -172,7 +199,7 @@ int64_t TableEnd(TextLineReader& reader, int64_t start, int64_t end) {
 // emptied first): the data, the mesh tables and the default draw types.
 // False with the reasons in `why` (the reader's, or its own).
 bool ReadDataBlock(CCSVReader& reader, const DocumentBlocks& blocks, size_t index, CShapeData& data,
-                   std::vector<std::string>& why) {
+                   std::vector<std::string>& why, bool* drawingFailed = nullptr) {
   TextLineReader& lines = reader.LineReader;
   const int64_t start = blocks.Data[index];
   const int64_t end = index + 1 < blocks.Data.size() ? blocks.Data[index + 1] : blocks.Size;
@@ -193,7 +220,12 @@ bool ReadDataBlock(CCSVReader& reader, const DocumentBlocks& blocks, size_t inde
   };
   if (!reader.ReadFormatTypeData()) return reasons();
   data.Model.Clear();
-  if (!data.Model.Entities.AddNew(2) || !reader.StoreToShape(data)) return reasons();
+  if (!data.Model.Entities.AddNew(2)) return reasons();
+  if (!reader.StoreToShape(data)) {
+    // The table named a CAD file that can't be read.
+    if (drawingFailed) *drawingFailed = reader.DataKind == 6;
+    return reasons();
+  }
   // A CAD drawing was read and built from its own file.
   if (data.GetDataKind() != 6 && !data.Model.Update(false, &data.Draw.SurfaceNormalShadeType)) {
     reader.Status.Fail(ReadFailure::ModelUpdate);
@@ -300,6 +332,7 @@ bool CGraphDrawCore::LoadDocumentFile(const std::string& path, std::vector<std::
     return reasons;
   };
 
+  std::vector<std::string> skipped;
   try {
     for (size_t i = 0; i < blocks.Data.size(); ++i) {
       const int64_t start = blocks.Data[i];
@@ -308,8 +341,15 @@ bool CGraphDrawCore::LoadDocumentFile(const std::string& path, std::vector<std::
       const int k = GetDataCount() - 1;
       CShapeData& data = chain_.back()->Data;
       std::vector<std::string> why;
-      if (!ReadDataBlock(reader, blocks, i, data, why))
-        return rollback(DataBlockFailure(Japanese(*this), path, i, why));
+      bool drawingFailed = false;
+      if (!ReadDataBlock(reader, blocks, i, data, why, &drawingFailed)) {
+        if (!drawingFailed) return rollback(DataBlockFailure(Japanese(*this), path, i, why));
+        // A drawing whose file is gone fails alone; the rest of the document opens.
+        const std::vector<std::string> failure = DataBlockFailure(Japanese(*this), path, i, why);
+        skipped.insert(skipped.end(), failure.begin(), failure.end());
+        DeleteDataAt(k);
+        continue;
+      }
       const bool cad = data.GetDataKind() == 6;
       // A CAD drawing is read from its own file; the document names it.
       if (!cad) data.SetFilePath(path, true);
@@ -321,7 +361,7 @@ bool CGraphDrawCore::LoadDocumentFile(const std::string& path, std::vector<std::
         if (k == 0) ResetAxisScales(box.data());
         else ExtendAxisScales(box.data());
         SetupAxisRanges();
-        // Bar sizes of the line drawing come with the drop lines and bars.
+        SetDefaultBarSizes(data);
         data.SetDefaultColor(k);
       }
       CSettingTextReader settings;
@@ -330,6 +370,8 @@ bool CGraphDrawCore::LoadDocumentFile(const std::string& path, std::vector<std::
         return rollback(blockFailed(i, "設定の値を読めません", "a value of its settings does not convert."));
       data.Model.Meshes.BuildFeatureEdges();
     }
+
+    if (GetDataCount() == firstNew) return rollback(skipped);
 
     // The graph settings, once every data set has been read.
     CSettingTextReader settings;
@@ -371,6 +413,7 @@ bool CGraphDrawCore::LoadDocumentFile(const std::string& path, std::vector<std::
         {Text(*this, name + " を読めません: メモリが足りません", "Can't read " + name + ": out of memory.")});
   }
   lines.Close();
+  msgs.insert(msgs.end(), skipped.begin(), skipped.end());
   if (replace || !hadData) DocumentPath = path;
   for (std::unique_ptr<ShapeDataNode>& n : replaced) FreeNode(n);
   return true;

@@ -7,14 +7,20 @@
 #include <string>
 #include <vector>
 
+#include "import/SaveFailure.h"
+
 class CGraphDrawCore;
 class CShapeData;
 class TextLineReader;
 
 // Writes the document of the graph through a safe save, CR LF line ends.
-// False for an empty path, a data set without a mesh or a failed write; the
-// old file then stays.
-bool WriteDocument(const std::string& path, const CGraphDrawCore& core);
+// False for an empty path, a data set without a table, a name with a line
+// break or a failed write; the old file then stays and the status says why.
+bool WriteDocument(const std::string& path, const CGraphDrawCore& core, SaveStatus* status = nullptr);
+
+// True when every settings line (one "\n" at its end) is one line of text;
+// otherwise false, with the value that holds a line break in the status.
+bool SettingLinesFit(const std::vector<std::string>& lines, SaveStatus& status);
 
 // Where the blocks of a document lie: byte offsets, -1 for a missing block.
 struct DocumentBlocks {

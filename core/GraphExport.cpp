@@ -9,10 +9,10 @@ GeometryModelList CollectDataModels(const CGraphDrawCore& core) {
   return models;
 }
 
-bool WriteModelDxf(const std::string& path, const CGraphDrawCore& core) {
-  return WriteMeshDxf(path, CollectDataModels(core));
+bool WriteModelDxf(const std::string& path, const CGraphDrawCore& core, SaveStatus* status) {
+  return WriteMeshDxf(path, CollectDataModels(core), status);
 }
 
-bool WriteModelXyz(const std::string& path, const CGraphDrawCore& core) {
-  return WriteMeshXyz(path, CollectDataModels(core));
+bool WriteModelXyz(const std::string& path, const CGraphDrawCore& core, SaveStatus* status) {
+  return WriteMeshXyz(path, CollectDataModels(core), status);
 }

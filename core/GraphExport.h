@@ -8,5 +8,5 @@
 class CGraphDrawCore;
 
 GeometryModelList CollectDataModels(const CGraphDrawCore& core);
-bool WriteModelDxf(const std::string& path, const CGraphDrawCore& core);
-bool WriteModelXyz(const std::string& path, const CGraphDrawCore& core);
+bool WriteModelDxf(const std::string& path, const CGraphDrawCore& core, SaveStatus* status = nullptr);
+bool WriteModelXyz(const std::string& path, const CGraphDrawCore& core, SaveStatus* status = nullptr);

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "CGraphDrawCore.h"
+#include "GraphDocument.h"
 #include "files/SettingText.h"
 #include "import/FormatTypeWriter.h"
 #include "import/MeshExport.h"
@@ -340,21 +341,27 @@ void CGraphDrawCore::ResetDefaultSettingFile() {
   if (!DefaultSettingPath.empty()) mirvex::WriteFileSafely(DefaultSettingPath, std::string_view());
 }
 
-bool WriteDataDocument(const std::string& path, int index, const CGraphDrawCore& core) {
+bool WriteDataDocument(const std::string& path, int index, const CGraphDrawCore& core, SaveStatus* status) {
+  SaveStatus scratch;
+  SaveStatus& s = status ? *status : scratch;
   const ShapeDataNode* node = core.GetDataAt(index);
-  if (path.empty() || !node) return false;
+  if (path.empty()) return s.Fail(SaveFailure::NoPath);
+  if (!node || TableFormatType(node->Data) == 0) return s.Fail(SaveFailure::NoTable, std::to_string(index + 1));
   try {
     CSettingTextWriter writer;
     BuildDataSettingLines(writer, index, core);
+    if (node->Data.FormatType == 300 && !SettingLinesFit({CadTablePath(node->Data)}, s)) return false;
+    if (!SettingLinesFit(writer.Lines, s)) return false;
     mirvex::SafeFileWriter file;
-    if (!file.Open(path)) return false;
+    if (!file.Open(path)) return s.Fail(SaveFailure::System, file.ErrorText());
     MeshTextStream out(&file);
-    if (!WriteFormatTypeData(out, node->Data, false)) return false;
+    if (!WriteFormatTypeData(out, node->Data, false)) return s.Fail(SaveFailure::NoTable, std::to_string(index + 1));
     out.Put("\r\n");
-    if (!out.Flush()) return false;
+    if (!out.Flush()) return s.Fail(SaveFailure::System, file.ErrorText());
     writer.WriteLinesTo(file);
-    return file.Commit();
+    if (!file.Commit()) return s.Fail(SaveFailure::System, file.ErrorText());
+    return true;
   } catch (const std::bad_alloc&) {
-    return false;
+    return s.Fail(SaveFailure::OutOfMemory);
   }
 }

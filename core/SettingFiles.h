@@ -5,6 +5,7 @@
 #include "files/CSettingTextReader.h"
 #include "files/CSettingTextWriter.h"
 #include "files/DrawSettingBlock.h"
+#include "import/SaveFailure.h"
 
 class CGraphDrawCore;
 
@@ -37,5 +38,6 @@ void BuildAllSettingLines(CSettingTextWriter& writer, const CGraphDrawCore& core
 // The one-data CSV file: the FormatType table of the data set at `index`, an
 // empty line, then its plain settings text, with CR LF line ends through a
 // safe save. False for an empty path, no data set there, a data set without
-// a table, or a failed write (the old file then stays).
-bool WriteDataDocument(const std::string& path, int index, const CGraphDrawCore& core);
+// a table, a name with a line break or a failed write (the old file then
+// stays); the status says why.
+bool WriteDataDocument(const std::string& path, int index, const CGraphDrawCore& core, SaveStatus* status = nullptr);

@@ -662,6 +662,9 @@ bool CCSVReader::OpenFile(TextLineReader::OpenMode mode) {
 bool CCSVReader::StoreToShape(CShapeData& shape) {
   if (DataKind == 6) {
     shape.FromClipboardFlg = false;
+    // A drawing moved with its table, or named by a Windows path, is found
+    // beside the table.
+    CadFileName = FindStoredFile(CadFileName, LineReader.FileName);
     shape.SetFilePath(CadFileName, true);
     if (!shape.ReadCadFile(CadFileName)) {
       // Never an empty data set reported as read.

@@ -140,6 +140,7 @@ bool CShapeData::ReadIntoEmptyModel(const std::string& path, bool deferFeatureEd
   if (path.empty()) return false;
   HeaderLine1.clear();
   HeaderLine2.clear();
+  CadFilePath.clear();
   GridSizeX = 0;
   GridSizeY = 0;
   const std::string ext = GetLowerExtension(path);
@@ -230,7 +231,8 @@ bool CShapeData::ReplaceContent(const std::function<bool()>& read) {
   GeometryModel old;
   old.Swap(Model);
   const int oldKind = DataKind, oldFormat = FormatType, oldGridX = GridSizeX, oldGridY = GridSizeY;
-  const std::string oldHeader1 = HeaderLine1, oldHeader2 = HeaderLine2, oldPath = FilePath, oldName = Name;
+  const std::string oldHeader1 = HeaderLine1, oldHeader2 = HeaderLine2, oldPath = FilePath, oldName = Name,
+                    oldCadPath = CadFilePath;
   const bool oldClipboard = FromClipboardFlg;
   const int oldSurface = Draw.SurfaceType, oldShade = Draw.SurfaceShadeType,
             oldNormalShade = Draw.SurfaceNormalShadeType, oldWire = Draw.WireFrameType,
@@ -255,6 +257,7 @@ bool CShapeData::ReplaceContent(const std::function<bool()>& read) {
   HeaderLine1 = oldHeader1;
   HeaderLine2 = oldHeader2;
   FilePath = oldPath;
+  CadFilePath = oldCadPath;
   Name = oldName;
   FromClipboardFlg = oldClipboard;
   Draw.SurfaceType = oldSurface;
@@ -272,19 +275,22 @@ bool CShapeData::ReadCadFile(const std::string& path) {
 bool CShapeData::ReadCadEntities(const std::string& path, std::vector<std::string>* messages) {
   try {
     Model.Clear();
+    CadFilePath.clear();
     if (path.size() < 3) return false;
     HeaderLine1.clear();
     HeaderLine2.clear();
     GridSizeX = 0;
     GridSizeY = 0;
     const std::string ext = GetLowerExtension(path);
-    if (ext == ".dxf") return ReadDxfDrawing(*this, path, messages);
-    if (ext == ".igs" || ext == ".iges") return ReadIgesModel(*this, path, messages);
-    if (ext == ".jww") return ReadJwwDrawing(*this, path, messages);
-    if (ext == ".wrl") return ReadVrmlDataSet(*this, path, messages);
+    bool ok = false;
+    if (ext == ".dxf") ok = ReadDxfDrawing(*this, path, messages);
+    else if (ext == ".igs" || ext == ".iges") ok = ReadIgesModel(*this, path, messages);
+    else if (ext == ".jww") ok = ReadJwwDrawing(*this, path, messages);
+    else if (ext == ".wrl") ok = ReadVrmlDataSet(*this, path, messages);
     // A file that is no CAD drawing (a table row may name any file) is not
     // read as an empty drawing.
-    return false;
+    if (ok) CadFilePath = AbsolutePath(path);
+    return ok;
   } catch (...) {
     return false;
   }

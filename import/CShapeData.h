@@ -45,8 +45,7 @@ class CShapeData : public CShapeCoreData {
   // Writes the data set in the format its lower-cased extension names
   // (".csv" its FormatType table alone, ".stl", ".dxf", ".obj", else xyz); on
   // success the data set takes the path and its file name. A failure leaves
-  // the old file, the path and the name, and says why in `messages` when it
-  // knows more than false.
+  // the old file, the path and the name, and says why in `messages`.
   bool WriteShapeFile(const std::string& path, std::vector<std::string>* messages = nullptr);
 
   // Deletes every list and texture of the drawing object, takes the colour
@@ -72,6 +71,9 @@ class CShapeData : public CShapeCoreData {
   std::string HeaderLine1;
   std::string HeaderLine2;
   std::string TempFilePath;  // temporary table of the last clipboard import
+  // The CAD file a drawing was read from (absolute), also when the data set
+  // came from a table that names it; the FormatType 300 table writes it.
+  std::string CadFilePath;
   int GridSizeX = 0;         // number of x values of a grid import
   int GridSizeY = 0;         // number of y values
   std::string LanguageName = "Japanese";

@@ -1,7 +1,6 @@
 #include "FormatTypeWriter.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -18,7 +17,9 @@ namespace {
 
 constexpr const char* kEol = "\r\n";
 
-void PutE(MeshTextStream& out, double v) { out.PutExponent(v, 6); }
+// A real of the table: "%e" where that keeps the value, else its shortest
+// exact form, so that data reads back unchanged.
+void PutE(MeshTextStream& out, double v) { out.PutExact(v, false); }
 
 void PutPointLine(MeshTextStream& out, const double* p) {
   PutE(out, p[0]);
@@ -106,6 +107,18 @@ bool LabelsFit(const ModelData& mesh) {
 
 bool BlockFits(const ModelData& mesh) { return mesh.PointCount() >= 2 && ValidElementCount(mesh) > 0; }
 
+}  // namespace
+
+std::string CadTablePath(const CShapeData& data) {
+  if (!data.CadFilePath.empty()) return data.CadFilePath;
+  // A data set opened from a one-data CSV keeps that table's path, which
+  // names no CAD file.
+  const std::string path = data.GetFilePath();
+  return GetLowerExtension(path) == ".csv" ? std::string() : path;
+}
+
+namespace {
+
 bool OwnTableFits(const CShapeData& data, const ModelData& mesh) {
   const int code = data.FormatType;
   if (code == 1 || code == 4) return GridMatches(data, mesh);
@@ -114,13 +127,19 @@ bool OwnTableFits(const CShapeData& data, const ModelData& mesh) {
   if (code == 201) return NumbersFit(mesh);
   if (code == 53) return LabelsFit(mesh);
   if (code == 300) {
-    const std::string path = data.GetFilePath();
-    // A data set opened from a one-data CSV keeps that table's path, which
-    // names no CAD file.
+    const std::string path = CadTablePath(data);
     return !path.empty() && path.find_first_of("\r\n") == std::string::npos && path.front() != '[' &&
-           path.front() != '%' && path.front() != '#' && path.front() != '!' && GetLowerExtension(path) != ".csv";
+           path.front() != '%' && path.front() != '#' && path.front() != '!';
   }
   return false;
+}
+
+// Mesh entities that hold points: a table of the first one only holds the
+// data when it is the only one.
+int MeshesWithPoints(const CShapeData& data) {
+  int n = 0;
+  for (const CGeometry* e : data.Model.Meshes.Entities) n += e && e->Model.PointCount() > 0;
+  return n;
 }
 
 void WriteGridMatrixData(MeshTextStream& out, const CShapeData& data, const ModelData& mesh) {
@@ -163,18 +182,9 @@ void WriteGridStepData(MeshTextStream& out, const CShapeData& data, const ModelD
 
 bool SortsPoints(int code) { return code == 2 || code == 3 || code == 52 || code == 102 || code == 103; }
 
-// The value "%e" gives back when it is read.
-double AsWritten(double v) {
-  char text[64];
-  const auto r = std::to_chars(text, text + sizeof text, v, std::chars_format::scientific, 6);
-  double back = v;
-  std::from_chars(text, r.ptr, back);
-  return back;
-}
-
 // The rows in the order the table reader keeps them: the layouts that sort
-// their points get them sorted (and equal points once) by the values as
-// written, so that the document reads back row for row.
+// their points get them sorted (and equal points once), so that the
+// document reads back row for row (the values are written exactly).
 std::vector<int32_t> PointRowOrder(const ModelData& mesh, int code) {
   std::vector<int32_t> order;
   if (!SortsPoints(code)) {
@@ -184,7 +194,7 @@ std::vector<int32_t> PointRowOrder(const ModelData& mesh, int code) {
   }
   PointList written;
   written.Xyz.resize(3 * static_cast<size_t>(mesh.PointCount()));
-  for (size_t k = 0; k < written.Xyz.size(); ++k) written.Xyz[k] = AsWritten(mesh.Points.Points[k]);
+  for (size_t k = 0; k < written.Xyz.size(); ++k) written.Xyz[k] = mesh.Points.Points[k];
   return CCSVReader::PointRowOrder(written);
 }
 
@@ -331,7 +341,9 @@ int TableFormatType(const CShapeData& data) {
   const ModelData* mesh = FirstTableMesh(data);
   // A CAD drawing is written as its file's name, meshes or not.
   if (data.FormatType == 300 && OwnTableFits(data, ModelData())) return 300;
-  if (!mesh) return 0;
+  // A table of the first mesh would lose the others (a drawing without its
+  // file's name).
+  if (!mesh || MeshesWithPoints(data) > 1) return 0;
   if (OwnTableFits(data, *mesh)) return data.FormatType;
   if (BlockFits(*mesh)) return 200;
   if (mesh->PointCount() >= 1) return 2;  // points only: plain point rows
@@ -363,16 +375,21 @@ bool WriteFormatTypeData(MeshTextStream& out, const CShapeData& data, bool docum
   } else if (code == 53) {
     WriteLabelledPointData(out, mesh);
   } else if (code == 300) {
-    out.Put(data.GetFilePath());
+    out.Put(CadTablePath(data));
     out.Put(kEol);
   }
   return true;
 }
 
-bool WriteFormatTypeFile(const std::string& path, const CShapeData& data) {
-  if (path.empty()) return false;
+bool WriteFormatTypeFile(const std::string& path, const CShapeData& data, SaveStatus* status) {
+  SaveStatus scratch;
+  SaveStatus& s = status ? *status : scratch;
+  if (path.empty()) return s.Fail(SaveFailure::NoPath);
+  if (TableFormatType(data) == 0) return s.Fail(SaveFailure::NoTable, "1");
   mirvex::SafeFileWriter file;
-  if (!file.Open(path)) return false;
+  if (!file.Open(path)) return s.Fail(SaveFailure::System, file.ErrorText());
   MeshTextStream out(&file);
-  return WriteFormatTypeData(out, data, false) && out.Flush() && file.Commit();
+  if (!WriteFormatTypeData(out, data, false) || !out.Flush() || !file.Commit())
+    return s.Fail(SaveFailure::System, file.ErrorText());
+  return true;
 }

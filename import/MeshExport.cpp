@@ -1,6 +1,7 @@
 #include "MeshExport.h"
 
 #include <charconv>
+#include <cmath>
 #include <exception>
 
 #include "platform/SafeFileWriter.h"
@@ -41,27 +42,45 @@ double SquaredDistance(const double* a, const double* b) {
 }
 
 // Opens the file, lets `body` write the text, and commits; any failure
-// (or exception) leaves the old file.
+// (or exception) leaves the old file and says why in `status`.
 template <class Body>
-bool WriteTextFile(const std::string& path, Body body) {
+bool WriteTextFile(const std::string& path, SaveStatus* status, Body body) {
+  SaveStatus scratch;
+  SaveStatus& s = status ? *status : scratch;
+  if (path.empty()) return s.Fail(SaveFailure::NoPath);
   try {
     mirvex::SafeFileWriter file;
-    if (!file.Open(path)) return false;
+    if (!file.Open(path)) return s.Fail(SaveFailure::System, file.ErrorText());
     MeshTextStream out(&file);
     body(out);
-    if (!out.Flush()) return false;
-    return file.Commit();
+    if (!out.Flush() || !file.Commit()) return s.Fail(SaveFailure::System, file.ErrorText());
+    return true;
   } catch (const std::exception&) {
-    return false;
+    return s.Fail(SaveFailure::OutOfMemory);
   }
 }
 
-// A DXF, OBJ or STL file: only for a path and a scope with face elements,
+// True when some element of the models has two to four valid nodes: a line
+// or a face the DXF and OBJ writers write.
+bool HoldsLinesOrFaces(const GeometryModelList& models) {
+  for (const GeometryModel* m : models)
+    for (const CGeometry* e : m->Meshes.Entities)
+      for (const ElementRecord& r : e->Model.Elements)
+        if (ValidNodes(e->Model, r) >= 2) return true;
+  return false;
+}
+
+// A DXF or OBJ file (lines or faces) or an STL file (faces): the scope is
 // checked before anything is opened.
 template <class Body>
-bool WriteFaceFile(const std::string& path, const GeometryModelList& models, Body body) {
-  if (path.empty() || CountFaceElements(models) == 0) return false;
-  return WriteTextFile(path, body);
+bool WriteElementFile(const std::string& path, const GeometryModelList& models, bool facesOnly, SaveStatus* status,
+                      Body body) {
+  SaveStatus scratch;
+  SaveStatus& s = status ? *status : scratch;
+  if (path.empty()) return s.Fail(SaveFailure::NoPath);
+  if (facesOnly && CountFaceElements(models) == 0) return s.Fail(SaveFailure::NoFaces);
+  if (!facesOnly && !HoldsLinesOrFaces(models)) return s.Fail(SaveFailure::NoLinesOrFaces);
+  return WriteTextFile(path, &s, body);
 }
 
 }  // namespace
@@ -82,6 +101,18 @@ void MeshTextStream::PutFixed(double value) {
   // Up to 309 integer digits; fixed form with precision 6 is the text of "%f".
   char text[400];
   const auto r = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 6);
+  buffer_.append(text, r.ptr);
+  FlushIfFull();
+}
+
+void MeshTextStream::PutExact(double value, bool fixed, int precision) {
+  char text[400];
+  auto r = std::to_chars(text, text + sizeof text, value, fixed ? std::chars_format::fixed : std::chars_format::scientific,
+                         precision);
+  double back = 0.0;
+  const auto parsed = std::from_chars(text, r.ptr, back);
+  if (std::isfinite(value) && (parsed.ec != std::errc() || parsed.ptr != r.ptr || back != value))
+    r = std::to_chars(text, text + sizeof text, value);
   buffer_.append(text, r.ptr);
   FlushIfFull();
 }
@@ -207,40 +238,39 @@ void WriteXyzPoints(MeshTextStream& out, const GeometryModel& model) {
       const double* p = points.Point(i);
       for (int axis = 0; axis < 3; ++axis) {
         if (axis) out.PutChar(' ');
-        out.PutFixed(p[axis]);
+        out.PutExact(p[axis], true);
       }
       out.PutChar('\n');
     }
   }
 }
 
-bool WriteMeshDxf(const std::string& path, const GeometryModelList& models) {
-  return WriteFaceFile(path, models, [&](MeshTextStream& out) {
+bool WriteMeshDxf(const std::string& path, const GeometryModelList& models, SaveStatus* status) {
+  return WriteElementFile(path, models, false, status, [&](MeshTextStream& out) {
     out.Put(" 0\nSECTION\n 2\nENTITIES\n 0\n");
     for (const GeometryModel* m : models) WriteDxfEntities(out, *m);
     out.Put("ENDSEC\n 0\nEOF\n");
   });
 }
 
-bool WriteMeshObj(const std::string& path, const GeometryModelList& models) {
-  return WriteFaceFile(path, models, [&](MeshTextStream& out) {
+bool WriteMeshObj(const std::string& path, const GeometryModelList& models, SaveStatus* status) {
+  return WriteElementFile(path, models, false, status, [&](MeshTextStream& out) {
     for (const GeometryModel* m : models) WriteObjVertices(out, *m);
     int64_t offset = 0;
     for (const GeometryModel* m : models) WriteObjElements(out, *m, offset);
   });
 }
 
-bool WriteMeshStl(const std::string& path, const GeometryModelList& models) {
-  return WriteFaceFile(path, models, [&](MeshTextStream& out) {
+bool WriteMeshStl(const std::string& path, const GeometryModelList& models, SaveStatus* status) {
+  return WriteElementFile(path, models, true, status, [&](MeshTextStream& out) {
     out.Put("solid ascii\n");
     for (const GeometryModel* m : models) WriteStlFacets(out, *m);
     out.Put("endsolid\n");
   });
 }
 
-bool WriteMeshXyz(const std::string& path, const GeometryModelList& models) {
-  if (path.empty()) return false;
-  return WriteTextFile(path, [&](MeshTextStream& out) {
+bool WriteMeshXyz(const std::string& path, const GeometryModelList& models, SaveStatus* status) {
+  return WriteTextFile(path, status, [&](MeshTextStream& out) {
     for (const GeometryModel* m : models) WriteXyzPoints(out, *m);
   });
 }

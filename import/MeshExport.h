@@ -5,14 +5,15 @@
 // order; one writer per format serves both.
 //
 // Numbers always have '.' as the decimal point. Files are saved through a
-// SafeFileWriter: a failed write or close answers false and leaves the old
-// file. Lines end in LF. Elements with a node outside their entity's points
+// SafeFileWriter: a failed write or close answers false, says why in the
+// status when one is given, and leaves the old file. Lines end in LF. Elements with a node outside their entity's points
 // are left out (they would read past the points).
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "SaveFailure.h"
 #include "cad/GeometryModel.h"
 
 namespace mirvex {
@@ -32,6 +33,9 @@ class MeshTextStream {
   void PutExponent(double value, int precision = 8);
   // value in "%f" (C locale)
   void PutFixed(double value);
+  // A real of data: in "%.<precision>e" (or "%f" when `fixed`) where that
+  // reads back as the same double, else in the shortest form that does.
+  void PutExact(double value, bool fixed, int precision = 6);
   void PutInt(int64_t value);
   void PutChar(char c) { buffer_.push_back(c); }
   // Sends what is buffered to the file; false once a write has failed.
@@ -71,22 +75,23 @@ void WriteObjElements(MeshTextStream& out, const GeometryModel& model, int64_t& 
 void WriteStlFacets(MeshTextStream& out, const GeometryModel& model);
 void WriteStlFacet(MeshTextStream& out, const double* a, const double* b, const double* c);
 
-// "%f %f %f" lines of every point of one model.
+// "%f %f %f" lines of every point of one model; a coordinate that "%f"
+// would change is written in its shortest exact form.
 void WriteXyzPoints(MeshTextStream& out, const GeometryModel& model);
 
-// Whole files of a scope. DXF, OBJ and STL answer false, creating no file,
-// for an empty path or a scope without face elements; xyz only for an empty
-// path (an empty scope gives an empty file). False when the file cannot be
-// written.
-bool WriteMeshDxf(const std::string& path, const GeometryModelList& models);
-bool WriteMeshObj(const std::string& path, const GeometryModelList& models);
-bool WriteMeshStl(const std::string& path, const GeometryModelList& models);
-bool WriteMeshXyz(const std::string& path, const GeometryModelList& models);
+// Whole files of a scope. They answer false, creating no file, for an empty
+// path and for a scope without anything the format holds: DXF and OBJ
+// without a line or face element, STL without a face element (an empty
+// scope gives an empty xyz file). False when the file cannot be written.
+bool WriteMeshDxf(const std::string& path, const GeometryModelList& models, SaveStatus* status = nullptr);
+bool WriteMeshObj(const std::string& path, const GeometryModelList& models, SaveStatus* status = nullptr);
+bool WriteMeshStl(const std::string& path, const GeometryModelList& models, SaveStatus* status = nullptr);
+bool WriteMeshXyz(const std::string& path, const GeometryModelList& models, SaveStatus* status = nullptr);
 
 // The one data set forms.
-inline bool WriteShapeDxf(const std::string& path, const GeometryModel& model) {
-  return WriteMeshDxf(path, {&model});
+inline bool WriteShapeDxf(const std::string& path, const GeometryModel& model, SaveStatus* status = nullptr) {
+  return WriteMeshDxf(path, {&model}, status);
 }
-inline bool WriteShapeXyz(const std::string& path, const GeometryModel& model) {
-  return WriteMeshXyz(path, {&model});
+inline bool WriteShapeXyz(const std::string& path, const GeometryModel& model, SaveStatus* status = nullptr) {
+  return WriteMeshXyz(path, {&model}, status);
 }

@@ -6,13 +6,8 @@
 
 namespace {
 
-struct Texts {
-  const char* English;
-  const char* Japanese;
-};
-
 // The reason; "%s" stands for the detail.
-Texts ReasonTexts(ReadFailure reason) {
+FailureTexts ReasonTexts(ReadFailure reason) {
   switch (reason) {
     case ReadFailure::None:
     case ReadFailure::ModelUpdate:
@@ -77,20 +72,20 @@ Texts ReasonTexts(ReadFailure reason) {
   return {"unknown reason", "原因不明"};
 }
 
-std::string Fill(const char* text, const std::string& detail) {
+}  // namespace
+
+std::string FillDetail(const char* text, const std::string& detail) {
   std::string out(text);
   const size_t at = out.find("%s");
   if (at != std::string::npos) out.replace(at, 2, detail);
   return out;
 }
 
-}  // namespace
-
 std::string ReadFailureMessage(const ReadStatus& status, const std::string& path, bool japanese) {
-  const Texts texts = ReasonTexts(status.Reason);
+  const FailureTexts texts = ReasonTexts(status.Reason);
   const std::string name = GetFileName(path);
-  if (japanese) return name + " を読めません: " + Fill(texts.Japanese, status.Detail);
-  return "Can't read " + name + ": " + Fill(texts.English, status.Detail) + ".";
+  if (japanese) return name + " を読めません: " + FillDetail(texts.Japanese, status.Detail);
+  return "Can't read " + name + ": " + FillDetail(texts.English, status.Detail) + ".";
 }
 
 std::string QuotedRow(const std::string& row) {

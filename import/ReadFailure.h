@@ -50,6 +50,14 @@ struct ReadStatus {
   }
 };
 
+// A reason in both languages; "%s" stands for its detail.
+struct FailureTexts {
+  const char* English;
+  const char* Japanese;
+};
+// The text with its first "%s" replaced by the detail.
+std::string FillDetail(const char* text, const std::string& detail);
+
 // "Can't read NAME: reason." in English, or its Japanese form; NAME is the
 // file-name part of the path.
 std::string ReadFailureMessage(const ReadStatus& status, const std::string& path, bool japanese);

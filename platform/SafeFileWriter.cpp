@@ -1,10 +1,17 @@
 #include "SafeFileWriter.h"
 
+#include <atomic>
 #include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <mutex>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace mirvex {
@@ -68,31 +75,170 @@ bool WriteAll(int fd, const char* p, size_t n) {
   return true;
 }
 
+// Temporary files of the open writers, for the signal handler: it may only
+// read fixed memory and call unlink.
+constexpr int kTempSlots = 64;
+struct TempSlot {
+  std::atomic<int> State{0};  // 0 free, 1 being filled, 2 armed
+  char Path[PATH_MAX];
+};
+TempSlot gTempSlots[kTempSlots];
+constexpr int kCleanSignals[3] = {SIGINT, SIGTERM, SIGHUP};
+struct sigaction gPreviousActions[3];
+
+extern "C" void RemoveTempFilesOnSignal(int sig, siginfo_t* info, void* context) {
+  const int savedErrno = errno;
+  for (TempSlot& slot : gTempSlots)
+    if (slot.State.load() == 2) ::unlink(slot.Path);
+  for (int i = 0; i < 3; ++i) {
+    if (kCleanSignals[i] != sig) continue;
+    const struct sigaction& previous = gPreviousActions[i];
+    if (previous.sa_flags & SA_SIGINFO) {
+      if (previous.sa_sigaction) previous.sa_sigaction(sig, info, context);
+    } else if (previous.sa_handler == SIG_DFL) {
+      // Ends the process as the signal would have, once this handler returns.
+      ::signal(sig, SIG_DFL);
+      ::raise(sig);
+    } else if (previous.sa_handler != SIG_IGN) {
+      previous.sa_handler(sig);
+    }
+  }
+  errno = savedErrno;
+}
+
+// Once per process; a signal the process ignores stays ignored.
+void InstallSignalCleanup() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    for (int i = 0; i < 3; ++i) {
+      struct sigaction current;
+      if (::sigaction(kCleanSignals[i], nullptr, &current) != 0) continue;
+      if (!(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_IGN) continue;
+      gPreviousActions[i] = current;
+      struct sigaction action;
+      std::memset(&action, 0, sizeof action);
+      action.sa_sigaction = RemoveTempFilesOnSignal;
+      action.sa_flags = SA_SIGINFO | SA_RESTART;
+      sigemptyset(&action.sa_mask);
+      ::sigaction(kCleanSignals[i], &action, nullptr);
+    }
+  });
+}
+
+int ArmTempSlot(const std::string& path) {
+  if (path.size() >= PATH_MAX) return -1;
+  for (int i = 0; i < kTempSlots; ++i) {
+    int expected = 0;
+    if (gTempSlots[i].State.compare_exchange_strong(expected, 1)) {
+      std::memcpy(gTempSlots[i].Path, path.c_str(), path.size() + 1);
+      gTempSlots[i].State.store(2);
+      return i;
+    }
+  }
+  return -1;  // more writers open than slots: this one is not cleaned up on a signal
+}
+
+void ReleaseTempSlot(int& slot) {
+  if (slot >= 0) gTempSlots[slot].State.store(0);
+  slot = -1;
+}
+
+// The three clean-up signals held off while a temporary file is created and
+// registered, so that none is left between the two.
+class CleanSignalsBlocked {
+ public:
+  CleanSignalsBlocked() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int sig : kCleanSignals) sigaddset(&set, sig);
+    pthread_sigmask(SIG_BLOCK, &set, &old_);
+  }
+  ~CleanSignalsBlocked() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
+
+ private:
+  sigset_t old_;
+};
+
+// The new file takes the old one's extended attributes (ACLs included) where
+// the file system and the process allow; what cannot be copied is left out.
+void CopyExtendedAttributes(const std::string& from, int to) {
+  ssize_t size = ::listxattr(from.c_str(), nullptr, 0);
+  if (size <= 0) return;
+  std::string names(static_cast<size_t>(size), '\0');
+  size = ::listxattr(from.c_str(), names.data(), names.size());
+  if (size <= 0) return;
+  names.resize(static_cast<size_t>(size));
+  std::string value;
+  for (size_t at = 0; at < names.size();) {
+    const char* name = names.c_str() + at;
+    at += std::strlen(name) + 1;
+    ssize_t n = ::getxattr(from.c_str(), name, nullptr, 0);
+    if (n < 0) continue;
+    value.resize(static_cast<size_t>(n));
+    n = ::getxattr(from.c_str(), name, value.data(), value.size());
+    if (n >= 0) ::fsetxattr(to, name, value.data(), static_cast<size_t>(n), 0);
+  }
+}
+
+// Makes the rename durable; a folder that cannot be synced leaves the save
+// done as it is.
+void SyncFolder(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
 }  // namespace
 
 SafeFileWriter::~SafeFileWriter() { Discard(); }
 
+bool SafeFileWriter::Fail(int error) {
+  failed_ = true;
+  char text[256];
+  error_ = strerror_r(error, text, sizeof text);
+  return false;
+}
+
 bool SafeFileWriter::Open(const std::string& path) {
   Discard();
   failed_ = false;
+  error_.clear();
   target_ = ResolveLinks(path);
-  std::string pattern = FolderOf(target_) + "/.mirvex-save-XXXXXX";
-  int fd = ::mkstemp(pattern.data());
-  if (fd < 0) {
-    failed_ = true;
-    return false;
-  }
-  // mkstemp creates 0600; a saved file gets the target's mode, or the usual
-  // mode under the umask when it is new.
   struct stat st;
-  mode_t mode;
-  if (::stat(target_.c_str(), &st) == 0)
-    mode = st.st_mode & 07777;
-  else
-    mode = 0666 & ~ProcessUmask();
-  ::fchmod(fd, mode);
+  const bool exists = ::stat(target_.c_str(), &st) == 0;
+  if (exists) {
+    if (S_ISDIR(st.st_mode)) return Fail(EISDIR);
+    if (::access(target_.c_str(), W_OK) != 0) return Fail(errno);
+    // A file made read-only stays, even for a process the permissions do
+    // not bind.
+    if ((st.st_mode & 0222) == 0) return Fail(EACCES);
+  }
+  InstallSignalCleanup();
+  std::string pattern = FolderOf(target_) + "/.mirvex-save-XXXXXX";
+  int fd;
+  {
+    CleanSignalsBlocked blocked;
+    fd = ::mkstemp(pattern.data());
+    if (fd < 0) return Fail(errno);
+    slot_ = ArmTempSlot(pattern);
+  }
   fd_ = fd;
   temp_ = pattern;
+  // mkstemp creates 0600; a saved file gets the target's owner, group,
+  // attributes and mode, or the usual mode under the umask when it is new.
+  // The mode comes last: a change of owner clears set-id bits.
+  mode_t mode;
+  if (!exists) {
+    mode = 0666 & ~ProcessUmask();
+  } else {
+    if (::fchown(fd, st.st_uid, st.st_gid) != 0 && ::fchown(fd, static_cast<uid_t>(-1), st.st_gid) != 0) {
+      // Neither may be given away: the file is the saving user's.
+    }
+    CopyExtendedAttributes(target_, fd);
+    mode = st.st_mode & 07777;
+  }
+  ::fchmod(fd, mode);
   buffer_.clear();
   buffer_.reserve(kBufferSize);
   return true;
@@ -101,7 +247,7 @@ bool SafeFileWriter::Open(const std::string& path) {
 bool SafeFileWriter::FlushBuffer() {
   if (fd_ < 0) return false;
   if (!buffer_.empty()) {
-    if (!WriteAll(fd_, buffer_.data(), buffer_.size())) failed_ = true;
+    if (!failed_ && !WriteAll(fd_, buffer_.data(), buffer_.size())) Fail(errno);
     buffer_.clear();
   }
   return !failed_;
@@ -130,7 +276,7 @@ bool SafeFileWriter::Write(const void* data, size_t size) {
   if (buffer_.size() + size > kBufferSize) {
     if (!FlushBuffer()) return false;
     if (size >= kBufferSize) {
-      if (!WriteAll(fd_, p, size)) failed_ = true;
+      if (!WriteAll(fd_, p, size)) Fail(errno);
       return !failed_;
     }
   }
@@ -141,12 +287,14 @@ bool SafeFileWriter::Write(const void* data, size_t size) {
 bool SafeFileWriter::Commit() {
   if (fd_ < 0) return false;
   bool ok = FlushBuffer();
-  if (ok && ::fsync(fd_) != 0) ok = false;
-  if (::close(fd_) != 0) ok = false;
+  if (ok && ::fsync(fd_) != 0) ok = Fail(errno);
+  if (::close(fd_) != 0 && ok) ok = Fail(errno);
   fd_ = -1;
-  if (ok && ::rename(temp_.c_str(), target_.c_str()) != 0) ok = false;
+  if (ok && ::rename(temp_.c_str(), target_.c_str()) != 0) ok = Fail(errno);
   if (!ok) ::unlink(temp_.c_str());
+  ReleaseTempSlot(slot_);
   temp_.clear();
+  if (ok) SyncFolder(FolderOf(target_));
   failed_ = !ok;
   return ok;
 }
@@ -160,14 +308,15 @@ void SafeFileWriter::Discard() {
     ::unlink(temp_.c_str());
     temp_.clear();
   }
+  ReleaseTempSlot(slot_);
   buffer_.clear();
 }
 
-bool WriteFileSafely(const std::string& path, std::string_view bytes) {
+bool WriteFileSafely(const std::string& path, std::string_view bytes, std::string* why) {
   SafeFileWriter writer;
-  if (!writer.Open(path)) return false;
-  writer.Write(bytes);
-  return writer.Commit();
+  const bool ok = writer.Open(path) && writer.Write(bytes) && writer.Commit();
+  if (!ok && why) *why = writer.ErrorText();
+  return ok;
 }
 
 }  // namespace mirvex

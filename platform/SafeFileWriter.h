@@ -1,7 +1,11 @@
 #pragma once
 // Saving never destroys a good file: bytes go to a temporary file in the
 // target's folder, every write is checked, and only a complete file is renamed
-// over the target.
+// over the target. The new file keeps the old one's mode, owner, group and
+// extended attributes where the process may set them, the folder is synced
+// after the rename, and a target the user may not write is refused. The
+// temporary file is removed on every failure and when the process is ended
+// by SIGINT, SIGTERM or SIGHUP.
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -15,7 +19,9 @@ class SafeFileWriter {
   SafeFileWriter(const SafeFileWriter&) = delete;
   SafeFileWriter& operator=(const SafeFileWriter&) = delete;
 
-  // Creates the temporary file beside `path`. False when it cannot be created.
+  // Creates the temporary file beside `path`. False when it cannot be
+  // created or the target may not be replaced (a folder, a file without
+  // write permission).
   bool Open(const std::string& path);
   bool Write(const void* data, size_t size);
   bool Write(std::string_view text) { return Write(text.data(), text.size()); }
@@ -29,18 +35,25 @@ class SafeFileWriter {
 
   bool IsOpen() const { return fd_ >= 0; }
   bool Failed() const { return failed_; }
+  // Why the last Open, Write or Commit failed: the system's error text.
+  const std::string& ErrorText() const { return error_; }
 
  private:
   bool FlushBuffer();
+  // Records errno's text as the failure and answers false.
+  bool Fail(int error);
 
   int fd_ = -1;
+  int slot_ = -1;  // the temporary's entry in the signal clean-up table
   bool failed_ = false;
   std::string target_;
   std::string temp_;
   std::string buffer_;
+  std::string error_;
 };
 
-// Writes the whole of `bytes` to `path` through a SafeFileWriter.
-bool WriteFileSafely(const std::string& path, std::string_view bytes);
+// Writes the whole of `bytes` to `path` through a SafeFileWriter; on failure
+// `why`, when given, receives the writer's error text.
+bool WriteFileSafely(const std::string& path, std::string_view bytes, std::string* why = nullptr);
 
 }  // namespace mirvex

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/NumberText.h"
 #include "platform/SafeFileWriter.h"
@@ -135,3 +136,26 @@ double CStringToDouble(const std::wstring& text) {
 }
 
 std::string CStringToStdString(const std::wstring& text) { return mirvex::WideToUtf8(text); }
+
+std::string AbsolutePath(const std::string& path) {
+  if (path.empty() || path.front() == '/') return path;
+  std::string folder(PATH_MAX, '\0');
+  if (!::getcwd(folder.data(), folder.size())) return path;
+  folder.resize(std::strlen(folder.c_str()));
+  return folder + (folder.back() == '/' ? "" : "/") + path;
+}
+
+std::string FindStoredFile(const std::string& stored, const std::string& file) {
+  if (stored.empty() || FileExists(stored, false)) return stored;
+  const std::string folder = GetFolderPath(file);
+  // A Windows path is absolute with a drive letter or a leading separator.
+  const bool absolute = stored.front() == '/' || stored.front() == '\\' || (stored.size() > 1 && stored[1] == ':');
+  if (!absolute) {
+    std::string relative = stored;
+    for (char& c : relative)
+      if (c == '\\') c = '/';
+    if (FileExists(folder + relative, false)) return folder + relative;
+  }
+  const std::string beside = folder + GetFileName(stored);
+  return FileExists(beside, false) ? beside : stored;
+}

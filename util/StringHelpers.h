@@ -33,6 +33,13 @@ int SplitStringByCharSet(std::string text, const std::set<char>& separators, std
 
 // True when the entry exists and is a folder (flag set) or not a folder.
 bool FileExists(std::string path, bool folder);
+// The path from the root: a relative path is taken from the current folder.
+std::string AbsolutePath(const std::string& path);
+// Where a path stored in `file` (a document, a table) is found: the stored
+// path when it exists; else, relative to the file's folder, the stored path
+// when it is relative and then its file name (a moved folder, a Windows
+// path); the stored path when none exists.
+std::string FindStoredFile(const std::string& stored, const std::string& file);
 
 // Wide-text conversions of the settings grids. The narrow form is UTF-8.
 void CopyCStringToBuffer(const std::wstring& text, char* buffer, size_t size);

@@ -2,11 +2,13 @@
 // through the import dispatch, as the program's open command does, applies
 // the settings file when one is given, and prints what it holds as
 // "key: value" lines, with the time of each stage of the load and the peak
-// memory. Exit status 1 when any load fails.
+// memory. An own document opens into a graph of its own and gives one block
+// per data set it holds. Exit status 1 when any load fails.
 //
-// mirvex-probe [--settings SETTINGS] --save OUT FILE...: loads the files into
-// one graph and saves it by OUT's extension (".glb": the 3-D model, with the
-// export dialog's presets, and what the model holds).
+// mirvex-probe [--settings SETTINGS] --save OUT FILE...: opens the files into
+// one graph and saves it to OUT by its extension (".glb": the 3-D model, with
+// the export dialog's presets, and what the model holds); a failed save
+// prints its reason as a message and exits 1.
 //
 // mirvex-probe [--settings SETTINGS] --render WIDTHxHEIGHT OUT.png FILE...:
 // loads the files into one graph as the program does, applies the settings
@@ -28,6 +30,7 @@
 
 #include "core/AnimationController.h"
 #include "core/CGraphDrawCore.h"
+#include "util/StringHelpers.h"
 #include "platform/ImageCodec.h"
 #include "platform/NumberText.h"
 #include "platform/ProcessMemory.h"
@@ -166,6 +169,27 @@ struct AnimationRequest {
   std::string Video;
   bool Wanted() const { return !Folder.empty() || !Video.empty(); }
 };
+
+// An own document opened as the program opens it: one block per data set,
+// the document's messages with the first.
+int ProbeDocument(const std::string& language, const std::string& path) {
+  CGraphDrawCore core;
+  core.SetLanguageName(language);
+  std::vector<std::string> messages;
+  mirvex::ResetPeakMemory();
+  const auto start = std::chrono::steady_clock::now();
+  const bool ok = core.LoadDataFile(path, &messages, false) && core.GetDataCount() > 0;
+  const double totalMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  if (!ok) {
+    CShapeData empty;
+    PrintDataSet(path, empty, false, messages);
+    return 1;
+  }
+  for (int i = 0; i < core.GetDataCount(); ++i)
+    PrintDataSet(path, core.GetDataAt(i)->Data, true, i == 0 ? messages : std::vector<std::string>());
+  PrintTimes(StageTimes(), totalMs);
+  return 0;
+}
 
 int Usage() {
   std::fputs("usage: mirvex-probe [--language English|Japanese] [--settings FILE] FILE...\n"
@@ -351,6 +375,10 @@ int main(int argc, char** argv) {
   if (!saveTo.empty()) return Save(language, settings, saveTo, files);
   int status = 0;
   for (const std::string& path : files) {
+    if (GetLowerExtension(path) == ".mirvex") {
+      status |= ProbeDocument(language, path);
+      continue;
+    }
     CGraphDrawCore core;
     core.SetLanguageName(language);
     std::vector<std::string> messages;

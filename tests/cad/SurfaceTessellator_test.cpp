@@ -147,23 +147,30 @@ TEST(SurfaceTessellator, TrimCircleStartsOnItsFrameAxis) {
   for (const SurfaceSample& p : samples) EXPECT_NEAR(std::hypot(p.u - 0.5, p.v - 0.5), 0.25, 1e-12);
 }
 
-TEST(SurfaceTessellator, MeshNormalsAreUnitAndFaceSvCrossSu) {
+// Triangles face the way their surface points (Su x Sv), and so do the
+// point normals: solids whose surfaces point outward come out outward.
+TEST(SurfaceTessellator, TrianglesAndNormalsFaceSuCrossSv) {
   Face flat = Tessellate(Patch(3, 2), {});
   ASSERT_FALSE(flat.normals.empty());
-  for (std::size_t i = 0; i < flat.normals.size(); i += 3) EXPECT_EQ(flat.normals[i + 2], -1.0);
+  for (std::size_t i = 0; i < flat.normals.size(); i += 3) EXPECT_EQ(flat.normals[i + 2], 1.0);
 
   const NurbsSurfaceData bump = Bump(7);
-  Face f = Tessellate(bump, {CircleLoop(bump, 2, 0.5, 0.5, 0.2, 0.2)});
-  ASSERT_TRUE(f.ok);
-  ASSERT_FALSE(f.points.empty());
-  for (std::size_t t = 0; t < f.corners.size(); t += 3) {
-    // The mesh normal lies on the side of (Sv x Su), which for this surface
-    // (u along x, v along y) points downwards.
-    const double* n = &f.normals[3 * f.corners[t]];
-    EXPECT_NEAR(std::hypot(n[0], n[1], n[2]), 1.0, 1e-12);
-    EXPECT_LT(n[2], 0.0);
+  for (const Face& f : {flat, Tessellate(bump, {CircleLoop(bump, 2, 0.5, 0.5, 0.2, 0.2)})}) {
+    ASSERT_TRUE(f.ok);
+    ASSERT_FALSE(f.points.empty());
+    for (std::size_t t = 0; t < f.corners.size(); t += 3) {
+      // These surfaces run u along x and v along y: Su x Sv points up.
+      const double* n = &f.normals[3 * f.corners[t]];
+      EXPECT_NEAR(std::hypot(n[0], n[1], n[2]), 1.0, 1e-12);
+      EXPECT_GT(n[2], 0.0);
+      const double* a = &f.points[3 * f.corners[t]];
+      const double* b = &f.points[3 * f.corners[t + 1]];
+      const double* c = &f.points[3 * f.corners[t + 2]];
+      const double turn = (b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0]);
+      EXPECT_GT(turn, 0.0) << "triangle " << t / 3 << " turns against its normal";
+    }
+    for (double v : f.points) EXPECT_TRUE(std::isfinite(v));
   }
-  for (double v : f.points) EXPECT_TRUE(std::isfinite(v));
 }
 
 TEST(SurfaceTessellator, SquareWithCircularHoleHasItsArea) {

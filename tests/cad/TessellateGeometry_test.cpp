@@ -152,7 +152,7 @@ TEST(TessellateGeometry, SurfacesAndFaces) {
   for (int32_t i = 0; i < holed->Model.PointCount(); ++i) {
     double n[3];
     ASSERT_TRUE(holed->Model.PointNormals.Get(i, n));
-    EXPECT_EQ(n[2], -1.0);
+    EXPECT_EQ(n[2], 1.0);  // Su x Sv of the plane
   }
   for (CGeometry* e : holed->Loops) {
     const ModelData& m = e->Model;

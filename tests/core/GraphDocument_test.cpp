@@ -272,26 +272,44 @@ TEST_F(GraphDocumentTest, AddingAndReplacing) {
 }
 
 // Saving checks before it opens anything: a failure keeps the old file and
-// the document path.
+// the document path, and says why.
 TEST_F(GraphDocumentTest, FailedSavesKeepTheOldFile) {
   const std::string path = Write("keep.mirvex", "old");
   CGraphDrawCore core;
+  core.SetLanguageName("English");
   Target(core);
   ASSERT_TRUE(core.AddData());  // a data set without a mesh
-  EXPECT_FALSE(core.SaveGraphFile(path, false, &messages));
+  const struct {
+    std::string path;
+    const char* message;
+  } cases[] = {
+      {path, "Can't save keep.mirvex: data set 2 holds nothing its table can hold."},
+      {"", "Can't save: no file name was given."},
+      {dir.File("no/such/folder/x.mirvex"), "Can't save x.mirvex: data set 2 holds nothing its table can hold."},
+  };
+  for (const auto& c : cases) {
+    messages.clear();
+    EXPECT_FALSE(core.SaveGraphFile(c.path, false, &messages)) << c.path;
+    EXPECT_EQ(messages, std::vector<std::string>{c.message});
+  }
   EXPECT_FALSE(core.SaveGraphFile(path, true, &messages));
-  EXPECT_FALSE(core.SaveGraphFile("", false, &messages));
-  EXPECT_FALSE(core.SaveGraphFile(dir.File("no/such/folder/x.mirvex"), false, &messages));
   EXPECT_EQ(ReadBytes(path), "old");
   EXPECT_EQ(core.DocumentPath, "/somewhere/before.mirvex");
   EXPECT_FALSE(core.MemoRebuildFlg);
 
-  // A graph without data sets: the settings blocks, no data block.
+  // A graph without data sets (its document failed to open) never replaces
+  // a file; a new file gets the settings blocks and no data block.
   CGraphDrawCore empty;
-  ASSERT_TRUE(empty.SaveGraphFile(path, false, &messages));
-  EXPECT_EQ(empty.DocumentPath, path);
+  empty.SetLanguageName("English");
+  messages.clear();
+  EXPECT_FALSE(empty.SaveGraphFile(path, false, &messages));
+  EXPECT_EQ(messages, std::vector<std::string>{"Can't save keep.mirvex: the graph holds no data; the existing file is kept."});
+  EXPECT_EQ(ReadBytes(path), "old");
+  const std::string fresh = dir.File("fresh.mirvex");
+  ASSERT_TRUE(empty.SaveGraphFile(fresh, false, &messages));
+  EXPECT_EQ(empty.DocumentPath, fresh);
   EXPECT_TRUE(empty.MemoRebuildFlg);  // memo texts naming the document refresh
-  const std::string text = ReadBytes(path);
+  const std::string text = ReadBytes(fresh);
   EXPECT_EQ(text.find("#GraphData"), std::string::npos);
   EXPECT_EQ(text.find("#SelectData"), std::string::npos);
   EXPECT_EQ(text.rfind("#DrawSetting\r\n", 0), 0u);
@@ -353,6 +371,87 @@ TEST_F(GraphDocumentTest, ReloadingFromTheDocument) {
   EXPECT_NE(messages.front().find("reload.mirvex"), std::string::npos);
   EXPECT_EQ(Data(core, 0).GetBoundingBox()[5], 5.0);
   EXPECT_EQ(PointCount(core, 0), 4);
+}
+
+}  // namespace
+
+namespace {
+
+// A drawing opened through its one-data CSV is saved as the name of its CAD
+// file, not as its first entity: reopened, it holds the whole drawing.
+TEST_F(GraphDocumentTest, DrawingsOpenedThroughTheirTableKeepTheirFile) {
+  const std::string drawing = dir.File("plan.jww");
+  std::filesystem::copy_file(DataPath("jww/drawing.jww"), drawing);
+  const std::string table = Write("plan.csv", "FormatType,300\r\nh\r\nh\r\nplan.jww\r\n");
+  CShapeData direct;
+  ASSERT_TRUE(direct.LoadFile(drawing, messages, true, false));
+  CGraphDrawCore core;
+  ASSERT_TRUE(core.LoadDataFile(table, &messages, false)) << (messages.empty() ? "" : messages[0]);
+  EXPECT_EQ(Data(core, 0).GetFilePath(), table);  // reloaded from the table
+  const std::string path = dir.File("plan.mirvex");
+  ASSERT_TRUE(core.SaveGraphFile(path, false, &messages));
+  EXPECT_NE(ReadBytes(path).find("#GraphData\r\nFormatType,300\r\nh\r\nh\r\n" + drawing + "\r\n"), std::string::npos);
+  ASSERT_TRUE(core.SaveShapeDataFile(0, dir.File("again.csv"), false, &messages));
+  EXPECT_EQ(ReadBytes(dir.File("again.csv")), "FormatType,300\r\nh\r\nh\r\n" + drawing + "\r\n");
+  CGraphDrawCore back;
+  ASSERT_TRUE(back.LoadDataFile(path, &messages, false));
+  EXPECT_EQ(back.GetDataAt(0)->Data.Model.Meshes.TotalPointCount, direct.Model.Meshes.TotalPointCount);
+  EXPECT_EQ(back.GetDataAt(0)->Data.Model.Meshes.Entities.size(), direct.Model.Meshes.Entities.size());
+}
+
+// Survey coordinates and a jitter of 1e-9 come back as the same doubles.
+TEST_F(GraphDocumentTest, DataRealsComeBackExactly) {
+  const std::string table = Write("survey.csv",
+                                  "FormatType,200\nh\nh\n<point>\n512511.822,5412542.327,101.25\n"
+                                  "512512.000000001,5412542.327,101.250000001\n512511.822,5412543.000000002,99.5\n"
+                                  "<element>\n0,1,2\n");
+  CGraphDrawCore core;
+  ASSERT_TRUE(core.LoadDataFile(table, &messages, false));
+  const std::string path = dir.File("survey.mirvex");
+  ASSERT_TRUE(core.SaveGraphFile(path, false, &messages));
+  CGraphDrawCore back;
+  ASSERT_TRUE(back.LoadDataFile(path, &messages, false));
+  EXPECT_EQ(FirstTableMesh(Data(back, 0))->Points.Points, FirstTableMesh(Data(core, 0))->Points.Points);
+}
+
+// A name the document would cut at its line break is refused with a
+// message; the old file stays.
+TEST_F(GraphDocumentTest, NamesWithLineBreaksAreRefused) {
+  const std::string path = Write("keep.mirvex", "old");
+  CGraphDrawCore core;
+  core.SetLanguageName("English");
+  ASSERT_TRUE(core.LoadDataFile(DataPath("csv/ft3_grid.csv"), &messages, false));
+  Data(core, 0).SetName("two\nlines");
+  messages.clear();
+  EXPECT_FALSE(core.SaveGraphFile(path, false, &messages));
+  EXPECT_EQ(messages, std::vector<std::string>{
+                          "Can't save keep.mirvex: the name \"two\\nlines\" holds a line break, which the file can't hold."});
+  const std::string table = Write("keep.csv", "old");
+  EXPECT_FALSE(core.SaveShapeDataFile(0, table, true, &messages));
+  EXPECT_EQ(ReadBytes(path), "old");
+  EXPECT_EQ(ReadBytes(table), "old");
+}
+
+// Bar sizes follow the axes of a data set that rescales them (a grid: one
+// step), documents included; added without rescaling, a data set keeps its own.
+TEST_F(GraphDocumentTest, BarSizesOfAddedDataSets) {
+  CGraphDrawCore core;
+  ASSERT_TRUE(core.LoadDataFile(DataPath("csv/ft3_grid.csv"), &messages, false));  // 3 x 3 over 2 x 1 x 3
+  const double* bars = Data(core, 0).Draw.LineDraw.BarSize;
+  EXPECT_EQ(std::vector<double>(bars, bars + 3), (std::vector<double>{2.0 / 3, 1.0 / 3, 3.0 / 20}));
+  core.ReadAfterScaleResetFlg = false;
+  ASSERT_TRUE(core.LoadDataFile(DataPath("csv/ft200_mesh.csv"), &messages, false));
+  bars = Data(core, 1).Draw.LineDraw.BarSize;
+  EXPECT_EQ(std::vector<double>(bars, bars + 3), (std::vector<double>{1, 1, 1}));
+
+  // A document without bar sizes of its own gets the grid's.
+  ASSERT_TRUE(core.SaveGraphFile(dir.File("bars.mirvex"), false, &messages));
+  std::string text = ReadBytes(dir.File("bars.mirvex"));
+  for (size_t at; (at = text.find("BarSize=")) != std::string::npos;) text.erase(at, text.find('\n', at) + 1 - at);
+  CGraphDrawCore back;
+  ASSERT_TRUE(back.LoadDataFile(Write("nobars.mirvex", text), &messages, false));
+  bars = Data(back, 0).Draw.LineDraw.BarSize;
+  EXPECT_EQ(std::vector<double>(bars, bars + 3), (std::vector<double>{2.0 / 3, 1.0 / 3, 3.0 / 20}));
 }
 
 }  // namespace

@@ -22,6 +22,7 @@ namespace {
 class GraphExportTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    core.SetLanguageName("English");
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(core.AddData());
     AddMesh(Model(0), {0, 0, 0, 1, 0, 0, 0, 1, 0}, {{20, {0, 1, 2, 0}}});
     AddMesh(Model(1), {0, 0, 1, 1, 0, 1, 0, 1, 1, 1, 1, 1}, {{30, {0, 1, 2, 3}}});
@@ -67,7 +68,8 @@ TEST_F(GraphExportTest, FailuresChangeNothing) {
   for (const char* name : {"p.stl", "p.obj", "p.dxf", "old.dxf"}) {
     std::vector<std::string> messages;
     EXPECT_FALSE(core.SaveGraphFile(dir.File(name), false, &messages)) << name;
-    EXPECT_TRUE(messages.empty()) << name;
+    const std::string holds = name[2] == 's' ? "no triangle or quadrilateral" : "no line, triangle or quadrilateral";
+    EXPECT_EQ(messages, std::vector<std::string>{std::string("Can't save ") + name + ": the data holds " + holds + "."});
   }
   EXPECT_EQ(access(dir.File("p.stl").c_str(), F_OK), -1);
   EXPECT_EQ(ReadBytes(dir.File("old.dxf")), "old");

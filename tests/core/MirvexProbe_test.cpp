@@ -1,7 +1,9 @@
 // Runs the diagnosis tool of this build on files and reads its report.
 #include <cstdio>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "platform/ImageCodec.h"
 
 using mirvex::test::DataPath;
+using mirvex::test::ReadBytes;
 using mirvex::test::TempDir;
 using mirvex::test::WriteBytes;
 
@@ -19,9 +22,9 @@ struct ProbeResult {
   std::string output;
 };
 
-ProbeResult RunProbe(const std::string& arguments) {
+// Runs a shell command and reads what it prints.
+ProbeResult RunCommand(const std::string& command) {
   ProbeResult result;
-  std::string command = std::string(MIRVEX_PROBE) + " " + arguments + " 2>/dev/null";
   FILE* pipe = ::popen(command.c_str(), "r");
   if (!pipe) return result;
   char buffer[4096];
@@ -30,6 +33,15 @@ ProbeResult RunProbe(const std::string& arguments) {
   int status = ::pclose(pipe);
   if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
   return result;
+}
+
+ProbeResult RunProbe(const std::string& arguments) {
+  return RunCommand(std::string(MIRVEX_PROBE) + " " + arguments + " 2>/dev/null");
+}
+
+// What tests/data/exports/read_export.py makes of a file.
+std::string ReadExport(const std::string& kind, const std::string& path) {
+  return RunCommand("/usr/bin/python3 '" + DataPath("exports/read_export.py") + "' " + kind + " '" + path + "'").output;
 }
 
 TEST(MirvexProbe, ReportsEachFileInOrder) {
@@ -100,6 +112,153 @@ TEST(MirvexProbe, ColourArraysWithTheirRange) {
   EXPECT_NE(r.output.find("\narray: Data 2 0.2 0.6\n"), std::string::npos) << r.output;
   // 16-bit colours of the LAS fixture: green from 0, red up to full.
   EXPECT_NE(r.output.find("\narray: Data 5 0 1\n"), std::string::npos) << r.output;
+}
+
+// The blocks of a report without the lines that vary from run to run (times,
+// memory) or name the file.
+std::vector<std::string> DataBlocks(const std::string& output) {
+  std::vector<std::string> blocks;
+  for (size_t at = 0; at < output.size();) {
+    const size_t end = output.find('\n', at);
+    const std::string line = output.substr(at, end - at);
+    at = end == std::string::npos ? output.size() : end + 1;
+    if (line.rfind("file: ", 0) == 0) blocks.emplace_back();
+    else if (!blocks.empty() && line.find("_ms: ") == std::string::npos && line.find("_mib: ") == std::string::npos)
+      blocks.back() += line + "\n";
+  }
+  return blocks;
+}
+
+// An own document reports each data set it holds as its file does: the
+// round trip through the document, moved with its CAD file to another
+// folder, keeps every data set; a CAD file gone fails that data set alone.
+TEST(MirvexProbe, DocumentsReportEachDataSetAsItsFileDoes) {
+  TempDir dir;
+  namespace fs = std::filesystem;
+  fs::create_directory(dir.File("work"));
+  const std::string drawing = dir.File("work/drawing.jww");
+  fs::copy_file(DataPath("jww/drawing.jww"), drawing);
+  const std::vector<std::string> files = {DataPath("csv/ft3_grid.csv"), DataPath("csv/ft200_arrays.csv"),
+                                          DataPath("dxf/faces.dxf"), drawing};
+  std::string arguments, expected;
+  std::vector<std::string> fromFiles;
+  for (const std::string& f : files) {
+    arguments += " '" + f + "'";
+    const std::vector<std::string> block = DataBlocks(RunProbe("'" + f + "'").output);
+    ASSERT_EQ(block.size(), 1u) << f;
+    fromFiles.push_back(block[0]);
+  }
+  const std::string document = dir.File("work/graph.mirvex");
+  ProbeResult saved = RunProbe("--save '" + document + "'" + arguments);
+  ASSERT_EQ(saved.exitCode, 0) << saved.output;
+  EXPECT_NE(saved.output.find("\nsaved: ok\n"), std::string::npos);
+  ProbeResult opened = RunProbe("'" + document + "'");
+  EXPECT_EQ(opened.exitCode, 0) << opened.output;
+  EXPECT_EQ(DataBlocks(opened.output), fromFiles);
+
+  fs::rename(dir.File("work"), dir.File("moved"));
+  opened = RunProbe("'" + dir.File("moved/graph.mirvex") + "'");
+  EXPECT_EQ(DataBlocks(opened.output), fromFiles) << opened.output;
+
+  fs::remove(dir.File("moved/drawing.jww"));
+  opened = RunProbe("--language English '" + dir.File("moved/graph.mirvex") + "'");
+  const std::vector<std::string> blocks = DataBlocks(opened.output);
+  ASSERT_EQ(blocks.size(), 3u) << opened.output;
+  EXPECT_NE(blocks[0].find("message: Can't read graph.mirvex: the table of data set 4 can't be read.\n"),
+            std::string::npos)
+      << blocks[0];
+  EXPECT_EQ(blocks[1], fromFiles[1]);
+  EXPECT_EQ(blocks[2], fromFiles[2]);
+}
+
+// Every failed save gives its reason and exits 1; the old file stays.
+TEST(MirvexProbe, FailedSavesSayWhy) {
+  TempDir dir;
+  const std::string good = dir.File("good.mirvex");
+  ASSERT_EQ(RunProbe("--save '" + good + "' '" + DataPath("csv/ft3_grid.csv") + "'").exitCode, 0);
+  const std::string goodBytes = ReadBytes(good);
+  std::filesystem::create_directory(dir.File("work"));
+  const std::string readOnly = dir.File("readonly.xyz");
+  WriteBytes(readOnly, "old");
+  ASSERT_EQ(::chmod(readOnly.c_str(), 0444), 0);
+  const std::string lines = DataPath("jww/drawing.jww"), grid = DataPath("csv/ft3_grid.csv");
+  const struct {
+    std::string out, input, message;
+  } cases[] = {
+      {dir.File("work"), grid, "Can't save work: Is a directory."},
+      {dir.File("no/folder/x.mirvex"), grid, "Can't save x.mirvex: No such file or directory."},
+      {readOnly, grid, "Can't save readonly.xyz: Permission denied."},
+      {dir.File("lines.stl"), lines, "Can't save lines.stl: the data holds no triangle or quadrilateral."},
+      // The document did not open: the empty graph does not replace it.
+      {good, dir.File("missing.csv"), "Can't save good.mirvex: the graph holds no data; the existing file is kept."},
+  };
+  for (const auto& c : cases) {
+    ProbeResult r = RunProbe("--language English --save '" + c.out + "' '" + c.input + "'");
+    EXPECT_EQ(r.exitCode, 1) << c.out;
+    EXPECT_NE(r.output.find("message: " + c.message + "\nsaved: failed\n"), std::string::npos) << r.output;
+  }
+  EXPECT_EQ(ReadBytes(good), goodBytes);
+  EXPECT_EQ(ReadBytes(readOnly), "old");
+  EXPECT_FALSE(std::filesystem::exists(dir.File("lines.stl")));
+}
+
+// A line drawing exports to DXF with every line of it, as ezdxf reads it.
+TEST(MirvexProbe, LineDrawingsExportToDxf) {
+  if (std::system("/usr/bin/python3 -c 'import ezdxf' >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "python3-ezdxf is needed (scripts/setup)";
+  TempDir dir;
+  const std::string dxf = dir.File("drawing.dxf");
+  const ProbeResult r = RunProbe("--save '" + dxf + "' '" + DataPath("jww/drawing.jww") + "'");
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  const std::string report = RunProbe("'" + DataPath("jww/drawing.jww") + "'").output;
+  const size_t at = report.find("\nelements: 10 ");
+  ASSERT_NE(at, std::string::npos) << report;
+  const std::string count = report.substr(at + 14, report.find('\n', at + 1) - at - 14);
+  const std::string entities = ReadExport("dxf", dxf);
+  size_t lines = 0;
+  for (size_t at = 0; (at = entities.find("LINE 0 ", at)) != std::string::npos; ++at) ++lines;
+  EXPECT_EQ(std::to_string(lines), count);
+}
+
+// Saved before it was ever drawn, a graph carries the first frame's camera,
+// colour table and a window size, and saves again to the same bytes.
+TEST(MirvexProbe, GraphsSavedBeforeTheyWereDrawnReopenAsShown) {
+  TempDir dir;
+  const std::string first = dir.File("first.mirvex"), second = dir.File("second.mirvex");
+  ASSERT_EQ(RunProbe("--save '" + first + "' '" + DataPath("csv/ft3_grid.csv") + "'").exitCode, 0);
+  ASSERT_EQ(RunProbe("--save '" + second + "' '" + first + "'").exitCode, 0);
+  const std::string text = ReadBytes(first);
+  EXPECT_EQ(ReadBytes(second), text);
+  EXPECT_NE(text.find("\r\nWindowSize=800 600\r\n"), std::string::npos);
+  // The camera of a new window (turned 315 degrees about x, then about z).
+  EXPECT_NE(text.find("\r\nDrawRotate=0.000000 0.707107 0.707107 -135.000000\r\n"), std::string::npos);
+  EXPECT_NE(text.find("[ContourDetailColor]\r\nColor001=0.000000 0.000000 0.820000\r\n"), std::string::npos);
+}
+
+// IGES solids of Open CASCADE, whose surfaces point outward, export as STL
+// with their volume positive: numpy's signed-volume sum against the shapes'
+// exact volumes.
+TEST(MirvexProbe, IgesSolidsComeOutOutward) {
+  if (std::system("/usr/bin/python3 -c 'import meshio, numpy' >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "python3-meshio and python3-numpy are needed (scripts/setup)";
+  const double pi = 3.14159265358979;
+  const struct {
+    const char* name;
+    double volume;
+  } solids[] = {
+      {"box", 10 * 20 * 30},
+      {"sphere", 4.0 / 3 * pi * 125},
+      {"cylinder", pi * 9 * 8},
+      {"holed_block", 20 * 20 * 5 - pi * 16 * 5},
+      {"turned_cylinder", pi * 4 * 5},
+  };
+  TempDir dir;
+  for (const auto& solid : solids) {
+    const std::string stl = dir.File(std::string(solid.name) + ".stl");
+    ASSERT_EQ(RunProbe("--save '" + stl + "' '" + DataPath(std::string("iges/") + solid.name + ".igs") + "'").exitCode,
+              0);
+    EXPECT_NEAR(std::atof(ReadExport("stlvolume", stl).c_str()), solid.volume, 0.01 * solid.volume) << solid.name;
+  }
 }
 
 TEST(MirvexProbe, UsageWithoutFiles) {

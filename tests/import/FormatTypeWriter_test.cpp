@@ -148,4 +148,25 @@ TEST(FormatTypeWriter, UnwritableTablesFallBackToOnesThatReadBack) {
   EXPECT_EQ(out.Text(), "");
 }
 
+// Survey coordinates, 1e-9 jitter and tiny values are written so that
+// python's csv and float() read back the very doubles of the data; values
+// that "%e" keeps stay in that form.
+TEST(FormatTypeWriter, TableRealsReadBackExactly) {
+  SKIP_WITHOUT_EXPORT_READERS();
+  CShapeData d;
+  AddMesh(d.Model, {512511.822, 5412542.327, 101.25, 1.000000001, 2.0, -3.5e-9, 0.1, 0.2, 0.3},
+          {{20, {0, 1, 2, 0}}});
+  AddArray(FirstMesh(d), "", 1, {1.3e-7, 0.5, 1e-300});
+  d.FormatType = 200;
+  d.SetDataKind(5);
+  TempDir dir;
+  ASSERT_TRUE(WriteFormatTypeFile(dir.File("t.csv"), d));
+  EXPECT_EQ(mirvex::test::ReadWithTools("csv", dir.File("t.csv")),
+            (std::vector<std::string>{"rows 13", "FormatType,200.0", "", "", "<point>",
+                                      "512511.822,5412542.327,101.25", "1.000000001,2.0,-3.5e-09", "0.1,0.2,0.3",
+                                      "<element>", "0.0,1.0,2.0", "<data>", "1.3e-07", "0.5", "1e-300"}));
+  const std::string text = mirvex::test::ReadBytes(dir.File("t.csv"));
+  EXPECT_NE(text.find("\r\n1.000000001,2.000000e+00,-3.500000e-09\r\n"), std::string::npos) << text;
+}
+
 }  // namespace

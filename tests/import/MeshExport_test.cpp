@@ -132,18 +132,40 @@ TEST(MeshExport, ObjIndicesRunOnAcrossModels) {
   EXPECT_EQ(Lines(seen.end() - 2, seen.end()), (Lines{"triangle 0 1 2", "quad 3 4 6 5"}));
 }
 
-TEST(MeshExport, ScopeWithoutFacesWritesOnlyXyz) {
-  GeometryModel lines, empty;
+// DXF and OBJ hold lines, STL only faces: a drawing of lines goes to the
+// first two; a scope without anything a format holds is refused with its
+// reason, creating no file and keeping one that was there.
+TEST(MeshExport, LineDrawingsGoToDxfAndObjNotStl) {
+  SKIP_WITHOUT_EXPORT_READERS();
+  GeometryModel lines, points, empty;
   AddMesh(lines, {0, 0, 0, 1, 0, 0, 2, 0, 0}, {{10, {0, 1, 0, 0}}, {11, {1, 2, 0, 0}}, {0, {2, 0, 0, 0}}});
+  AddMesh(points, {0, 0, 0, 1, 2, 3}, {{0, {0, 0, 0, 0}}});
   TempDir dir;
-  for (const char* name : {"l.dxf", "l.obj", "l.stl"}) {
-    const std::string path = dir.File(name);
-    EXPECT_FALSE(WriteMeshDxf(path, {&lines}));
-    EXPECT_FALSE(WriteMeshObj(path, {&lines, &empty}));
-    EXPECT_FALSE(WriteMeshStl(path, {&lines}));
-    EXPECT_FALSE(Exists(path)) << name;
+  ASSERT_TRUE(WriteMeshDxf(dir.File("l.dxf"), {&lines, &empty}));
+  EXPECT_EQ(ReadWithTools("dxf", dir.File("l.dxf")), (Lines{"LINE 0 0 0 0 1 0 0", "LINE 0 1 0 0 2 0 0"}));
+  ASSERT_TRUE(WriteMeshObj(dir.File("l.obj"), {&lines, &empty}));
+  const std::string obj = ReadBytes(dir.File("l.obj"));
+  EXPECT_EQ(obj.substr(obj.find("\nl") + 1), "l 1 2\nl 2 3\n");
+
+  struct Refusal {
+    const char* name;
+    bool (*write)(const std::string&, const GeometryModelList&, SaveStatus*);
+    const GeometryModel* scope;
+    SaveFailure reason;
+  };
+  const Refusal refusals[] = {
+      {"l.stl", WriteMeshStl, &lines, SaveFailure::NoFaces},
+      {"p.stl", WriteMeshStl, &points, SaveFailure::NoFaces},
+      {"p.dxf", WriteMeshDxf, &points, SaveFailure::NoLinesOrFaces},
+      {"p.obj", WriteMeshObj, &points, SaveFailure::NoLinesOrFaces},
+      {"e.obj", WriteMeshObj, &empty, SaveFailure::NoLinesOrFaces},
+  };
+  for (const Refusal& r : refusals) {
+    SaveStatus status;
+    EXPECT_FALSE(r.write(dir.File(r.name), {r.scope}, &status)) << r.name;
+    EXPECT_EQ(status.Reason, r.reason) << r.name;
+    EXPECT_FALSE(Exists(dir.File(r.name))) << r.name;
   }
-  // A refused export leaves a file that was there.
   WriteBytes(dir.File("old.stl"), "old");
   EXPECT_FALSE(WriteMeshStl(dir.File("old.stl"), {&lines}));
   EXPECT_EQ(ReadBytes(dir.File("old.stl")), "old");
@@ -153,7 +175,23 @@ TEST(MeshExport, ScopeWithoutFacesWritesOnlyXyz) {
                                           "2.000000 0.000000 0.000000\n");
   ASSERT_TRUE(WriteMeshXyz(dir.File("e.xyz"), {&empty}));
   EXPECT_EQ(ReadBytes(dir.File("e.xyz")), "");
-  EXPECT_FALSE(WriteMeshXyz("", {&lines}));
+  SaveStatus status;
+  EXPECT_FALSE(WriteMeshXyz("", {&lines}, &status));
+  EXPECT_EQ(status.Reason, SaveFailure::NoPath);
+}
+
+// Coordinates that "%f" would change (survey values keep theirs) are
+// written so that numpy reads back the same doubles.
+TEST(MeshExport, XyzKeepsEveryDigitOfItsCoordinates) {
+  SKIP_WITHOUT_EXPORT_READERS();
+  GeometryModel model;
+  AddMesh(model, {512511.822, 5412542.327, 1.3e-7, -0.1, 1e300, 2.5}, {});
+  TempDir dir;
+  ASSERT_TRUE(WriteMeshXyz(dir.File("s.xyz"), {&model}));
+  EXPECT_EQ(ReadWithTools("xyzexact", dir.File("s.xyz")),
+            (Lines{"rows 2", "512511.822 5412542.327 1.3e-07", "-0.1 1e+300 2.5"}));
+  // Values that "%f" keeps stay in that form.
+  EXPECT_EQ(ReadBytes(dir.File("s.xyz")).substr(0, 46), "512511.822000 5412542.327000 1.3e-07\n-0.100000");
 }
 
 TEST(MeshExport, ElementsOutsideThePointsAreLeftOut) {
@@ -273,15 +311,25 @@ TEST(MeshExport, DataSetSavesByExtensionAndReadsBack) {
 TEST(MeshExport, DataSetSaveFailuresKeepPathAndName) {
   TempDir dir;
   CShapeData points;
+  points.LanguageName = "English";
   AddMesh(points.Model, {0, 0, 0, 1, 2, 3}, {});
   points.SetFilePath("/data/p.xyz", true);
-  for (const char* name : {"p.stl", "p.obj", "p.dxf"}) {
+  const struct {
+    const char* name;
+    const char* message;
+  } cases[] = {
+      {"p.stl", "Can't save p.stl: the data holds no triangle or quadrilateral."},
+      {"p.obj", "Can't save p.obj: the data holds no line, triangle or quadrilateral."},
+      {"p.dxf", "Can't save p.dxf: the data holds no line, triangle or quadrilateral."},
+      {"missing/p.xyz", "Can't save p.xyz: No such file or directory."},
+  };
+  for (const auto& c : cases) {
     std::vector<std::string> messages;
-    EXPECT_FALSE(points.WriteShapeFile(dir.File(name), &messages)) << name;
-    EXPECT_FALSE(Exists(dir.File(name))) << name;
+    EXPECT_FALSE(points.WriteShapeFile(dir.File(c.name), &messages)) << c.name;
+    EXPECT_FALSE(Exists(dir.File(c.name))) << c.name;
     EXPECT_EQ(points.GetFilePath(), "/data/p.xyz");
     EXPECT_EQ(points.GetName(), "p.xyz");
-    EXPECT_TRUE(messages.empty()) << name;
+    EXPECT_EQ(messages, Lines{c.message});
   }
   EXPECT_TRUE(points.WriteShapeFile(dir.File("p.xyz")));
   EXPECT_EQ(ReadBytes(dir.File("p.xyz")), "0.000000 0.000000 0.000000\n1.000000 2.000000 3.000000\n");

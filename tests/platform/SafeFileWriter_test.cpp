@@ -1,13 +1,17 @@
 #include "platform/SafeFileWriter.h"
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <thread>
 #include <dirent.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -66,6 +70,121 @@ TEST(SafeFileWriter, FailsWithoutTouchingAnythingWhereItCannotWrite) {
   EXPECT_FALSE(mirvex::WriteFileSafely(dir.File("missing/graph.txt"), "x"));
 }
 
+// Runs `body` in a child process without privileges (as "nobody" when the
+// tests run as root, so that permissions bind) and answers its exit code.
+int RunUnprivileged(const std::function<int()>& body) {
+  pid_t child = fork();
+  if (child == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(99);
+    _exit(body());
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 98;
+}
+
+// Every refused save says why with the system's text and leaves the folder
+// as it was.
+TEST(SafeFileWriter, AFailedSaveGivesTheSystemsReason) {
+  TempDir dir;
+  ASSERT_EQ(::chmod(dir.Path().c_str(), 0777), 0);
+  ASSERT_EQ(::mkdir(dir.File("folder").c_str(), 0777), 0);
+  ASSERT_EQ(::mkdir(dir.File("locked").c_str(), 0555), 0);
+  WriteBytes(dir.File("readonly.txt"), "kept");
+  ASSERT_EQ(::chmod(dir.File("readonly.txt").c_str(), 0444), 0);
+  struct Case {
+    const char* target;
+    int error;
+    bool unprivileged;
+  };
+  const Case cases[] = {
+      {"missing/graph.txt", ENOENT, false},
+      {"folder", EISDIR, false},
+      {"readonly.txt", EACCES, false},  // refused even where permissions do not bind
+      {"readonly.txt", EACCES, true},
+      {"locked/graph.txt", EACCES, true},
+  };
+  for (const Case& c : cases) {
+    const std::string path = dir.File(c.target);
+    auto attempt = [&] {
+      std::string why;
+      if (mirvex::WriteFileSafely(path, "new", &why)) return 1;
+      return why == std::strerror(c.error) ? 0 : 2;
+    };
+    EXPECT_EQ(c.unprivileged ? RunUnprivileged(attempt) : attempt(), 0) << c.target;
+  }
+  EXPECT_EQ(ReadBytes(dir.File("readonly.txt")), "kept");
+  EXPECT_EQ(EntryCount(dir.Path()), 3);
+  EXPECT_EQ(EntryCount(dir.File("folder")), 0);
+  EXPECT_EQ(EntryCount(dir.File("locked")), 0);
+}
+
+// The replaced file keeps its owner, group, mode and extended attributes.
+TEST(SafeFileWriter, TheReplacedFileKeepsWhatBelongedToIt) {
+  TempDir dir;
+  const std::string path = dir.File("survey.csv");
+  WriteBytes(path, "old");
+  const bool root = geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::chown(path.c_str(), 65534, 50), 0);  // nobody:staff
+  }
+  ASSERT_EQ(::chmod(path.c_str(), 0660), 0);
+  const bool xattrs = ::setxattr(path.c_str(), "user.origin", "survey", 6, 0) == 0;
+  struct stat before;
+  ASSERT_EQ(::stat(path.c_str(), &before), 0);
+  ASSERT_TRUE(mirvex::WriteFileSafely(path, "new"));
+  struct stat after;
+  ASSERT_EQ(::stat(path.c_str(), &after), 0);
+  EXPECT_NE(after.st_ino, before.st_ino);  // replaced, not written in place
+  EXPECT_EQ(after.st_uid, before.st_uid);
+  EXPECT_EQ(after.st_gid, before.st_gid);
+  if (root) {  // owner and group that only a privileged process could give
+    EXPECT_EQ(after.st_uid, 65534u);
+    EXPECT_EQ(after.st_gid, 50u);
+  }
+  EXPECT_EQ(after.st_mode & 07777, 0660u);
+  if (xattrs) {
+    char value[16] = {};
+    EXPECT_EQ(::getxattr(path.c_str(), "user.origin", value, sizeof value), 6);
+    EXPECT_STREQ(value, "survey");
+  }
+  EXPECT_EQ(ReadBytes(path), "new");
+}
+
+// A process ended by SIGINT, SIGTERM or SIGHUP while saving leaves no
+// temporary file, and the old file stays.
+TEST(SafeFileWriter, InterruptedSavesLeaveNoTemporaryFile) {
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction current;
+    ASSERT_EQ(::sigaction(sig, nullptr, &current), 0);
+    if (!(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_IGN) continue;  // ignored here: saves go on
+    TempDir dir;
+    const std::string path = dir.File("big.xyz");
+    WriteBytes(path, "good");
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      SafeFileWriter writer;
+      if (!writer.Open(path) || !writer.Write(std::string(3 << 20, 'z'))) _exit(1);
+      if (write(ready[1], "r", 1) != 1) _exit(1);
+      for (;;) pause();
+    }
+    close(ready[1]);
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    close(ready[0]);
+    EXPECT_EQ(EntryCount(dir.Path()), 2);  // the temporary file is there while saving
+    kill(child, sig);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << strsignal(sig);
+    EXPECT_EQ(EntryCount(dir.Path()), 1) << strsignal(sig);
+    EXPECT_EQ(ReadBytes(path), "good");
+  }
+}
+
 // A write that fails halfway (file size limit) reports failure and keeps the target.
 TEST(SafeFileWriter, AFailedWriteKeepsTheOldFile) {
   TempDir dir;
@@ -77,13 +196,14 @@ TEST(SafeFileWriter, AFailedWriteKeepsTheOldFile) {
     std::signal(SIGXFSZ, SIG_IGN);
     rlimit limit{1000, 1000};
     setrlimit(RLIMIT_FSIZE, &limit);
-    bool committed = mirvex::WriteFileSafely(path, std::string(5000, 'y'));
-    _exit(committed ? 1 : 0);
+    std::string why;
+    bool committed = mirvex::WriteFileSafely(path, std::string(5000, 'y'), &why);
+    _exit(committed ? 1 : why == std::strerror(EFBIG) ? 0 : 2);
   }
   int status = 0;
   waitpid(child, &status, 0);
   ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "a truncated save was reported as success";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "a truncated save was reported as success, or without its reason";
   EXPECT_EQ(ReadBytes(path), "good");
   EXPECT_EQ(EntryCount(dir.Path()), 1);
 }

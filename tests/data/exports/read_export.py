@@ -7,6 +7,9 @@ they exported.
   read_export.py obj FILE   meshio: "points N", then "<cell type> i j ..." (0-based)
   read_export.py stl FILE   meshio: "facet" + the 3 corners of each triangle
   read_export.py xyz FILE   numpy.loadtxt: "rows N", then "x y z" per row
+  read_export.py xyzexact FILE   as xyz, numbers in their shortest exact form (repr)
+  read_export.py csv FILE   python's csv: "rows N", then the fields per row, numbers as repr
+  read_export.py stlvolume FILE   meshio and numpy: the signed volume of the facets ("%.6g")
 
 Needs the Debian packages python3-ezdxf, python3-meshio and python3-numpy.
 """
@@ -51,6 +54,33 @@ def main():
         print("rows", len(rows))
         for r in rows:
             print(fmt(r))
+    elif kind == "xyzexact":
+        import numpy
+        rows = numpy.loadtxt(path, ndmin=2)
+        print("rows", len(rows))
+        for r in rows:
+            print(" ".join(repr(float(v)) for v in r))
+    elif kind == "csv":
+        import csv
+        with open(path, newline="", encoding="utf-8") as f:
+            rows = list(csv.reader(f))
+        print("rows", len(rows))
+        for row in rows:
+            out = []
+            for field in row:
+                try:
+                    out.append(repr(float(field)))
+                except ValueError:
+                    out.append(field)
+            print(",".join(out))
+    elif kind == "stlvolume":
+        import meshio
+        import numpy
+        m = meshio.read(path, file_format="stl")
+        t = numpy.concatenate([b.data for b in m.cells if b.type == "triangle"])
+        a, b, c = (m.points[t[:, k]] for k in range(3))
+        volume = numpy.einsum("ij,ij->i", a, numpy.cross(b, c)).sum() / 6.0
+        print("%.6g" % volume)
     else:
         sys.exit("unknown kind " + kind)
 
