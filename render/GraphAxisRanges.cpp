@@ -150,6 +150,7 @@ int SetupAxisRanges(ScaleSetting axes[3], bool sameDataScale, ViewSectionSetting
   // divide a range counts as one step.
   const double count = std::isfinite(section.StepCount) && section.StepCount > 0 ? section.StepCount : 1.0;
   for (int i = 0; i < 3; ++i) SetSectionRange(section.Ranges[i], axes[i], count);
+  section.UpdateThreePointRange();
   const int type = MoveOffFlatAxes(section.SectionType, axes);
   if (type != section.SectionType) {
     section.SectionType = type;
