@@ -24,6 +24,8 @@ constexpr double kPi = 3.141592653589793;
 // A crossing is accepted within this much of an edge's ends (edge parameter).
 constexpr double kLowS = -1e-6;
 constexpr double kHighS = 1.000001;
+// A crossing this close to an edge's end is at the vertex.
+constexpr double kVertexS = 1e-6;
 
 bool IsPlaneType(int type) { return type >= 0 && type <= 4; }
 bool IsCylinderType(int type) { return type >= 5 && type <= 7; }
@@ -42,6 +44,7 @@ void CutAtLevel(const SectionCutRecord& record, SectionCutItem& item, const doub
   double points[2][3];
   double values[2];
   int found = 0;
+  int firstVertex = -1;
   for (const auto& edge : kEdges) {
     int a = edge[0], b = edge[1];
     // Measured from the lower end, so both triangles of an edge find the
@@ -49,6 +52,12 @@ void CutAtLevel(const SectionCutRecord& record, SectionCutItem& item, const doub
     if (!(f[b] > f[a])) std::swap(a, b);
     const double s = (c - f[a]) / (f[b] - f[a]);
     if (!std::isfinite(s) || s < kLowS || s > kHighS) continue;
+    // A vertex on the cut (within the tolerance) is reached through both of
+    // its edges; it counts once, so that the line goes on to the opposite
+    // edge.
+    const int vertex = s < kVertexS ? a : (s > 1.0 - kVertexS ? b : -1);
+    if (found == 1 && vertex >= 0 && vertex == firstVertex) continue;
+    if (found == 0) firstVertex = vertex;
     Lerp(p[a], p[b], s, points[found]);
     values[found] = t[a] + (t[b] - t[a]) * s;
     if (++found == 2) break;
