@@ -191,6 +191,32 @@ TEST(MirvexProbe, RenderOpensASettingsFileOntoItsDataFile) {
   EXPECT_NE(r.output.find("settings: failed\n"), std::string::npos) << r.output;
 }
 
+// Section lines of a settings file are cut through the data and drawn:
+// magenta lines (a colour the contour bands never take) over the surface,
+// none without the section block.
+TEST(MirvexProbe, RenderDrawsTheSectionLinesOfASettingsFile) {
+  TempDir dir;
+  const std::string png = dir.File("cut.png"), settings = dir.File("cut.txt");
+  const std::string graph = "#GraphData\r\n[GraphDraw]\r\nFileName=" + std::string(MIRVEX_SOURCE_DIR) +
+                            "/examples/surface.csv\r\n";
+  const std::string lines =
+      "#SectionSetting\r\n[SectionLine]\r\nName=Z\r\nGroupIndex=0\r\nSectionType=2\r\nPositionMin=0.5\r\n"
+      "PositionMax=1.5\r\nPositionStep=0.5\r\nLineWidth=3\r\nLineColor=1.000000 0.000000 1.000000\r\n";
+  auto magentaPixels = [&](const std::string& text) {
+    WriteBytes(settings, text);
+    ProbeResult r = RunProbe("--settings '" + settings + "' --render 200x150 '" + png + "'");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    std::vector<uint8_t> rgba;
+    int32_t w = 0, h = 0;
+    EXPECT_TRUE(mirvex::DecodeImageFile(png, rgba, w, h));
+    int n = 0;
+    for (size_t i = 0; i + 3 < rgba.size(); i += 4) n += rgba[i] > 170 && rgba[i + 1] < 80 && rgba[i + 2] > 170;
+    return n;
+  };
+  EXPECT_GT(magentaPixels(graph + lines), 100);
+  EXPECT_EQ(magentaPixels(graph), 0);
+}
+
 TEST(MirvexProbe, RenderPutsSeveralFilesIntoOneGraph) {
   TempDir dir;
   const std::string a = dir.File("a.csv"), b = dir.File("b.csv"), png = dir.File("two.png");
