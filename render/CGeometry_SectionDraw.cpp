@@ -279,14 +279,7 @@ void CGeometry_SectionDraw::CutEntity(const CGeometry& entity, const GraphDrawSt
   if (scale) {
     const bool coordinate = scale->ScaleDataType >= 0 && scale->ScaleDataType <= 2;
     cut.ElementMode = current && current->Kind == 5 && !coordinate;
-    const size_t count = cut.ElementMode ? model.Elements.size() : static_cast<size_t>(n);
-    cut.T.resize(count);
-    for (size_t i = 0; i < count; ++i) {
-      double v = 0.0;
-      cut.T[i] = scale->GetPointScaleValue(static_cast<int>(i), model, current, v)
-                     ? (v - scale->CurrentMin) / scale->CurrentWidth
-                     : 0.0;
-    }
+    scale->NormalisedValues(model, current, cut.ElementMode, cut.T);
   }
   if (cut.DataFlg) {
     cut.Data.resize(static_cast<size_t>(n));

@@ -500,4 +500,41 @@ TEST_F(SectionPictureTest, ViewSectionAtHalfHeightShowsHalfTheMesh) {
   EXPECT_FALSE(DarkNear(100, 120));
 }
 
+TEST_F(SectionPictureTest, PositionLabelsForPositionsThatCutSomething) {
+  SectionLineList list;
+  list.Lines.emplace_back();
+  SectionLineData& line = list.Lines.back();
+  line.SectionType = 2;
+  line.PositionMin = 0.0;
+  line.PositionMax = 0.6;  // 0.6 lies above the sphere
+  line.PositionStep = 0.6;
+  line.DrawPositionTextFlg = true;
+  list.ComputeLinePositions(1.0, axes);
+  state.SectionLines = &list.Lines;
+  auto darkPixels = [&] {
+    int n = 0;
+    for (int y = 0; y < kSize; ++y)
+      for (int x = 0; x < kSize; ++x) n += Red(context.PixelAt(x, y)) < 128;
+    return n;
+  };
+  Frame();  // no text context: no labels
+  EXPECT_FALSE(draw.SectionDraw.LabelsFlg);
+  const int withoutLabels = darkPixels();
+  DeleteAll();
+  TextRasterContext text;
+  state.Text = &text;
+  Frame();
+  const CGeometry_SectionDraw& sections = draw.SectionDraw;
+  EXPECT_TRUE(sections.LabelsFlg);
+  ASSERT_EQ(sections.Records[0].Items.size(), 2u);
+  EXPECT_GE(sections.Records[0].Items[0].ValueLabel.List, 0);
+  EXPECT_FALSE(sections.Records[0].Items[0].ValueLabel.Text.empty());
+  EXPECT_EQ(sections.Records[0].Items[1].ValueLabel.List, -1);
+  EXPECT_GT(darkPixels(), withoutLabels + 10);
+  draw.DeleteLists();
+  EXPECT_FALSE(draw.SectionDraw.LabelsFlg);
+  EXPECT_TRUE(draw.SectionDraw.Records.empty());
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 }  // namespace
