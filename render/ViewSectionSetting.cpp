@@ -63,8 +63,9 @@ void ViewSectionSetting::UpdateThreePointRange() {
     if (d < lo) lo = d;
     if (d > hi) hi = d;
   }
+  const double count = UsableStepCount();
   r.Minimum = lo;
   r.Maximum = hi;
-  r.Step = (hi - lo) / StepCount;
-  r.Position = r.Step * StepCount * 0.5 + lo;
+  r.Step = (hi - lo) / count;
+  r.Position = r.Step * count * 0.5 + lo;
 }

@@ -29,6 +29,8 @@ class ViewSectionSetting {
   const SectionRange& GetSectionRange(int type) const;
   // The clip-plane id and the axis-plane flag from the type and the side.
   void SelectClipPlane();
+  // StepCount, or 1 when it cannot divide a range.
+  double UsableStepCount() const { return StepCount > 0.0 && StepCount <= 1e300 ? StepCount : 1.0; }
   // The scroll step (0 .. MaxStepIndex) of the current type's position.
   int GetStepIndex() const;
   // The custom type's range from the distances of the corners of the X, Y, Z
