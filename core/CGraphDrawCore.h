@@ -232,6 +232,16 @@ class CGraphDrawCore {
   // Rebuilds what the collected change codes name, then empties them.
   void ApplyChangedSettings(std::vector<std::string>* messages);
   void AddChangedSetting(int code) { ChangedSettings.insert(code); }
+  // Rebuilds the view-section lines of every data set and the section's clip
+  // matrix; nothing when the cut's inputs (type, position, range, plane,
+  // axis ranges, data) are as at the last build. A failure sets the
+  // section-error flag and stops.
+  void BuildSections();
+  // Asks for BuildSections before the next frame: scroll steps between two
+  // frames cost one cut, at the latest position.
+  void RequestSections() { sectionsRequested_ = true; }
+  // True once after a view-section build failed ("Section Creation Error").
+  bool TakeSectionError();
   // Deletes every list and texture and empties the graph.
   void ReleaseAll();
   // True when some data set draws something coloured by a contour scale.
@@ -351,8 +361,11 @@ class CGraphDrawCore {
   // The legend bound to group `group`, or null.
   ContourLegend* GroupLegend(int group);
   const ContourScale* GroupScale(int group);
-  // Deletes and rebuilds the lists of the data set at `index`.
+  // Deletes and rebuilds the lists of the data set at `index`, with its
+  // group's section lines.
   void BuildDataLists(int index);
+  // What the view-section lines were built from; equal inputs skip the cut.
+  std::vector<double> SectionInputs() const;
   void RebuildAllDataLists();
   // Frequency counts and bars of the legends, or their lists deleted when
   // nothing uses contour colours.
@@ -391,6 +404,11 @@ class CGraphDrawCore {
 
   FailureLatch displayError_;
   bool creationErrorPending_ = false;
+  bool sectionErrorPending_ = false;
+  bool sectionsRequested_ = false;
+  // Counts the data-list rebuilds: the view-section lines go with them.
+  uint64_t dataGeneration_ = 0;
+  std::vector<double> sectionInputs_;
 
   std::vector<std::unique_ptr<ShapeDataNode>> chain_;
 };

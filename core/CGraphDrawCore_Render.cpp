@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "CGraphDrawCore.h"
+#include "render/CGeometry_ViewSectionDraw.h"
 #include "render/ContourScale.h"
 #include "render/ListMemory.h"
 
@@ -17,6 +18,7 @@ GraphDrawState CGraphDrawCore::GetDrawState() const {
   state.View = &View;
   state.FlatAxisCount = FlatAxisCount;
   state.SameDataScaleFlg = SameDataScaleFlg;
+  state.Text = &TextContext;
   return state;
 }
 
@@ -65,6 +67,10 @@ void CGraphDrawCore::RenderScene() {
   try {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glLoadIdentity();
+    if (sectionsRequested_) {
+      sectionsRequested_ = false;
+      BuildSections();
+    }
     if (HasDrawableGroups()) {
       const GraphDrawState state = GetDrawState();
       const bool dragging = View.DragMode != 0;
@@ -121,8 +127,13 @@ void CGraphDrawCore::BuildDataLists(int index) {
   ShapeDataNode* node = GetDataAt(index);
   if (!node) return;
   CShapeData& data = node->Data;
+  ++dataGeneration_;
+  std::vector<SectionLineData> lines;
+  SectionLines.GetGroupLines(data.GroupIndex, lines);
+  GraphDrawState state = GetDrawState();
+  state.SectionLines = &lines;
   try {
-    data.BuildDrawLists(Render, GetDrawState(), GroupScale(data.GroupIndex));
+    data.BuildDrawLists(Render, state, GroupScale(data.GroupIndex));
   } catch (const ListMemoryError&) {
     // A list that would not fit in memory: the data set shows nothing and the
     // graph stays usable.
@@ -174,8 +185,10 @@ void CGraphDrawCore::RebuildDisplayLists() {
     Axis.BuildList(Render, TextContext, GetDrawState(), true);
     RebuildLegendLists();
     RebuildFrameDecorations();
-    // Selection tools and section lines are rebuilt here once they land.
+    // Selection tools are rebuilt here once they land.
+    SectionLines.ComputeLinePositions(Render.DpiFactor, AxisScales);
     RebuildAllDataLists();
+    BuildSections();
     SetViewport(WindowWidth, WindowHeight);
   } catch (...) {
     creationErrorPending_ = true;
@@ -203,6 +216,8 @@ void CGraphDrawCore::ApplyChangedSettings(std::vector<std::string>* messages) {
     }
     // The triad's settings (axis page) and the axes' reverse flags.
     if (has(40) || has(20)) Axis.BuildList(Render, TextContext, GetDrawState(), true);
+    if (has(20) || has(30) || has(100) || has(1000))
+      SectionLines.ComputeLinePositions(Render.DpiFactor, AxisScales);
     if (has(20) || has(30)) {
       RebuildAllDataLists();
     } else if (has(100)) {
@@ -218,10 +233,63 @@ void CGraphDrawCore::ApplyChangedSettings(std::vector<std::string>* messages) {
       MemoRebuildFlg = true;
     }
     if (has(73)) RebuildGraphLabel(EditedDataIndex);
+    // Rebuilt data lists took their view-section lines with them.
+    BuildSections();
     ChangedSettings.clear();
   } catch (...) {
     creationErrorPending_ = true;
   }
+}
+
+std::vector<double> CGraphDrawCore::SectionInputs() const {
+  const ViewSectionSetting& s = ViewSection;
+  const SectionRange& r = s.GetSectionRange(s.SectionType);
+  const SectionPlane& plane = s.Record.Plane;
+  std::vector<double> in = {static_cast<double>(s.OnFlg), static_cast<double>(s.LineDisplayFlg),
+                            static_cast<double>(s.SectionType), r.Position, r.Minimum, r.Maximum,
+                            static_cast<double>(s.Record.ColorMode), static_cast<double>(dataGeneration_),
+                            static_cast<double>(SameDataScaleFlg), Render.DpiFactor};
+  for (int i = 0; i < 3; ++i) {
+    in.insert(in.end(), {plane.Point0[i], plane.Point1[i], plane.Point2[i], s.Record.CylinderOrigin[i]});
+    const ScaleSetting& a = AxisScales[i];
+    in.insert(in.end(), {a.ScaleMin, a.ScaleMax, a.DataMin, a.DataMax, static_cast<double>(a.LogScaleFlg)});
+  }
+  return in;
+}
+
+void CGraphDrawCore::BuildSections() {
+  if (chain_.empty()) return;
+  std::vector<double> inputs = SectionInputs();
+  if (inputs == sectionInputs_) return;
+  sectionInputs_.clear();
+  try {
+    const GraphDrawState state = GetDrawState();
+    // The clip plane needs the matrix also when no line is drawn.
+    if (ViewSection.OnFlg) UpdateViewSectionClipMatrix(ViewSection, state);
+    for (int l = 0; l < Legends.GetCount(); ++l) {
+      for (size_t g = 0; g < Groups.Entries.size(); ++g) {
+        const GroupEntry& group = Groups.Entries[g];
+        if (group.LegendIndex != l) continue;
+        const ContourScale* scale = GroupScale(static_cast<int>(g));
+        for (int member : group.Members) {
+          ShapeDataNode* node = GetDataAt(member);
+          if (!node) continue;
+          CGeometry_ViewSectionDraw& draw = node->Data.Draw.ViewSectionDraw;
+          draw.DeleteLists();
+          draw.BuildSectionLists(node->Data.Model.Entities, Render, state, scale, ViewSection);
+        }
+      }
+    }
+    sectionInputs_ = std::move(inputs);
+  } catch (...) {
+    sectionErrorPending_ = true;
+  }
+}
+
+bool CGraphDrawCore::TakeSectionError() {
+  const bool pending = sectionErrorPending_;
+  sectionErrorPending_ = false;
+  return pending;
 }
 
 bool CGraphDrawCore::UsesContourColours() const {
@@ -245,8 +313,11 @@ void CGraphDrawCore::ReleaseAll() {
   Legends.DeleteLists();
   Legends.Legends.clear();
   Groups.Clear();
+  SectionLines.Lines.clear();
+  SectionLines.GroupLines.clear();
   for (std::unique_ptr<ShapeDataNode>& node : chain_) node->Data.DeleteDisplayLists();
   DeleteAllData();
+  sectionInputs_.clear();
 }
 
 bool CGraphDrawCore::AllowsFreeTextureSize(const std::string& versionWord, int (*maxTextureSize)()) {

@@ -22,6 +22,9 @@ void CGeometry_Draw::DeleteLists() {
   SimpleDraw.DeleteLists();
   VectorDraw.DeleteLists();
   LineDraw.DeleteLists();
+  ViewSectionDraw.DeleteLists();
+  SectionDraw.DeleteLists();
+  SectionDraw.ClearRecords();
   PointLabels.DeleteAll();
   EllipseDraw.DeleteLists();
 }
@@ -32,6 +35,8 @@ void CGeometry_Draw::DeleteSubLists() {
   SimpleDraw.DeleteSubLists();
   VectorDraw.DeleteSubLists();
   LineDraw.DeleteSubLists();
+  ViewSectionDraw.DeleteSubLists();
+  SectionDraw.DeleteSubLists();
 }
 
 void CGeometry_Draw::DeleteTextureArray() {
@@ -40,6 +45,8 @@ void CGeometry_Draw::DeleteTextureArray() {
   SimpleDraw.DeleteTextureArray();
   VectorDraw.DeleteTextureArray();
   LineDraw.DeleteTextureArray();
+  ViewSectionDraw.DeleteTextureArray();
+  SectionDraw.DeleteTextureArray();
 }
 
 void CGeometry_Draw::DeleteTextures() {
@@ -48,6 +55,8 @@ void CGeometry_Draw::DeleteTextures() {
   SimpleDraw.DeleteTextures();
   VectorDraw.DeleteTextures();
   LineDraw.DeleteTextures();
+  ViewSectionDraw.DeleteTextures();
+  SectionDraw.DeleteTextures();
 }
 
 void CGeometry_Draw::SetSurfaceTranslucentAlpha(double alpha) {
@@ -91,6 +100,16 @@ void CGeometry_Draw::SplitQuad(const double* p[4], const double* t, int out[6]) 
 
 void CGeometry_Draw::BuildLists(const GeometryList& entities, const RenderContext& context,
                                 const GraphDrawState& state, const ContourScale* scale) {
+  SectionDraw.ClearRecords();
+  if (state.SectionLines) SectionDraw.AddLineRecords(*state.SectionLines);
+  SectionDraw.Prepare(state);
+  WalkEntityList(entities, context, state, scale);
+  SectionDraw.BuildLists(state);
+  if (state.Text) SectionDraw.BuildLabels(context, *state.Text);
+}
+
+void CGeometry_Draw::WalkEntityList(const GeometryList& entities, const RenderContext& context,
+                                    const GraphDrawState& state, const ContourScale* scale) {
   for (const CGeometry* entity : entities) {
     if (!entity) break;
     switch (entity->Type) {
@@ -99,6 +118,7 @@ void CGeometry_Draw::BuildLists(const GeometryList& entities, const RenderContex
         BuildMeshLists(*entity, context, state, scale, SurfaceType, SurfaceColor, WireFrameType, WireFrameColor,
                        WireFrameWidth);
         BuildEntityDrawings(*entity, context, state, scale);
+        SectionDraw.CutEntity(*entity, state, scale);
         break;
       }
       case GeometryPoint:
@@ -127,18 +147,20 @@ void CGeometry_Draw::BuildLists(const GeometryList& entities, const RenderContex
         BuildMeshLists(*entity, context, state, scale, 0, SurfaceColor, CadSurfaceWireType, CadSurfaceWireColor,
                        CadSurfaceWireWidth);
         if (const auto* face = dynamic_cast<const CGeometry_BrepFace*>(entity))
-          BuildLists(face->Loops, context, state, scale);
+          WalkEntityList(face->Loops, context, state, scale);
         break;
       }
       case GeometryPolyLine:
-        if (const auto* e = dynamic_cast<const CGeometry_PolyLine*>(entity)) BuildLists(e->Segments, context, state, scale);
+        if (const auto* e = dynamic_cast<const CGeometry_PolyLine*>(entity))
+          WalkEntityList(e->Segments, context, state, scale);
         break;
       case GeometryBrep:
-        if (const auto* e = dynamic_cast<const CGeometry_Brep*>(entity)) BuildLists(e->Faces, context, state, scale);
+        if (const auto* e = dynamic_cast<const CGeometry_Brep*>(entity))
+          WalkEntityList(e->Faces, context, state, scale);
         break;
       case GeometryDimension:
         if (const auto* e = dynamic_cast<const CGeometry_Dimension*>(entity))
-          BuildLists(e->Parts, context, state, scale);
+          WalkEntityList(e->Parts, context, state, scale);
         break;
       case GeometryDimensionLine:
       case GeometryDimensionCircle:
@@ -151,7 +173,7 @@ void CGeometry_Draw::BuildLists(const GeometryList& entities, const RenderContex
             if (item && item->Type == GeometryMesh)
               BuildMeshLists(*item, context, state, scale, SurfaceType, item->Color, WireFrameType, WireFrameColor,
                              WireFrameWidth);
-          BuildLists(group->Children, context, state, scale);
+          WalkEntityList(group->Children, context, state, scale);
         }
         break;
       default:  // points, texts and unknown kinds: drawn by their own drawings
@@ -184,6 +206,7 @@ void CGeometry_Draw::DrawGraph(const RenderContext& context, const GraphDrawStat
   if (!state.ViewSectionOn()) {
     EnableBoxClipPlanes(state);
     DrawLists();
+    SectionDraw.DrawLists();
     DisableClipPlanes(state);
     VectorDraw.DrawLists();
     PointDraw.DrawLists();
@@ -192,7 +215,11 @@ void CGeometry_Draw::DrawGraph(const RenderContext& context, const GraphDrawStat
   } else {
     EnableSectionClipPlane(state);
     EnableBoxClipPlanes(state);
-    if (state.Section->DataDisplayFlg) DrawLists();
+    if (state.Section->DataDisplayFlg) {
+      DrawLists();
+      SectionDraw.DrawLists();
+    }
+    if (state.Section->LineDisplayFlg) ViewSectionDraw.DrawLists();
     DisableClipPlanes(state);
     VectorDraw.DrawLists();
     PointDraw.DrawLists();
@@ -201,7 +228,10 @@ void CGeometry_Draw::DrawGraph(const RenderContext& context, const GraphDrawStat
     DisableSectionPlane(state);
   }
   glPopMatrix();
-  if (!state.ViewSectionOn()) PointLabels.Draw(context, state);
+  if (!state.ViewSectionOn()) {
+    SectionDraw.DrawLabels(context, state);
+    PointLabels.Draw(context, state);
+  }
 }
 
 void CGeometry_Draw::DrawTranslucent(const RenderContext& context, const GraphDrawState& state) const {

@@ -14,8 +14,10 @@
 #include "CGeometry_EllipseDraw.h"
 #include "CGeometry_LineDraw.h"
 #include "CGeometry_PointDraw.h"
+#include "CGeometry_SectionDraw.h"
 #include "CGeometry_SimpleDraw.h"
 #include "CGeometry_VectorDraw.h"
+#include "CGeometry_ViewSectionDraw.h"
 #include "GraphDrawState.h"
 #include "PointLabelList.h"
 #include "RenderContext.h"
@@ -49,7 +51,9 @@ class CGeometry_Draw : public CBaseMultiDraw {
   // Builds every list of the data set from its entity list. `scale` is the
   // colour scale of the legend of the data set's group (null: no contour
   // colours). The caller has deleted every list and stored the colour
-  // texture in entry 0 of the texture array.
+  // texture in entry 0 of the texture array. The meshes are cut by the
+  // state's section lines, whose value labels are built when the state has
+  // a text context.
   void BuildLists(const GeometryList& entities, const RenderContext& context, const GraphDrawState& state,
                   const ContourScale* scale);
   // What a mesh entity shows besides its faces and wire frame: edge sets,
@@ -139,6 +143,8 @@ class CGeometry_Draw : public CBaseMultiDraw {
   CGeometry_LineDraw LineDraw;
   PointLabelList PointLabels;
   CGeometry_EllipseDraw EllipseDraw;
+  CGeometry_ViewSectionDraw ViewSectionDraw;
+  CGeometry_SectionDraw SectionDraw;
   std::string TextFontName = "ＭＳ ゴシック";  // face of the 3-D text of CAD drawings
   // Display-list ranges (first list, count) of the 3-D text of CAD drawings.
   std::vector<std::pair<int, int>> TextListRanges;
@@ -160,5 +166,9 @@ class CGeometry_Draw : public CBaseMultiDraw {
   };
 
  private:
+  // The lists of every entity of the list, nested lists included.
+  void WalkEntityList(const GeometryList& entities, const RenderContext& context, const GraphDrawState& state,
+                      const ContourScale* scale);
+
   std::shared_ptr<LineCache> lineCache_;
 };

@@ -44,14 +44,7 @@ LinePrep PrepareLines(const ModelData& model, const GraphDrawState& state, const
   if (scale) {
     const DataArray* current = model.GetCurrentDataArray();
     prep.ElementMode = elementValues;
-    const size_t count = elementValues ? model.Elements.size() : n;
-    prep.T.resize(count);
-    for (size_t i = 0; i < count; ++i) {
-      double v = 0.0;
-      prep.T[i] = scale->GetPointScaleValue(static_cast<int>(i), model, current, v)
-                      ? (v - scale->CurrentMin) / scale->CurrentWidth
-                      : 0.0;
-    }
+    scale->NormalisedValues(model, current, elementValues, prep.T);
   }
   return prep;
 }

@@ -138,14 +138,7 @@ FacePrep PrepareFaces(const ModelData& model, const GraphDrawState& state, const
   if (scale) {
     const DataArray* current = model.GetCurrentDataArray();
     prep.ElementMode = current && current->Kind == 5 && scale->ScaleDataType > 2;
-    const size_t count = prep.ElementMode ? model.Elements.size() : n;
-    prep.T.resize(count);
-    const double minimum = scale->CurrentMin;
-    const double width = scale->CurrentWidth;
-    for (size_t i = 0; i < count; ++i) {
-      double v = 0.0;
-      prep.T[i] = scale->GetPointScaleValue(static_cast<int>(i), model, current, v) ? (v - minimum) / width : 0.0;
-    }
+    scale->NormalisedValues(model, current, prep.ElementMode, prep.T);
   }
   prep.Smooth = draw.SurfaceShadeType != 0 && draw.SurfaceNormalShadeType == 1;
   if (prep.Smooth) {

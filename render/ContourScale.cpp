@@ -569,6 +569,16 @@ int ContourScale::SearchDetail(double v) const {
   return first == N ? N - 1 : first - 1;
 }
 
+void ContourScale::NormalisedValues(const ModelData& model, const DataArray* current, bool perElement,
+                                    std::vector<double>& out) const {
+  const size_t count = perElement ? model.Elements.size() : static_cast<size_t>(std::max(model.PointCount(), 0));
+  out.resize(count);
+  for (size_t i = 0; i < count; ++i) {
+    double v = 0.0;
+    out[i] = GetPointScaleValue(static_cast<int>(i), model, current, v) ? (v - CurrentMin) / CurrentWidth : 0.0;
+  }
+}
+
 int ContourScale::ValueToColorIndex(double t) const {
   if (std::isnan(t) || !HasUsableWidth()) return -1;
   if (t < DBL_MIN) return -1;

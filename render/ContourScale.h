@@ -66,6 +66,11 @@ class ContourScale {
 
   // The scale value of one point; false when it has none.
   bool GetPointScaleValue(int point, const ModelData& model, const DataArray* current, double& value) const;
+  // Normalised values (value - current minimum) / current width of every
+  // point, or with `perElement` of every element (its value by element
+  // index); 0 where there is no value.
+  void NormalisedValues(const ModelData& model, const DataArray* current, bool perElement,
+                        std::vector<double>& out) const;
   // Colour level of a normalised value: -1 below the range (and for a value
   // that is not a number or a scale without a finite, non-zero width),
   // ColorCount above it.

@@ -146,10 +146,10 @@ int SetupAxisRanges(ScaleSetting axes[3], bool sameDataScale, ViewSectionSetting
   }
   for (int i = 0; i < 3; ++i) axes[i].UpdateAxisMapping();
 
-  // Positions back in the middle of the axes; a step count that cannot
-  // divide a range counts as one step.
-  const double count = std::isfinite(section.StepCount) && section.StepCount > 0 ? section.StepCount : 1.0;
+  // Positions back in the middle of the axes.
+  const double count = section.UsableStepCount();
   for (int i = 0; i < 3; ++i) SetSectionRange(section.Ranges[i], axes[i], count);
+  section.UpdateThreePointRange();
   const int type = MoveOffFlatAxes(section.SectionType, axes);
   if (type != section.SectionType) {
     section.SectionType = type;

@@ -3,10 +3,15 @@
 // build and draw: the three axis scales (mapping, logarithmic flags), the
 // view section, the camera and the flat-axis count. The graph core fills it;
 // every pointer is held, not owned, and must outlive the call.
+#include <vector>
+
 #include "GraphSpaceMapping.h"
 #include "ScaleSetting.h"
+#include "SectionLineData.h"
 #include "ViewSectionSetting.h"
 #include "ViewTransform.h"
+
+struct TextRasterContext;
 
 struct GraphDrawState {
   const ScaleSetting* Axes = nullptr;  // X, Y, Z
@@ -14,6 +19,10 @@ struct GraphDrawState {
   const ViewTransform* View = nullptr;
   int FlatAxisCount = 0;
   bool SameDataScaleFlg = false;
+  // While one data set is built: its group's section lines (null: none) and
+  // the raster context of their value labels (null: no labels).
+  const std::vector<SectionLineData>* SectionLines = nullptr;
+  const TextRasterContext* Text = nullptr;
 
   GraphSpaceMapping Mapping() const { return GraphSpaceMapping(Axes); }
   bool IsLogAxis(int axis) const { return Axes[axis].LogScaleFlg; }

@@ -5,10 +5,9 @@
 #include <set>
 
 #include "ScaleSetting.h"
+#include "SectionCutRecord.h"
 
 namespace {
-
-constexpr double kMinPlanePointDistance = 1e-8;
 
 // PositionMin, PositionMin + step, ... below `end`; each position is computed
 // from its count so rounding does not build up, and generation stops at the
@@ -113,17 +112,7 @@ void SectionLineList::ComputeLinePositions(double magnification, const ScaleSett
 }
 
 bool IsValidThreePointPlane(const double p0[3], const double p1[3], const double p2[3]) {
-  double a[3], b[3], c[3];
-  for (int i = 0; i < 3; ++i) {
-    a[i] = p1[i] - p0[i];
-    b[i] = p2[i] - p0[i];
-    c[i] = p2[i] - p1[i];
-  }
-  auto length = [](const double v[3]) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); };
-  const double la = length(a), lb = length(b), lc = length(c);
-  if (!(la >= kMinPlanePointDistance) || !(lb >= kMinPlanePointDistance) || !(lc >= kMinPlanePointDistance))
-    return false;
-  const double n[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-  // Collinear when the sine of the angle between the two edges is tiny.
-  return length(n) > 1e-12 * la * lb;
+  SectionPlane plane;
+  plane.SetPoints(p0, p1, p2);
+  return plane.UpdateFromPoints();
 }

@@ -34,6 +34,6 @@ class SectionLineList {
   std::map<int32_t, std::vector<int32_t>> GroupLines;
 };
 
-// True when the three points span a plane: no two closer than 1e-8 and not
-// on one line.
+// True when the three points span a plane (SectionPlane::UpdateFromPoints):
+// no two closer than 1e-8 and not on one line.
 bool IsValidThreePointPlane(const double p0[3], const double p1[3], const double p2[3]);

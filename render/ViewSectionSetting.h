@@ -5,6 +5,8 @@
 // 3 data, 4 custom plane through three points, 5 to 7 cylinders about X, Y, Z.
 #include <GL/gl.h>
 
+#include "SectionCutRecord.h"
+
 // Position and range of the cut of one section type.
 struct SectionRange {
   double Position = 0.0;  // coordinate (types 0-2), distance (4), degrees (5-7)
@@ -27,6 +29,14 @@ class ViewSectionSetting {
   const SectionRange& GetSectionRange(int type) const;
   // The clip-plane id and the axis-plane flag from the type and the side.
   void SelectClipPlane();
+  // StepCount, or 1 when it cannot divide a range.
+  double UsableStepCount() const { return StepCount > 0.0 && StepCount <= 1e300 ? StepCount : 1.0; }
+  // The scroll step (0 .. MaxStepIndex) of the current type's position.
+  int GetStepIndex() const;
+  // The custom type's range from the distances of the corners of the X, Y, Z
+  // box to the custom plane, position in its middle; all zero when the three
+  // points span no plane.
+  void UpdateThreePointRange();
 
   bool OnFlg = false;
   int Side = 0;  // 0 keeps the side below the position, 1 the side above it
@@ -34,6 +44,9 @@ class ViewSectionSetting {
   bool DataDisplayFlg = false;
   SectionRange Ranges[kRangeCount];
   int SectionType = 0;
+  // The cut's colour mode, custom plane (type 4) and turning-axis point
+  // (types 5 to 7); its section type is SectionType's when lines are built.
+  SectionCutRecord Record;
   // The clip matrix holds a valid custom or turning plane.
   bool CustomPlaneFlg = false;
   // Data coordinates into the frame of the cut plane; row 2 is the signed

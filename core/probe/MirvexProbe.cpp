@@ -15,13 +15,19 @@
 // file as its open does (without files, into the empty graph with the data
 // files it names), draws it offscreen as a new window of that size would,
 // writes the picture and prints the build, first-frame and steady frame
-// times after the usual lines. With --image-sequence FOLDER or --video
-// OUT.avi it then records one pass of the animation (--animation MODE
-// INTERVAL: the step mode 0 to 3 and the timer interval) as the program's
-// Save Image and Save Video commands do, and prints the frames written.
+// times after the usual lines. --view-section TYPE,SIDE[,POSITION] cuts the
+// drawn graph as the view section does (types 0 X, 1 Y, 2 Z, 4 custom plane,
+// 5 to 7 turning about X, Y, Z; side 0 keeps the values below the position;
+// without a position the cut lies in the middle of its range) and shows the
+// data on the kept side with the cut lines. With --image-sequence FOLDER or
+// --video OUT.avi it then records one pass of the animation (--animation
+// MODE INTERVAL: the step mode 0 to 3 and the timer interval) as the
+// program's Save Image and Save Video commands do, and prints the frames
+// written.
 #include <algorithm>
 #include <cstdlib>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -194,7 +200,8 @@ int ProbeDocument(const std::string& language, const std::string& path) {
 int Usage() {
   std::fputs("usage: mirvex-probe [--language English|Japanese] [--settings FILE] FILE...\n"
              "       mirvex-probe [--language English|Japanese] [--settings FILE] --save OUT FILE...\n"
-             "       mirvex-probe [--language English|Japanese] [--settings FILE] --render WIDTHxHEIGHT OUT.png FILE...\n"
+             "       mirvex-probe [--language English|Japanese] [--settings FILE] --render WIDTHxHEIGHT OUT.png\n"
+             "                    [--view-section TYPE,SIDE[,POSITION]] FILE...\n"
              "       mirvex-probe [--settings FILE] [--animation MODE INTERVAL] --render WIDTHxHEIGHT OUT.png\n"
              "                    (--image-sequence FOLDER | --video OUT.avi) FILE...\n",
              stderr);
@@ -209,6 +216,44 @@ bool ParseSize(const char* text, int& width, int& height) {
   char tail = 0;
   if (std::sscanf(text, "%dx%d%c", &width, &height, &tail) != 2) return false;
   return width >= 1 && height >= 1 && width <= 16384 && height <= 16384;
+}
+
+// The view section of --view-section.
+struct ViewSectionRequest {
+  bool On = false;
+  int Type = 0;
+  int Side = 0;
+  bool HasPosition = false;
+  double Position = 0.0;
+};
+
+bool ParseViewSection(const char* text, ViewSectionRequest& request) {
+  int used = 0;
+  if (std::sscanf(text, "%d,%d%n", &request.Type, &request.Side, &used) != 2) return false;
+  const char* rest = text + used;
+  if (*rest == ',') {
+    char tail = 0;
+    if (std::sscanf(rest + 1, "%lf%c", &request.Position, &tail) != 1) return false;
+    request.HasPosition = true;
+  } else if (*rest) {
+    return false;
+  }
+  request.On = true;
+  const bool knownType = request.Type >= 0 && request.Type <= 7 && request.Type != 3;
+  return knownType && (request.Side == 0 || request.Side == 1) && std::isfinite(request.Position);
+}
+
+// Switches the view section on as its pane does, after a rebuild put the
+// positions in the middle of their ranges.
+void ApplyViewSection(CGraphDrawCore& core, const ViewSectionRequest& request) {
+  ViewSectionSetting& s = core.ViewSection;
+  s.OnFlg = true;
+  s.DataDisplayFlg = true;
+  s.SectionType = request.Type;
+  s.Side = request.Side;
+  s.SelectClipPlane();
+  if (request.HasPosition) s.GetSectionRange(request.Type).Position = request.Position;
+  core.BuildSections();
 }
 
 bool WritePng(const mirvex::OffscreenGlContext& context, const std::string& path) {
@@ -265,7 +310,8 @@ int RecordAnimation(CGraphDrawCore& core, const AnimationRequest& request) {
 }
 
 int Render(const std::string& language, int width, int height, const std::string& out,
-           const std::vector<std::string>& files, const std::string& settings, const AnimationRequest& animation) {
+           const std::vector<std::string>& files, const std::string& settings, const ViewSectionRequest& cut,
+           const AnimationRequest& animation) {
   mirvex::OffscreenGlContext context;
   if (!context.Create(width, height) || !context.MakeCurrent()) {
     std::fputs("mirvex-probe: no offscreen OpenGL context\n", stderr);
@@ -302,6 +348,7 @@ int Render(const std::string& language, int width, int height, const std::string
   core.View.SetWindowSize(width, height, core.View.HoldScaleFlg);
   auto start = std::chrono::steady_clock::now();
   core.RebuildDisplayLists();
+  if (cut.On) ApplyViewSection(core, cut);
   const double buildMs = MillisecondsSince(start);
   core.SetViewport(width, height);
   start = std::chrono::steady_clock::now();
@@ -320,6 +367,7 @@ int Render(const std::string& language, int width, int height, const std::string
   std::sort(frames.begin(), frames.end());
   if (core.TakeCreationError()) PrintLine("message", "Graph Creation Error");
   if (core.TakeDisplayError()) PrintLine("message", "Graph Display Error");
+  if (core.TakeSectionError()) PrintLine("message", "Section Creation Error");
   PrintLine("build_lists_ms", mirvex::FormatC("%.3f", buildMs));
   PrintLine("first_frame_ms", mirvex::FormatC("%.3f", firstMs));
   PrintLine("frame_ms", mirvex::FormatC("%.3f", (frames[4] + frames[5]) / 2));
@@ -339,6 +387,7 @@ int main(int argc, char** argv) {
   int width = 0, height = 0;
   std::string out, saveTo;
   AnimationRequest animation;
+  ViewSectionRequest cut;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--language") == 0) {
       if (++i >= argc) return Usage();
@@ -365,13 +414,16 @@ int main(int argc, char** argv) {
       out = argv[i + 2];
       render = true;
       i += 2;
+    } else if (std::strcmp(argv[i], "--view-section") == 0) {
+      if (++i >= argc || !ParseViewSection(argv[i], cut)) return Usage();
     } else {
       files.emplace_back(argv[i]);
     }
   }
   if (files.empty() && !(render && !settings.empty())) return Usage();
   if (animation.Wanted() && (!render || (!animation.Folder.empty() && !animation.Video.empty()))) return Usage();
-  if (render) return Render(language, width, height, out, files, settings, animation);
+  if (cut.On && !render) return Usage();
+  if (render) return Render(language, width, height, out, files, settings, cut, animation);
   if (!saveTo.empty()) return Save(language, settings, saveTo, files);
   int status = 0;
   for (const std::string& path : files) {

@@ -350,6 +350,62 @@ TEST(MirvexProbe, RenderOpensASettingsFileOntoItsDataFile) {
   EXPECT_NE(r.output.find("settings: failed\n"), std::string::npos) << r.output;
 }
 
+// Section lines of a settings file are cut through the data and drawn:
+// magenta lines (a colour the contour bands never take) over the surface,
+// none without the section block.
+TEST(MirvexProbe, RenderDrawsTheSectionLinesOfASettingsFile) {
+  TempDir dir;
+  const std::string png = dir.File("cut.png"), settings = dir.File("cut.txt");
+  const std::string graph = "#GraphData\r\n[GraphDraw]\r\nFileName=" + std::string(MIRVEX_SOURCE_DIR) +
+                            "/examples/surface.csv\r\n";
+  const std::string lines =
+      "#SectionSetting\r\n[SectionLine]\r\nName=Z\r\nGroupIndex=0\r\nSectionType=2\r\nPositionMin=0.5\r\n"
+      "PositionMax=1.5\r\nPositionStep=0.5\r\nLineWidth=3\r\nLineColor=1.000000 0.000000 1.000000\r\n";
+  auto magentaPixels = [&](const std::string& text) {
+    WriteBytes(settings, text);
+    ProbeResult r = RunProbe("--settings '" + settings + "' --render 200x150 '" + png + "'");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    std::vector<uint8_t> rgba;
+    int32_t w = 0, h = 0;
+    EXPECT_TRUE(mirvex::DecodeImageFile(png, rgba, w, h));
+    int n = 0;
+    for (size_t i = 0; i + 3 < rgba.size(); i += 4) n += rgba[i] > 170 && rgba[i + 1] < 80 && rgba[i + 2] > 170;
+    return n;
+  };
+  EXPECT_GT(magentaPixels(graph + lines), 100);
+  EXPECT_EQ(magentaPixels(graph), 0);
+}
+
+// A view section at half height leaves the lower half of the surface: its
+// high (yellow and orange) bands go, its low (blue) ones stay.
+TEST(MirvexProbe, RenderCutsTheGraphWithAViewSection) {
+  TempDir dir;
+  const std::string png = dir.File("half.png");
+  const std::string surface = "'" + std::string(MIRVEX_SOURCE_DIR) + "/examples/surface.csv'";
+  auto count = [&](const std::string& cut, bool high) {
+    ProbeResult r = RunProbe("--render 400x300 '" + png + "' " + cut + " " + surface);
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(r.output.find("Section Creation Error"), std::string::npos);
+    std::vector<uint8_t> rgba;
+    int32_t w = 0, h = 0;
+    EXPECT_TRUE(mirvex::DecodeImageFile(png, rgba, w, h));
+    int n = 0;
+    // The legend bar at the right shows every band; only the graph counts.
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w * 2 / 3; ++x) {
+        const uint8_t* p = &rgba[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4];
+        n += high ? (p[0] > 200 && p[1] > 80 && p[2] < 60) : (p[0] < 60 && p[2] > 200);
+      }
+    return n;
+  };
+  EXPECT_GT(count("", true), 100);
+  EXPECT_EQ(count("--view-section 2,0", true), 0);
+  EXPECT_GT(count("--view-section 2,0", false), 100);
+  EXPECT_GT(count("--view-section 2,1,0.5", true), 100);  // keeps z from 0.5 up
+  for (const char* bad : {"3,0", "2,2", "9,0", "2", "2,0,x"})
+    EXPECT_EQ(RunProbe("--render 20x20 '" + png + "' --view-section " + bad + " " + surface).exitCode, 2) << bad;
+}
+
 TEST(MirvexProbe, RenderPutsSeveralFilesIntoOneGraph) {
   TempDir dir;
   const std::string a = dir.File("a.csv"), b = dir.File("b.csv"), png = dir.File("two.png");

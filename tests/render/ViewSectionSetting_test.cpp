@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 TEST(ViewSectionSetting, Defaults) {
@@ -50,6 +52,68 @@ TEST(ViewSectionSetting, ClipPlaneFollowsTypeAndSide) {
   s.SelectClipPlane();
   EXPECT_EQ(s.ClipPlaneId, GL_CLIP_PLANE1);
   EXPECT_FALSE(s.AxisPlaneFlg);
+}
+
+TEST(ViewSectionSetting, StepIndexOfThePosition) {
+  const struct {
+    bool log;
+    double min, max, position;
+    int index;
+  } cases[] = {{false, 0, 10, 2.5, 250}, {false, 0, 10, -1, 0},  {false, 0, 10, 12, 1000},
+               {true, 1, 1000, 10, 334},  {true, 1, 1000, 0, 0},  {true, 1, 1000, -5, 0},
+               {false, 3, 3, 3, 0}};  // an empty range
+  for (const auto& c : cases) {
+    ViewSectionSetting s;
+    s.SectionType = 1;
+    SectionRange& r = s.Ranges[1];
+    r.LogFlg = c.log;
+    r.Minimum = c.min;
+    r.Maximum = c.max;
+    r.LogMinimum = std::log10(c.min);
+    r.LogMaximum = std::log10(c.max);
+    r.Position = c.position;
+    EXPECT_EQ(s.GetStepIndex(), c.index) << c.position;
+  }
+}
+
+TEST(ViewSectionSetting, ThreePointRangeSpansTheBoxCorners) {
+  const struct {
+    double zMin, zMax;
+    double p2[3];
+    double min, max;
+  } cases[] = {
+      {-1, 1, {0, 1, 0}, -1, 1},
+      {-3, -2, {0, 1, 0}, -3, -2},  // both ends below the plane
+      // The plane x + z = 0 (normal (1, 0, 1) / sqrt 2): the corners reach
+      // +-2 / sqrt 2.
+      {-1, 1, {-1, 1, 1}, -std::sqrt(2.0), std::sqrt(2.0)},
+  };
+  for (const auto& c : cases) {
+    ViewSectionSetting s;
+    for (int axis = 0; axis < 3; ++axis) {
+      s.Ranges[axis].Minimum = axis == 2 ? c.zMin : -1.0;
+      s.Ranges[axis].Maximum = axis == 2 ? c.zMax : 1.0;
+    }
+    const double o[3] = {0, 0, 0}, x[3] = {0, 1, 0};
+    if (c.p2[0] != 0) {
+      s.Record.Plane.SetPoints(o, x, c.p2);
+    }
+    s.UpdateThreePointRange();
+    const SectionRange& r = s.Ranges[4];
+    EXPECT_NEAR(r.Minimum, c.min, 1e-12);
+    EXPECT_NEAR(r.Maximum, c.max, 1e-12);
+    EXPECT_NEAR(r.Position, (c.min + c.max) / 2, 1e-12);
+    EXPECT_NEAR(r.Step, (c.max - c.min) / 1000.0, 1e-15);
+  }
+  // Points that span no plane leave the range zero.
+  ViewSectionSetting s;
+  s.Ranges[4].Maximum = 5.0;
+  const double o[3] = {0, 0, 0}, x[3] = {1, 0, 0}, x2[3] = {2, 0, 0};
+  s.Record.Plane.SetPoints(o, x, x2);
+  s.UpdateThreePointRange();
+  EXPECT_EQ(s.Ranges[4].Maximum, 0.0);
+  EXPECT_EQ(s.Ranges[4].Position, 0.0);
+  EXPECT_FALSE(s.Record.Plane.ValidFlg);
 }
 
 }  // namespace
