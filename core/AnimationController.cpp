@@ -135,6 +135,7 @@ void AnimationController::Step(CGraphDrawCore& core, bool forward) {
   ShowPosition(core, q);
   core.AnimationFrame = q;
   core.MemoRebuildFlg = true;
+  core.RequestSections();
 }
 
 void AnimationController::StepForward(CGraphDrawCore& core) { Step(core, true); }

@@ -20,7 +20,11 @@ constexpr uint64_t kHeaderBytes = 12 + 8 + kHeaderListBytes + 12;
 constexpr uint32_t kAviHasIndex = 0x10;
 constexpr uint32_t kIndexKeyFrame = 0x10;
 
-std::string SystemError(const char* what) { return std::string(what) + ": " + std::strerror(errno ? errno : EIO); }
+// The writer's reason, or the system's for a failure before it had one.
+std::string SystemError(const char* what, const mirvex::SafeFileWriter& file) {
+  const std::string why = file.ErrorText().empty() ? std::strerror(errno ? errno : EIO) : file.ErrorText();
+  return std::string(what) + ": " + why;
+}
 
 }  // namespace
 
@@ -114,12 +118,12 @@ bool AviFileWriter::Open(const std::string& path, int width, int height, int rat
   }
   errno = 0;
   if (!file_.Open(path)) {
-    Error = SystemError(path.c_str());
+    Error = SystemError(path.c_str(), file_);
     return false;
   }
   const std::string header = Header(0, 0);
   if (!file_.Write(header)) {
-    Error = SystemError(path.c_str());
+    Error = SystemError(path.c_str(), file_);
     file_.Discard();
     return false;
   }
@@ -153,7 +157,7 @@ bool AviFileWriter::WriteFrame(const uint8_t* rgbaBottomUp) {
     ok = file_.Write(row_.data(), row_.size());
   }
   if (!ok) {
-    Error = SystemError("write");
+    Error = SystemError("write", file_);
     return false;
   }
   written_ += 8 + frameBytes_;
@@ -181,7 +185,7 @@ bool AviFileWriter::Close() {
   const std::string header = Header(frames, written_ - kHeaderBytes);
   errno = 0;
   const bool ok = file_.Write(index) && file_.WriteAt(0, header.data(), header.size()) && file_.Commit();
-  if (!ok) Error = SystemError("write");
+  if (!ok) Error = SystemError("write", file_);
   Discard();
   return ok;
 }

@@ -259,10 +259,7 @@ bool SafeFileWriter::WriteAt(unsigned long long offset, const void* data, size_t
   while (size > 0) {
     const ssize_t w = ::pwrite(fd_, p, size, static_cast<off_t>(offset));
     if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) {
-      failed_ = true;
-      return false;
-    }
+    if (w <= 0) return Fail(w < 0 ? errno : ENOSPC);
     p += w;
     size -= static_cast<size_t>(w);
     offset += static_cast<unsigned long long>(w);
