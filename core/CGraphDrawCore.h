@@ -96,10 +96,13 @@ class CGraphDrawCore {
   // Loading tries the settings text and rebuilds the group members; the
   // caller rebuilds the display lists. False when the file cannot be read,
   // holds no line, or a value does not convert (what was read before stays).
-  bool LoadSettingFile(int index, const std::string& path);
+  // A binary settings file (by its marker) is read by the binary reader
+  // only, which says why it failed in `messages`.
+  bool LoadSettingFile(int index, const std::string& path, std::vector<std::string>* messages = nullptr);
   // The settings text of one data set or of the whole graph, with CR LF
-  // line ends, through a safe save.
-  bool SaveSettingFile(int index, const std::string& path) const;
+  // line ends, through a safe save; a ".mirvexsetting" name gets the binary
+  // settings file.
+  bool SaveSettingFile(int index, const std::string& path, std::vector<std::string>* messages = nullptr) const;
 
   // Default settings: the settings text of one data set in the file at
   // DefaultSettingPath. Loading applies its draw sections to the core and
@@ -346,6 +349,10 @@ class CGraphDrawCore {
   // data set's settings, name (unless a new path) and group stay.
   static bool ReadIntoDataSet(CShapeData& data, const std::string& path, std::vector<std::string>& messages,
                               int documentBlock = -1);
+
+  // The binary form of LoadDocumentFile (BinaryDocument.cpp): the whole
+  // file is read before the graph changes.
+  bool LoadBinaryDocument(const std::string& path, std::vector<std::string>& messages, bool replace);
 
   FailureLatch displayError_;
   bool creationErrorPending_ = false;

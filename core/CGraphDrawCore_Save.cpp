@@ -3,6 +3,7 @@
 
 #include <exception>
 
+#include "BinaryGraphFiles.h"
 #include "GraphDocument.h"
 #include "GraphExport.h"
 #include "util/StringHelpers.h"
@@ -14,10 +15,11 @@ bool CGraphDrawCore::SaveGraphFile(const std::string& path, bool binary, std::ve
     View.KeepCenterOnRotate(1.0, AxisScales);
     const std::string ext = GetLowerExtension(path);
     if (ext == ".mirvex" && binary) {
-      if (messages) messages->push_back("Saving the graph as a binary document is not supported yet");
-      return false;
-    }
-    if (ext == ".mirvex")
+      BinaryContainerFile file;
+      file.FilePath = path;
+      ok = WriteBinaryDocument(file, *this);
+      if (!ok && messages) messages->push_back(file.Message(LanguageName == "Japanese", true));
+    } else if (ext == ".mirvex")
       ok = WriteDocument(path, *this);
     else if (ext == ".stl")
       ok = WriteMeshStl(path, CollectDataModels(*this));

@@ -1,12 +1,12 @@
 #include "GraphDocument.h"
 
-#include <cstring>
 #include <exception>
 #include <memory>
 
 #include "CGraphDrawCore.h"
 #include "CGraphDrawCoreSnapshot.h"
 #include "SettingFiles.h"
+#include "files/BinaryContainerFile.h"
 #include "files/SettingText.h"
 #include "import/CCSVReader.h"
 #include "import/FormatTypeWriter.h"
@@ -213,16 +213,6 @@ std::vector<std::string> DataBlockFailure(bool japanese, const std::string& path
   return why;
 }
 
-bool StartsWith(const std::string& path, const char* magic) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  char head[32] = {};
-  const size_t n = std::fread(head, 1, sizeof head, f);
-  std::fclose(f);
-  const size_t k = std::strlen(magic);
-  return n >= k && std::memcmp(head, magic, k) == 0;
-}
-
 }  // namespace
 
 bool ReadGraphDataDocument(CShapeData& data, const std::string& path, int index, std::vector<std::string>& messages) {
@@ -258,9 +248,8 @@ bool CGraphDrawCore::LoadDocumentFile(const std::string& path, std::vector<std::
     msgs = std::move(why);
     return false;
   };
-  if (StartsWith(path, "Mirvex Binary"))
-    return fail({Text(*this, name + " を読めません: バイナリ文書はまだ読めません",
-                      "Can't read " + name + ": reading binary documents is not supported yet.")});
+  // Binary bytes never go to the text reader.
+  if (HasBinaryMagic(path, kBinaryDocumentMagic)) return LoadBinaryDocument(path, msgs, replace);
 
   CCSVReader reader;
   reader.SetLanguageName(LanguageName);

@@ -4,6 +4,11 @@
 // "key: value" lines, with the time of each stage of the load and the peak
 // memory. Exit status 1 when any load fails.
 //
+// mirvex-probe [--settings SETTINGS] --save OUT [--binary] FILE...: opens the
+// files into one graph and saves it by OUT's extension (".mirvex" with
+// --binary: the binary document; ".MirvexSetting": the binary settings file
+// of every data set). A ".mirvex" FILE of the first form opens whole.
+//
 // mirvex-probe [--settings SETTINGS] --render WIDTHxHEIGHT OUT.png FILE...:
 // loads the files into one graph as the program does, applies the settings
 // file as its open does (without files, into the empty graph with the data
@@ -24,6 +29,7 @@
 #include "platform/ProcessMemory.h"
 #include "platform/SafeFileWriter.h"
 #include "platform/offscreen/OffscreenGlContext.h"
+#include "util/StringHelpers.h"
 
 namespace {
 
@@ -101,7 +107,7 @@ void PrintTimes(const StageTimes& times, double totalMs) {
 // Loads the files into one graph as the program opens them (own documents
 // included), applies the settings file, and saves the graph to `out` by its
 // extension.
-int Save(const std::string& language, const std::string& settings, const std::string& out,
+int Save(const std::string& language, const std::string& settings, const std::string& out, bool binary,
          const std::vector<std::string>& files) {
   CGraphDrawCore core;
   core.SetLanguageName(language);
@@ -115,21 +121,47 @@ int Save(const std::string& language, const std::string& settings, const std::st
     if (!ok) status = 1;
   }
   if (!settings.empty()) {
-    const bool ok = core.LoadSettingFile(-1, settings);
+    std::vector<std::string> messages;
+    const bool ok = core.LoadSettingFile(-1, settings, &messages);
     PrintLine("settings", ok ? "ok" : "failed");
+    for (const std::string& m : messages) PrintLine("message", m);
     if (!ok) status = 1;
   }
   PrintLine("data_sets", std::to_string(core.GetDataCount()));
   std::vector<std::string> messages;
-  const bool saved = core.SaveGraphFile(out, false, &messages);
+  // A settings file name saves the settings of every data set.
+  const bool saved = GetLowerExtension(out) == ".mirvexsetting" ? core.SaveSettingFile(-1, out, &messages)
+                                                                 : core.SaveGraphFile(out, binary, &messages);
   for (const std::string& m : messages) PrintLine("message", m);
   PrintLine("saved", saved ? "ok" : "failed");
   return saved ? status : 1;
 }
 
+// An own document (text or binary) opens whole through the core; each of
+// its data sets is printed, then the look of the first.
+bool OpenDocument(CGraphDrawCore& core, const std::string& path, const std::string& settings) {
+  std::vector<std::string> messages;
+  bool ok = core.LoadDataFile(path, &messages, false);
+  if (!ok) {
+    CShapeData empty;
+    PrintDataSet(path, empty, false, messages);
+    return false;
+  }
+  PrintLine("data_sets", std::to_string(core.GetDataCount()));
+  for (int i = 0; i < core.GetDataCount(); ++i) PrintDataSet(path, core.GetDataAt(i)->Data, true, messages);
+  if (!settings.empty()) {
+    messages.clear();
+    ok = core.LoadSettingFile(-1, settings, &messages);
+    PrintLine("settings", ok ? "ok" : "failed");
+    for (const std::string& m : messages) PrintLine("message", m);
+  }
+  if (core.GetDataCount() > 0) PrintLook(core, core.GetDataAt(0)->Data);
+  return ok;
+}
+
 int Usage() {
   std::fputs("usage: mirvex-probe [--language English|Japanese] [--settings FILE] FILE...\n"
-             "       mirvex-probe [--language English|Japanese] [--settings FILE] --save OUT FILE...\n"
+             "       mirvex-probe [--language English|Japanese] [--settings FILE] --save OUT [--binary] FILE...\n"
              "       mirvex-probe [--language English|Japanese] [--settings FILE] --render WIDTHxHEIGHT OUT.png FILE...\n",
              stderr);
   return 2;
@@ -230,7 +262,7 @@ int main(int argc, char** argv) {
   // The language name chooses the language of the readers' messages.
   std::string language = "English";
   std::string settings;
-  bool render = false;
+  bool render = false, binary = false;
   int width = 0, height = 0;
   std::string out, saveTo;
   for (int i = 1; i < argc; ++i) {
@@ -243,6 +275,8 @@ int main(int argc, char** argv) {
     } else if (std::strcmp(argv[i], "--save") == 0) {
       if (++i >= argc) return Usage();
       saveTo = argv[i];
+    } else if (std::strcmp(argv[i], "--binary") == 0) {
+      binary = true;
     } else if (std::strcmp(argv[i], "--render") == 0) {
       if (i + 2 >= argc || !ParseSize(argv[i + 1], width, height)) return Usage();
       out = argv[i + 2];
@@ -254,12 +288,16 @@ int main(int argc, char** argv) {
   }
   if (files.empty() && !(render && !settings.empty())) return Usage();
   if (render) return Render(language, width, height, out, files, settings);
-  if (!saveTo.empty()) return Save(language, settings, saveTo, files);
+  if (!saveTo.empty()) return Save(language, settings, saveTo, binary, files);
   int status = 0;
   for (const std::string& path : files) {
     CGraphDrawCore core;
     core.SetLanguageName(language);
     std::vector<std::string> messages;
+    if (GetLowerExtension(path) == ".mirvex") {
+      if (!OpenDocument(core, path, settings)) status = 1;
+      continue;
+    }
     bool ok = core.AddData();
     ShapeDataNode* node = core.GetDataAt(0);
     mirvex::ResetPeakMemory();
