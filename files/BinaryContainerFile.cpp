@@ -365,7 +365,9 @@ bool ReadImageRecord(BinaryInStream& in, ImagePixelBuffer& image) {
   image.SetFileName(name);
   if (!in.ReadInt(tag) || !in.ReadInt(width) || !in.ReadInt(height)) return false;
   if (width == 0 || height == 0) return true;
-  if (width < 0 || height < 0) return in.Fail(BinaryFailure::BadCount, "image size");
+  // Sizes past 2^38 pixels are no picture (and would overflow the byte count).
+  if (width < 0 || height < 0 || static_cast<int64_t>(width) * height > (int64_t{1} << 38))
+    return in.Fail(BinaryFailure::BadCount, "image size");
   const int64_t bytes = static_cast<int64_t>(width) * height * 4;
   try {
     image.Pixels.reserve(in.FirstChunk(bytes, 1));
@@ -375,13 +377,13 @@ bool ReadImageRecord(BinaryInStream& in, ImagePixelBuffer& image) {
       const size_t at = image.Pixels.size();
       image.Pixels.resize(at + k);
       if (!in.ReadBytes(image.Pixels.data() + at, k)) {
-        image.Release();
+        std::vector<uint8_t>().swap(image.Pixels);
         return false;
       }
       left -= static_cast<int64_t>(k);
     }
   } catch (const std::exception&) {
-    image.Release();
+    std::vector<uint8_t>().swap(image.Pixels);
     return in.Fail(BinaryFailure::OutOfMemory);
   }
   image.Width = width;
