@@ -43,10 +43,18 @@ bool ReadStagedSections(BinaryContainerFile& file, BinaryInStream& in, const std
   try {
     while (in.MoreData()) {
       if (!in.ReadString(marker)) return file.Fail(in);
-      if (marker.empty() || marker == "File End") break;
+      if (marker.empty() || marker == "File End") {
+        // What follows is not read, but the stream must end as written.
+        while (in.MoreData()) in.Skip();
+        break;
+      }
       const std::string name = SectionName(marker);
       if (name.empty() || !Known(names, name)) continue;
-      if (stopAtSettings && name != "ShapeData") break;
+      if (stopAtSettings && name != "ShapeData") {
+        // The rest is not applied, but a cut or damaged file still fails.
+        while (in.MoreData()) in.Skip();
+        break;
+      }
       sections.emplace_back();
       StagedSection& s = sections.back();
       s.Name = name;

@@ -26,10 +26,11 @@ struct StagedSection {
 bool OpenContainer(BinaryContainerFile& file, BinaryInStream& in, const char* magic, int32_t lowest, int32_t highest);
 
 // Reads the body's sections up to its end, an empty marker or "File End".
-// `names` lists the settings sections the reader knows; "ShapeData" and
-// "ImageData" are known when listed too. With `stopAtSettings` the read
-// ends (successfully) at the first settings or image section. Unknown
-// markers are passed over. Data sets get the core's language name.
+// `names` lists the sections the reader knows ("ShapeData", "ImageData" and
+// settings sections); other markers are passed over. With `stopAtSettings`
+// nothing after the first settings or image section is taken, but the rest
+// of the body is still decompressed, so that a cut or damaged file fails.
+// Data sets get the core's language name.
 bool ReadStagedSections(BinaryContainerFile& file, BinaryInStream& in, const std::vector<std::string>& names,
                         bool stopAtSettings, const std::string& languageName, std::vector<StagedSection>& sections);
 

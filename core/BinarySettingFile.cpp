@@ -125,7 +125,9 @@ bool ReadSettings(BinaryContainerFile& file, int index, CGraphDrawCore& core, bo
         reader.ReadContourSettings(core.Legends.GetLegend(legend));
       } else {
         // As the text reader does: the legend of the target's group (a data
-        // set loaded on the way when the graph was empty).
+        // set loaded on the way when the graph was empty), as the groups
+        // read from this file bind them.
+        core.RebuildGroupMembers();
         const CShapeData* target = DataAt(core, index >= 0 && !emptyStart ? index : core.GetDataCount() - 1);
         ContourLegend* l = GroupLegend(core, target && index >= 0 ? target->GroupIndex : core.Groups.ActiveIndex);
         reader.ReadContourSettings(l ? l : core.Legends.GetLegend(legend));

@@ -132,6 +132,8 @@ class BinaryInStream {
   // True while body bytes remain; false at a clean end of the zlib stream
   // and on failure (see Failed).
   bool MoreData();
+  // Passes over the body bytes at hand.
+  void Skip() { outPos_ = outEnd_; }
 
   // Records the first failure; always false.
   bool Fail(BinaryFailure failure, std::string detail = std::string());

@@ -310,8 +310,10 @@ int main(int argc, char** argv) {
       PrintTimes(node->Data.Model.Meshes.Times, totalMs);
       if (ok && !settings.empty()) {
         core.RebuildGroupMembers();
-        ok = core.LoadSettingFile(-1, settings);
+        std::vector<std::string> settingMessages;
+        ok = core.LoadSettingFile(-1, settings, &settingMessages);
         PrintLine("settings", ok ? "ok" : "failed");
+        for (const std::string& m : settingMessages) PrintLine("message", m);
         PrintLook(core, node->Data);
       }
     } else {

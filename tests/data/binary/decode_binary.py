@@ -6,6 +6,7 @@ Exit status 1, with the reason on stderr, when the file does not decode.
 
     /usr/bin/python3 decode_binary.py FILE
 """
+import json
 import struct
 import sys
 import zlib
@@ -165,7 +166,7 @@ def table(b, depth, out):
                 texts.append(b.string())
                 b.int()
                 b.reals(5)
-            extra = " texts=" + "|".join(texts)
+            extra = " texts=" + json.dumps(texts, ensure_ascii=False)
         if code == 16:
             b.int()
             b.reals(32)
