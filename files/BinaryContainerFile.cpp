@@ -188,8 +188,10 @@ bool BinaryInStream::BeginBody() {
   if (inflateInit(&zs_) != Z_OK) return Fail(BinaryFailure::OutOfMemory);
   body_ = true;
   try {
-    in_.resize(1 << 16);
-    out_.resize(kBufferBytes);
+    // A small file needs small buffers.
+    const size_t size = static_cast<size_t>(std::max<int64_t>(fileSize_, 0));
+    in_.resize(std::clamp<size_t>(size, 4096, 1 << 16));
+    out_.resize(std::clamp<size_t>(size * 8, 16384, kBufferBytes));
   } catch (const std::exception&) {
     return Fail(BinaryFailure::OutOfMemory);
   }
