@@ -1,5 +1,4 @@
 // The binary document: written from the whole graph, read back into it.
-#include <array>
 #include <exception>
 
 #include "BinaryGraphFiles.h"
@@ -64,16 +63,7 @@ bool CGraphDrawCore::LoadBinaryDocument(const std::string& path, std::vector<std
   for (StagedSection& s : sections) {
     if (s.Name == "ShapeData") {
       chain_.push_back(std::move(s.Node));
-      const int k = GetDataCount() - 1;
-      const std::array<double, 6> box = chain_.back()->Data.GetBoundingBox();
-      if (hadData && !ReadAfterScaleResetFlg) {
-        if (k == 0) SetDataBox(box.data());
-        else ExtendDataBox(box.data());
-      } else {
-        if (k == 0) ResetAxisScales(box.data());
-        else ExtendAxisScales(box.data());
-        SetupAxisRanges();
-      }
+      TakeLoadedDataBox(GetDataCount() - 1, hadData);
     } else if (s.Name == "ContourSetting") {
       // The k-th section to the k-th legend (the last when there are fewer).
       CSettingTextReader reader;

@@ -343,6 +343,10 @@ class CGraphDrawCore {
   // The data ranges (or, with resetAxes, the whole axis scales) from every
   // data set's box in chain order: the first resets, the others extend.
   void TakeAllDataBoxes(bool resetAxes);
+  // The box of a data set a document load just appended at `index`: only
+  // the data box grows when the graph had data and ReadAfterScaleResetFlg is
+  // off (false); else the axis scales reset (first data set) or widen (true).
+  bool TakeLoadedDataBox(int index, bool hadData);
   // Reads the data set's own file again (empty path; `documentBlock` >= 0:
   // that data block of the own document it came from) or `path` into a
   // scratch data set and, on success only, moves the new content in; the

@@ -302,17 +302,8 @@ bool CGraphDrawCore::LoadDocumentFile(const std::string& path, std::vector<std::
       const bool cad = data.GetDataKind() == 6;
       // A CAD drawing is read from its own file; the document names it.
       if (!cad) data.SetFilePath(path, true);
-      const std::array<double, 6> box = data.GetBoundingBox();
-      if (hadData && !ReadAfterScaleResetFlg) {
-        if (k == 0) SetDataBox(box.data());
-        else ExtendDataBox(box.data());
-      } else {
-        if (k == 0) ResetAxisScales(box.data());
-        else ExtendAxisScales(box.data());
-        SetupAxisRanges();
-        // Bar sizes of the line drawing come with the drop lines and bars.
-        data.SetDefaultColor(k);
-      }
+      // Bar sizes of the line drawing come with the drop lines and bars.
+      if (TakeLoadedDataBox(k, hadData)) data.SetDefaultColor(k);
       CSettingTextReader settings;
       settings.Lines = DataSettingLines(lines, start, end);
       if (!settings.ReadGraphDrawSettings(&data))

@@ -348,6 +348,7 @@ TEST_F(BinaryGraphFilesTest, EveryPrefixFailsCleanly) {
 }
 
 // A stream that ends cleanly between sections, without "File End", reads.
+// So does a version-1 file, with the legend settings of its DrawSetting.
 TEST_F(BinaryGraphFilesTest, DocumentEndingAfterItsDataSetsReads) {
   CGraphDrawCore a;
   Load(a, DataPath("csv/ft1_header.csv"));
@@ -364,6 +365,15 @@ TEST_F(BinaryGraphFilesTest, DocumentEndingAfterItsDataSetsReads) {
   CGraphDrawCore b;
   Load(b, dir.File("short.mirvex"));
   EXPECT_EQ(b.GetDataCount(), 1);
+  // Version 1 keeps the first legend's settings in its DrawSetting section
+  // (a hand-made file of the fuzzing corpus, also without "File End").
+  CGraphDrawCore c;
+  Load(c, DataPath("fuzz/binary/hand_version1.mirvex"));
+  EXPECT_EQ(c.GetDataCount(), 1);
+  EXPECT_EQ(c.BackColor[0], 0.5);
+  EXPECT_EQ(c.Legends.Legends[0].Scale.ColorCount, 12);
+  EXPECT_EQ(Data(c, 0).GetName(), "t");
+  EXPECT_EQ(Data(c, 0).GetFilePath(), "t.csv");
 }
 
 // Three data sets in two groups, members in the order 0, 2, 1.

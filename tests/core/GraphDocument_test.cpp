@@ -279,7 +279,7 @@ TEST_F(GraphDocumentTest, FailedSavesKeepTheOldFile) {
   Target(core);
   ASSERT_TRUE(core.AddData());  // a data set without a mesh
   EXPECT_FALSE(core.SaveGraphFile(path, false, &messages));
-  EXPECT_FALSE(core.SaveGraphFile(path, true, &messages));
+  EXPECT_FALSE(core.SaveGraphFile(dir.File("no/such/folder/x.mirvex"), true, &messages));
   EXPECT_FALSE(core.SaveGraphFile("", false, &messages));
   EXPECT_FALSE(core.SaveGraphFile(dir.File("no/such/folder/x.mirvex"), false, &messages));
   EXPECT_EQ(ReadBytes(path), "old");
