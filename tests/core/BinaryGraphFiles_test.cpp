@@ -11,12 +11,18 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "BinaryBytes.h"
 #include "TestSupport.h"
 #include "core/CGraphDrawCore.h"
 #include "core/SettingFiles.h"
 
 using mirvex::test::DataPath;
+using mirvex::test::Compressed;
+using mirvex::test::FirstDifference;
+using mirvex::test::Int;
 using mirvex::test::ReadBytes;
+using mirvex::test::Real;
+using mirvex::test::Str;
 using mirvex::test::TempDir;
 using mirvex::test::WriteBytes;
 
@@ -24,24 +30,6 @@ namespace {
 
 CShapeData& Data(CGraphDrawCore& core, int i) { return core.GetDataAt(i)->Data; }
 
-std::string Int(int32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); }
-std::string Str(const std::string& s) { return Int(static_cast<int32_t>(s.size())) + s; }
-
-std::string Compressed(const std::string& body) {
-  uLongf size = compressBound(static_cast<uLong>(body.size()));
-  std::string out(size, '\0');
-  compress2(reinterpret_cast<Bytef*>(&out[0]), &size, reinterpret_cast<const Bytef*>(body.data()),
-            static_cast<uLong>(body.size()), Z_DEFAULT_COMPRESSION);
-  out.resize(size);
-  return out;
-}
-
-std::string FirstDifference(const std::string& a, const std::string& b) {
-  size_t i = 0;
-  while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
-  return "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size()) + ", first difference at " +
-         std::to_string(i);
-}
 
 // The graph as the settings text writer sees it, with its data count: what
 // a failed read must leave alone.

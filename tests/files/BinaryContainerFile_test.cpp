@@ -8,18 +8,22 @@
 #include <cstring>
 #include <functional>
 
+#include "BinaryBytes.h"
 #include "TestSupport.h"
 #include "platform/SafeFileWriter.h"
 #include "util/ImagePixelBuffer.h"
 
+using mirvex::test::Compressed;
+using mirvex::test::FirstDifference;
+using mirvex::test::Int;
 using mirvex::test::ReadBytes;
+using mirvex::test::Real;
+using mirvex::test::Str;
 using mirvex::test::TempDir;
 using mirvex::test::WriteBytes;
 
 namespace {
 
-std::string Int(int32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); }
-std::string Str(const std::string& s) { return Int(static_cast<int32_t>(s.size())) + s; }
 
 // What the writer puts on the file before the body (no compression).
 std::string RawBytes(const TempDir& dir, const std::function<void(BinaryOutStream&)>& write) {
@@ -31,17 +35,6 @@ std::string RawBytes(const TempDir& dir, const std::function<void(BinaryOutStrea
   EXPECT_TRUE(out.Finish());
   EXPECT_TRUE(file.Commit());
   return ReadBytes(path);
-}
-
-// A zlib stream of the bytes, made by zlib's own one-call compressor.
-std::string Compressed(const std::string& body) {
-  uLongf size = compressBound(static_cast<uLong>(body.size()));
-  std::string out(size, '\0');
-  EXPECT_EQ(compress2(reinterpret_cast<Bytef*>(&out[0]), &size, reinterpret_cast<const Bytef*>(body.data()),
-                      static_cast<uLong>(body.size()), Z_DEFAULT_COMPRESSION),
-            Z_OK);
-  out.resize(size);
-  return out;
 }
 
 TEST(BinaryContainerFile, PiecesHaveTheirExactBytes) {

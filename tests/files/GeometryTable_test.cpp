@@ -7,19 +7,22 @@
 
 #include <functional>
 
+#include "BinaryBytes.h"
 #include "TestSupport.h"
 #include "cad/CGeometry.h"
 #include "platform/SafeFileWriter.h"
 
+using mirvex::test::Compressed;
+using mirvex::test::FirstDifference;
+using mirvex::test::Int;
 using mirvex::test::ReadBytes;
+using mirvex::test::Real;
+using mirvex::test::Str;
 using mirvex::test::TempDir;
 using mirvex::test::WriteBytes;
 
 namespace {
 
-std::string Int(int32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); }
-std::string Real(double v) { return std::string(reinterpret_cast<const char*>(&v), 8); }
-std::string Str(const std::string& s) { return Int(static_cast<int32_t>(s.size())) + s; }
 
 // The bytes of one write, uncompressed (written before any body begins).
 std::string Raw(const TempDir& dir, const std::function<void(BinaryOutStream&)>& write) {
@@ -31,23 +34,6 @@ std::string Raw(const TempDir& dir, const std::function<void(BinaryOutStream&)>&
   EXPECT_TRUE(out.Finish());
   EXPECT_TRUE(file.Commit());
   return ReadBytes(path);
-}
-
-// Where two byte strings first differ (the bytes themselves are too long to print).
-std::string FirstDifference(const std::string& a, const std::string& b) {
-  size_t i = 0;
-  while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
-  return "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size()) + ", first difference at " +
-         std::to_string(i);
-}
-
-std::string Compressed(const std::string& body) {
-  uLongf size = compressBound(static_cast<uLong>(body.size()));
-  std::string out(size, '\0');
-  compress2(reinterpret_cast<Bytef*>(&out[0]), &size, reinterpret_cast<const Bytef*>(body.data()),
-            static_cast<uLong>(body.size()), Z_DEFAULT_COMPRESSION);
-  out.resize(size);
-  return out;
 }
 
 // Reads a table from a body made of `bytes`; the reason on failure.
