@@ -111,10 +111,13 @@ class CGraphDrawCore {
   // Loading tries the settings text and rebuilds the group members; the
   // caller rebuilds the display lists. False when the file cannot be read,
   // holds no line, or a value does not convert (what was read before stays).
-  bool LoadSettingFile(int index, const std::string& path);
+  // A binary settings file (by its marker) is read by the binary reader
+  // only, which says why it failed in `messages`.
+  bool LoadSettingFile(int index, const std::string& path, std::vector<std::string>* messages = nullptr);
   // The settings text of one data set or of the whole graph, with CR LF
-  // line ends, through a safe save.
-  bool SaveSettingFile(int index, const std::string& path) const;
+  // line ends, through a safe save; a ".mirvexsetting" name gets the binary
+  // settings file.
+  bool SaveSettingFile(int index, const std::string& path, std::vector<std::string>* messages = nullptr) const;
 
   // Default settings: the settings text of one data set in the file at
   // DefaultSettingPath. Loading applies its draw sections to the core and
@@ -395,12 +398,20 @@ class CGraphDrawCore {
   // The data ranges (or, with resetAxes, the whole axis scales) from every
   // data set's box in chain order: the first resets, the others extend.
   void TakeAllDataBoxes(bool resetAxes);
+  // The box of a data set a document load just appended at `index`: only
+  // the data box grows when the graph had data and ReadAfterScaleResetFlg is
+  // off (false); else the axis scales reset (first data set) or widen (true).
+  bool TakeLoadedDataBox(int index, bool hadData);
   // Reads the data set's own file again (empty path; `documentBlock` >= 0:
   // that data block of the own document it came from) or `path` into a
   // scratch data set and, on success only, moves the new content in; the
   // data set's settings, name (unless a new path) and group stay.
   static bool ReadIntoDataSet(CShapeData& data, const std::string& path, std::vector<std::string>& messages,
                               int documentBlock = -1);
+
+  // The binary form of LoadDocumentFile (BinaryDocument.cpp): the whole
+  // file is read before the graph changes.
+  bool LoadBinaryDocument(const std::string& path, std::vector<std::string>& messages, bool replace);
 
   FailureLatch displayError_;
   bool creationErrorPending_ = false;

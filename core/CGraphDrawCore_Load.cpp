@@ -304,6 +304,19 @@ void CGraphDrawCore::TakeAllDataBoxes(bool resetAxes) {
   }
 }
 
+bool CGraphDrawCore::TakeLoadedDataBox(int index, bool hadData) {
+  const std::array<double, 6> box = chain_[static_cast<size_t>(index)]->Data.GetBoundingBox();
+  if (hadData && !ReadAfterScaleResetFlg) {
+    if (index == 0) SetDataBox(box.data());
+    else ExtendDataBox(box.data());
+    return false;
+  }
+  if (index == 0) ResetAxisScales(box.data());
+  else ExtendAxisScales(box.data());
+  SetupAxisRanges();
+  return true;
+}
+
 void CGraphDrawCore::RecalculateAxisRanges() {
   if (!DeleteAfterScaleResetFlg || chain_.empty()) return;
   View.KeepCenterOnRotate(Render.DpiFactor, AxisScales);

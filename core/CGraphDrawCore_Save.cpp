@@ -3,6 +3,7 @@
 
 #include <exception>
 
+#include "BinaryGraphFiles.h"
 #include "GraphDocument.h"
 #include "GraphExport.h"
 #include "util/StringHelpers.h"
@@ -31,13 +32,18 @@ bool CGraphDrawCore::SaveGraphFile(const std::string& path, bool binary, std::ve
     View.KeepCenterOnRotate(1.0, AxisScales);
     PrepareFirstFrame();
     const std::string ext = GetLowerExtension(path);
-    if (ext == ".mirvex" && binary) {
-      if (messages) messages->push_back("Saving the graph as a binary document is not supported yet");
-      return false;
-    }
-    if (chain_.empty() && FileExists(path, false))
+    if (chain_.empty() && FileExists(path, false)) {
       ok = status.Fail(SaveFailure::NothingToSave);  // a graph whose open failed
-    else if (ext == ".mirvex")
+    } else if (ext == ".mirvex" && binary) {
+      BinaryContainerFile file;
+      file.FilePath = path;
+      ok = WriteBinaryDocument(file, *this);
+      if (!ok) {
+        // The container says why in its own words.
+        if (messages) messages->push_back(file.Message(LanguageName == "Japanese", true));
+        return false;
+      }
+    } else if (ext == ".mirvex")
       ok = WriteDocument(path, *this, &status);
     else if (ext == ".stl")
       ok = WriteMeshStl(path, CollectDataModels(*this), &status);

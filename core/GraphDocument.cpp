@@ -1,12 +1,12 @@
 #include "GraphDocument.h"
 
-#include <cstring>
 #include <exception>
 #include <memory>
 
 #include "CGraphDrawCore.h"
 #include "CGraphDrawCoreSnapshot.h"
 #include "SettingFiles.h"
+#include "files/BinaryContainerFile.h"
 #include "files/SettingText.h"
 #include "import/CCSVReader.h"
 #include "import/FormatTypeWriter.h"
@@ -245,16 +245,6 @@ std::vector<std::string> DataBlockFailure(bool japanese, const std::string& path
   return why;
 }
 
-bool StartsWith(const std::string& path, const char* magic) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  char head[32] = {};
-  const size_t n = std::fread(head, 1, sizeof head, f);
-  std::fclose(f);
-  const size_t k = std::strlen(magic);
-  return n >= k && std::memcmp(head, magic, k) == 0;
-}
-
 }  // namespace
 
 bool ReadGraphDataDocument(CShapeData& data, const std::string& path, int index, std::vector<std::string>& messages) {
@@ -290,9 +280,8 @@ bool CGraphDrawCore::LoadDocumentFile(const std::string& path, std::vector<std::
     msgs = std::move(why);
     return false;
   };
-  if (StartsWith(path, "Mirvex Binary"))
-    return fail({Text(*this, name + " を読めません: バイナリ文書はまだ読めません",
-                      "Can't read " + name + ": reading binary documents is not supported yet.")});
+  // Binary bytes never go to the text reader.
+  if (HasBinaryMagic(path, kBinaryDocumentMagic)) return LoadBinaryDocument(path, msgs, replace);
 
   CCSVReader reader;
   reader.SetLanguageName(LanguageName);
@@ -353,14 +342,8 @@ bool CGraphDrawCore::LoadDocumentFile(const std::string& path, std::vector<std::
       const bool cad = data.GetDataKind() == 6;
       // A CAD drawing is read from its own file; the document names it.
       if (!cad) data.SetFilePath(path, true);
-      const std::array<double, 6> box = data.GetBoundingBox();
-      if (hadData && !ReadAfterScaleResetFlg) {
-        if (k == 0) SetDataBox(box.data());
-        else ExtendDataBox(box.data());
-      } else {
-        if (k == 0) ResetAxisScales(box.data());
-        else ExtendAxisScales(box.data());
-        SetupAxisRanges();
+      // Bar sizes of the line drawing come with the drop lines and bars.
+      if (TakeLoadedDataBox(k, hadData)) {
         SetDefaultBarSizes(data);
         data.SetDefaultColor(k);
       }

@@ -2,28 +2,18 @@
 
 #include <new>
 
+#include "BinaryGraphFiles.h"
 #include "CGraphDrawCore.h"
 #include "GraphDocument.h"
 #include "files/SettingText.h"
 #include "import/FormatTypeWriter.h"
 #include "import/MeshExport.h"
 #include "platform/SafeFileWriter.h"
+#include "util/StringHelpers.h"
 
 namespace {
 
-CGraphDrawCore& Mutable(const CGraphDrawCore& core) { return const_cast<CGraphDrawCore&>(core); }
-
-// The legend of a group: its legend index counted from the first legend,
-// the last one when the list is shorter; none for an invalid group.
-ContourLegend* GroupLegend(CGraphDrawCore& core, int group) {
-  if (!core.Groups.IsValidIndex(group)) return nullptr;
-  return core.Legends.GetLegend(core.Groups.Entries[static_cast<size_t>(group)].LegendIndex);
-}
-
-CShapeData* DataAt(CGraphDrawCore& core, int index) {
-  ShapeDataNode* node = core.GetDataAt(index);
-  return node ? &node->Data : nullptr;
-}
+size_t LastSeparator(const std::string& path) { return path.find_last_of("/\\"); }
 
 // Loads one data file as a new data set, as an open does; its messages are
 // dropped (the caller reports the failure).
@@ -32,9 +22,13 @@ bool LoadNamedData(CGraphDrawCore& core, const std::string& path) {
   return !path.empty() && core.LoadDataFile(path, &messages, false);
 }
 
-size_t LastSeparator(const std::string& path) { return path.find_last_of("/\\"); }
+}  // namespace
 
-// The data file a text names, as written or else beside the settings file.
+ContourLegend* GroupLegend(CGraphDrawCore& core, int group) {
+  if (!core.Groups.IsValidIndex(group)) return nullptr;
+  return core.Legends.GetLegend(core.Groups.Entries[static_cast<size_t>(group)].LegendIndex);
+}
+
 bool LoadFileNamedBy(CGraphDrawCore& core, const CSettingTextReader& reader) {
   const std::string named = reader.GetSectionValue("[GraphDraw]", "FileName");
   if (LoadNamedData(core, named)) return true;
@@ -43,6 +37,15 @@ bool LoadFileNamedBy(CGraphDrawCore& core, const CSettingTextReader& reader) {
   const size_t nameStart = LastSeparator(named);
   const std::string name = nameStart == std::string::npos ? named : named.substr(nameStart + 1);
   return !name.empty() && LoadNamedData(core, folder + name);
+}
+
+namespace {
+
+CGraphDrawCore& Mutable(const CGraphDrawCore& core) { return const_cast<CGraphDrawCore&>(core); }
+
+CShapeData* DataAt(CGraphDrawCore& core, int index) {
+  ShapeDataNode* node = core.GetDataAt(index);
+  return node ? &node->Data : nullptr;
 }
 
 void ReadBlock(CSettingTextReader& reader, const SettingBlock& block) { reader.Lines = block.Lines; }
@@ -277,13 +280,23 @@ void BuildAllSettingLines(CSettingTextWriter& writer, const CGraphDrawCore& core
   writer.Lines.swap(out);
 }
 
-bool CGraphDrawCore::LoadSettingFile(int index, const std::string& path) {
+bool CGraphDrawCore::LoadSettingFile(int index, const std::string& path, std::vector<std::string>* messages) {
   try {
     if (Legends.GetCount() == 0) CreateContourLegends(Legends, 1);
     View.KeepCenterOnRotate(1.0, AxisScales);
-    CSettingTextReader reader;
-    reader.FileName = path;
-    if (!ReadSettingFile(reader, index, *this) || reader.Lines.empty()) return false;
+    if (HasBinaryMagic(path, kBinarySettingMagic)) {
+      // Binary bytes never go to the text reader.
+      BinaryContainerFile file;
+      file.FilePath = path;
+      if (!ReadBinarySettingFile(file, index, *this)) {
+        if (messages) messages->push_back(file.Message(LanguageName == "Japanese", false));
+        return false;
+      }
+    } else {
+      CSettingTextReader reader;
+      reader.FileName = path;
+      if (!ReadSettingFile(reader, index, *this) || reader.Lines.empty()) return false;
+    }
     RebuildGroupMembers();
     UpdateLegendRanges();
     MemoRebuildFlg = true;
@@ -295,8 +308,15 @@ bool CGraphDrawCore::LoadSettingFile(int index, const std::string& path) {
   }
 }
 
-bool CGraphDrawCore::SaveSettingFile(int index, const std::string& path) const {
+bool CGraphDrawCore::SaveSettingFile(int index, const std::string& path, std::vector<std::string>* messages) const {
   try {
+    if (GetLowerExtension(path) == ".mirvexsetting") {
+      BinaryContainerFile file;
+      file.FilePath = path;
+      if (WriteBinarySettingFile(file, index, *this)) return true;
+      if (messages) messages->push_back(file.Message(LanguageName == "Japanese", true));
+      return false;
+    }
     CSettingTextWriter writer;
     if (index < 0) BuildAllSettingLines(writer, *this);
     else BuildDataSettingLines(writer, index, *this);

@@ -12,6 +12,13 @@ class CGraphDrawCore;
 // The core's own objects as the draw-setting block reads and writes them.
 DrawSettingTargets GetDrawSettingTargets(CGraphDrawCore& core);
 
+// The legend of a group: its legend index counted from the first legend,
+// the last one when the list is shorter; none for an invalid group.
+ContourLegend* GroupLegend(CGraphDrawCore& core, int group);
+// Loads the data file that the lines' [GraphDraw] "FileName" names as a new
+// data set: as written, or else by its file name beside the reader's file.
+bool LoadFileNamedBy(CGraphDrawCore& core, const CSettingTextReader& reader);
+
 // Readers: the reader's FileName names the file. All return false when the
 // file cannot be read or a value does not convert.
 // A settings file, plain or blocked, for one data set or (negative index)

@@ -5,10 +5,12 @@
 // memory. An own document opens into a graph of its own and gives one block
 // per data set it holds. Exit status 1 when any load fails.
 //
-// mirvex-probe [--settings SETTINGS] --save OUT FILE...: opens the files into
-// one graph and saves it to OUT by its extension (".glb": the 3-D model, with
-// the export dialog's presets, and what the model holds); a failed save
-// prints its reason as a message and exits 1.
+// mirvex-probe [--settings SETTINGS] --save OUT [--binary] FILE...: opens the
+// files into one graph and saves it to OUT by its extension (".mirvex" with
+// --binary: the binary document; ".MirvexSetting": the binary settings file
+// of every data set; ".glb": the 3-D model, with the export dialog's presets,
+// and what the model holds); a failed save prints its reason as a message
+// and exits 1.
 //
 // mirvex-probe [--settings SETTINGS] --render WIDTHxHEIGHT OUT.png FILE...:
 // loads the files into one graph as the program does, applies the settings
@@ -41,8 +43,8 @@
 #include "platform/NumberText.h"
 #include "platform/ProcessMemory.h"
 #include "platform/SafeFileWriter.h"
-#include "util/StringHelpers.h"
 #include "platform/offscreen/OffscreenGlContext.h"
+#include "util/StringHelpers.h"
 
 namespace {
 
@@ -131,7 +133,7 @@ void PrintModelSummary(const ModelPartSummary& s) {
 // Loads the files into one graph as the program opens them (own documents
 // included), applies the settings file, and saves the graph to `out` by its
 // extension.
-int Save(const std::string& language, const std::string& settings, const std::string& out,
+int Save(const std::string& language, const std::string& settings, const std::string& out, bool binary,
          const std::vector<std::string>& files) {
   CGraphDrawCore core;
   core.SetLanguageName(language);
@@ -145,22 +147,28 @@ int Save(const std::string& language, const std::string& settings, const std::st
     if (!ok) status = 1;
   }
   if (!settings.empty()) {
-    const bool ok = core.LoadSettingFile(-1, settings);
+    std::vector<std::string> messages;
+    const bool ok = core.LoadSettingFile(-1, settings, &messages);
     PrintLine("settings", ok ? "ok" : "failed");
+    for (const std::string& m : messages) PrintLine("message", m);
     if (!ok) status = 1;
   }
   PrintLine("data_sets", std::to_string(core.GetDataCount()));
   std::vector<std::string> messages;
   bool saved = false;
-  if (GetLowerExtension(out) == ".glb") {
+  const std::string ext = GetLowerExtension(out);
+  if (ext == ".glb") {
     // The model export dialog's presets: axes as the graph shows its triad.
     ModelExportSettings model;
     model.AxesOutput = core.Axis.DrawFlg;
     ModelPartSummary summary;
     saved = core.SaveGlbFile(out, model.ToList(), &messages, &summary);
     if (saved) PrintModelSummary(summary);
+  } else if (ext == ".mirvexsetting") {
+    // A settings file name saves the settings of every data set.
+    saved = core.SaveSettingFile(-1, out, &messages);
   } else {
-    saved = core.SaveGraphFile(out, false, &messages);
+    saved = core.SaveGraphFile(out, binary, &messages);
   }
   for (const std::string& m : messages) PrintLine("message", m);
   PrintLine("saved", saved ? "ok" : "failed");
@@ -191,6 +199,7 @@ int ProbeDocument(const std::string& language, const std::string& path) {
     PrintDataSet(path, empty, false, messages);
     return 1;
   }
+  PrintLine("data_sets", std::to_string(core.GetDataCount()));
   for (int i = 0; i < core.GetDataCount(); ++i)
     PrintDataSet(path, core.GetDataAt(i)->Data, true, i == 0 ? messages : std::vector<std::string>());
   PrintTimes(StageTimes(), totalMs);
@@ -199,7 +208,7 @@ int ProbeDocument(const std::string& language, const std::string& path) {
 
 int Usage() {
   std::fputs("usage: mirvex-probe [--language English|Japanese] [--settings FILE] FILE...\n"
-             "       mirvex-probe [--language English|Japanese] [--settings FILE] --save OUT FILE...\n"
+             "       mirvex-probe [--language English|Japanese] [--settings FILE] --save OUT [--binary] FILE...\n"
              "       mirvex-probe [--language English|Japanese] [--settings FILE] --render WIDTHxHEIGHT OUT.png\n"
              "                    [--view-section TYPE,SIDE[,POSITION]] FILE...\n"
              "       mirvex-probe [--settings FILE] [--animation MODE INTERVAL] --render WIDTHxHEIGHT OUT.png\n"
@@ -383,7 +392,7 @@ int main(int argc, char** argv) {
   // The language name chooses the language of the readers' messages.
   std::string language = "English";
   std::string settings;
-  bool render = false;
+  bool render = false, binary = false;
   int width = 0, height = 0;
   std::string out, saveTo;
   AnimationRequest animation;
@@ -409,6 +418,8 @@ int main(int argc, char** argv) {
     } else if (std::strcmp(argv[i], "--video") == 0) {
       if (++i >= argc) return Usage();
       animation.Video = argv[i];
+    } else if (std::strcmp(argv[i], "--binary") == 0) {
+      binary = true;
     } else if (std::strcmp(argv[i], "--render") == 0) {
       if (i + 2 >= argc || !ParseSize(argv[i + 1], width, height)) return Usage();
       out = argv[i + 2];
@@ -424,7 +435,7 @@ int main(int argc, char** argv) {
   if (animation.Wanted() && (!render || (!animation.Folder.empty() && !animation.Video.empty()))) return Usage();
   if (cut.On && !render) return Usage();
   if (render) return Render(language, width, height, out, files, settings, cut, animation);
-  if (!saveTo.empty()) return Save(language, settings, saveTo, files);
+  if (!saveTo.empty()) return Save(language, settings, saveTo, binary, files);
   int status = 0;
   for (const std::string& path : files) {
     if (GetLowerExtension(path) == ".mirvex") {
@@ -446,8 +457,10 @@ int main(int argc, char** argv) {
       PrintTimes(node->Data.Model.Meshes.Times, totalMs);
       if (ok && !settings.empty()) {
         core.RebuildGroupMembers();
-        ok = core.LoadSettingFile(-1, settings);
+        std::vector<std::string> settingMessages;
+        ok = core.LoadSettingFile(-1, settings, &settingMessages);
         PrintLine("settings", ok ? "ok" : "failed");
+        for (const std::string& m : settingMessages) PrintLine("message", m);
         PrintLook(core, node->Data);
       }
     } else {

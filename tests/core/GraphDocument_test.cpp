@@ -292,7 +292,7 @@ TEST_F(GraphDocumentTest, FailedSavesKeepTheOldFile) {
     EXPECT_FALSE(core.SaveGraphFile(c.path, false, &messages)) << c.path;
     EXPECT_EQ(messages, std::vector<std::string>{c.message});
   }
-  EXPECT_FALSE(core.SaveGraphFile(path, true, &messages));
+  EXPECT_FALSE(core.SaveGraphFile(dir.File("no/such/folder/x.mirvex"), true, &messages));
   EXPECT_EQ(ReadBytes(path), "old");
   EXPECT_EQ(core.DocumentPath, "/somewhere/before.mirvex");
   EXPECT_FALSE(core.MemoRebuildFlg);

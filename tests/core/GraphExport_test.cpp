@@ -74,8 +74,8 @@ TEST_F(GraphExportTest, FailuresChangeNothing) {
   EXPECT_EQ(access(dir.File("p.stl").c_str(), F_OK), -1);
   EXPECT_EQ(ReadBytes(dir.File("old.dxf")), "old");
   {
-    std::vector<std::string> messages;  // the binary document is not built yet
-    EXPECT_FALSE(core.SaveGraphFile(dir.File("d.MIRVEX"), true, &messages));
+    std::vector<std::string> messages;  // the binary document, into no folder
+    EXPECT_FALSE(core.SaveGraphFile(dir.File("none/d.MIRVEX"), true, &messages));
     EXPECT_EQ(messages.size(), 1u);
   }
   EXPECT_FALSE(core.SaveGraphFile("", false));

@@ -24,7 +24,8 @@ TEST(FuzzCorpus, EveryInputLoadsOrSaysWhy) {
   std::vector<fs::path> inputs;
   for (const auto& folder : fs::directory_iterator(root)) {
     // Own documents are read by the graph core; its tests replay them.
-    if (!folder.is_directory() || folder.path().filename() == "mirvex") continue;
+    if (!folder.is_directory() || folder.path().filename() == "mirvex" || folder.path().filename() == "binary")
+      continue;
     for (const auto& file : fs::directory_iterator(folder.path()))
       if (file.is_regular_file()) inputs.push_back(file.path());
   }

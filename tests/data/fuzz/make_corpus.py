@@ -11,6 +11,7 @@ Run with /usr/bin/python3 tests/data/fuzz/make_corpus.py.
 import os
 import shutil
 import struct
+import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 DATA = os.path.dirname(HERE)
@@ -100,3 +101,53 @@ put("mirvex", "doc_shuffled.mirvex",
     document(data_blocks[::-1] + [("#Unknown", ["[X]", "Y=1"])] + common[::-1] + [("#ContourSetting", [])]))
 put("mirvex", "doc_index_outside.mirvex",
     document(common + [("#GraphData", [r if r != "1,3,2" else "1,3,9" for r in mesh] + [""] + settings)]))
+
+# Binary documents and settings files (read through the graph core): the
+# fixtures the program wrote (tests/data/binary/make_fixtures.sh) and small
+# hand-made files of the container's pieces, hostile counts included.
+fixtures("binary", "binary", (".mirvex", ".MirvexSetting"))
+
+
+def s32(v):
+    return struct.pack("<i", v)
+
+
+def bstr(text):
+    data = text.encode("utf-8") if isinstance(text, str) else text
+    return s32(len(data)) + data
+
+
+def container(magic, header, body):
+    field = magic.encode() + b"\0" + b" " * (24 - len(magic))
+    return field + b"".join(s32(v) for v in header) + zlib.compress(body)
+
+
+def section(name, lines):
+    return bstr(name + " Begin") + s32(len(lines)) + b"".join(bstr(l) for l in lines) + bstr(name + " End")
+
+
+def mesh_block(counts, rest):
+    return s32(0) + s32(len(counts)) + b"".join(s32(c) for c in counts) + b"\0" * 24 + rest
+
+
+points = b"".join(struct.pack("<3d", x, y, 0.0) for x, y in ((0, 0), (1, 0), (0, 1)))
+triangle = s32(20) + s32(0) + s32(1) + s32(2)
+shape = (bstr("ShapeData Begin") + bstr("ShapeInfo Begin") + bstr("t.csv") + s32(5) + s32(200) + s32(0) + s32(0) +
+         bstr("") + bstr("") + bstr("ShapeInfo End") + bstr("GeometryTable Begin") + bstr("Mesh") +
+         mesh_block([3, 0, 0, 1, 0, 0, 0, 0, 0, 0], points + triangle) + bstr("GeometryTable End") +
+         section("ShapeSetting", ["[GraphDraw]\n", "Name=t\n"]) + bstr("ShapeData End"))
+put("binary", "hand_mesh.mirvex", container("Mirvex Binary", [5], bstr("File Begin") + shape + bstr("File End")))
+put("binary", "hand_no_file_end.mirvex", container("Mirvex Binary", [3], shape))
+put("binary", "hand_version1.mirvex", container("Mirvex Binary", [1], shape + section(
+    "DrawSetting", ["[Window]\n", "BackColor=0.5 0.5 0.5\n", "[ContourDraw]\n", "ColorCount=12\n"])))
+put("binary", "hand_huge_counts.mirvex", container("Mirvex Binary", [5], bstr("ShapeData Begin") +
+    bstr("GeometryTable Begin") + bstr("Mesh") + mesh_block([0x7fffffff] * 10, b"\0" * 64)))
+put("binary", "hand_deep.mirvex", container("Mirvex Binary", [5], bstr("ShapeData Begin") +
+    (bstr("GeometryTable Begin") + bstr("PolyLine")) * 200))
+put("binary", "hand_v3.MirvexSetting", container("Mirvex Setting Binary", [3], section(
+    "ShapeSetting", ["[GraphPoint]\n", "PointSize=7\n"]) + section("ContourSetting", ["[ContourDraw]\n"]) +
+    section("SectionLineSetting", []) + bstr("File End")))
+put("binary", "hand_images.MirvexSetting", container("Mirvex Setting Binary", [4, -1, 0, 0, 0, 0],
+    bstr("ImageData Begin") + bstr("BackImageDraw Begin") + bstr("a.png") + s32(1) + s32(1) + s32(1) +
+    b"\1\2\3\4" + bstr("BackImageDraw End") + bstr("ScalePlaneDrawXZ Begin") + bstr("") + s32(1) + s32(-4) +
+    s32(2) + bstr("ImageData End")))

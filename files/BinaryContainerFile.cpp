@@ -1,0 +1,424 @@
+#include "BinaryContainerFile.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <exception>
+
+#include "platform/SafeFileWriter.h"
+#include "util/ImagePixelBuffer.h"
+#include "util/StringHelpers.h"
+
+namespace {
+
+constexpr size_t kMarkerFieldBytes = 25;
+
+struct Texts {
+  const char* English;
+  const char* Japanese;
+};
+
+// The reasons of both languages; "%s" stands for the detail.
+Texts FailureTexts(BinaryFailure failure) {
+  switch (failure) {
+    case BinaryFailure::None:
+    case BinaryFailure::OpenFailed: return {"the file can't be opened", "ファイルを開けません"};
+    case BinaryFailure::NotContainer: return {"it is not a binary file of the program", "プログラムのバイナリファイルではありません"};
+    case BinaryFailure::Version:
+      return {"its binary format version %s is not known", "バイナリ形式のバージョン %s は読めません"};
+    case BinaryFailure::CutShort:
+      return {"the file is cut short (its compressed data ends early)", "ファイルが途中で切れています（圧縮データが途中で終わります）"};
+    case BinaryFailure::Damaged:
+      return {"its compressed data is damaged", "圧縮データが壊れています"};
+    case BinaryFailure::RecordCut:
+      return {"its content ends inside a record", "内容が記録の途中で終わります"};
+    case BinaryFailure::BadCount: return {"a count is not valid (%s)", "個数が正しくありません（%s）"};
+    case BinaryFailure::BadIndex: return {"an index is out of range (%s)", "番号が範囲外です（%s）"};
+    case BinaryFailure::TooDeep:
+      return {"its geometry tables are nested too deeply", "形状テーブルの入れ子が深すぎます"};
+    case BinaryFailure::BadLabel:
+      return {"a point label is not \"name,number,x,y,z\"", "点のラベルが「名前,番号,x,y,z」ではありません"};
+    case BinaryFailure::BadSetting:
+      return {"a value of its settings does not convert", "設定の値を読めません"};
+    case BinaryFailure::OutOfMemory: return {"there is not enough memory", "メモリが足りません"};
+    case BinaryFailure::DataFileMissing:
+      return {"the data file %s can't be read", "データファイル %s を読めません"};
+    case BinaryFailure::NoDataSet: return {"there is no data set %s", "データ %s がありません"};
+    case BinaryFailure::CreateFailed: return {"the file can't be created", "ファイルを作成できません"};
+    case BinaryFailure::WriteFailed:
+      return {"the file could not be written completely", "ファイルを最後まで書けませんでした"};
+  }
+  return {"", ""};
+}
+
+std::string ReplaceDetail(std::string text, const std::string& detail) {
+  const size_t at = text.find("%s");
+  if (at != std::string::npos) text.replace(at, 2, detail);
+  return text;
+}
+
+}  // namespace
+
+std::string BinaryFailureMessage(BinaryFailure failure, const std::string& detail, const std::string& path,
+                                 bool japanese, bool saving) {
+  const Texts t = FailureTexts(failure);
+  const std::string name = GetFileName(path);
+  const std::string reason = ReplaceDetail(japanese ? t.Japanese : t.English, detail);
+  if (japanese) return name + (saving ? " を保存できません: " : " を読めません: ") + reason;
+  return (saving ? "Can't save " : "Can't read ") + name + ": " + reason + ".";
+}
+
+// Writer.
+
+BinaryOutStream::BinaryOutStream(mirvex::SafeFileWriter& file) : file_(file) {
+  in_.reserve(kBufferBytes);
+}
+
+BinaryOutStream::~BinaryOutStream() {
+  if (body_) deflateEnd(&zs_);
+}
+
+bool BinaryOutStream::BeginBody() {
+  Drain(Z_NO_FLUSH);
+  if (deflateInit2(&zs_, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+    failed_ = true;
+    return false;
+  }
+  body_ = true;
+  try {
+    out_.resize(kBufferBytes);
+  } catch (const std::exception&) {
+    failed_ = true;
+  }
+  return !failed_;
+}
+
+void BinaryOutStream::Spill(const void* data, size_t size) {
+  Drain(Z_NO_FLUSH);
+  const uint8_t* p = static_cast<const uint8_t*>(data);
+  while (size > 0) {
+    const size_t n = std::min(size, kBufferBytes);
+    in_.assign(p, p + n);
+    p += n;
+    size -= n;
+    if (size > 0) Drain(Z_NO_FLUSH);
+  }
+}
+
+void BinaryOutStream::Drain(int flush) {
+  if (!body_) {
+    if (!in_.empty() && !file_.Write(in_.data(), in_.size())) failed_ = true;
+    in_.clear();
+    return;
+  }
+  zs_.next_in = in_.data();
+  zs_.avail_in = static_cast<uInt>(in_.size());
+  for (;;) {
+    zs_.next_out = out_.data();
+    zs_.avail_out = static_cast<uInt>(out_.size());
+    const int rc = deflate(&zs_, flush);
+    if (rc == Z_STREAM_ERROR) {
+      failed_ = true;
+      break;
+    }
+    const size_t produced = out_.size() - zs_.avail_out;
+    if (produced > 0 && !file_.Write(out_.data(), produced)) failed_ = true;
+    if (flush == Z_FINISH ? rc == Z_STREAM_END : (zs_.avail_in == 0 && zs_.avail_out != 0)) break;
+    if (rc == Z_BUF_ERROR && produced == 0) {
+      failed_ = true;
+      break;
+    }
+  }
+  in_.clear();
+}
+
+bool BinaryOutStream::Finish() {
+  if (body_) {
+    Drain(Z_FINISH);
+    deflateEnd(&zs_);
+    body_ = false;
+  } else {
+    Drain(Z_NO_FLUSH);
+  }
+  return !failed_;
+}
+
+void BinaryOutStream::WriteInt(int32_t value) { WriteBytes(&value, 4); }
+
+void BinaryOutStream::WriteReal(double value) { WriteBytes(&value, 8); }
+
+void BinaryOutStream::WriteReals(const double* values, size_t count) { WriteBytes(values, count * 8); }
+
+void BinaryOutStream::WriteString(std::string_view text) {
+  WriteInt(static_cast<int32_t>(text.size()));
+  WriteBytes(text.data(), text.size());
+}
+
+void BinaryOutStream::WriteStringList(const std::vector<std::string>& lines) {
+  WriteInt(static_cast<int32_t>(lines.size()));
+  for (const std::string& line : lines) WriteString(line);
+}
+
+void BinaryOutStream::WriteMarkerField(const char* text) {
+  char field[kMarkerFieldBytes];
+  std::memset(field, ' ', sizeof field);
+  const size_t n = std::min(std::strlen(text), kMarkerFieldBytes - 1);
+  std::memcpy(field, text, n);
+  field[n] = '\0';
+  WriteBytes(field, sizeof field);
+}
+
+// Reader.
+
+BinaryInStream::~BinaryInStream() {
+  if (body_) inflateEnd(&zs_);
+  if (file_) std::fclose(file_);
+}
+
+bool BinaryInStream::Open(const std::string& path) {
+  struct stat st {};
+  if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return Fail(BinaryFailure::OpenFailed);
+  file_ = std::fopen(path.c_str(), "rb");
+  if (!file_) return Fail(BinaryFailure::OpenFailed);
+  fileSize_ = static_cast<int64_t>(st.st_size);
+  return true;
+}
+
+bool BinaryInStream::BeginBody() {
+  if (inflateInit(&zs_) != Z_OK) return Fail(BinaryFailure::OutOfMemory);
+  body_ = true;
+  try {
+    // A small file needs small buffers.
+    const size_t size = static_cast<size_t>(std::max<int64_t>(fileSize_, 0));
+    in_.resize(std::clamp<size_t>(size, 4096, 1 << 16));
+    out_.resize(std::clamp<size_t>(size * 8, 16384, kBufferBytes));
+  } catch (const std::exception&) {
+    return Fail(BinaryFailure::OutOfMemory);
+  }
+  zs_.next_in = in_.data();
+  zs_.avail_in = 0;
+  outPos_ = outEnd_ = 0;
+  return true;
+}
+
+bool BinaryInStream::Fail(BinaryFailure failure, std::string detail) {
+  if (Failure == BinaryFailure::None) {
+    Failure = failure;
+    Detail = std::move(detail);
+  }
+  return false;
+}
+
+size_t BinaryInStream::FirstChunk(int64_t count, size_t bytes) const {
+  // Real data compresses by a small factor; more is reserved as it arrives.
+  const int64_t bound = (fileSize_ * 16 + 4096) / static_cast<int64_t>(bytes);
+  return static_cast<size_t>(std::max<int64_t>(0, std::min(count, bound)));
+}
+
+bool BinaryInStream::Refill() {
+  if (Failed() || !file_ || !body_ || streamEnd_) return false;
+  outPos_ = outEnd_ = 0;
+  zs_.next_out = out_.data();
+  zs_.avail_out = static_cast<uInt>(out_.size());
+  while (zs_.avail_out == out_.size()) {
+    if (zs_.avail_in == 0) {
+      if (fileEnd_) return Fail(BinaryFailure::CutShort);
+      const size_t n = std::fread(in_.data(), 1, in_.size(), file_);
+      if (n == 0) {
+        fileEnd_ = true;
+        return Fail(BinaryFailure::CutShort);
+      }
+      zs_.next_in = in_.data();
+      zs_.avail_in = static_cast<uInt>(n);
+    }
+    const int rc = inflate(&zs_, Z_NO_FLUSH);
+    if (rc == Z_STREAM_END) {
+      streamEnd_ = true;
+      break;
+    }
+    if (rc == Z_BUF_ERROR) continue;  // wants more input
+    if (rc != Z_OK) return Fail(rc == Z_MEM_ERROR ? BinaryFailure::OutOfMemory : BinaryFailure::Damaged);
+  }
+  outEnd_ = out_.size() - zs_.avail_out;
+  return outEnd_ > 0;
+}
+
+bool BinaryInStream::ReadSlow(uint8_t* data, size_t size) {
+  if (Failed()) return false;
+  if (!body_ && out_.empty()) {
+    // The header fields: straight from the file.
+    if (!file_ || std::fread(data, 1, size, file_) != size) return Fail(BinaryFailure::RecordCut);
+    return true;
+  }
+  while (size > 0) {
+    if (outPos_ == outEnd_ && !Refill()) return Failed() ? false : Fail(BinaryFailure::RecordCut);
+    const size_t n = std::min(size, outEnd_ - outPos_);
+    std::memcpy(data, out_.data() + outPos_, n);
+    outPos_ += n;
+    data += n;
+    size -= n;
+  }
+  return true;
+}
+
+bool BinaryInStream::MoreData() {
+  if (outPos_ < outEnd_) return true;
+  return Refill();
+}
+
+bool BinaryInStream::ReadInt(int32_t& value) { return ReadBytes(&value, 4); }
+
+bool BinaryInStream::ReadReal(double& value) { return ReadBytes(&value, 8); }
+
+bool BinaryInStream::ReadCount(int32_t& count, const char* what) {
+  if (!ReadInt(count)) return false;
+  return count >= 0 || Fail(BinaryFailure::BadCount, what);
+}
+
+bool BinaryInStream::ReadString(std::string& text) {
+  text.clear();
+  int32_t n = 0;
+  if (!ReadCount(n, "string length")) return false;
+  try {
+    text.reserve(FirstChunk(n, 1));
+    int64_t left = n;
+    while (left > 0) {
+      const size_t k = static_cast<size_t>(std::min<int64_t>(left, 65536));
+      const size_t at = text.size();
+      text.resize(at + k);
+      if (!ReadBytes(&text[at], k)) return false;
+      left -= static_cast<int64_t>(k);
+    }
+  } catch (const std::exception&) {
+    return Fail(BinaryFailure::OutOfMemory);
+  }
+  return true;
+}
+
+bool BinaryInStream::ReadStringList(std::vector<std::string>& lines) {
+  int32_t n = 0;
+  if (!ReadCount(n, "string list")) return false;
+  try {
+    lines.reserve(lines.size() + FirstChunk(n, sizeof(std::string)));
+    for (int32_t i = 0; i < n; ++i) {
+      lines.emplace_back();
+      if (!ReadString(lines.back())) return false;
+    }
+  } catch (const std::exception&) {
+    return Fail(BinaryFailure::OutOfMemory);
+  }
+  return true;
+}
+
+bool BinaryInStream::ReadMarkerField(std::string& text) {
+  char field[kMarkerFieldBytes];
+  if (!ReadBytes(field, sizeof field)) return false;
+  const void* nul = std::memchr(field, '\0', sizeof field);
+  text.assign(field, nul ? static_cast<const char*>(nul) - field : sizeof field);
+  return true;
+}
+
+// The container file.
+
+bool BinaryContainerFile::Fail(const BinaryInStream& in) {
+  return Fail(in.Failed() ? in.Failure : BinaryFailure::RecordCut, in.Detail);
+}
+
+bool BinaryContainerFile::Fail(BinaryFailure failure, std::string detail) {
+  if (Failure == BinaryFailure::None) {
+    Failure = failure;
+    Detail = std::move(detail);
+  }
+  return false;
+}
+
+bool HasBinaryMagic(const std::string& path, const char* magic) {
+  BinaryInStream in;
+  std::string text;
+  return in.Open(path) && in.ReadMarkerField(text) && text == magic;
+}
+
+void WriteSettingSection(BinaryOutStream& out, const char* name, const std::vector<std::string>& lines) {
+  out.WriteString(std::string(name) + " Begin");
+  out.WriteStringList(lines);
+  out.WriteString(std::string(name) + " End");
+}
+
+// Images.
+
+void WriteImageRecord(BinaryOutStream& out, const ImagePixelBuffer& image) {
+  out.WriteString(image.FileName);
+  out.WriteInt(1);
+  out.WriteInt(image.Width);
+  out.WriteInt(image.Height);
+  if (image.Width == 0 || image.Height == 0) return;
+  // A buffer is written as it is held; a short one is padded, never overread.
+  const size_t bytes = static_cast<size_t>(image.Width) * static_cast<size_t>(image.Height) * 4;
+  const size_t held = std::min(bytes, image.Pixels.size());
+  out.WriteBytes(image.Pixels.data(), held);
+  for (size_t i = held; i < bytes; ++i) out.WriteByte(0);
+}
+
+bool ReadImageRecord(BinaryInStream& in, ImagePixelBuffer& image) {
+  image.Release();
+  std::string name;
+  int32_t tag = 0, width = 0, height = 0;
+  if (!in.ReadString(name)) return false;
+  image.SetFileName(name);
+  if (!in.ReadInt(tag) || !in.ReadInt(width) || !in.ReadInt(height)) return false;
+  if (width == 0 || height == 0) return true;
+  // Sizes past 2^38 pixels are no picture (and would overflow the byte count).
+  if (width < 0 || height < 0 || static_cast<int64_t>(width) * height > (int64_t{1} << 38))
+    return in.Fail(BinaryFailure::BadCount, "image size");
+  const int64_t bytes = static_cast<int64_t>(width) * height * 4;
+  try {
+    image.Pixels.reserve(in.FirstChunk(bytes, 1));
+    int64_t left = bytes;
+    while (left > 0) {
+      const size_t k = static_cast<size_t>(std::min<int64_t>(left, 1 << 20));
+      const size_t at = image.Pixels.size();
+      image.Pixels.resize(at + k);
+      if (!in.ReadBytes(image.Pixels.data() + at, k)) {
+        std::vector<uint8_t>().swap(image.Pixels);
+        return false;
+      }
+      left -= static_cast<int64_t>(k);
+    }
+  } catch (const std::exception&) {
+    std::vector<uint8_t>().swap(image.Pixels);
+    return in.Fail(BinaryFailure::OutOfMemory);
+  }
+  image.Width = width;
+  image.Height = height;
+  return true;
+}
+
+namespace {
+
+const char* const kImageSections[4] = {"BackImageDraw", "ScalePlaneDrawXY", "ScalePlaneDrawXZ", "ScalePlaneDrawYZ"};
+
+}  // namespace
+
+void WriteImageDataSection(BinaryOutStream& out, const ImagePixelBuffer* const images[4]) {
+  out.WriteString("ImageData Begin");
+  for (int i = 0; i < 4; ++i) {
+    out.WriteString(std::string(kImageSections[i]) + " Begin");
+    WriteImageRecord(out, *images[i]);
+    out.WriteString(std::string(kImageSections[i]) + " End");
+  }
+  out.WriteString("ImageData End");
+}
+
+bool ReadImageDataSection(BinaryInStream& in, ImagePixelBuffer images[4], bool present[4]) {
+  std::string marker;
+  while (in.MoreData()) {
+    if (!in.ReadString(marker)) return false;
+    if (marker == "ImageData End") return true;
+    for (int i = 0; i < 4; ++i) {
+      if (marker != std::string(kImageSections[i]) + " Begin") continue;
+      if (!ReadImageRecord(in, images[i])) return false;
+      present[i] = true;
+    }
+  }
+  return !in.Failed();
+}

@@ -1,0 +1,586 @@
+// The binary document and the binary settings file of a whole graph: saved,
+// reopened into fresh graphs, decoded by an independent script, and read
+// cut, damaged and hostile.
+#include "core/BinaryGraphFiles.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+#include "BinaryBytes.h"
+#include "TestSupport.h"
+#include "core/CGraphDrawCore.h"
+#include "core/SettingFiles.h"
+
+using mirvex::test::DataPath;
+using mirvex::test::Compressed;
+using mirvex::test::FirstDifference;
+using mirvex::test::Int;
+using mirvex::test::ReadBytes;
+using mirvex::test::Real;
+using mirvex::test::Str;
+using mirvex::test::TempDir;
+using mirvex::test::WriteBytes;
+
+namespace {
+
+CShapeData& Data(CGraphDrawCore& core, int i) { return core.GetDataAt(i)->Data; }
+
+
+// The graph as the settings text writer sees it, with its data count: what
+// a failed read must leave alone.
+std::string Snapshot(const CGraphDrawCore& core) {
+  CSettingTextWriter w;
+  BuildAllSettingLines(w, core);
+  std::string text = std::to_string(core.GetDataCount()) + "|" + core.DocumentPath + "|";
+  for (const std::string& line : w.Lines) text += line;
+  return text;
+}
+
+// Settings changed in every block, a window as a shown graph has, pictures.
+void Decorate(CGraphDrawCore& core) {
+  core.Groups.AppendGroup(true, "第二");
+  CreateContourLegends(core.Legends, 2);
+  core.Legends.Legends[1].Groups = {1};
+  core.Legends.Legends[1].Label = "圧力";
+  Data(core, 0).GroupIndex = 1;
+  Data(core, 0).Draw.PointDraw.SetPointType(5);
+  Data(core, 0).Draw.SurfaceColor[1] = 0.25;
+  core.SectionLines.Lines.resize(1);
+  core.SectionLines.Lines[0].SectionType = 2;
+  core.SectionLines.RebuildGroupIndex();
+  core.Memos.Memos.resize(1);
+  core.Memos.Memos[0].TextLines = {"メモ", "line two"};
+  core.View.SetWindowSize(800, 600, true);
+  core.BackColor[2] = 0.5;
+  core.BackImage.FileName = "back.png";
+  core.BackImage.Pixels.SetFileName("back.png");
+  core.BackImage.Pixels.Width = 2;
+  core.BackImage.Pixels.Height = 3;
+  core.BackImage.Pixels.Pixels.assign(24, 0x7f);
+  core.ScalePlanes[1].ImagePixels.SetFileName("xz.png");
+  core.RebuildGroupMembers();
+}
+
+int32_t PointsIn(const GeometryList& list) {
+  int32_t n = 0;
+  for (const CGeometry* e : list) {
+    n += e->Model.PointCount();
+    if (e->Type == GeometryPolyLine) n += PointsIn(static_cast<const CGeometry_PolyLine*>(e)->Segments);
+    if (e->Type == GeometryBrep) n += PointsIn(static_cast<const CGeometry_Brep*>(e)->Faces);
+    if (e->Type == GeometryBrepFace) n += PointsIn(static_cast<const CGeometry_BrepFace*>(e)->Loops);
+    if (e->Type == GeometryBrepLoop) {
+      n += PointsIn(static_cast<const CGeometry_BrepLoop*>(e)->ParameterCurves);
+      n += PointsIn(static_cast<const CGeometry_BrepLoop*>(e)->ModelCurves);
+    }
+    if (e->Type == GeometryDimension) n += PointsIn(static_cast<const CGeometry_Dimension*>(e)->Parts);
+    if (e->Type == GeometryGroup) {
+      n += PointsIn(static_cast<const CGeometry_Group*>(e)->Items);
+      n += PointsIn(static_cast<const CGeometry_Group*>(e)->Children);
+    }
+  }
+  return n;
+}
+
+std::string RunCommand(const std::string& command, int& status) {
+  std::string out;
+  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+  if (!pipe) return out;
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+  const int rc = ::pclose(pipe);
+  status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+  return out;
+}
+
+// The decoder script's lines that start with `prefix`.
+std::vector<std::string> Lines(const std::string& text, const std::string& prefix) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    const size_t end = text.find('\n', start);
+    const std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (line.rfind(prefix, 0) == 0) lines.push_back(line);
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return lines;
+}
+
+class BinaryGraphFilesTest : public ::testing::Test {
+ protected:
+  TempDir dir;
+  std::vector<std::string> messages;
+
+  void Load(CGraphDrawCore& core, const std::string& path) {
+    core.SetLanguageName("English");
+    messages.clear();
+    ASSERT_TRUE(core.LoadDataFile(path, &messages, false)) << path << ": " << (messages.empty() ? "" : messages[0]);
+  }
+  // One data set of every kind: a table grid, a mesh, a coloured cloud,
+  // labelled points, a B-rep model of NURBS faces, a drawing with texts and
+  // dimensions.
+  void EveryKind(CGraphDrawCore& core) {
+    for (const char* f : {"csv/ft2_grid.csv", "stl/cube_binary.stl", "las/v12_f2.las", "csv/ft53_labels.csv",
+                          "iges/holed_block.igs", "dxf/r2000_dimensions.dxf", "dxf/r2000_entities.dxf"})
+      Load(core, DataPath(f));
+    Decorate(core);
+  }
+  std::string Save(CGraphDrawCore& core, const std::string& name) {
+    const std::string path = dir.File(name);
+    messages.clear();
+    EXPECT_TRUE(core.SaveGraphFile(path, true, &messages)) << (messages.empty() ? "" : messages[0]);
+    return path;
+  }
+};
+
+TEST_F(BinaryGraphFilesTest, DocumentOfEveryKindRoundTripsByteForByte) {
+  CGraphDrawCore a;
+  EveryKind(a);
+  const std::string first = Save(a, "every.mirvex");
+  EXPECT_EQ(a.DocumentPath, first);
+  CGraphDrawCore b;
+  Load(b, first);
+  const std::string again = Save(b, "again.mirvex");
+  EXPECT_TRUE(ReadBytes(again) == ReadBytes(first)) << FirstDifference(ReadBytes(again), ReadBytes(first));
+
+  ASSERT_EQ(b.GetDataCount(), a.GetDataCount());
+  for (int i = 0; i < a.GetDataCount(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(Data(b, i).GetFilePath(), Data(a, i).GetFilePath());
+    EXPECT_EQ(Data(b, i).GetName(), Data(a, i).GetName());
+    EXPECT_EQ(Data(b, i).GetDataKind(), Data(a, i).GetDataKind());
+    EXPECT_EQ(Data(b, i).FormatType, Data(a, i).FormatType);
+    EXPECT_EQ(Data(b, i).Model.Meshes.TotalPointCount, Data(a, i).Model.Meshes.TotalPointCount);
+    EXPECT_EQ(Data(b, i).Model.Meshes.TotalElementCount, Data(a, i).Model.Meshes.TotalElementCount);
+    EXPECT_EQ(Data(b, i).Model.Meshes.DataRanges.size(), Data(a, i).Model.Meshes.DataRanges.size());
+    EXPECT_EQ(Data(b, i).Model.Layers.Count(), Data(a, i).Model.Layers.Count());
+  }
+  EXPECT_EQ(Snapshot(b).substr(Snapshot(b).find('|', 2)), Snapshot(a).substr(Snapshot(a).find('|', 2)));
+  EXPECT_EQ(b.BackImage.Pixels.Pixels, a.BackImage.Pixels.Pixels);
+  EXPECT_EQ(b.ScalePlanes[1].ImagePixels.FileName, "xz.png");
+  EXPECT_EQ(b.Legends.GetCount(), 3);
+}
+
+// An independent decoder (python struct and zlib) reads what the program
+// wrote: the frame, the sections in the writer's order, the entities with
+// the points the graph holds.
+TEST_F(BinaryGraphFilesTest, PythonDecoderReadsTheDocumentAndSettingsFile) {
+  if (access("/usr/bin/python3", X_OK) != 0) GTEST_SKIP() << "/usr/bin/python3 is needed";
+  CGraphDrawCore a;
+  EveryKind(a);
+  const std::string path = Save(a, "decode.mirvex");
+  int status = -1;
+  const std::string script = "/usr/bin/python3 '" + DataPath("binary/decode_binary.py") + "' ";
+  const std::string out = RunCommand(script + "'" + path + "'", status);
+  ASSERT_EQ(status, 0) << out;
+  EXPECT_EQ(Lines(out, "magic")[0], "magic Mirvex Binary padding=2020202020202020202020");
+  EXPECT_EQ(Lines(out, "version")[0], "version 5");
+  EXPECT_EQ(Lines(out, "zlib")[0], "zlib header=789c");
+  std::vector<std::string> expected(static_cast<size_t>(a.GetDataCount()), "ShapeData");
+  for (const char* s : {"DrawSetting", "GroupSetting", "SectionSetting", "ContourSetting", "ContourSetting",
+                        "ContourSetting", "SelectData", "ImageData"})
+    expected.push_back(s);
+  std::vector<std::string> sections;
+  for (const std::string& line : Lines(out, "section ")) {
+    const std::string name = line.substr(8, line.find(' ', 8) - 8);
+    if (name != "ShapeSetting") sections.push_back(name);
+  }
+  EXPECT_EQ(sections, expected);
+  EXPECT_EQ(Lines(out, "section ShapeSetting").size(), static_cast<size_t>(a.GetDataCount()));
+  EXPECT_EQ(Lines(out, "marker").back(), "marker File End");
+  int32_t points = 0, expectedPoints = 0;
+  for (const std::string& line : Lines(out, "entity ")) {
+    const size_t at = line.find(" points=");
+    if (at != std::string::npos) points += std::stoi(line.substr(at + 8));
+  }
+  for (int i = 0; i < a.GetDataCount(); ++i) expectedPoints += PointsIn(Data(a, i).Model.Entities);
+  EXPECT_EQ(points, expectedPoints);
+  EXPECT_NE(out.find("image BackImageDraw name=back.png tag=1 size=2x3 first=7f7f7f7f"), std::string::npos);
+  EXPECT_FALSE(Lines(out, "entity 0 BrepFace surface(r=0,2x2)").empty());
+  EXPECT_FALSE(Lines(out, "entity 1 BrepLoop loop=Inner").empty());
+  EXPECT_FALSE(Lines(out, "entity 0 Text").empty());
+
+  const std::string settings = dir.File("decode.MirvexSetting");
+  ASSERT_TRUE(a.SaveSettingFile(-1, settings, &messages));
+  const std::string s = RunCommand(script + "'" + settings + "'", status);
+  ASSERT_EQ(status, 0) << s;
+  EXPECT_EQ(Lines(s, "magic")[0], "magic Mirvex Setting Binary padding=202020");
+  EXPECT_EQ(Lines(s, "header")[0], "header -1 " + std::to_string(a.GetDataCount()) + " 3 0 0");
+  EXPECT_EQ(Lines(s, "section ShapeSetting").size(), static_cast<size_t>(a.GetDataCount()));
+  EXPECT_EQ(Lines(s, "section ContourSetting").size(), 3u);
+  EXPECT_TRUE(Lines(s, "section SelectData").empty());
+  EXPECT_EQ(Lines(s, "section ")[0].substr(0, 20), "section GroupSetting");
+}
+
+TEST_F(BinaryGraphFilesTest, AddingToAGraphWithDataTakesOnlyItsDataSets) {
+  CGraphDrawCore a;
+  Load(a, DataPath("csv/ft200_mesh.csv"));
+  Load(a, DataPath("csv/ft3_grid.csv"));
+  Decorate(a);
+  const std::string path = Save(a, "two.mirvex");
+  CGraphDrawCore c;
+  Load(c, DataPath("stl/cube_ascii.stl"));
+  c.BackColor[0] = 0.125;
+  const int legends = c.Legends.GetCount();
+  Load(c, path);
+  EXPECT_EQ(c.GetDataCount(), 3);
+  EXPECT_EQ(c.BackColor[0], 0.125);
+  EXPECT_EQ(c.Legends.GetCount(), legends);
+  EXPECT_TRUE(c.BackImage.Pixels.Pixels.empty());
+  EXPECT_EQ(Data(c, 2).GetName(), Data(a, 1).GetName());
+  // Replacing takes the document whole.
+  messages.clear();
+  ASSERT_TRUE(c.LoadDataFile(path, &messages, true));
+  EXPECT_EQ(c.GetDataCount(), 2);
+  EXPECT_EQ(c.BackColor[2], 0.5);
+  EXPECT_EQ(c.DocumentPath, path);
+}
+
+// Once the marker matched, a bad file fails with its reason, changes
+// nothing (adding or replacing) and never goes to the text reader.
+TEST_F(BinaryGraphFilesTest, DamagedDocumentsSayWhyAndChangeNothing) {
+  CGraphDrawCore a;
+  Load(a, DataPath("csv/ft200_mesh.csv"));
+  Load(a, DataPath("csv/ft3_grid.csv"));
+  const std::string good = ReadBytes(Save(a, "good.mirvex"));
+  std::string flipped = good, version = good, zero = good;
+  flipped[good.size() / 2] = static_cast<char>(flipped[good.size() / 2] ^ 0x40);
+  version[25] = 6;
+  zero[25] = 0;
+  const std::string frame = good.substr(0, 29);
+  const struct {
+    const char* Name;
+    std::string Bytes;
+    const char* Reason;
+  } cases[] = {
+      {"flipped byte", flipped, ""},
+      {"version 6", version, "version 6"},
+      {"version 0", zero, "version 0"},
+      {"cut before the trailer", good.substr(0, good.size() - 3), "cut short"},
+      {"frame alone", frame, "cut short"},
+      {"2^31 points claimed",
+       frame + Compressed(Str("ShapeData Begin") + Str("GeometryTable Begin") + Str("Mesh") + Int(0) + Int(10) +
+                          Int(0x7fffffff) + std::string(100, '\0')),
+       "count"},
+      {"element past the points",
+       frame + Compressed(Str("ShapeData Begin") + Str("GeometryTable Begin") + Str("Mesh") + Int(0) + Int(10) +
+                          Int(1) + Int(0) + Int(0) + Int(1) + std::string(24 + 24 + 24, '\0') + Int(0) + Int(1)),
+       "index"},
+      {"ShapeSetting value that does not convert",
+       frame + Compressed(Str("ShapeData Begin") + Str("ShapeSetting Begin") + Int(2) + Str("[GraphPoint]\n") +
+                          Str("PointSize=x\n")),
+       "settings"},
+  };
+  for (const bool replace : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.Name) + (replace ? " (replacing)" : " (adding)"));
+      CGraphDrawCore core;
+      Load(core, DataPath("stl/cube_ascii.stl"));
+      const std::string before = Snapshot(core);
+      const std::string path = dir.File("bad.mirvex");
+      WriteBytes(path, c.Bytes);
+      messages.clear();
+      EXPECT_FALSE(core.LoadDataFile(path, &messages, replace));
+      ASSERT_EQ(messages.size(), 1u);
+      EXPECT_EQ(messages[0].rfind("Can't read bad.mirvex: ", 0), 0u) << messages[0];
+      EXPECT_NE(messages[0].find(c.Reason), std::string::npos) << messages[0];
+      EXPECT_EQ(Snapshot(core), before);
+    }
+  }
+}
+
+// Every prefix of a small document and settings file fails cleanly: the
+// zlib trailer is missing from each.
+TEST_F(BinaryGraphFilesTest, EveryPrefixFailsCleanly) {
+  CGraphDrawCore a;
+  Load(a, DataPath("csv/ft1_header.csv"));
+  const std::string document = ReadBytes(Save(a, "small.mirvex"));
+  ASSERT_TRUE(a.SaveSettingFile(-1, dir.File("small.MirvexSetting")));
+  const std::string settings = ReadBytes(dir.File("small.MirvexSetting"));
+  CGraphDrawCore core;
+  Load(core, DataPath("csv/ft1_header.csv"));
+  const std::string before = Snapshot(core);
+  const std::string cut = dir.File("cut.mirvex"), cutSettings = dir.File("cut.MirvexSetting");
+  // The whole graph is compared at every 16th cut, its data sets at each.
+  for (size_t n = 0; n < document.size(); ++n) {
+    WriteBytes(cut, document.substr(0, n));
+    messages.clear();
+    ASSERT_FALSE(core.LoadDataFile(cut, &messages, n % 2 == 0)) << n;
+    ASSERT_FALSE(messages.empty()) << n;
+    ASSERT_EQ(core.GetDataCount(), 1) << n;
+    if (n % 16 == 0) {
+      ASSERT_EQ(Snapshot(core), before) << n;
+    }
+  }
+  for (size_t n = 30; n < settings.size(); ++n) {
+    WriteBytes(cutSettings, settings.substr(0, n));
+    messages.clear();
+    ASSERT_FALSE(core.LoadSettingFile(-1, cutSettings, &messages)) << n;
+    ASSERT_FALSE(messages.empty()) << n;
+    if (n % 16 == 0) {
+      ASSERT_EQ(Snapshot(core), before) << n;
+    }
+  }
+  ASSERT_EQ(Snapshot(core), before);
+  messages.clear();
+  WriteBytes(cut, document);
+  EXPECT_TRUE(core.LoadDataFile(cut, &messages, true));
+  WriteBytes(cutSettings, settings);
+  EXPECT_TRUE(core.LoadSettingFile(-1, cutSettings, &messages));
+}
+
+// A stream that ends cleanly between sections, without "File End", reads.
+// So does a version-1 file, with the legend settings of its DrawSetting.
+TEST_F(BinaryGraphFilesTest, DocumentEndingAfterItsDataSetsReads) {
+  CGraphDrawCore a;
+  Load(a, DataPath("csv/ft1_header.csv"));
+  const std::string good = ReadBytes(Save(a, "full.mirvex"));
+  // The body up to the end of the ShapeData section, compressed again.
+  std::string body(1 << 20, '\0');
+  uLongf size = static_cast<uLongf>(body.size());
+  ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(&body[0]), &size, reinterpret_cast<const Bytef*>(good.data() + 29),
+                       static_cast<uLong>(good.size() - 29)),
+            Z_OK);
+  body.resize(size);
+  const size_t end = body.find("ShapeData End") + 13;
+  WriteBytes(dir.File("short.mirvex"), good.substr(0, 29) + Compressed(body.substr(0, end)));
+  CGraphDrawCore b;
+  Load(b, dir.File("short.mirvex"));
+  EXPECT_EQ(b.GetDataCount(), 1);
+  // Version 1 keeps the first legend's settings in its DrawSetting section
+  // (a hand-made file of the fuzzing corpus, also without "File End").
+  CGraphDrawCore c;
+  Load(c, DataPath("fuzz/binary/hand_version1.mirvex"));
+  EXPECT_EQ(c.GetDataCount(), 1);
+  EXPECT_EQ(c.BackColor[0], 0.5);
+  EXPECT_EQ(c.Legends.Legends[0].Scale.ColorCount, 12);
+  EXPECT_EQ(Data(c, 0).GetName(), "t");
+  EXPECT_EQ(Data(c, 0).GetFilePath(), "t.csv");
+}
+
+// Three data sets in two groups, members in the order 0, 2, 1.
+void ThreeInTwoGroups(CGraphDrawCore& core) {
+  for (const char* f : {"csv/ft1_header.csv", "csv/ft3_grid.csv", "stl/cube_ascii.stl"}) {
+    std::vector<std::string> messages;
+    ASSERT_TRUE(core.LoadDataFile(DataPath(f), &messages, false));
+  }
+  core.Groups.AppendGroup(true, "g2");
+  Data(core, 1).GroupIndex = 1;
+  for (int i = 0; i < 3; ++i) Data(core, i).Draw.PointDraw.PointSize = 11 + i;
+  core.View.SetWindowSize(640, 480, true);
+  core.RebuildGroupMembers();
+}
+
+TEST_F(BinaryGraphFilesTest, SettingsFilesRoundTripByteForByte) {
+  CGraphDrawCore a;
+  ThreeInTwoGroups(a);
+  std::vector<int> members;
+  a.Groups.GetAllMembers(members);
+  ASSERT_EQ(members, (std::vector<int>{0, 2, 1}));
+  for (const int index : {-1, 2}) {
+    SCOPED_TRACE(index);
+    const std::string path = dir.File("s.MirvexSetting"), again = dir.File("again.MirvexSetting");
+    ASSERT_TRUE(a.SaveSettingFile(index, path, &messages));
+    CGraphDrawCore b;
+    ThreeInTwoGroups(b);
+    for (int i = 0; i < 3; ++i) Data(b, i).Draw.PointDraw.PointSize = 3;
+    b.BackColor[1] = 0.5;
+    ASSERT_TRUE(b.LoadSettingFile(index, path, &messages));
+    // Each section returned to its own data set (only the one for index 2).
+    for (int i = 0; i < 3; ++i)
+      EXPECT_EQ(Data(b, i).Draw.PointDraw.PointSize, index < 0 || i == index ? 11 + i : 3) << i;
+    EXPECT_EQ(b.BackColor[1], 1.0);
+    ASSERT_TRUE(b.SaveSettingFile(index, again, &messages));
+    EXPECT_TRUE(ReadBytes(again) == ReadBytes(path)) << FirstDifference(ReadBytes(again), ReadBytes(path));
+  }
+  // A one-data file applied with -1 gives every data set the stored look.
+  ASSERT_TRUE(a.SaveSettingFile(0, dir.File("one.MirvexSetting")));
+  CGraphDrawCore c;
+  ThreeInTwoGroups(c);
+  ASSERT_TRUE(c.LoadSettingFile(-1, dir.File("one.MirvexSetting"), &messages));
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(Data(c, i).Draw.PointDraw.PointSize, 11);
+  EXPECT_EQ(Data(c, 1).GetName(), Data(a, 1).GetName());
+  EXPECT_EQ(Data(c, 1).GroupIndex, 1);
+  // Only the graph-wide settings: the data sets keep theirs.
+  CGraphDrawCore d;
+  ThreeInTwoGroups(d);
+  for (int i = 0; i < 3; ++i) Data(d, i).Draw.PointDraw.PointSize = 3;
+  d.BackColor[1] = 0.5;
+  BinaryContainerFile file;
+  file.FilePath = dir.File("s.MirvexSetting");
+  ASSERT_TRUE(ReadBinaryDrawSettingFile(file, d));
+  EXPECT_EQ(Data(d, 0).Draw.PointDraw.PointSize, 3);
+  EXPECT_EQ(d.BackColor[1], 1.0);
+}
+
+// On an empty graph an all-data file loads the files it names, from where
+// they were or, when that folder is gone, from beside the settings file.
+TEST_F(BinaryGraphFilesTest, SettingsFileOnAnEmptyGraphLoadsItsDataFiles) {
+  namespace fs = std::filesystem;
+  const std::string gone = dir.File("gone");
+  fs::create_directory(gone);
+  for (const char* f : {"ft1_header.csv", "ft3_grid.csv"}) fs::copy_file(DataPath(std::string("csv/") + f), gone + "/" + f);
+  CGraphDrawCore a;
+  Load(a, gone + "/ft1_header.csv");
+  Load(a, gone + "/ft3_grid.csv");
+  Load(a, DataPath("stl/cube_ascii.stl"));
+  Data(a, 1).Draw.PointDraw.PointSize = 9;
+  const std::string path = dir.File("all.MirvexSetting");
+  ASSERT_TRUE(a.SaveSettingFile(-1, path, &messages));
+  for (const char* f : {"ft1_header.csv", "ft3_grid.csv"}) fs::rename(gone + "/" + f, dir.File(f));
+  fs::remove(gone);
+  CGraphDrawCore b;
+  ASSERT_TRUE(b.LoadSettingFile(-1, path, &messages)) << (messages.empty() ? "" : messages[0]);
+  ASSERT_EQ(b.GetDataCount(), 3);
+  EXPECT_EQ(Data(b, 0).GetFilePath(), dir.File("ft1_header.csv"));
+  EXPECT_EQ(Data(b, 1).Draw.PointDraw.PointSize, 9);
+  // A named file found nowhere fails, saying which.
+  fs::remove(dir.File("ft3_grid.csv"));
+  CGraphDrawCore c;
+  messages.clear();
+  EXPECT_FALSE(c.LoadSettingFile(-1, path, &messages));
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find("ft3_grid.csv"), std::string::npos) << messages[0];
+}
+
+// A one-data settings file applies its legend section to the legend of the
+// data set's group, as the text reader does, not to the first legend.
+TEST_F(BinaryGraphFilesTest, OneDataFileAppliesItsLegendToTheDataSetsGroupLegend) {
+  CGraphDrawCore a;
+  ThreeInTwoGroups(a);
+  CreateContourLegends(a.Legends, 2);
+  a.Legends.Legends[1].Groups = {1};
+  a.Legends.Legends[1].Scale.SetColorCount(37);
+  a.RebuildGroupMembers();
+  const std::string path = dir.File("one.MirvexSetting");
+  ASSERT_TRUE(a.SaveSettingFile(1, path, &messages));
+  CGraphDrawCore b;
+  ThreeInTwoGroups(b);
+  ASSERT_TRUE(b.LoadSettingFile(1, path, &messages));
+  ASSERT_EQ(b.Legends.GetCount(), a.Legends.GetCount());
+  EXPECT_EQ(b.Groups.Entries[1].LegendIndex, 1);
+  EXPECT_EQ(b.Legends.Legends[1].Scale.ColorCount, 37);
+  EXPECT_EQ(b.Legends.Legends[0].Scale.ColorCount, a.Legends.Legends[0].Scale.ColorCount);
+}
+
+TEST_F(BinaryGraphFilesTest, SettingsFileVersionsAndFailures) {
+  const std::string magic = std::string("Mirvex Setting Binary\0   ", 25);
+  const std::string body = Compressed(Str("File Begin") + Str("DrawSetting Begin") + Int(2) + Str("[Window]\n") +
+                                      Str("BackColor=0.250000 0.250000 0.250000\n") + Str("File End"));
+  const struct {
+    const char* Name;
+    std::string Bytes;
+    bool Ok;
+    const char* Reason;
+  } cases[] = {
+      {"version 3: no header extension", magic + Int(3) + body, true, ""},
+      {"version 0", magic + Int(0) + body, true, ""},
+      {"version 4 header", magic + Int(4) + Int(-1) + Int(1) + Int(1) + Int(0) + Int(0) + body, true, ""},
+      {"version 5", magic + Int(5) + body, false, "version 5"},
+      {"version -1", magic + Int(-1) + body, false, "version -1"},
+      {"version 4 cut in its header", magic + Int(4) + Int(-1), false, "ends inside"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string path = dir.File("v.MirvexSetting");
+    WriteBytes(path, c.Bytes);
+    CGraphDrawCore core;
+    Load(core, DataPath("csv/ft1_header.csv"));
+    const std::string before = Snapshot(core);
+    messages.clear();
+    EXPECT_EQ(core.LoadSettingFile(0, path, &messages), c.Ok);
+    if (c.Ok) {
+      EXPECT_EQ(core.BackColor[0], 0.25);
+    } else {
+      ASSERT_EQ(messages.size(), 1u);
+      EXPECT_NE(messages[0].find(c.Reason), std::string::npos) << messages[0];
+      EXPECT_EQ(Snapshot(core), before);
+    }
+  }
+}
+
+// A failed save says why and never replaces a good file.
+TEST_F(BinaryGraphFilesTest, FailedSavesSayWhyAndKeepTheOldFile) {
+  CGraphDrawCore a;
+  Load(a, DataPath("csv/ft1_header.csv"));
+  const std::string path = dir.File("keep.MirvexSetting");
+  WriteBytes(path, "good");
+  messages.clear();
+  EXPECT_FALSE(a.SaveSettingFile(4, path, &messages));
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], "Can't save keep.MirvexSetting: there is no data set 5.");
+  EXPECT_EQ(ReadBytes(path), "good");
+  messages.clear();
+  EXPECT_FALSE(a.SaveGraphFile(dir.File("missing/x.mirvex"), true, &messages));
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], "Can't save x.mirvex: the file can't be created.");
+  EXPECT_TRUE(a.DocumentPath.empty());
+  EXPECT_FALSE(a.SaveSettingFile(-1, "", &messages));
+}
+
+TEST_F(BinaryGraphFilesTest, ProbeSavesAndOpensBothBinaryFiles) {
+  const std::string probe = MIRVEX_PROBE;
+  const std::string document = dir.File("p.mirvex"), settings = dir.File("p.MirvexSetting");
+  int status = -1;
+  std::string out = RunCommand(probe + " --save '" + document + "' --binary '" + DataPath("csv/ft3_grid.csv") + "'", status);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_EQ(ReadBytes(document).substr(0, 13), "Mirvex Binary");
+  out = RunCommand(probe + " '" + document + "'", status);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_NE(out.find("data_sets: 1\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("status: ok\n"), std::string::npos) << out;
+  out = RunCommand(probe + " --save '" + settings + "' '" + DataPath("csv/ft3_grid.csv") + "'", status);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_EQ(ReadBytes(settings).substr(0, 21), "Mirvex Setting Binary");
+  out = RunCommand(probe + " --settings '" + settings + "' '" + DataPath("csv/ft3_grid.csv") + "'", status);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_NE(out.find("settings: ok\n"), std::string::npos) << out;
+  WriteBytes(settings, ReadBytes(settings).substr(0, 60));
+  out = RunCommand(probe + " --settings '" + settings + "' '" + DataPath("csv/ft3_grid.csv") + "'", status);
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(out.find("message: Can't read p.MirvexSetting: the file is cut short"), std::string::npos) << out;
+}
+
+// The fuzzing corpus of the binary files: each reads or says why and
+// changes nothing; what is read saves again and that reads back.
+TEST_F(BinaryGraphFilesTest, FuzzCorpusReadsOrSaysWhy) {
+  namespace fs = std::filesystem;
+  std::vector<fs::path> inputs;
+  for (const auto& file : fs::directory_iterator(DataPath("fuzz/binary"))) inputs.push_back(file.path());
+  std::sort(inputs.begin(), inputs.end());
+  ASSERT_GE(inputs.size(), 4u);
+  int read = 0;
+  for (const fs::path& input : inputs) {
+    SCOPED_TRACE(input.string());
+    const std::string bytes = ReadBytes(input.string());
+    const bool isSettings = bytes.rfind("Mirvex Setting Binary", 0) == 0;
+    const std::string path = dir.File(isSettings ? "input.MirvexSetting" : "input.mirvex");
+    WriteBytes(path, bytes);
+    CGraphDrawCore core;
+    core.SetLanguageName("English");
+    if (isSettings) Load(core, DataPath("csv/ft1_header.csv"));
+    const std::string before = Snapshot(core);
+    messages.clear();
+    const bool ok = isSettings ? core.LoadSettingFile(-1, path, &messages) : core.LoadDataFile(path, &messages, false);
+    if (!ok) {
+      EXPECT_FALSE(messages.empty());
+      EXPECT_EQ(Snapshot(core), before);
+      continue;
+    }
+    ++read;
+    const std::string again = dir.File(isSettings ? "again.MirvexSetting" : "again.mirvex");
+    ASSERT_TRUE(isSettings ? core.SaveSettingFile(-1, again, &messages) : core.SaveGraphFile(again, true, &messages));
+    CGraphDrawCore back;
+    if (isSettings) Load(back, DataPath("csv/ft1_header.csv"));
+    EXPECT_TRUE(isSettings ? back.LoadSettingFile(-1, again, &messages) : back.LoadDataFile(again, &messages, false));
+  }
+  EXPECT_GE(read, 2);
+}
+
+}  // namespace

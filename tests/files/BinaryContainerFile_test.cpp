@@ -1,0 +1,225 @@
+// The binary container: exact bytes of its pieces, and a reader that fails
+// cleanly on cut, damaged and hostile bodies.
+#include "files/BinaryContainerFile.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstring>
+#include <functional>
+
+#include "BinaryBytes.h"
+#include "TestSupport.h"
+#include "platform/SafeFileWriter.h"
+#include "util/ImagePixelBuffer.h"
+
+using mirvex::test::Compressed;
+using mirvex::test::FirstDifference;
+using mirvex::test::Int;
+using mirvex::test::ReadBytes;
+using mirvex::test::Real;
+using mirvex::test::Str;
+using mirvex::test::TempDir;
+using mirvex::test::WriteBytes;
+
+namespace {
+
+
+// What the writer puts on the file before the body (no compression).
+std::string RawBytes(const TempDir& dir, const std::function<void(BinaryOutStream&)>& write) {
+  const std::string path = dir.File("raw.bin");
+  mirvex::SafeFileWriter file;
+  EXPECT_TRUE(file.Open(path));
+  BinaryOutStream out(file);
+  write(out);
+  EXPECT_TRUE(out.Finish());
+  EXPECT_TRUE(file.Commit());
+  return ReadBytes(path);
+}
+
+TEST(BinaryContainerFile, PiecesHaveTheirExactBytes) {
+  TempDir dir;
+  EXPECT_EQ(RawBytes(dir, [](BinaryOutStream& o) { o.WriteMarkerField("Mirvex Binary"); }),
+            std::string("Mirvex Binary\0", 14) + std::string(11, ' '));
+  EXPECT_EQ(RawBytes(dir, [](BinaryOutStream& o) { o.WriteMarkerField("Mirvex Setting Binary"); }),
+            std::string("Mirvex Setting Binary\0", 22) + "   ");
+  EXPECT_EQ(RawBytes(dir, [](BinaryOutStream& o) { o.WriteString(""); }), Int(0));
+  EXPECT_EQ(RawBytes(dir, [](BinaryOutStream& o) { o.WriteStringList({}); }), Int(0));
+  // A settings line keeps its line feed: 12 bytes.
+  EXPECT_EQ(RawBytes(dir, [](BinaryOutStream& o) { o.WriteStringList({"[GraphDraw]\n", "A=1\n"}); }),
+            Int(2) + Int(12) + "[GraphDraw]\n" + Int(4) + "A=1\n");
+  EXPECT_EQ(RawBytes(dir, [](BinaryOutStream& o) { WriteSettingSection(o, "SelectData", {}); }),
+            Str("SelectData Begin") + Int(0) + Str("SelectData End"));
+  double real = -2.5;
+  EXPECT_EQ(RawBytes(dir, [](BinaryOutStream& o) { o.WriteReal(-2.5); }),
+            std::string(reinterpret_cast<const char*>(&real), 8));
+  EXPECT_EQ(std::memcmp(&real, "\0\0\0\0\0\0\x04\xc0", 8), 0);  // little-endian IEEE
+
+  ImagePixelBuffer image;
+  image.SetFileName("back.png");
+  image.Width = 2;
+  image.Height = 1;
+  image.Pixels = {1, 2, 3, 4, 5, 6, 7, 8};
+  EXPECT_EQ(RawBytes(dir, [&](BinaryOutStream& o) { WriteImageRecord(o, image); }),
+            Str("back.png") + Int(1) + Int(2) + Int(1) + std::string("\1\2\3\4\5\6\7\x08", 8));
+  ImagePixelBuffer empty;
+  empty.SetFileName("gone.png");
+  EXPECT_EQ(RawBytes(dir, [&](BinaryOutStream& o) { WriteImageRecord(o, empty); }),
+            Str("gone.png") + Int(1) + Int(0) + Int(0));
+}
+
+TEST(BinaryContainerFile, BodyIsOneZlibStreamOfTheNamedParameters) {
+  TempDir dir;
+  const std::string bytes = RawBytes(dir, [](BinaryOutStream& o) {
+    o.WriteMarkerField("Mirvex Binary");
+    o.WriteInt(5);
+    o.BeginBody();
+    o.WriteString("File Begin");
+    o.WriteString("File End");
+  });
+  ASSERT_GT(bytes.size(), 31u);
+  // Deflate, window 15 (0x78), default level (0x9c).
+  EXPECT_EQ(bytes.substr(29, 2), "\x78\x9c");
+  std::string body(64, '\0');
+  uLongf size = static_cast<uLongf>(body.size());
+  ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(&body[0]), &size, reinterpret_cast<const Bytef*>(bytes.data() + 29),
+                       static_cast<uLong>(bytes.size() - 29)),
+            Z_OK);
+  body.resize(size);
+  EXPECT_EQ(body, Str("File Begin") + Str("File End"));
+}
+
+// Reads a body through the reader: its strings until the end.
+struct BodyRead {
+  bool Ok = false;
+  BinaryFailure Failure = BinaryFailure::None;
+  std::vector<std::string> Strings;
+};
+
+BodyRead ReadBody(const TempDir& dir, const std::string& fileBytes) {
+  const std::string path = dir.File("body.bin");
+  WriteBytes(path, fileBytes);
+  BinaryInStream in;
+  BodyRead r;
+  if (!in.Open(path) || !in.BeginBody()) return r;
+  std::string s;
+  while (in.MoreData()) {
+    if (!in.ReadString(s)) break;
+    r.Strings.push_back(s);
+  }
+  r.Ok = !in.Failed();
+  r.Failure = in.Failure;
+  return r;
+}
+
+TEST(BinaryContainerFile, CutDamagedAndHostileBodiesFailWithTheirReason) {
+  TempDir dir;
+  const std::string good = Compressed(Str("File Begin") + Str("ShapeData Begin") + Str("File End"));
+  BodyRead r = ReadBody(dir, good);
+  ASSERT_TRUE(r.Ok);
+  EXPECT_EQ(r.Strings.size(), 3u);
+  // A clean stream may end between items.
+  r = ReadBody(dir, Compressed(Str("File Begin")));
+  EXPECT_TRUE(r.Ok);
+
+  std::string flipped = good;
+  flipped[flipped.size() / 2] = static_cast<char>(flipped[flipped.size() / 2] ^ 0x5a);
+  std::string badSum = good;
+  badSum.back() = static_cast<char>(badSum.back() ^ 1);
+  const struct {
+    const char* Name;
+    std::string Bytes;
+    BinaryFailure Failure;
+  } cases[] = {
+      {"stream cut before its trailer", good.substr(0, good.size() - 4), BinaryFailure::CutShort},
+      {"stream cut after its header", good.substr(0, 2), BinaryFailure::CutShort},
+      {"no stream at all", "", BinaryFailure::CutShort},
+      {"flipped byte in the deflate data", flipped, BinaryFailure::Damaged},
+      {"wrong Adler-32", badSum, BinaryFailure::Damaged},
+      {"not zlib", "plain text here", BinaryFailure::Damaged},
+      {"negative string length", Compressed(Int(-5) + "abc"), BinaryFailure::BadCount},
+      {"string length 2^31 - 1 on a short stream", Compressed(Int(0x7fffffff) + "abc"), BinaryFailure::RecordCut},
+      {"string cut inside its count", Compressed("\x03\0"), BinaryFailure::RecordCut},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    r = ReadBody(dir, c.Bytes);
+    EXPECT_FALSE(r.Ok);
+    EXPECT_EQ(static_cast<int>(r.Failure), static_cast<int>(c.Failure));
+  }
+}
+
+// A claimed count far beyond the data never allocates beyond what the file
+// could decompress to soon: a short stream fails before a huge allocation.
+TEST(BinaryContainerFile, HugeClaimedArraysAllocateByWhatArrives) {
+  TempDir dir;
+  const std::string path = dir.File("huge.bin");
+  WriteBytes(path, Compressed(std::string(800, '\0')));
+  const int64_t fileSize = static_cast<int64_t>(ReadBytes(path).size());
+  for (const int64_t count : {int64_t{0x7fffffff}, int64_t{1} << 40}) {
+    BinaryInStream in;
+    ASSERT_TRUE(in.Open(path) && in.BeginBody());
+    std::vector<double> values;
+    EXPECT_FALSE(in.ReadReals(values, count));
+    EXPECT_EQ(static_cast<int>(in.Failure), static_cast<int>(BinaryFailure::RecordCut));
+    EXPECT_LE(static_cast<int64_t>(values.capacity() * 8), fileSize * 16 + 4096 + 65536 * 8);
+  }
+  BinaryInStream in;
+  ASSERT_TRUE(in.Open(path) && in.BeginBody());
+  std::vector<double> values;
+  EXPECT_FALSE(in.ReadReals(values, -1));
+  EXPECT_EQ(static_cast<int>(in.Failure), static_cast<int>(BinaryFailure::BadCount));
+}
+
+TEST(BinaryContainerFile, ImageRecordsReadBackOrFailOnBadSizes) {
+  TempDir dir;
+  const std::string name = Str("p.png") + Int(1);
+  const struct {
+    const char* Name;
+    std::string Body;
+    bool Ok;
+    int32_t Width, Height;
+  } cases[] = {
+      {"2 x 1 pixels", name + Int(2) + Int(1) + std::string(8, '\x11'), true, 2, 1},
+      {"width 0: the name alone", name + Int(0) + Int(7), true, 0, 0},
+      {"negative height", name + Int(2) + Int(-1), false, 0, 0},
+      {"pixels cut short", name + Int(2) + Int(2) + std::string(15, '\x11'), false, 0, 0},
+      {"2^31 - 1 squared pixels claimed", name + Int(0x7fffffff) + Int(0x7fffffff) + std::string(64, '\0'), false, 0,
+       0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string path = dir.File("image.bin");
+    WriteBytes(path, Compressed(c.Body));
+    BinaryInStream in;
+    ASSERT_TRUE(in.Open(path) && in.BeginBody());
+    ImagePixelBuffer image;
+    image.Width = 9;
+    EXPECT_EQ(ReadImageRecord(in, image), c.Ok);
+    EXPECT_EQ(image.Width, c.Width);
+    EXPECT_EQ(image.Height, c.Height);
+    EXPECT_EQ(image.Pixels.size(), static_cast<size_t>(c.Width) * static_cast<size_t>(c.Height) * 4);
+    EXPECT_EQ(image.FileName, "p.png");
+  }
+}
+
+TEST(BinaryContainerFile, MarkerFieldTakesTheTextBeforeItsFirstNul) {
+  TempDir dir;
+  const struct {
+    std::string Field;
+    bool Document;
+  } cases[] = {
+      {std::string("Mirvex Binary\0", 14) + std::string(11, ' '), true},
+      {std::string("Mirvex Binary\0", 14) + std::string(11, 'x'), true},  // any padding
+      {std::string("Mirvex Binaryx\0", 15) + std::string(10, ' '), false},
+      {std::string("Mirvex Binary") + std::string(12, ' '), false},  // no NUL
+      {std::string("Mirvex Bin"), false},                          // short file
+  };
+  for (const auto& c : cases) {
+    const std::string path = dir.File("m.bin");
+    WriteBytes(path, c.Field);
+    EXPECT_EQ(HasBinaryMagic(path, kBinaryDocumentMagic), c.Document) << c.Field;
+  }
+}
+
+}  // namespace
