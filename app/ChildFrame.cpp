@@ -36,6 +36,15 @@ void CChildFrame::ShowSettingsColumn() {
   splitter_->UpdateSize();
 }
 
+void CChildFrame::SetSettingsColumnWidth(int width) {
+  if (!splitter_) return;
+  splitter_->SetSashPosition(width);
+  splitter_->UpdateSize();
+  drawView_->Refresh(false);
+}
+
+int CChildFrame::GetSettingsColumnWidth() const { return splitter_ ? splitter_->GetSashPosition() : 0; }
+
 void CChildFrame::UpdateTitleFromData() {
   const CGraphDrawCore& core = doc_->GetCore();
   if (core.GetDataCount() == 0)

@@ -67,6 +67,13 @@ wxWindow* CMirvexPlusTabView::FindTabView(wxClassInfo* viewClass) const {
   return nullptr;
 }
 
+void CMirvexPlusTabView::RemoveViewSectionTab() {
+  wxNotebook* tabs = GetTabWindow();
+  if (!tabs) return;
+  for (size_t i = tabs->GetPageCount(); i-- > 0;)
+    if (dynamic_cast<ViewSectionPane*>(tabs->GetPage(i))) tabs->DeletePage(i);
+}
+
 ViewSectionPane* CMirvexPlusTabView::FindViewSectionPane() const {
   wxNotebook* tabs = GetTabWindow();
   if (!tabs) return nullptr;
