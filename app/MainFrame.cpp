@@ -18,6 +18,7 @@
 #include <wx/ribbon/buttonbar.h>
 #include <wx/ribbon/page.h>
 #include <wx/ribbon/panel.h>
+#include <wx/ribbon/toolbar.h>
 #include <wx/sizer.h>
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
@@ -34,11 +35,13 @@ namespace {
 // The caption keeps this text and shows no document name.
 const char* const kFrameCaption = "MirvexPlus";
 const int kRibbonBarId = CommandNumber(59398);
+const int kTabRowFrameWidth = 24;
 
 // A command's picture: the named art where there is one, else a tile with
 // the first character of its text.
 wxBitmap CommandBitmap(const RibbonItem& item, int size) {
-  if (!item.Icon.empty()) {
+  const bool glyph = item.Icon.rfind("text:", 0) == 0;
+  if (!item.Icon.empty() && !glyph) {
     const wxBitmap art = wxArtProvider::GetBitmap(item.Icon, wxART_TOOLBAR, wxSize(size, size));
     if (art.IsOk()) return art;
   }
@@ -53,7 +56,7 @@ wxBitmap CommandBitmap(const RibbonItem& item, int size) {
     dc.SetBrush(wxBrush(tile));
     dc.SetPen(wxPen(tile.ChangeLightness(70)));
     dc.DrawRoundedRectangle(1, 1, size - 2, size - 2, size / 6.0);
-    const wxString text = wxString::FromUTF8(item.Text);
+    const wxString text = wxString::FromUTF8(glyph ? item.Icon.substr(5) : item.Text);
     if (!text.empty()) {
       dc.SetFont(wxFont(wxFontInfo(wxSize(0, size * 11 / 16)).Bold()));
       dc.SetTextForeground(*wxWHITE);
@@ -64,6 +67,12 @@ wxBitmap CommandBitmap(const RibbonItem& item, int size) {
   }
   bitmap.SetMask(new wxMask(bitmap, mask));
   return bitmap;
+}
+
+wxRibbonButtonKind ButtonKind(const RibbonItem& item) {
+  if (item.ItemKind == RibbonItem::Kind::Toggle) return wxRIBBON_BUTTON_TOGGLE;
+  if (item.ItemKind == RibbonItem::Kind::Dropdown) return wxRIBBON_BUTTON_DROPDOWN;
+  return wxRIBBON_BUTTON_NORMAL;
 }
 
 void AppendMenuItems(wxMenu* menu, const std::vector<RibbonItem>& items, wxMenu** recent) {
@@ -83,20 +92,16 @@ void AppendMenuItems(wxMenu* menu, const std::vector<RibbonItem>& items, wxMenu*
   }
 }
 
-// Buttons of a ribbon panel or of the tab row; a dropdown's menu is kept
-// for its click.
+// Buttons of a ribbon panel; a dropdown's menu is kept for its click.
 void AddRibbonButton(wxRibbonButtonBar* bar, const RibbonItem& item, std::map<int, std::vector<RibbonItem>>& dropdowns) {
-  wxRibbonButtonKind kind = wxRIBBON_BUTTON_NORMAL;
-  if (item.ItemKind == RibbonItem::Kind::Toggle) kind = wxRIBBON_BUTTON_TOGGLE;
-  if (item.ItemKind == RibbonItem::Kind::Dropdown) kind = wxRIBBON_BUTTON_DROPDOWN;
   const int id = item.Id >= 0 ? item.Id : wxWindow::NewControlId();
   bar->AddButton(id, wxString::FromUTF8(item.Text), CommandBitmap(item, 32), CommandBitmap(item, 16), wxNullBitmap,
-                 wxNullBitmap, kind);
+                 wxNullBitmap, ButtonKind(item));
   if (item.Large)
     bar->SetButtonMinSizeClass(id, wxRIBBON_BUTTONBAR_BUTTON_LARGE);
   else
     bar->SetButtonMaxSizeClass(id, wxRIBBON_BUTTONBAR_BUTTON_MEDIUM);
-  if (kind == wxRIBBON_BUTTON_DROPDOWN) dropdowns[id] = item.Menu;
+  if (item.ItemKind == RibbonItem::Kind::Dropdown) dropdowns[id] = item.Menu;
 }
 
 }  // namespace
@@ -188,45 +193,63 @@ void CMainFrame::BuildRibbon() {
   }
   ribbon_->Realize();
   ribbon_->GetArtProvider()->GetColourScheme(&defaultColours_[0], &defaultColours_[1], &defaultColours_[2]);
-  Bind(wxEVT_RIBBONBUTTONBAR_CLICKED, &CMainFrame::OnRibbonButton, this);
-  Bind(wxEVT_RIBBONBUTTONBAR_DROPDOWN_CLICKED, &CMainFrame::OnRibbonDropdown, this);
+  Bind(wxEVT_RIBBONBUTTONBAR_CLICKED, [this](wxRibbonButtonBarEvent& event) { SendCommand(event.GetId()); });
+  Bind(wxEVT_RIBBONBUTTONBAR_DROPDOWN_CLICKED, [this](wxRibbonButtonBarEvent& event) {
+    wxMenu menu;
+    if (DropdownMenu(event.GetId(), menu)) event.PopupMenu(&menu);
+  });
 }
 
 void CMainFrame::BuildTabRow() {
   // The ribbon of wx has no elements beside its tabs: the group is a small
-  // ribbon of its own, one panel right of the main ribbon.
+  // ribbon of its own right of the main one, a tool bar of pictures with
+  // the texts as tooltips.
   auto* bar = new wxRibbonBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxRIBBON_BAR_FLOW_HORIZONTAL);
   auto* page = new wxRibbonPage(bar, wxID_ANY, wxString::FromUTF8(definition_.TabRow.Text));
   auto* panel = new wxRibbonPanel(page, wxID_ANY, wxString::FromUTF8(definition_.TabRow.Text), wxNullBitmap,
                                   wxDefaultPosition, wxDefaultSize, wxRIBBON_PANEL_NO_AUTO_MINIMISE);
-  tabRow_ = new wxRibbonButtonBar(panel, wxID_ANY);
-  for (const RibbonItem& item : definition_.TabRow.Items) AddRibbonButton(tabRow_, item, dropdowns_);
+  tabRow_ = new wxRibbonToolBar(panel, wxID_ANY);
+  for (const RibbonItem& item : definition_.TabRow.Items) {
+    if (item.ItemKind == RibbonItem::Kind::Separator) {
+      tabRow_->AddSeparator();
+      continue;
+    }
+    const int id = item.Id >= 0 ? item.Id : wxWindow::NewControlId();
+    tabRow_->AddTool(id, CommandBitmap(item, 16), wxString::FromUTF8(item.Text), ButtonKind(item));
+    if (item.ItemKind == RibbonItem::Kind::Dropdown) dropdowns_[id] = item.Menu;
+  }
+  tabRow_->SetRows(2, 3);
   bar->Realize();
   tabRowBar_ = bar;
+  Bind(wxEVT_RIBBONTOOLBAR_CLICKED, [this](wxRibbonToolBarEvent& event) { SendCommand(event.GetId()); });
+  Bind(wxEVT_RIBBONTOOLBAR_DROPDOWN_CLICKED, [this](wxRibbonToolBarEvent& event) {
+    wxMenu menu;
+    if (DropdownMenu(event.GetId(), menu)) event.PopupMenu(&menu);
+  });
 }
 
 void CMainFrame::LayoutTop(wxSizeEvent&) {
   const wxSize client = GetClientSize();
-  const wxSize tabRow = tabRowBar_->GetBestSize();
-  const int top = std::max(ribbon_->GetBestSize().GetHeight(), tabRow.GetHeight());
-  const int tabWidth = std::min(tabRow.GetWidth(), client.GetWidth() / 2);
+  // The group's ribbon is as narrow as its tools allow (in two or three
+  // rows) with the panel's frame.
+  const int tabWidth = std::min(tabRow_->GetBestSize().GetWidth() + kTabRowFrameWidth, client.GetWidth() / 2);
+  const int top = std::max(ribbon_->GetBestSize().GetHeight(), tabRowBar_->GetBestSize().GetHeight());
   ribbon_->SetSize(0, 0, client.GetWidth() - tabWidth, top);
   tabRowBar_->SetSize(client.GetWidth() - tabWidth, 0, tabWidth, top);
   if (wxWindow* windows = GetClientWindow()) windows->SetSize(0, top, client.GetWidth(), std::max(0, client.GetHeight() - top));
 }
 
-void CMainFrame::OnRibbonButton(wxRibbonButtonBarEvent& event) {
-  wxCommandEvent command(wxEVT_MENU, event.GetId());
+void CMainFrame::SendCommand(int id) {
+  wxCommandEvent command(wxEVT_MENU, id);
   command.SetEventObject(this);
   ProcessWindowEvent(command);
 }
 
-void CMainFrame::OnRibbonDropdown(wxRibbonButtonBarEvent& event) {
-  const auto found = dropdowns_.find(event.GetId());
-  if (found == dropdowns_.end()) return;
-  wxMenu menu;
+bool CMainFrame::DropdownMenu(int id, wxMenu& menu) const {
+  const auto found = dropdowns_.find(id);
+  if (found == dropdowns_.end()) return false;
   AppendMenuItems(&menu, found->second, nullptr);
-  event.PopupMenu(&menu);
+  return true;
 }
 
 void CMainFrame::BindFrameCommands() {

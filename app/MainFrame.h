@@ -18,7 +18,7 @@ class CMirvexPlusDoc;
 class CMirvexPlusDrawView;
 class wxRibbonBar;
 class wxRibbonButtonBar;
-class wxRibbonButtonBarEvent;
+class wxRibbonToolBar;
 
 class CMainFrame : public wxDocMDIParentFrame {
  public:
@@ -50,7 +50,7 @@ class CMainFrame : public wxDocMDIParentFrame {
   // The application menu's list of recent files.
   wxMenu* GetRecentFileMenu() const { return recentMenu_; }
   wxRibbonBar* GetRibbonBar() const { return ribbon_; }
-  wxRibbonButtonBar* GetTabRowBar() const { return tabRow_; }
+  wxRibbonToolBar* GetTabRowBar() const { return tabRow_; }
   // The definition the ribbon and the menus were built from.
   const RibbonDefinition& GetRibbonDefinition() const { return definition_; }
 
@@ -61,8 +61,9 @@ class CMainFrame : public wxDocMDIParentFrame {
   void BindFrameCommands();
   void LayoutTop(wxSizeEvent& event);
   // Ribbon and tab-row clicks go on as menu commands of the same id.
-  void OnRibbonButton(wxRibbonButtonBarEvent& event);
-  void OnRibbonDropdown(wxRibbonButtonBarEvent& event);
+  void SendCommand(int id);
+  // The menu of a dropdown button; false for another id.
+  bool DropdownMenu(int id, wxMenu& menu) const;
   // A recent-file entry opens in the active window (a new one when none is
   // active); an entry that cannot be read leaves the list.
   void OnRecentFile(wxCommandEvent& event);
@@ -74,7 +75,7 @@ class CMainFrame : public wxDocMDIParentFrame {
   RibbonDefinition definition_;
   wxMenu* recentMenu_ = nullptr;
   wxRibbonBar* ribbon_ = nullptr;
-  wxRibbonButtonBar* tabRow_ = nullptr;
+  wxRibbonToolBar* tabRow_ = nullptr;
   wxRibbonBar* tabRowBar_ = nullptr;
   // The menus of the dropdown buttons, by button id.
   std::map<int, std::vector<RibbonItem>> dropdowns_;
