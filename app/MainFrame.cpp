@@ -282,8 +282,10 @@ void CMainFrame::BindFrameCommands() {
                              ID_APP_EXIT, ID_TAB_VIEW_WINDOW_ALL_SHOW, ID_TAB_VIEW_WINDOW_ALL_HIDE,
                              ID_LOCALIZATION_TYPE_ENGLISH, ID_LOCALIZATION_TYPE_JAPANESE};
   std::set<int> greyed;
-  for (int id : definition_.CommandIds())
-    if (own.count(id) == 0 && (id < ID_VIEW_APPLOOK_FIRST || id > ID_VIEW_APPLOOK_LAST)) greyed.insert(id);
+  // The twins too: the keys send the Japanese ids under both languages.
+  for (int named : definition_.CommandIds())
+    for (int id : CommandTwins(named))
+      if (own.count(id) == 0 && (id < ID_VIEW_APPLOOK_FIRST || id > ID_VIEW_APPLOOK_LAST)) greyed.insert(id);
   for (int id : greyed) Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& event) { event.Enable(false); }, id);
 }
 
