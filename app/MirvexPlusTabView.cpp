@@ -19,6 +19,8 @@ bool CMirvexPlusTabView::OnCreate(wxDocument* doc, long) {
   AddFixedPaneClass("CFileListTreeView");
   AddFixedPaneClass("CViewSectionFormView");
   AddSettingTab(CLASSINFO(CFileListTreeView), "Graph");
+  // The fixed tab does not reopen a column the main frame keeps hidden.
+  if (const CMainFrame* main = GetMainFrame(); main && !main->ShowSettingPanesFlg) frame->SetSettingsColumnWidth(0);
   frame->Show();
   return true;
 }

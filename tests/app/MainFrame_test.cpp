@@ -7,6 +7,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include <wx/filehistory.h>
 #include <wx/ribbon/bar.h>
 #include <wx/ribbon/page.h>
+#include <wx/ribbon/panel.h>
 
 #include <gtest/gtest.h>
 
@@ -241,6 +243,212 @@ TEST(MainFrame, EveryCommandReachesItsHandlerAndUpdateRule) {
     // Exit closes the program the ordinary way.
     EXPECT_TRUE(Send(57665));
     EXPECT_TRUE(program.PumpUntil([] { return GetMainFrame() == nullptr; }));
+  }
+}
+
+// The F keys run the mouse-mode commands through the frame's accelerators.
+TEST(MainFrame, FunctionKeysChangeTheMouseMode) {
+  mirvex::test::ViewSession s(DataPath("csv/ft1_header.csv"));
+  ASSERT_TRUE(s.Ready());
+  const CGraphDrawCore& core = s.Doc().GetCore();
+  const std::vector<std::pair<const char*, int>> keys = {{"F2", 0}, {"F1", 3}, {"F9", 4}, {"F8", 5}, {"F12", 6},
+                                                         {"F11", 7}, {"F6", 8}, {"F3", 1}};
+  for (const auto& [key, mode] : keys) {
+    ASSERT_TRUE(s.Send(std::string("key ") + key));
+    EXPECT_EQ(core.MouseMode, mode) << key;
+  }
+}
+
+// The language commands store the choice for the next start and say so in
+// the running language; an unknown stored value starts in Japanese.
+TEST(MainFrame, LanguageCommandsTakeEffectAtTheNextStart) {
+  mirvex::test::IniTestFolders folders;
+  auto stored = [] {
+    // The INI file read by python's configparser.
+    const std::string command = "/usr/bin/python3 -c \"import configparser,sys; c=configparser.ConfigParser("
+                                "strict=False, interpolation=None); c.read(sys.argv[1], encoding='utf-8'); "
+                                "print(c.get('Setting','LocalizationType'))\" '" + CIniFile().GetPath() + "'";
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+      char buffer[256];
+      while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
+      pclose(pipe);
+    }
+    return out;
+  };
+  struct Case {
+    const char* stored;  // before the start
+    int language;        // the running language
+    const char* home;    // the first category
+    int command;         // the language command chosen
+    const char* notice;  // its message, in the running language
+    const char* after;   // what the INI file holds then
+  };
+  const Case cases[] = {
+      {"Japanese", 1, "ホーム", 32973, "アプリケーションを再起動すると言語が変わります。", "English"},
+      {"English", 0, "Home", 32974, "The language changes after restarting the application.", "Japanese"},
+      {"Klingon", 1, "ホーム", 32974, "アプリケーションを再起動すると言語が変わります。", "Japanese"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    CIniFile().WriteString("Setting", "LocalizationType", c.stored);
+    MessageBoxRecorder boxes;
+    RunningProgram program({});
+    ASSERT_TRUE(program.Started());
+    ASSERT_EQ(GetMainFrame()->UiTranslator.Language, c.language);
+    EXPECT_EQ(GetMainFrame()->GetRibbonBar()->GetPage(0)->GetLabel().utf8_string(), c.home);
+    EXPECT_TRUE(Send(c.command));
+    ASSERT_EQ(boxes.Texts.size(), 1u);
+    EXPECT_EQ(boxes.Texts[0], c.notice);
+    // The running program keeps its language and its check mark.
+    EXPECT_EQ(GetMainFrame()->UiTranslator.Language, c.language);
+    EXPECT_EQ(Update(32973).Checked, c.language == 0);
+    EXPECT_EQ(Update(32974).Checked, c.language == 1);
+    EXPECT_EQ(stored(), std::string(c.after) + "\n");
+  }
+  // The next start follows the last choice.
+  RunningProgram program({});
+  ASSERT_TRUE(program.Started());
+  EXPECT_EQ(GetMainFrame()->UiTranslator.Language, 1);
+}
+
+// Open with no window makes one for the dialog and closes it again when the
+// dialog is cancelled; the settings-column commands need a window.
+TEST(MainFrame, OpenWithNoWindowClosesTheNewWindowOnCancel) {
+  mirvex::test::IniTestFolders folders;
+  MessageBoxRecorder boxes;
+  boxes.Answer = wxID_CANCEL;
+  RunningProgram program({});
+  ASSERT_TRUE(program.Started());
+  ASSERT_TRUE(wxDocManager::GetDocumentManager()->CloseDocuments(true));
+  ASSERT_TRUE(program.PumpUntil([] { return RunningProgram::Documents().empty(); }));
+  EXPECT_FALSE(Update(32953).Enabled);
+  EXPECT_FALSE(Update(32954).Enabled);
+  EXPECT_TRUE(Update(32978).Enabled);
+  EXPECT_TRUE(Send(32978));
+  ASSERT_EQ(boxes.Texts.size(), 1u);
+  EXPECT_EQ(boxes.Texts[0], "(dialog)");
+  EXPECT_TRUE(program.PumpUntil([] { return RunningProgram::Documents().empty(); }));
+}
+
+// Settings files that open further windows hide the settings column of
+// every window, the first one included; later windows open without it.
+TEST(MainFrame, SettingsFilesOpeningWindowsHideEveryColumn) {
+  mirvex::test::ViewSession s(DataPath("csv/ft1_header.csv"));
+  ASSERT_TRUE(s.Ready());
+  TempDir dir;
+  const std::string first = dir.File("first.MirvexSetting"), second = dir.File("second.MirvexSetting");
+  WriteBytes(first, "[Window]\nBackColor=0 0 0.25\n");
+  WriteBytes(second, "[GraphDraw]\nFileName=" + DataPath("csv/ft1_header.csv") + "\n[Window]\nBackColor=0 0 0.75\n");
+  ASSERT_GT(FrameOf(&s.Doc())->GetSettingsColumnWidth(), 0);
+  MessageBoxRecorder boxes;
+  ASSERT_TRUE(s.View().OpenFileList({first, second}));
+  ASSERT_TRUE(s.Program().PumpUntil([] {
+    return RunningProgram::Documents().size() == 2 && RunningProgram::Documents()[1]->GetCore().GetDataCount() == 1;
+  }));
+  RunningProgram::Pump(std::chrono::milliseconds(200));
+  for (CMirvexPlusDoc* doc : RunningProgram::Documents()) EXPECT_EQ(FrameOf(doc)->GetSettingsColumnWidth(), 0);
+  EXPECT_TRUE(Send(57600));
+  ASSERT_EQ(RunningProgram::Documents().size(), 3u);
+  RunningProgram::Pump(std::chrono::milliseconds(200));
+  EXPECT_EQ(FrameOf(RunningProgram::Documents()[2])->GetSettingsColumnWidth(), 0);
+  EXPECT_TRUE(Send(32953));
+  for (CMirvexPlusDoc* doc : RunningProgram::Documents())
+    EXPECT_EQ(FrameOf(doc)->GetSettingsColumnWidth(), CMainFrame::SettingsColumnWidth());
+  EXPECT_TRUE(boxes.Texts.empty()) << boxes.Texts.front();
+}
+
+// A recent file that is there but cannot be read leaves the list, in the
+// open window and in a new one.
+TEST(MainFrame, ARecentFileThatFailsToLoadLeavesTheList) {
+  mirvex::test::IniTestFolders folders;
+  TempDir dir;
+  const std::string good = dir.File("good.csv"), bad = dir.File("bad.stl");
+  WriteBytes(good, "0,0,0\n1,0,1\n0,1,1\n1,1,2\n");
+  WriteBytes(bad, "solid broken\nfacet normal 0 0 1\nouter loop\nvertex 0 0\n");
+  MessageBoxRecorder boxes;
+  RunningProgram program({});
+  ASSERT_TRUE(program.Started());
+  CMirvexPlusDoc* doc = RunningProgram::Documents()[0];
+  ASSERT_TRUE(program.PumpUntil([&] { return doc->GetDrawView()->HasContext(); }));
+  wxFileHistory* files = GetMirvexApp()->GetRecentFiles();
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round == 0 ? "open window" : "no window");
+    files->AddFileToHistory(wxString::FromUTF8(good));
+    files->AddFileToHistory(wxString::FromUTF8(bad));
+    ASSERT_EQ(files->GetCount(), 2u);
+    boxes.Texts.clear();
+    wxCommandEvent event(wxEVT_MENU, files->GetBaseId());
+    GetMainFrame()->GetEventHandler()->ProcessEvent(event);
+    ASSERT_TRUE(program.PumpUntil([&] { return files->GetCount() == 1; }));
+    EXPECT_EQ(files->GetHistoryFile(0).utf8_string(), good);
+    EXPECT_FALSE(boxes.Texts.empty());
+    files->RemoveFileFromHistory(0);
+    if (round == 0) {
+      ASSERT_TRUE(wxDocManager::GetDocumentManager()->CloseDocuments(true));
+      ASSERT_TRUE(program.PumpUntil([] { return RunningProgram::Documents().empty(); }));
+    }
+  }
+}
+
+// A key file whose ApplicationCloseFlg is set ends the program the ordinary
+// way: the windows close first and write the system settings.
+TEST(MainFrame, KeyFileCloseEndsTheProgramThroughItsWindows) {
+  mirvex::test::IniTestFolders folders;
+  TempDir dir;
+  const std::string key = dir.File("run.txt");
+  WriteBytes(key, "[CommandLine]\nGraphFileName=" + DataPath("csv/ft1_header.csv") + "\nApplicationCloseFlg=1\n");
+  ASSERT_EQ(CIniFile().GetString("DrawData", "KeySettingRotateDelta", "missing"), "missing");
+  MessageBoxRecorder boxes;
+  RunningProgram program({key});
+  ASSERT_TRUE(program.Started());
+  EXPECT_TRUE(program.PumpUntil([] { return GetMainFrame() == nullptr; }));
+  EXPECT_EQ(CIniFile().GetString("DrawData", "KeySettingRotateDelta", "missing"), "2.00000");
+  EXPECT_TRUE(boxes.Texts.empty());
+}
+
+// Screenshots of the frame in both languages (kept beside the test
+// program for a look), and the ribbon's categories and panels as the Part
+// names them.
+TEST(MainFrame, ScreenshotsShowTheRibbonInBothLanguages) {
+  ASSERT_TRUE(mirvex::test::PrivateDisplay::Use());
+  struct Case {
+    int language;
+    const char* file;
+    std::vector<std::string> pages;
+    std::vector<std::string> homePanels;
+  };
+  const Case cases[] = {
+      {1, "ribbon_ja.png", {"ホーム", "表示", "アニメーション"}, {"ファイル", "クリップボード", "設定", "情報", "メモ", "ウィンドウ"}},
+      {0, "ribbon_en.png", {"Home", "View", "Animation"}, {"File", "Clipboard", "Settings", "Information", "Memo", "Window"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    mirvex::test::IniTestFolders folders;
+    WriteLocalizationType(c.language);
+    RunningProgram program({DataPath("csv/ft1_header.csv")});
+    ASSERT_TRUE(program.Started());
+    CMirvexPlusDoc* doc = RunningProgram::Documents()[0];
+    ASSERT_TRUE(program.PumpUntil([&] { return doc->GetCore().GetDataCount() == 1; }));
+    for (int i = 0; i < 30; ++i) RunningProgram::Pump(std::chrono::milliseconds(20));
+    wxRibbonBar* ribbon = GetMainFrame()->GetRibbonBar();
+    ASSERT_EQ(ribbon->GetPageCount(), c.pages.size());
+    for (size_t i = 0; i < c.pages.size(); ++i) EXPECT_EQ(ribbon->GetPage(i)->GetLabel().utf8_string(), c.pages[i]);
+    std::vector<std::string> panels;
+    for (wxWindow* child : ribbon->GetPage(0)->GetChildren())
+      if (child->IsKindOf(CLASSINFO(wxRibbonPanel))) panels.push_back(child->GetLabel().utf8_string());
+    EXPECT_EQ(panels, c.homePanels);
+    std::remove(c.file);
+    ASSERT_EQ(std::system((std::string("import -window root ") + c.file + " >/dev/null 2>&1").c_str()), 0);
+    // The ribbon band is drawn: more than a handful of colours.
+    const std::string colours = "identify -format %k '" + std::string(c.file) + "[1280x150+0+0]'";
+    std::string out;
+    if (FILE* pipe = popen(colours.c_str(), "r")) {
+      char buffer[64];
+      while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
+      pclose(pipe);
+    }
+    EXPECT_GT(std::atoi(out.c_str()), 20) << out;
   }
 }
 
