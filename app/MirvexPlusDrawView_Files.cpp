@@ -103,25 +103,22 @@ bool CMirvexPlusDrawView::ShowOpenFileDialog(int mode) {
   }
   wxArrayString chosen;
   dialog.GetPaths(chosen);
-  CancelPointSelection();
   std::string last;
-  for (size_t i = 0; i < chosen.size(); ++i) {
-    last = chosen[i].utf8_string();
-    if (!ReadDataFile(last, i == 0 && mode == 1)) {
-      Warn("Open Error");
-      doc_->RefreshFileListView();
-      RebuildGraph();
-      RestartTimer();
-      return false;
-    }
-  }
-  doc_->RefreshFileListView();
-  LoadImageFiles(last);
-  RebuildGraph();
-  RefreshPointList();
-  WriteFileDialogState(ini, kOpenDialogKey, true, dialog.GetFilterIndex() + 1, last);
-  RestartTimer();
-  return true;
+  const bool ok = CommandEnvelope::Run(
+      *this, kCommandCancelSelection | kCommandRefreshTree | kCommandRebuild | kCommandRefreshPanes,
+      [&](CGraphDrawCore&, std::vector<std::string>& messages) {
+        for (size_t i = 0; i < chosen.size(); ++i) {
+          last = chosen[i].utf8_string();
+          if (!ReadDataFile(last, i == 0 && mode == 1)) {
+            messages.push_back("Open Error");
+            return false;
+          }
+        }
+        LoadImageFiles(last);
+        return true;
+      });
+  if (ok) WriteFileDialogState(ini, kOpenDialogKey, true, dialog.GetFilterIndex() + 1, last);
+  return ok;
 }
 
 bool CMirvexPlusDrawView::ReloadDataFiles() {

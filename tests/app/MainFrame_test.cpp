@@ -312,6 +312,21 @@ TEST(MainFrame, LanguageCommandsTakeEffectAtTheNextStart) {
   EXPECT_EQ(GetMainFrame()->UiTranslator.Language, 1);
 }
 
+// The look stored by an earlier run applies at start-up, also one the Style
+// menu does not offer; a chosen look is stored at once.
+TEST(MainFrame, AStoredLookAppliesAtStartUp) {
+  mirvex::test::IniTestFolders folders;
+  const std::string state = folders.User() + "/Mirvex Plus.conf";
+  WriteBytes(state, "ApplicationLook=213\n");
+  RunningProgram program({});
+  ASSERT_TRUE(program.Started());
+  EXPECT_EQ(GetMirvexApp()->AppLook, 213u);
+  for (int look = 216; look <= 220; ++look) EXPECT_FALSE(Update(look).Checked) << look;
+  EXPECT_TRUE(Send(218));
+  EXPECT_TRUE(Update(218).Checked);
+  EXPECT_NE(mirvex::test::ReadBytes(state).find("ApplicationLook=218"), std::string::npos);
+}
+
 // Open with no window makes one for the dialog and closes it again when the
 // dialog is cancelled; the settings-column commands need a window.
 TEST(MainFrame, OpenWithNoWindowClosesTheNewWindowOnCancel) {
