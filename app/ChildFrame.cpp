@@ -1,5 +1,7 @@
 #include "ChildFrame.h"
 
+#include <algorithm>
+
 #include <wx/notebook.h>
 
 #include "MainFrame.h"
@@ -20,13 +22,15 @@ CChildFrame::CChildFrame(CMirvexPlusDoc* doc, CMirvexPlusTabView* view, wxMDIPar
 bool CChildFrame::CreateClient() {
   splitter_ = new CMirvexPlusSplitterWnd(this);
   tabs_ = new wxNotebook(splitter_, wxID_ANY, wxDefaultPosition, wxSize(100, 100));
+  // The column may close to nothing.
+  tabs_->SetMinSize(wxSize(0, 0));
   drawView_ = new CMirvexPlusDrawView(splitter_, doc_);
   const CMainFrame* main = GetMainFrame();
   const int width = main && main->ShowSettingPanesFlg ? CMainFrame::SettingsColumnWidth() : 0;
   // A sash position of 0 asks the splitter for its default; the hidden
   // column is set once split.
   splitter_->SplitVertically(tabs_, drawView_, width > 0 ? width : 1);
-  if (width == 0) splitter_->SetSashPosition(0);
+  if (width == 0) SetSettingsColumnWidth(0);
   return true;
 }
 
@@ -35,6 +39,17 @@ void CChildFrame::ShowSettingsColumn() {
   splitter_->SetSashPosition(CMainFrame::SettingsColumnWidth());
   splitter_->UpdateSize();
 }
+
+void CChildFrame::SetSettingsColumnWidth(int width) {
+  if (!splitter_) return;
+  // The splitter reads a position of 0 as "the middle" and a negative one
+  // from its right edge: minus its width closes the column.
+  splitter_->SetSashPosition(width > 0 ? width : -std::max(1, splitter_->GetClientSize().GetWidth()));
+  splitter_->UpdateSize();
+  drawView_->Refresh(false);
+}
+
+int CChildFrame::GetSettingsColumnWidth() const { return splitter_ ? splitter_->GetSashPosition() : 0; }
 
 void CChildFrame::UpdateTitleFromData() {
   const CGraphDrawCore& core = doc_->GetCore();

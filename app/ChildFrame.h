@@ -25,6 +25,10 @@ class CChildFrame : public wxDocMDIChildFrame {
   void UpdateTitleFromData();
   // Brings a collapsed settings column back.
   void ShowSettingsColumn();
+  // The settings column at `width` pixels (0 hides it); the draw view
+  // repaints.
+  void SetSettingsColumnWidth(int width);
+  int GetSettingsColumnWidth() const;
 
   wxNotebook* GetTabWindow() const { return tabs_; }
   CMirvexPlusDrawView* GetDrawView() const { return drawView_; }

@@ -1,84 +1,337 @@
 #include "MainFrame.h"
 
+#include <set>
+
 #include <wx/app.h>
+#include <wx/artprov.h>
+#include <wx/combobox.h>
+#include <wx/config.h>
+#include <wx/dcmemory.h>
 #include <wx/display.h>
 #include <wx/filehistory.h>
 #include <wx/filename.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
+#include <wx/panel.h>
+#include <wx/ribbon/art.h>
+#include <wx/ribbon/bar.h>
+#include <wx/ribbon/buttonbar.h>
+#include <wx/ribbon/page.h>
+#include <wx/ribbon/panel.h>
+#include <wx/ribbon/toolbar.h>
+#include <wx/sizer.h>
+#include <wx/spinctrl.h>
+#include <wx/stattext.h>
 
+#include "resources/UiResources.h"
+#include "ChildFrame.h"
+#include "CommandIds.h"
 #include "MirvexPlusApp.h"
 #include "MirvexPlusDoc.h"
 #include "MirvexPlusDrawView.h"
 
 namespace {
-const char* const kApplicationTitle = "Mirvex Plus";
 
-enum FileCommand { kFileOpen = wxID_HIGHEST + 978, kFileOpenAdd, kFileReload };
+// The caption keeps this text and shows no document name.
+const char* const kFrameCaption = "MirvexPlus";
+const int kRibbonBarId = CommandNumber(59398);
+const int kTabRowFrameWidth = 24;
 
-// The draw view of the active document window, or null.
-CMirvexPlusDrawView* ActiveDrawView() {
-  wxDocManager* manager = wxDocManager::GetDocumentManager();
-  auto* doc = manager ? wxDynamicCast(manager->GetCurrentDocument(), CMirvexPlusDoc) : nullptr;
-  return doc ? doc->GetDrawView() : nullptr;
+// A command's picture: the named art where there is one, else a tile with
+// the first character of its text.
+wxBitmap CommandBitmap(const RibbonItem& item, int size) {
+  const bool glyph = item.Icon.rfind("text:", 0) == 0;
+  if (!item.Icon.empty() && !glyph) {
+    const wxBitmap art = wxArtProvider::GetBitmap(item.Icon, wxART_TOOLBAR, wxSize(size, size));
+    if (art.IsOk()) return art;
+  }
+  const wxColour mask(255, 0, 255);
+  wxBitmap bitmap(size, size, 24);
+  {
+    wxMemoryDC dc(bitmap);
+    dc.SetBackground(wxBrush(mask));
+    dc.Clear();
+    static const wxColour kTiles[] = {{52, 101, 164}, {78, 154, 6}, {196, 160, 0}, {117, 80, 123}, {204, 0, 0}, {6, 152, 154}};
+    const wxColour tile = kTiles[static_cast<unsigned>(item.Id < 0 ? 0 : item.Id) % 6];
+    dc.SetBrush(wxBrush(tile));
+    dc.SetPen(wxPen(tile.ChangeLightness(70)));
+    dc.DrawRoundedRectangle(1, 1, size - 2, size - 2, size / 6.0);
+    const wxString text = wxString::FromUTF8(glyph ? item.Icon.substr(5) : item.Text);
+    if (!text.empty()) {
+      dc.SetFont(wxFont(wxFontInfo(wxSize(0, size * 11 / 16)).Bold()));
+      dc.SetTextForeground(*wxWHITE);
+      const wxString first = text.Left(1);
+      const wxSize extent = dc.GetTextExtent(first);
+      dc.DrawText(first, (size - extent.GetWidth()) / 2, (size - extent.GetHeight()) / 2);
+    }
+  }
+  bitmap.SetMask(new wxMask(bitmap, mask));
+  return bitmap;
 }
 
-bool HasData(CMirvexPlusDrawView* view) { return view && view->GetDocument()->GetCore().GetDataCount() > 0; }
+wxRibbonButtonKind ButtonKind(const RibbonItem& item) {
+  if (item.ItemKind == RibbonItem::Kind::Toggle) return wxRIBBON_BUTTON_TOGGLE;
+  if (item.ItemKind == RibbonItem::Kind::Dropdown) return wxRIBBON_BUTTON_DROPDOWN;
+  return wxRIBBON_BUTTON_NORMAL;
+}
+
+void AppendMenuItems(wxMenu* menu, const std::vector<RibbonItem>& items, wxMenu** recent) {
+  for (const RibbonItem& item : items) {
+    const wxString text = wxString::FromUTF8(item.Text);
+    switch (item.ItemKind) {
+      case RibbonItem::Kind::Separator: menu->AppendSeparator(); break;
+      case RibbonItem::Kind::Radio: menu->AppendRadioItem(item.Id, text); break;
+      case RibbonItem::Kind::Recent:
+        if (recent) {
+          *recent = new wxMenu;
+          menu->AppendSubMenu(*recent, text);
+        }
+        break;
+      default: menu->Append(item.Id, text); break;
+    }
+  }
+}
+
+// Buttons of a ribbon panel; a dropdown's menu is kept for its click.
+void AddRibbonButton(wxRibbonButtonBar* bar, const RibbonItem& item, std::map<int, std::vector<RibbonItem>>& dropdowns) {
+  const int id = item.Id >= 0 ? item.Id : wxWindow::NewControlId();
+  bar->AddButton(id, wxString::FromUTF8(item.Text), CommandBitmap(item, 32), CommandBitmap(item, 16), wxNullBitmap,
+                 wxNullBitmap, ButtonKind(item));
+  if (item.Large)
+    bar->SetButtonMinSizeClass(id, wxRIBBON_BUTTONBAR_BUTTON_LARGE);
+  else
+    bar->SetButtonMaxSizeClass(id, wxRIBBON_BUTTONBAR_BUTTON_MEDIUM);
+  if (item.ItemKind == RibbonItem::Kind::Dropdown) dropdowns[id] = item.Menu;
+}
 
 }  // namespace
 
 CMainFrame::CMainFrame(wxDocManager* manager)
-    : wxDocMDIParentFrame(manager, nullptr, wxID_ANY, kApplicationTitle, wxDefaultPosition, wxSize(1024, 720)) {
+    : wxDocMDIParentFrame(manager, nullptr, wxID_ANY, kFrameCaption, wxDefaultPosition, wxSize(1200, 800)) {
   UiTranslator.Language = 1;
   UiTranslator.LoadLocalizationType(UiTranslator.Language);
   UiTranslator.BuildTable();
+  CMirvexPlusApp* app = GetMirvexApp();
+  if (wxConfigBase* state = wxConfigBase::Get(false); app && state)
+    app->AppLook = static_cast<unsigned>(state->ReadLong("ApplicationLook", ID_VIEW_APPLOOK_WINDOWS_7));
 
-  // The ribbon comes with the main frame's commands; until then a small menu
-  // reaches the commands that exist.
-  const bool jp = UiTranslator.Language == 1;
-  auto* file = new wxMenu;
-  file->Append(wxID_NEW, jp ? wxString::FromUTF8("新規作成(&N)") : wxString("&New"));
-  file->Append(kFileOpen, jp ? wxString::FromUTF8("開く") : wxString("Open"));
-  file->Append(kFileOpenAdd, jp ? wxString::FromUTF8("追加読み込み") : wxString("Additional File Open"));
-  file->Append(kFileReload, jp ? wxString::FromUTF8("再読み込み") : wxString("File Reload"));
-  file->Append(wxID_CLOSE, jp ? wxString::FromUTF8("閉じる(&C)") : wxString("&Close"));
-  file->AppendSeparator();
-  recentMenu_ = new wxMenu;
-  file->AppendSubMenu(recentMenu_, jp ? wxString::FromUTF8("最近使ったファイル") : wxString("Recent Files"));
-  if (CMirvexPlusApp* app = GetMirvexApp(); app && app->GetRecentFiles()) {
-    app->GetRecentFiles()->UseMenu(recentMenu_);
-    app->GetRecentFiles()->AddFilesToMenu(recentMenu_);
-  }
-  Bind(wxEVT_MENU, &CMainFrame::OnRecentFile, this, CMirvexPlusApp::kRecentFileBaseId,
-       CMirvexPlusApp::kRecentFileBaseId + static_cast<int>(CMirvexPlusApp::kRecentFileCount) - 1);
-  file->AppendSeparator();
-  file->Append(wxID_EXIT, jp ? wxString::FromUTF8("終了(&X)") : wxString("E&xit"));
-  auto* help = new wxMenu;
-  help->Append(wxID_ABOUT, jp ? wxString::FromUTF8("バージョン情報(&A)") : wxString("&About"));
-  auto* bar = new wxMenuBar;
-  bar->Append(file, jp ? wxString::FromUTF8("ファイル(&F)") : wxString("&File"));
-  bar->Append(help, jp ? wxString::FromUTF8("ヘルプ(&H)") : wxString("&Help"));
-  SetMenuBar(bar);
-  Bind(wxEVT_MENU, [](wxCommandEvent&) {
-    if (CMirvexPlusDrawView* view = ActiveDrawView()) view->ShowOpenFileDialog(1);
-  }, kFileOpen);
-  Bind(wxEVT_MENU, [](wxCommandEvent&) {
-    CMirvexPlusDrawView* view = ActiveDrawView();
-    if (HasData(view)) view->ShowOpenFileDialog(0);
-  }, kFileOpenAdd);
-  Bind(wxEVT_MENU, [](wxCommandEvent&) {
-    CMirvexPlusDrawView* view = ActiveDrawView();
-    if (!HasData(view)) return;
-    view->ReloadDataFiles();
-    view->RebuildGraph();
-    view->CancelPointSelection();
-    view->RestartTimer();
-  }, kFileReload);
+  definition_ = RibbonDefinition::ForLanguage(UiTranslator.Language);
+  BuildMenuBar();
+  BuildRibbon();
+  BuildTabRow();
+  BindFrameCommands();
+  std::vector<wxAcceleratorEntry> keys = Accelerators();
+  SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(keys.size()), keys.data()));
+  Bind(wxEVT_SIZE, &CMainFrame::LayoutTop, this);
   CreateStatusBar();
+  ApplyAppLook(app ? app->AppLook : static_cast<unsigned>(ID_VIEW_APPLOOK_WINDOWS_7));
 }
 
 CMainFrame::~CMainFrame() {
-  if (CMirvexPlusApp* app = GetMirvexApp(); app && app->GetRecentFiles()) app->GetRecentFiles()->RemoveMenu(recentMenu_);
+  if (CMirvexPlusApp* app = GetMirvexApp(); app && app->GetRecentFiles() && recentMenu_)
+    app->GetRecentFiles()->RemoveMenu(recentMenu_);
+}
+
+std::vector<wxAcceleratorEntry> CMainFrame::Accelerators() {
+  return {
+      {wxACCEL_CTRL, 'O', ID_FILE_OPEN_JP},
+      {wxACCEL_CTRL, 'S', ID_FILE_SAVE_JP},
+      {wxACCEL_NORMAL, WXK_F1, ID_MOUSE_SELECT_GRAPH_TRANSLATE},
+      {wxACCEL_NORMAL, WXK_F2, ID_MOUSE_SELECT_GRAPH_SCALE},
+      {wxACCEL_NORMAL, WXK_F3, ID_MOUSE_SELECT_GRAPH_ROTATE_JP},
+      {wxACCEL_NORMAL, WXK_F6, ID_MOUSE_SELECT_TITLE_TRANSLATE},
+      {wxACCEL_NORMAL, WXK_F8, ID_MOUSE_SELECT_AXIS_TRANSLATE},
+      {wxACCEL_NORMAL, WXK_F9, ID_MOUSE_SELECT_AXIS_SCALE},
+      {wxACCEL_NORMAL, WXK_F11, ID_MOUSE_SELECT_CONTOURBAR_TRANSLATE},
+      {wxACCEL_NORMAL, WXK_F12, ID_MOUSE_SELECT_CONTOURBAR_SCALE},
+  };
+}
+
+void CMainFrame::BuildMenuBar() {
+  auto* bar = new wxMenuBar;
+  for (const RibbonGroup& group : definition_.Menus) {
+    auto* menu = new wxMenu;
+    AppendMenuItems(menu, group.Items, recentMenu_ ? nullptr : &recentMenu_);
+    bar->Append(menu, wxString::FromUTF8(group.Text));
+  }
+  SetMenuBar(bar);
+  CMirvexPlusApp* app = GetMirvexApp();
+  if (recentMenu_ && app && app->GetRecentFiles()) {
+    app->GetRecentFiles()->UseMenu(recentMenu_);
+    app->GetRecentFiles()->AddFilesToMenu(recentMenu_);
+  }
+}
+
+void CMainFrame::BuildRibbon() {
+  ribbon_ = new wxRibbonBar(this, kRibbonBarId, wxDefaultPosition, wxDefaultSize,
+                            wxRIBBON_BAR_FLOW_HORIZONTAL | wxRIBBON_BAR_SHOW_PAGE_LABELS);
+  for (const RibbonPage& pageDef : definition_.Pages) {
+    auto* page = new wxRibbonPage(ribbon_, wxID_ANY, wxString::FromUTF8(pageDef.Text));
+    for (const RibbonGroup& panelDef : pageDef.Panels) {
+      auto* panel = new wxRibbonPanel(page, wxID_ANY, wxString::FromUTF8(panelDef.Text), wxNullBitmap,
+                                      wxDefaultPosition, wxDefaultSize, wxRIBBON_PANEL_NO_AUTO_MINIMISE);
+      wxRibbonButtonBar* buttons = nullptr;
+      wxFlexGridSizer* controls = nullptr;
+      for (const RibbonItem& item : panelDef.Items) {
+        if (item.ItemKind == RibbonItem::Kind::Combo || item.ItemKind == RibbonItem::Kind::Spin) {
+          if (!controls) {
+            controls = new wxFlexGridSizer(2, wxSize(4, 4));
+            panel->SetSizer(controls);
+          }
+          controls->Add(new wxStaticText(panel, wxID_ANY, wxString::FromUTF8(item.Text)), 0, wxALIGN_CENTER_VERTICAL);
+          if (item.ItemKind == RibbonItem::Kind::Combo)
+            controls->Add(new wxComboBox(panel, item.Id, wxString(), wxDefaultPosition, wxSize(110, -1), 0, nullptr,
+                                         wxCB_READONLY));
+          else
+            controls->Add(new wxSpinCtrl(panel, item.Id, wxString(), wxDefaultPosition, wxSize(110, -1)));
+          continue;
+        }
+        if (!buttons) buttons = new wxRibbonButtonBar(panel);
+        AddRibbonButton(buttons, item, dropdowns_);
+      }
+    }
+  }
+  ribbon_->Realize();
+  ribbon_->GetArtProvider()->GetColourScheme(&defaultColours_[0], &defaultColours_[1], &defaultColours_[2]);
+  Bind(wxEVT_RIBBONBUTTONBAR_CLICKED, [this](wxRibbonButtonBarEvent& event) { SendCommand(event.GetId()); });
+  Bind(wxEVT_RIBBONBUTTONBAR_DROPDOWN_CLICKED, [this](wxRibbonButtonBarEvent& event) {
+    wxMenu menu;
+    if (DropdownMenu(event.GetId(), menu)) event.PopupMenu(&menu);
+  });
+}
+
+void CMainFrame::BuildTabRow() {
+  // The ribbon of wx has no elements beside its tabs: the group is a small
+  // ribbon of its own right of the main one, a tool bar of pictures with
+  // the texts as tooltips.
+  auto* bar = new wxRibbonBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxRIBBON_BAR_FLOW_HORIZONTAL);
+  auto* page = new wxRibbonPage(bar, wxID_ANY, wxString::FromUTF8(definition_.TabRow.Text));
+  auto* panel = new wxRibbonPanel(page, wxID_ANY, wxString::FromUTF8(definition_.TabRow.Text), wxNullBitmap,
+                                  wxDefaultPosition, wxDefaultSize, wxRIBBON_PANEL_NO_AUTO_MINIMISE);
+  tabRow_ = new wxRibbonToolBar(panel, wxID_ANY);
+  for (const RibbonItem& item : definition_.TabRow.Items) {
+    if (item.ItemKind == RibbonItem::Kind::Separator) {
+      tabRow_->AddSeparator();
+      continue;
+    }
+    const int id = item.Id >= 0 ? item.Id : wxWindow::NewControlId();
+    tabRow_->AddTool(id, CommandBitmap(item, 16), wxString::FromUTF8(item.Text), ButtonKind(item));
+    if (item.ItemKind == RibbonItem::Kind::Dropdown) dropdowns_[id] = item.Menu;
+  }
+  tabRow_->SetRows(2, 3);
+  bar->Realize();
+  tabRowBar_ = bar;
+  Bind(wxEVT_RIBBONTOOLBAR_CLICKED, [this](wxRibbonToolBarEvent& event) { SendCommand(event.GetId()); });
+  Bind(wxEVT_RIBBONTOOLBAR_DROPDOWN_CLICKED, [this](wxRibbonToolBarEvent& event) {
+    wxMenu menu;
+    if (DropdownMenu(event.GetId(), menu)) event.PopupMenu(&menu);
+  });
+}
+
+void CMainFrame::LayoutTop(wxSizeEvent&) {
+  const wxSize client = GetClientSize();
+  // The group's ribbon is as narrow as its tools allow (in two or three
+  // rows) with the panel's frame.
+  const int tabWidth = std::min(tabRow_->GetBestSize().GetWidth() + kTabRowFrameWidth, client.GetWidth() / 2);
+  const int top = std::max(ribbon_->GetBestSize().GetHeight(), tabRowBar_->GetBestSize().GetHeight());
+  ribbon_->SetSize(0, 0, client.GetWidth() - tabWidth, top);
+  tabRowBar_->SetSize(client.GetWidth() - tabWidth, 0, tabWidth, top);
+  if (wxWindow* windows = GetClientWindow()) windows->SetSize(0, top, client.GetWidth(), std::max(0, client.GetHeight() - top));
+}
+
+void CMainFrame::SendCommand(int id) {
+  wxCommandEvent command(wxEVT_MENU, id);
+  command.SetEventObject(this);
+  ProcessWindowEvent(command);
+}
+
+bool CMainFrame::DropdownMenu(int id, wxMenu& menu) const {
+  const auto found = dropdowns_.find(id);
+  if (found == dropdowns_.end()) return false;
+  AppendMenuItems(&menu, found->second, nullptr);
+  return true;
+}
+
+void CMainFrame::BindFrameCommands() {
+  for (int id : {ID_FILE_OPEN_JP, ID_FILE_OPEN_EN}) Bind(wxEVT_MENU, &CMainFrame::OnFileOpen, this, id);
+  Bind(wxEVT_MENU, [this](wxCommandEvent&) { ShowSettingPanes(true); }, ID_TAB_VIEW_WINDOW_ALL_SHOW);
+  Bind(wxEVT_MENU, [this](wxCommandEvent&) { ShowSettingPanes(false); }, ID_TAB_VIEW_WINDOW_ALL_HIDE);
+  for (int id : {ID_TAB_VIEW_WINDOW_ALL_SHOW, ID_TAB_VIEW_WINDOW_ALL_HIDE})
+    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) {
+      event.Enable(!GetDocumentManager()->GetDocumentsVector().empty());
+    }, id);
+  for (int id : {ID_LOCALIZATION_TYPE_ENGLISH, ID_LOCALIZATION_TYPE_JAPANESE}) {
+    Bind(wxEVT_MENU, &CMainFrame::OnLocalizationType, this, id);
+    Bind(wxEVT_UPDATE_UI, [this, id](wxUpdateUIEvent& event) {
+      event.Check(UiTranslator.Language == (id == ID_LOCALIZATION_TYPE_ENGLISH ? 0 : 1));
+    }, id);
+  }
+  Bind(wxEVT_MENU, [this](wxCommandEvent& event) { ApplyAppLook(static_cast<unsigned>(event.GetId())); },
+       ID_VIEW_APPLOOK_FIRST, ID_VIEW_APPLOOK_LAST);
+  Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& event) {
+    const CMirvexPlusApp* app = GetMirvexApp();
+    event.Check(app && app->AppLook == static_cast<unsigned>(event.GetId()));
+  }, ID_VIEW_APPLOOK_FIRST, ID_VIEW_APPLOOK_LAST);
+  Bind(wxEVT_MENU, &CMainFrame::OnRecentFile, this, CMirvexPlusApp::kRecentFileBaseId,
+       CMirvexPlusApp::kRecentFileBaseId + static_cast<int>(CMirvexPlusApp::kRecentFileCount) - 1);
+  // A command of the ribbon or the menus that no handler on its way claims
+  // (no document window, or its issue has not connected it yet) is greyed
+  // here, after the document, the frame's own rules and before the
+  // application, whose commands are always enabled.
+  const std::set<int> own = {ID_FILE_OPEN_JP, ID_FILE_OPEN_EN, ID_FILE_NEW_JP, ID_FILE_NEW_EN, ID_APP_ABOUT,
+                             ID_APP_EXIT, ID_TAB_VIEW_WINDOW_ALL_SHOW, ID_TAB_VIEW_WINDOW_ALL_HIDE,
+                             ID_LOCALIZATION_TYPE_ENGLISH, ID_LOCALIZATION_TYPE_JAPANESE};
+  std::set<int> greyed;
+  // The twins too: the keys send the Japanese ids under both languages.
+  for (int named : definition_.CommandIds())
+    for (int id : CommandTwins(named))
+      if (own.count(id) == 0 && (id < ID_VIEW_APPLOOK_FIRST || id > ID_VIEW_APPLOOK_LAST)) greyed.insert(id);
+  for (int id : greyed) Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& event) { event.Enable(false); }, id);
+}
+
+void CMainFrame::ApplyAppLook(unsigned id) {
+  wxBusyCursor wait;
+  if (CMirvexPlusApp* app = GetMirvexApp()) app->AppLook = id;
+  // GTK has no visual managers: the looks become colour schemes of the
+  // ribbon; the Windows 7 look and the looks the ribbon does not offer keep
+  // the ribbon's own colours.
+  struct Scheme {
+    unsigned id;
+    wxColour primary;
+  };
+  static const Scheme kSchemes[] = {{216, {171, 199, 236}}, {217, {112, 112, 112}}, {218, {208, 212, 217}}, {219, {170, 214, 222}}};
+  wxColour primary = defaultColours_[0];
+  for (const Scheme& scheme : kSchemes)
+    if (scheme.id == id) primary = scheme.primary;
+  for (wxRibbonBar* bar : {ribbon_, tabRowBar_}) {
+    bar->GetArtProvider()->SetColourScheme(primary, defaultColours_[1], defaultColours_[2]);
+    bar->Refresh();
+  }
+  if (wxConfigBase* state = wxConfigBase::Get(false)) {
+    state->Write("ApplicationLook", static_cast<long>(id));
+    state->Flush();
+  }
+}
+
+void CMainFrame::ShowSettingPanes(bool show) {
+  const int width = show ? SettingsColumnWidth() : 0;
+  for (wxDocument* doc : GetDocumentManager()->GetDocumentsVector())
+    for (wxView* view : doc->GetViewsVector())
+      if (auto* frame = dynamic_cast<CChildFrame*>(view->GetFrame())) frame->SetSettingsColumnWidth(width);
+  ShowSettingPanesFlg = show;
+}
+
+void CMainFrame::OnFileOpen(wxCommandEvent&) {
+  CMirvexPlusApp* app = GetMirvexApp();
+  CMirvexPlusDoc* doc = app ? app->NewDocumentWindow() : nullptr;
+  CMirvexPlusDrawView* view = doc ? doc->GetDrawView() : nullptr;
+  if (!view) return;
+  if (!view->ShowOpenFileDialog(1)) GetDocumentManager()->CloseDocument(doc, true);
+}
+
+void CMainFrame::OnLocalizationType(wxCommandEvent& event) {
+  UiTranslator.SaveLocalizationType(event.GetId() == ID_LOCALIZATION_TYPE_ENGLISH ? 0 : 1);
+  wxMessageBox(UiText("LanguageChangeNotice"), kFrameCaption, wxOK | wxICON_INFORMATION, this);
 }
 
 void CMainFrame::OnRecentFile(wxCommandEvent& event) {
@@ -90,23 +343,25 @@ void CMainFrame::OnRecentFile(wxCommandEvent& event) {
   const wxString path = files->GetHistoryFile(index);
   if (!wxFileName::FileExists(path)) {
     app->RemoveFromRecentFileList(index);
-    const bool jp = UiTranslator.Language == 1;
-    const wxString text = jp ? wxString::FromUTF8("ファイルが見つかりません。最近使ったファイルの一覧から削除しました。\n")
-                             : wxString("The file was not found and has been removed from the recent-file list.\n");
-    wxMessageBox(text + path, wxMessageBoxCaptionStr, wxOK | wxICON_WARNING);
+    wxMessageBox(UiText("RecentFileMissing") + "\n" + path, wxMessageBoxCaptionStr, wxOK | wxICON_WARNING);
     return;
   }
-  CMirvexPlusDrawView* view = ActiveDrawView();
+  CMirvexPlusDrawView* view = GetActiveDrawView();
   if (!view) {
-    wxDocManager* manager = wxDocManager::GetDocumentManager();
-    auto* doc = manager ? wxDynamicCast(manager->CreateDocument(wxString(), wxDOC_NEW), CMirvexPlusDoc) : nullptr;
+    CMirvexPlusDoc* doc = app->NewDocumentWindow();
     view = doc ? doc->GetDrawView() : nullptr;
   }
+  // The view drops an entry it cannot read from the list.
   if (view) view->OpenRecentFile(path.utf8_string());
 }
 
 void CMainFrame::OnCopyData(const LinkCopyData* copyData) {
-  if (CMirvexPlusDrawView* view = ActiveDrawView()) view->OnLinkData(copyData);
+  if (CMirvexPlusDrawView* view = GetActiveDrawView()) view->OnLinkData(copyData);
+}
+
+CMirvexPlusDrawView* CMainFrame::GetActiveDrawView() const {
+  auto* doc = wxDynamicCast(GetDocumentManager()->GetCurrentDocument(), CMirvexPlusDoc);
+  return doc ? doc->GetDrawView() : nullptr;
 }
 
 int CMainFrame::SettingsColumnWidth() {
@@ -117,4 +372,9 @@ int CMainFrame::SettingsColumnWidth() {
 
 CMainFrame* GetMainFrame() {
   return wxTheApp ? dynamic_cast<CMainFrame*>(wxTheApp->GetTopWindow()) : nullptr;
+}
+
+wxString UiText(const char* key) {
+  const CMainFrame* frame = GetMainFrame();
+  return wxString::FromUTF8(mirvex::UiText(frame ? frame->UiTranslator.Language : 1, key));
 }

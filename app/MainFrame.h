@@ -1,9 +1,24 @@
 #pragma once
-// The program's main window: the MDI parent of the document windows. It holds
-// the UI language and its table of translated texts for the whole run.
+// The program's main window: the MDI parent of the document windows, with
+// the ribbon, the application menu and the tab-row group in the UI
+// language. It holds the UI language and its table of translated texts for
+// the whole run; a language command only stores the choice for the next
+// start.
+#include <map>
+#include <string>
+#include <vector>
+
+#include <wx/accel.h>
 #include <wx/docmdi.h>
 
 #include "core/Translator.h"
+#include "RibbonDefinition.h"
+
+class CMirvexPlusDoc;
+class CMirvexPlusDrawView;
+class wxRibbonBar;
+class wxRibbonButtonBar;
+class wxRibbonToolBar;
 
 struct LinkCopyData;
 
@@ -15,24 +30,65 @@ class CMainFrame : public wxDocMDIParentFrame {
   // The settings-column width for the screen: 225.5 logical pixels at the
   // screen's vertical resolution.
   static int SettingsColumnWidth();
+  // The settings column of every document window on (its screen width) or
+  // off (width 0); windows created later follow.
+  void ShowSettingPanes(bool show);
+  // The look of the ribbon (ids 210-220), kept as "ApplicationLook" in the
+  // GUI's own state.
+  void ApplyAppLook(unsigned id);
+
+  // The keys of the accelerator table: they send the Japanese ids under
+  // both UI languages.
+  static std::vector<wxAcceleratorEntry> Accelerators();
+
+  // The draw view of the active document window, or null: where requests
+  // of the link library go.
+  CMirvexPlusDrawView* GetActiveDrawView() const;
 
   // Language 0 English, 1 Japanese; read once at construction.
   Translator UiTranslator;
   // Whether document windows created from now on show the settings column.
   bool ShowSettingPanesFlg = true;
-  // The File menu's list of recent files.
+  // The application menu's list of recent files.
   wxMenu* GetRecentFileMenu() const { return recentMenu_; }
   // A request of another program: the active graph window runs it; with no
   // window it is dropped and the caller reads a failed reply.
   void OnCopyData(const LinkCopyData* copyData);
+  wxRibbonBar* GetRibbonBar() const { return ribbon_; }
+  wxRibbonToolBar* GetTabRowBar() const { return tabRow_; }
+  // The definition the ribbon and the menus were built from.
+  const RibbonDefinition& GetRibbonDefinition() const { return definition_; }
 
  private:
+  void BuildMenuBar();
+  void BuildRibbon();
+  void BuildTabRow();
+  void BindFrameCommands();
+  void LayoutTop(wxSizeEvent& event);
+  // Ribbon and tab-row clicks go on as menu commands of the same id.
+  void SendCommand(int id);
+  // The menu of a dropdown button; false for another id.
+  bool DropdownMenu(int id, wxMenu& menu) const;
   // A recent-file entry opens in the active window (a new one when none is
-  // active); a file that is gone is dropped from the list.
+  // active); an entry that cannot be read leaves the list.
   void OnRecentFile(wxCommandEvent& event);
+  // Open and Open Settings File with no document window active: a new
+  // window, closed again when the dialog is cancelled or fails.
+  void OnFileOpen(wxCommandEvent& event);
+  void OnLocalizationType(wxCommandEvent& event);
 
+  RibbonDefinition definition_;
   wxMenu* recentMenu_ = nullptr;
+  wxRibbonBar* ribbon_ = nullptr;
+  wxRibbonToolBar* tabRow_ = nullptr;
+  wxRibbonBar* tabRowBar_ = nullptr;
+  // The menus of the dropdown buttons, by button id.
+  std::map<int, std::vector<RibbonItem>> dropdowns_;
+  // The ribbon's own colours, the Windows 7 look.
+  wxColour defaultColours_[3];
 };
 
 // The main frame of the running program, or null before it exists.
 CMainFrame* GetMainFrame();
+// The text of `key` in the UI language (Japanese before the frame exists).
+wxString UiText(const char* key);

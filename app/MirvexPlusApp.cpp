@@ -17,6 +17,7 @@
 #include "files/CIniFile.h"
 #include "platform/AppDataFolders.h"
 #include "ChildFrame.h"
+#include "CommandIds.h"
 #include "LinkRequestWatcher.h"
 #include "MainFrame.h"
 #include "MirvexPlusDoc.h"
@@ -41,14 +42,12 @@ wxFileConfig* CreateGuiState() {
 // The About dialog in the UI language.
 class CAboutDlg : public wxDialog {
  public:
-  explicit CAboutDlg(bool japanese)
-      : wxDialog(nullptr, wxID_ANY,
-                 japanese ? wxString::FromUTF8("バージョン情報") : wxString("Version Information")) {
+  CAboutDlg() : wxDialog(nullptr, wxID_ANY, UiText("AboutCaption")) {
     auto* box = new wxStaticBoxSizer(wxVERTICAL, this);
-    box->Add(new wxStaticText(this, wxID_ANY, "Mirvex Plus version 1.78", wxDefaultPosition, wxDefaultSize,
+    box->Add(new wxStaticText(this, wxID_ANY, UiText("AboutVersion"), wxDefaultPosition, wxDefaultSize,
                               wxALIGN_CENTRE_HORIZONTAL),
              0, wxEXPAND | wxALL, 8);
-    box->Add(new wxStaticText(this, wxID_ANY, "Graphs of measured data in 2-D and 3-D", wxDefaultPosition,
+    box->Add(new wxStaticText(this, wxID_ANY, UiText("AboutNotice"), wxDefaultPosition,
                               wxDefaultSize, wxALIGN_CENTRE_HORIZONTAL),
              0, wxEXPAND | wxALL, 8);
     auto* link = new wxHyperlinkCtrl(this, 1028, kProductPage, kProductPage);
@@ -62,7 +61,7 @@ class CAboutDlg : public wxDialog {
 
  private:
   void OnLinkClick(wxHyperlinkEvent& event) {
-    if (!wxLaunchDefaultBrowser(event.GetURL())) wxMessageBox("Link Error", wxMessageBoxCaptionStr, wxOK | wxICON_WARNING);
+    if (!wxLaunchDefaultBrowser(event.GetURL())) wxMessageBox(UiText("LinkError"), wxMessageBoxCaptionStr, wxOK | wxICON_WARNING);
   }
 };
 
@@ -105,13 +104,16 @@ bool CMirvexPlusApp::OnInit() {
 
   auto* frame = new CMainFrame(docManager_);
   SetTopWindow(frame);
-  Bind(wxEVT_MENU, &CMirvexPlusApp::OnAbout, this, wxID_ABOUT);
+  Bind(wxEVT_MENU, &CMirvexPlusApp::OnAbout, this, ID_APP_ABOUT);
+  for (int id : {ID_FILE_NEW_JP, ID_FILE_NEW_EN, ID_FILE_NEW_FRAME})
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { NewDocumentWindow(); }, id);
+  Bind(wxEVT_MENU, [this](wxCommandEvent&) { ExitProgram(); }, ID_APP_EXIT);
 
   StoreCommandLineArgs();
   // No file: one new, empty window; files: the first is opened through the
   // template and its document hands all of them to its view.
   if (CommandLineArgs.size() < 2) {
-    if (!docManager_->CreateDocument(wxString(), wxDOC_NEW)) return false;
+    if (!NewDocumentWindow()) return false;
   } else if (!docManager_->CreateDocument(wxString::FromUTF8(CommandLineArgs[1]), 0)) {
     return false;
   }
@@ -158,6 +160,23 @@ void CMirvexPlusApp::RemoveFromRecentFileList(size_t index) {
   SaveRecentFileList();
 }
 
+void CMirvexPlusApp::RemoveFromRecentFileList(const std::string& path) {
+  if (!recentFiles_) return;
+  const wxString wanted = wxString::FromUTF8(path);
+  for (size_t i = 0; i < recentFiles_->GetCount(); ++i)
+    if (recentFiles_->GetHistoryFile(i) == wanted) return RemoveFromRecentFileList(i);
+}
+
+CMirvexPlusDoc* CMirvexPlusApp::NewDocumentWindow() {
+  return docManager_ ? wxDynamicCast(docManager_->CreateDocument(wxString(), wxDOC_NEW), CMirvexPlusDoc) : nullptr;
+}
+
+void CMirvexPlusApp::ExitProgram() {
+  CallAfter([] {
+    if (CMainFrame* frame = GetMainFrame()) frame->Close(true);
+  });
+}
+
 void CMirvexPlusApp::SaveRecentFileList() {
   wxConfigBase* state = wxConfigBase::Get(false);
   if (!state) return;
@@ -174,7 +193,6 @@ void CMirvexPlusApp::StoreCommandLineArgs() {
 }
 
 void CMirvexPlusApp::OnAbout(wxCommandEvent&) {
-  const CMainFrame* frame = GetMainFrame();
-  CAboutDlg dialog(frame && frame->UiTranslator.Language == 1);
+  CAboutDlg dialog;
   dialog.ShowModal();
 }

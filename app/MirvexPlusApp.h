@@ -9,11 +9,14 @@
 
 #include <wx/app.h>
 
+#include "CommandIds.h"
+
 class wxDocManager;
 class wxFileHistory;
 class wxSingleInstanceChecker;
 class CMainFrame;
 class LinkRequestWatcher;
+class CMirvexPlusDoc;
 
 class CMirvexPlusApp : public wxApp {
  public:
@@ -26,14 +29,25 @@ class CMirvexPlusApp : public wxApp {
   // Every command-line argument, the program path included, in order.
   void StoreCommandLineArgs();
   void OnAbout(wxCommandEvent& event);
+  // A new, empty document window; null when it cannot be made.
+  CMirvexPlusDoc* NewDocumentWindow();
+  // Ends the program the way closing the main window does: every document
+  // closes (and writes the system settings) first. Runs after the current
+  // event.
+  void ExitProgram();
 
   // The recent-file list: 8 entries, the latest first, each an absolute
   // path; every change is written at once.
-  static constexpr int kRecentFileBaseId = wxID_HIGHEST + 2;
+  static constexpr int kRecentFileBaseId = ID_FILE_MRU_FILE1;
   static constexpr size_t kRecentFileCount = 8;
   wxFileHistory* GetRecentFiles() const { return recentFiles_.get(); }
   void AddToRecentFileList(const std::string& path);
   void RemoveFromRecentFileList(size_t index);
+  // Drops the entry of `path`, when the list has one.
+  void RemoveFromRecentFileList(const std::string& path);
+
+  // The look of the ribbon: command id 210-220.
+  unsigned AppLook = 220;
 
   // True until the first document open has looked at CommandLineArgs.
   bool FirstOpenFlg = true;

@@ -13,6 +13,7 @@ wxIMPLEMENT_DYNAMIC_CLASS(CMirvexPlusDoc, wxDocument);
 CMirvexPlusDoc::CMirvexPlusDoc() {
   ReadSystemSettings();
   LoadDefaultSettingFile();
+  BindCommands();
 }
 
 CMirvexPlusDoc::~CMirvexPlusDoc() {

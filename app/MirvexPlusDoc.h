@@ -33,6 +33,17 @@ class CMirvexPlusDoc : public wxDocument {
   // The data tree and the window title after the data changed.
   void RefreshFileListView();
 
+  // The document's commands: each handler serves the Japanese and the
+  // English id of its pair.
+  bool HasData() const { return core_.GetDataCount() > 0; }
+  // Enabled while the graph holds a data set.
+  void OnUpdateHasData(wxUpdateUIEvent& event);
+  // One of the seven view directions (0 isometric to 6 right side); nothing
+  // without data or without a draw view.
+  void SetViewDirection(int direction);
+  // Shows or hides the section view and its pane.
+  void ToggleViewSection();
+
   CGraphDrawCore& GetCore() { return core_; }
   // The data-file watch (ReReadFileUpdateFlg of the system settings).
   DataFileWatcher Watcher;
@@ -42,6 +53,8 @@ class CMirvexPlusDoc : public wxDocument {
   SystemIniSettings& GetSystemSettings() { return system_; }
 
  private:
+  void BindCommands();
+
   CGraphDrawCore core_;
   // The system settings whose targets do not exist yet (animation, file
   // watch, selection tools) are kept here so that they are written back as

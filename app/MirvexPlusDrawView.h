@@ -37,6 +37,8 @@ class CanvasGlContext : public mirvex::GlContext {
 };
 
 class CMirvexPlusDrawView : public wxGLCanvas {
+  friend class CommandEnvelope;
+
  public:
   CMirvexPlusDrawView(wxWindow* parent, CMirvexPlusDoc* doc);
   ~CMirvexPlusDrawView() override;
@@ -66,10 +68,11 @@ class CMirvexPlusDrawView : public wxGLCanvas {
   // The open dialog: the first chosen file replaces (mode 1) or is added
   // (mode 0), the others are added; stops at the first failure.
   bool ShowOpenFileDialog(int mode);
-  // Re-reads every data file; a failing file keeps its old content.
+  // Re-reads every data file (a failing file keeps its old content), then
+  // rebuilds.
   bool ReloadDataFiles();
   // A table on the clipboard as data (mode 1 replaces); the caller rebuilds
-  // and restarts the timer after a success.
+  // after a success.
   bool ReadClipboardData(int mode);
   // A picture of the view.
   bool SaveImageFile(const std::string& path);
@@ -153,9 +156,6 @@ class CMirvexPlusDrawView : public wxGLCanvas {
   void AfterDeleteQuestion();
   CGraphDrawCore* Core() const;
   void ShowMessages(const std::vector<std::string>& messages);
-  // Stops the timer, makes the context current, deletes the legend lists and
-  // runs `load`; its messages are shown when it fails.
-  bool StoppedLoad(const std::function<bool(CGraphDrawCore&, std::vector<std::string>*)>& load);
   // Refills the point list when its window exists.
   void RefreshPointList();
   // The WindowSizeChangeFlg step of RebuildGraph. Under GTK the document

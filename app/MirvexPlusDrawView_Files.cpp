@@ -1,8 +1,6 @@
 // How files reach a graph window: the open dialog, start-up and dropped
 // path lists (by kind, in a fixed order), key files, settings files and the
 // reload of all data files.
-#include <cstdlib>
-
 #include <wx/arrstr.h>
 #include <wx/docview.h>
 #include <wx/filedlg.h>
@@ -12,7 +10,9 @@
 #include "core/CGraphDrawCore.h"
 #include "files/CIniFile.h"
 #include "files/SystemIniSettings.h"
+#include "CommandEnvelope.h"
 #include "MainFrame.h"
+#include "MirvexPlusApp.h"
 #include "MirvexPlusDoc.h"
 #include "MirvexPlusDrawView.h"
 #include "MirvexPlusTabView.h"
@@ -33,9 +33,9 @@ void OpenInNewWindow(const std::string& path) {
 }
 
 // The settings column of every window is hidden once files opened further
-// windows; windows made from now on start without it.
+// windows, and windows made from now on start without it.
 void HideSettingColumns() {
-  if (CMainFrame* frame = GetMainFrame()) frame->ShowSettingPanesFlg = false;
+  if (CMainFrame* frame = GetMainFrame()) frame->ShowSettingPanes(false);
 }
 
 
@@ -103,50 +103,37 @@ bool CMirvexPlusDrawView::ShowOpenFileDialog(int mode) {
   }
   wxArrayString chosen;
   dialog.GetPaths(chosen);
-  CancelPointSelection();
   std::string last;
-  for (size_t i = 0; i < chosen.size(); ++i) {
-    last = chosen[i].utf8_string();
-    if (!ReadDataFile(last, i == 0 && mode == 1)) {
-      Warn("Open Error");
-      doc_->RefreshFileListView();
-      RebuildGraph();
-      RestartTimer();
-      return false;
-    }
-  }
-  doc_->RefreshFileListView();
-  LoadImageFiles(last);
-  RebuildGraph();
-  RefreshPointList();
-  WriteFileDialogState(ini, kOpenDialogKey, true, dialog.GetFilterIndex() + 1, last);
-  RestartTimer();
-  return true;
-}
-
-bool CMirvexPlusDrawView::StoppedLoad(const std::function<bool(CGraphDrawCore&, std::vector<std::string>*)>& load) {
-  CGraphDrawCore* core = Core();
-  if (!core) return false;
-  StopTimer();
-  MakeCurrent();
-  core->Legends.DeleteLists();
-  std::vector<std::string> messages;
-  const bool ok = load(*core, &messages);
-  if (!ok) ShowMessages(messages);
+  const bool ok = CommandEnvelope::Run(
+      *this, kCommandCancelSelection | kCommandRefreshTree | kCommandRebuild | kCommandRefreshPanes,
+      [&](CGraphDrawCore&, std::vector<std::string>& messages) {
+        for (size_t i = 0; i < chosen.size(); ++i) {
+          last = chosen[i].utf8_string();
+          if (!ReadDataFile(last, i == 0 && mode == 1)) {
+            messages.push_back("Open Error");
+            return false;
+          }
+        }
+        LoadImageFiles(last);
+        return true;
+      });
+  if (ok) WriteFileDialogState(ini, kOpenDialogKey, true, dialog.GetFilterIndex() + 1, last);
   return ok;
 }
 
 bool CMirvexPlusDrawView::ReloadDataFiles() {
-  return StoppedLoad([](CGraphDrawCore& core, std::vector<std::string>* messages) { return core.ReloadDataFiles(messages); });
+  return CommandEnvelope::Run(*this, kCommandCancelSelection | kCommandRefreshTree | kCommandRebuild,
+                              [](CGraphDrawCore& core, std::vector<std::string>& messages) {
+                                core.Legends.DeleteLists();
+                                return core.ReloadDataFiles(&messages);
+                              });
 }
 
 bool CMirvexPlusDrawView::ReadClipboardData(int mode) {
-  if (StoppedLoad([mode](CGraphDrawCore& core, std::vector<std::string>* messages) {
-        return core.LoadClipboardData(messages, mode == 1);
-      }))
-    return true;
-  RestartTimer();
-  return false;
+  return CommandEnvelope::Run(*this, 0, [mode](CGraphDrawCore& core, std::vector<std::string>& messages) {
+    core.Legends.DeleteLists();
+    return core.LoadClipboardData(&messages, mode == 1);
+  });
 }
 
 bool CMirvexPlusDrawView::SaveImageFile(const std::string& path) {
@@ -167,22 +154,16 @@ bool CMirvexPlusDrawView::OpenFileList(const std::vector<std::string>& names) {
 }
 
 bool CMirvexPlusDrawView::OpenSettingFile(int index, const std::string& path) {
-  CGraphDrawCore* core = Core();
-  if (!core) return false;
-  if (CMirvexPlusTabView* tab = doc_->GetTabView()) tab->RemoveSettingTabs();
-  StopTimer();
-  MakeCurrent();
-  core->Legends.DeleteLists();
-  const bool ok = core->LoadSettingFile(index, path);
-  if (ok)
-    LoadImageFiles(path);
-  else
-    Warn("The settings file could not be read: " + path);
-  RebuildGraph();
-  CancelPointSelection();
-  doc_->RefreshFileListView();
-  RestartTimer();
-  return ok;
+  return CommandEnvelope::Run(*this, kCommandRemoveTabs | kCommandCancelSelection | kCommandRefreshTree | kCommandRebuild,
+                              [&](CGraphDrawCore& core, std::vector<std::string>& messages) {
+                                core.Legends.DeleteLists();
+                                if (!core.LoadSettingFile(index, path)) {
+                                  messages.push_back("The settings file could not be read: " + path);
+                                  return false;
+                                }
+                                LoadImageFiles(path);
+                                return true;
+                              });
 }
 
 void CMirvexPlusDrawView::RebuildGraphWithImages() {
@@ -216,15 +197,16 @@ bool CMirvexPlusDrawView::OpenRecentFile(const std::string& path) {
     pendingRecentFile_ = path;
     return true;
   }
-  StopTimer();
-  if (CMirvexPlusTabView* tab = doc_->GetTabView()) tab->RemoveSettingTabs();
-  CancelPointSelection();
-  const bool ok = ReadDataFile(path, true);
-  doc_->RefreshFileListView();
-  if (ok) LoadImageFiles(path);
-  RebuildGraph();
-  RefreshPointList();
-  RestartTimer();
+  const bool ok = CommandEnvelope::Run(
+      *this, kCommandRemoveTabs | kCommandCancelSelection | kCommandRefreshTree | kCommandRebuild | kCommandRefreshPanes,
+      [&](CGraphDrawCore&, std::vector<std::string>&) {
+        if (!ReadDataFile(path, true)) return false;
+        LoadImageFiles(path);
+        return true;
+      });
+  // An entry that cannot be read leaves the list (its reader said why).
+  if (!ok)
+    if (CMirvexPlusApp* app = GetMirvexApp()) app->RemoveFromRecentFileList(path);
   return ok;
 }
 
@@ -269,6 +251,8 @@ bool CMirvexPlusDrawView::OpenFiles(const std::vector<std::string>& paths) {
       case 4:
         if (keyFiles++ == 0) {
           if (!RunStartupFileInfo(info)) return false;
+          // The program is closing: nothing further opens.
+          if (info.ApplicationCloseFlg) return true;
         } else {
           OpenInNewWindow(path);
           newWindow = true;
@@ -311,7 +295,10 @@ bool CMirvexPlusDrawView::RunStartupFileInfo(const StartupFileInfo& info) {
       return false;
     }
   }
-  if (info.ApplicationCloseFlg) std::exit(0);
+  // Closing the program the ordinary way closes the documents first, which
+  // write the system settings.
+  if (info.ApplicationCloseFlg)
+    if (CMirvexPlusApp* app = GetMirvexApp()) app->ExitProgram();
   return true;
 }
 

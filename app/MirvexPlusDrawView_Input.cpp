@@ -6,6 +6,7 @@
 
 #include "core/CGraphDrawCore.h"
 #include "core/DataFileWatcher.h"
+#include "resources/UiResources.h"
 #include "MainFrame.h"
 #include "MirvexPlusDoc.h"
 #include "MirvexPlusDrawView.h"
@@ -32,8 +33,8 @@ unsigned MouseFlagsOf(const wxMouseEvent& event) {
   return flags;
 }
 
-void ShowStatus(const char* english, const char* japanese, bool jp) {
-  if (CMainFrame* frame = GetMainFrame()) frame->SetStatusText(jp ? wxString::FromUTF8(japanese) : wxString(english));
+void ShowStatus(const char* key) {
+  if (CMainFrame* frame = GetMainFrame()) frame->SetStatusText(UiText(key));
 }
 
 }  // namespace
@@ -210,7 +211,7 @@ void CMirvexPlusDrawView::FitView() {
 }
 
 void CMirvexPlusDrawView::ToggleWindowZoom() {
-  ShowStatus("Window zoom is not supported yet", "ウィンドウズームはまだ使えません", IsJapanese());
+  ShowStatus("WindowZoomMissing");
 }
 
 void CMirvexPlusDrawView::CancelPointSelection() {
@@ -219,17 +220,17 @@ void CMirvexPlusDrawView::CancelPointSelection() {
 }
 
 wxMenu* CMirvexPlusDrawView::CreateContextMenu(int kind, bool japanese) {
-  auto text = [japanese](const char* jp, const char* en) { return japanese ? wxString::FromUTF8(jp) : wxString(en); };
+  auto text = [japanese](const char* key) { return wxString::FromUTF8(mirvex::UiText(japanese ? 1 : 0, key)); };
   if (kind == 1) {
     auto* menu = new wxMenu;
-    menu->Append(kDeleteMarker, text("削除", "Delete"));
+    menu->Append(kDeleteMarker, text("ContextDelete"));
     return menu;
   }
   if (kind == 2) {
     auto* menu = new wxMenu;
-    menu->Append(kEditMemo, text("編集", "Edit"));
+    menu->Append(kEditMemo, text("ContextEdit"));
     menu->AppendSeparator();
-    menu->Append(kDeleteMemo, text("削除", "Delete"));
+    menu->Append(kDeleteMemo, text("ContextDelete"));
     return menu;
   }
   return nullptr;
@@ -285,9 +286,6 @@ void CMirvexPlusDrawView::OnTimerTick() {
   if (doc_->Watcher.Enabled) {
     if (CheckDataFilesChanged(doc_->Watcher, *core)) {
       ReloadDataFiles();
-      RebuildGraph();
-      CancelPointSelection();
-      RestartTimer();
       return;
     }
     if (timerKind_ == 2) return;

@@ -19,6 +19,8 @@ bool CMirvexPlusTabView::OnCreate(wxDocument* doc, long) {
   AddFixedPaneClass("CFileListTreeView");
   AddFixedPaneClass("CViewSectionFormView");
   AddSettingTab(CLASSINFO(CFileListTreeView), "Graph");
+  // The fixed tab does not reopen a column the main frame keeps hidden.
+  if (const CMainFrame* main = GetMainFrame(); main && !main->ShowSettingPanesFlg) frame->SetSettingsColumnWidth(0);
   frame->Show();
   return true;
 }
@@ -65,6 +67,13 @@ wxWindow* CMirvexPlusTabView::FindTabView(wxClassInfo* viewClass) const {
   for (size_t i = 0; i < tabs->GetPageCount(); ++i)
     if (tabs->GetPage(i)->IsKindOf(viewClass)) return tabs->GetPage(i);
   return nullptr;
+}
+
+void CMirvexPlusTabView::RemoveViewSectionTab() {
+  wxNotebook* tabs = GetTabWindow();
+  if (!tabs) return;
+  for (size_t i = tabs->GetPageCount(); i-- > 0;)
+    if (dynamic_cast<ViewSectionPane*>(tabs->GetPage(i))) tabs->DeletePage(i);
 }
 
 ViewSectionPane* CMirvexPlusTabView::FindViewSectionPane() const {

@@ -31,6 +31,8 @@ class CMirvexPlusTabView : public wxView {
   void RemoveSettingTabs();
   // The first tab's pane of `viewClass` or a class derived from it.
   wxWindow* FindTabView(wxClassInfo* viewClass) const;
+  // Closes the view-section pane's tab, when there is one.
+  void RemoveViewSectionTab();
   // The view-section pane among the tabs, or null.
   ViewSectionPane* FindViewSectionPane() const;
   void AddFixedPaneClass(const std::string& className) { fixedPaneClasses_.insert(className); }

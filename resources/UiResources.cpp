@@ -1,0 +1,81 @@
+#include "resources/UiResources.h"
+
+#include <cstring>
+
+namespace mirvex {
+
+namespace {
+
+const char* LanguageFolder(int language) { return language == 0 ? "en/" : "ja/"; }
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+  return s;
+}
+
+std::string Unescape(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\\' && i + 1 < s.size() && (s[i + 1] == 'n' || s[i + 1] == '\\')) {
+      out += s[i + 1] == 'n' ? '\n' : '\\';
+      ++i;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<std::vector<std::string>> SplitResourceLines(std::string_view content, char separator,
+                                                         size_t maxFields) {
+  std::vector<std::vector<std::string>> rows;
+  while (!content.empty()) {
+    const size_t end = content.find('\n');
+    std::string_view line = Trim(content.substr(0, end));
+    content.remove_prefix(end == std::string_view::npos ? content.size() : end + 1);
+    if (line.empty() || line.front() == '#') continue;
+    std::vector<std::string> fields;
+    while (true) {
+      const size_t at = maxFields != 0 && fields.size() + 1 >= maxFields ? std::string_view::npos : line.find(separator);
+      fields.emplace_back(Trim(line.substr(0, at)));
+      if (at == std::string_view::npos) break;
+      line.remove_prefix(at + 1);
+    }
+    rows.push_back(std::move(fields));
+  }
+  return rows;
+}
+
+std::map<std::string, std::string, std::less<>> ParseUiTexts(std::string_view content) {
+  std::map<std::string, std::string, std::less<>> rows;
+  for (const std::vector<std::string>& fields : SplitResourceLines(content, '=', 2))
+    if (fields.size() == 2) rows[fields[0]] = Unescape(fields[1]);
+  return rows;
+}
+
+std::string_view UiResource(int language, std::string_view name) {
+  const std::string path = LanguageFolder(language) + std::string(name);
+  for (size_t i = 0; i < resources_detail::kResourceFileCount; ++i) {
+    const resources_detail::ResourceFile& file = resources_detail::kResourceFiles[i];
+    if (path == file.Name) return std::string_view(file.Content, std::strlen(file.Content));
+  }
+  return {};
+}
+
+const std::map<std::string, std::string, std::less<>>& UiTextTable(int language) {
+  static const auto english = ParseUiTexts(UiResource(0, "texts.txt"));
+  static const auto japanese = ParseUiTexts(UiResource(1, "texts.txt"));
+  return language == 0 ? english : japanese;
+}
+
+std::string UiText(int language, std::string_view key) {
+  const auto& table = UiTextTable(language);
+  const auto it = table.find(key);
+  return it == table.end() ? std::string(key) : it->second;
+}
+
+}  // namespace mirvex

@@ -1,0 +1,42 @@
+#pragma once
+// Texts and definitions of the user interface in both languages. Each
+// language has its own folder of data files (resources/en, resources/ja),
+// compiled into this library: "texts.txt" holds the user's texts by key
+// (menus, ribbon, dialogs, messages), "ribbon.txt" the ribbon and menus.
+#include <cstddef>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace mirvex {
+
+// Language as the UI keeps it: 0 English, any other value Japanese.
+// The text of `key` in the language's "texts.txt"; the key itself when the
+// table has no such row, so a missing text shows up instead of vanishing.
+std::string UiText(int language, std::string_view key);
+// Every row of the language's "texts.txt".
+const std::map<std::string, std::string, std::less<>>& UiTextTable(int language);
+// The whole data file `name` of the language; empty when there is none.
+std::string_view UiResource(int language, std::string_view name);
+
+// Rows of "texts.txt": "key = text", one a line; blank lines and lines
+// starting with '#' are skipped; "\n" in a text is a line break and "\\" a
+// backslash. Spaces around the key and the text are dropped.
+std::map<std::string, std::string, std::less<>> ParseUiTexts(std::string_view content);
+// The lines of a data file split at `separator` into at most `maxFields`
+// fields (0: no limit), each trimmed of spaces; blank lines and lines
+// starting with '#' are skipped.
+std::vector<std::vector<std::string>> SplitResourceLines(std::string_view content, char separator,
+                                                         size_t maxFields = 0);
+
+namespace resources_detail {
+struct ResourceFile {
+  const char* Name;  // "en/texts.txt"
+  const char* Content;
+};
+extern const ResourceFile kResourceFiles[];
+extern const size_t kResourceFileCount;
+}  // namespace resources_detail
+
+}  // namespace mirvex

@@ -1,0 +1,470 @@
+// The main frame's commands: every id of the application menu, the ribbon,
+// the tab-row group and the accelerators reaches its handler and its update
+// rule in both languages; the F keys under X; the language commands; the
+// settings column of all windows; open with no window; the screenshots.
+#include "app/MainFrame.h"
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <wx/docview.h>
+#include <wx/filehistory.h>
+#include <wx/ribbon/bar.h>
+#include <wx/ribbon/page.h>
+#include <wx/ribbon/panel.h>
+
+#include <gtest/gtest.h>
+
+#include "app/ChildFrame.h"
+#include "app/CommandIds.h"
+#include "app/MirvexPlusApp.h"
+#include "app/MirvexPlusDoc.h"
+#include "app/MirvexPlusDrawView.h"
+#include "app/MirvexPlusTabView.h"
+#include "app/RibbonDefinition.h"
+#include "core/CGraphDrawCore.h"
+#include "files/CIniFile.h"
+#include "files/SystemIniSettings.h"
+#include "IniTestFolders.h"
+#include "PrivateDisplay.h"
+#include "ProgramHarness.h"
+#include "TestSupport.h"
+#include "ViewSession.h"
+
+namespace {
+
+using mirvex::test::DataPath;
+using mirvex::test::MessageBoxRecorder;
+using mirvex::test::RunningProgram;
+using mirvex::test::TempDir;
+using mirvex::test::WriteBytes;
+
+enum Rule { kAlways, kData, kGreyed };
+
+// Every command of the ribbons, menus and keys: the system's numbers
+// (Japanese, English) and the update rule of its Part; commands of later
+// issues are greyed until they are connected.
+struct Command {
+  int Japanese, English;
+  Rule Update;
+};
+const std::vector<Command> kCommands = {
+    // Application menu and file commands.
+    {32956, 32975, kGreyed}, {57600, 32977, kAlways}, {32978, 32979, kAlways}, {1001, 32981, kData},
+    {1002, 32982, kData},    {32778, 32778, kData},   {32983, 32984, kGreyed}, {32968, 32985, kGreyed},
+    {1025, 32986, kGreyed},  {1026, 32987, kGreyed},  {32913, 32988, kGreyed}, {32914, 32989, kGreyed},
+    {32995, 32996, kAlways}, {57665, 57665, kAlways},
+    // Home.
+    {1004, 32990, kGreyed},  {1005, 32991, kGreyed},  {32792, 32992, kGreyed}, {32804, 32993, kGreyed},
+    {1037, 33018, kGreyed},  {1039, 33020, kGreyed},  {32781, 33024, kGreyed}, {1040, 33021, kGreyed},
+    {32782, 33023, kGreyed}, {1041, 33022, kGreyed},  {32790, 33025, kGreyed}, {32813, 33026, kGreyed},
+    {32835, 33027, kGreyed}, {32902, 33028, kGreyed}, {32903, 33029, kGreyed}, {32970, 33030, kGreyed},
+    {32884, 33034, kGreyed}, {32953, 32953, kAlways}, {32954, 32954, kAlways}, {131, 131, kGreyed},
+    {57650, 57650, kGreyed}, {57651, 57651, kGreyed}, {57652, 57652, kGreyed},
+    // View and animation.
+    {32836, 33035, kGreyed}, {32837, 33036, kGreyed}, {32870, 33038, kGreyed}, {32869, 33039, kGreyed},
+    {32874, 33041, kGreyed}, {32890, 32890, kGreyed}, {32891, 32891, kGreyed}, {32892, 32892, kGreyed},
+    {32893, 32893, kGreyed}, {32899, 32899, kGreyed}, {32900, 32900, kGreyed}, {32909, 32909, kGreyed},
+    {32965, 32965, kGreyed},
+    // Tab-row group: mouse modes, view commands, directions, looks, languages, About.
+    {1014, 33009, kAlways},  {1016, 33011, kAlways},  {1015, 33010, kAlways},  {1021, 33012, kAlways},
+    {1017, 33013, kAlways},  {1018, 33014, kAlways},  {1019, 33015, kAlways},  {1020, 33016, kAlways},
+    {32796, 33017, kAlways}, {1023, 33008, kAlways},  {32785, 33006, kGreyed}, {32788, 33007, kGreyed},
+    {1024, 33005, kAlways},  {32794, 33004, kAlways}, {1008, 32998, kAlways},  {1010, 33000, kAlways},
+    {1012, 33002, kAlways},  {1009, 32999, kAlways},  {1011, 33001, kAlways},  {1013, 33003, kAlways},
+    {1007, 32997, kAlways},  {216, 216, kAlways},     {217, 217, kAlways},     {218, 218, kAlways},
+    {219, 219, kAlways},     {220, 220, kAlways},     {32973, 32973, kAlways}, {32974, 32974, kAlways},
+    {57664, 57664, kAlways},
+};
+
+// Commands the frame or the application serve while no window is open.
+const std::set<int> kWithoutWindow = {57600, 32977, 32978, 32979, 57665, 57664, 216, 217, 218, 219, 220, 32973, 32974};
+
+// Mouse-mode commands and the mode each sets; view directions and their
+// numbers.
+const std::vector<std::array<int, 3>> kModes = {{1015, 33010, 1}, {1016, 33011, 0}, {1014, 33009, 3},
+                                                {1018, 33014, 4}, {1017, 33013, 5}, {1020, 33016, 6},
+                                                {1019, 33015, 7}, {1021, 33012, 8}, {32796, 33017, 9}};
+const std::vector<std::array<int, 3>> kDirections = {{1007, 32997, 0}, {1009, 32999, 1}, {1008, 32998, 2},
+                                                     {1011, 33001, 3}, {1010, 33000, 4}, {1013, 33003, 5},
+                                                     {1012, 33002, 6}};
+
+struct UiState {
+  bool Enabled;
+  bool Checked;
+};
+
+UiState Update(int number) {
+  wxUpdateUIEvent event(CommandNumber(number));
+  event.SetEventObject(GetMainFrame());
+  GetMainFrame()->ProcessWindowEvent(event);
+  return {!event.GetSetEnabled() || event.GetEnabled(), event.GetSetChecked() && event.GetChecked()};
+}
+
+bool Send(int number) {
+  wxCommandEvent event(wxEVT_MENU, CommandNumber(number));
+  event.SetEventObject(GetMainFrame());
+  const bool handled = GetMainFrame()->ProcessWindowEvent(event);
+  RunningProgram::Pump(std::chrono::milliseconds(10));
+  return handled;
+}
+
+CChildFrame* FrameOf(CMirvexPlusDoc* doc) { return dynamic_cast<CChildFrame*>(doc->GetTabView()->GetFrame()); }
+
+TEST(MainFrame, EveryCommandReachesItsHandlerAndUpdateRule) {
+  // The accelerators of the Part, Japanese ids under both languages.
+  const std::vector<std::pair<int, int>> keys = {{'O', 32978}, {'S', 32983}, {WXK_F1, 1014}, {WXK_F2, 1016},
+                                                 {WXK_F3, 1015}, {WXK_F6, 1021}, {WXK_F8, 1017}, {WXK_F9, 1018},
+                                                 {WXK_F11, 1019}, {WXK_F12, 1020}};
+  const std::vector<wxAcceleratorEntry> accelerators = CMainFrame::Accelerators();
+  ASSERT_EQ(accelerators.size(), keys.size());
+  for (size_t i = 0; i < keys.size(); ++i) {
+    EXPECT_EQ(accelerators[i].GetKeyCode(), keys[i].first);
+    EXPECT_EQ(accelerators[i].GetFlags(), i < 2 ? wxACCEL_CTRL : wxACCEL_NORMAL);
+    EXPECT_EQ(accelerators[i].GetCommand(), CommandNumber(keys[i].second));
+  }
+
+  for (int language : {1, 0}) {
+    SCOPED_TRACE(language == 1 ? "Japanese" : "English");
+    auto idOf = [language](const Command& c) { return language == 1 ? c.Japanese : c.English; };
+    // The table covers every command the definition and the keys name.
+    std::set<int> named, listed;
+    for (int id : RibbonDefinition::ForLanguage(language).CommandIds()) named.insert(id);
+    for (const wxAcceleratorEntry& key : accelerators) named.insert(key.GetCommand());
+    for (const Command& c : kCommands) listed.insert(CommandNumber(idOf(c)));
+    for (const auto& [key, jp] : keys) listed.insert(CommandNumber(jp));
+    EXPECT_EQ(named, listed);
+
+    mirvex::test::IniTestFolders folders;
+    WriteLocalizationType(language);
+    MessageBoxRecorder boxes;
+    boxes.Answer = wxID_CANCEL;
+    RunningProgram program({});
+    ASSERT_TRUE(program.Started());
+    ASSERT_EQ(GetMainFrame()->UiTranslator.Language, language);
+    CMirvexPlusDoc* doc = RunningProgram::Documents()[0];
+    ASSERT_TRUE(program.PumpUntil([&] { return doc->GetDrawView()->HasContext(); }));
+    CGraphDrawCore& core = doc->GetCore();
+
+    // Without data, then with data; the accelerators' Japanese ids as well.
+    for (bool withData : {false, true}) {
+      SCOPED_TRACE(withData ? "data" : "no data");
+      if (withData) {
+        ASSERT_TRUE(doc->GetDrawView()->ReadDataFile(DataPath("csv/ft1_header.csv"), true));
+        doc->GetDrawView()->RebuildGraph();
+      }
+      for (const Command& c : kCommands) {
+        for (int number : {idOf(c), c.Japanese}) {
+          SCOPED_TRACE(number);
+          const bool enabled = c.Update == kAlways || (c.Update == kData && withData);
+          EXPECT_EQ(Update(number).Enabled, enabled);
+        }
+      }
+      // Mouse modes: enabled either way; the mode and its check mark change
+      // only with data; the select mode is checked only with data.
+      for (const auto& [jp, en, mode] : kModes) {
+        SCOPED_TRACE(jp);
+        const int number = language == 1 ? jp : en;
+        core.MouseMode = mode == 1 ? 0 : 1;
+        EXPECT_TRUE(Send(number));
+        EXPECT_EQ(core.MouseMode, withData ? mode : (mode == 1 ? 0 : 1));
+        EXPECT_EQ(Update(number).Checked, withData);
+        EXPECT_EQ(Update(jp).Checked, withData);
+      }
+      core.MouseMode = 9;
+      EXPECT_EQ(Update(32796).Checked, withData);
+      // View directions: the Part's numbers reach the camera.
+      for (const auto& [jp, en, direction] : kDirections) {
+        SCOPED_TRACE(jp);
+        core.View.SetPresetView((direction + 1) % 7);
+        ViewTransform expected = core.View;
+        if (withData) expected.SetPresetView(direction);
+        EXPECT_TRUE(Send(language == 1 ? jp : en));
+        for (int k = 0; k < 16; ++k) EXPECT_EQ(core.View.RotationMatrix[k], expected.RotationMatrix[k]);
+      }
+      // Fit and the section view.
+      core.View.SetScale(core.View.Scale * 3.0);
+      ViewTransform fitted = core.View;
+      if (withData) fitted.FitToWindow(core.Render.DpiFactor, core.AxisScales);
+      EXPECT_TRUE(Send(language == 1 ? 1023 : 33008));
+      EXPECT_DOUBLE_EQ(core.View.Scale, fitted.Scale);
+      EXPECT_TRUE(Send(language == 1 ? 1024 : 33005));
+      EXPECT_EQ(core.ViewSection.OnFlg, withData);
+      EXPECT_EQ(Update(1024).Checked, withData);
+      EXPECT_TRUE(Send(1024));
+      EXPECT_FALSE(core.ViewSection.OnFlg);
+      EXPECT_FALSE(Update(1024).Checked);
+    }
+
+    // Greyed commands have no handler yet; the data commands run theirs.
+    for (const Command& c : kCommands)
+      if (c.Update == kGreyed) {
+        EXPECT_FALSE(Send(idOf(c))) << idOf(c);
+      }
+    EXPECT_TRUE(Send(language == 1 ? 1002 : 32982));
+    EXPECT_EQ(core.GetDataCount(), 1);
+    EXPECT_TRUE(Send(32778));
+    // Looks: one radio mark, kept in the GUI's state.
+    EXPECT_TRUE(Update(220).Checked);
+    EXPECT_TRUE(Send(217));
+    EXPECT_EQ(GetMirvexApp()->AppLook, 217u);
+    EXPECT_TRUE(Update(217).Checked);
+    EXPECT_FALSE(Update(220).Checked);
+    // Settings column of every window.
+    EXPECT_TRUE(Send(32954));
+    EXPECT_EQ(FrameOf(doc)->GetSettingsColumnWidth(), 0);
+    EXPECT_FALSE(GetMainFrame()->ShowSettingPanesFlg);
+    EXPECT_TRUE(Send(32953));
+    EXPECT_EQ(FrameOf(doc)->GetSettingsColumnWidth(), CMainFrame::SettingsColumnWidth());
+    // The dialogs (cancelled): open, add, About.
+    boxes.Texts.clear();
+    for (int number : {language == 1 ? 32978 : 32979, language == 1 ? 1001 : 32981, 57664}) EXPECT_TRUE(Send(number));
+    EXPECT_EQ(boxes.Texts.size(), 3u);
+    EXPECT_EQ(core.GetDataCount(), 1);
+    // Windows: a new one, closed again.
+    EXPECT_TRUE(Send(language == 1 ? 57600 : 32977));
+    ASSERT_EQ(RunningProgram::Documents().size(), 2u);
+    EXPECT_TRUE(Send(language == 1 ? 32995 : 32996));
+    EXPECT_TRUE(program.PumpUntil([] { return RunningProgram::Documents().size() == 1; }));
+
+    // No window: only the frame's and the application's commands stay.
+    ASSERT_TRUE(wxDocManager::GetDocumentManager()->CloseDocuments(true));
+    ASSERT_TRUE(program.PumpUntil([] { return RunningProgram::Documents().empty(); }));
+    for (const Command& c : kCommands) {
+      SCOPED_TRACE(idOf(c));
+      EXPECT_EQ(Update(idOf(c)).Enabled, kWithoutWindow.count(idOf(c)) == 1);
+    }
+    for (const auto& [jp, en, mode] : kModes) EXPECT_FALSE(Send(language == 1 ? jp : en));
+    // Exit closes the program the ordinary way.
+    EXPECT_TRUE(Send(57665));
+    EXPECT_TRUE(program.PumpUntil([] { return GetMainFrame() == nullptr; }));
+  }
+}
+
+// The F keys run the mouse-mode commands through the frame's accelerators.
+TEST(MainFrame, FunctionKeysChangeTheMouseMode) {
+  mirvex::test::ViewSession s(DataPath("csv/ft1_header.csv"));
+  ASSERT_TRUE(s.Ready());
+  const CGraphDrawCore& core = s.Doc().GetCore();
+  const std::vector<std::pair<const char*, int>> keys = {{"F2", 0}, {"F1", 3}, {"F9", 4}, {"F8", 5}, {"F12", 6},
+                                                         {"F11", 7}, {"F6", 8}, {"F3", 1}};
+  for (const auto& [key, mode] : keys) {
+    ASSERT_TRUE(s.Send(std::string("key ") + key));
+    EXPECT_EQ(core.MouseMode, mode) << key;
+  }
+}
+
+// The language commands store the choice for the next start and say so in
+// the running language; an unknown stored value starts in Japanese.
+TEST(MainFrame, LanguageCommandsTakeEffectAtTheNextStart) {
+  mirvex::test::IniTestFolders folders;
+  auto stored = [] {
+    // The INI file read by python's configparser.
+    const std::string command = "/usr/bin/python3 -c \"import configparser,sys; c=configparser.ConfigParser("
+                                "strict=False, interpolation=None); c.read(sys.argv[1], encoding='utf-8'); "
+                                "print(c.get('Setting','LocalizationType'))\" '" + CIniFile().GetPath() + "'";
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+      char buffer[256];
+      while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
+      pclose(pipe);
+    }
+    return out;
+  };
+  struct Case {
+    const char* stored;  // before the start
+    int language;        // the running language
+    const char* home;    // the first category
+    int command;         // the language command chosen
+    const char* notice;  // its message, in the running language
+    const char* after;   // what the INI file holds then
+  };
+  const Case cases[] = {
+      {"Japanese", 1, "ホーム", 32973, "アプリケーションを再起動すると言語が変わります。", "English"},
+      {"English", 0, "Home", 32974, "The language changes after restarting the application.", "Japanese"},
+      {"Klingon", 1, "ホーム", 32974, "アプリケーションを再起動すると言語が変わります。", "Japanese"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    CIniFile().WriteString("Setting", "LocalizationType", c.stored);
+    MessageBoxRecorder boxes;
+    RunningProgram program({});
+    ASSERT_TRUE(program.Started());
+    ASSERT_EQ(GetMainFrame()->UiTranslator.Language, c.language);
+    EXPECT_EQ(GetMainFrame()->GetRibbonBar()->GetPage(0)->GetLabel().utf8_string(), c.home);
+    EXPECT_TRUE(Send(c.command));
+    ASSERT_EQ(boxes.Texts.size(), 1u);
+    EXPECT_EQ(boxes.Texts[0], c.notice);
+    // The running program keeps its language and its check mark.
+    EXPECT_EQ(GetMainFrame()->UiTranslator.Language, c.language);
+    EXPECT_EQ(Update(32973).Checked, c.language == 0);
+    EXPECT_EQ(Update(32974).Checked, c.language == 1);
+    EXPECT_EQ(stored(), std::string(c.after) + "\n");
+  }
+  // The next start follows the last choice.
+  RunningProgram program({});
+  ASSERT_TRUE(program.Started());
+  EXPECT_EQ(GetMainFrame()->UiTranslator.Language, 1);
+}
+
+// The look stored by an earlier run applies at start-up, also one the Style
+// menu does not offer; a chosen look is stored at once.
+TEST(MainFrame, AStoredLookAppliesAtStartUp) {
+  mirvex::test::IniTestFolders folders;
+  const std::string state = folders.User() + "/Mirvex Plus.conf";
+  WriteBytes(state, "ApplicationLook=213\n");
+  RunningProgram program({});
+  ASSERT_TRUE(program.Started());
+  EXPECT_EQ(GetMirvexApp()->AppLook, 213u);
+  for (int look = 216; look <= 220; ++look) EXPECT_FALSE(Update(look).Checked) << look;
+  EXPECT_TRUE(Send(218));
+  EXPECT_TRUE(Update(218).Checked);
+  EXPECT_NE(mirvex::test::ReadBytes(state).find("ApplicationLook=218"), std::string::npos);
+}
+
+// Open with no window makes one for the dialog and closes it again when the
+// dialog is cancelled; the settings-column commands need a window.
+TEST(MainFrame, OpenWithNoWindowClosesTheNewWindowOnCancel) {
+  mirvex::test::IniTestFolders folders;
+  MessageBoxRecorder boxes;
+  boxes.Answer = wxID_CANCEL;
+  RunningProgram program({});
+  ASSERT_TRUE(program.Started());
+  ASSERT_TRUE(wxDocManager::GetDocumentManager()->CloseDocuments(true));
+  ASSERT_TRUE(program.PumpUntil([] { return RunningProgram::Documents().empty(); }));
+  EXPECT_FALSE(Update(32953).Enabled);
+  EXPECT_FALSE(Update(32954).Enabled);
+  EXPECT_TRUE(Update(32978).Enabled);
+  EXPECT_TRUE(Send(32978));
+  ASSERT_EQ(boxes.Texts.size(), 1u);
+  EXPECT_EQ(boxes.Texts[0], "(dialog)");
+  EXPECT_TRUE(program.PumpUntil([] { return RunningProgram::Documents().empty(); }));
+}
+
+// Settings files that open further windows hide the settings column of
+// every window, the first one included; later windows open without it.
+TEST(MainFrame, SettingsFilesOpeningWindowsHideEveryColumn) {
+  mirvex::test::ViewSession s(DataPath("csv/ft1_header.csv"));
+  ASSERT_TRUE(s.Ready());
+  TempDir dir;
+  const std::string first = dir.File("first.MirvexSetting"), second = dir.File("second.MirvexSetting");
+  WriteBytes(first, "[Window]\nBackColor=0 0 0.25\n");
+  WriteBytes(second, "[GraphDraw]\nFileName=" + DataPath("csv/ft1_header.csv") + "\n[Window]\nBackColor=0 0 0.75\n");
+  ASSERT_GT(FrameOf(&s.Doc())->GetSettingsColumnWidth(), 0);
+  MessageBoxRecorder boxes;
+  ASSERT_TRUE(s.View().OpenFileList({first, second}));
+  ASSERT_TRUE(s.Program().PumpUntil([] {
+    return RunningProgram::Documents().size() == 2 && RunningProgram::Documents()[1]->GetCore().GetDataCount() == 1;
+  }));
+  RunningProgram::Pump(std::chrono::milliseconds(200));
+  for (CMirvexPlusDoc* doc : RunningProgram::Documents()) EXPECT_EQ(FrameOf(doc)->GetSettingsColumnWidth(), 0);
+  EXPECT_TRUE(Send(57600));
+  ASSERT_EQ(RunningProgram::Documents().size(), 3u);
+  RunningProgram::Pump(std::chrono::milliseconds(200));
+  EXPECT_EQ(FrameOf(RunningProgram::Documents()[2])->GetSettingsColumnWidth(), 0);
+  EXPECT_TRUE(Send(32953));
+  for (CMirvexPlusDoc* doc : RunningProgram::Documents())
+    EXPECT_EQ(FrameOf(doc)->GetSettingsColumnWidth(), CMainFrame::SettingsColumnWidth());
+  EXPECT_TRUE(boxes.Texts.empty()) << boxes.Texts.front();
+}
+
+// A recent file that is there but cannot be read leaves the list, in the
+// open window and in a new one.
+TEST(MainFrame, ARecentFileThatFailsToLoadLeavesTheList) {
+  mirvex::test::IniTestFolders folders;
+  TempDir dir;
+  const std::string good = dir.File("good.csv"), bad = dir.File("bad.stl");
+  WriteBytes(good, "0,0,0\n1,0,1\n0,1,1\n1,1,2\n");
+  WriteBytes(bad, "solid broken\nfacet normal 0 0 1\nouter loop\nvertex 0 0\n");
+  MessageBoxRecorder boxes;
+  RunningProgram program({});
+  ASSERT_TRUE(program.Started());
+  CMirvexPlusDoc* doc = RunningProgram::Documents()[0];
+  ASSERT_TRUE(program.PumpUntil([&] { return doc->GetDrawView()->HasContext(); }));
+  wxFileHistory* files = GetMirvexApp()->GetRecentFiles();
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round == 0 ? "open window" : "no window");
+    files->AddFileToHistory(wxString::FromUTF8(good));
+    files->AddFileToHistory(wxString::FromUTF8(bad));
+    ASSERT_EQ(files->GetCount(), 2u);
+    boxes.Texts.clear();
+    wxCommandEvent event(wxEVT_MENU, files->GetBaseId());
+    GetMainFrame()->GetEventHandler()->ProcessEvent(event);
+    ASSERT_TRUE(program.PumpUntil([&] { return files->GetCount() == 1; }));
+    EXPECT_EQ(files->GetHistoryFile(0).utf8_string(), good);
+    EXPECT_FALSE(boxes.Texts.empty());
+    files->RemoveFileFromHistory(0);
+    if (round == 0) {
+      ASSERT_TRUE(wxDocManager::GetDocumentManager()->CloseDocuments(true));
+      ASSERT_TRUE(program.PumpUntil([] { return RunningProgram::Documents().empty(); }));
+    }
+  }
+}
+
+// A key file whose ApplicationCloseFlg is set ends the program the ordinary
+// way: the windows close first and write the system settings.
+TEST(MainFrame, KeyFileCloseEndsTheProgramThroughItsWindows) {
+  mirvex::test::IniTestFolders folders;
+  TempDir dir;
+  const std::string key = dir.File("run.txt");
+  WriteBytes(key, "[CommandLine]\nGraphFileName=" + DataPath("csv/ft1_header.csv") + "\nApplicationCloseFlg=1\n");
+  ASSERT_EQ(CIniFile().GetString("DrawData", "KeySettingRotateDelta", "missing"), "missing");
+  MessageBoxRecorder boxes;
+  RunningProgram program({key});
+  ASSERT_TRUE(program.Started());
+  EXPECT_TRUE(program.PumpUntil([] { return GetMainFrame() == nullptr; }));
+  EXPECT_EQ(CIniFile().GetString("DrawData", "KeySettingRotateDelta", "missing"), "2.00000");
+  EXPECT_TRUE(boxes.Texts.empty());
+}
+
+// Screenshots of the frame in both languages (kept beside the test
+// program for a look), and the ribbon's categories and panels as the Part
+// names them.
+TEST(MainFrame, ScreenshotsShowTheRibbonInBothLanguages) {
+  ASSERT_TRUE(mirvex::test::PrivateDisplay::Use());
+  struct Case {
+    int language;
+    const char* file;
+    std::vector<std::string> pages;
+    std::vector<std::string> homePanels;
+  };
+  const Case cases[] = {
+      {1, "ribbon_ja.png", {"ホーム", "表示", "アニメーション"}, {"ファイル", "クリップボード", "設定", "情報", "メモ", "ウィンドウ"}},
+      {0, "ribbon_en.png", {"Home", "View", "Animation"}, {"File", "Clipboard", "Settings", "Information", "Memo", "Window"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    mirvex::test::IniTestFolders folders;
+    WriteLocalizationType(c.language);
+    RunningProgram program({DataPath("csv/ft1_header.csv")});
+    ASSERT_TRUE(program.Started());
+    CMirvexPlusDoc* doc = RunningProgram::Documents()[0];
+    ASSERT_TRUE(program.PumpUntil([&] { return doc->GetCore().GetDataCount() == 1; }));
+    for (int i = 0; i < 30; ++i) RunningProgram::Pump(std::chrono::milliseconds(20));
+    wxRibbonBar* ribbon = GetMainFrame()->GetRibbonBar();
+    ASSERT_EQ(ribbon->GetPageCount(), c.pages.size());
+    for (size_t i = 0; i < c.pages.size(); ++i) EXPECT_EQ(ribbon->GetPage(i)->GetLabel().utf8_string(), c.pages[i]);
+    std::vector<std::string> panels;
+    for (wxWindow* child : ribbon->GetPage(0)->GetChildren())
+      if (child->IsKindOf(CLASSINFO(wxRibbonPanel))) panels.push_back(child->GetLabel().utf8_string());
+    EXPECT_EQ(panels, c.homePanels);
+    std::remove(c.file);
+    ASSERT_EQ(std::system((std::string("import -window root ") + c.file + " >/dev/null 2>&1").c_str()), 0);
+    // The ribbon band is drawn: more than a handful of colours.
+    const std::string colours = "identify -format %k '" + std::string(c.file) + "[1280x150+0+0]'";
+    std::string out;
+    if (FILE* pipe = popen(colours.c_str(), "r")) {
+      char buffer[64];
+      while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
+      pclose(pipe);
+    }
+    EXPECT_GT(std::atoi(out.c_str()), 20) << out;
+  }
+}
+
+}  // namespace
