@@ -173,11 +173,12 @@ bool CMirvexPlusDrawView::OpenSettingFile(int index, const std::string& path) {
   StopTimer();
   MakeCurrent();
   core->Legends.DeleteLists();
-  const bool ok = core->LoadSettingFile(index, path);
+  std::vector<std::string> messages;
+  const bool ok = core->LoadSettingFile(index, path, &messages);
   if (ok)
     LoadImageFiles(path);
   else
-    Warn("The settings file could not be read: " + path);
+    Warn(messages.empty() ? "The settings file could not be read: " + path : messages.front());
   RebuildGraph();
   CancelPointSelection();
   doc_->RefreshFileListView();

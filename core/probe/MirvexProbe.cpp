@@ -115,8 +115,10 @@ int Save(const std::string& language, const std::string& settings, const std::st
     if (!ok) status = 1;
   }
   if (!settings.empty()) {
-    const bool ok = core.LoadSettingFile(-1, settings);
+    std::vector<std::string> messages;
+    const bool ok = core.LoadSettingFile(-1, settings, &messages);
     PrintLine("settings", ok ? "ok" : "failed");
+    for (const std::string& m : messages) PrintLine("message", m);
     if (!ok) status = 1;
   }
   PrintLine("data_sets", std::to_string(core.GetDataCount()));
@@ -191,8 +193,10 @@ int Render(const std::string& language, int width, int height, const std::string
   if (!settings.empty()) {
     // As an open of a settings file: onto the loaded data, or into the empty
     // graph with the data files it names.
-    const bool ok = core.LoadSettingFile(-1, settings);
+    std::vector<std::string> messages;
+    const bool ok = core.LoadSettingFile(-1, settings, &messages);
     PrintLine("settings", ok ? "ok" : "failed");
+    for (const std::string& m : messages) PrintLine("message", m);
     if (!ok) status = 1;
   }
   core.View.SetWindowSize(width, height, core.View.HoldScaleFlg);
@@ -272,8 +276,10 @@ int main(int argc, char** argv) {
       PrintTimes(node->Data.Model.Meshes.Times, totalMs);
       if (ok && !settings.empty()) {
         core.RebuildGroupMembers();
-        ok = core.LoadSettingFile(-1, settings);
+        std::vector<std::string> settingMessages;
+        ok = core.LoadSettingFile(-1, settings, &settingMessages);
         PrintLine("settings", ok ? "ok" : "failed");
+        for (const std::string& m : settingMessages) PrintLine("message", m);
         PrintLook(core, node->Data);
       }
     } else {
