@@ -1,6 +1,7 @@
 // Settings files applied to and written from a whole graph.
 #include "core/SettingFiles.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -323,6 +324,29 @@ TEST(SettingFiles, RefusalsSayWhyAndCountsAreBounded) {
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_NE(messages[0].find("設定ファイルを読めません"), std::string::npos);
   EXPECT_NE(messages[0].find("2行目"), std::string::npos);
+}
+
+// The settings texts of the fuzzing corpus, applied onto one data set as the
+// fuzz target does: each applies or says why.
+TEST(SettingFiles, FuzzCorpusAppliesOrSaysWhy) {
+  namespace fs = std::filesystem;
+  std::vector<fs::path> inputs;
+  for (const auto& file : fs::directory_iterator(mirvex::test::DataPath("fuzz/settings"))) inputs.push_back(file.path());
+  std::sort(inputs.begin(), inputs.end());
+  ASSERT_GE(inputs.size(), 5u);
+  TempDir dir;
+  int applied = 0;
+  for (const fs::path& input : inputs) {
+    SCOPED_TRACE(input.string());
+    const std::string path = dir.File("input.txt");
+    WriteBytes(path, ReadBytes(input.string()));
+    CGraphDrawCore core;
+    AddDataSets(core, {2});
+    std::vector<std::string> messages;
+    if (core.LoadSettingFile(-1, path, &messages)) ++applied;
+    else EXPECT_EQ(messages.size(), 1u);
+  }
+  EXPECT_GE(applied, 2);
 }
 
 // Many group lines are each appended once, in order, with their flags.

@@ -39,6 +39,10 @@ fixtures("nas", "nastran", (".nas",))
 fixtures("vtp", "vtk", (".vtp",))
 fixtures("las", "las", (".las",))
 fixtures("csv", "csv", (".csv", ".txt"))
+fixtures("dxf", "dxf", (".dxf",))
+fixtures("igs", "iges", (".igs",))
+fixtures("jww", "jww", (".jww",))
+fixtures("wrl", "vrml", (".wrl",))
 
 # Inputs that found faults.
 # A free-field large-format card of 13 fields with a fixed-column
@@ -100,3 +104,15 @@ put("mirvex", "doc_shuffled.mirvex",
     document(data_blocks[::-1] + [("#Unknown", ["[X]", "Y=1"])] + common[::-1] + [("#ContourSetting", [])]))
 put("mirvex", "doc_index_outside.mirvex",
     document(common + [("#GraphData", [r if r != "1,3,2" else "1,3,9" for r in mesh] + [""] + settings)]))
+
+# Settings texts (applied through the graph core onto one data set).
+put("settings", "blocked.txt", document(common + [("#GraphData", settings)]))
+put("settings", "plain.txt", "\r\n".join(settings + ["[ShapeData]", "DrawScale=2.5", "[Window]", "WindowSize=320 240",
+                                                     "[MemoData]", "MemoType=0", "TextLines=a"]) + "\r\n")
+put("settings", "fault_bad_value.txt", "[ShapeData]\nDrawScale=abc\n")
+put("settings", "fault_last_block_empty.txt", "#DrawSetting\n[Window]\nWindowSize=50 50\n#SectionSetting\n")
+put("settings", "large_legend_sections.txt",
+    "#GroupSetting\n[Group]\nGroupData=1 g\n" + "[ContourData]\nName=L\n" * 1025)
+put("settings", "large_legend_blocks.txt", "#ContourSetting\n[ContourDraw]\n" * 1025)
+put("settings", "large_group_lines.txt",
+    "#GroupSetting\n[Group]\n" + "".join("GroupData=1 g%d\n" % i for i in range(5000)))
