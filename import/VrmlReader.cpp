@@ -21,6 +21,7 @@ constexpr int64_t kMaxInlineReads = 1000;
 struct ReadContext {
   std::vector<std::string> openFiles;  // the chain of files being read, outermost first
   int64_t inlineReads = 0;
+  int64_t inlinedItems = 0;  // points and faces of the meshes of inlined files
   std::string reason;
   VrmlPointCompactor compactor;
 };
@@ -183,6 +184,13 @@ bool ConvertShape(const std::string& folder, const VrmlDefinitionScope& scope, c
   VrmlResolvedShape w;
   if (!ResolveVrmlShapeGeometry(scope, shape, ctx.compactor, w)) return true;
   if (w.Points.size() < 9 || w.Faces.empty()) return true;
+  if (ctx.openFiles.size() > 1) {
+    ctx.inlinedItems += static_cast<int64_t>(w.Points.size() / 3 + w.Faces.size());
+    if (ctx.inlinedItems > kMaxVrmlInlinedItems) {
+      ctx.reason = "the inlined files bring more than " + std::to_string(kMaxVrmlInlinedItems) + " points and faces";
+      return false;
+    }
+  }
   CGeometry* mesh = group.Items.AddNew(GeometryMesh);
   if (!mesh) {
     ctx.reason = "out of memory";

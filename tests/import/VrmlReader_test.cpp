@@ -412,6 +412,35 @@ TEST(VrmlReader, BadInputFailsWithAReason) {
   EXPECT_NE(missing.reason.find("cannot be opened"), std::string::npos);
 }
 
+// A small part inlined many times: within the budget of inlined points and
+// faces every copy arrives, past it the scene is refused and says why.
+TEST(VrmlReader, InlinedPointsAndFacesAreBudgeted) {
+  TempDir dir;
+  const int faces = 2500;
+  std::string part = "#VRML V2.0 utf8\nShape { geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0, 1 0 0, 0 1 0 ] "
+                     "} coordIndex [";
+  for (int i = 0; i < faces; ++i) part += " 0 1 2 -1";
+  WriteBytes(dir.File("part.wrl"), part + " ] } }\n");
+  const int64_t perPart = 3 + faces;
+  for (const int inlines : {100, 1000}) {
+    SCOPED_TRACE(inlines);
+    std::string main = "#VRML V2.0 utf8\n";
+    for (int i = 0; i < inlines; ++i) main += "Inline { url \"part.wrl\" }\n";
+    WriteBytes(dir.File("main.wrl"), main);
+    Scene s;
+    ReadScene(dir.File("main.wrl"), s);
+    const bool within = inlines * perPart <= kMaxVrmlInlinedItems;
+    EXPECT_EQ(s.ok, within);
+    if (within) {
+      EXPECT_EQ(s.meshes.size(), static_cast<size_t>(inlines));
+    } else {
+      EXPECT_NE(s.reason.find("more than " + std::to_string(kMaxVrmlInlinedItems) + " points and faces"),
+                std::string::npos)
+          << s.reason;
+    }
+  }
+}
+
 // A file cut at any byte reads as the shapes before the cut or fails; it
 // never crashes.
 TEST(VrmlReader, FileCutAnywhere) {
