@@ -10,6 +10,7 @@
 #include "CShapeData.h"
 #include "MeshStore.h"
 #include "cad/CGeometry.h"
+#include "platform/ImageCodec.h"
 #include "util/StringHelpers.h"
 
 namespace {
@@ -157,7 +158,11 @@ bool StoreTexture(const std::string& folder, const VrmlAppearance& a, const Vrml
   const std::string path = ResolveReferencedFile(folder, a.TextureFileName);
   m.TextureImage.SetFileName(path);
   if (!m.TextureImage.LoadImagePixels()) {
-    reason = "the texture image \"" + a.TextureFileName + "\" cannot be read";
+    reason = "the texture image \"" + a.TextureFileName + "\" " +
+             (m.TextureImage.TooLarge ? "is larger than a texture may be (" + std::to_string(mirvex::kMaxPictureSide) +
+                                            " pixels a side, " + std::to_string(mirvex::kMaxPicturePixels) +
+                                            " pixels in all)"
+                                      : std::string("cannot be read"));
     return false;
   }
   m.TextureCoords = *w.TextureCoords;

@@ -441,6 +441,30 @@ TEST(VrmlReader, InlinedPointsAndFacesAreBudgeted) {
   }
 }
 
+// A texture whose small file declares a huge picture fails the scene with
+// the reason; the same file declaring its true size is the mesh's texture.
+TEST(VrmlReader, TextureBombIsRefusedWithAReason) {
+  TempDir dir;
+  const std::string scene =
+      "#VRML V2.0 utf8\nShape { appearance Appearance { texture ImageTexture { url \"t.png\" } }\n"
+      "geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0, 1 0 0, 1 1 0 ] } coordIndex [ 0 1 2 -1 ]\n"
+      "texCoord TextureCoordinate { point [ 0 0, 1 0, 1 1 ] } texCoordIndex [ 0 1 2 -1 ] } }\n";
+  WriteBytes(dir.File("a.wrl"), scene);
+  for (const uint32_t side : {1u, 16384u}) {
+    SCOPED_TRACE(side);
+    WriteBytes(dir.File("t.png"), mirvex::test::PngDeclaring(side, side));
+    Scene s;
+    ReadScene(dir.File("a.wrl"), s);
+    EXPECT_EQ(s.ok, side == 1);
+    if (side == 1) {
+      ASSERT_EQ(s.meshes.size(), 1u);
+      EXPECT_EQ(s.meshes[0]->Model.TextureImage.Width, 1);
+    } else {
+      EXPECT_NE(s.reason.find("\"t.png\" is larger than a texture may be"), std::string::npos) << s.reason;
+    }
+  }
+}
+
 // A file cut at any byte reads as the shapes before the cut or fails; it
 // never crashes.
 TEST(VrmlReader, FileCutAnywhere) {
