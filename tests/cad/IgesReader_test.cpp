@@ -353,6 +353,8 @@ TEST(IgesReader, CountsAreBoundedByTheBlock) {
     SCOPED_TRACE(n);
     EXPECT_FALSE(ReadText(IgesText({Entity{106, {"1", n, "0", "1", "2"}, 1}})).ok);
     EXPECT_FALSE(ReadText(IgesText({Entity{128, {n, "1", "1", "1", "0", "0", "0", "0", "0", "0", "0"}}})).ok);
+    // Both counts huge: 4 nu nv overflows 64-bit signed arithmetic.
+    EXPECT_FALSE(ReadText(IgesText({Entity{128, {n, n, "1", "1", "0", "0", "0", "0", "0", "0", "0"}}})).ok);
   }
 }
 
