@@ -8,19 +8,12 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
+#include "FuzzInput.h"
 #include "core/CGraphDrawCore.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string input = [] {
-    const char* folder = std::getenv("TMPDIR");
-    return std::string(folder && *folder ? folder : "/tmp") + "/mirvex-fuzz-" + std::to_string(::getpid()) + ".txt";
-  }();
-  std::FILE* f = std::fopen(input.c_str(), "wb");
-  if (!f) return 0;
-  const bool written = std::fwrite(data, 1, size, f) == size;
-  if (std::fclose(f) != 0 || !written) return 0;
+  static const std::string input = mirvex::fuzz::TempPath(".txt");
+  if (!mirvex::fuzz::WriteInput(input, data, size)) return 0;
   CGraphDrawCore core;
   core.SetLanguageName("English");
   if (!core.AddData()) return 0;
