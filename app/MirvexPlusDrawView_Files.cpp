@@ -157,8 +157,10 @@ bool CMirvexPlusDrawView::OpenSettingFile(int index, const std::string& path) {
   return CommandEnvelope::Run(*this, kCommandRemoveTabs | kCommandCancelSelection | kCommandRefreshTree | kCommandRebuild,
                               [&](CGraphDrawCore& core, std::vector<std::string>& messages) {
                                 core.Legends.DeleteLists();
-                                if (!core.LoadSettingFile(index, path)) {
-                                  messages.push_back("The settings file could not be read: " + path);
+                                std::vector<std::string> why;
+                                if (!core.LoadSettingFile(index, path, &why)) {
+                                  messages.push_back(why.empty() ? "The settings file could not be read: " + path
+                                                                 : why.front());
                                   return false;
                                 }
                                 LoadImageFiles(path);

@@ -141,6 +141,9 @@ bool MeshTable::BuildEntityData() {
   }
   clock.Lap();
   const bool gridBuilt = EntityGrid.Build(BoundingBox, Entities.size());
+  // Overlapping boxes (many entities across the whole model) would each fill
+  // every cell; past a few cells an entity is kept once as a wide item.
+  EntityGrid.MaxCellsPerItem = ModelData::kMaxGridCellsPerElement;
   for (int32_t i = 0; gridBuilt && i < Count(); ++i) {
     if (!EntityGrid.InsertBox(i, Entities[static_cast<size_t>(i)]->Model.Points.BoundingBox)) {
       EntityGrid.Clear();

@@ -365,7 +365,15 @@ bool IgesEntityConverter::ReadNurbsSurface(int32_t entry, CGeometry_NurbsSurface
   if (m1 < 1 || m2 < 1 || m1 > kNurbsMaxDegree || m2 > kNurbsMaxDegree || k1 < m1 || k2 < m2) return false;
   const int64_t nu = static_cast<int64_t>(k1) + 1, nv = static_cast<int64_t>(k2) + 1;
   const int64_t knotsU = static_cast<int64_t>(k1) + m1 + 2, knotsV = static_cast<int64_t>(k2) + m2 + 2;
-  if (knotsU + knotsV + 4 * nu * nv + 4 > p.Left()) return false;
+  // Knots, then a weight and three coordinates per control point, then the
+  // four parameter limits: in unsigned 64-bit, as 4 * nu * nv overflows
+  // int64 for counts near 2^31.
+  uint64_t cells = 0, needed = 0;
+  if (__builtin_mul_overflow(static_cast<uint64_t>(nu), static_cast<uint64_t>(nv), &cells) ||
+      __builtin_mul_overflow(cells, uint64_t{4}, &cells) ||
+      __builtin_add_overflow(cells, static_cast<uint64_t>(knotsU + knotsV + 4), &needed) ||
+      needed > static_cast<uint64_t>(std::max<int64_t>(p.Left(), 0)))
+    return false;
   std::vector<double> su(static_cast<size_t>(knotsU)), sv(static_cast<size_t>(knotsV));
   for (double& t : su)
     if (!p.Real(t)) return false;

@@ -133,6 +133,11 @@ const char* IgesFailureText(IgesFailure failure, bool japanese) {
       return japanese ? "読み込める図形がありません" : "The file holds no entity that can be read";
     case IgesFailure::ReadAborted:
       return japanese ? "ファイルを最後まで読めませんでした" : "The file could not be read to the end";
+    case IgesFailure::CompositesTooLarge:
+      return japanese ? "複合曲線を展開すると曲線が多すぎます (262144本まで)"
+                      : "The composite curves expand to more than 262144 curves in all";
+    case IgesFailure::OutOfMemory:
+      return japanese ? "メモリが足りません" : "There is not enough memory to read the file";
   }
   return "";
 }
@@ -347,9 +352,27 @@ int32_t IgesReader::GetLayerNumber(int32_t level) {
   return n;
 }
 
-bool IgesReader::CollectCurveMembers(int32_t entry, std::vector<int32_t>& members, int depth) const {
-  std::set<int32_t> expanded;
-  return CollectCurveMembers(entry, members, depth, expanded);
+bool IgesReader::CollectCurveMembers(int32_t entry, std::vector<int32_t>& members, int depth) {
+  if (entry < 0 || static_cast<size_t>(entry) >= Directory.size()) return false;
+  if (Directory[static_cast<size_t>(entry)].EntityType != 102) {
+    std::set<int32_t> expanded;
+    return CollectCurveMembers(entry, members, depth, expanded);
+  }
+  auto found = compositeMembers_.find(entry);
+  if (found == compositeMembers_.end()) {
+    std::vector<int32_t> own;
+    std::set<int32_t> expanded;
+    if (!CollectCurveMembers(entry, own, depth, expanded)) own.clear();  // refused: no members
+    found = compositeMembers_.emplace(entry, std::move(own)).first;
+  }
+  if (found->second.empty()) return false;
+  compositeMembersUsed_ += static_cast<int64_t>(found->second.size());
+  if (compositeMembersUsed_ > kMaxCompositeMembers) {
+    compositesTooLarge_ = true;
+    return false;
+  }
+  members.insert(members.end(), found->second.begin(), found->second.end());
+  return true;
 }
 
 bool IgesReader::CollectCurveMembers(int32_t entry, std::vector<int32_t>& members, int depth,
@@ -531,6 +554,9 @@ void IgesReader::PrepareEntities() {
 
 bool IgesReader::Read(GeometryList* target, LayerTable* layers, const std::string& path) {
   Failure = IgesFailure::None;
+  compositeMembers_.clear();
+  compositeMembersUsed_ = 0;
+  compositesTooLarge_ = false;
   FileName = path;
   Target = target;
   Layers = layers;
@@ -546,6 +572,13 @@ bool IgesReader::Read(GeometryList* target, LayerTable* layers, const std::strin
       return false;
     }
     PrepareEntities();
+    // Boundaries left out for the budget would leave faces silently
+    // untrimmed; nothing is converted.
+    if (compositesTooLarge_) {
+      Close();
+      Failure = IgesFailure::CompositesTooLarge;
+      return false;
+    }
     IgesEntityConverter converter(*this);
     const int32_t count = static_cast<int32_t>(Directory.size());
     for (int32_t i = 0; i < count; ++i) {
@@ -558,6 +591,10 @@ bool IgesReader::Read(GeometryList* target, LayerTable* layers, const std::strin
       return false;
     }
     return true;
+  } catch (const std::bad_alloc&) {
+    Close();
+    Failure = IgesFailure::OutOfMemory;
+    return false;
   } catch (const std::exception&) {
     Close();
     Failure = IgesFailure::ReadAborted;

@@ -5,6 +5,7 @@
 // planes into entities of a GeometryList, one layer per level met.
 #include <cstdint>
 #include <map>
+#include <unordered_map>
 #include <set>
 #include <string>
 #include <vector>
@@ -77,6 +78,8 @@ enum class IgesFailure {
   TooLarge,
   NothingConverted,
   ReadAborted,
+  CompositesTooLarge,
+  OutOfMemory,
 };
 
 // The reason as a sentence, in Japanese or English.
@@ -116,6 +119,10 @@ class IgesReader : public TextLineReader {
   std::vector<IgesDirectoryEntry> Directory;
   IgesFailure Failure = IgesFailure::None;
 
+  // The composite curve members all boundaries of a file may bring (each
+  // use becomes curves of its own).
+  static constexpr int64_t kMaxCompositeMembers = int64_t{1} << 18;
+
  private:
   // Splits the parameter lines into values and gives each entry its block.
   bool TokeniseParameters();
@@ -124,9 +131,15 @@ class IgesReader : public TextLineReader {
   bool AttachCurveOnSurface(int32_t pointer, bool outer);
   // Member entries of a curve: a composite curve's members (nested ones
   // flattened), else the curve itself.
-  bool CollectCurveMembers(int32_t entry, std::vector<int32_t>& members, int depth) const;
+  // A composite is expanded once per file and shared by every use; the
+  // members all uses bring together are bounded (kMaxCompositeMembers), as
+  // each use becomes curves of its own.
+  bool CollectCurveMembers(int32_t entry, std::vector<int32_t>& members, int depth);
   bool CollectCurveMembers(int32_t entry, std::vector<int32_t>& members, int depth,
                            std::set<int32_t>& expanded) const;
+  std::unordered_map<int32_t, std::vector<int32_t>> compositeMembers_;
+  int64_t compositeMembersUsed_ = 0;
+  bool compositesTooLarge_ = false;
 
   std::string arena_;                  // parameter text when the file is not in memory
   std::vector<int64_t> tokenBegins_;   // into Buffer or arena_

@@ -1,5 +1,6 @@
 // The JWW document into flat CAD entities: the drawing's records at their
 // layer groups' scales, and each insert's block contents placed by it.
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <unordered_map>
@@ -213,7 +214,9 @@ bool DrawingConverter::Records(const JwwRecordSet& records, const Affine2* place
   // drawing's own records are bounded by the file.
   if (placement) {
     placed_ += static_cast<int64_t>(records.Count());
-    if (placed_ > JwwReader::kMaxPlacedRecords) return Fail(JwwReader::TooManyRecords);
+    const int64_t budget = std::min(JwwReader::kMaxPlacedRecords, JwwReader::RecordBudget(doc_.FileBytes));
+    if (placed_ + static_cast<int64_t>(doc_.Records.Count()) > budget)
+      return Fail(JwwReader::TooManyRecords, static_cast<uint64_t>(budget));
   }
   for (const JwwLine& r : records.Lines)
     if (!Line(r, MapOf(r.Header, placement))) return false;

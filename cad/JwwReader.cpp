@@ -44,7 +44,7 @@ struct IndexEntry {
 class ArchiveParser {
  public:
   ArchiveParser(JwwDocument& document, const uint8_t* data, size_t size)
-      : doc_(document), data_(data), size_(size) {
+      : doc_(document), data_(data), size_(size), budget_(JwwReader::RecordBudget(size)) {
     entries_.emplace_back();
   }
 
@@ -109,7 +109,7 @@ class ArchiveParser {
   bool NewClass(int64_t tagOffset);
   bool Object(JwwClass cls, int32_t setId, int depth);
   bool BlockDef(int depth);
-  bool CopyObject(const IndexEntry& entry, int32_t setId);
+  bool CopyObject(const IndexEntry& entry, int32_t setId, int64_t tagAt);
 
   JwwRecordSet& Set(int32_t setId) {
     return setId < 0 ? doc_.Records : doc_.BlockDefs[static_cast<size_t>(setId)].Records;
@@ -124,6 +124,7 @@ class ArchiveParser {
     e.SetId = setId;
     e.Position = list(Set(setId)).size();
     entries_.push_back(e);
+    ++records_;
     Record r;
     if (!(this->*read)(r)) return false;
     list(Set(setId)).push_back(std::move(r));
@@ -135,6 +136,8 @@ class ArchiveParser {
   size_t size_;
   size_t pos_ = 0;
   std::vector<IndexEntry> entries_;
+  const int64_t budget_;
+  int64_t records_ = 0;  // read and copied
 };
 
 std::vector<JwwLine>& Lines(JwwRecordSet& s) { return s.Lines; }
@@ -328,8 +331,10 @@ bool ArchiveParser::Object(JwwClass cls, int32_t setId, int depth) {
   return false;
 }
 
-bool ArchiveParser::CopyObject(const IndexEntry& e, int32_t setId) {
+bool ArchiveParser::CopyObject(const IndexEntry& e, int32_t setId, int64_t tagAt) {
   if (e.Class == JwwClass::List) return true;  // the definition exists once
+  // A copy costs the file 2 bytes and the drawing a whole record.
+  if (++records_ > budget_) return Fail(JwwReader::TooManyCopies, tagAt, static_cast<uint64_t>(budget_));
   JwwRecordSet& from = Set(e.SetId);
   JwwRecordSet& to = Set(setId);
   switch (e.Class) {
@@ -402,7 +407,7 @@ bool ArchiveParser::ObjectList(int32_t setId, bool blockList, int depth) {
       const IndexEntry e = entries_[index];
       if (e.IsNull) continue;
       if (blockList && e.Class != JwwClass::List) return Fail(JwwReader::NotABlockDef, tagAt);
-      if (!CopyObject(e, setId)) return false;
+      if (!CopyObject(e, setId, tagAt)) return false;
       continue;
     }
     if (index == 0 || index >= entries_.size() || !entries_[index].IsClass)
@@ -421,6 +426,7 @@ void JwwDocument::Clear() {
   for (JwwLayerGroup& g : LayerGroups) g = JwwLayerGroup();
   Records = JwwRecordSet();
   BlockDefs.clear();
+  FileBytes = 0;
 }
 
 const JwwLayerGroup& JwwReader::GetLayerGroup(const JwwDocument& document, uint32_t index) {
@@ -442,6 +448,7 @@ bool JwwReader::ReadBytes(JwwDocument& document, const uint8_t* data, size_t siz
   ErrorName.clear();
   try {
     ArchiveParser parser(document, data, size);
+    document.FileBytes = size;
     if (parser.Header() && parser.ObjectList(-1, false, 0) && parser.ObjectList(-1, true, 0)) return true;
     Error = parser.Error;
     ErrorOffset = parser.ErrorOffset;
@@ -520,7 +527,14 @@ std::string JwwReader::ErrorText(bool japanese) const {
       text = japanese ? "ブロックの入れ子が深すぎます" : "block inserts nested too deeply";
       break;
     case TooManyRecords:
-      text = japanese ? "ブロックを展開すると要素が多すぎます" : "the block inserts expand to too many records";
+      text = japanese ? "ブロックを展開すると要素が" + value + "個を超えます"
+                      : "the block inserts expand to more than " + value +
+                            " records (the most a file of this size may yield)";
+      break;
+    case TooManyCopies:
+      text = japanese ? "要素の参照による複製が" + value + "個を超えます"
+                      : "the references to records already read copy more than " + value +
+                            " records (the most a file of this size may hold)";
       break;
     case OutOfMemory: text = japanese ? "メモリが足りません" : "not enough memory"; break;
   }

@@ -1,6 +1,7 @@
 #pragma once
 // JWW drawings (version 700 and later): the file read into a JwwDocument, and
 // the document converted into flat CAD entities in the plane z = 0.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -121,6 +122,7 @@ struct JwwDocument {
   JwwLayerGroup LayerGroups[16];
   JwwRecordSet Records;  // the drawing's own records
   std::deque<JwwBlockDef> BlockDefs;  // in file order, nested ones included
+  uint64_t FileBytes = 0;  // size of what was read: the records it may yield grow with it
 
   // Empties every list and name; version 0, every scale 1.0.
   void Clear();
@@ -145,6 +147,7 @@ class JwwReader {
     InsertCycle,
     InsertsTooDeep,
     TooManyRecords,
+    TooManyCopies,
     OutOfMemory,
   };
 
@@ -178,6 +181,17 @@ class JwwReader {
   static constexpr int kMaxListDepth = 32;
   static constexpr int kMaxInsertDepth = 32;
   static constexpr int64_t kMaxPlacedRecords = 1000000;  // by inserts, all levels together
+  // The records a file may yield, its own, the archive's copies and what
+  // inserts place together: a floor for small drawings of many placed
+  // symbols, then one record per kBytesPerRecord bytes of the file (a
+  // record of its own takes 47 bytes or more), so that 2-byte references
+  // and nested inserts cannot turn a small file into gigabytes.
+  static constexpr int64_t kRecordBudgetFloor = 50000;
+  static constexpr int64_t kBytesPerRecord = 4;
+  static int64_t RecordBudget(uint64_t fileBytes) {
+    const uint64_t grown = fileBytes / kBytesPerRecord;
+    return kRecordBudgetFloor + static_cast<int64_t>(std::min<uint64_t>(grown, kMaxPlacedRecords));
+  }
 
  private:
   bool Fail(ErrorCode code, int64_t offset = -1, uint64_t value = 0);

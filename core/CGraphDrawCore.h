@@ -110,9 +110,9 @@ class CGraphDrawCore {
   // Settings files. A negative index applies to or writes all data sets.
   // Loading tries the settings text and rebuilds the group members; the
   // caller rebuilds the display lists. False when the file cannot be read,
-  // holds no line, or a value does not convert (what was read before stays).
-  // A binary settings file (by its marker) is read by the binary reader
-  // only, which says why it failed in `messages`.
+  // holds no line, or a value does not convert (what was read before stays);
+  // `messages`, when given, gets why. A binary settings file (by its marker)
+  // is read by the binary reader only.
   bool LoadSettingFile(int index, const std::string& path, std::vector<std::string>* messages = nullptr);
   // The settings text of one data set or of the whole graph, with CR LF
   // line ends, through a safe save; a ".mirvexsetting" name gets the binary

@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "CGraphDrawCore.h"
+#include "platform/ImageCodec.h"
 #include "render/CGeometry_ViewSectionDraw.h"
 #include "render/ContourScale.h"
 #include "render/ListMemory.h"
@@ -198,13 +199,24 @@ void CGraphDrawCore::RebuildDisplayLists() {
 void CGraphDrawCore::ApplyChangedSettings(std::vector<std::string>* messages) {
   if (chain_.empty() || ChangedSettings.empty()) return;
   auto has = [&](int code) { return ChangedSettings.count(code) != 0; };
-  auto imageError = [&] {
-    if (messages) messages->push_back("Image File Error");
+  // A picture refused for its size says so (a small file can declare a
+  // gigabyte of pixels).
+  auto imageError = [&](const ImagePixelBuffer& image) {
+    if (!messages) return;
+    if (!image.TooLarge) {
+      messages->push_back("Image File Error");
+      return;
+    }
+    const bool japanese = LanguageName == "Japanese";
+    messages->push_back(std::string("Image File Error: ") + image.FileName +
+                        (japanese ? ": 画像が大きすぎます (一辺" : ": the picture is larger than a texture may be (") +
+                        std::to_string(mirvex::kMaxPictureSide) + (japanese ? "画素、全体で" : " pixels a side, ") +
+                        std::to_string(mirvex::kMaxPicturePixels) + (japanese ? "画素まで)" : " pixels in all)"));
   };
   try {
-    if (has(60) && !BackImage.LoadImageFile(std::string())) imageError();
+    if (has(60) && !BackImage.LoadImageFile(std::string())) imageError(BackImage.Pixels);
     for (int p = 0; p < 3; ++p)
-      if (has(23 + p) && !ScalePlanes[p].LoadImageFile(std::string())) imageError();
+      if (has(23 + p) && !ScalePlanes[p].LoadImageFile(std::string())) imageError(ScalePlanes[p].ImagePixels);
     if (has(30) || has(1000) || has(100)) {
       for (ContourLegend& legend : Legends.Legends) legend.Scale.UpdateScale();
       SelectLegendDataArrays();

@@ -50,6 +50,35 @@ CShapeData* DataAt(CGraphDrawCore& core, int index) {
 
 void ReadBlock(CSettingTextReader& reader, const SettingBlock& block) { reader.Lines = block.Lines; }
 
+// Why a settings file was not applied (or only in part), naming the file and,
+// for a value, its key, line and text. `read`: the text was read but held no
+// line.
+std::string SettingFailureMessage(CSettingTextReader& reader, bool read, bool japanese) {
+  const SettingReadFailure& f = reader.Failure;
+  const std::string& path = reader.FileName;
+  std::string why;
+  if (read) {
+    why = japanese ? "設定がありません" : "it holds no settings";
+  } else if (f.What == SettingReadFailure::BadValue) {
+    const std::string line = f.Key + "=" + f.Value;
+    const int64_t number = reader.FindLineNumber(f.Section, line);
+    const std::string at = number > 0 ? std::to_string(number) : std::string("?");
+    why = japanese ? f.Section + "の" + f.Key + "の値 \"" + f.Value + "\" (" + at + "行目) を変換できません"
+                   : "the value \"" + f.Value + "\" of " + f.Key + " in " + f.Section + " (line " + at +
+                         ") does not convert (" + f.Detail + ")";
+  } else if (f.What == SettingReadFailure::OverLimit) {
+    why = japanese ? "凡例が" + f.Detail + "個を超えています" : "it holds more than " + f.Detail + " legends";
+  } else if (f.What == SettingReadFailure::OutOfMemory) {
+    why = japanese ? "メモリが足りません" : "not enough memory";
+  } else if (f.What == SettingReadFailure::CannotOpen) {
+    why = japanese ? "ファイルを開けません" : "the file can't be opened";
+  } else {
+    why = japanese ? "適用するデータがないか、指定のデータファイルを読めません"
+                   : "there is no data set to apply it to, or the data file it names can't be read";
+  }
+  return (japanese ? "設定ファイルを読めません: " : "The settings file could not be read: ") + path + ": " + why;
+}
+
 bool ReadPlainForAll(CSettingTextReader& reader, CGraphDrawCore& core) {
   reader.RemoveSection("[GraphDraw]");
   for (int i = 0; i < core.GetDataCount(); ++i)
@@ -136,6 +165,12 @@ bool ReadBlockedForAll(CSettingTextReader& reader, const std::vector<SettingBloc
       if (!reader.ReadGraphDrawSettings(target)) return false;
       ++n;
     } else if (block.Name == SettingBlockName::kContourSetting) {
+      if (m >= CSettingTextReader::kMaxLegends) {
+        reader.Failure.What = SettingReadFailure::OverLimit;
+        reader.Failure.Section = block.Name;
+        reader.Failure.Detail = std::to_string(CSettingTextReader::kMaxLegends);
+        return false;
+      }
       if (!reader.ReadContourSettings(LegendForBlock(core, m))) return false;
       ++m;
     } else if (block.Name == SettingBlockName::kSectionSetting) {
@@ -281,6 +316,9 @@ void BuildAllSettingLines(CSettingTextWriter& writer, const CGraphDrawCore& core
 }
 
 bool CGraphDrawCore::LoadSettingFile(int index, const std::string& path, std::vector<std::string>* messages) {
+  const bool japanese = LanguageName == "Japanese";
+  CSettingTextReader reader;
+  reader.FileName = path;
   try {
     if (Legends.GetCount() == 0) CreateContourLegends(Legends, 1);
     View.KeepCenterOnRotate(1.0, AxisScales);
@@ -289,13 +327,15 @@ bool CGraphDrawCore::LoadSettingFile(int index, const std::string& path, std::ve
       BinaryContainerFile file;
       file.FilePath = path;
       if (!ReadBinarySettingFile(file, index, *this)) {
-        if (messages) messages->push_back(file.Message(LanguageName == "Japanese", false));
+        if (messages) messages->push_back(file.Message(japanese, false));
         return false;
       }
     } else {
-      CSettingTextReader reader;
-      reader.FileName = path;
-      if (!ReadSettingFile(reader, index, *this) || reader.Lines.empty()) return false;
+      const bool read = ReadSettingFile(reader, index, *this);
+      if (!read || reader.LinesRead == 0) {
+        if (messages) messages->push_back(SettingFailureMessage(reader, read, japanese));
+        return false;
+      }
     }
     RebuildGroupMembers();
     UpdateLegendRanges();
@@ -304,6 +344,8 @@ bool CGraphDrawCore::LoadSettingFile(int index, const std::string& path, std::ve
       if (index < 0 || i == index) GetDataAt(i)->Data.Model.Meshes.BuildFeatureEdges();
     return true;
   } catch (const std::bad_alloc&) {
+    reader.Failure.What = SettingReadFailure::OutOfMemory;
+    if (messages) messages->push_back(SettingFailureMessage(reader, false, japanese));
     return false;
   }
 }

@@ -7,7 +7,12 @@
 
 bool CSettingTextReader::LoadLines(bool fromFirstSection) {
   Lines.clear();
-  if (FileName.empty() || !Open()) return false;
+  LinesRead = 0;
+  Failure = SettingReadFailure();
+  if (FileName.empty() || !Open()) {
+    Failure.What = SettingReadFailure::CannotOpen;
+    return false;
+  }
   bool started = !fromFirstSection;
   const std::string_view data = Data();
   if (!started && MemoryMode && !data.empty()) {
@@ -38,7 +43,22 @@ bool CSettingTextReader::LoadLines(bool fromFirstSection) {
     Lines.push_back(mirvex::DecodeToUtf8(line));
   }
   Close();
+  LinesRead = Lines.size();
   return true;
+}
+
+int64_t CSettingTextReader::FindLineNumber(const std::string& section, const std::string& line) {
+  if (FileName.empty() || !Open()) return 0;
+  std::string raw, current;
+  int64_t number = 0, found = 0;
+  while (found == 0 && GetNextLine(raw)) {
+    ++number;
+    const std::string text = mirvex::DecodeToUtf8(raw);
+    if (!text.empty() && text.front() == '[') current = text;
+    else if (text == line && (section.empty() || current == section)) found = number;
+  }
+  Close();
+  return found;
 }
 
 bool CSettingTextReader::LoadAllLines() { return LoadLines(false); }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "SettingText.h"
 #include "util/TextLineReader.h"
 
 class CShapeData;
@@ -50,7 +51,18 @@ class CSettingTextReader : public TextLineReader {
   // The sections of one legend; a null legend reads nothing.
   bool ReadContourSettings(ContourLegend* legend);
 
+  // The most legends a text may create ([ContourData] sections, legend
+  // blocks); each costs tens of kilobytes.
+  static constexpr int kMaxLegends = 1024;
+
   std::vector<std::string> Lines;
+  // Non-empty lines the latest load kept (Lines may hold one block since).
+  size_t LinesRead = 0;
+  // Why the latest block reader returned false.
+  SettingReadFailure Failure;
+  // The number (from 1) of the first line of FileName that reads `line`
+  // within `section` (any section for an empty one); 0 when none does.
+  int64_t FindLineNumber(const std::string& section, const std::string& line);
 
  private:
   bool LoadLines(bool fromFirstSection);

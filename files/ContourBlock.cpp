@@ -153,7 +153,7 @@ bool CSettingTextReader::ReadContourSettings(ContourLegend* legend) {
     else if (section == "[ContourToleranceColor]") ReadColorEntry(c, 1, key, value);
     else if (section == "[ContourDetailColor]") ReadColorEntry(c, 2, key, value);
     else if (section == "[ContourDetailValue]") ReadDetailValue(c, key, value);
-  });
+  }, true, nullptr, &Failure);
 }
 
 void CSettingTextWriter::AddContourLines(const ContourLegend& c) {

@@ -250,7 +250,8 @@ bool CSettingTextReader::ReadDrawSettings(const DrawSettingTargets& t) {
       true,
       [&t](const std::string& section) {
         if (section == "[MemoData]") t.Memos->Memos.emplace_back();
-      });
+      },
+      &Failure);
 }
 
 void CSettingTextWriter::AddMemoLines(const MemoData& m) {

@@ -143,7 +143,7 @@ bool CSettingTextReader::ReadGraphDrawSettings(CShapeData* data) {
         else if (section == "[GraphSimpleDraw]") ReadGraphSimpleDraw(d.Draw.SimpleDraw, key, value);
         else if (section == "[GraphMemo]") ReadGraphMemo(d.Memo, key, value);
       },
-      false);
+      false, nullptr, &Failure);
 }
 
 void CSettingTextWriter::AddGraphDrawLines(const CShapeData& d) {

@@ -49,7 +49,12 @@ bool CSettingTextReader::ReadGroupSettings(GroupList& groups, ContourLegendList&
           } else if (key == "GroupData" && !value.empty()) {
             if (!groupsCleared) groups.Clear();
             groupsCleared = true;
-            if (!groups.AppendGroup(value[0] == '1', DropChars(value, 2))) throw std::bad_alloc();
+            // The list was emptied, so appending in place equals AppendGroup
+            // (no other entry to reset) without copying the list per line.
+            GroupEntry entry;
+            entry.DrawFlg = value[0] == '1';
+            entry.SetName(DropChars(value, 2));
+            groups.Entries.push_back(std::move(entry));
           }
         } else if (section == "[ContourData]" && !legends.Legends.empty()) {
           ContourLegend& legend = legends.Legends.back();
@@ -65,8 +70,10 @@ bool CSettingTextReader::ReadGroupSettings(GroupList& groups, ContourLegendList&
           legends.Legends.clear();
         }
         legendsCleared = true;
+        if (legends.GetCount() >= kMaxLegends) throw SettingLimitError(std::to_string(kMaxLegends));
         CreateContourLegends(legends, 1);
-      });
+      },
+      &Failure);
   if (!ok) return false;
   if (legends.Legends.empty()) CreateContourLegends(legends, 1);
   return true;
@@ -82,7 +89,8 @@ bool CSettingTextReader::ReadSectionLineSettings(SectionLineList& list) {
       true,
       [&](const std::string& section) {
         if (section == "[SectionLine]") read.emplace_back();
-      });
+      },
+      &Failure);
   if (!ok) return false;
   list.Lines = std::move(read);
   list.RebuildGroupIndex();

@@ -167,9 +167,18 @@ std::vector<SettingBlock> SplitSettingBlocks(const std::vector<std::string>& lin
 }
 
 bool WalkSettingSections(const std::vector<std::string>& lines, const SettingKeyHandler& onKey,
-                         bool blockLineEnds, const SettingSectionHandler& onSection) {
+                         bool blockLineEnds, const SettingSectionHandler& onSection, SettingReadFailure* failure) {
+  std::string section, key, value;
+  auto fail = [&](SettingReadFailure::Kind what, const char* detail) {
+    if (!failure) return false;
+    failure->What = what;
+    failure->Section = section;
+    failure->Key = key;
+    failure->Value = value;
+    failure->Detail = detail;
+    return false;
+  };
   try {
-    std::string section, key, value;
     bool inSection = false;
     for (const std::string& raw : lines) {
       std::string_view line = WithoutLineFeed(raw);
@@ -177,6 +186,8 @@ bool WalkSettingSections(const std::vector<std::string>& lines, const SettingKey
       if (line.front() == '[') {
         section.assign(line);
         inSection = true;
+        key.clear();
+        value.clear();
         if (onSection) onSection(section);
         continue;
       }
@@ -186,7 +197,11 @@ bool WalkSettingSections(const std::vector<std::string>& lines, const SettingKey
       onKey(section, key, value);
     }
     return true;
+  } catch (const SettingValueError& e) {
+    return fail(SettingReadFailure::BadValue, e.what());
+  } catch (const SettingLimitError& e) {
+    return fail(SettingReadFailure::OverLimit, e.what());
   } catch (...) {
-    return false;
+    return fail(SettingReadFailure::OutOfMemory, "");
   }
 }

@@ -26,6 +26,20 @@ class SettingValueError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A text that asks for more than a limit allows ends the read.
+class SettingLimitError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Why a block reader stopped: the key line it was reading and the reason.
+struct SettingReadFailure {
+  enum Kind { None, CannotOpen, BadValue, OverLimit, OutOfMemory };
+  Kind What = None;
+  std::string Section, Key, Value;
+  std::string Detail;  // the token that does not convert, or the limit passed
+};
+
 // Key and value each hold at most this many characters.
 constexpr size_t kSettingFieldChars = 511;
 
@@ -74,8 +88,10 @@ using SettingKeyHandler = std::function<void(const std::string& section, const s
 // refused for want of '='), so the sections of several blocks all apply.
 // `onSection`, when given, gets every section line as it is met.
 using SettingSectionHandler = std::function<void(const std::string& section)>;
+// `failure`, when given, gets the key line and the reason of a false return.
 bool WalkSettingSections(const std::vector<std::string>& lines, const SettingKeyHandler& onKey,
-                         bool blockLineEnds = true, const SettingSectionHandler& onSection = nullptr);
+                         bool blockLineEnds = true, const SettingSectionHandler& onSection = nullptr,
+                         SettingReadFailure* failure = nullptr);
 
 // The line without one trailing line feed.
 std::string_view WithoutLineFeed(std::string_view line);

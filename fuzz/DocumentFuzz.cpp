@@ -8,25 +8,13 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
+#include "FuzzInput.h"
 #include "core/CGraphDrawCore.h"
 
-namespace {
-
-std::string TempPath(const char* name) {
-  const char* folder = std::getenv("TMPDIR");
-  return std::string(folder && *folder ? folder : "/tmp") + "/mirvex-fuzz-" + std::to_string(::getpid()) + name;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using mirvex::fuzz::TempPath;
   static const std::string input = TempPath(".mirvex"), again = TempPath("-again.mirvex");
-  std::FILE* f = std::fopen(input.c_str(), "wb");
-  if (!f) return 0;
-  const bool written = std::fwrite(data, 1, size, f) == size;
-  if (std::fclose(f) != 0 || !written) return 0;
+  if (!mirvex::fuzz::WriteInput(input, data, size)) return 0;
   CGraphDrawCore core;
   core.SetLanguageName("English");
   std::vector<std::string> messages;

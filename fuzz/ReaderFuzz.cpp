@@ -7,42 +7,20 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
+#include "FuzzInput.h"
 #include "import/CShapeData.h"
 
 #ifndef MIRVEX_FUZZ_EXTENSION
 #error "MIRVEX_FUZZ_EXTENSION names the reader's file extension"
 #endif
 
-namespace {
-
-// A file of this process in the temporary folder, named with the extension.
-const std::string& InputPath() {
-  static const std::string path = [] {
-    const char* folder = std::getenv("TMPDIR");
-    std::string p = std::string(folder && *folder ? folder : "/tmp") + "/mirvex-fuzz-" +
-                    std::to_string(::getpid()) + MIRVEX_FUZZ_EXTENSION;
-    return p;
-  }();
-  return path;
-}
-
-bool WriteInput(const uint8_t* data, size_t size) {
-  std::FILE* f = std::fopen(InputPath().c_str(), "wb");
-  if (!f) return false;
-  const bool ok = std::fwrite(data, 1, size, f) == size;
-  return std::fclose(f) == 0 && ok;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (!WriteInput(data, size)) return 0;
+  static const std::string input = mirvex::fuzz::TempPath(MIRVEX_FUZZ_EXTENSION);
+  if (!mirvex::fuzz::WriteInput(input, data, size)) return 0;
   CShapeData shape;
   shape.LanguageName = "English";
   std::vector<std::string> messages;
-  if (shape.LoadFile(InputPath(), messages, true, false)) {
+  if (shape.LoadFile(input, messages, true, false)) {
     messages.clear();
     shape.ReloadFile(messages);
   } else if (messages.empty()) {

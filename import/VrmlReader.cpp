@@ -10,6 +10,7 @@
 #include "CShapeData.h"
 #include "MeshStore.h"
 #include "cad/CGeometry.h"
+#include "platform/ImageCodec.h"
 #include "util/StringHelpers.h"
 
 namespace {
@@ -21,6 +22,7 @@ constexpr int64_t kMaxInlineReads = 1000;
 struct ReadContext {
   std::vector<std::string> openFiles;  // the chain of files being read, outermost first
   int64_t inlineReads = 0;
+  int64_t inlinedItems = 0;  // points and faces of the meshes of inlined files
   std::string reason;
   VrmlPointCompactor compactor;
 };
@@ -156,7 +158,11 @@ bool StoreTexture(const std::string& folder, const VrmlAppearance& a, const Vrml
   const std::string path = ResolveReferencedFile(folder, a.TextureFileName);
   m.TextureImage.SetFileName(path);
   if (!m.TextureImage.LoadImagePixels()) {
-    reason = "the texture image \"" + a.TextureFileName + "\" cannot be read";
+    reason = "the texture image \"" + a.TextureFileName + "\" " +
+             (m.TextureImage.TooLarge ? "is larger than a texture may be (" + std::to_string(mirvex::kMaxPictureSide) +
+                                            " pixels a side, " + std::to_string(mirvex::kMaxPicturePixels) +
+                                            " pixels in all)"
+                                      : std::string("cannot be read"));
     return false;
   }
   m.TextureCoords = *w.TextureCoords;
@@ -183,6 +189,13 @@ bool ConvertShape(const std::string& folder, const VrmlDefinitionScope& scope, c
   VrmlResolvedShape w;
   if (!ResolveVrmlShapeGeometry(scope, shape, ctx.compactor, w)) return true;
   if (w.Points.size() < 9 || w.Faces.empty()) return true;
+  if (ctx.openFiles.size() > 1) {
+    ctx.inlinedItems += static_cast<int64_t>(w.Points.size() / 3 + w.Faces.size());
+    if (ctx.inlinedItems > kMaxVrmlInlinedItems) {
+      ctx.reason = "the inlined files bring more than " + std::to_string(kMaxVrmlInlinedItems) + " points and faces";
+      return false;
+    }
+  }
   CGeometry* mesh = group.Items.AddNew(GeometryMesh);
   if (!mesh) {
     ctx.reason = "out of memory";

@@ -60,6 +60,11 @@ class VrmlPointCompactor {
   uint32_t current_ = 0;
 };
 
+// The most points and faces the inlined files of one scene may bring
+// together (about a hundred bytes each once read): the file count alone does
+// not bound a small part inlined a thousand times.
+constexpr int64_t kMaxVrmlInlinedItems = int64_t{1} << 21;
+
 // Reads the file into the list, applies the group transforms and answers
 // whether at least one mesh was made. `reason` (when given) says why not.
 bool ReadVrmlFile(const std::string& path, GeometryList& target, std::string* reason = nullptr);

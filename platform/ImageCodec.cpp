@@ -24,6 +24,21 @@ bool SizeAllowed(int64_t width, int64_t height) {
          height <= std::numeric_limits<int32_t>::max() && width * height <= kMaxImagePixels;
 }
 
+// The size check of a decode: the codec's own bounds, then the caller's
+// limits; remembers a picture refused for the limits.
+struct DecodeSizeCheck {
+  const ImageDecodeLimits& Limits;
+  bool Exceeded = false;
+  bool operator()(int64_t width, int64_t height) {
+    if (!SizeAllowed(width, height)) return false;
+    if (width > Limits.MaxSide || height > Limits.MaxSide || width * height > Limits.MaxPixels) {
+      Exceeded = true;
+      return false;
+    }
+    return true;
+  }
+};
+
 uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 uint32_t Le32(const uint8_t* p) {
   return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
@@ -59,13 +74,14 @@ bool PngChunksComplete(const uint8_t* data, size_t size) {
   return false;
 }
 
-bool DecodePng(const uint8_t* data, size_t size, std::vector<uint8_t>& rgba, int32_t& width, int32_t& height) {
+bool DecodePng(const uint8_t* data, size_t size, std::vector<uint8_t>& rgba, int32_t& width, int32_t& height,
+               DecodeSizeCheck& allowed) {
   if (!PngChunksComplete(data, size)) return false;
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_memory(&image, data, size)) return false;
-  if (!SizeAllowed(image.width, image.height)) {
+  if (!allowed(image.width, image.height)) {
     png_image_free(&image);
     return false;
   }
@@ -112,7 +128,8 @@ void JpegMessage(j_common_ptr info, int level) {
 
 void JpegQuiet(j_common_ptr) {}
 
-bool DecodeJpeg(const uint8_t* data, size_t size, std::vector<uint8_t>& rgba, int32_t& width, int32_t& height) {
+bool DecodeJpeg(const uint8_t* data, size_t size, std::vector<uint8_t>& rgba, int32_t& width, int32_t& height,
+                DecodeSizeCheck& allowed) {
   if (size > std::numeric_limits<unsigned long>::max()) return false;
   jpeg_decompress_struct info;
   JpegError error;
@@ -131,7 +148,7 @@ bool DecodeJpeg(const uint8_t* data, size_t size, std::vector<uint8_t>& rgba, in
   const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
   info.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
   jpeg_start_decompress(&info);
-  if (!SizeAllowed(info.output_width, info.output_height) ||
+  if (!allowed(info.output_width, info.output_height) ||
       info.output_components != (cmyk ? 4 : 3)) {
     jpeg_destroy_decompress(&info);
     return false;
@@ -233,7 +250,7 @@ int GifWrite(GifFileType* gif, const GifByteType* buffer, int length) {
 
 // Reads records up to the first image and decodes that image's rows only;
 // later frames of an animation are never decoded.
-bool ReadFirstGifFrame(GifFileType* gif, std::vector<GifPixelType>& raster) {
+bool ReadFirstGifFrame(GifFileType* gif, std::vector<GifPixelType>& raster, DecodeSizeCheck& allowed) {
   for (;;) {
     GifRecordType type;
     if (DGifGetRecordType(gif, &type) != GIF_OK) return false;
@@ -249,7 +266,7 @@ bool ReadFirstGifFrame(GifFileType* gif, std::vector<GifPixelType>& raster) {
     if (type != IMAGE_DESC_RECORD_TYPE) continue;
     if (DGifGetImageDesc(gif) != GIF_OK) return false;
     const GifImageDesc& d = gif->Image;
-    if (!SizeAllowed(d.Width, d.Height)) return false;
+    if (!allowed(d.Width, d.Height)) return false;
     const size_t fw = static_cast<size_t>(d.Width), fh = static_cast<size_t>(d.Height);
     raster.assign(fw * fh, 0);
     if (d.Interlace) {
@@ -265,13 +282,14 @@ bool ReadFirstGifFrame(GifFileType* gif, std::vector<GifPixelType>& raster) {
   }
 }
 
-bool DecodeGif(const uint8_t* data, size_t size, std::vector<uint8_t>& rgba, int32_t& width, int32_t& height) {
+bool DecodeGif(const uint8_t* data, size_t size, std::vector<uint8_t>& rgba, int32_t& width, int32_t& height,
+               DecodeSizeCheck& allowed) {
   GifInput in{data, size, 0};
   int error = 0;
   GifFileType* gif = DGifOpen(&in, GifRead, &error);
   if (!gif) return false;
   std::vector<GifPixelType> raster;
-  bool ok = SizeAllowed(gif->SWidth, gif->SHeight) && ReadFirstGifFrame(gif, raster);
+  bool ok = allowed(gif->SWidth, gif->SHeight) && ReadFirstGifFrame(gif, raster, allowed);
   if (ok) {
     const GifImageDesc& frame = gif->Image;
     const ColorMapObject* map = frame.ColorMap ? frame.ColorMap : gif->SColorMap;
@@ -412,7 +430,8 @@ bool DecodeRle(const uint8_t* src, size_t size, int bits, int64_t w, int64_t h, 
   }
 }
 
-bool DecodeBmp(const uint8_t* data, size_t size, std::vector<uint8_t>& rgba, int32_t& width, int32_t& height) {
+bool DecodeBmp(const uint8_t* data, size_t size, std::vector<uint8_t>& rgba, int32_t& width, int32_t& height,
+               DecodeSizeCheck& allowed) {
   if (size < 26) return false;
   const uint32_t offset = Le32(data + 10);
   const uint32_t headerSize = Le32(data + 14);
@@ -437,7 +456,7 @@ bool DecodeBmp(const uint8_t* data, size_t size, std::vector<uint8_t>& rgba, int
   }
   const bool topDown = hh < 0;
   if (topDown) hh = -hh;
-  if (!SizeAllowed(w, hh) || offset > size) return false;
+  if (!allowed(w, hh) || offset > size) return false;
 
   // Channel masks.
   uint32_t masks[4] = {0, 0, 0, 0};
@@ -618,7 +637,8 @@ TIFF* OpenTiff(TiffMemory& memory, const char* mode) {
   return tif;
 }
 
-bool DecodeTiff(const uint8_t* data, size_t size, std::vector<uint8_t>& rgba, int32_t& width, int32_t& height) {
+bool DecodeTiff(const uint8_t* data, size_t size, std::vector<uint8_t>& rgba, int32_t& width, int32_t& height,
+                DecodeSizeCheck& allowed) {
   TiffMemory memory;
   memory.data = data;
   memory.size = size;
@@ -626,7 +646,7 @@ bool DecodeTiff(const uint8_t* data, size_t size, std::vector<uint8_t>& rgba, in
   if (!tif) return false;
   uint32_t w = 0, h = 0;
   bool ok = TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w) == 1 && TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h) == 1 &&
-            SizeAllowed(w, h);
+            allowed(w, h);
   char message[1024];
   if (ok) ok = TIFFRGBAImageOK(tif, message) == 1;
   if (ok) {
@@ -678,52 +698,64 @@ bool EncodeTiff(const uint8_t* rgba, int32_t width, int32_t height, std::vector<
 
 }  // namespace
 
-bool DecodeImage(const uint8_t* data, size_t size, std::vector<uint8_t>& rgba, int32_t& width, int32_t& height) {
+ImageDecodeResult DecodeImageWithin(const uint8_t* data, size_t size, const ImageDecodeLimits& limits,
+                                    std::vector<uint8_t>& rgba, int32_t& width, int32_t& height) {
   rgba.clear();
   width = height = 0;
-  if (!data || size < 4) return false;
+  if (!data || size < 4) return ImageDecodeResult::Failed;
   bool ok = false;
   std::vector<uint8_t> pixels;
   int32_t w = 0, h = 0;
+  DecodeSizeCheck allowed{limits};
   try {
     if (size >= 8 && std::memcmp(data, "\x89PNG\r\n\x1a\n", 8) == 0)
-      ok = DecodePng(data, size, pixels, w, h);
+      ok = DecodePng(data, size, pixels, w, h, allowed);
     else if (data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF)
-      ok = DecodeJpeg(data, size, pixels, w, h);
+      ok = DecodeJpeg(data, size, pixels, w, h, allowed);
     else if (size >= 6 && (std::memcmp(data, "GIF87a", 6) == 0 || std::memcmp(data, "GIF89a", 6) == 0))
-      ok = DecodeGif(data, size, pixels, w, h);
+      ok = DecodeGif(data, size, pixels, w, h, allowed);
     else if (data[0] == 'B' && data[1] == 'M')
-      ok = DecodeBmp(data, size, pixels, w, h);
+      ok = DecodeBmp(data, size, pixels, w, h, allowed);
     else if (std::memcmp(data, "II*\0", 4) == 0 || std::memcmp(data, "MM\0*", 4) == 0 ||
              std::memcmp(data, "II+\0", 4) == 0 || std::memcmp(data, "MM\0+", 4) == 0)
-      ok = DecodeTiff(data, size, pixels, w, h);
+      ok = DecodeTiff(data, size, pixels, w, h, allowed);
   } catch (const std::exception&) {
     ok = false;
   }
-  if (!ok || pixels.size() != static_cast<size_t>(w) * static_cast<size_t>(h) * 4) return false;
+  if (allowed.Exceeded) return ImageDecodeResult::TooLarge;
+  if (!ok || pixels.size() != static_cast<size_t>(w) * static_cast<size_t>(h) * 4) return ImageDecodeResult::Failed;
   rgba.swap(pixels);
   width = w;
   height = h;
-  return true;
+  return ImageDecodeResult::Decoded;
 }
 
-bool DecodeImageFile(const std::string& path, std::vector<uint8_t>& rgba, int32_t& width, int32_t& height) {
+ImageDecodeResult DecodeImageFileWithin(const std::string& path, const ImageDecodeLimits& limits,
+                                        std::vector<uint8_t>& rgba, int32_t& width, int32_t& height) {
   rgba.clear();
   width = height = 0;
   std::vector<uint8_t> bytes;
   try {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
+    if (!in) return ImageDecodeResult::Failed;
     in.seekg(0, std::ios::end);
     const std::streamoff size = in.tellg();
-    if (size <= 0 || size > (std::streamoff{1} << 31)) return false;
+    if (size <= 0 || size > (std::streamoff{1} << 31)) return ImageDecodeResult::Failed;
     in.seekg(0, std::ios::beg);
     bytes.resize(static_cast<size_t>(size));
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) return false;
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) return ImageDecodeResult::Failed;
   } catch (const std::exception&) {
-    return false;
+    return ImageDecodeResult::Failed;
   }
-  return DecodeImage(bytes.data(), bytes.size(), rgba, width, height);
+  return DecodeImageWithin(bytes.data(), bytes.size(), limits, rgba, width, height);
+}
+
+bool DecodeImage(const uint8_t* data, size_t size, std::vector<uint8_t>& rgba, int32_t& width, int32_t& height) {
+  return DecodeImageWithin(data, size, ImageDecodeLimits(), rgba, width, height) == ImageDecodeResult::Decoded;
+}
+
+bool DecodeImageFile(const std::string& path, std::vector<uint8_t>& rgba, int32_t& width, int32_t& height) {
+  return DecodeImageFileWithin(path, ImageDecodeLimits(), rgba, width, height) == ImageDecodeResult::Decoded;
 }
 
 bool EncodePng(const uint8_t* pixels, int32_t width, int32_t height, int components, std::vector<uint8_t>& out) {

@@ -15,6 +15,8 @@ class MemoData {
   static constexpr size_t kMaxFontNameCharacters = 127;
   // The display width stops counting once it passes this many cells.
   static constexpr int kMaxDisplayWidth = 2048;
+  // Lines drawn at most; the box of a longer memo holds these.
+  static constexpr size_t kMaxDrawnLines = 256;
 
   // Frees the text lines and the stored sub text lines.
   void ClearLines() {

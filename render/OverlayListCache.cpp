@@ -109,7 +109,10 @@ void OverlayListCache::BuildMemoOverlay(const RenderContext& render, MemoData& m
   std::vector<std::u32string> lines;
   size_t n = 0;
   int widest = 0;
-  for (const std::string& line : memo.TextLines) {
+  // Lines past the cap would lie far outside any window.
+  const size_t drawn = std::min(memo.TextLines.size(), MemoData::kMaxDrawnLines);
+  for (size_t i = 0; i < drawn; ++i) {
+    const std::string& line = memo.TextLines[i];
     std::u32string chars = mirvex::Utf8ToCodePoints(line);
     // Control characters have no glyphs; they take a space.
     for (char32_t& c : chars)
@@ -118,33 +121,30 @@ void OverlayListCache::BuildMemoOverlay(const RenderContext& render, MemoData& m
     widest = std::max(widest, MemoData::DisplayWidth(line));
     lines.push_back(std::move(chars));
   }
-  if (n == 0 || n > 0x7fffffff) return;
-  const GLuint first = glGenLists(static_cast<GLsizei>(n));
+  if (n == 0) return;
+  // One list per line holds its glyphs (a list per character made a long
+  // memo cost seconds).
+  const GLuint first = glGenLists(static_cast<GLsizei>(lines.size()));
   if (first == 0) return;
   // The font: the face name as a font takes it and the size as a cell height.
   const std::string face = mirvex::Utf8Truncate(memo.TextFontName, kMaxFaceCharacters);
   const int cell = memo.TextFontSize > 0 ? memo.TextFontSize : kDefaultCellHeight;
   const double em = mirvex::CellHeightToEmPixels(face, cell);
-  size_t built = 0;
   bool failed = false;
-  for (const std::u32string& chars : lines) {
-    for (char32_t c : chars) {
-      glNewList(first + static_cast<GLuint>(built), GL_COMPILE);
-      const bool ok = mirvex::EmitGlyphBitmap(face, em, c);
-      glEndList();
-      if (!ok) {
+  for (size_t i = 0; i < lines.size() && !failed; ++i) {
+    glNewList(first + static_cast<GLuint>(i), GL_COMPILE);
+    for (char32_t c : lines[i])
+      if (!mirvex::EmitGlyphBitmap(face, em, c)) {
         failed = true;
         break;
       }
-      ++built;
-    }
-    if (failed) break;
+    glEndList();
   }
-  if (failed || built != n) {
-    glDeleteLists(first, static_cast<GLsizei>(n));
+  if (failed) {
+    glDeleteLists(first, static_cast<GLsizei>(lines.size()));
     return;
   }
-  GlyphLists.emplace(key, Glyphs{static_cast<int32_t>(first), static_cast<int32_t>(n)});
+  GlyphLists.emplace(key, Glyphs{static_cast<int32_t>(first), static_cast<int32_t>(lines.size())});
 
   const double s = memo.TextFontSize / 12.0;
   const double lineHeight = 0.09 * s;
@@ -170,12 +170,11 @@ void OverlayListCache::BuildMemoOverlay(const RenderContext& render, MemoData& m
   Box(GL_LINE_STRIP, w / 2, h / 2, 0.0);
   glColor3dv(memo.BackColor);
   Box(GL_QUADS, w / 2, h / 2, 0.0);
-  GLuint glyph = first;
   for (size_t i = 0; i < lines.size(); ++i) {
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     glColor3dv(memo.TextColor);
     glRasterPos3d(-w / 2 + 0.04, h / 2 - (0.5 * lineHeight + 0.03) - static_cast<double>(i) * lineHeight, 0.1);
-    for (size_t k = 0; k < lines[i].size(); ++k) glCallList(glyph++);
+    glCallList(first + static_cast<GLuint>(i));
     glPopAttrib();
   }
   glEndList();

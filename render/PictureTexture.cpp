@@ -88,7 +88,9 @@ bool ReloadPictureTexture(const std::string& fileName, ImagePixelBuffer& pixels,
   if (fileName.empty()) return false;
   if (pixels.Width == 0 || pixels.Height == 0 || pixels.FileName != fileName) {
     pixels.SetFileName(fileName);
-    if (!pixels.LoadImagePixels()) return false;
+    GLint maxSide = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSide);
+    if (!pixels.LoadImagePixels(maxSide > 0 ? maxSide : INT32_MAX)) return false;
   }
   ChoosePictureTextureSize(pixels.Width, pixels.Height, freeSizes, freeLimit, textureWidth, textureHeight);
   texture = UploadPictureTexture(pixels, textureWidth, textureHeight);

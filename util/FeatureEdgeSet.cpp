@@ -64,6 +64,8 @@ void SortBucket(EdgeUse* begin, EdgeUse* end) {
   auto less = [](const EdgeUse& x, const EdgeUse& y) {
     return x.Other < y.Other || (x.Other == y.Other && x.Element < y.Element);
   };
+  // An empty window's storage may be null, where begin + 1 is undefined.
+  if (end - begin < 2) return;
   if (end - begin <= 24) {
     for (EdgeUse* i = begin + 1; i < end; ++i) {
       EdgeUse v = *i;

@@ -57,14 +57,20 @@ bool WriteEncoded(const std::string& path, mirvex::ImageFileFormat format, const
 
 }  // namespace
 
-bool ImagePixelBuffer::LoadImagePixels() {
+bool ImagePixelBuffer::LoadImagePixels(int32_t maxSide) {
   std::vector<uint8_t>().swap(Pixels);
   Width = Height = 0;
+  TooLarge = false;
   if (FileName.empty()) return false;
   try {
     std::vector<uint8_t> topDown;
     int32_t w = 0, h = 0;
-    if (!mirvex::DecodeImageFile(FileName, topDown, w, h) || w <= 0 || h <= 0) return false;
+    mirvex::ImageDecodeLimits limits;
+    limits.MaxPixels = mirvex::kMaxPicturePixels;
+    limits.MaxSide = std::min(maxSide, mirvex::kMaxPictureSide);
+    const mirvex::ImageDecodeResult result = mirvex::DecodeImageFileWithin(FileName, limits, topDown, w, h);
+    TooLarge = result == mirvex::ImageDecodeResult::TooLarge;
+    if (result != mirvex::ImageDecodeResult::Decoded || w <= 0 || h <= 0) return false;
     // Rows bottom-up, opaque: the source's alpha is not kept.
     const size_t rowBytes = static_cast<size_t>(w) * 4;
     for (int32_t y = 0; y < h / 2; ++y)

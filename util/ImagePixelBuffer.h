@@ -21,7 +21,11 @@ class ImagePixelBuffer {
 
   // Decodes the named file (PNG, JPEG, GIF, BMP or TIFF, recognised by its
   // content) into the block, opaque. On failure the block is empty, size 0.
-  bool LoadImagePixels();
+  // A picture wider or higher than maxSide (GL's texture limit where it is
+  // known) or of more than mirvex::kMaxPicturePixels is refused before it
+  // is decompressed, with TooLarge set.
+  bool LoadImagePixels(int32_t maxSide = INT32_MAX);
+  bool TooLarge = false;  // the latest load refused the picture for its size
   // Writes the block to the named file in the format of its extension (.png,
   // .jpg/.jpeg/.jpe/.jfif, .gif, .bmp/.dib, .tif/.tiff), opaque. The block is
   // left as it is.

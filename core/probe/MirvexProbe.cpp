@@ -350,8 +350,10 @@ int Render(const std::string& language, int width, int height, const std::string
   if (!settings.empty()) {
     // As an open of a settings file: onto the loaded data, or into the empty
     // graph with the data files it names.
-    const bool ok = core.LoadSettingFile(-1, settings);
+    std::vector<std::string> messages;
+    const bool ok = core.LoadSettingFile(-1, settings, &messages);
     PrintLine("settings", ok ? "ok" : "failed");
+    for (const std::string& m : messages) PrintLine("message", m);
     if (!ok) status = 1;
   }
   core.View.SetWindowSize(width, height, core.View.HoldScaleFlg);

@@ -294,3 +294,28 @@ TEST(GeometryModelTest, UpdateGivesTheSameTablesWithOneAndManyThreads) {
 }
 
 }  // namespace
+
+namespace {
+
+// Entities whose boxes overlap the whole model (the same 3-D line many
+// times) each cost the entity grid a few cells, not every cell: the grid
+// stays O(entities), and a cell still lists every entity whose box covers it.
+TEST(GeometryModelTest, EntityGridOfOverlappingBoxesStaysLinear) {
+  GeometryModel model;
+  const int32_t n = 500;
+  for (int32_t i = 0; i < n; ++i) {
+    auto* line = static_cast<CGeometry_Line*>(model.Entities.AddNew(GeometryLine));
+    for (int k = 0; k < 3; ++k) line->End[k] = 1.0;
+  }
+  ASSERT_TRUE(model.Update(true, nullptr));
+  const PointGrid3D& grid = model.Meshes.EntityGrid;
+  ASSERT_GT(grid.CellCount(), 64);
+  EXPECT_LE(static_cast<int64_t>(grid.Nodes.size() + grid.WideItems.size()),
+            int64_t{n} * ModelData::kMaxGridCellsPerElement);
+  const double middle[3] = {0.5, 0.5, 0.5};
+  std::vector<int32_t> items;
+  grid.CellItems(grid.CellIndex(middle), items);
+  EXPECT_EQ(items.size(), static_cast<size_t>(n));
+}
+
+}  // namespace

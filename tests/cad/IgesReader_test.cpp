@@ -353,6 +353,8 @@ TEST(IgesReader, CountsAreBoundedByTheBlock) {
     SCOPED_TRACE(n);
     EXPECT_FALSE(ReadText(IgesText({Entity{106, {"1", n, "0", "1", "2"}, 1}})).ok);
     EXPECT_FALSE(ReadText(IgesText({Entity{128, {n, "1", "1", "1", "0", "0", "0", "0", "0", "0", "0"}}})).ok);
+    // Both counts huge: 4 nu nv overflows 64-bit signed arithmetic.
+    EXPECT_FALSE(ReadText(IgesText({Entity{128, {n, n, "1", "1", "0", "0", "0", "0", "0", "0", "0"}}})).ok);
   }
 }
 
@@ -597,6 +599,28 @@ TEST(IgesReader, CompositeCurveCyclesEnd) {
   const Read deep = ReadText(IgesText(nested));
   ASSERT_TRUE(deep.ok);
   EXPECT_EQ(deep.model->Entities.At(0)->Type, GeometryNurbsSurface);
+}
+
+// A composite curve is expanded once and shared, but every use brings its
+// members: past kMaxCompositeMembers in all the file is refused and says so,
+// instead of a bounded surface naming one big composite thousands of times.
+TEST(IgesReader, CompositeUsesAreBudgeted) {
+  const int members = 200;
+  Entity composite{102, {std::to_string(members)}};
+  for (int k = 0; k < members; ++k) composite.params.push_back("9");
+  for (const int holes : {1, 1400}) {
+    SCOPED_TRACE(holes);
+    Entity bounded{144, {"1", "1", std::to_string(holes), "5"}};
+    for (int k = 0; k < holes; ++k) bounded.params.push_back("5");
+    const Read r = ReadText(IgesText({Patch(0), bounded, Entity{142, {"0", "1", "0", "7", "2"}}, composite,
+                                      Line(0, 0, 0, 1, 0, 0)}));
+    const bool within = static_cast<int64_t>(holes + 1) * members <= IgesReader::kMaxCompositeMembers;
+    EXPECT_EQ(r.ok, within);
+    EXPECT_EQ(r.failure, within ? IgesFailure::None : IgesFailure::CompositesTooLarge);
+  }
+  EXPECT_NE(std::string(IgesFailureText(IgesFailure::CompositesTooLarge, false))
+                .find(std::to_string(IgesReader::kMaxCompositeMembers)),
+            std::string::npos);
 }
 
 TEST(IgesReader, DamagedFilesNeverCrash) {

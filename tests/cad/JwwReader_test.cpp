@@ -546,6 +546,62 @@ TEST(JwwReader, InsertsAreGuarded) {
   EXPECT_EQ(reader.Error, JwwReader::TooManyRecords);
 }
 
+// What 2-byte back-references and inserts make of a small file is bounded by
+// its size (RecordBudget), refused with the limit in the message; a file
+// within the budget yields every record.
+TEST(JwwReader, CopiesAndInsertsKeepToTheFileBudget) {
+  // One line and n references to it.
+  auto copies = [](int n) {
+    Bytes b;
+    b.U16(0xFFFF).U32(static_cast<uint32_t>(n + 1)).NewClass("CDataSen").Line(0, 0, 1, 1);
+    for (int i = 0; i < n; ++i) b.U16(0x0002);
+    return b.U16(0).s;
+  };
+  // A block of `lines` lines placed `inserts` times.
+  auto placed = [](int lines, int inserts) {
+    Bytes b;
+    b.U16(static_cast<uint16_t>(inserts)).NewClass("CDataBlock").Insert(0, 0, 1);
+    for (int i = 1; i < inserts; ++i) b.U16(0x8001).Insert(i, 0, 1);
+    b.U16(1).NewClass("CDataList").ListHead(1, static_cast<uint16_t>(lines)).NewClass("CDataSen").Line(0, 0, 1, 1);
+    for (int i = 1; i < lines; ++i) b.U16(static_cast<uint16_t>(0x8000 | (inserts + 4))).Line(0, 0, 1, i);
+    return b.s;
+  };
+  struct Case {
+    const char* name;
+    std::string lists;
+    JwwReader::ErrorCode read, convert;
+  };
+  const Case cases[] = {
+      {"copies within the budget", copies(60000), JwwReader::NoError, JwwReader::NoError},
+      {"copies past the budget", copies(120000), JwwReader::TooManyCopies, JwwReader::NoError},
+      {"placements within the budget", placed(100, 400), JwwReader::NoError, JwwReader::NoError},
+      {"placements past the budget", placed(1000, 100), JwwReader::NoError, JwwReader::TooManyRecords},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Loaded l;
+    ParseLists(l, c.lists);
+    const int64_t budget = JwwReader::RecordBudget(FileHeader().size() + c.lists.size());
+    EXPECT_EQ(l.reader.Error, c.read);
+    if (!l.ok) {
+      EXPECT_NE(l.reader.ErrorText(false).find(std::to_string(budget)), std::string::npos) << l.reader.ErrorText(false);
+      EXPECT_LE(static_cast<int64_t>(l.document.Records.Count()), budget);
+      continue;
+    }
+    GeometryList list;
+    const bool converted = l.reader.ConvertBlock(l.document, l.document.Records, list);
+    EXPECT_EQ(l.reader.Error, c.convert);
+    EXPECT_EQ(converted, c.convert == JwwReader::NoError);
+    EXPECT_LE(list.Count(), budget);
+    if (converted) {
+      EXPECT_EQ(list.Count(), static_cast<int32_t>(l.document.Records.Lines.size() +
+                                                   (l.document.BlockDefs.empty() ? 0 : 40000)));
+    } else {
+      EXPECT_NE(l.reader.ErrorText(false).find(std::to_string(budget)), std::string::npos) << l.reader.ErrorText(false);
+    }
+  }
+}
+
 TEST(JwwReader, DimensionsAndSolidsAddNothing) {
   JwwDocument document;
   document.Clear();

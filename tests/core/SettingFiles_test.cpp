@@ -1,6 +1,9 @@
 // Settings files applied to and written from a whole graph.
 #include "core/SettingFiles.h"
 
+#include <algorithm>
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include "SettingLines.h"
@@ -266,6 +269,101 @@ TEST(SettingFiles, JunkAndOtherEncodings) {
   WriteBytes(path, "#DrawSetting\n[Window]\nWindowSize=70 7");
   ASSERT_TRUE(core.LoadSettingFile(-1, path));
   EXPECT_EQ(core.View.WindowHeight, 7);
+}
+
+// Hostile and broken settings files: every refusal says why (the key, its
+// line and its value for a value that does not convert), counts that cost
+// memory are bounded, and a file applied whole is reported as applied.
+TEST(SettingFiles, RefusalsSayWhyAndCountsAreBounded) {
+  TempDir dir;
+  const std::string path = dir.File("s.txt");
+  std::string manyLegendSections = "#GroupSetting\n[Group]\nGroupData=1 g\n";
+  for (int i = 0; i <= CSettingTextReader::kMaxLegends; ++i) manyLegendSections += "[ContourData]\nName=L\n";
+  std::string manyLegendBlocks;
+  for (int i = 0; i <= CSettingTextReader::kMaxLegends; ++i) manyLegendBlocks += "#ContourSetting\n[ContourDraw]\n";
+  const struct {
+    const char* name;
+    std::string text;  // empty: no file at all
+    bool ok;
+    std::vector<std::string> said;  // parts of the message
+  } cases[] = {
+      {"bad value", "#DrawSetting\n[Window]\nWindowSize=50 50\n\n[ShapeData]\nDrawScale=abc\n", false,
+       {"s.txt", "DrawScale", "\"abc\"", "[ShapeData]", "line 6"}},
+      {"bad value, plain text", "[ShapeData]\nDrawScale=1\n[Window]\nWindowSize=5 x\n", false,
+       {"WindowSize", "\"5 x\"", "line 4", "not an integer: x"}},
+      {"last block empty", "#DrawSetting\n[Window]\nWindowSize=50 50\n#SectionSetting\n", true, {}},
+      {"empty file", "\n\n", false, {"holds no settings"}},
+      {"no file", "", false, {"can't be opened"}},
+      {"legend sections", manyLegendSections, false, {"more than 1024 legends"}},
+      {"legend blocks", manyLegendBlocks, false, {"more than 1024 legends"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(path);
+    if (!c.text.empty()) WriteBytes(path, c.text);
+    CGraphDrawCore core;
+    core.SetLanguageName("English");
+    AddDataSets(core, {2});
+    std::vector<std::string> messages;
+    EXPECT_EQ(core.LoadSettingFile(-1, path, &messages), c.ok);
+    EXPECT_EQ(messages.size(), c.ok ? 0u : 1u);
+    for (const std::string& part : c.said)
+      EXPECT_NE(messages.empty() ? std::string::npos : messages[0].find(part), std::string::npos) << part;
+    EXPECT_LE(core.Legends.GetCount(), CSettingTextReader::kMaxLegends);
+    if (c.ok) {
+      EXPECT_EQ(core.View.WindowWidth, 50);
+    }
+  }
+  // The reason in Japanese.
+  WriteBytes(path, "[ShapeData]\nDrawScale=abc\n");
+  CGraphDrawCore core;
+  core.SetLanguageName("Japanese");
+  AddDataSets(core, {2});
+  std::vector<std::string> messages;
+  EXPECT_FALSE(core.LoadSettingFile(-1, path, &messages));
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find("設定ファイルを読めません"), std::string::npos);
+  EXPECT_NE(messages[0].find("2行目"), std::string::npos);
+}
+
+// The settings texts of the fuzzing corpus, applied onto one data set as the
+// fuzz target does: each applies or says why.
+TEST(SettingFiles, FuzzCorpusAppliesOrSaysWhy) {
+  namespace fs = std::filesystem;
+  std::vector<fs::path> inputs;
+  for (const auto& file : fs::directory_iterator(mirvex::test::DataPath("fuzz/settings"))) inputs.push_back(file.path());
+  std::sort(inputs.begin(), inputs.end());
+  ASSERT_GE(inputs.size(), 5u);
+  TempDir dir;
+  int applied = 0;
+  for (const fs::path& input : inputs) {
+    SCOPED_TRACE(input.string());
+    const std::string path = dir.File("input.txt");
+    WriteBytes(path, ReadBytes(input.string()));
+    CGraphDrawCore core;
+    AddDataSets(core, {2});
+    std::vector<std::string> messages;
+    if (core.LoadSettingFile(-1, path, &messages)) ++applied;
+    else EXPECT_EQ(messages.size(), 1u);
+  }
+  EXPECT_GE(applied, 2);
+}
+
+// Many group lines are each appended once, in order, with their flags.
+TEST(SettingFiles, ManyGroupLinesAllArrive) {
+  TempDir dir;
+  const std::string path = dir.File("g.txt");
+  const int n = 20000;
+  std::string text = "#GroupSetting\n[Group]\n";
+  for (int i = 0; i < n; ++i) text += "GroupData=" + std::to_string(i % 2) + " g" + std::to_string(i) + "\n";
+  WriteBytes(path, text);
+  CGraphDrawCore core;
+  AddDataSets(core, {2});
+  ASSERT_TRUE(core.LoadSettingFile(-1, path));
+  ASSERT_EQ(core.Groups.GetCount(), n);
+  EXPECT_EQ(core.Groups.Entries[n - 1].Name, "g" + std::to_string(n - 1));
+  EXPECT_TRUE(core.Groups.Entries[n - 1].DrawFlg);
+  EXPECT_FALSE(core.Groups.Entries[n - 2].DrawFlg);
 }
 
 }  // namespace

@@ -23,9 +23,10 @@ TEST(FuzzCorpus, EveryInputLoadsOrSaysWhy) {
   const fs::path root = DataPath("fuzz");
   std::vector<fs::path> inputs;
   for (const auto& folder : fs::directory_iterator(root)) {
-    // Own documents are read by the graph core; its tests replay them.
-    if (!folder.is_directory() || folder.path().filename() == "mirvex" || folder.path().filename() == "binary")
-      continue;
+    // Own documents, binary files and settings texts are read by the graph
+    // core; its tests replay them.
+    const std::string name = folder.path().filename().string();
+    if (!folder.is_directory() || name == "mirvex" || name == "binary" || name == "settings") continue;
     for (const auto& file : fs::directory_iterator(folder.path()))
       if (file.is_regular_file()) inputs.push_back(file.path());
   }
@@ -41,7 +42,10 @@ TEST(FuzzCorpus, EveryInputLoadsOrSaysWhy) {
     d.LanguageName = "English";
     std::vector<std::string> messages;
     if (d.LoadFile(path, messages, true, false)) {
-      EXPECT_TRUE(d.HasGeometry());
+      // A CAD drawing without entities is a valid, empty file.
+      const std::string reader = input.parent_path().filename().string();
+      const bool cad = reader == "dxf" || reader == "igs" || reader == "jww";
+      EXPECT_TRUE(cad || d.HasGeometry());
       messages.clear();
       EXPECT_TRUE(d.ReloadFile(messages));
     } else {

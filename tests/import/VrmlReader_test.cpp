@@ -428,6 +428,59 @@ TEST(VrmlReader, BadInputFailsWithAReason) {
   EXPECT_NE(missing.reason.find("cannot be opened"), std::string::npos);
 }
 
+// A small part inlined many times: within the budget of inlined points and
+// faces every copy arrives, past it the scene is refused and says why.
+TEST(VrmlReader, InlinedPointsAndFacesAreBudgeted) {
+  TempDir dir;
+  const int faces = 2500;
+  std::string part = "#VRML V2.0 utf8\nShape { geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0, 1 0 0, 0 1 0 ] "
+                     "} coordIndex [";
+  for (int i = 0; i < faces; ++i) part += " 0 1 2 -1";
+  WriteBytes(dir.File("part.wrl"), part + " ] } }\n");
+  const int64_t perPart = 3 + faces;
+  for (const int inlines : {100, 1000}) {
+    SCOPED_TRACE(inlines);
+    std::string main = "#VRML V2.0 utf8\n";
+    for (int i = 0; i < inlines; ++i) main += "Inline { url \"part.wrl\" }\n";
+    WriteBytes(dir.File("main.wrl"), main);
+    Scene s;
+    ReadScene(dir.File("main.wrl"), s);
+    const bool within = inlines * perPart <= kMaxVrmlInlinedItems;
+    EXPECT_EQ(s.ok, within);
+    if (within) {
+      EXPECT_EQ(s.meshes.size(), static_cast<size_t>(inlines));
+    } else {
+      EXPECT_NE(s.reason.find("more than " + std::to_string(kMaxVrmlInlinedItems) + " points and faces"),
+                std::string::npos)
+          << s.reason;
+    }
+  }
+}
+
+// A texture whose small file declares a huge picture fails the scene with
+// the reason; the same file declaring its true size is the mesh's texture.
+TEST(VrmlReader, TextureBombIsRefusedWithAReason) {
+  TempDir dir;
+  const std::string scene =
+      "#VRML V2.0 utf8\nShape { appearance Appearance { texture ImageTexture { url \"t.png\" } }\n"
+      "geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0, 1 0 0, 1 1 0 ] } coordIndex [ 0 1 2 -1 ]\n"
+      "texCoord TextureCoordinate { point [ 0 0, 1 0, 1 1 ] } texCoordIndex [ 0 1 2 -1 ] } }\n";
+  WriteBytes(dir.File("a.wrl"), scene);
+  for (const uint32_t side : {1u, 16384u}) {
+    SCOPED_TRACE(side);
+    WriteBytes(dir.File("t.png"), mirvex::test::PngDeclaring(side, side));
+    Scene s;
+    ReadScene(dir.File("a.wrl"), s);
+    EXPECT_EQ(s.ok, side == 1);
+    if (side == 1) {
+      ASSERT_EQ(s.meshes.size(), 1u);
+      EXPECT_EQ(s.meshes[0]->Model.TextureImage.Width, 1);
+    } else {
+      EXPECT_NE(s.reason.find("\"t.png\" is larger than a texture may be"), std::string::npos) << s.reason;
+    }
+  }
+}
+
 // A file cut at any byte reads as the shapes before the cut or fails; it
 // never crashes.
 TEST(VrmlReader, FileCutAnywhere) {

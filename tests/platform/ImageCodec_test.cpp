@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TestSupport.h"
+
 #include <random>
 #include <vector>
 
@@ -119,6 +121,54 @@ TEST(CodecTest, RefusesEmptyAndOversizedPictures) {
   bmp[22] = 0;
   bmp[23] = 0x80;  // height 32768
   EXPECT_FALSE(mirvex::DecodeImage(bmp.data(), bmp.size(), rgba, w, h));
+}
+
+void PutLe32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+// A small file that declares a huge picture (its pixel data stays that of
+// a 1 x 1 one) is refused for its size before anything is decompressed; a
+// size within the picture limits goes on to decode.
+TEST(CodecTest, PictureLimitsRefuseDecompressionBombs) {
+  const uint8_t px[4] = {1, 2, 3, 255};
+  std::vector<uint8_t> bmp;
+  ASSERT_TRUE(mirvex::EncodeImage(ImageFileFormat::Bmp, px, 1, 1, bmp));
+  auto declared = [&](ImageFileFormat f, uint32_t w, uint32_t h) {
+    if (f == ImageFileFormat::Png) {
+      const std::string png = mirvex::test::PngDeclaring(w, h);
+      return std::vector<uint8_t>(png.begin(), png.end());
+    }
+    std::vector<uint8_t> b = bmp;
+    PutLe32(&b[18], w);
+    PutLe32(&b[22], h);
+    return b;
+  };
+  using R = mirvex::ImageDecodeResult;
+  const struct {
+    ImageFileFormat format;
+    uint32_t w, h;
+    R result;
+  } cases[] = {
+      {ImageFileFormat::Png, 16384, 16384, R::TooLarge},  // 1 GiB of RGBA from a few bytes
+      {ImageFileFormat::Png, 20000, 1, R::TooLarge},      // a side past GL's textures
+      {ImageFileFormat::Png, 4096, 4096, R::Failed},      // allowed: decoding finds the data short
+      {ImageFileFormat::Bmp, 8192, 8192, R::TooLarge},
+      {ImageFileFormat::Png, 1, 1, R::Decoded},
+  };
+  mirvex::ImageDecodeLimits picture;
+  picture.MaxPixels = mirvex::kMaxPicturePixels;
+  picture.MaxSide = mirvex::kMaxPictureSide;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
+    const std::vector<uint8_t> file = declared(c.format, c.w, c.h);
+    std::vector<uint8_t> rgba;
+    int32_t w = -1, h = -1;
+    EXPECT_EQ(mirvex::DecodeImageWithin(file.data(), file.size(), picture, rgba, w, h), c.result);
+    EXPECT_EQ(rgba.size(), c.result == R::Decoded ? 4u : 0u);
+    EXPECT_EQ(w, c.result == R::Decoded ? 1 : 0);
+  }
+  EXPECT_LE(mirvex::kMaxPicturePixels * 4, int64_t{256} << 20);
 }
 
 }  // namespace

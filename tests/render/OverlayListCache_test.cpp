@@ -4,6 +4,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -105,6 +106,27 @@ TEST_F(OverlayTest, ControlCharactersAndInvalidTextStillBuild) {
   ASSERT_EQ(memos.Cache.GlyphLists.count(0), 1u);
   EXPECT_GT(memos.Cache.GlyphLists[0].Count, 0);
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// A memo keeps one glyph list per line, and a very long memo draws (and
+// sizes its box for) the first kMaxDrawnLines lines only.
+TEST_F(OverlayTest, LongMemosDrawOneListPerLineUpToTheCap) {
+  for (const size_t count : {size_t{3}, size_t{8000}}) {
+    SCOPED_TRACE(count);
+    memos.Cache.DeleteGlyphLists();
+    memos.Cache.DeleteOverlayLists();
+    memos.Memos.clear();
+    MemoData& m = AddMemo({});
+    for (size_t i = 0; i < count; ++i) m.AddTextLine("line " + std::to_string(i));
+    memos.Cache.BuildMemoOverlay(render, m, 0);
+    const size_t drawn = std::min(count, MemoData::kMaxDrawnLines);
+    ASSERT_EQ(memos.Cache.GlyphLists.count(0), 1u);
+    EXPECT_EQ(memos.Cache.GlyphLists[0].Count, static_cast<int32_t>(drawn));
+    EXPECT_NEAR(m.BoxHeight, 0.09 * static_cast<double>(drawn) + 0.02, 1e-9);
+    ASSERT_EQ(memos.Cache.Overlays.count(0), 1u);
+    glCallList(static_cast<GLuint>(memos.Cache.Overlays[0].List));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  }
 }
 
 TEST_F(OverlayTest, GlyphFailureLeavesNoListsAndAnUnpickableMemo) {

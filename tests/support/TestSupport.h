@@ -29,6 +29,10 @@ void WriteBytes(const std::string& path, std::string_view bytes);
 std::string ReadBytes(const std::string& path);
 // Path of a committed fixture under tests/data.
 std::string DataPath(std::string_view relative);
+// A PNG file of one RGBA pixel whose header declares width x height: a valid
+// picture for 1 x 1, else a small file claiming a huge one (written from the
+// format by hand: stored deflate block, CRC-32 and Adler-32).
+std::string PngDeclaring(uint32_t width, uint32_t height);
 
 // Sets an environment variable (unsets it for a null value) and restores the
 // previous state when the object goes.

@@ -40,6 +40,10 @@ fixtures("nas", "nastran", (".nas",))
 fixtures("vtp", "vtk", (".vtp",))
 fixtures("las", "las", (".las",))
 fixtures("csv", "csv", (".csv", ".txt"))
+fixtures("dxf", "dxf", (".dxf",))
+fixtures("igs", "iges", (".igs",))
+fixtures("jww", "jww", (".jww",))
+fixtures("wrl", "vrml", (".wrl",))
 
 # Inputs that found faults.
 # A free-field large-format card of 13 fields with a fixed-column
@@ -151,3 +155,15 @@ put("binary", "hand_images.MirvexSetting", container("Mirvex Setting Binary", [4
     bstr("ImageData Begin") + bstr("BackImageDraw Begin") + bstr("a.png") + s32(1) + s32(1) + s32(1) +
     b"\1\2\3\4" + bstr("BackImageDraw End") + bstr("ScalePlaneDrawXZ Begin") + bstr("") + s32(1) + s32(-4) +
     s32(2) + bstr("ImageData End")))
+
+# Settings texts (applied through the graph core onto one data set).
+put("settings", "blocked.txt", document(common + [("#GraphData", settings)]))
+put("settings", "plain.txt", "\r\n".join(settings + ["[ShapeData]", "DrawScale=2.5", "[Window]", "WindowSize=320 240",
+                                                     "[MemoData]", "MemoType=0", "TextLines=a"]) + "\r\n")
+put("settings", "fault_bad_value.txt", "[ShapeData]\nDrawScale=abc\n")
+put("settings", "fault_last_block_empty.txt", "#DrawSetting\n[Window]\nWindowSize=50 50\n#SectionSetting\n")
+put("settings", "large_legend_sections.txt",
+    "#GroupSetting\n[Group]\nGroupData=1 g\n" + "[ContourData]\nName=L\n" * 1025)
+put("settings", "large_legend_blocks.txt", "#ContourSetting\n[ContourDraw]\n" * 1025)
+put("settings", "large_group_lines.txt",
+    "#GroupSetting\n[Group]\n" + "".join("GroupData=1 g%d\n" % i for i in range(5000)))
