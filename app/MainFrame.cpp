@@ -23,6 +23,8 @@
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
 
+#include "files/CIniFile.h"
+#include "files/SystemIniSettings.h"
 #include "resources/UiResources.h"
 #include "ChildFrame.h"
 #include "CommandIds.h"
@@ -179,11 +181,19 @@ void CMainFrame::BuildRibbon() {
             panel->SetSizer(controls);
           }
           controls->Add(new wxStaticText(panel, wxID_ANY, wxString::FromUTF8(item.Text)), 0, wxALIGN_CENTER_VERTICAL);
-          if (item.ItemKind == RibbonItem::Kind::Combo)
-            controls->Add(new wxComboBox(panel, item.Id, wxString(), wxDefaultPosition, wxSize(110, -1), 0, nullptr,
-                                         wxCB_READONLY));
-          else
-            controls->Add(new wxSpinCtrl(panel, item.Id, wxString(), wxDefaultPosition, wxSize(110, -1)));
+          if (item.ItemKind == RibbonItem::Kind::Combo) {
+            auto* combo = new wxComboBox(panel, item.Id, wxString(), wxDefaultPosition, wxSize(110, -1), 0, nullptr,
+                                         wxCB_READONLY);
+            controls->Add(combo);
+            if (item.Id == ID_ANIMATION_TYPE) FillAnimationType(combo);
+          } else {
+            auto* spin = new wxSpinCtrl(panel, item.Id, wxString(), wxDefaultPosition, wxSize(110, -1));
+            controls->Add(spin);
+            if (item.Id == ID_ANIMATION_INTERVAL) {
+              spin->SetRange(0, 1000);
+              spin->SetValue(ReadAnimationSettings().TimeStep);
+            }
+          }
           continue;
         }
         if (!buttons) buttons = new wxRibbonButtonBar(panel);
@@ -357,6 +367,28 @@ void CMainFrame::OnRecentFile(wxCommandEvent& event) {
 
 void CMainFrame::OnCopyData(const LinkCopyData* copyData) {
   if (CMirvexPlusDrawView* view = GetActiveDrawView()) view->OnLinkData(copyData);
+}
+
+void CMainFrame::FillAnimationType(wxComboBox* combo) {
+  for (int mode = 0; mode < 4; ++mode)
+    combo->Append(wxString::FromUTF8(mirvex::UiText(UiTranslator.Language, "AnimationType" + std::to_string(mode))));
+  const int mode = ReadAnimationSettings().AnimationType;
+  if (mode >= 0 && mode < 4) combo->SetSelection(mode);
+  // The list and the interval box set the active window's animation.
+  Bind(wxEVT_COMBOBOX, [this](wxCommandEvent& event) {
+    if (auto* doc = wxDynamicCast(GetDocumentManager()->GetCurrentDocument(), CMirvexPlusDoc))
+      doc->SetAnimationMode(event.GetSelection());
+  }, ID_ANIMATION_TYPE);
+  Bind(wxEVT_SPINCTRL, [this](wxSpinEvent& event) {
+    if (auto* doc = wxDynamicCast(GetDocumentManager()->GetCurrentDocument(), CMirvexPlusDoc))
+      doc->SetAnimationInterval(event.GetPosition());
+  }, ID_ANIMATION_INTERVAL);
+}
+
+SystemIniSettings CMainFrame::ReadAnimationSettings() {
+  SystemIniSettings settings;
+  settings.Read(CIniFile());
+  return settings;
 }
 
 CMirvexPlusDrawView* CMainFrame::GetActiveDrawView() const {

@@ -12,10 +12,12 @@
 #include <wx/docmdi.h>
 
 #include "core/Translator.h"
+#include "files/SystemIniSettings.h"
 #include "RibbonDefinition.h"
 
 class CMirvexPlusDoc;
 class CMirvexPlusDrawView;
+class wxComboBox;
 class wxRibbonBar;
 class wxRibbonButtonBar;
 class wxRibbonToolBar;
@@ -76,6 +78,9 @@ class CMainFrame : public wxDocMDIParentFrame {
   // window, closed again when the dialog is cancelled or fails.
   void OnFileOpen(wxCommandEvent& event);
   void OnLocalizationType(wxCommandEvent& event);
+  // The ribbon's animation type list: its four modes, the INI's mode chosen.
+  void FillAnimationType(wxComboBox* combo);
+  static SystemIniSettings ReadAnimationSettings();
 
   RibbonDefinition definition_;
   wxMenu* recentMenu_ = nullptr;

@@ -37,6 +37,8 @@ void CMirvexPlusDoc::ReadSystemSettings() {
   core_.ImageTransparentFlg = system_.ImageTransparentFlg;
   core_.View.RotationMode = system_.MouseRotateType;
   core_.View.KeyRotationStep = system_.KeySettingRotateDelta;
+  Animation.Mode = system_.AnimationType;
+  Animation.Interval = system_.TimeStep;
   const CMainFrame* frame = GetMainFrame();
   core_.SetLanguageName(frame && frame->UiTranslator.Language == 0 ? "English" : "Japanese");
 }
@@ -52,6 +54,8 @@ void CMirvexPlusDoc::WriteSystemSettings() {
   system_.ImageTransparentFlg = core_.ImageTransparentFlg;
   system_.MouseRotateType = core_.View.RotationMode;
   system_.KeySettingRotateDelta = core_.View.KeyRotationStep;
+  system_.AnimationType = Animation.Mode;
+  system_.TimeStep = Animation.Interval;
   const CIniFile ini;
   system_.Write(ini);
 }

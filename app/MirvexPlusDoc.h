@@ -8,6 +8,7 @@
 #include <wx/docview.h>
 
 #include "core/CGraphDrawCore.h"
+#include "core/AnimationController.h"
 #include "core/DataFileWatcher.h"
 #include "files/SystemIniSettings.h"
 
@@ -47,6 +48,15 @@ class CMirvexPlusDoc : public wxDocument {
   CGraphDrawCore& GetCore() { return core_; }
   // The data-file watch (ReReadFileUpdateFlg of the system settings).
   DataFileWatcher Watcher;
+  // The animation of this window (mode and interval from the INI file).
+  AnimationController Animation;
+  // Back, Next, Play, Stop, the image sequence and the video; the type list
+  // and the interval box of the ribbon set the mode and the interval.
+  void StepAnimation(bool forward);
+  void SetAnimationMode(int mode);
+  void SetAnimationInterval(int interval);
+  void StartImageSequence();
+  void StartVideo();
   const CGraphDrawCore& GetCore() const { return core_; }
   // The system settings as read from the INI file; the settings grids edit
   // the ones that have no field in the core.
@@ -54,6 +64,7 @@ class CMirvexPlusDoc : public wxDocument {
 
  private:
   void BindCommands();
+  void BindAnimationCommands();
 
   CGraphDrawCore core_;
   // The system settings whose targets do not exist yet (animation, file

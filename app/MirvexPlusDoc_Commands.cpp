@@ -7,6 +7,8 @@
 
 #include "core/CGraphDrawCore.h"
 #include "CommandIds.h"
+#include "GeometryModelSettingDialog.h"
+#include "MainFrame.h"
 #include "MirvexPlusDoc.h"
 #include "MirvexPlusDrawView.h"
 #include "MirvexPlusTabView.h"
@@ -86,6 +88,15 @@ void CMirvexPlusDoc::BindCommands() {
   command(ID_VIEW_FIT, [this](wxCommandEvent&) {
     if (CMirvexPlusDrawView* view = GetDrawView(); view && HasData()) view->FitView();
   }, EnableAlways);
+  command(ID_FILE_SAVE_MODEL_JP, [this](wxCommandEvent&) {
+    CMirvexPlusDrawView* view = GetDrawView();
+    const CMainFrame* frame = GetMainFrame();
+    if (!view || !frame || !HasData()) return;
+    if (CMirvexPlusTabView* tab = GetTabView()) tab->RemoveSettingTabs();
+    view->MakeCurrent();
+    RunModelExportCommand(view, core_, frame->UiTranslator, [this] { RefreshFileListView(); });
+  }, hasData);
+  BindAnimationCommands();
   command(ID_VIEW_SECTION_JP_JP, [this](wxCommandEvent&) { ToggleViewSection(); }, [this](wxUpdateUIEvent& event) {
     event.Enable(true);
     event.Check(HasData() && core_.ViewSection.OnFlg);

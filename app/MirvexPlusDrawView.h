@@ -125,6 +125,8 @@ class CMirvexPlusDrawView : public wxGLCanvas {
 
   bool MakeCurrent();
   bool HasContext() const { return context_ != nullptr; }
+  // The messages joined by line breaks in one warning box.
+  void ShowMessages(const std::vector<std::string>& messages);
   CGraphSelectInformationDialog* GetPointListDialog() const { return pointList_.get(); }
   CMirvexPlusDoc* GetDocument() const { return doc_; }
 
@@ -155,7 +157,6 @@ class CMirvexPlusDrawView : public wxGLCanvas {
   void DeleteSteps(const std::function<void(CGraphDrawCore&)>& steps, bool rebuildAlways);
   void AfterDeleteQuestion();
   CGraphDrawCore* Core() const;
-  void ShowMessages(const std::vector<std::string>& messages);
   // Refills the point list when its window exists.
   void RefreshPointList();
   // The WindowSizeChangeFlg step of RebuildGraph. Under GTK the document

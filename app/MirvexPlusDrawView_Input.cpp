@@ -276,13 +276,32 @@ void CMirvexPlusDrawView::RestartTimer() {
   StopTimer();
   timerKind_ = 0;
   if (released_ || !doc_) return;
-  // An animation (every 50 ms) takes the timer first once it exists.
+  // A playing animation takes the timer first (every 50 ms).
+  if (doc_->Animation.Playing) {
+    if (timer_.Start(50)) timerKind_ = 1;
+    return;
+  }
   if (doc_->Watcher.Enabled && timer_.Start(2000)) timerKind_ = 2;
 }
 
 void CMirvexPlusDrawView::OnTimerTick() {
   CGraphDrawCore* core = Core();
   if (!core) return;
+  if (timerKind_ == 1) {
+    MakeCurrent();
+    const AnimationController::TickResult result = doc_->Animation.TimerTick(*core);
+    if (result == AnimationController::TickResult::Waited) return;
+    Refresh(false);
+    if (result == AnimationController::TickResult::SaveFailed) {
+      RestartTimer();
+      std::vector<std::string> messages{"Save Error"};
+      if (!doc_->Animation.Recorder.Error.empty()) messages.push_back(doc_->Animation.Recorder.Error);
+      ShowMessages(messages);
+    } else if (!doc_->Animation.Playing) {
+      RestartTimer();  // the pass ended: back to the file watch or off
+    }
+    return;
+  }
   if (doc_->Watcher.Enabled) {
     if (CheckDataFilesChanged(doc_->Watcher, *core)) {
       ReloadDataFiles();

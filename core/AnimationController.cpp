@@ -174,6 +174,7 @@ AnimationController::TickResult AnimationController::TimerTick(CGraphDrawCore& c
 }
 
 void AnimationController::StartImageSequence(CGraphDrawCore& core, const std::string& folder) {
+  Recorder.Error.clear();
   ImageFolder = folder;
   FrameNumber = 1;
   PrepareFirstFrame(core);

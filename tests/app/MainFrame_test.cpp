@@ -44,7 +44,8 @@ using mirvex::test::RunningProgram;
 using mirvex::test::TempDir;
 using mirvex::test::WriteBytes;
 
-enum Rule { kAlways, kData, kGreyed };
+// kPlaying: only while an animation plays (never in these tests).
+enum Rule { kAlways, kData, kGreyed, kPlaying };
 
 // Every command of the ribbons, menus and keys: the system's numbers
 // (Japanese, English) and the update rule of its Part; commands of later
@@ -56,7 +57,7 @@ struct Command {
 const std::vector<Command> kCommands = {
     // Application menu and file commands.
     {32956, 32975, kGreyed}, {57600, 32977, kAlways}, {32978, 32979, kAlways}, {1001, 32981, kData},
-    {1002, 32982, kData},    {32778, 32778, kData},   {32983, 32984, kGreyed}, {32968, 32985, kGreyed},
+    {1002, 32982, kData},    {32778, 32778, kData},   {32983, 32984, kGreyed}, {32968, 32985, kData},
     {1025, 32986, kGreyed},  {1026, 32987, kGreyed},  {32913, 32988, kGreyed}, {32914, 32989, kGreyed},
     {32995, 32996, kAlways}, {57665, 57665, kAlways},
     // Home.
@@ -68,9 +69,9 @@ const std::vector<Command> kCommands = {
     {57650, 57650, kGreyed}, {57651, 57651, kGreyed}, {57652, 57652, kGreyed},
     // View and animation.
     {32836, 33035, kGreyed}, {32837, 33036, kGreyed}, {32870, 33038, kGreyed}, {32869, 33039, kGreyed},
-    {32874, 33041, kGreyed}, {32890, 32890, kGreyed}, {32891, 32891, kGreyed}, {32892, 32892, kGreyed},
-    {32893, 32893, kGreyed}, {32899, 32899, kGreyed}, {32900, 32900, kGreyed}, {32909, 32909, kGreyed},
-    {32965, 32965, kGreyed},
+    {32874, 33041, kGreyed}, {32890, 32890, kData},   {32891, 32891, kData},   {32892, 32892, kPlaying},
+    {32893, 32893, kData},   {32899, 32899, kData},   {32900, 32900, kData},   {32909, 32909, kData},
+    {32965, 32965, kData},
     // Tab-row group: mouse modes, view commands, directions, looks, languages, About.
     {1014, 33009, kAlways},  {1016, 33011, kAlways},  {1015, 33010, kAlways},  {1021, 33012, kAlways},
     {1017, 33013, kAlways},  {1018, 33014, kAlways},  {1019, 33015, kAlways},  {1020, 33016, kAlways},

@@ -1,0 +1,111 @@
+// The document's animation commands: Back, Next, Play, Stop, the type list,
+// the interval box, the image sequence and the video, with their update
+// rules. The view's timer makes the steps while the animation plays.
+#include <wx/combobox.h>
+#include <wx/dirdlg.h>
+#include <wx/filedlg.h>
+#include <wx/msgdlg.h>
+#include <wx/spinctrl.h>
+
+#include "files/CIniFile.h"
+#include "files/SystemIniSettings.h"
+#include "resources/UiResources.h"
+#include "CommandIds.h"
+#include "MainFrame.h"
+#include "MirvexPlusDoc.h"
+#include "MirvexPlusDrawView.h"
+
+namespace {
+
+int UiLanguage() {
+  const CMainFrame* frame = GetMainFrame();
+  return frame ? frame->UiTranslator.Language : 1;
+}
+
+}  // namespace
+
+void CMirvexPlusDoc::BindAnimationCommands() {
+  auto command = [this](int id, auto handler, auto update) {
+    for (int twin : CommandTwins(id)) {
+      Bind(wxEVT_MENU, handler, twin);
+      Bind(wxEVT_UPDATE_UI, update, twin);
+    }
+  };
+  auto stopped = [this](wxUpdateUIEvent& event) { event.Enable(!Animation.Playing && HasData()); };
+  command(ID_ANIMATION_FORWARD, [this](wxCommandEvent&) { StepAnimation(false); }, stopped);
+  command(ID_ANIMATION_NEXT, [this](wxCommandEvent&) { StepAnimation(true); }, stopped);
+  command(ID_ANIMATION_PLAY, [this](wxCommandEvent&) {
+    if (Animation.Playing || !HasData()) return;
+    Animation.Play();
+    if (CMirvexPlusDrawView* view = GetDrawView()) view->RestartTimer();
+  }, stopped);
+  command(ID_ANIMATION_STOP, [this](wxCommandEvent&) {
+    Animation.Stop();
+    if (CMirvexPlusDrawView* view = GetDrawView()) view->RestartTimer();
+  }, [this](wxUpdateUIEvent& event) { event.Enable(Animation.Playing && HasData()); });
+  // The type list and the interval box are controls of the ribbon: only
+  // their rules live here (the main frame reads their values).
+  Bind(wxEVT_UPDATE_UI, stopped, ID_ANIMATION_TYPE);
+  Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) { event.Enable(HasData()); }, ID_ANIMATION_INTERVAL);
+  command(ID_ANIMATION_SAVE_IMAGE, [this](wxCommandEvent&) { StartImageSequence(); }, stopped);
+  command(ID_ANIMATION_SAVE_VIDEO, [this](wxCommandEvent&) { StartVideo(); }, stopped);
+}
+
+void CMirvexPlusDoc::StepAnimation(bool forward) {
+  CMirvexPlusDrawView* view = GetDrawView();
+  if (Animation.Playing || !HasData() || !view) return;
+  if (forward)
+    Animation.StepForward(core_);
+  else
+    Animation.StepBack(core_);
+  view->Refresh(false);
+}
+
+void CMirvexPlusDoc::SetAnimationMode(int mode) {
+  if (mode >= 0 && mode <= 3) Animation.Mode = mode;
+}
+
+void CMirvexPlusDoc::SetAnimationInterval(int interval) { Animation.Interval = interval; }
+
+void CMirvexPlusDoc::StartImageSequence() {
+  CMirvexPlusDrawView* view = GetDrawView();
+  if (!view || Animation.Playing || !HasData()) return;
+  const CIniFile ini;
+  const std::string folder = ini.GetString("SaveAnimationImage", "InitialDir", "");
+  wxDirDialog dialog(view, wxString::FromUTF8(mirvex::UiText(UiLanguage(), "AnimationFolderTitle")),
+                     wxString::FromUTF8(folder));
+  if (dialog.ShowModal() != wxID_OK) return;
+  const std::string chosen = dialog.GetPath().utf8_string();
+  ini.WriteString("SaveAnimationImage", "InitialDir", chosen);
+  view->MakeCurrent();
+  Animation.StartImageSequence(core_, chosen);
+  view->Refresh(false);
+  view->RestartTimer();
+}
+
+void CMirvexPlusDoc::StartVideo() {
+  CMirvexPlusDrawView* view = GetDrawView();
+  if (!view || Animation.Playing || !HasData()) return;
+  const CIniFile ini;
+  int filterIndex = 1;
+  std::string folder;
+  ReadFileDialogState(ini, "SaveAnimationVideo", false, filterIndex, folder);
+  const int language = UiLanguage();
+  wxFileDialog dialog(view, wxString::FromUTF8(mirvex::UiText(language, "SaveTitle")), wxString::FromUTF8(folder),
+                      wxString(), wxString::FromUTF8(mirvex::UiText(language, "AnimationVideoFilter")),
+                      wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+  if (dialog.ShowModal() != wxID_OK) return;
+  const std::string path = dialog.GetPath().utf8_string();
+  WriteFileDialogState(ini, "SaveAnimationVideo", false, filterIndex, path);
+  view->MakeCurrent();
+  if (Animation.Recorder.Start(path, Animation, core_)) {
+    Animation.VideoFlg = true;
+    Animation.Play();
+    view->Refresh(false);
+  } else {
+    Animation.VideoFlg = Animation.Playing = Animation.ImageSequenceFlg = false;
+    view->Refresh(false);
+    view->ShowMessages({"Save Animation Error", Animation.Recorder.Error});
+  }
+  view->RestartTimer();
+}
