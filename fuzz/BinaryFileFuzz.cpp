@@ -10,16 +10,12 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "core/CGraphDrawCore.h"
+#include "FuzzInput.h"
 
 namespace {
 
-std::string TempPath(const char* name) {
-  const char* folder = std::getenv("TMPDIR");
-  return std::string(folder && *folder ? folder : "/tmp") + "/mirvex-fuzz-" + std::to_string(::getpid()) + name;
-}
+using mirvex::fuzz::TempPath;
 
 [[noreturn]] void Fault(const char* what, const std::vector<std::string>& messages) {
   std::fprintf(stderr, "%s: %s\n", what, messages.empty() ? "" : messages[0].c_str());
@@ -66,10 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const char kSettingMagic[] = "Mirvex Setting Binary";
   const bool isSettings = size >= sizeof kSettingMagic && std::memcmp(data, kSettingMagic, sizeof kSettingMagic) == 0;
   const std::string& input = isSettings ? settings : document;
-  std::FILE* f = std::fopen(input.c_str(), "wb");
-  if (!f) return 0;
-  const bool written = std::fwrite(data, 1, size, f) == size;
-  if (std::fclose(f) != 0 || !written) return 0;
+  if (!mirvex::fuzz::WriteInput(input, data, size)) return 0;
   if (isSettings) Settings(input, againSettings);
   else Document(input, again);
   return 0;

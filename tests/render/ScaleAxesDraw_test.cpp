@@ -46,18 +46,25 @@ class ScaleAxesTest : public ::testing::Test {
     axesDraw.BuildScalePlanes(axes, planes);
     axesDraw.BuildLists(render, text, camera, axes, planes, withLabels);
   }
-  // Line segments the list of axis `a` draws, in its own coordinates.
-  std::vector<std::vector<float>> Lines(int a) {
+  // What `list` draws under an identity model view, as feedback values of
+  // `type` (GL_2D, GL_3D); `n` gets their number.
+  std::vector<GLfloat> Feedback(int32_t list, GLenum type, GLint& n) {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glOrtho(-1, 1, -1, 1, -10, 10);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     std::vector<GLfloat> buffer(1 << 16);
-    glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_3D, buffer.data());
+    glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), type, buffer.data());
     glRenderMode(GL_FEEDBACK);
-    glCallList(static_cast<GLuint>(axesDraw.AxisLists[a]));
-    const GLint n = glRenderMode(GL_RENDER);
+    glCallList(static_cast<GLuint>(list));
+    n = glRenderMode(GL_RENDER);
+    return buffer;
+  }
+  // Line segments the list of axis `a` draws, in its own coordinates.
+  std::vector<std::vector<float>> Lines(int a) {
+    GLint n = 0;
+    const std::vector<GLfloat> buffer = Feedback(axesDraw.AxisLists[a], GL_3D, n);
     std::vector<std::vector<float>> lines;
     for (GLint i = 0; i < n;) {
       const GLenum token = static_cast<GLenum>(buffer[static_cast<size_t>(i++)]);
@@ -73,16 +80,8 @@ class ScaleAxesTest : public ::testing::Test {
 
   // Polygons (one a label) that the label list of axis `a` draws.
   int LabelPolygons(int a) {
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(-1, 1, -1, 1, -10, 10);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    std::vector<GLfloat> buffer(1 << 16);
-    glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_2D, buffer.data());
-    glRenderMode(GL_FEEDBACK);
-    glCallList(static_cast<GLuint>(axesDraw.LabelLists[a]));
-    const GLint n = glRenderMode(GL_RENDER);
+    GLint n = 0;
+    const std::vector<GLfloat> buffer = Feedback(axesDraw.LabelLists[a], GL_2D, n);
     int polygons = 0;
     for (GLint i = 0; i < n;) {
       const GLenum token = static_cast<GLenum>(buffer[static_cast<size_t>(i++)]);
