@@ -17,25 +17,13 @@ using mirvex::test::Compressed;
 using mirvex::test::FirstDifference;
 using mirvex::test::Int;
 using mirvex::test::ReadBytes;
+using mirvex::test::RawBytes;
 using mirvex::test::Real;
 using mirvex::test::Str;
 using mirvex::test::TempDir;
 using mirvex::test::WriteBytes;
 
 namespace {
-
-
-// What the writer puts on the file before the body (no compression).
-std::string RawBytes(const TempDir& dir, const std::function<void(BinaryOutStream&)>& write) {
-  const std::string path = dir.File("raw.bin");
-  mirvex::SafeFileWriter file;
-  EXPECT_TRUE(file.Open(path));
-  BinaryOutStream out(file);
-  write(out);
-  EXPECT_TRUE(out.Finish());
-  EXPECT_TRUE(file.Commit());
-  return ReadBytes(path);
-}
 
 TEST(BinaryContainerFile, PiecesHaveTheirExactBytes) {
   TempDir dir;

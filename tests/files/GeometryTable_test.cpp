@@ -16,25 +16,13 @@ using mirvex::test::Compressed;
 using mirvex::test::FirstDifference;
 using mirvex::test::Int;
 using mirvex::test::ReadBytes;
+using mirvex::test::RawBytes;
 using mirvex::test::Real;
 using mirvex::test::Str;
 using mirvex::test::TempDir;
 using mirvex::test::WriteBytes;
 
 namespace {
-
-
-// The bytes of one write, uncompressed (written before any body begins).
-std::string Raw(const TempDir& dir, const std::function<void(BinaryOutStream&)>& write) {
-  const std::string path = dir.File("raw.bin");
-  mirvex::SafeFileWriter file;
-  EXPECT_TRUE(file.Open(path));
-  BinaryOutStream out(file);
-  write(out);
-  EXPECT_TRUE(out.Finish());
-  EXPECT_TRUE(file.Commit());
-  return ReadBytes(path);
-}
 
 // Reads a table from a body made of `bytes`; the reason on failure.
 bool ReadTable(const TempDir& dir, const std::string& bytes, GeometryList& list, BinaryFailure* failure = nullptr) {
@@ -64,13 +52,13 @@ TEST(GeometryTable, MeshBlockHasItsExactBytes) {
   expected += Real(0.5) + Real(0.8) + Real(0.0);
   for (double v : mesh.Model.Points.Points) expected += Real(v);
   expected += Int(20) + Int(0) + Int(1) + Int(2) + Int(20) + Int(1) + Int(3) + Int(2);
-  const std::string block = Raw(dir, [&](BinaryOutStream& o) { WriteGraphDataArrays(o, mesh); });
+  const std::string block = RawBytes(dir, [&](BinaryOutStream& o) { WriteGraphDataArrays(o, mesh); });
   EXPECT_EQ(block.size(), 4u + 4 + 40 + 24 + 96 + 32);
   EXPECT_EQ(block, expected);
 
   // Node counts by type: a quadrilateral four, a point one, an unknown code none.
   mesh.Model.Elements = {{30, {0, 1, 2, 3}}, {0, {2, 0, 0, 0}}, {99, {0, 0, 0, 0}}};
-  const std::string quad = Raw(dir, [&](BinaryOutStream& o) { WriteGraphDataArrays(o, mesh); });
+  const std::string quad = RawBytes(dir, [&](BinaryOutStream& o) { WriteGraphDataArrays(o, mesh); });
   EXPECT_EQ(quad.substr(quad.size() - 32),
             Int(30) + Int(0) + Int(1) + Int(2) + Int(3) + Int(0) + Int(2) + Int(99));
 
@@ -80,7 +68,7 @@ TEST(GeometryTable, MeshBlockHasItsExactBytes) {
   a.Allocate(5, 3, 1);
   a.Name = "v";
   mesh.Model.DataArrays.Items.push_back(a);
-  const std::string arrays = Raw(dir, [&](BinaryOutStream& o) { WriteGraphDataArrays(o, mesh); });
+  const std::string arrays = RawBytes(dir, [&](BinaryOutStream& o) { WriteGraphDataArrays(o, mesh); });
   EXPECT_EQ(arrays.substr(8 + 40 + 24 + 96), Str("v") + Int(5) + Int(3) + Int(1) + std::string(15 * 8, '\0') + Int(0));
 }
 
@@ -179,10 +167,10 @@ TEST(GeometryTable, EveryKindReadsBackAndWritesTheSameBytes) {
   GeometryList list;
   BuildAllKinds(list);
   list.AddNew(GeometryBare);  // not written
-  const std::string first = Raw(dir, [&](BinaryOutStream& o) { WriteGeometryTable(o, list); });
+  const std::string first = RawBytes(dir, [&](BinaryOutStream& o) { WriteGeometryTable(o, list); });
   GeometryList back;
   ASSERT_TRUE(ReadTable(dir, first, back));
-  const std::string again = Raw(dir, [&](BinaryOutStream& o) { WriteGeometryTable(o, back); });
+  const std::string again = RawBytes(dir, [&](BinaryOutStream& o) { WriteGeometryTable(o, back); });
   EXPECT_TRUE(again == first) << FirstDifference(again, first);
   ASSERT_EQ(back.Count(), list.Count() - 1);
   for (int i = 0; i < back.Count(); ++i) EXPECT_EQ(back.At(i)->Type, list.At(i)->Type);
@@ -236,7 +224,7 @@ TEST(GeometryTable, UnknownLoopTypeReadsAsCreated) {
   TempDir dir;
   GeometryList list;
   static_cast<CGeometry_BrepLoop*>(list.AddNew(GeometryBrepLoop))->LoopKind = 7;
-  const std::string bytes = Raw(dir, [&](BinaryOutStream& o) { WriteGeometryTable(o, list); });
+  const std::string bytes = RawBytes(dir, [&](BinaryOutStream& o) { WriteGeometryTable(o, list); });
   EXPECT_EQ(bytes.substr(23, 20), Str("BrepLoop") + Int(0) + Int(19));
   GeometryList back;
   ASSERT_TRUE(ReadTable(dir, bytes, back));
@@ -252,7 +240,7 @@ TEST(GeometryTable, LongTextLinesAreCutAt2047Bytes) {
   GeometryList list;
   list.Add(std::make_unique<CGeometry_Text>());
   static_cast<CGeometry_Text*>(list.First())->Lines.push_back(line);
-  const std::string table = Raw(dir, [&](BinaryOutStream& o) { WriteGeometryTable(o, list); });
+  const std::string table = RawBytes(dir, [&](BinaryOutStream& o) { WriteGeometryTable(o, list); });
   const size_t at = table.find("Text") + 4 + 72 + 4;
   EXPECT_EQ(table.substr(at, 4), Int(2047));  // 1 + 682 x 3 bytes
   EXPECT_EQ(table.substr(at + 4 + 2047, 4), Int(683));

@@ -4,7 +4,14 @@
 #include <zlib.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
+
+#include <gtest/gtest.h>
+
+#include "files/BinaryContainerFile.h"
+#include "platform/SafeFileWriter.h"
+#include "TestSupport.h"
 
 namespace mirvex::test {
 
@@ -28,6 +35,18 @@ inline std::string FirstDifference(const std::string& a, const std::string& b) {
   while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
   return "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size()) + ", first difference at " +
          std::to_string(i);
+}
+
+// What the writer puts on the file before any body begins (no compression).
+inline std::string RawBytes(const TempDir& dir, const std::function<void(BinaryOutStream&)>& write) {
+  const std::string path = dir.File("raw.bin");
+  mirvex::SafeFileWriter file;
+  EXPECT_TRUE(file.Open(path));
+  BinaryOutStream out(file);
+  write(out);
+  EXPECT_TRUE(out.Finish());
+  EXPECT_TRUE(file.Commit());
+  return ReadBytes(path);
 }
 
 }  // namespace mirvex::test
