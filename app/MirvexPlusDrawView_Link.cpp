@@ -13,6 +13,8 @@ void CMirvexPlusDrawView::OnLinkData(const LinkCopyData* copyData) {
   // Without the window's context nothing may be built or drawn: the request
   // runs nothing and its caller reads a failed reply.
   if (!core || !MakeCurrent()) return;
+  doc_->Animation.Playing = false;
+  doc_->Animation.ImageSequenceFlg = false;
   StopTimer();
   std::vector<std::string> messages;
   bool dataChanged = false;
@@ -31,13 +33,21 @@ void CMirvexPlusDrawView::OnLinkData(const LinkCopyData* copyData) {
     CancelPointSelection();
   }
   if (videoRequested) {
-    // The animation cannot be recorded yet, so the recording never starts:
-    // a second, failed reply replaces the accepted one.
+    AnimationController& animation = doc_->Animation;
+    if (animation.Recorder.Start(requestText, animation, *core)) {
+      animation.VideoFlg = true;
+      animation.TickCounter = 0;
+      animation.Playing = true;
+    } else {
+      // The accepted reply is replaced by a failed one: the caller learns
+      // that no video will be written.
+      animation.VideoFlg = animation.Playing = animation.ImageSequenceFlg = false;
+      LinkProcess link;
+      link.ParseRequest(copyData);
+      link.GetSharedBlock().OkFlg = 0;
+      link.WriteReply();
+    }
     Refresh(false);
-    LinkProcess link;
-    link.ParseRequest(copyData);
-    link.GetSharedBlock().OkFlg = 0;
-    link.WriteReply();
   }
   RestartTimer();
   Refresh(false);

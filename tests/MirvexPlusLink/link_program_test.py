@@ -273,16 +273,33 @@ class DrivenByCtypes(unittest.TestCase):
         self.assertEqual(lib.WriteData2(2, out_path('two.csv').encode()), 0)
         self.assertFalse(os.path.exists(out_path('two.csv')))
 
-    def test_selected_points_and_video_are_not_available(self):
+    def test_selected_points_are_not_available(self):
         start_with('ft1_header.csv')
         points = out_path('points.csv')
         result, shown = boxes.boxes_during(lambda: lib.WriteSelectMarkerData2(points.encode()))
         self.assertEqual((result, shown), (0, 1))
         self.assertFalse(os.path.exists(points))
+
+    def test_video_request_records_one_pass(self):
+        # The request is accepted at once; the recording then runs on the
+        # window's animation timer and ends after one pass through the data.
+        start_with('ft1_header.csv', 'ft2_grid.csv')
         video = out_path('video.avi')
-        result, shown = boxes.boxes_during(lambda: lib.WriteAnimationVideo2(video.encode()))
+        self.assertEqual(lib.WriteAnimationVideo2(video.encode()), 1)
+        frames = None
+        for _ in range(100):
+            probe = subprocess.run(['ffprobe', '-v', 'error', '-count_frames', '-select_streams', 'v:0',
+                                    '-show_entries', 'stream=nb_read_frames', '-of', 'csv=p=0', video],
+                                   capture_output=True, text=True)
+            if probe.returncode == 0 and probe.stdout.strip().isdigit():
+                frames = int(probe.stdout.strip())
+                break
+            time.sleep(0.2)
+        self.assertEqual(frames, 2)
+        bad = os.path.join(out_path('missing-folder'), 'video.avi')
+        result, shown = boxes.boxes_during(lambda: lib.WriteAnimationVideo2(bad.encode()))
         self.assertEqual((result, shown), (0, 0))
-        self.assertFalse(os.path.exists(video))
+        self.assertFalse(os.path.exists(bad))
 
     def test_empty_graph(self):
         start_with('ft1_header.csv')
