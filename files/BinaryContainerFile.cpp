@@ -8,6 +8,7 @@
 #include "platform/SafeFileWriter.h"
 #include "util/ImagePixelBuffer.h"
 #include "util/StringHelpers.h"
+#include "util/WorkerThreads.h"
 
 namespace {
 
@@ -74,71 +75,123 @@ BinaryOutStream::BinaryOutStream(mirvex::SafeFileWriter& file) : file_(file) {
   in_.reserve(kBufferBytes);
 }
 
-BinaryOutStream::~BinaryOutStream() {
-  if (body_) deflateEnd(&zs_);
-}
+BinaryOutStream::~BinaryOutStream() = default;
 
 bool BinaryOutStream::BeginBody() {
-  Drain(Z_NO_FLUSH);
-  if (deflateInit2(&zs_, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
-    failed_ = true;
-    return false;
-  }
+  Drain();
   body_ = true;
-  try {
-    out_.resize(kBufferBytes);
-  } catch (const std::exception&) {
-    failed_ = true;
-  }
+  // The zlib header of the default level with a 32 K window.
+  static const uint8_t header[2] = {0x78, 0x9C};
+  if (!file_.Write(header, sizeof header)) failed_ = true;
   return !failed_;
 }
 
 void BinaryOutStream::Spill(const void* data, size_t size) {
-  Drain(Z_NO_FLUSH);
   const uint8_t* p = static_cast<const uint8_t*>(data);
+  if (!body_) {
+    Drain();
+    if (!file_.Write(p, size)) failed_ = true;
+    return;
+  }
+  // Chunks are filled to exactly kBufferBytes, so the stream's bytes depend
+  // only on the content, never on how it was written or on the threads.
   while (size > 0) {
-    const size_t n = std::min(size, kBufferBytes);
-    in_.assign(p, p + n);
+    if (in_.size() == kBufferBytes) Drain();
+    const size_t n = std::min(size, kBufferBytes - in_.size());
+    in_.insert(in_.end(), p, p + n);
     p += n;
     size -= n;
-    if (size > 0) Drain(Z_NO_FLUSH);
   }
 }
 
-void BinaryOutStream::Drain(int flush) {
+namespace {
+
+constexpr size_t kWindowBytes = size_t(1) << 15;
+
+// One chunk as raw deflate at the default level, primed with the window of
+// the bytes before it; all but the last end on a byte boundary (sync flush)
+// so that the pieces join into one stream.
+bool DeflateChunk(const std::vector<uint8_t>& input, const uint8_t* window, size_t windowSize, bool last,
+                  std::vector<uint8_t>& output, uLong& check) {
+  check = adler32(1L, input.data(), static_cast<uInt>(input.size()));
+  z_stream zs{};
+  if (deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
+  bool ok = windowSize == 0 || deflateSetDictionary(&zs, window, static_cast<uInt>(windowSize)) == Z_OK;
+  try {
+    output.resize(deflateBound(&zs, static_cast<uLong>(input.size())) + 16);
+  } catch (const std::exception&) {
+    ok = false;
+  }
+  if (ok) {
+    zs.next_in = const_cast<Bytef*>(input.data());
+    zs.avail_in = static_cast<uInt>(input.size());
+    zs.next_out = output.data();
+    zs.avail_out = static_cast<uInt>(output.size());
+    const int rc = deflate(&zs, last ? Z_FINISH : Z_SYNC_FLUSH);
+    ok = (last ? rc == Z_STREAM_END : rc == Z_OK) && zs.avail_in == 0;
+    output.resize(output.size() - zs.avail_out);
+  }
+  deflateEnd(&zs);
+  return ok;
+}
+
+}  // namespace
+
+void BinaryOutStream::Drain(bool last) {
   if (!body_) {
     if (!in_.empty() && !file_.Write(in_.data(), in_.size())) failed_ = true;
     in_.clear();
     return;
   }
-  zs_.next_in = in_.data();
-  zs_.avail_in = static_cast<uInt>(in_.size());
-  for (;;) {
-    zs_.next_out = out_.data();
-    zs_.avail_out = static_cast<uInt>(out_.size());
-    const int rc = deflate(&zs_, flush);
-    if (rc == Z_STREAM_ERROR) {
+  if (!in_.empty() || last) {
+    try {
+      pending_.push_back(std::move(in_));
+      in_ = std::vector<uint8_t>();
+      in_.reserve(kBufferBytes);
+    } catch (const std::exception&) {
       failed_ = true;
-      break;
-    }
-    const size_t produced = out_.size() - zs_.avail_out;
-    if (produced > 0 && !file_.Write(out_.data(), produced)) failed_ = true;
-    if (flush == Z_FINISH ? rc == Z_STREAM_END : (zs_.avail_in == 0 && zs_.avail_out != 0)) break;
-    if (rc == Z_BUF_ERROR && produced == 0) {
-      failed_ = true;
-      break;
+      return;
     }
   }
-  in_.clear();
+  const size_t batch = static_cast<size_t>(std::clamp(mirvex::WorkerThreads(), 1, 16));
+  if (pending_.size() < batch && !last) return;
+  // The chunks of a batch are compressed at once, then written in order.
+  const int64_t count = static_cast<int64_t>(pending_.size());
+  std::vector<std::vector<uint8_t>> outputs(pending_.size());
+  std::vector<uLong> checks(pending_.size());
+  std::vector<char> ok(pending_.size(), 0);
+  mirvex::ParallelParts(count, count, [&](int64_t t, int64_t, int64_t) {
+    const size_t i = static_cast<size_t>(t);
+    const uint8_t* window = window_.data();
+    size_t windowSize = window_.size();
+    if (i > 0) {
+      const std::vector<uint8_t>& before = pending_[i - 1];
+      windowSize = std::min(before.size(), kWindowBytes);
+      window = before.data() + before.size() - windowSize;
+    }
+    ok[i] = DeflateChunk(pending_[i], window, windowSize, last && i + 1 == pending_.size(), outputs[i], checks[i]);
+  });
+  for (size_t i = 0; i < pending_.size(); ++i) {
+    if (!ok[i]) failed_ = true;
+    if (failed_) break;
+    check_ = adler32_combine(check_, checks[i], static_cast<z_off_t>(pending_[i].size()));
+    if (!outputs[i].empty() && !file_.Write(outputs[i].data(), outputs[i].size())) failed_ = true;
+  }
+  const std::vector<uint8_t>& tail = pending_.back();
+  const size_t keep = std::min(tail.size(), kWindowBytes);
+  window_.assign(tail.end() - static_cast<std::ptrdiff_t>(keep), tail.end());
+  pending_.clear();
 }
 
 bool BinaryOutStream::Finish() {
   if (body_) {
-    Drain(Z_FINISH);
-    deflateEnd(&zs_);
+    Drain(true);
     body_ = false;
+    const uint8_t trailer[4] = {static_cast<uint8_t>(check_ >> 24), static_cast<uint8_t>(check_ >> 16),
+                                static_cast<uint8_t>(check_ >> 8), static_cast<uint8_t>(check_)};
+    if (!failed_ && !file_.Write(trailer, sizeof trailer)) failed_ = true;
   } else {
-    Drain(Z_NO_FLUSH);
+    Drain();
   }
   return !failed_;
 }
@@ -218,9 +271,16 @@ size_t BinaryInStream::FirstChunk(int64_t count, size_t bytes) const {
 bool BinaryInStream::Refill() {
   if (Failed() || !file_ || !body_ || streamEnd_) return false;
   outPos_ = outEnd_ = 0;
-  zs_.next_out = out_.data();
-  zs_.avail_out = static_cast<uInt>(out_.size());
-  while (zs_.avail_out == out_.size()) {
+  return Inflate(out_.data(), out_.size(), outEnd_);
+}
+
+bool BinaryInStream::Inflate(uint8_t* target, size_t capacity, size_t& produced) {
+  produced = 0;
+  if (Failed() || !file_ || !body_ || streamEnd_) return false;
+  const uInt room = static_cast<uInt>(std::min<size_t>(capacity, 1u << 30));
+  zs_.next_out = target;
+  zs_.avail_out = room;
+  while (zs_.avail_out == room) {
     if (zs_.avail_in == 0) {
       if (fileEnd_) return Fail(BinaryFailure::CutShort);
       const size_t n = std::fread(in_.data(), 1, in_.size(), file_);
@@ -239,8 +299,8 @@ bool BinaryInStream::Refill() {
     if (rc == Z_BUF_ERROR) continue;  // wants more input
     if (rc != Z_OK) return Fail(rc == Z_MEM_ERROR ? BinaryFailure::OutOfMemory : BinaryFailure::Damaged);
   }
-  outEnd_ = out_.size() - zs_.avail_out;
-  return outEnd_ > 0;
+  produced = room - zs_.avail_out;
+  return produced > 0;
 }
 
 bool BinaryInStream::ReadSlow(uint8_t* data, size_t size) {
@@ -251,10 +311,17 @@ bool BinaryInStream::ReadSlow(uint8_t* data, size_t size) {
     return true;
   }
   while (size > 0) {
-    if (outPos_ == outEnd_ && !Refill()) return Failed() ? false : Fail(BinaryFailure::RecordCut);
-    const size_t n = std::min(size, outEnd_ - outPos_);
-    std::memcpy(data, out_.data() + outPos_, n);
-    outPos_ += n;
+    size_t n = 0;
+    if (outPos_ < outEnd_) {
+      n = std::min(size, outEnd_ - outPos_);
+      std::memcpy(data, out_.data() + outPos_, n);
+      outPos_ += n;
+    } else if (size >= out_.size()) {
+      // A long read is inflated straight into its place.
+      if (!Inflate(data, size, n)) return Failed() ? false : Fail(BinaryFailure::RecordCut);
+    } else if (!Refill()) {
+      return Failed() ? false : Fail(BinaryFailure::RecordCut);
+    }
     data += n;
     size -= n;
   }

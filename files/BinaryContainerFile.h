@@ -56,6 +56,8 @@ std::string BinaryFailureMessage(BinaryFailure failure, const std::string& detai
 
 // Little-endian writer: the header fields go straight to the file, then
 // BeginBody starts the zlib stream that every later write goes through.
+// The body is deflated in 1 MiB chunks on the worker threads, each primed
+// with the 32 K before it, and joined into the one stream.
 // Writes are not checked one by one; Finish reports any failure.
 class BinaryOutStream {
  public:
@@ -85,15 +87,18 @@ class BinaryOutStream {
  private:
   static constexpr size_t kBufferBytes = 1 << 20;
   void Spill(const void* data, size_t size);
-  // Compresses (or, before the body, copies) the pending bytes.
-  void Drain(int flush);
+  // Before the body, copies the bytes at hand to the file; in the body, puts
+  // them aside as a chunk and compresses the chunks put aside once there are
+  // enough for the threads, or all of them, ending the stream, when `last`.
+  void Drain(bool last = false);
 
   mirvex::SafeFileWriter& file_;
-  z_stream zs_{};
   bool body_ = false;
   bool failed_ = false;
   std::vector<uint8_t> in_;
-  std::vector<uint8_t> out_;
+  std::vector<std::vector<uint8_t>> pending_;
+  std::vector<uint8_t> window_;  // the last 32 K compressed
+  uLong check_ = 1;              // Adler-32 of the body so far
 };
 
 // Little-endian reader of a container: the header fields from the file, then
@@ -150,6 +155,8 @@ class BinaryInStream {
   bool ReadSlow(uint8_t* data, size_t size);
   // Decompresses more bytes into the buffer; false at the end or on failure.
   bool Refill();
+  // Decompresses at least one byte and at most `capacity` into `target`.
+  bool Inflate(uint8_t* target, size_t capacity, size_t& produced);
 
   std::FILE* file_ = nullptr;
   int64_t fileSize_ = 0;

@@ -12,6 +12,7 @@
 #include "TestSupport.h"
 #include "platform/SafeFileWriter.h"
 #include "util/ImagePixelBuffer.h"
+#include "util/WorkerThreads.h"
 
 using mirvex::test::Compressed;
 using mirvex::test::FirstDifference;
@@ -75,6 +76,52 @@ TEST(BinaryContainerFile, BodyIsOneZlibStreamOfTheNamedParameters) {
             Z_OK);
   body.resize(size);
   EXPECT_EQ(body, Str("File Begin") + Str("File End"));
+}
+
+// A body of many chunks, written in pieces that straddle the chunk size,
+// is still one stream: zlib's own one-call decompressor returns every byte,
+// the bytes do not depend on the thread count, and a small body is what
+// zlib's own compressor makes of it.
+TEST(BinaryContainerFile, ABigBodyIsOneStreamWhateverTheThreads) {
+  TempDir dir;
+  std::string content;
+  uint32_t seed = 12345;
+  while (content.size() < (size_t(11) << 20) + 777) {
+    seed = seed * 1103515245u + 12345u;
+    // Runs of repeated text with noise: compressible, not trivially so.
+    content += "value," + std::to_string(seed >> 16) + std::string((seed >> 8) % 40, 'a' + (seed % 26)) + "\n";
+  }
+  auto write = [&](int threads) {
+    mirvex::SetWorkerThreads(threads);
+    const std::string bytes = RawBytes(dir, [&](BinaryOutStream& o) {
+      o.WriteMarkerField("Mirvex Binary");
+      o.BeginBody();
+      for (size_t at = 0; at < content.size(); at += 300007) {
+        const size_t n = std::min<size_t>(300007, content.size() - at);
+        o.WriteBytes(content.data() + at, n);
+      }
+    });
+    mirvex::SetWorkerThreads(0);
+    return bytes;
+  };
+  const std::string one = write(1), eight = write(8);
+  EXPECT_TRUE(one == eight) << FirstDifference(one, eight);
+  std::string body(content.size() + 1, '\0');
+  uLongf size = static_cast<uLongf>(body.size());
+  ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(&body[0]), &size, reinterpret_cast<const Bytef*>(eight.data() + 25),
+                       static_cast<uLong>(eight.size() - 25)),
+            Z_OK);
+  body.resize(size);
+  EXPECT_TRUE(body == content) << FirstDifference(body, content);
+  // About what one stream would take.
+  EXPECT_LT(eight.size(), Compressed(content).size() * 102 / 100);
+
+  const std::string small = content.substr(0, 5000);
+  const std::string smallBytes = RawBytes(dir, [&](BinaryOutStream& o) {
+    o.BeginBody();
+    o.WriteBytes(small.data(), small.size());
+  });
+  EXPECT_TRUE(smallBytes == Compressed(small)) << FirstDifference(smallBytes, Compressed(small));
 }
 
 // Reads a body through the reader: its strings until the end.
