@@ -97,7 +97,9 @@ int main() {
   scene.Legends = &core.Legends.Legends;
   scene.State = core.GetDrawState();
   std::vector<ModelMeshPart> parts;
+  bench::Timer buildTimer;
   if (!ModelMeshBuilder(settings, scene, parts)) return 1;
+  bench::Report("glb_build_seconds", buildTimer.Seconds(), "s");
   bench::Timer writeTimer;
   if (!WriteGlbFile(path, parts, nullptr)) return 1;
   const double write = writeTimer.Seconds();

@@ -17,6 +17,7 @@
 #include "render/MeshPrimitives.h"
 #include "util/ImagePixelBuffer.h"
 #include "util/MatrixRoutines.h"
+#include "util/WorkerThreads.h"
 
 namespace {
 
@@ -114,33 +115,74 @@ void ForEachFaceTriangle(const ModelData& model, const ModelBuildContext& contex
 }
 
 // 4a: every point a vertex, every face element its triangles. Points that do
-// not map to numbers give no vertex, and faces on them no triangle.
+// not map to numbers give no vertex, and faces on them no triangle. The
+// points are mapped and the faces split on the worker threads; the v
+// coordinates keep the generator's order.
 void FillByPoint(ModelMeshPart& part, const ModelData& model, const ModelBuildContext& context) {
   const int32_t n = model.PointCount();
-  const uint32_t offset = static_cast<uint32_t>(part.VertexCount());
-  std::vector<int64_t> vertexOf(static_cast<size_t>(n), -1);
+  const size_t count = static_cast<size_t>(n);
   Charge(context.Budget, static_cast<uint64_t>(n) * 20);
-  uint32_t next = offset;
-  for (int32_t i = 0; i < n; ++i) {
-    double g[3];
-    context.MapPoint(model.Points.Point(i), g);
-    if (!IsFinitePoint(g)) continue;
-    PushVertex(part, g);
-    double u = context.NormalisedValue(i, model);
-    part.TexCoords.push_back(static_cast<float>(u));
-    part.TexCoords.push_back(NextV(context.Random));
-    vertexOf[static_cast<size_t>(i)] = next++;
-  }
-  ForEachFaceTriangle(model, context, [&](int32_t na, int32_t nb, int32_t nc) {
-    const int64_t a = vertexOf[static_cast<size_t>(na)];
-    const int64_t b = vertexOf[static_cast<size_t>(nb)];
-    const int64_t c = vertexOf[static_cast<size_t>(nc)];
-    if (a < 0 || b < 0 || c < 0) return;
-    Charge(context.Budget, 12);
-    part.TriangleIndices.push_back(static_cast<uint32_t>(a));
-    part.TriangleIndices.push_back(static_cast<uint32_t>(b));
-    part.TriangleIndices.push_back(static_cast<uint32_t>(c));
+  std::vector<float> mapped(count * 3);
+  std::vector<float> u(count);
+  std::vector<uint8_t> finite(count);
+  mirvex::ParallelChunks(n, 1 << 15, [&](int64_t begin, int64_t end) {
+    for (int64_t i = begin; i < end; ++i) {
+      const size_t k = static_cast<size_t>(i);
+      double g[3];
+      context.MapPoint(model.Points.Point(static_cast<int32_t>(i)), g);
+      finite[k] = IsFinitePoint(g);
+      for (int c = 0; c < 3; ++c) mapped[k * 3 + static_cast<size_t>(c)] = static_cast<float>(g[c]);
+      u[k] = static_cast<float>(context.NormalisedValue(static_cast<int>(i), model));
+    }
   });
+  const uint32_t offset = static_cast<uint32_t>(part.VertexCount());
+  std::vector<int64_t> vertexOf(count, -1);
+  part.Positions.reserve(part.Positions.size() + count * 3);
+  part.TexCoords.reserve(part.TexCoords.size() + count * 2);
+  uint32_t next = offset;
+  for (size_t i = 0; i < count; ++i) {
+    if (!finite[i]) continue;
+    part.Positions.insert(part.Positions.end(), mapped.begin() + static_cast<std::ptrdiff_t>(i * 3),
+                          mapped.begin() + static_cast<std::ptrdiff_t>(i * 3 + 3));
+    part.TexCoords.push_back(u[i]);
+    part.TexCoords.push_back(NextV(context.Random));
+    vertexOf[i] = next++;
+  }
+  std::vector<float>().swap(mapped);
+
+  // Each part of the element list collects its triangles; the lists are
+  // joined in element order.
+  const int64_t elements = static_cast<int64_t>(model.Elements.size());
+  const int64_t pieces = mirvex::ChunkCount(elements, 1 << 15);
+  std::vector<std::vector<uint32_t>> found(static_cast<size_t>(pieces));
+  mirvex::ParallelParts(elements, pieces, [&](int64_t piece, int64_t begin, int64_t end) {
+    std::vector<uint32_t>& out = found[static_cast<size_t>(piece)];
+    out.reserve(static_cast<size_t>(end - begin) * 6);
+    for (int64_t el = begin; el < end; ++el) {
+      const ElementRecord& e = model.Elements[static_cast<size_t>(el)];
+      const int nodes = NodeCount(e, model);
+      if (nodes != 3 && nodes != 4) continue;
+      int tri[6];
+      const int triangles = FaceTriangles(model, e, nodes, context, tri);
+      for (int k = 0; k < triangles * 3; k += 3) {
+        const int64_t a = vertexOf[static_cast<size_t>(e.Node[tri[k]])];
+        const int64_t b = vertexOf[static_cast<size_t>(e.Node[tri[k + 1]])];
+        const int64_t c = vertexOf[static_cast<size_t>(e.Node[tri[k + 2]])];
+        if (a < 0 || b < 0 || c < 0) continue;
+        out.push_back(static_cast<uint32_t>(a));
+        out.push_back(static_cast<uint32_t>(b));
+        out.push_back(static_cast<uint32_t>(c));
+      }
+    }
+  });
+  size_t indices = 0;
+  for (const std::vector<uint32_t>& list : found) indices += list.size();
+  Charge(context.Budget, static_cast<uint64_t>(indices) * 4);
+  part.TriangleIndices.reserve(part.TriangleIndices.size() + indices);
+  for (std::vector<uint32_t>& list : found) {
+    part.TriangleIndices.insert(part.TriangleIndices.end(), list.begin(), list.end());
+    std::vector<uint32_t>().swap(list);
+  }
 }
 
 // 4b: every face element its own vertices, all with the element's value.
