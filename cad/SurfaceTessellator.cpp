@@ -88,17 +88,35 @@ class SurfaceTessellator::CircumcircleGrid {
   void Moved(const DomainTriangle& tri, int position) { positionOf_[tri.spare] = position; }
   void Removed(const DomainTriangle& tri) { positionOf_[tri.spare] = -1; }
 
-  // Positions, ascending, of the triangles whose circle holds (x, y).
-  void Query(double x, double y, const std::vector<DomainTriangle>& triangles, std::vector<int>& out) const {
+  // Positions, ascending, of the triangles whose circle holds (x, y). The
+  // entries of removed triangles met on the way are unlinked, so that a
+  // place hit again and again (samples on one spot) does not walk them anew.
+  void Query(double x, double y, const std::vector<DomainTriangle>& triangles, std::vector<int>& out) {
     out.clear();
     if (std::isnan(x) || std::isnan(y)) return;
     const std::size_t cell = static_cast<std::size_t>(CellY(y)) * nx_ + CellX(x);
-    auto test = [&](std::int32_t key) {
-      const int p = positionOf_[key];
-      if (p >= 0 && CircleHolds(triangles[p], x, y, tolerance_)) out.push_back(p);
+    auto test = [&](int p) {
+      if (CircleHolds(triangles[p], x, y, tolerance_)) out.push_back(p);
     };
-    for (std::int32_t e = head_[cell]; e >= 0; e = entryNext_[e]) test(entryKey_[e]);
-    for (std::int32_t key : big_) test(key);
+    std::int32_t* link = &head_[cell];
+    while (*link >= 0) {
+      const std::int32_t e = *link;
+      const int p = positionOf_[entryKey_[e]];
+      if (p < 0) {
+        *link = entryNext_[e];
+        continue;
+      }
+      test(p);
+      link = &entryNext_[e];
+    }
+    std::size_t kept = 0;
+    for (std::int32_t key : big_) {
+      const int p = positionOf_[key];
+      if (p < 0) continue;
+      big_[kept++] = key;
+      test(p);
+    }
+    big_.resize(kept);
     std::sort(out.begin(), out.end());
   }
 

@@ -267,3 +267,24 @@ TEST(SurfaceTessellator, GridSearchMatchesTheListScan) {
 }
 
 }  // namespace
+
+// A loop of one line repeated a thousand times merges each repeated sample
+// into the vertex already there: it bounds nothing, as the line alone does,
+// and each merge walks only the triangles near the spot (the index drops
+// what earlier insertions removed there), so the loop takes linear time.
+TEST(SurfaceTessellator, ALoopOfOneLineRepeatedMergesItsSamples) {
+  const NurbsSurfaceData s = Patch(10, 10);
+  std::vector<std::pair<double, double>> repeated;
+  for (int k = 0; k < 1000; ++k) {
+    repeated.push_back({0.2, 0.2});
+    repeated.push_back({0.8, 0.2});
+  }
+  const Face once = Tessellate(s, {PolygonLoop(s, 2, {{0.2, 0.2}, {0.8, 0.2}})});
+  const Face many = Tessellate(s, {PolygonLoop(s, 2, repeated)});
+  ASSERT_TRUE(once.ok && many.ok);
+  EXPECT_NEAR(MeshArea(many), 100.0, 1e-9);
+  EXPECT_EQ(many.points.size(), once.points.size());
+  const Face outer = Tessellate(s, {PolygonLoop(s, 1, repeated)});
+  ASSERT_TRUE(outer.ok);
+  EXPECT_TRUE(outer.triangles.empty());
+}
