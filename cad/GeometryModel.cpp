@@ -203,6 +203,7 @@ void GeometryModel::Swap(GeometryModel& other) {
   std::swap(SurfaceMaxChordLength, other.SurfaceMaxChordLength);
   std::swap(TrimCurveTolerance, other.TrimCurveTolerance);
   std::swap(CurveChordTolerance, other.CurveChordTolerance);
+  std::swap(TessellationPointBudget, other.TessellationPointBudget);
   std::swap(Meshes, other.Meshes);
 }
 
@@ -236,7 +237,8 @@ bool GeometryModel::Update(bool tessellate, int32_t* surfaceNormalShadeType) {
 
 bool GeometryModel::TessellateAll() {
   const bool result = TessellateGeometry(Meshes.Entities.data(), Meshes.Count(), SurfaceChordTolerance,
-                                         SurfaceMaxChordLength, TrimCurveTolerance, CurveChordTolerance);
+                                         SurfaceMaxChordLength, TrimCurveTolerance, CurveChordTolerance,
+                                         TessellationPointBudget);
   Meshes.BuildOffsets();
   Meshes.BuildEntityData();
   return result;

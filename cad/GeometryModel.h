@@ -2,6 +2,7 @@
 // The CAD content of one data set: the entity tree, the layer table, the
 // tessellation settings and the mesh table, a flat index of the leaf entities
 // with the tables that drawing, picking and the exports read.
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -104,6 +105,16 @@ class GeometryModel {
   double SurfaceMaxChordLength = 1000.0;
   double TrimCurveTolerance = 0.01;
   double CurveChordTolerance = 0.01;
+  // Points the tessellations of this model may make at the given tolerances;
+  // past them the later curves and surfaces are sampled coarsely.
+  int64_t TessellationPointBudget = kTessellationPointFloor;
+  static constexpr int64_t kTessellationPointFloor = 4000000;
+  static constexpr int64_t kTessellationPointsPerByte = 4;
+  // The budget of a model read from a file of `fileBytes` bytes.
+  static int64_t TessellationBudget(uint64_t fileBytes) {
+    const uint64_t grown = std::min<uint64_t>(fileBytes, uint64_t{1} << 40) * kTessellationPointsPerByte;
+    return std::max<int64_t>(kTessellationPointFloor, static_cast<int64_t>(grown));
+  }
   MeshTable Meshes;
   VectorRangeBlock VectorRanges;
   ExtraRangeBlock ExtraRange;

@@ -1,5 +1,7 @@
 #include "TessellateGeometry.h"
 
+#include <algorithm>
+#include <cmath>
 #include <new>
 #include <vector>
 
@@ -63,12 +65,72 @@ bool TessellateNurbsCurvePolyline(CGeometry_NurbsCurve& curve, double tolerance)
   return StorePolyline(curve.Model, points) && ok;
 }
 
+namespace {
+
+// Diagonal of the box of control points (homogeneous ones divided by their
+// weight); infinite when none is usable.
+double ControlExtent(const std::vector<double>& values, int64_t count, int32_t stride, bool rational) {
+  double lo[3] = {INFINITY, INFINITY, INFINITY}, hi[3] = {-INFINITY, -INFINITY, -INFINITY};
+  const size_t step = static_cast<size_t>(std::max(stride, 3));
+  const size_t n = std::min(static_cast<size_t>(std::max<int64_t>(count, 0)), values.size() / step);
+  for (size_t i = 0; i < n; ++i) {
+    const double* p = &values[i * step];
+    const double w = rational && step > 3 ? p[3] : 1.0;
+    if (!(w > 0.0)) continue;
+    for (int c = 0; c < 3; ++c) {
+      const double v = p[c] / w;
+      if (!std::isfinite(v)) continue;
+      lo[c] = std::min(lo[c], v);
+      hi[c] = std::max(hi[c], v);
+    }
+  }
+  if (!(lo[0] <= hi[0] && lo[1] <= hi[1] && lo[2] <= hi[2])) return INFINITY;
+  return std::sqrt((hi[0] - lo[0]) * (hi[0] - lo[0]) + (hi[1] - lo[1]) * (hi[1] - lo[1]) +
+                   (hi[2] - lo[2]) * (hi[2] - lo[2]));
+}
+
+// The size coarse sampling is measured against (0 for lines).
+double EntitySize(const CGeometry& e) {
+  switch (e.Type) {
+    case GeometryCircle:
+    case GeometryDimensionCircle:
+      return std::fabs(static_cast<const CGeometry_Circle&>(e).Radius);
+    case GeometryEllipse:
+      return std::fabs(static_cast<const CGeometry_Ellipse&>(e).MajorRadius);
+    case GeometryNurbsCurve: {
+      const auto& c = static_cast<const CGeometry_NurbsCurve&>(e);
+      return ControlExtent(c.ControlValues, c.ControlPointCount, c.Stride, c.Rational != 0);
+    }
+    case GeometryNurbsSurface:
+    case GeometryBrepFace: {
+      const auto& s = static_cast<const CGeometry_NurbsSurface&>(e);
+      return ControlExtent(s.ControlNet, static_cast<int64_t>(s.CountU) * s.CountV, s.Stride, s.Rational != 0);
+    }
+    default:
+      return 0.0;
+  }
+}
+
+}  // namespace
+
 bool TessellateGeometry(CGeometry* const* entities, int32_t count, double surfaceChordTolerance,
-                        double surfaceMaxChordLength, double trimCurveTolerance, double curveChordTolerance) {
+                        double surfaceMaxChordLength, double trimCurveTolerance, double curveChordTolerance,
+                        int64_t pointBudget) {
   bool result = true;
+  int64_t points = 0;
   for (int32_t i = 0; entities && i < count; ++i) {
     CGeometry* e = entities[i];
     if (!e) continue;
+    double surfaceTolerance = surfaceChordTolerance, longestChord = surfaceMaxChordLength;
+    double trimTolerance = trimCurveTolerance, curveTolerance = curveChordTolerance;
+    if (points > pointBudget) {
+      const double size = EntitySize(*e);
+      const double coarse = std::isfinite(size) ? 0.01 * size : INFINITY;
+      surfaceTolerance = std::max(surfaceTolerance, coarse);
+      longestChord = std::max(longestChord, 100.0 * coarse);
+      trimTolerance = std::max(trimTolerance, coarse);
+      curveTolerance = std::max(curveTolerance, coarse);
+    }
     bool ok = true;
     switch (e->Type) {
       case GeometryLine:
@@ -77,32 +139,32 @@ bool TessellateGeometry(CGeometry* const* entities, int32_t count, double surfac
         break;
       case GeometryCircle:
       case GeometryDimensionCircle:
-        ok = TessellateCircle(static_cast<CGeometry_Circle&>(*e), curveChordTolerance);
+        ok = TessellateCircle(static_cast<CGeometry_Circle&>(*e), curveTolerance);
         break;
       case GeometryEllipse:
-        ok = TessellateEllipse(static_cast<CGeometry_Ellipse&>(*e), curveChordTolerance);
+        ok = TessellateEllipse(static_cast<CGeometry_Ellipse&>(*e), curveTolerance);
         break;
       case GeometryNurbsCurve:
-        ok = TessellateNurbsCurvePolyline(static_cast<CGeometry_NurbsCurve&>(*e), curveChordTolerance);
+        ok = TessellateNurbsCurvePolyline(static_cast<CGeometry_NurbsCurve&>(*e), curveTolerance);
         break;
       case GeometryNurbsSurface: {
         SurfaceTessellator tessellator;
-        ok = TessellateNurbsSurface(tessellator, static_cast<CGeometry_NurbsSurface&>(*e), surfaceChordTolerance,
-                                    surfaceMaxChordLength);
+        ok = TessellateNurbsSurface(tessellator, static_cast<CGeometry_NurbsSurface&>(*e), surfaceTolerance,
+                                    longestChord);
         break;
       }
       case GeometryBrepFace: {
         auto& face = static_cast<CGeometry_BrepFace&>(*e);
         SurfaceTessellator tessellator;
         ok = face.Loops.Empty()
-                 ? TessellateNurbsSurface(tessellator, face, surfaceChordTolerance, surfaceMaxChordLength)
-                 : TessellateTrimmedSurface(tessellator, face, trimCurveTolerance, surfaceChordTolerance,
-                                            surfaceMaxChordLength);
+                 ? TessellateNurbsSurface(tessellator, face, surfaceTolerance, longestChord)
+                 : TessellateTrimmedSurface(tessellator, face, trimTolerance, surfaceTolerance, longestChord);
         break;
       }
       default:
         break;
     }
+    points += e->Model.PointCount();
     result = result && ok;
   }
   return result;

@@ -10,9 +10,13 @@ class CGeometry_Ellipse;
 class CGeometry_NurbsCurve;
 
 // Visits every entity in order, also after a failure; true when every entity
-// was tessellated (and for an empty list).
+// was tessellated (and for an empty list). Once the entities done hold more
+// than `pointBudget` points, each later curve and surface is sampled at a
+// hundredth of its own size (its radius or the extent of its control
+// points) where that is coarser than the tolerances.
 bool TessellateGeometry(CGeometry* const* entities, int32_t count, double surfaceChordTolerance,
-                        double surfaceMaxChordLength, double trimCurveTolerance, double curveChordTolerance);
+                        double surfaceMaxChordLength, double trimCurveTolerance, double curveChordTolerance,
+                        int64_t pointBudget = INT64_MAX);
 
 // Two points and one line element, whatever the length.
 bool TessellateLine(CGeometry_Line& line);

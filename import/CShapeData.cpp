@@ -1,5 +1,7 @@
 #include "CShapeData.h"
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <exception>
 #include <new>
@@ -277,6 +279,9 @@ bool CShapeData::ReadCadEntities(const std::string& path, std::vector<std::strin
     Model.Clear();
     CadFilePath.clear();
     if (path.size() < 3) return false;
+    struct stat info {};
+    Model.TessellationPointBudget =
+        GeometryModel::TessellationBudget(::stat(path.c_str(), &info) == 0 ? static_cast<uint64_t>(info.st_size) : 0);
     HeaderLine1.clear();
     HeaderLine2.clear();
     GridSizeX = 0;

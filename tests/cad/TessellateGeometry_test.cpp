@@ -222,3 +222,43 @@ TEST(TessellateGeometry, EntityConversions) {
 }
 
 }  // namespace
+
+// Past the point budget the later curves and surfaces are sampled at a
+// hundredth of their size: huge circles stop costing a thousand points each,
+// and a model within the budget is tessellated exactly as without one.
+TEST(TessellateGeometry, PastThePointBudgetLaterEntitiesAreCoarse) {
+  GeometryList list;
+  for (int k = 0; k < 40; ++k) AddCircle(list, 0, 0, 1e9);
+  AddSquareFace(list, 0.2);
+  std::vector<CGeometry*> items;
+  for (CGeometry* e : list) items.push_back(e);
+  const int32_t count = static_cast<int32_t>(items.size());
+  ASSERT_TRUE(TessellateGeometry(items.data(), count, 0.01, 1000.0, 0.01, 0.01));
+  const int32_t full = items[0]->Model.PointCount();
+  const int32_t fullFace = items.back()->Model.PointCount();
+  const double fullArea = MeshArea(items.back()->Model);
+  EXPECT_GE(full, 1000);
+  int64_t total = 0;
+  for (CGeometry* e : items) total += e->Model.PointCount();
+  // A budget the model stays within changes nothing.
+  ASSERT_TRUE(TessellateGeometry(items.data(), count, 0.01, 1000.0, 0.01, 0.01, total));
+  for (CGeometry* e : items) EXPECT_EQ(e->Model.PointCount(), e == items.back() ? fullFace : full);
+
+  ASSERT_TRUE(TessellateGeometry(items.data(), count, 0.01, 1000.0, 0.01, 0.01, 5 * full));
+  int64_t coarseTotal = 0;
+  for (int k = 0; k < 40; ++k) {
+    const int32_t n = items[static_cast<size_t>(k)]->Model.PointCount();
+    coarseTotal += n;
+    if (k <= 5) EXPECT_EQ(n, full) << k;
+    else EXPECT_LT(n, 40) << k;
+    // Still a closed circle of the radius.
+    const double* p = items[static_cast<size_t>(k)]->Model.Points.Point(n / 2);
+    EXPECT_NEAR(std::hypot(p[0], p[1]), 1e9, 1e3);
+  }
+  EXPECT_LT(coarseTotal, 6 * full + 34 * 40);
+  // The face is coarse too, and keeps its hole.
+  EXPECT_LE(items.back()->Model.PointCount(), fullFace);
+  EXPECT_NEAR(MeshArea(items.back()->Model), fullArea, 0.02 * fullArea);
+  EXPECT_EQ(GeometryModel::TessellationBudget(0), GeometryModel::kTessellationPointFloor);
+  EXPECT_EQ(GeometryModel::TessellationBudget(100000000), 400000000);
+}
