@@ -211,15 +211,18 @@ void CFileListTreeView::ShowModel() {
   tree_->Freeze();
   tree_->DeleteAllItems();
   treeItems_.clear();
+  shown_.clear();
   const std::vector<TreeItem>& items = model_->Items();
   if (!items.empty()) {
     const wxTreeItemId root = tree_->AddRoot(wxString());
     treeItems_.reserve(items.size());
-    // Parents come before their children in the model's order.
+    // Parents come before their children in the model's order. A new item
+    // shows its image, an empty box and the unselected colours.
     for (const TreeItem& item : items) {
       const wxTreeItemId parent = item.Parent >= 0 ? treeItems_[static_cast<size_t>(item.Parent)] : root;
       treeItems_.push_back(tree_->AppendItem(parent, wxString::FromUTF8(item.Text), item.Image, item.Image,
                                              new TreeItemNumber(item.Record.Item)));
+      shown_.push_back({false, item.Image, false});
     }
     for (int item : model_->RootItems()) tree_->Expand(treeItems_[static_cast<size_t>(item)]);
     ShowItemStates();
@@ -228,16 +231,25 @@ void CFileListTreeView::ShowModel() {
 }
 
 void CFileListTreeView::ShowItemStates() {
+  // Only what changed is set: each setter of the tree control measures or
+  // repaints its line.
   const std::vector<TreeItem>& items = model_->Items();
   for (size_t i = 0; i < items.size() && i < treeItems_.size(); ++i) {
     const TreeItem& item = items[i];
     const wxTreeItemId id = treeItems_[i];
-    tree_->SetItemState(id, item.Checked ? 1 : 0);
-    tree_->SetItemImage(id, item.Image, wxTreeItemIcon_Normal);
-    tree_->SetItemImage(id, item.Image, wxTreeItemIcon_Selected);
+    ShownState& shown = shown_[i];
+    if (shown.Checked != item.Checked || tree_->GetItemState(id) == wxTREE_ITEMSTATE_NONE)
+      tree_->SetItemState(id, item.Checked ? 1 : 0);
+    if (shown.Image != item.Image) {
+      tree_->SetItemImage(id, item.Image, wxTreeItemIcon_Normal);
+      tree_->SetItemImage(id, item.Image, wxTreeItemIcon_Selected);
+    }
     const bool selected = item.Record.Selected;
-    tree_->SetItemTextColour(id, selected ? *wxWHITE : *wxBLACK);
-    tree_->SetItemBackgroundColour(id, selected ? kSelectedBack : *wxWHITE);
+    if (shown.Selected != selected) {
+      tree_->SetItemTextColour(id, selected ? *wxWHITE : *wxBLACK);
+      tree_->SetItemBackgroundColour(id, selected ? kSelectedBack : *wxWHITE);
+    }
+    shown = {item.Checked, item.Image, selected};
   }
 }
 

@@ -84,6 +84,13 @@ class CFileListTreeView : public wxPanel {
   wxTreeCtrl* tree_ = nullptr;
   std::unique_ptr<FileListTreeModel> model_;
   std::vector<wxTreeItemId> treeItems_;
+  // What each tree item shows: check mark, image, selected colours.
+  struct ShownState {
+    bool Checked;
+    int Image;
+    bool Selected;
+  };
+  std::vector<ShownState> shown_;
   std::unique_ptr<wxImageList> images_;
   std::unique_ptr<wxImageList> stateImages_;
   bool busy_ = false;
