@@ -19,13 +19,12 @@ void DocumentGridHost::RestartTimer() {
   if (CMirvexPlusDrawView* view = doc_ ? doc_->GetDrawView() : nullptr) view->RestartTimer();
 }
 
-// The data tree lists nothing yet; its pane is laid out again.
 void DocumentGridHost::RebuildTree() {
   if (doc_) doc_->RefreshFileListView();
 }
 
 void DocumentGridHost::UpdateTreeCheckStates() {
-  if (doc_) doc_->RefreshFileListView();
+  if (doc_) doc_->UpdateFileListChecks();
 }
 
 void DocumentGridHost::WriteSystemSettings() {

@@ -3,6 +3,7 @@
 #include "files/CIniFile.h"
 #include "platform/AppDataFolders.h"
 #include "ChildFrame.h"
+#include "FileListTreeView.h"
 #include "MainFrame.h"
 #include "MirvexPlusApp.h"
 #include "MirvexPlusDrawView.h"
@@ -112,6 +113,7 @@ CMirvexPlusDrawView* CMirvexPlusDoc::GetDrawView() const {
 void CMirvexPlusDoc::RefreshFileListView() {
   CMirvexPlusTabView* tab = GetTabView();
   if (!tab) return;
+  if (CFileListTreeView* tree = GetFileListTree()) tree->RebuildTree();
   tab->Relayout();
   if (auto* frame = dynamic_cast<CChildFrame*>(tab->GetFrame())) frame->UpdateTitleFromData();
 }

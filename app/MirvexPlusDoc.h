@@ -12,8 +12,10 @@
 #include "core/DataFileWatcher.h"
 #include "files/SystemIniSettings.h"
 
+class CFileListTreeView;
 class CMirvexPlusDrawView;
 class CMirvexPlusTabView;
+enum class TreeSettingPage;
 
 class CMirvexPlusDoc : public wxDocument {
  public:
@@ -33,6 +35,13 @@ class CMirvexPlusDoc : public wxDocument {
   bool LoadDefaultSettingFile();
   // The data tree and the window title after the data changed.
   void RefreshFileListView();
+  // The data tree's check marks after draw flags changed.
+  void UpdateFileListChecks();
+  CFileListTreeView* GetFileListTree() const;
+  // Adds the settings page `page` as a tab beside the others (the page reads
+  // the thing it edits from the data tree's current record); nothing while
+  // the page's class does not exist.
+  void OpenSettingPage(TreeSettingPage page, int index);
 
   // The document's commands: each handler serves the Japanese and the
   // English id of its pair.
@@ -65,6 +74,7 @@ class CMirvexPlusDoc : public wxDocument {
  private:
   void BindCommands();
   void BindAnimationCommands();
+  void BindDisplayCommands();
 
   CGraphDrawCore core_;
   // The system settings whose targets do not exist yet (animation, file

@@ -18,7 +18,8 @@ bool CMirvexPlusTabView::OnCreate(wxDocument* doc, long) {
   }
   AddFixedPaneClass("CFileListTreeView");
   AddFixedPaneClass("CViewSectionFormView");
-  AddSettingTab(CLASSINFO(CFileListTreeView), "Graph");
+  if (auto* tree = dynamic_cast<CFileListTreeView*>(AddSettingTab(CLASSINFO(CFileListTreeView), "Graph")))
+    tree->Attach(static_cast<CMirvexPlusDoc*>(doc));
   // The fixed tab does not reopen a column the main frame keeps hidden.
   if (const CMainFrame* main = GetMainFrame(); main && !main->ShowSettingPanesFlg) frame->SetSettingsColumnWidth(0);
   frame->Show();

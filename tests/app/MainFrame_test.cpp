@@ -65,11 +65,11 @@ const std::vector<Command> kCommands = {
     {1037, 33018, kGreyed},  {1039, 33020, kGreyed},  {32781, 33024, kGreyed}, {1040, 33021, kGreyed},
     {32782, 33023, kGreyed}, {1041, 33022, kGreyed},  {32790, 33025, kGreyed}, {32813, 33026, kGreyed},
     {32835, 33027, kGreyed}, {32902, 33028, kGreyed}, {32903, 33029, kGreyed}, {32970, 33030, kGreyed},
-    {32884, 33034, kGreyed}, {32953, 32953, kAlways}, {32954, 32954, kAlways}, {131, 131, kGreyed},
+    {32884, 33034, kData}  , {32953, 32953, kAlways}, {32954, 32954, kAlways}, {131, 131, kGreyed},
     {57650, 57650, kGreyed}, {57651, 57651, kGreyed}, {57652, 57652, kGreyed},
     // View and animation.
-    {32836, 33035, kGreyed}, {32837, 33036, kGreyed}, {32870, 33038, kGreyed}, {32869, 33039, kGreyed},
-    {32874, 33041, kGreyed}, {32890, 32890, kData},   {32891, 32891, kData},   {32892, 32892, kPlaying},
+    {32836, 33035, kData},   {32837, 33036, kData},   {32841, 33037, kData},   {32870, 33038, kData},
+    {32869, 33039, kData},   {32868, 33040, kData},   {32874, 33041, kData},   {32890, 32890, kData},   {32891, 32891, kData},   {32892, 32892, kPlaying},
     {32893, 32893, kData},   {32899, 32899, kData},   {32900, 32900, kData},   {32909, 32909, kData},
     {32965, 32965, kData},
     // Tab-row group: mouse modes, view commands, directions, looks, languages, About.

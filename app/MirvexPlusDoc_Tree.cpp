@@ -1,0 +1,77 @@
+// The document's data and group display commands (show and hide all,
+// single view, add group), the memo command, and the data tree's ways into
+// the document: its check marks and the settings pages it opens.
+#include "core/CGraphDrawCore.h"
+#include "CommandIds.h"
+#include "FileListTreeModel.h"
+#include "FileListTreeView.h"
+#include "MirvexPlusDoc.h"
+#include "MirvexPlusDrawView.h"
+#include "MirvexPlusTabView.h"
+
+void CMirvexPlusDoc::BindDisplayCommands() {
+  auto command = [this](int id, auto handler, auto update) {
+    for (int twin : CommandTwins(id)) {
+      Bind(wxEVT_MENU, handler, twin);
+      Bind(wxEVT_UPDATE_UI, update, twin);
+    }
+  };
+  auto hasData = [this](wxUpdateUIEvent& event) { OnUpdateHasData(event); };
+  // A change of draw flags: the graph repaints and the tree's marks follow.
+  auto flags = [this](void (*change)(CGraphDrawCore&)) {
+    return [this, change](wxCommandEvent&) {
+      if (!HasData()) return;
+      change(core_);
+      if (CMirvexPlusDrawView* view = GetDrawView()) view->Refresh(false);
+      UpdateFileListChecks();
+    };
+  };
+  command(ID_DATA_ALL_SHOW_JP, flags([](CGraphDrawCore& c) { c.SetAllDataDrawFlg(true); }), hasData);
+  command(ID_DATA_ALL_HIDE_JP, flags([](CGraphDrawCore& c) { c.SetAllDataDrawFlg(false); }), hasData);
+  command(ID_GROUP_ALL_SHOW_JP, flags([](CGraphDrawCore& c) { c.Groups.SetAllDrawFlg(true); }), hasData);
+  command(ID_GROUP_ALL_HIDE_JP, flags([](CGraphDrawCore& c) { c.Groups.SetAllDrawFlg(false); }), hasData);
+  command(ID_SHAPE_DRAW_FLG_ONE_SELECT, flags(ToggleSingleDataView), [this](wxUpdateUIEvent& event) {
+    event.Enable(HasData());
+    event.Check(HasData() && core_.SingleViewFlg);
+  });
+  command(ID_GROUP_DRAW_FLG_ONE_SELECT, flags(ToggleSingleGroupView), [this](wxUpdateUIEvent& event) {
+    event.Enable(HasData());
+    event.Check(HasData() && core_.Groups.SingleGroupFlg);
+  });
+  command(ID_GROUP_ADD_JP, [this](wxCommandEvent&) {
+    if (!HasData()) return;
+    core_.Groups.AddGroup();
+    core_.RebuildGroupMembers();
+    RefreshFileListView();
+  }, hasData);
+  command(ID_MEMO_ADD_JP, [this](wxCommandEvent&) {
+    CMirvexPlusTabView* tab = GetTabView();
+    if (!tab || !HasData()) return;
+    tab->RemoveSettingTabs();
+    core_.Memos.PageMode = 0;
+    // The memo pane comes with the panes' work; until its class exists the
+    // command opens nothing.
+    if (wxClassInfo* pane = wxClassInfo::FindClass("CMemoSettingFormView")) tab->AddSettingTab(pane, "Memo (Add)");
+  }, hasData);
+}
+
+CFileListTreeView* CMirvexPlusDoc::GetFileListTree() const {
+  CMirvexPlusTabView* tab = GetTabView();
+  return tab ? dynamic_cast<CFileListTreeView*>(tab->FindTabView(CLASSINFO(CFileListTreeView))) : nullptr;
+}
+
+void CMirvexPlusDoc::UpdateFileListChecks() {
+  if (CFileListTreeView* tree = GetFileListTree()) tree->UpdateCheckStates();
+}
+
+void CMirvexPlusDoc::OpenSettingPage(TreeSettingPage page, int index) {
+  CMirvexPlusTabView* tab = GetTabView();
+  const TreeSettingPageInfo info = SettingPageInfo(page);
+  if (!tab || !*info.ClassName) return;
+  wxClassInfo* pane = wxClassInfo::FindClass(info.ClassName);
+  if (!pane) return;
+  // What the rebuild after a change of the page's settings applies to.
+  if (page == TreeSettingPage::ModelData || page == TreeSettingPage::ShapeData) core_.EditedDataIndex = index;
+  if (page == TreeSettingPage::Group) core_.EditedGroupIndex = index;
+  tab->AddSettingTab(pane, info.Caption);
+}
