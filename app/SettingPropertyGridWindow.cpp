@@ -145,6 +145,7 @@ void SettingPropertyGridWindow::OnChanged(wxPropertyGridEvent& event) {
       node->Colour = PropertyColour{colour.Red(), colour.Green(), colour.Blue()};
   } else {
     node->Value = property->GetValueAsString().utf8_string();
+    if (node->Kind == PropertyKind::Combo) node->Selection = property->GetChoiceSelection();
   }
   grid_.HandlePropertyChanged();
   // The grid rebuilt its page (its target changed): show the new rows once

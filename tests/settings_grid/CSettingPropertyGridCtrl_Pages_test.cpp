@@ -14,7 +14,9 @@ namespace {
 using mirvex::FormatC;
 using mirvex::test::GridTestHost;
 
-// Two groups: "Beams" with data sets 0 and 1, "Empty" without members.
+// Two groups: "Beams" with data sets 0 and 1, "Empty" without members. The
+// members are coloured points, whose kind the group page shows no drawing
+// groups for.
 void AddGroups(GridTestHost& host) {
   CGraphDrawCore& core = host.Core;
   core.Groups.Clear();
@@ -22,6 +24,7 @@ void AddGroups(GridTestHost& host) {
   core.Groups.AppendGroup(false, "Empty");
   for (int i = 0; i < 2; ++i) {
     core.AddData();
+    core.GetDataAt(i)->Data.SetDataKind(4);
     core.GetDataAt(i)->Data.GroupIndex = 0;
     core.GetDataAt(i)->Data.Memo.DrawFlg = true;
   }

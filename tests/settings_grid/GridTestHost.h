@@ -62,6 +62,7 @@ class GridTestHost : public SettingsGridHost {
   void DropBackgroundTexture() override { Calls.push_back("drop texture"); }
   bool* FileWatchFlg() override { return &WatchFlg; }
   double* SelectionFrameColor() override { return SelectionColor; }
+  void StopAnimation() override { Calls.push_back("stop animation"); }
 
   std::string File(const std::string& name) const { return dir_.File(name); }
   // The whole graph's settings text as the core writes it.
