@@ -193,5 +193,7 @@ class CSettingPropertyGridCtrl {
 // "%f" for 1e-5 <= |v| <= 1e5 and for zero (|v| below the smallest normal
 // double), else "%e", under the C locale.
 std::string FormatGridNumber(double v);
+// "%.2f" under the C locale: the sizes, widths and ratios of the data page.
+std::string FormatFixed2(double v);
 // The value label's own number format.
 std::string FormatLabelNumber(const TextLabelTexture& label, double v);

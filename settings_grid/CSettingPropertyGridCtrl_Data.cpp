@@ -29,6 +29,8 @@ const CGeometry* SingleMesh(const CShapeData& data) {
 
 }  // namespace
 
+std::string FormatFixed2(double v) { return mirvex::FormatC("%.2f", v); }
+
 PropertyNode* CSettingPropertyGridCtrl::AddCodeCombo(PropertyNode* parent, const char* label, int code,
                                                      const std::vector<CodeOption>& options,
                                                      const char* description) {

@@ -3,7 +3,6 @@
 // extracted from), "Outline" and "Wireframe".
 #include "CSettingPropertyGridCtrl.h"
 #include "core/CGraphDrawCore.h"
-#include "platform/NumberText.h"
 
 namespace {
 
@@ -12,8 +11,6 @@ using Options = std::vector<CSettingPropertyGridCtrl::CodeOption>;
 const Options kDrawTypeOptions = {{"DisplayOff", 0}, {"DrawFixedColor", 1}, {"DrawContourColor", 2}};
 const Options kShadeOptions = {{"DrawNone", 0}, {"DrawPresent", 1}, {"DrawPresentFront", 2}, {"DrawPresentBack", 3}};
 const Options kSmoothingOptions = {{"DrawNone", 0}, {"DrawPresent", 1}};
-
-std::string Fixed2(double v) { return mirvex::FormatC("%.2f", v); }
 
 // The feature-line angle the page shows: the first mesh entity's, 30 without one.
 double FeatureAngle(const CShapeData& data) {
@@ -33,7 +30,7 @@ void CSettingPropertyGridCtrl::AddContourGroups(CShapeData& data) {
       AddCodeCombo(surface, "SmoothingDisplay", d.SurfaceNormalShadeType, kSmoothingOptions, "SmoothingDisplayDesc");
   AddComboRow(surface, T("TransparentDisplay"), d.SurfaceTranslucentFlg ? T("DrawPresent") : T("DrawNone"),
               {T("DrawPresent"), T("DrawNone")}, T("TransparentDisplayDesc"));
-  AddTextRow(surface, T("TransparencyRatio"), Fixed2(d.SurfaceTranslucentAlpha), T("TransparencyRatioDesc"));
+  AddTextRow(surface, T("TransparencyRatio"), FormatFixed2(d.SurfaceTranslucentAlpha), T("TransparencyRatioDesc"));
   // Shadow and smoothing need the colour texture of the group's legend;
   // smoothing also a linear colour scale over the whole range.
   const int groupIndex = data.GroupIndex;
@@ -63,9 +60,9 @@ void CSettingPropertyGridCtrl::AddContourGroups(CShapeData& data) {
     const std::string prefix = l.Prefix;
     AddCodeCombo(group, "DrawType", l.Type, kDrawTypeOptions, (prefix + "TypeDesc").c_str());
     AddDataColourRow(group, "DrawFixedColor", l.Color, (prefix + "ColorDesc").c_str());
-    AddTextRow(group, T("DrawLineThickness"), Fixed2(l.Width), T((prefix + "WidthDesc").c_str()));
+    AddTextRow(group, T("DrawLineThickness"), FormatFixed2(l.Width), T((prefix + "WidthDesc").c_str()));
     if (prefix == "FeatureLine")
-      AddTextRow(group, T("FeatureLineAngle"), Fixed2(FeatureAngle(data)), T("FeatureLineAngleDesc"));
+      AddTextRow(group, T("FeatureLineAngle"), FormatFixed2(FeatureAngle(data)), T("FeatureLineAngleDesc"));
   }
 }
 
@@ -99,7 +96,7 @@ void CSettingPropertyGridCtrl::AddWireframeGroup(CShapeData& data) {
   PropertyNode* group = AddGroupProperty(T("WireframeGroup"));
   AddCodeCombo(group, "DrawType", d.WireFrameType, kDrawTypeOptions, "WireframeTypeDesc");
   AddDataColourRow(group, "DrawFixedColor", d.WireFrameColor, "WireframeColorDesc");
-  AddTextRow(group, T("DrawLineThickness"), Fixed2(d.WireFrameWidth), T("WireframeWidthDesc"));
+  AddTextRow(group, T("DrawLineThickness"), FormatFixed2(d.WireFrameWidth), T("WireframeWidthDesc"));
 }
 
 void CSettingPropertyGridCtrl::ApplyWireframeGroup(int p, CShapeData& data) {

@@ -23,8 +23,6 @@ const Options kLineOptions = {{"DisplayOff", 0}, {"BarFixed", 3}, {"BarContour",
                               {"LineContour", 2}};
 const Options kDirectionOptions = {{"DrawAxisX", 0}, {"DrawAxisY", 1}, {"DrawAxisZ", 2}};
 
-std::string Fixed2(double v) { return mirvex::FormatC("%.2f", v); }
-
 }  // namespace
 
 PropertyNode* CSettingPropertyGridCtrl::AddSubGroup(PropertyNode* parent, const char* label) {
@@ -36,7 +34,7 @@ void CSettingPropertyGridCtrl::AddPointTypeProperty(CShapeData& data) {
   PropertyNode* group = AddGroupProperty(T("PointGroup"));
   AddCodeCombo(group, "DrawType", p.GetPointType(), kPointOptions, "PointTypeDesc");
   AddDataColourRow(group, "DrawFixedColor", p.PointColor, "PixelColorDesc");
-  AddTextRow(group, T("DrawSize"), Fixed2(p.PointSize), T("PixelSizeDesc"));
+  AddTextRow(group, T("DrawSize"), FormatFixed2(p.PointSize), T("PixelSizeDesc"));
 }
 
 void CSettingPropertyGridCtrl::ApplyPointGroup(int g, CShapeData& data) {
@@ -52,16 +50,16 @@ void CSettingPropertyGridCtrl::AddBubbleDotGroup(CShapeData& data) {
   AddCodeCombo(group, "DrawType", p.GetPointType(), kBubbleDotOptions, "BubbleDotTypeDesc");
   PropertyNode* bubble = AddSubGroup(group, "BubbleGroup");
   AddDataColourRow(bubble, "DrawFixedColor", p.BubbleColor, "BubbleColorDesc");
-  AddTextRow(bubble, T("MinimumRadius"), Fixed2(p.BubbleSizeMin), T("MinimumRadiusDesc"));
-  AddTextRow(bubble, T("MaximumRadius"), Fixed2(p.BubbleSizeMax), T("MaximumRadiusDesc"));
+  AddTextRow(bubble, T("MinimumRadius"), FormatFixed2(p.BubbleSizeMin), T("MinimumRadiusDesc"));
+  AddTextRow(bubble, T("MaximumRadius"), FormatFixed2(p.BubbleSizeMax), T("MaximumRadiusDesc"));
   AddTextRow(bubble, T("DisplayDivisions"), mirvex::FormatC("%d", p.BubbleSubdivNumber), T("DisplayDivisionsDesc"));
   AddYesNoRow(bubble, "RadiusAsScale", p.BubbleRadiusType == 1, "RadiusAsScaleDesc");
   AddComboRow(bubble, T("TransparentDisplay"), p.BubbleTranslucentFlg ? T("DrawPresent") : T("DrawNone"),
               {T("DrawPresent"), T("DrawNone")}, T("TransparentDisplayDesc"));
-  AddTextRow(bubble, T("TransparencyRatio"), Fixed2(p.BubbleTranslucentAlpha), T("TransparencyRatioDesc"));
+  AddTextRow(bubble, T("TransparencyRatio"), FormatFixed2(p.BubbleTranslucentAlpha), T("TransparencyRatioDesc"));
   PropertyNode* pixel = AddSubGroup(group, "PixelCircleGroup");
   AddDataColourRow(pixel, "DrawFixedColor", p.PointColor, "PixelColorDesc");
-  AddTextRow(pixel, T("DrawSize"), Fixed2(p.PointSize), T("PixelSizeDesc"));
+  AddTextRow(pixel, T("DrawSize"), FormatFixed2(p.PointSize), T("PixelSizeDesc"));
 }
 
 void CSettingPropertyGridCtrl::ApplyBubbleDotGroup(int g, CShapeData& data) {
@@ -90,12 +88,12 @@ void CSettingPropertyGridCtrl::AddBarGraphGroup(CShapeData& data) {
       {"BarSizeX", "BarSizeXDesc"}, {"BarSizeY", "BarSizeYDesc"}, {"BarSizeZ", "BarSizeZDesc"}};
   for (int a = 0; a < 3; ++a) AddTextRow(bar, T(kSizes[a][0]), FormatGridNumber(l.BarSize[a]), T(kSizes[a][1]));
   AddYesNoRow(bar, "BarFrame", l.BarFrameFlg, "BarFrameDesc");
-  AddTextRow(bar, T("BarFrameWidth"), Fixed2(l.BarFrameWidth), T("BarFrameWidthDesc"));
+  AddTextRow(bar, T("BarFrameWidth"), FormatFixed2(l.BarFrameWidth), T("BarFrameWidthDesc"));
   AddDataColourRow(bar, "BarFrameColor", l.BarFrameColor, "BarFrameColorDesc");
   PropertyNode* line = AddSubGroup(group, "LineGroup");
   AddDataColourRow(line, "DrawFixedColor", l.LineColor, "LineColorDesc");
   AddCodeCombo(line, "LineDirection", l.LineDirectionType, kDirectionOptions, "LineDirectionDesc");
-  AddTextRow(line, T("LineWidth"), Fixed2(l.LineWidth), T("LineWidthDesc"));
+  AddTextRow(line, T("LineWidth"), FormatFixed2(l.LineWidth), T("LineWidthDesc"));
 }
 
 void CSettingPropertyGridCtrl::ApplyBarGraphGroup(int g, CShapeData& data) {

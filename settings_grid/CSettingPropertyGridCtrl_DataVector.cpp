@@ -12,8 +12,6 @@ const Options kVectorTypeOptions = {{"DrawFixedColor", 1}, {"DrawContourColor", 
 const Options kPositionOptions = {{"StartPoint", 0}, {"Midpoint", 1}, {"EndPoint", 2}};
 const Options kEllipseTypeOptions = {{"DisplayOff", 0}, {"DrawFixedColor", 1}, {"DrawContourColor", 2}};
 
-std::string Fixed2(double v) { return mirvex::FormatC("%.2f", v); }
-
 }  // namespace
 
 void CSettingPropertyGridCtrl::AddVectorGroup(CShapeData& data) {
@@ -21,14 +19,14 @@ void CSettingPropertyGridCtrl::AddVectorGroup(CShapeData& data) {
   PropertyNode* group = AddGroupProperty(T("VectorGroup"));
   AddCodeCombo(group, "DrawType", v.VectorType, kVectorTypeOptions, "VectorTypeDesc");
   AddDataColourRow(group, "DrawFixedColor", v.VectorColor, "VectorColorDesc");
-  AddTextRow(group, T("MinimumSize"), Fixed2(v.SizeMin), T("VectorMinimumSizeDesc"));
-  AddTextRow(group, T("MaximumSize"), Fixed2(v.SizeMax), T("VectorMaximumSizeDesc"));
+  AddTextRow(group, T("MinimumSize"), FormatFixed2(v.SizeMin), T("VectorMinimumSizeDesc"));
+  AddTextRow(group, T("MaximumSize"), FormatFixed2(v.SizeMax), T("VectorMaximumSizeDesc"));
   AddTextRow(group, T("ScaleFactor"), FormatGridNumber(v.SizeScaleRate), T("ScaleFactorDesc"));
-  AddTextRow(group, T("DrawLineThickness"), Fixed2(v.Width), T("VectorWidthDesc"));
-  AddTextRow(group, T("ArrowAngle"), Fixed2(v.ArrowAngle), T("ArrowAngleDesc"));
-  AddTextRow(group, T("ArrowSize"), Fixed2(v.ArrowSize), T("ArrowSizeDesc"));
-  AddTextRow(group, T("ArrowSizeMin"), Fixed2(v.ArrowSizeLinkedSizeMin), T("ArrowSizeMinDesc"));
-  AddTextRow(group, T("ArrowSizeMax"), Fixed2(v.ArrowSizeLinkedSizeMax), T("ArrowSizeMaxDesc"));
+  AddTextRow(group, T("DrawLineThickness"), FormatFixed2(v.Width), T("VectorWidthDesc"));
+  AddTextRow(group, T("ArrowAngle"), FormatFixed2(v.ArrowAngle), T("ArrowAngleDesc"));
+  AddTextRow(group, T("ArrowSize"), FormatFixed2(v.ArrowSize), T("ArrowSizeDesc"));
+  AddTextRow(group, T("ArrowSizeMin"), FormatFixed2(v.ArrowSizeLinkedSizeMin), T("ArrowSizeMinDesc"));
+  AddTextRow(group, T("ArrowSizeMax"), FormatFixed2(v.ArrowSizeLinkedSizeMax), T("ArrowSizeMaxDesc"));
   AddYesNoRow(group, "ArrowLinked", v.ArrowSizeLinkedWithLengthFlg, "ArrowLinkedDesc");
   AddYesNoRow(group, "VectorAsScale", v.VectorSizeType == 1, "VectorAsScaleDesc");
   AddCodeCombo(group, "DisplayPosition", v.DrawPositionType, kPositionOptions, "DisplayPositionDesc");

@@ -54,10 +54,10 @@ void CSettingPropertyGridCtrl::BuildMarkerPage() {
   AddTextSizeProperty(label, m->Template.FontSize);
   AddDataColourRow(label, "TextColor", m->Template.Color, "TextColorDesc");
   AddDataColourRow(label, "LabelFrameColor", m->LabelEdgeColor, "LabelFrameColorDesc");
-  AddTextRow(label, T("LabelFrameThickness"), mirvex::FormatC("%.2f", m->LabelEdgeWidth), T("LabelFrameThicknessDesc"));
+  AddTextRow(label, T("LabelFrameThickness"), FormatFixed2(m->LabelEdgeWidth), T("LabelFrameThicknessDesc"));
   AddDataColourRow(label, "LabelBackColor", m->LabelBackColor, "LabelBackColorDesc");
   AddDataColourRow(label, "LeaderColor", m->LabelLineColor, "LeaderColorDesc");
-  AddTextRow(label, T("LeaderThickness"), mirvex::FormatC("%.2f", m->LabelLineWidth), T("LeaderThicknessDesc"));
+  AddTextRow(label, T("LeaderThickness"), FormatFixed2(m->LabelLineWidth), T("LeaderThicknessDesc"));
 }
 
 void CSettingPropertyGridCtrl::UpdateMarkerStates() {
