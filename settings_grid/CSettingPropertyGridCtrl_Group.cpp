@@ -11,13 +11,12 @@ void CSettingPropertyGridCtrl::BuildGroupPage() {
   AddDisplayProperty(settings, T("GroupPrefix"), group.DrawFlg);
   AddTextRow(settings, T("Name"), group.Name, T("NameDesc"));
   if (group.Members.empty()) return;
-  const ShapeDataNode* first = core_->GetDataAt(group.Members.front());
+  ShapeDataNode* first = core_->GetDataAt(group.Members.front());
   if (!first) return;
   PropertyNode* graph =
       AddGroupProperty(first->Data.GetDataKind() == 6 ? T("DataSettingsGroup") : T("GraphSettingsGroup"));
   AddDisplayProperty(graph, T("NamePrefix"), first->Data.Memo.DrawFlg);
-  CShapeData& data = core_->GetDataAt(group.Members.front())->Data;
-  AddGraphDrawGroups(data.GetDataKind(), data.FormatType, data);
+  AddGraphDrawGroups(first->Data.GetDataKind(), first->Data.FormatType, first->Data);
 }
 
 void CSettingPropertyGridCtrl::ApplyGroupPage() {
