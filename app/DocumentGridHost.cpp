@@ -46,3 +46,7 @@ bool* DocumentGridHost::FileWatchFlg() { return doc_ ? &doc_->Watcher.Enabled : 
 double* DocumentGridHost::SelectionFrameColor() {
   return doc_ ? doc_->GetSystemSettings().DrawSelectLineColor : nullptr;
 }
+
+void DocumentGridHost::StopAnimation() {
+  if (doc_) doc_->Animation.Stop();
+}

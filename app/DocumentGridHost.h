@@ -19,6 +19,7 @@ class DocumentGridHost : public SettingsGridHost {
   void DropBackgroundTexture() override;
   bool* FileWatchFlg() override;
   double* SelectionFrameColor() override;
+  void StopAnimation() override;
 
  private:
   CMirvexPlusDoc* doc_;

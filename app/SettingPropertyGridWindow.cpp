@@ -104,14 +104,18 @@ void SettingPropertyGridWindow::MirrorPage() {
     }
   }
   // Enabled and shown states after every row exists.
+  MirrorStates();
+  Thaw();
+  mirroredBuild_ = grid_.GetBuildCount();
+}
+
+void SettingPropertyGridWindow::MirrorStates() {
   for (wxPropertyGridIterator it = GetPage(0)->GetIterator(wxPG_ITERATE_ALL); !it.AtEnd(); ++it) {
     const PropertyNode* node = NodeOf(*it);
     if (!node) continue;
-    if (!node->Enabled) EnableProperty(*it, false);
-    if (!node->Shown) HideProperty(*it, true);
+    if (node->Enabled != (*it)->IsEnabled()) EnableProperty(*it, node->Enabled);
+    if (node->Shown == (*it)->HasFlag(wxPG_PROP_HIDDEN)) HideProperty(*it, !node->Shown);
   }
-  Thaw();
-  mirroredBuild_ = grid_.GetBuildCount();
 }
 
 wxPGProperty* SettingPropertyGridWindow::FindRow(int prop, int sub, int subsub) const {
@@ -145,9 +149,13 @@ void SettingPropertyGridWindow::OnChanged(wxPropertyGridEvent& event) {
       node->Colour = PropertyColour{colour.Red(), colour.Green(), colour.Blue()};
   } else {
     node->Value = property->GetValueAsString().utf8_string();
+    if (node->Kind == PropertyKind::Combo) node->Selection = property->GetChoiceSelection();
   }
   grid_.HandlePropertyChanged();
   // The grid rebuilt its page (its target changed): show the new rows once
   // this event is done with the old ones.
-  if (grid_.GetBuildCount() != mirroredBuild_) CallAfter([this] { MirrorPage(); });
+  if (grid_.GetBuildCount() != mirroredBuild_)
+    CallAfter([this] { MirrorPage(); });
+  else
+    MirrorStates();
 }

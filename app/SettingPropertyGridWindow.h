@@ -23,6 +23,9 @@ class SettingPropertyGridWindow : public wxPropertyGridManager {
  private:
   // Shows the grid's page again, inside Freeze/Thaw.
   void MirrorPage();
+  // The enabled and shown states of the rows (an apply or a page's refresh
+  // may change them).
+  void MirrorStates();
   wxPGProperty* MakeProperty(PropertyNode* node, const wxString& name);
   // The options of a combo; the font and size lists share one set each.
   wxPGChoices& ChoicesOf(const PropertyNode& node);

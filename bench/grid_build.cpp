@@ -22,6 +22,7 @@ class BenchHost : public SettingsGridHost {
   void DropBackgroundTexture() override {}
   bool* FileWatchFlg() override { return &watch_; }
   double* SelectionFrameColor() override { return colour_; }
+  void StopAnimation() override {}
   CGraphDrawCore Core;
 
  private:

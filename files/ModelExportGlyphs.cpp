@@ -11,6 +11,7 @@
 #include "render/AxisTriad.h"
 #include "render/CGeometry_Draw.h"
 #include "render/ContourScale.h"
+#include "render/ListMemory.h"
 #include "render/MeshPrimitives.h"
 #include "util/MatrixRoutines.h"
 
@@ -104,7 +105,8 @@ void BuildBubbles(std::vector<ModelMeshPart>& slots, const CGeometry_PointDraw& 
     if (slot < 0) continue;
     MeshVertices vertices, normals;
     MeshTriangles triangles;
-    BuildEllipsoidMesh(points.BubbleSubdivNumber, vertices, triangles, normals, radii[0], radii[1], radii[2]);
+    BuildEllipsoidMesh(DrawnSubdivisions(points.BubbleSubdivNumber), vertices, triangles, normals, radii[0], radii[1],
+                       radii[2]);
     double m[16];
     MakeTranslation(m, p);
     PlaceGlyph(slots[static_cast<size_t>(slot)], vertices, triangles, &normals, m, context);

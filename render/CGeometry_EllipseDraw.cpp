@@ -73,9 +73,9 @@ void CGeometry_EllipseDraw::BuildEntityLists(const CGeometry& mesh, const GraphD
   const DataArray* array = mesh.Model.GetCurrentDataArray();
   if (EllipseType == 0 || !array || array->Kind != 4 || state.AnyLogAxis()) return;
   const size_t n = static_cast<size_t>(std::max(mesh.Model.PointCount(), 0));
-  if (n == 0 || MajorAxisSubdivisions < 2 || MinorAxisSubdivisions < 3) return;
-  const uint64_t triangles =
-      SaturatingProduct(static_cast<uint64_t>(MajorAxisSubdivisions), 2ull * (MinorAxisSubdivisions - 2));
+  const int k = DrawnSubdivisions(MajorAxisSubdivisions), m = DrawnSubdivisions(MinorAxisSubdivisions);
+  if (n == 0 || k < 2 || m < 3) return;
+  const uint64_t triangles = SaturatingProduct(static_cast<uint64_t>(k), 2ull * static_cast<uint64_t>(m - 2));
   ReserveListMemory(SaturatingProduct(n, SaturatingProduct(triangles, 3)));
   for (const auto& [first, last] : CGeometry_Draw::SplitIntoChunks(n, kEllipseChunkLimit))
     BuildLists(first, last, mesh, state, scale);
@@ -86,10 +86,10 @@ void CGeometry_EllipseDraw::BuildLists(size_t first, size_t last, const CGeometr
   const ModelData& model = mesh.Model;
   const DataArray* array = model.GetCurrentDataArray();
   const double s = EllipseSize * 0.01;
-  if (!array || MajorAxisSubdivisions < 2 || MinorAxisSubdivisions < 3 || !(s >= DBL_MIN)) return;
+  const int m = DrawnSubdivisions(MinorAxisSubdivisions), k = DrawnSubdivisions(MajorAxisSubdivisions);
+  if (!array || k < 2 || m < 3 || !(s >= DBL_MIN)) return;
   const GLuint list = NewList();
   if (list == 0) return;
-  const int m = MinorAxisSubdivisions, k = MajorAxisSubdivisions;
   // The unit mesh (its topology and trigonometry) once per list; each
   // ellipsoid scales it by its radii.
   std::vector<double> unit, unitNormals, mapped, normals;

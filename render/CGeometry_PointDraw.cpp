@@ -321,11 +321,11 @@ void CGeometry_PointDraw::BuildLists(const CGeometry& entity, const RenderContex
     if (n > kBubbleLimit)
       shape = 2;
     else
-      lists *= static_cast<size_t>(std::max(BubbleSubdivNumber, 1)) * 2;
+      lists *= static_cast<size_t>(DrawnSubdivisions(BubbleSubdivNumber)) * 2;
   }
   if (shape == 3 && !colours) {
     // Four vertices per quadrilateral, m x m of them per bubble.
-    const uint64_t m = static_cast<uint64_t>(std::max(BubbleSubdivNumber, 1));
+    const uint64_t m = static_cast<uint64_t>(DrawnSubdivisions(BubbleSubdivNumber));
     ReserveListMemory(SaturatingProduct(n, SaturatingProduct(m * m, 4)));
   }
   MappedPoints own;
@@ -338,7 +338,7 @@ void CGeometry_PointDraw::BuildLists(const CGeometry& entity, const RenderContex
   const double share = static_cast<double>(n) / static_cast<double>(lists);
   const double pointSize = PointSize * context.DpiFactor;
   std::unique_ptr<BubbleTable> table;
-  if (shape == 3) table = std::make_unique<BubbleTable>(std::max(BubbleSubdivNumber, 1));
+  if (shape == 3) table = std::make_unique<BubbleTable>(DrawnSubdivisions(BubbleSubdivNumber));
   for (size_t k = 0; k < lists; ++k) {
     const size_t first = static_cast<size_t>(static_cast<double>(k) * share);
     const size_t last = k + 1 == lists ? n : static_cast<size_t>(static_cast<double>(k + 1) * share);

@@ -19,12 +19,13 @@ constexpr int kByteLists = 256;
 constexpr size_t kMaxDrawnBytes = 256;
 constexpr size_t kMultiByteBuffer = 512;  // bytes of text, terminator included
 
-// (int)(v) for the integer print type, saturated at the int range.
-int SaturatedInt(double v) {
+// The integer of the integer print type: v truncated, saturated at the
+// 64-bit range (a conversion outside it would be undefined).
+long long SaturatedInteger(double v) {
   if (std::isnan(v)) return 0;
-  if (v >= static_cast<double>(INT_MAX)) return INT_MAX;
-  if (v <= static_cast<double>(INT_MIN)) return INT_MIN;
-  return static_cast<int>(v);
+  if (v >= 9223372036854775807.0) return LLONG_MAX;  // 2^63, the first double past the range
+  if (v <= -9223372036854775808.0) return LLONG_MIN;
+  return static_cast<long long>(v);
 }
 
 }  // namespace
@@ -69,7 +70,7 @@ std::string FormatAxisNumber(int printType, double value, int figures) {
       return mirvex::FormatC("%.3lf", value);
     }
     case 1:
-      return mirvex::FormatC("%ld", static_cast<long>(SaturatedInt(value > 0 ? value + 0.001 : value - 0.001)));
+      return mirvex::FormatC("%lld", SaturatedInteger(value > 0 ? value + 0.001 : value - 0.001));
     case 2:
       return mirvex::FormatC("%.*f", figures, value);
     case 3:

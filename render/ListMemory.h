@@ -11,6 +11,15 @@ class ListMemoryError : public std::bad_alloc {
   const char* what() const noexcept override { return "display list too large for the memory left"; }
 };
 
+// Most subdivisions a bubble or ellipsoid is drawn with (a bubble takes the
+// square of it in quadrilaterals, 65,536 at the cap, a sphere smooth at any
+// window size): the settings keep larger counts as typed, but a count of
+// 10^9 would build for hours before any memory check could refuse it.
+constexpr int kMaxDrawnSubdivisions = 256;
+
+// The subdivision count a drawing uses: within 1 .. kMaxDrawnSubdivisions.
+constexpr int DrawnSubdivisions(int n) { return n < 1 ? 1 : (n > kMaxDrawnSubdivisions ? kMaxDrawnSubdivisions : n); }
+
 // Bytes a compiled list takes per vertex (position, normal and colour).
 constexpr uint64_t kListBytesPerVertex = 40;
 

@@ -55,6 +55,20 @@ PageSignature CSettingPropertyGridCtrl::MakeSignature(int kind) const {
       }
     }
   }
+  if (kind == 1000 && core_) {
+    // The data set, its kind and format choose the groups; the group count
+    // the options of "Group".
+    s.EditIndex = EditIndex;
+    const ShapeDataNode* node = core_->GetDataAt(EditIndex);
+    s.Target = node;
+    s.Counts = {core_->Groups.GetCount(), core_->GetDataCount()};
+    if (node) {
+      s.DataKind = node->Data.GetDataKind();
+      s.FormatType = node->Data.FormatType;
+      s.Counts.push_back(node->Data.Model.Meshes.Count());
+    }
+  }
+  if (kind == 90) s.EditIndex = EditIndex;
   return s;
 }
 
@@ -67,11 +81,14 @@ void CSettingPropertyGridCtrl::RunBuild(int kind) {
     case 70: BuildSystemPage(); break;
     case 80: BuildSelectionPage(); break;
     case 100: BuildGroupPage(); break;
+    case 90: BuildMarkerPage(); break;
+    case 1000: BuildDataPage(); break;
     default: break;  // pages not built here show nothing and apply nothing
   }
   MarkRowsBuilt(page_);
   signature_ = MakeSignature(kind);
   ++buildCount_;
+  if (kind == 90) UpdateMarkerStates();
 }
 
 void CSettingPropertyGridCtrl::BuildPropertyPage(int kind) {
@@ -100,6 +117,9 @@ void CSettingPropertyGridCtrl::ApplyPropertyPage() {
     core_ = nullptr;
     return;
   }
+  // The selection and marker applies read without clearing: a change found
+  // by an earlier apply must not count again.
+  if (PageKind == 80 || PageKind == 90) ValueChangedFlg = false;
   switch (PageKind) {
     case 40: ApplyAxisPage(); break;
     case 50: ApplyTitlePage(); break;
@@ -107,9 +127,13 @@ void CSettingPropertyGridCtrl::ApplyPropertyPage() {
     case 70: ApplySystemPage(); break;
     case 80: ApplySelectionPage(); break;
     case 100: ApplyGroupPage(); break;
+    case 90: ApplyMarkerPage(); break;
+    case 1000: ApplyDataPage(); break;
     default: break;
   }
   CGraphDrawCore& core = *core_;
+  if (PageKind == 1000 && FeatureEdgeRebuildFlg)
+    if (ShapeDataNode* node = core.GetDataAt(EditIndex)) node->Data.Model.Meshes.BuildFeatureEdges();
   if (TreeRebuildFlg) {
     host_->RebuildTree();
     core.MemoRebuildFlg = true;
@@ -130,6 +154,10 @@ void CSettingPropertyGridCtrl::HandlePropertyChanged() {
   if (BuildingFlg || !host_) return;
   ApplyPropertyPage();
   host_->RebuildGraphWithImages();
-  // None of the pages built here has a refresh routine to run under
-  // BuildingFlg after the rebuild.
+  // The refresh of the page after the rebuild, whose own changes apply nothing.
+  if (PageKind == 90) {
+    BuildingFlg = true;
+    UpdateMarkerStates();
+    BuildingFlg = false;
+  }
 }

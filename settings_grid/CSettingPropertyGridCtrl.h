@@ -15,6 +15,7 @@
 #include "SettingsGridHost.h"
 
 class CGraphDrawCore;
+class CShapeData;
 class TextLabelTexture;
 
 // What a page was built for. An apply whose page no longer matches its
@@ -109,6 +110,40 @@ class CSettingPropertyGridCtrl {
   void BuildSystemPage();
   void ApplySystemPage();
 
+  // One option of a coded combo: its text key and the code it stands for.
+  struct CodeOption {
+    const char* Key;
+    int Code;
+  };
+
+  // The data page (1000) and the groups it shares with the group page; each
+  // apply takes the top-level index of its group's first top-level group.
+  void BuildDataPage();
+  void ApplyDataPage();
+  void AddGraphDrawGroups(int dataKind, int formatType, CShapeData& data);
+  void ApplyGraphDrawGroups(int first, int dataKind, int formatType, CShapeData& data);
+  void AddPointTypeProperty(CShapeData& data);
+  void ApplyPointGroup(int group, CShapeData& data);
+  void AddBubbleDotGroup(CShapeData& data);
+  void ApplyBubbleDotGroup(int group, CShapeData& data);
+  void AddBarGraphGroup(CShapeData& data);
+  void ApplyBarGraphGroup(int group, CShapeData& data);
+  void AddSimplifiedViewGroup(CShapeData& data);
+  void ApplySimplifiedViewGroup(int group, CShapeData& data);
+  void AddContourGroups(CShapeData& data);
+  void ApplyContourGroups(int group, CShapeData& data);
+  void AddWireframeGroup(CShapeData& data);
+  void ApplyWireframeGroup(int group, CShapeData& data);
+  void AddVectorGroup(CShapeData& data);
+  void ApplyVectorGroup(int group, CShapeData& data);
+  void UpdateVectorGroupStates(int group, const CShapeData& data);
+  void AddEllipseGroup(CShapeData& data);
+  void ApplyEllipseGroup(int group, CShapeData& data);
+  // The marker and label page (90) of selection tool EditIndex.
+  void BuildMarkerPage();
+  void ApplyMarkerPage();
+  void UpdateMarkerStates();
+
   bool BuildingFlg = true;
   bool ValueChangedFlg = false;
   bool DisplayChangedFlg = false;
@@ -130,6 +165,22 @@ class CSettingPropertyGridCtrl {
   // The rows' colour as doubles: bytes / 255.
   static void ColourToDoubles(const PropertyColour& c, double out[3]);
 
+  // A combo of coded options: the option text of each code, in the order
+  // shown. The build shows the text of the stored code (empty for a code
+  // without one); the read maps the shown text back, any other text to
+  // `fallback`, and counts a change when the text differs from the one of
+  // the stored code.
+  PropertyNode* AddCodeCombo(PropertyNode* parent, const char* label, int code, const std::vector<CodeOption>& options,
+                             const char* description);
+  int ReadCodeCombo(int prop, int sub, int subsub, int code, const std::vector<CodeOption>& options, int fallback);
+  // A group inside a group.
+  PropertyNode* AddSubGroup(PropertyNode* parent, const char* label);
+  // A colour row of the data groups (automatic button white, disabled).
+  PropertyNode* AddDataColourRow(PropertyNode* parent, const char* label, const double colour[3],
+                                 const char* description);
+  // The Yes/No combo of a flag.
+  PropertyNode* AddYesNoRow(PropertyNode* parent, const char* label, bool yes, const char* description);
+
   GridTextTable texts_;
   int language_;
   SettingsGridHost* host_;
@@ -142,5 +193,7 @@ class CSettingPropertyGridCtrl {
 // "%f" for 1e-5 <= |v| <= 1e5 and for zero (|v| below the smallest normal
 // double), else "%e", under the C locale.
 std::string FormatGridNumber(double v);
+// "%.2f" under the C locale: the sizes, widths and ratios of the data page.
+std::string FormatFixed2(double v);
 // The value label's own number format.
 std::string FormatLabelNumber(const TextLabelTexture& label, double v);

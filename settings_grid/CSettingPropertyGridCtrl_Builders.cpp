@@ -1,5 +1,6 @@
 // The property builders and readers every settings page uses, and the grid's
 // number formats.
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
@@ -32,6 +33,8 @@ PropertyNode* CSettingPropertyGridCtrl::AddComboRow(PropertyNode* parent, const 
                                                     const std::string& description) {
   PropertyNode* row = parent->AddChild(std::make_unique<PropertyNode>(PropertyKind::Combo, label, value, description));
   row->Options = std::move(options);
+  const auto chosen = std::find(row->Options.begin(), row->Options.end(), row->Value);
+  if (chosen != row->Options.end()) row->Selection = static_cast<int>(chosen - row->Options.begin());
   return row;
 }
 

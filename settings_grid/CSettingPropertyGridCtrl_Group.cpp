@@ -1,5 +1,6 @@
 // Page 100: one group of data sets (EditIndex): its display flag and name,
-// and the name labels of its members.
+// the name labels of its members and, as the first member shows them, the
+// drawing groups of the data page for all members.
 #include "CSettingPropertyGridCtrl.h"
 #include "core/CGraphDrawCore.h"
 
@@ -10,12 +11,12 @@ void CSettingPropertyGridCtrl::BuildGroupPage() {
   AddDisplayProperty(settings, T("GroupPrefix"), group.DrawFlg);
   AddTextRow(settings, T("Name"), group.Name, T("NameDesc"));
   if (group.Members.empty()) return;
-  const ShapeDataNode* first = core_->GetDataAt(group.Members.front());
+  ShapeDataNode* first = core_->GetDataAt(group.Members.front());
   if (!first) return;
   PropertyNode* graph =
       AddGroupProperty(first->Data.GetDataKind() == 6 ? T("DataSettingsGroup") : T("GraphSettingsGroup"));
   AddDisplayProperty(graph, T("NamePrefix"), first->Data.Memo.DrawFlg);
-  // The members' graph settings (groups 2 and up) come with the data page.
+  AddGraphDrawGroups(first->Data.GetDataKind(), first->Data.FormatType, first->Data);
 }
 
 void CSettingPropertyGridCtrl::ApplyGroupPage() {
@@ -37,4 +38,21 @@ void CSettingPropertyGridCtrl::ApplyGroupPage() {
     TreeRebuildFlg = true;
   }
   ValueChangedFlg = false;
+  // Every member takes the settings through the first member's kind.
+  const int kind = first->Data.GetDataKind();
+  const int format = first->Data.FormatType;
+  auto applyInto = [&](CShapeData& data) {
+    ApplyGraphDrawGroups(2, kind, format, data);
+    if (FeatureEdgeRebuildFlg) data.Model.Meshes.BuildFeatureEdges();
+    FeatureEdgeRebuildFlg = false;
+  };
+  FeatureEdgeRebuildFlg = false;
+  applyInto(first->Data);
+  if (!ValueChangedFlg) return;
+  core_->AddChangedSetting(100);
+  core_->EditedGroupIndex = EditIndex;
+  // The further members take every row as shown, not only the edited ones.
+  for (int g = 2; g < GetPropertyCount(); ++g) GetProperty(g)->MarkUnbuilt();
+  for (size_t i = 1; i < group.Members.size(); ++i)
+    if (ShapeDataNode* member = core_->GetDataAt(group.Members[i])) applyInto(member->Data);
 }

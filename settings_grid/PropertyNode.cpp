@@ -20,9 +20,20 @@ PropertyNode* PropertyNode::GetChild(int index) const {
 void PropertyNode::MarkBuilt() {
   builtValue_ = Value;
   builtColour_ = Colour;
+  builtSelection_ = Selection;
+  unbuilt_ = false;
 }
 
-bool PropertyNode::IsEdited() const { return Kind == PropertyKind::Colour ? Colour != builtColour_ : Value != builtValue_; }
+void PropertyNode::MarkUnbuilt() {
+  unbuilt_ = true;
+  for (const auto& child : children_) child->MarkUnbuilt();
+}
+
+bool PropertyNode::IsEdited() const {
+  if (unbuilt_) return true;
+  if (Kind == PropertyKind::Colour) return Colour != builtColour_;
+  return Value != builtValue_ || Selection != builtSelection_;
+}
 
 bool PropertyNode::IsOffList() const {
   return Kind == PropertyKind::Combo && std::find(Options.begin(), Options.end(), Value) == Options.end();

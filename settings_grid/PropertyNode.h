@@ -43,7 +43,12 @@ class PropertyNode {
 
   // The value as the build showed it; a reader compares against it.
   void MarkBuilt();
-  // True when the shown value (text, or colour bytes) differs from the built one.
+  // Until the next MarkBuilt the row and every row below it read as edited,
+  // so that a reader takes the shown value whatever is stored (the group
+  // page writing its values into every member).
+  void MarkUnbuilt();
+  // True when the shown value (text, colour bytes, or the chosen option)
+  // differs from the built one.
   bool IsEdited() const;
   // True when the value is none of the options (a stored face that is not
   // installed, a stored code outside the list).
@@ -55,6 +60,9 @@ class PropertyNode {
   std::string Description;
   std::vector<std::string> Options;
   PropertyOptionList OptionList = PropertyOptionList::Own;
+  // Combo rows: the index of the chosen option (-1 none), which tells apart
+  // options of the same text.
+  int Selection = -1;
   PropertyColour Colour;
   bool Enabled = true;
   bool Shown = true;
@@ -71,6 +79,8 @@ class PropertyNode {
   PropertyNode* parent_ = nullptr;
   std::string builtValue_;
   PropertyColour builtColour_;
+  int builtSelection_ = -1;
+  bool unbuilt_ = false;
 };
 
 // The colour bytes of three doubles 0..1: (int)(c x 255 + 0.1) per channel.

@@ -33,4 +33,7 @@ class SettingsGridHost {
   // the document has none.
   virtual bool* FileWatchFlg() = 0;
   virtual double* SelectionFrameColor() = 0;
+  // Stops the document's animation (playing and image saving) when a data
+  // set moves to another group; nothing without a document.
+  virtual void StopAnimation() = 0;
 };

@@ -162,4 +162,50 @@ TEST(SettingPropertyGridWindow, SystemPageShowsTheVersionDisabled) {
   EXPECT_EQ(grid.window->GetPageRoot(0)->GetChildCount(), 8u);
 }
 
+// The data page in the window: of two groups of one name the chosen one,
+// and the rows an apply enables or disables follow in the window.
+TEST(SettingPropertyGridWindow, DataPageChoosesTheGroupByPositionAndFollowsRowStates) {
+  ViewSession s(DataPath("csv/ft5_vectors.csv"));
+  ASSERT_TRUE(s.Ready());
+  CGraphDrawCore& core = s.Doc().GetCore();
+  core.Groups.Entries[0].SetName("Beams");
+  core.Groups.AppendGroup(true, "Beams");
+  core.RebuildGroupMembers();
+  CShapeData& data = core.GetDataAt(0)->Data;
+  data.Draw.VectorDraw.VectorSizeType = 0;
+  GridFrame grid(s, 0);
+  grid.window->BuildPropertyPage(1000);
+  Settle();
+  wxPGProperty* group = grid.window->FindRow(0, 4);
+  ASSERT_NE(group, nullptr);
+  EXPECT_TRUE(grid.window->ChangePropertyValue(group, wxVariant(1L)));
+  Settle();
+  EXPECT_EQ(data.GroupIndex, 1);
+  ASSERT_NE(grid.window->FindRow(1, 4), nullptr);
+  EXPECT_FALSE(grid.window->FindRow(1, 4)->IsEnabled());  // the scale factor
+  EXPECT_TRUE(grid.window->ChangePropertyValue(grid.window->FindRow(1, 11), wxVariant(0L)));  // "Yes"
+  Settle();
+  EXPECT_EQ(data.Draw.VectorDraw.VectorSizeType, 1);
+  EXPECT_TRUE(grid.window->FindRow(1, 4)->IsEnabled());
+  EXPECT_FALSE(grid.window->FindRow(1, 2)->IsEnabled());
+}
+
+// The marker page's refresh after an apply reaches the window.
+TEST(SettingPropertyGridWindow, MarkerPageEnablesDecimalPlacesForRealNumbers) {
+  ViewSession s(DataPath("csv/ft1_header.csv"));
+  ASSERT_TRUE(s.Ready());
+  GridFrame grid(s, 1);
+  grid.window->BuildPropertyPage(90);
+  Settle();
+  wxPGProperty* places = grid.window->FindRow(1, 2, 2);
+  ASSERT_NE(places, nullptr);
+  EXPECT_FALSE(places->IsEnabled());
+  EXPECT_TRUE(grid.window->ChangePropertyValue(grid.window->FindRow(1, 2, 1), wxVariant(2L)));  // real numbers
+  Settle();
+  EXPECT_EQ(s.Doc().GetCore().SelectMarkers[0].LabelCoordinatePrintValueType, 2);
+  EXPECT_TRUE(places->IsEnabled());
+  ASSERT_FALSE(grid.host.Codes.empty());
+  EXPECT_EQ(grid.host.Codes.back(), (std::set<int>{75}));
+}
+
 }  // namespace

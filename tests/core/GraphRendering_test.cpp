@@ -10,6 +10,7 @@
 #include "core/CGraphDrawCore.h"
 #include "platform/ImageCodec.h"
 #include "platform/offscreen/OffscreenGlContext.h"
+#include "render/ListMemory.h"
 
 namespace {
 
@@ -212,8 +213,10 @@ TEST_F(GraphDrawTypes, LoadSetsTheBarSizeFromTheAxisRanges) {
 TEST_F(GraphDrawTypes, ListTooBigForMemoryShowsTheDisplayErrorAndKeepsTheGraph) {
   CGeometry_PointDraw& points = Data().Draw.PointDraw;
   points.SetPointType(3);
-  points.SetBubbleSubdivNumber(1 << 30);
+  points.SetBubbleSubdivNumber(1 << 30);  // drawn with the cap, which still has to fit
+  SetListMemoryLimit(1 << 20);
   Frame();
+  SetListMemoryLimit(0);
   EXPECT_FALSE(core.TakeCreationError());
   EXPECT_TRUE(core.TakeDisplayError());
   EXPECT_TRUE(Data().Draw.Lists.empty());

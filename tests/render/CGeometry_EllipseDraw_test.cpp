@@ -143,7 +143,15 @@ TEST_F(EllipseDrawTest, TooManySubdivisionsFailTheMemoryCheck) {
   AddEllipsoid({1, 1, 0, 0, 1, 7});
   draw.EllipseDraw.SetMajorAxisSubdivisions(2000000000);
   draw.EllipseDraw.SetMinorAxisSubdivisions(2000000000);
+  // Drawn with the capped counts (stored as set) ...
+  Build(false);
+  EXPECT_EQ(draw.EllipseDraw.Lists.size(), 1u);
+  EXPECT_EQ(draw.EllipseDraw.MajorAxisSubdivisions, 2000000000);
+  draw.EllipseDraw.DeleteLists();
+  // ... which still have to fit in the memory left.
+  SetListMemoryLimit(1 << 20);
   EXPECT_THROW(Build(false), ListMemoryError);
+  SetListMemoryLimit(0);
   EXPECT_TRUE(draw.EllipseDraw.Lists.empty());
 }
 

@@ -314,9 +314,11 @@ namespace {
 
 TEST_F(PointDrawTest, BubblesThatWouldNotFitInMemoryAreRefused) {
   points().SetPointType(3);
-  points().SetBubbleSubdivNumber(1 << 30);  // 4 x 2^60 vertices per bubble
+  points().SetBubbleSubdivNumber(1 << 30);  // drawn with the cap: 4 x 2^16 vertices per bubble
   AddSpread(10);
+  SetListMemoryLimit(1 << 20);
   EXPECT_THROW(Build(false), ListMemoryError);
+  SetListMemoryLimit(0);
   EXPECT_TRUE(points().Lists.empty());
 }
 

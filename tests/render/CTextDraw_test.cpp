@@ -42,8 +42,12 @@ TEST(FormatAxisNumber, HugeAndNonFiniteValuesNeverOverrunOrOverflow) {
   EXPECT_EQ(wide.size(), 301u + 1 + 100);
   EXPECT_EQ(wide.substr(0, 2), "10");
   // The integer form saturates at the int range.
-  EXPECT_EQ(FormatAxisNumber(1, 1e30, 3), "2147483647");
-  EXPECT_EQ(FormatAxisNumber(1, -1e30, 3), "-2147483648");
+  EXPECT_EQ(FormatAxisNumber(1, 1e30, 3), "9223372036854775807");
+  EXPECT_EQ(FormatAxisNumber(1, -1e30, 3), "-9223372036854775808");
+  // Integers past the 32-bit range print whole, not saturated there.
+  EXPECT_EQ(FormatAxisNumber(1, 5e9, 3), "5000000000");
+  EXPECT_EQ(FormatAxisNumber(1, -123456789012.4, 3), "-123456789012");
+  EXPECT_EQ(FormatAxisNumber(1, 9.2233720368547748e18, 3), "9223372036854774784");
   EXPECT_EQ(FormatAxisNumber(1, std::numeric_limits<double>::quiet_NaN(), 3), "0");
   EXPECT_EQ(FormatAxisNumber(0, std::numeric_limits<double>::infinity(), 3), "inf");
   EXPECT_EQ(FormatAxisNumber(3, -std::numeric_limits<double>::infinity(), 3), "-inf");

@@ -13,8 +13,11 @@ namespace {
 
 using mirvex::FormatC;
 using mirvex::test::GridTestHost;
+using mirvex::test::PageLayout;
 
-// Two groups: "Beams" with data sets 0 and 1, "Empty" without members.
+// Two groups: "Beams" with data sets 0 and 1, "Empty" without members. The
+// members are coloured points, whose kind the group page shows no drawing
+// groups for.
 void AddGroups(GridTestHost& host) {
   CGraphDrawCore& core = host.Core;
   core.Groups.Clear();
@@ -22,33 +25,11 @@ void AddGroups(GridTestHost& host) {
   core.Groups.AppendGroup(false, "Empty");
   for (int i = 0; i < 2; ++i) {
     core.AddData();
+    core.GetDataAt(i)->Data.SetDataKind(4);
     core.GetDataAt(i)->Data.GroupIndex = 0;
     core.GetDataAt(i)->Data.Memo.DrawFlg = true;
   }
   core.RebuildGroupMembers();
-}
-
-// The page as lines "position label = value [options]"; colours as bytes.
-std::vector<std::string> Layout(const CSettingPropertyGridCtrl& grid) {
-  std::vector<std::string> lines;
-  std::function<void(const PropertyNode*, const std::string&)> walk = [&](const PropertyNode* node,
-                                                                          const std::string& pos) {
-    std::string line = pos + " " + node->Label;
-    if (node->Kind == PropertyKind::Colour)
-      line += FormatC(" = (%d,%d,%d)", node->Colour.Red, node->Colour.Green, node->Colour.Blue);
-    else if (node->Kind != PropertyKind::Group)
-      line += " = " + node->Value;
-    if (node->Kind == PropertyKind::Combo && node->Options.size() <= 3) {
-      line += " [";
-      for (size_t i = 0; i < node->Options.size(); ++i) line += (i ? "|" : "") + node->Options[i];
-      line += "]";
-    }
-    if (!node->Enabled) line += " (disabled)";
-    lines.push_back(line);
-    for (int i = 0; i < node->GetChildCount(); ++i) walk(node->GetChild(i), pos + "." + std::to_string(i));
-  };
-  for (int i = 0; i < grid.GetPropertyCount(); ++i) walk(grid.GetProperty(i), std::to_string(i));
-  return lines;
 }
 
 struct LayoutCase {
@@ -120,7 +101,7 @@ TEST(SettingPages, LayoutInBothLanguages) {
     AddGroups(host);
     CSettingPropertyGridCtrl grid(c.Language, &host);
     grid.BuildPropertyPage(c.Kind);
-    EXPECT_EQ(Layout(grid), c.Lines) << "page " << c.Kind << " language " << c.Language;
+    EXPECT_EQ(PageLayout(grid), c.Lines) << "page " << c.Kind << " language " << c.Language;
   }
 }
 
@@ -130,7 +111,7 @@ TEST(SettingPages, GroupPageOfAGroupWithoutMembersAndOfACadMember) {
   CSettingPropertyGridCtrl grid(0, &host);
   grid.EditIndex = 1;
   grid.BuildPropertyPage(100);
-  EXPECT_EQ(Layout(grid), (std::vector<std::string>{"0 Group Settings",
+  EXPECT_EQ(PageLayout(grid), (std::vector<std::string>{"0 Group Settings",
                                                     "0.0 GroupDisplay = Do Not Display [Display|Do Not Display]",
                                                     "0.1 Name = Empty"}));
   // A group whose first member is a CAD drawing shows "Data Settings".

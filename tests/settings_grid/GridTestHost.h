@@ -1,11 +1,14 @@
 #pragma once
 // A settings grid host that records what the grid asks of the window, over
 // a graph core read from a small settings text.
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "TestSupport.h"
 #include "core/CGraphDrawCore.h"
+#include "platform/NumberText.h"
+#include "settings_grid/CSettingPropertyGridCtrl.h"
 #include "settings_grid/SettingsGridHost.h"
 
 namespace mirvex::test {
@@ -62,6 +65,7 @@ class GridTestHost : public SettingsGridHost {
   void DropBackgroundTexture() override { Calls.push_back("drop texture"); }
   bool* FileWatchFlg() override { return &WatchFlg; }
   double* SelectionFrameColor() override { return SelectionColor; }
+  void StopAnimation() override { Calls.push_back("stop animation"); }
 
   std::string File(const std::string& name) const { return dir_.File(name); }
   // The whole graph's settings text as the core writes it.
@@ -80,5 +84,30 @@ class GridTestHost : public SettingsGridHost {
  private:
   TempDir dir_;
 };
+
+// The page as lines "position label = value [options]" (options of lists
+// of at most three), colours as bytes, "(disabled)" and "(hidden)" marks.
+inline std::vector<std::string> PageLayout(const CSettingPropertyGridCtrl& grid) {
+  std::vector<std::string> lines;
+  std::function<void(const PropertyNode*, const std::string&)> walk = [&](const PropertyNode* node,
+                                                                          const std::string& pos) {
+    std::string line = pos + " " + node->Label;
+    if (node->Kind == PropertyKind::Colour)
+      line += mirvex::FormatC(" = (%d,%d,%d)", node->Colour.Red, node->Colour.Green, node->Colour.Blue);
+    else if (node->Kind != PropertyKind::Group)
+      line += " = " + node->Value;
+    if (node->Kind == PropertyKind::Combo && node->Options.size() <= 3) {
+      line += " [";
+      for (size_t i = 0; i < node->Options.size(); ++i) line += (i ? "|" : "") + node->Options[i];
+      line += "]";
+    }
+    if (!node->Enabled) line += " (disabled)";
+    if (!node->Shown) line += " (hidden)";
+    lines.push_back(line);
+    for (int i = 0; i < node->GetChildCount(); ++i) walk(node->GetChild(i), pos + "." + std::to_string(i));
+  };
+  for (int i = 0; i < grid.GetPropertyCount(); ++i) walk(grid.GetProperty(i), std::to_string(i));
+  return lines;
+}
 
 }  // namespace mirvex::test

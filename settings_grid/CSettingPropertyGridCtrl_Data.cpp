@@ -1,0 +1,187 @@
+// Page 1000: one data set (EditIndex): its frame group (display, name, name
+// label, file, group), the drawing groups of its data kind, and the file
+// information of a single mesh. The group page shows the same drawing
+// groups for its first member.
+#include <algorithm>
+
+#include "CSettingPropertyGridCtrl.h"
+#include "cad/CGeometry.h"
+#include "core/CGraphDrawCore.h"
+#include "platform/NumberText.h"
+
+namespace {
+
+bool IsLineSegmentFormat(int formatType) { return formatType == 32 || formatType == 33; }
+
+// The data kinds drawn with the drawing groups (not coloured points,
+// labelled rows or CAD drawings).
+bool HasDrawGroups(int dataKind) {
+  return dataKind == 1 || dataKind == 2 || dataKind == 3 || dataKind == 5 || dataKind == 8;
+}
+
+// The mesh entity of a data set whose mesh table holds exactly one entry
+// that is a mesh, else null.
+const CGeometry* SingleMesh(const CShapeData& data) {
+  const MeshTable& meshes = data.Model.Meshes;
+  if (meshes.Count() != 1 || !meshes.Entities[0] || meshes.Entities[0]->Type != GeometryMesh) return nullptr;
+  return meshes.Entities[0];
+}
+
+}  // namespace
+
+std::string FormatFixed2(double v) { return mirvex::FormatC("%.2f", v); }
+
+PropertyNode* CSettingPropertyGridCtrl::AddCodeCombo(PropertyNode* parent, const char* label, int code,
+                                                     const std::vector<CodeOption>& options,
+                                                     const char* description) {
+  std::vector<std::string> texts;
+  std::string shown;
+  for (const CodeOption& option : options) {
+    texts.push_back(T(option.Key));
+    if (option.Code == code && shown.empty()) shown = texts.back();
+  }
+  return AddComboRow(parent, T(label), shown, std::move(texts), T(description));
+}
+
+int CSettingPropertyGridCtrl::ReadCodeCombo(int prop, int sub, int subsub, int code,
+                                            const std::vector<CodeOption>& options, int fallback) {
+  std::string old;
+  for (const CodeOption& option : options)
+    if (option.Code == code) {
+      old = T(option.Key);
+      break;
+    }
+  const std::string text = ReadTextProperty(prop, sub, old, subsub);
+  for (const CodeOption& option : options)
+    if (text == T(option.Key)) return option.Code;
+  return fallback;
+}
+
+PropertyNode* CSettingPropertyGridCtrl::AddDataColourRow(PropertyNode* parent, const char* label,
+                                                         const double colour[3], const char* description) {
+  static const double kWhite[3] = {1.0, 1.0, 1.0};
+  return AddColourRow(parent, T(label), colour, T(description), kWhite);
+}
+
+PropertyNode* CSettingPropertyGridCtrl::AddYesNoRow(PropertyNode* parent, const char* label, bool yes,
+                                                    const char* description) {
+  return AddComboRow(parent, T(label), yes ? T("Yes") : T("No"), {T("Yes"), T("No")}, T(description));
+}
+
+void CSettingPropertyGridCtrl::BuildDataPage() {
+  ShapeDataNode* node = core_->GetDataAt(EditIndex);
+  if (!node) return;
+  CShapeData& data = node->Data;
+  const int kind = data.GetDataKind();
+  const bool cad = kind == 6;
+  PropertyNode* frame = AddGroupProperty(cad ? T("DataSettingsGroup") : T("GraphSettingsGroup"));
+  AddDisplayProperty(frame, cad ? T("DataPrefix") : T("GraphPrefix"), data.GetDrawFlg());
+  AddTextRow(frame, T("Name"), data.GetName(), T("NameDesc"));
+  AddDisplayProperty(frame, T("NamePrefix"), data.Memo.DrawFlg);
+  AddTextRow(frame, T("DataFileName"), data.GetFilePath(), T("DataFileNameDesc"))->Enabled = false;
+  std::vector<std::string> names;
+  for (const GroupEntry& group : core_->Groups.Entries) names.push_back(group.Name);
+  PropertyNode* group = AddComboRow(frame, T("DataGroup"), core_->Groups.GetGroupName(data.GroupIndex),
+                                    std::move(names), T("DataGroupDesc"));
+  // The group's own position, also when an earlier group has the same name.
+  group->Selection = core_->Groups.IsValidIndex(data.GroupIndex) ? data.GroupIndex : -1;
+  if (kind == 4 || kind == 7)
+    AddPointTypeProperty(data);
+  else
+    AddGraphDrawGroups(kind, data.FormatType, data);
+}
+
+void CSettingPropertyGridCtrl::AddGraphDrawGroups(int dataKind, int formatType, CShapeData& data) {
+  if (!HasDrawGroups(dataKind)) return;
+  if (dataKind == 1 || dataKind == 5) {
+    if (!IsLineSegmentFormat(formatType)) AddContourGroups(data);
+    AddWireframeGroup(data);
+  } else if (dataKind == 3) {
+    AddVectorGroup(data);
+  } else if (dataKind == 8) {
+    AddEllipseGroup(data);
+  }
+  AddBubbleDotGroup(data);
+  AddBarGraphGroup(data);
+  AddSimplifiedViewGroup(data);
+  const CGeometry* mesh = SingleMesh(data);
+  if (!mesh) return;
+  PropertyNode* info = AddGroupProperty(T("FileInfoGroup"));
+  AddTextRow(info, T("PointCount"), mirvex::FormatC("%d", mesh->Model.PointCount()), T("PointCountDesc"))->Enabled =
+      false;
+  if (dataKind == 5)
+    AddTextRow(info, T("ElementCount"), mirvex::FormatC("%d", static_cast<int>(mesh->Model.Elements.size())),
+               T("ElementCountDesc"))
+        ->Enabled = false;
+}
+
+void CSettingPropertyGridCtrl::ApplyGraphDrawGroups(int first, int dataKind, int formatType, CShapeData& data) {
+  if (!HasDrawGroups(dataKind)) return;
+  int i = first;
+  if (dataKind == 1 || dataKind == 5) {
+    if (!IsLineSegmentFormat(formatType)) {
+      ApplyContourGroups(i, data);
+      i += 4;
+    }
+    ApplyWireframeGroup(i, data);
+    ++i;
+  } else if (dataKind == 3) {
+    ApplyVectorGroup(i, data);
+    UpdateVectorGroupStates(i, data);
+    ++i;
+  } else if (dataKind == 8) {
+    ApplyEllipseGroup(i, data);
+    ++i;
+  }
+  ApplyBubbleDotGroup(i, data);
+  ApplyBarGraphGroup(i + 1, data);
+  ApplySimplifiedViewGroup(i + 2, data);
+}
+
+void CSettingPropertyGridCtrl::ApplyDataPage() {
+  ShapeDataNode* node = core_->GetDataAt(EditIndex);
+  if (!node) return;
+  CShapeData& data = node->Data;
+  FeatureEdgeRebuildFlg = false;  // only this apply's angle edit rebuilds the edges
+  data.SetDrawFlg(ReadDisplayProperty(0, 0, data.GetDrawFlg()));
+  ValueChangedFlg = false;
+  data.SetName(ReadStringProperty(0, 1, data.GetName()));
+  data.Memo.DrawFlg = ReadDisplayProperty(0, 2, data.Memo.DrawFlg);
+  // The group by the chosen option's position, so that of two groups of one
+  // name the chosen one is taken; a row left alone keeps the group index,
+  // also one that names no group.
+  const int oldIndex = data.GroupIndex;
+  int newIndex = oldIndex;
+  if (const PropertyNode* row = FindProperty(0, 4); row && row->Kind == PropertyKind::Combo && row->IsEdited()) {
+    const int n = static_cast<int>(row->Options.size());
+    if (row->Selection >= 0 && row->Selection < n && row->Options[static_cast<size_t>(row->Selection)] == row->Value) {
+      newIndex = row->Selection;
+    } else {
+      const auto named = std::find(row->Options.begin(), row->Options.end(), row->Value);
+      if (named != row->Options.end()) newIndex = static_cast<int>(named - row->Options.begin());
+    }
+    if (!core_->Groups.IsValidIndex(newIndex)) newIndex = oldIndex;
+  }
+  if (newIndex != oldIndex) {
+    ValueChangedFlg = true;
+    data.GroupIndex = newIndex;
+    host_->StopAnimation();
+    core_->RebuildGroupMembers();
+    core_->UpdateLegendRanges();
+  }
+  TreeRebuildFlg = ValueChangedFlg;
+  if (TreeRebuildFlg) {
+    core_->EditedDataIndex = EditIndex;
+    core_->AddChangedSetting(73);
+  }
+  ValueChangedFlg = false;
+  const int kind = data.GetDataKind();
+  if (kind == 4 || kind == 7)
+    ApplyPointGroup(1, data);
+  else
+    ApplyGraphDrawGroups(1, kind, data.FormatType, data);
+  if (ValueChangedFlg) {
+    core_->AddChangedSetting(1000);
+    core_->EditedDataIndex = EditIndex;
+  }
+}
