@@ -89,19 +89,21 @@ wxPGProperty* SettingPropertyGridWindow::MakeProperty(PropertyNode* node, const 
   return property;
 }
 
+void SettingPropertyGridWindow::AppendRows(wxPGProperty* parent, PropertyNode* node, const wxString& name) {
+  for (int s = 0; s < node->GetChildCount(); ++s) {
+    PropertyNode* row = node->GetChild(s);
+    const wxString rowName = wxString::Format("%s.%d", name, s);
+    AppendRows(AppendIn(parent, MakeProperty(row, rowName)), row, rowName);
+  }
+}
+
 void SettingPropertyGridWindow::MirrorPage() {
   Freeze();
   ClearPage(0);
   for (int i = 0; i < grid_.GetPropertyCount(); ++i) {
     PropertyNode* top = grid_.GetProperty(i);
     const wxString name = wxString::Format("p%d", i);
-    wxPGProperty* group = Append(MakeProperty(top, name));
-    for (int s = 0; s < top->GetChildCount(); ++s) {
-      PropertyNode* row = top->GetChild(s);
-      wxPGProperty* item = AppendIn(group, MakeProperty(row, wxString::Format("%s.%d", name, s)));
-      for (int d = 0; d < row->GetChildCount(); ++d)
-        AppendIn(item, MakeProperty(row->GetChild(d), wxString::Format("%s.%d.%d", name, s, d)));
-    }
+    AppendRows(Append(MakeProperty(top, name)), top, name);
   }
   // Enabled and shown states after every row exists.
   for (wxPropertyGridIterator it = GetPage(0)->GetIterator(wxPG_ITERATE_ALL); !it.AtEnd(); ++it) {
@@ -112,11 +114,30 @@ void SettingPropertyGridWindow::MirrorPage() {
   }
   Thaw();
   mirroredBuild_ = grid_.GetBuildCount();
+  mirroredRefresh_ = grid_.GetRefreshCount();
 }
 
-wxPGProperty* SettingPropertyGridWindow::FindRow(int prop, int sub, int subsub) const {
+void SettingPropertyGridWindow::SyncRows() {
+  Freeze();
+  for (wxPropertyGridIterator it = GetPage(0)->GetIterator(wxPG_ITERATE_ALL); !it.AtEnd(); ++it) {
+    wxPGProperty* property = *it;
+    const PropertyNode* node = NodeOf(property);
+    if (!node) continue;
+    if (property->GetLabel() != Wide(node->Label)) SetPropertyLabel(property, Wide(node->Label));
+    if (node->Kind == PropertyKind::Text || node->Kind == PropertyKind::Combo) {
+      if (property->GetValueAsString() != Wide(node->Value)) SetPropertyValueString(property, Wide(node->Value));
+    }
+    if (property->IsEnabled() != node->Enabled) EnableProperty(property, node->Enabled);
+    if (property->HasFlag(wxPG_PROP_HIDDEN) == node->Shown) HideProperty(property, !node->Shown);
+  }
+  Thaw();
+  mirroredRefresh_ = grid_.GetRefreshCount();
+}
+
+wxPGProperty* SettingPropertyGridWindow::FindRow(int prop, int sub, int subsub, int subsubsub) const {
   wxString name = wxString::Format("p%d.%d", prop, sub);
   if (subsub >= 0) name += wxString::Format(".%d", subsub);
+  if (subsub >= 0 && subsubsub >= 0) name += wxString::Format(".%d", subsubsub);
   return GetPropertyByName(name);
 }
 
@@ -149,5 +170,8 @@ void SettingPropertyGridWindow::OnChanged(wxPropertyGridEvent& event) {
   grid_.HandlePropertyChanged();
   // The grid rebuilt its page (its target changed): show the new rows once
   // this event is done with the old ones.
-  if (grid_.GetBuildCount() != mirroredBuild_) CallAfter([this] { MirrorPage(); });
+  if (grid_.GetBuildCount() != mirroredBuild_)
+    CallAfter([this] { MirrorPage(); });
+  else if (grid_.GetRefreshCount() != mirroredRefresh_)
+    SyncRows();  // the page's refresh changed values, names or states
 }

@@ -38,6 +38,16 @@ PageSignature CSettingPropertyGridCtrl::MakeSignature(int kind) const {
   PageSignature s;
   s.Kind = kind;
   s.Target = core_;
+  if (kind >= 30 && kind <= 32 && core_) {
+    // A legend deleted or added, or a page 31/32 whose row layout no longer
+    // fits the legend's type or colour count, is built again, not applied.
+    s.EditIndex = EditIndex;
+    const ContourLegend* legend = PageLegend();
+    s.Target = legend;
+    s.Counts = {core_->Legends.GetCount()};
+    if (legend && kind == 31) s.Counts.push_back(legend->Scale.ContourType == 3);
+    if (legend && kind == 32) s.Counts.insert(s.Counts.end(), {legend->Scale.ContourType == 4, legend->Scale.ColorCount});
+  }
   if (kind == 100 && core_) {
     s.EditIndex = EditIndex;
     const GroupList& groups = core_->Groups;
@@ -67,6 +77,23 @@ void CSettingPropertyGridCtrl::RunBuild(int kind) {
     case 70: BuildSystemPage(); break;
     case 80: BuildSelectionPage(); break;
     case 100: BuildGroupPage(); break;
+    case 20: BuildScaleGeneralPage(); break;
+    case 21:
+    case 22:
+    case 23:
+      BuildScaleAxisPage();
+      UpdateScaleAxisStates();
+      break;
+    case 24:
+      BuildScalePlanePage();
+      UpdatePlaneStates();
+      break;
+    case 30:
+      BuildLegendGeneralPage();
+      UpdateLegendScaleProperties();
+      break;
+    case 31: BuildLegendReferencePage(); break;
+    case 32: BuildLegendDetailPage(); break;
     default: break;  // pages not built here show nothing and apply nothing
   }
   MarkRowsBuilt(page_);
@@ -107,6 +134,22 @@ void CSettingPropertyGridCtrl::ApplyPropertyPage() {
     case 70: ApplySystemPage(); break;
     case 80: ApplySelectionPage(); break;
     case 100: ApplyGroupPage(); break;
+    case 20: ApplyScaleGeneralPage(); break;
+    case 21:
+    case 22:
+    case 23: ApplyScaleAxisPage(); break;
+    case 24:
+      for (int p = 0; p < 3; ++p) ApplyScalePlaneGroup(p, core_->ScalePlanes[p]);
+      break;
+    case 30:
+      ApplyLegendGeneralPage();
+      RunLegendStep();
+      break;
+    case 31:
+      ApplyLegendReferencePage();
+      RunLegendStep();
+      break;
+    case 32: ApplyLegendDetailPage(); break;
     default: break;
   }
   CGraphDrawCore& core = *core_;
@@ -130,6 +173,28 @@ void CSettingPropertyGridCtrl::HandlePropertyChanged() {
   if (BuildingFlg || !host_) return;
   ApplyPropertyPage();
   host_->RebuildGraphWithImages();
-  // None of the pages built here has a refresh routine to run under
-  // BuildingFlg after the rebuild.
+  core_ = host_->GetCore();
+  if (!core_) return;
+  BuildingFlg = true;
+  RunRefresh();
+  // What the refresh shows is what is stored: the next apply compares with it.
+  MarkRowsBuilt(page_);
+  ++refreshCount_;
+  BuildingFlg = false;
+  core_ = nullptr;
+}
+
+void CSettingPropertyGridCtrl::RunRefresh() {
+  if (page_.empty()) return;
+  switch (PageKind) {
+    case 21:
+    case 22:
+    case 23:
+      UpdateScaleAxisValues();
+      UpdateScaleAxisStates();
+      break;
+    case 24: UpdatePlaneStates(); break;
+    case 30: UpdateLegendScaleProperties(); break;
+    default: break;
+  }
 }

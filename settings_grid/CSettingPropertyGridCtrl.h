@@ -15,6 +15,9 @@
 #include "SettingsGridHost.h"
 
 class CGraphDrawCore;
+class CScalePlaneDraw;
+class ContourLegend;
+class ScaleSetting;
 class TextLabelTexture;
 
 // What a page was built for. An apply whose page no longer matches its
@@ -57,6 +60,9 @@ class CSettingPropertyGridCtrl {
   void RemoveAll() { page_.clear(); }
   // Counts page builds, so that a window can tell that the page was rebuilt.
   int GetBuildCount() const { return buildCount_; }
+  // Counts the refreshes after an edit, so that a window can show the rows'
+  // new values, names and states.
+  int GetRefreshCount() const { return refreshCount_; }
   const GridTextTable& Texts() const { return texts_; }
   int GetLanguage() const { return language_; }
   const PageSignature& GetSignature() const { return signature_; }
@@ -109,6 +115,29 @@ class CSettingPropertyGridCtrl {
   void BuildSystemPage();
   void ApplySystemPage();
 
+  // Scale pages (20 general, 21 to 23 the X, Y, Z axis, 24 the planes).
+  void BuildScaleGeneralPage();
+  void ApplyScaleGeneralPage();
+  void BuildScaleAxisPage();
+  void ApplyScaleAxisPage();
+  void UpdateScaleAxisValues();
+  void UpdateScaleAxisStates();
+  void BuildScalePlanePage();
+  void AddScalePlaneGroup(const std::string& label, const CScalePlaneDraw& plane);
+  void ApplyScalePlaneGroup(int group, CScalePlaneDraw& plane);
+  void UpdatePlaneStates();
+  void UpdatePlaneGroupStates(int group, const CScalePlaneDraw& plane);
+
+  // Legend pages (30 general, 31 reference colours, 32 detail colours and
+  // values) of the legend at EditIndex.
+  void BuildLegendGeneralPage();
+  void ApplyLegendGeneralPage();
+  void UpdateLegendScaleProperties();
+  void BuildLegendReferencePage();
+  void ApplyLegendReferencePage();
+  void BuildLegendDetailPage();
+  void ApplyLegendDetailPage();
+
   bool BuildingFlg = true;
   bool ValueChangedFlg = false;
   bool DisplayChangedFlg = false;
@@ -129,6 +158,24 @@ class CSettingPropertyGridCtrl {
   void RunBuild(int kind);
   // The rows' colour as doubles: bytes / 255.
   static void ColourToDoubles(const PropertyColour& c, double out[3]);
+  // The refresh routine of the page kind after an edit, if it has one.
+  void RunRefresh();
+  // The axis of pages 21 to 23; null for any other kind or without a core.
+  ScaleSetting* PageAxis() const;
+  // The legend EditIndex names (the last one for a short list); null when
+  // there is none.
+  ContourLegend* PageLegend() const;
+  // The texts the legend page's type, colour-data and frequency rows show
+  // for the stored values.
+  std::string LegendTypeText(int type) const;
+  std::string LegendDataText(const ContourLegend& legend) const;
+  std::string FrequencyTypeText(int type) const;
+  // The colour-data row's X, Y and Z options ("[X]" when a data item is
+  // named "X").
+  std::vector<std::string> LegendCoordinateTexts(const ContourLegend& legend) const;
+  // After the apply of pages 30 and 31: a new colour table and the tabs it
+  // shows on.
+  void RunLegendStep();
 
   GridTextTable texts_;
   int language_;
@@ -137,6 +184,9 @@ class CSettingPropertyGridCtrl {
   std::vector<std::unique_ptr<PropertyNode>> page_;
   PageSignature signature_;
   int buildCount_ = 0;
+  int refreshCount_ = 0;
+  // Set by the legend applies when they asked for a new colour table.
+  bool legendTableRequested_ = false;
 };
 
 // "%f" for 1e-5 <= |v| <= 1e5 and for zero (|v| below the smallest normal

@@ -11,7 +11,10 @@ std::map<std::string, std::string> ParseGridTexts(const std::string& table) {
     if (line.empty() || line[0] == '#') continue;
     const size_t tab = line.find('\t');
     if (tab == std::string::npos) continue;
-    texts[line.substr(0, tab)] = line.substr(tab + 1);
+    // "\n" in a text stands for a line feed.
+    std::string text = line.substr(tab + 1);
+    for (size_t at = text.find("\\n"); at != std::string::npos; at = text.find("\\n", at + 1)) text.replace(at, 2, "\n");
+    texts[line.substr(0, tab)] = text;
   }
   return texts;
 }

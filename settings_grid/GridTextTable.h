@@ -1,7 +1,8 @@
 #pragma once
 // The texts of the settings grids in one language, looked up by key. The
 // tables are the files resources/grid_texts_en.txt and grid_texts_ja.txt
-// (one "key<TAB>text" line each, '#' starts a comment line), built into the
+// (one "key<TAB>text" line each, '#' starts a comment line, "\\n" in a
+// text is a line feed), built into the
 // library.
 #include <map>
 #include <string>

@@ -5,6 +5,7 @@
 #include <functional>
 #include <zlib.h>
 
+#include "GridLayout.h"
 #include "GridTestHost.h"
 #include "platform/NumberText.h"
 #include "settings_grid/CSettingPropertyGridCtrl.h"
@@ -13,6 +14,7 @@ namespace {
 
 using mirvex::FormatC;
 using mirvex::test::GridTestHost;
+using mirvex::test::Layout;
 
 // Two groups: "Beams" with data sets 0 and 1, "Empty" without members.
 void AddGroups(GridTestHost& host) {
@@ -26,29 +28,6 @@ void AddGroups(GridTestHost& host) {
     core.GetDataAt(i)->Data.Memo.DrawFlg = true;
   }
   core.RebuildGroupMembers();
-}
-
-// The page as lines "position label = value [options]"; colours as bytes.
-std::vector<std::string> Layout(const CSettingPropertyGridCtrl& grid) {
-  std::vector<std::string> lines;
-  std::function<void(const PropertyNode*, const std::string&)> walk = [&](const PropertyNode* node,
-                                                                          const std::string& pos) {
-    std::string line = pos + " " + node->Label;
-    if (node->Kind == PropertyKind::Colour)
-      line += FormatC(" = (%d,%d,%d)", node->Colour.Red, node->Colour.Green, node->Colour.Blue);
-    else if (node->Kind != PropertyKind::Group)
-      line += " = " + node->Value;
-    if (node->Kind == PropertyKind::Combo && node->Options.size() <= 3) {
-      line += " [";
-      for (size_t i = 0; i < node->Options.size(); ++i) line += (i ? "|" : "") + node->Options[i];
-      line += "]";
-    }
-    if (!node->Enabled) line += " (disabled)";
-    lines.push_back(line);
-    for (int i = 0; i < node->GetChildCount(); ++i) walk(node->GetChild(i), pos + "." + std::to_string(i));
-  };
-  for (int i = 0; i < grid.GetPropertyCount(); ++i) walk(grid.GetProperty(i), std::to_string(i));
-  return lines;
 }
 
 struct LayoutCase {

@@ -62,6 +62,9 @@ class GridTestHost : public SettingsGridHost {
   void DropBackgroundTexture() override { Calls.push_back("drop texture"); }
   bool* FileWatchFlg() override { return &WatchFlg; }
   double* SelectionFrameColor() override { return SelectionColor; }
+  void DropPlaneTexture(int plane) override { Calls.push_back("drop plane " + std::to_string(plane)); }
+  void RebuildLegendDetailTab() override { Calls.push_back("tab 32"); }
+  void RebuildLegendReferenceTab() override { Calls.push_back("tab 31"); }
 
   std::string File(const std::string& name) const { return dir_.File(name); }
   // The whole graph's settings text as the core writes it.
