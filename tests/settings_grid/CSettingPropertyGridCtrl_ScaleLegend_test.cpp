@@ -3,6 +3,7 @@
 // settings text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <set>
@@ -484,6 +485,248 @@ TEST(ScalePlanePage, CodesAndStoredValues) {
       EXPECT_EQ(host.Core.ScalePlanes[0].PlaneType, 1);  // the other planes keep theirs
     }
   }
+}
+
+// Which page-30 edits ask for a new colour table: the scale is updated and
+// the detail tab, then the reference tab, are built again.
+TEST(LegendGeneralPage, ColorTableChangedMatrix) {
+  const std::vector<std::string> kTabs{"tab 32", "tab 31", "rebuild"};
+  const std::vector<std::string> kNone{"rebuild"};
+  const struct {
+    const char* Name;
+    int Type;  // ContourType before the edit
+    Edit E;
+    bool Table;
+    std::set<int> Codes;
+    std::vector<std::string> Calls;
+    std::function<void(const ContourLegend&)> Check;
+  } cases[] = {
+      {"type", 0, {{0, 2}, "", 3}, true, {30}, {}, [](const ContourLegend& l) { EXPECT_EQ(l.Scale.ContourType, 3); }},
+      {"count", 0, {{1, 4}, "30"}, true, {30}, {}, [](const ContourLegend& l) { EXPECT_EQ(l.Scale.ColorCount, 30); }},
+      {"count 600", 0, {{1, 4}, "600"}, true, {30}, {},
+       [](const ContourLegend& l) { EXPECT_EQ(l.Scale.ColorCount, 512); }},
+      {"count 1", 0, {{1, 4}, "1"}, true, {30}, {}, [](const ContourLegend& l) { EXPECT_EQ(l.Scale.ColorCount, 2); }},
+      {"count 12abc", 0, {{1, 4}, "12abc"}, true, {30}, {},
+       [](const ContourLegend& l) { EXPECT_EQ(l.Scale.ColorCount, 12); }},
+      {"invert", 0, {{1, 8}, "", 0}, true, {30}, {}, [](const ContourLegend& l) { EXPECT_TRUE(l.Scale.ReverseFlg); }},
+      {"range, numerical input", 4, {{1, 0}, "3"}, true, {30}, {},
+       [](const ContourLegend& l) { EXPECT_EQ(l.Scale.ScaleMin[3], 3.0); }},
+      {"tolerance, numerical input", 4, {{1, 2}, "5"}, true, {30}, {}, nullptr},
+      {"range, standard", 0, {{1, 1}, "-5"}, false, {30}, {},
+       [](const ContourLegend& l) { EXPECT_EQ(l.Scale.ScaleMax[3], -5.0); }},
+      {"range finer than shown", 0, {{1, 0}, "2.0001"}, false, {}, {},
+       [](const ContourLegend& l) { EXPECT_EQ(l.Scale.ScaleMin[3], 2.0001); }},
+      {"bar values 0", 0, {{1, 5}, "0"}, false, {30}, {},
+       [](const ContourLegend& l) { EXPECT_EQ(l.Scale.ContourBarValueMax, 1); }},
+      {"bar values 99", 0, {{1, 5}, "99"}, false, {30}, {},
+       [](const ContourLegend& l) { EXPECT_EQ(l.Scale.ContourBarValueMax, 50); }},
+      {"width", 0, {{0, 6}, "0.5"}, false, {30}, {}, [](const ContourLegend& l) { EXPECT_EQ(l.Width, 1.0); }},
+      {"frequency size", 0, {{2, 1}, "abc"}, false, {30}, {},
+       [](const ContourLegend& l) { EXPECT_EQ(l.FrequencyGraphSize, 1.0); }},
+      {"frequency type", 0, {{2, 0}, "", 2}, false, {30}, {},
+       [](const ContourLegend& l) { EXPECT_EQ(l.FrequencyGraphType, 2); }},
+      {"decimals", 0, {{1, 7}, "-3"}, false, {30}, {},
+       [](const ContourLegend& l) { EXPECT_EQ(l.ValueLabels.Template.Figures, 0); }},
+      {"value size", 0, {{3, 1}, ""}, false, {30}, {},
+       [](const ContourLegend& l) { EXPECT_EQ(l.ValueLabels.Template.FontSize, 12); }},
+      {"auto scale", 0, {{1, 9}, "", 0}, false, {30}, {}, [](const ContourLegend& l) { EXPECT_TRUE(l.Scale.AutoScaleFlg); }},
+      {"name", 0, {{0, 1}, "Other"}, false, {}, {"tree", "invalidate"},
+       [](const ContourLegend& l) { EXPECT_EQ(l.Name, "Other"); }},
+      {"display only", 0, {{0, 0}, "", 1}, false, {}, {"checks", "invalidate"},
+       [](const ContourLegend& l) { EXPECT_FALSE(l.DrawFlg); }},
+  };
+  for (int language : {0, 1}) {
+    for (const auto& c : cases) {
+      ScaleHost host;
+      host.Legend().Scale.ContourType = c.Type;
+      CSettingPropertyGridCtrl grid(language, &host);
+      grid.BuildPropertyPage(30);
+      Commit(grid, c.E);
+      SCOPED_TRACE(c.Name);
+      std::vector<std::string> calls = c.Calls;
+      for (const std::string& call : c.Table ? kTabs : kNone) calls.push_back(call);
+      EXPECT_EQ(host.Calls, calls);
+      EXPECT_EQ(host.Core.ChangedSettings, c.Codes);
+      EXPECT_FALSE(host.Legend().Scale.ChangedFlg);  // the table was made again, or never asked for
+      if (c.Check) c.Check(host.Legend());
+      // The refresh shows the stored count at once.
+      EXPECT_EQ(grid.FindProperty(1, 4)->Value, std::to_string(host.Legend().Scale.ColorCount));
+    }
+  }
+}
+
+TEST(LegendGeneralPage, ColourDataChoices) {
+  ScaleHost host;
+  ContourScale& scale = host.Legend().Scale;
+  CSettingPropertyGridCtrl grid(0, &host);
+  grid.BuildPropertyPage(30);
+  // Another item starts from its own data range, not from the one shown.
+  Commit(grid, {{0, 3}, "Strain"});
+  EXPECT_EQ(scale.ScaleDataType, 3);
+  EXPECT_EQ(scale.SelectValueIndex, 2);
+  EXPECT_EQ(scale.ScaleMin[3], 0.01);
+  EXPECT_EQ(scale.ScaleMax[3], 0.05);
+  EXPECT_EQ(grid.FindProperty(1, 0)->Label, "Minimum Value Of The Scale (0.010000)");
+  EXPECT_EQ(grid.FindProperty(1, 1)->Value, "0.050000");
+  EXPECT_EQ(host.Core.ChangedSettings, (std::set<int>{30}));
+  // "[X]" is the coordinate, "X" the data item of that name.
+  Commit(grid, {{0, 3}, "[X]"});
+  EXPECT_EQ(scale.ScaleDataType, 0);
+  EXPECT_EQ(scale.ScaleMin[3], 0.01);  // the item's range stays with it
+  EXPECT_EQ(grid.FindProperty(1, 0)->Label, "Minimum Value Of The Scale (-1.000000)");
+  Commit(grid, {{0, 3}, "X"});
+  EXPECT_EQ(scale.ScaleDataType, 3);
+  EXPECT_EQ(scale.SelectValueIndex, 1);
+  EXPECT_EQ(scale.ScaleMax[3], 4.0);
+  // Auto label: the row shows the colour data's name, disabled, and stores it.
+  Commit(grid, {{0, 10}, "", 0});
+  EXPECT_EQ(grid.FindProperty(0, 9)->Value, "X");
+  EXPECT_FALSE(grid.FindProperty(0, 9)->Enabled);
+  Commit(grid, {{0, 6}, "30"});
+  EXPECT_EQ(host.Legend().Label, "X");
+}
+
+TEST(LegendGeneralPage, StoredTypesBeyondThePageAreShownAndKept) {
+  for (int type = 4; type <= 8; ++type) {
+    ScaleHost host;
+    host.Legend().Scale.ScaleDataType = type;
+    host.Legend().Scale.ScaleMin[type] = -3.0;
+    CSettingPropertyGridCtrl grid(0, &host);
+    grid.BuildPropertyPage(30);
+    const char* const names[] = {"Vector Value", "Vector X", "Vector Y", "Vector Z", "Second Value"};
+    EXPECT_EQ(grid.FindProperty(0, 3)->Value, names[type - 4]);
+    EXPECT_EQ(grid.FindProperty(1, 0)->Value, "-3.000000");
+    Commit(grid, {{0, 6}, "40"});  // an unrelated edit
+    EXPECT_EQ(host.Legend().Scale.ScaleDataType, type);
+    EXPECT_EQ(host.Legend().Scale.ScaleMin[type], -3.0);
+    EXPECT_EQ(host.Legend().Width, 40.0);
+  }
+}
+
+TEST(LegendGeneralPage, RowsShownByTypeAndAutoScale) {
+  ScaleHost host;
+  CSettingPropertyGridCtrl grid(0, &host);
+  grid.BuildPropertyPage(30);
+  Commit(grid, {{0, 2}, "", 2});  // Absolute Value
+  EXPECT_FALSE(grid.FindProperty(1, 0)->Shown);
+  EXPECT_FALSE(grid.FindProperty(1, 2)->Shown);
+  Commit(grid, {{0, 2}, "", 3});  // Tolerance: the band from the scale update
+  const ContourScale& scale = host.Legend().Scale;
+  EXPECT_TRUE(grid.FindProperty(1, 0)->Shown);
+  EXPECT_TRUE(grid.FindProperty(1, 2)->Shown && grid.FindProperty(1, 3)->Shown);
+  EXPECT_EQ(grid.FindProperty(1, 2)->Value, FormatGridNumber(scale.ContourToleranceMin));
+  Commit(grid, {{1, 9}, "", 0});  // Auto-Scale
+  EXPECT_FALSE(grid.FindProperty(1, 0)->Enabled || grid.FindProperty(1, 1)->Enabled);
+  // A legend whose data do not allow logarithms is offered none.
+  host.Legend().Scale.DataItems[0].Minimum = 0.0;
+  grid.BuildPropertyPage(30);
+  EXPECT_EQ(grid.FindProperty(0, 2)->Options.size(), 4u);
+}
+
+TEST(LegendPages, NoLegendBuildsAndAppliesNothing) {
+  ScaleHost host;
+  host.Core.Legends.Legends.clear();
+  for (int kind : {30, 31, 32}) {
+    CSettingPropertyGridCtrl grid(0, &host);
+    grid.BuildPropertyPage(kind);
+    EXPECT_EQ(grid.GetPropertyCount(), 0);
+    grid.HandlePropertyChanged();
+  }
+  EXPECT_TRUE(host.Core.ChangedSettings.empty());
+}
+
+TEST(LegendReferencePage, ItemsTopFirstAndANewColourTable) {
+  for (int type : {0, 3}) {
+    ScaleHost host;
+    ContourScale& scale = host.Legend().Scale;
+    scale.ContourType = type;
+    const int count = type == 3 ? 5 : 20;
+    CSettingPropertyGridCtrl grid(0, &host);
+    grid.BuildPropertyPage(31);
+    ASSERT_EQ(grid.GetProperty(0)->GetChildCount(), count);
+    const double* const table = type == 3 ? scale.ToleranceColor[0] : scale.BaseColor[0];
+    EXPECT_EQ(grid.FindProperty(0, 0)->Colour.Red, ColourByte(table[count - 1]));  // the top of the scale
+    EXPECT_EQ(grid.FindProperty(0, 0)->Label, "1");
+    grid.FindProperty(0, 0)->Colour = PropertyColour{10, 20, 30};
+    grid.HandlePropertyChanged();
+    EXPECT_EQ(table[count - 1], 10 / 255.0);
+    EXPECT_EQ(host.Core.ChangedSettings, (std::set<int>{30}));
+    EXPECT_EQ(host.Calls, (std::vector<std::string>{"tab 32", "rebuild"}));
+    // The detail colours were made again from the reference colours.
+    const int top = scale.ColorCount - 1;
+    EXPECT_NEAR(scale.DetailColor[0][top], 10 / 255.0, 1e-12) << type;
+  }
+}
+
+TEST(LegendDetailPage, NumericalInputShowsTwoNPlusOneItemsAndRefusesBadTables) {
+  ScaleHost host;
+  ContourScale& scale = host.Legend().Scale;
+  scale.ContourType = 4;
+  scale.ChangedFlg = true;
+  scale.UpdateScale();  // values 2 .. 8 in 20 even steps
+  CSettingPropertyGridCtrl grid(0, &host);
+  grid.BuildPropertyPage(32);
+  const PropertyNode* group = grid.GetProperty(0);
+  ASSERT_EQ(group->GetChildCount(), 41);
+  EXPECT_EQ(group->GetChild(0)->Kind, PropertyKind::Text);
+  EXPECT_EQ(group->GetChild(0)->Label, "");
+  EXPECT_EQ(group->GetChild(0)->Value, "8.000000");
+  EXPECT_EQ(group->GetChild(0)->Description, "Specifies The Value Of 1");
+  EXPECT_EQ(group->GetChild(1)->Kind, PropertyKind::Colour);
+  EXPECT_EQ(group->GetChild(1)->Label, "1");
+  EXPECT_EQ(group->GetChild(2)->Value, "7.700000");
+  EXPECT_EQ(group->GetChild(2)->Description, "Specifies The Value Of 2");
+  EXPECT_EQ(group->GetChild(40)->Value, "2.000000");
+  EXPECT_EQ(group->GetChild(40)->Description, "Specifies The Value Of 21");
+
+  const double before = scale.GetDetailValues()[19];
+  for (const char* bad : {"8.5", "8", "7.4", "abc"}) {  // above, equal to the value above, below the one under it
+    host.Core.ChangedSettings.clear();
+    grid.FindProperty(0, 2)->Value = bad;
+    grid.HandlePropertyChanged();
+    EXPECT_EQ(scale.GetDetailValues()[19], before) << bad;
+    EXPECT_TRUE(host.Core.ChangedSettings.empty()) << bad;
+    EXPECT_EQ(grid.FindProperty(0, 2)->Value, bad);  // shown until the page is built again
+  }
+  grid.FindProperty(0, 2)->Value = "7.9";
+  grid.HandlePropertyChanged();
+  EXPECT_EQ(scale.GetDetailValues()[19], 7.9);
+  EXPECT_EQ(host.Core.ChangedSettings, (std::set<int>{30}));
+  // A colour edited here survives the next scale update.
+  host.Core.ChangedSettings.clear();
+  grid.FindProperty(0, 3)->Colour = PropertyColour{0, 255, 0};
+  grid.HandlePropertyChanged();
+  EXPECT_EQ(scale.DetailColor[1][18], 1.0);
+  EXPECT_FALSE(scale.ChangedFlg);
+  EXPECT_EQ(host.Core.ChangedSettings, (std::set<int>{30}));
+  scale.UpdateScale();
+  EXPECT_EQ(scale.DetailColor[1][18], 1.0);
+  EXPECT_EQ(scale.GetDetailValues()[19], 7.9);
+  EXPECT_EQ(host.Calls.back(), "rebuild");
+  EXPECT_EQ(std::count(host.Calls.begin(), host.Calls.end(), "tab 32"), 0);
+}
+
+TEST(LegendDetailPage, FiveHundredTwelveColoursWithUnsortedValues) {
+  ScaleHost host;
+  ContourScale& scale = host.Legend().Scale;
+  scale.ContourType = 4;
+  scale.ColorCount = 512;
+  for (int i = 0; i <= 512; ++i) scale.SetDetailValue(i, (i * 37) % 101);  // not rising
+  CSettingPropertyGridCtrl grid(1, &host);
+  grid.BuildPropertyPage(32);
+  ASSERT_EQ(grid.GetProperty(0)->GetChildCount(), 1025);
+  EXPECT_EQ(grid.FindProperty(0, 1024)->Description, "513番の数値を指定します");
+  const std::vector<double> before(scale.GetDetailValues(), scale.GetDetailValues() + 513);
+  grid.FindProperty(0, 512)->Value = "1e6";
+  grid.FindProperty(0, 1023)->Colour = PropertyColour{1, 2, 3};
+  grid.HandlePropertyChanged();
+  EXPECT_EQ(std::vector<double>(scale.GetDetailValues(), scale.GetDetailValues() + 513), before);
+  EXPECT_EQ(scale.DetailColor[2][0], 3 / 255.0);  // the bottom colour
+  EXPECT_EQ(host.Core.ChangedSettings, (std::set<int>{30}));
+  // Any other type lists the colours alone.
+  scale.ContourType = 0;
+  grid.BuildPropertyPage(32);
+  EXPECT_EQ(grid.GetProperty(0)->GetChildCount(), 512);
 }
 
 }  // namespace
