@@ -11,6 +11,13 @@ wxString Wide(const std::string& text) { return wxString::FromUTF8(text); }
 
 wxColour ToColour(const PropertyColour& c) { return wxColour(c.Red, c.Green, c.Blue); }
 
+// A row shows only while it and every group above it are shown.
+bool ShownWithParents(const PropertyNode& node) {
+  for (const PropertyNode* n = &node; n; n = n->GetParent())
+    if (!n->Shown) return false;
+  return true;
+}
+
 // The wildcard of a file dialog from a filter ending in "||".
 wxString Wildcard(const std::string& filter) {
   std::string w = filter;
@@ -110,7 +117,7 @@ void SettingPropertyGridWindow::MirrorPage() {
     const PropertyNode* node = NodeOf(*it);
     if (!node) continue;
     if (!node->Enabled) EnableProperty(*it, false);
-    if (!node->Shown) HideProperty(*it, true);
+    if (!ShownWithParents(*node)) HideProperty(*it, true, wxPG_DONT_RECURSE);
   }
   Thaw();
   mirroredBuild_ = grid_.GetBuildCount();
@@ -128,7 +135,8 @@ void SettingPropertyGridWindow::SyncRows() {
       if (property->GetValueAsString() != Wide(node->Value)) SetPropertyValueString(property, Wide(node->Value));
     }
     if (property->IsEnabled() != node->Enabled) EnableProperty(property, node->Enabled);
-    if (property->HasFlag(wxPG_PROP_HIDDEN) == node->Shown) HideProperty(property, !node->Shown);
+    const bool shown = ShownWithParents(*node);
+    if ((property->HasFlag(wxPG_PROP_HIDDEN) != 0) == shown) HideProperty(property, !shown, wxPG_DONT_RECURSE);
   }
   Thaw();
   mirroredRefresh_ = grid_.GetRefreshCount();
