@@ -119,18 +119,8 @@ void CSettingPropertyGridCtrl::BuildLegendGeneralPage() {
   AddColourRow(frequency, T("LegendFrequencyColor"), legend->FrequencyGraphColor, T("LegendFrequencyColorDesc"),
                nullptr);
 
-  const struct {
-    const char* Group;
-    const char* ColourDesc;
-    const TextLabelTexture& Label;
-  } texts[2] = {{"ScaleTextGroup", "ScaleTextColorDesc", values},
-                {"LabelTextGroup", "ScaleLabelColorDesc", legend->TitleLabel}};
-  for (const auto& text : texts) {
-    PropertyNode* group = AddGroupProperty(T(text.Group));
-    AddFontProperty(group, text.Label.FontFace);
-    AddTextSizeProperty(group, text.Label.FontSize);
-    AddColourRow(group, T("TextColor"), text.Label.Color, T(text.ColourDesc), nullptr);
-  }
+  AddTextStyleGroup(T("ScaleTextGroup"), values, T("ScaleTextColorDesc"));
+  AddTextStyleGroup(T("LabelTextGroup"), legend->TitleLabel, T("ScaleLabelColorDesc"));
 }
 
 void CSettingPropertyGridCtrl::UpdateLegendScaleProperties() {
@@ -262,10 +252,11 @@ void CSettingPropertyGridCtrl::ApplyLegendGeneralPage() {
 
   TextLabelTexture* labels[2] = {&legend.ValueLabels.Template, &legend.TitleLabel};
   for (int g = 0; g < 2; ++g) {
-    TextLabelTexture& label = *labels[g];
-    label.SetFontName(ReadStringProperty(3 + g, 0, label.FontFace));
-    label.SetFontSize(ReadIntProperty(3 + g, 1, label.FontSize));  // 0 or below gives 12
-    ReadColorProperty(3 + g, 2, label.Color, label.Color);
+    std::string face;
+    int size = 0;
+    ReadTextStyle(3 + g, *labels[g], face, size, labels[g]->Color);
+    labels[g]->SetFontName(face);
+    labels[g]->SetFontSize(size);  // 0 or below gives 12
   }
   if (ValueChangedFlg) core_->AddChangedSetting(30);
 }

@@ -9,13 +9,12 @@
 
 namespace {
 
-// The face, size and colour of group `group` onto the three labels.
+// The face, size and colour read from group `group` onto the three labels.
 void StoreTextStyle(CSettingPropertyGridCtrl& grid, int group, TextLabelTexture* const labels[3]) {
-  const TextLabelTexture& shown = *labels[0];
-  const std::string face = grid.ReadStringProperty(group, 0, shown.FontFace);
-  const int size = grid.ReadIntProperty(group, 1, shown.FontSize);
+  std::string face;
+  int size = 0;
   double colour[3];
-  grid.ReadColorProperty(group, 2, colour, shown.Color);
+  grid.ReadTextStyle(group, *labels[0], face, size, colour);
   for (int a = 0; a < 3; ++a) {
     labels[a]->SetFontName(face);
     labels[a]->SetFontSize(size);  // 0 or below gives 12
@@ -38,12 +37,7 @@ void CSettingPropertyGridCtrl::BuildScaleGeneralPage() {
   } kinds[3] = {{"ScaleTextGroup", "ScaleTextColorDesc", core.AxisScales[0].ValueLabel},
                 {"LabelTextGroup", "ScaleLabelColorDesc", core.ScaleAxes.NameLabels[0]},
                 {"ScaleUnitGroup", "ScaleUnitColorDesc", core.ScaleAxes.UnitLabels[0]}};
-  for (const auto& kind : kinds) {
-    PropertyNode* group = AddGroupProperty(T(kind.Group));
-    AddFontProperty(group, kind.Label.FontFace);
-    AddTextSizeProperty(group, kind.Label.FontSize);
-    AddColourRow(group, T("TextColor"), kind.Label.Color, T(kind.ColourDesc), nullptr);
-  }
+  for (const auto& kind : kinds) AddTextStyleGroup(T(kind.Group), kind.Label, T(kind.ColourDesc));
 }
 
 void CSettingPropertyGridCtrl::ApplyScaleGeneralPage() {

@@ -15,6 +15,7 @@ namespace {
 using mirvex::FormatC;
 using mirvex::test::GridTestHost;
 using mirvex::test::Layout;
+using mirvex::test::LayoutCase;
 
 // Two groups: "Beams" with data sets 0 and 1, "Empty" without members.
 void AddGroups(GridTestHost& host) {
@@ -29,12 +30,6 @@ void AddGroups(GridTestHost& host) {
   }
   core.RebuildGroupMembers();
 }
-
-struct LayoutCase {
-  int Kind;
-  int Language;
-  std::vector<std::string> Lines;
-};
 
 const LayoutCase kLayouts[] = {
     {50, 0,
@@ -366,12 +361,7 @@ std::string PngHeader(uint32_t width, uint32_t height) {
 
 TEST(SettingPages, BackgroundImageName) {
   GridTestHost host;
-  ImagePixelBuffer picture;
-  picture.Width = picture.Height = 2;
-  picture.Pixels.assign(16, 200);
-  picture.SetFileName(host.File("back.png"));
-  ASSERT_TRUE(picture.SaveImagePixels());
-  mirvex::test::WriteBytes(host.File("broken.png"), "not a picture");
+  host.WritePictures("back.png");
   mirvex::test::WriteBytes(host.File("huge.png"), PngHeader(100000, 100000));
   const struct {
     std::string Name;

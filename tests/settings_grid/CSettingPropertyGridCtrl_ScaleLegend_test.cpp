@@ -18,6 +18,7 @@ namespace {
 using mirvex::FormatC;
 using mirvex::test::GridTestHost;
 using mirvex::test::Layout;
+using mirvex::test::LayoutCase;
 
 const char* const kScaleSettingsText =
     "[ScaleDraw]\n"
@@ -109,12 +110,6 @@ struct ScaleHost : GridTestHost {
     Core.Legends.Legends[0].Name = "Main";
   }
   ContourLegend& Legend() { return Core.Legends.Legends[0]; }
-};
-
-struct LayoutCase {
-  int Kind;
-  int Language;
-  std::vector<std::string> Lines;
 };
 
 const LayoutCase kLayouts[] = {
@@ -437,12 +432,7 @@ TEST(ScalePlanePage, VisibilityFollowsTheStoredType) {
 
 TEST(ScalePlanePage, CodesAndStoredValues) {
   ScaleHost probe;
-  ImagePixelBuffer picture;
-  picture.Width = picture.Height = 2;
-  picture.Pixels.assign(16, 200);
-  picture.SetFileName(probe.File("plane.png"));
-  ASSERT_TRUE(picture.SaveImagePixels());
-  mirvex::test::WriteBytes(probe.File("broken.png"), "not a picture");
+  probe.WritePictures("plane.png");
   const struct {
     const char* Name;
     Edit E;

@@ -9,6 +9,13 @@
 
 namespace mirvex::test {
 
+// The expected lines of page `Kind` in `Language`.
+struct LayoutCase {
+  int Kind;
+  int Language;
+  std::vector<std::string> Lines;
+};
+
 // The page as lines "position label = value [options]"; colours as bytes;
 // combos of up to `maxOptions` options list them; "(disabled)" and
 // "(hidden)" mark those states.

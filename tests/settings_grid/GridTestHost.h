@@ -67,6 +67,16 @@ class GridTestHost : public SettingsGridHost {
   void RebuildLegendReferenceTab() override { Calls.push_back("tab 31"); }
 
   std::string File(const std::string& name) const { return dir_.File(name); }
+  // A 2 x 2 picture named `good` and a file "broken.png" that is none, in
+  // the host's folder.
+  void WritePictures(const std::string& good) const {
+    ImagePixelBuffer picture;
+    picture.Width = picture.Height = 2;
+    picture.Pixels.assign(16, 200);
+    picture.SetFileName(File(good));
+    picture.SaveImagePixels();
+    WriteBytes(File("broken.png"), "not a picture");
+  }
   // The whole graph's settings text as the core writes it.
   std::string SettingsText() {
     const std::string path = dir_.File("written.txt");
