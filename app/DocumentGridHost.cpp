@@ -41,6 +41,11 @@ void DocumentGridHost::DropBackgroundTexture() {
   if (view && view->MakeCurrent()) doc_->GetCore().BackImage.DeleteGlObjects();
 }
 
+void DocumentGridHost::DropPlaneTexture(int plane) {
+  CMirvexPlusDrawView* view = doc_ ? doc_->GetDrawView() : nullptr;
+  if (plane >= 0 && plane < 3 && view && view->MakeCurrent()) doc_->GetCore().ScalePlanes[plane].DeleteLists();
+}
+
 bool* DocumentGridHost::FileWatchFlg() { return doc_ ? &doc_->Watcher.Enabled : nullptr; }
 
 double* DocumentGridHost::SelectionFrameColor() {

@@ -17,6 +17,7 @@ class DocumentGridHost : public SettingsGridHost {
   void WriteSystemSettings() override;
   void ShowWarning(const std::string& text) override;
   void DropBackgroundTexture() override;
+  void DropPlaneTexture(int plane) override;
   bool* FileWatchFlg() override;
   double* SelectionFrameColor() override;
   void StopAnimation() override;

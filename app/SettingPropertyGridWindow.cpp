@@ -11,6 +11,13 @@ wxString Wide(const std::string& text) { return wxString::FromUTF8(text); }
 
 wxColour ToColour(const PropertyColour& c) { return wxColour(c.Red, c.Green, c.Blue); }
 
+// A row shows only while it and every group above it are shown.
+bool ShownWithParents(const PropertyNode& node) {
+  for (const PropertyNode* n = &node; n; n = n->GetParent())
+    if (!n->Shown) return false;
+  return true;
+}
+
 // The wildcard of a file dialog from a filter ending in "||".
 wxString Wildcard(const std::string& filter) {
   std::string w = filter;
@@ -89,38 +96,56 @@ wxPGProperty* SettingPropertyGridWindow::MakeProperty(PropertyNode* node, const 
   return property;
 }
 
+void SettingPropertyGridWindow::AppendRows(wxPGProperty* parent, PropertyNode* node, const wxString& name) {
+  for (int s = 0; s < node->GetChildCount(); ++s) {
+    PropertyNode* row = node->GetChild(s);
+    const wxString rowName = wxString::Format("%s.%d", name, s);
+    AppendRows(AppendIn(parent, MakeProperty(row, rowName)), row, rowName);
+  }
+}
+
 void SettingPropertyGridWindow::MirrorPage() {
   Freeze();
   ClearPage(0);
   for (int i = 0; i < grid_.GetPropertyCount(); ++i) {
     PropertyNode* top = grid_.GetProperty(i);
     const wxString name = wxString::Format("p%d", i);
-    wxPGProperty* group = Append(MakeProperty(top, name));
-    for (int s = 0; s < top->GetChildCount(); ++s) {
-      PropertyNode* row = top->GetChild(s);
-      wxPGProperty* item = AppendIn(group, MakeProperty(row, wxString::Format("%s.%d", name, s)));
-      for (int d = 0; d < row->GetChildCount(); ++d)
-        AppendIn(item, MakeProperty(row->GetChild(d), wxString::Format("%s.%d.%d", name, s, d)));
-    }
+    AppendRows(Append(MakeProperty(top, name)), top, name);
   }
   // Enabled and shown states after every row exists.
-  MirrorStates();
-  Thaw();
-  mirroredBuild_ = grid_.GetBuildCount();
-}
-
-void SettingPropertyGridWindow::MirrorStates() {
   for (wxPropertyGridIterator it = GetPage(0)->GetIterator(wxPG_ITERATE_ALL); !it.AtEnd(); ++it) {
     const PropertyNode* node = NodeOf(*it);
     if (!node) continue;
-    if (node->Enabled != (*it)->IsEnabled()) EnableProperty(*it, node->Enabled);
-    if (node->Shown == (*it)->HasFlag(wxPG_PROP_HIDDEN)) HideProperty(*it, !node->Shown);
+    if (!node->Enabled) EnableProperty(*it, false);
+    if (!ShownWithParents(*node)) HideProperty(*it, true, wxPG_DONT_RECURSE);
   }
+  Thaw();
+  mirroredBuild_ = grid_.GetBuildCount();
+  mirroredRefresh_ = grid_.GetRefreshCount();
 }
 
-wxPGProperty* SettingPropertyGridWindow::FindRow(int prop, int sub, int subsub) const {
+void SettingPropertyGridWindow::SyncRows() {
+  Freeze();
+  for (wxPropertyGridIterator it = GetPage(0)->GetIterator(wxPG_ITERATE_ALL); !it.AtEnd(); ++it) {
+    wxPGProperty* property = *it;
+    const PropertyNode* node = NodeOf(property);
+    if (!node) continue;
+    if (property->GetLabel() != Wide(node->Label)) SetPropertyLabel(property, Wide(node->Label));
+    if (node->Kind == PropertyKind::Text || node->Kind == PropertyKind::Combo) {
+      if (property->GetValueAsString() != Wide(node->Value)) SetPropertyValueString(property, Wide(node->Value));
+    }
+    if (property->IsEnabled() != node->Enabled) EnableProperty(property, node->Enabled);
+    const bool shown = ShownWithParents(*node);
+    if ((property->HasFlag(wxPG_PROP_HIDDEN) != 0) == shown) HideProperty(property, !shown, wxPG_DONT_RECURSE);
+  }
+  Thaw();
+  mirroredRefresh_ = grid_.GetRefreshCount();
+}
+
+wxPGProperty* SettingPropertyGridWindow::FindRow(int prop, int sub, int subsub, int subsubsub) const {
   wxString name = wxString::Format("p%d.%d", prop, sub);
   if (subsub >= 0) name += wxString::Format(".%d", subsub);
+  if (subsub >= 0 && subsubsub >= 0) name += wxString::Format(".%d", subsubsub);
   return GetPropertyByName(name);
 }
 
@@ -157,5 +182,5 @@ void SettingPropertyGridWindow::OnChanged(wxPropertyGridEvent& event) {
   if (grid_.GetBuildCount() != mirroredBuild_)
     CallAfter([this] { MirrorPage(); });
   else
-    MirrorStates();
+    SyncRows();  // the apply or the page's refresh may change values, names or states
 }

@@ -18,14 +18,15 @@ class SettingPropertyGridWindow : public wxPropertyGridManager {
   void BuildPropertyPage(int kind);
   CSettingPropertyGridCtrl& Grid() { return grid_; }
   // The property of the row at a position, or null.
-  wxPGProperty* FindRow(int prop, int sub, int subsub = -1) const;
+  wxPGProperty* FindRow(int prop, int sub, int subsub = -1, int subsubsub = -1) const;
 
  private:
   // Shows the grid's page again, inside Freeze/Thaw.
   void MirrorPage();
-  // The enabled and shown states of the rows (an apply or a page's refresh
-  // may change them).
-  void MirrorStates();
+  // The rows under `node` appended under `parent`, to any depth.
+  void AppendRows(wxPGProperty* parent, PropertyNode* node, const wxString& name);
+  // Shows the values, names and states the page's refresh gave its rows.
+  void SyncRows();
   wxPGProperty* MakeProperty(PropertyNode* node, const wxString& name);
   // The options of a combo; the font and size lists share one set each.
   wxPGChoices& ChoicesOf(const PropertyNode& node);
@@ -38,4 +39,5 @@ class SettingPropertyGridWindow : public wxPropertyGridManager {
   wxPGChoices sizeChoices_;
   wxPGChoices rowChoices_;  // the other combos, one at a time
   int mirroredBuild_ = -1;
+  int mirroredRefresh_ = -1;
 };

@@ -133,13 +133,18 @@ void ContourScale::SetContourType(int type) {
 
 void ContourScale::SetContourBarValueMax(int count) { ContourBarValueMax = std::clamp(count, 1, 50); }
 
-bool ContourScale::SetDetailValues(const std::vector<double>& values) {
+bool ContourScale::CheckDetailValues(const std::vector<double>& values) const {
   const size_t n = static_cast<size_t>(ColorCount) + 1;
-  if (values.size() != n) return false;
+  if (ColorCount < 1 || ColorCount > MaxColorCount || values.size() != n) return false;
   for (size_t k = 0; k < n; ++k) {
     if (!std::isfinite(values[k])) return false;
     if (k > 0 && (values[k] < values[k - 1] || std::fabs(values[k] - values[k - 1]) < DBL_MIN)) return false;
   }
+  return true;
+}
+
+bool ContourScale::SetDetailValues(const std::vector<double>& values) {
+  if (!CheckDetailValues(values)) return false;
   std::copy(values.begin(), values.end(), m_detailValues);
   m_sortedFor = -1;
   return true;

@@ -42,8 +42,11 @@ class ContourScale {
   void SetColorCount(int count);
   void SetContourType(int type);
   void SetContourBarValueMax(int count);
-  // Takes ColorCount + 1 strictly rising, finite values; false, nothing
-  // changed, otherwise.
+  // True for ColorCount + 1 finite values, each above the one before by at
+  // least the smallest normal double.
+  bool CheckDetailValues(const std::vector<double>& values) const;
+  // Takes values that pass CheckDetailValues; false, nothing changed,
+  // otherwise.
   bool SetDetailValues(const std::vector<double>& values);
   // One boundary as stored from a settings file; an index outside 0 .. 512
   // is ignored.

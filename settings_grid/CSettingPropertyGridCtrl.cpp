@@ -38,6 +38,16 @@ PageSignature CSettingPropertyGridCtrl::MakeSignature(int kind) const {
   PageSignature s;
   s.Kind = kind;
   s.Target = core_;
+  if (kind >= 30 && kind <= 32 && core_) {
+    // A legend deleted or added, or a page 31/32 whose row layout no longer
+    // fits the legend's type or colour count, is built again, not applied.
+    s.EditIndex = EditIndex;
+    const ContourLegend* legend = PageLegend();
+    s.Target = legend;
+    s.Counts = {core_->Legends.GetCount()};
+    if (legend && kind == 31) s.Counts.push_back(legend->Scale.ContourType == 3);
+    if (legend && kind == 32) s.Counts.insert(s.Counts.end(), {legend->Scale.ContourType == 4, legend->Scale.ColorCount});
+  }
   if (kind == 100 && core_) {
     s.EditIndex = EditIndex;
     const GroupList& groups = core_->Groups;
@@ -83,6 +93,23 @@ void CSettingPropertyGridCtrl::RunBuild(int kind) {
     case 100: BuildGroupPage(); break;
     case 90: BuildMarkerPage(); break;
     case 1000: BuildDataPage(); break;
+    case 20: BuildScaleGeneralPage(); break;
+    case 21:
+    case 22:
+    case 23:
+      BuildScaleAxisPage();
+      UpdateScaleAxisStates();
+      break;
+    case 24:
+      BuildScalePlanePage();
+      UpdatePlaneStates();
+      break;
+    case 30:
+      BuildLegendGeneralPage();
+      UpdateLegendScaleProperties();
+      break;
+    case 31: BuildLegendReferencePage(); break;
+    case 32: BuildLegendDetailPage(); break;
     default: break;  // pages not built here show nothing and apply nothing
   }
   MarkRowsBuilt(page_);
@@ -129,6 +156,22 @@ void CSettingPropertyGridCtrl::ApplyPropertyPage() {
     case 100: ApplyGroupPage(); break;
     case 90: ApplyMarkerPage(); break;
     case 1000: ApplyDataPage(); break;
+    case 20: ApplyScaleGeneralPage(); break;
+    case 21:
+    case 22:
+    case 23: ApplyScaleAxisPage(); break;
+    case 24:
+      for (int p = 0; p < 3; ++p) ApplyScalePlaneGroup(p, core_->ScalePlanes[p]);
+      break;
+    case 30:
+      ApplyLegendGeneralPage();
+      RunLegendStep();
+      break;
+    case 31:
+      ApplyLegendReferencePage();
+      RunLegendStep();
+      break;
+    case 32: ApplyLegendDetailPage(); break;
     default: break;
   }
   CGraphDrawCore& core = *core_;
@@ -154,10 +197,29 @@ void CSettingPropertyGridCtrl::HandlePropertyChanged() {
   if (BuildingFlg || !host_) return;
   ApplyPropertyPage();
   host_->RebuildGraphWithImages();
-  // The refresh of the page after the rebuild, whose own changes apply nothing.
-  if (PageKind == 90) {
-    BuildingFlg = true;
-    UpdateMarkerStates();
-    BuildingFlg = false;
+  core_ = host_->GetCore();
+  if (!core_) return;
+  BuildingFlg = true;
+  RunRefresh();
+  // What the refresh shows is what is stored: the next apply compares with it.
+  MarkRowsBuilt(page_);
+  ++refreshCount_;
+  BuildingFlg = false;
+  core_ = nullptr;
+}
+
+void CSettingPropertyGridCtrl::RunRefresh() {
+  if (page_.empty()) return;
+  switch (PageKind) {
+    case 21:
+    case 22:
+    case 23:
+      UpdateScaleAxisValues();
+      UpdateScaleAxisStates();
+      break;
+    case 24: UpdatePlaneStates(); break;
+    case 30: UpdateLegendScaleProperties(); break;
+    case 90: UpdateMarkerStates(); break;
+    default: break;
   }
 }

@@ -16,6 +16,9 @@
 
 class CGraphDrawCore;
 class CShapeData;
+class CScalePlaneDraw;
+class ContourLegend;
+class ScaleSetting;
 class TextLabelTexture;
 
 // What a page was built for. An apply whose page no longer matches its
@@ -58,6 +61,9 @@ class CSettingPropertyGridCtrl {
   void RemoveAll() { page_.clear(); }
   // Counts page builds, so that a window can tell that the page was rebuilt.
   int GetBuildCount() const { return buildCount_; }
+  // Counts the refreshes after an edit, so that a window can show the rows'
+  // new values, names and states.
+  int GetRefreshCount() const { return refreshCount_; }
   const GridTextTable& Texts() const { return texts_; }
   int GetLanguage() const { return language_; }
   const PageSignature& GetSignature() const { return signature_; }
@@ -79,6 +85,9 @@ class CSettingPropertyGridCtrl {
   PropertyNode* AddDisplayFormatProperty(PropertyNode* parent, int type, const std::string& prefix);
   PropertyNode* AddFontProperty(PropertyNode* parent, const std::string& face);
   PropertyNode* AddTextSizeProperty(PropertyNode* parent, int size);
+  // A group of the label's font, text size and "Text Color" rows.
+  PropertyNode* AddTextStyleGroup(const std::string& group, const TextLabelTexture& label,
+                                  const std::string& colourDescription);
 
   // Readers. A row the user did not edit returns the stored value unchanged
   // and counts as no change; an edited row is converted and compared with
@@ -94,6 +103,8 @@ class CSettingPropertyGridCtrl {
   bool ReadOptionProperty(int prop, int sub, bool old, const std::string& option, int subsub = -1,
                           int subsubsub = -1);
   bool ReadDisplayProperty(int prop, int sub, bool old);
+  // The rows of an AddTextStyleGroup group at `prop`, compared with `shown`.
+  void ReadTextStyle(int prop, const TextLabelTexture& shown, std::string& face, int& size, double colour[3]);
   int ReadDisplayFormatProperty(int prop, int sub, int old, int subsub = -1);
 
   // Page routines.
@@ -143,6 +154,28 @@ class CSettingPropertyGridCtrl {
   void BuildMarkerPage();
   void ApplyMarkerPage();
   void UpdateMarkerStates();
+  // Scale pages (20 general, 21 to 23 the X, Y, Z axis, 24 the planes).
+  void BuildScaleGeneralPage();
+  void ApplyScaleGeneralPage();
+  void BuildScaleAxisPage();
+  void ApplyScaleAxisPage();
+  void UpdateScaleAxisValues();
+  void UpdateScaleAxisStates();
+  void BuildScalePlanePage();
+  void AddScalePlaneGroup(const std::string& label, const CScalePlaneDraw& plane);
+  void ApplyScalePlaneGroup(int group, CScalePlaneDraw& plane);
+  void UpdatePlaneStates();
+  void UpdatePlaneGroupStates(int group, const CScalePlaneDraw& plane);
+
+  // Legend pages (30 general, 31 reference colours, 32 detail colours and
+  // values) of the legend at EditIndex.
+  void BuildLegendGeneralPage();
+  void ApplyLegendGeneralPage();
+  void UpdateLegendScaleProperties();
+  void BuildLegendReferencePage();
+  void ApplyLegendReferencePage();
+  void BuildLegendDetailPage();
+  void ApplyLegendDetailPage();
 
   bool BuildingFlg = true;
   bool ValueChangedFlg = false;
@@ -164,6 +197,24 @@ class CSettingPropertyGridCtrl {
   void RunBuild(int kind);
   // The rows' colour as doubles: bytes / 255.
   static void ColourToDoubles(const PropertyColour& c, double out[3]);
+  // The refresh routine of the page kind after an edit, if it has one.
+  void RunRefresh();
+  // The axis of pages 21 to 23; null for any other kind or without a core.
+  ScaleSetting* PageAxis() const;
+  // The legend EditIndex names (the last one for a short list); null when
+  // there is none.
+  ContourLegend* PageLegend() const;
+  // The texts the legend page's type, colour-data and frequency rows show
+  // for the stored values.
+  std::string LegendTypeText(int type) const;
+  std::string LegendDataText(const ContourLegend& legend) const;
+  std::string FrequencyTypeText(int type) const;
+  // The colour-data row's X, Y and Z options ("[X]" when a data item is
+  // named "X").
+  std::vector<std::string> LegendCoordinateTexts(const ContourLegend& legend) const;
+  // After the apply of pages 30 and 31: a new colour table and the tabs it
+  // shows on.
+  void RunLegendStep();
 
   // A combo of coded options: the option text of each code, in the order
   // shown. The build shows the text of the stored code (empty for a code
@@ -188,6 +239,9 @@ class CSettingPropertyGridCtrl {
   std::vector<std::unique_ptr<PropertyNode>> page_;
   PageSignature signature_;
   int buildCount_ = 0;
+  int refreshCount_ = 0;
+  // Set by the legend applies when they asked for a new colour table.
+  bool legendTableRequested_ = false;
 };
 
 // "%f" for 1e-5 <= |v| <= 1e5 and for zero (|v| below the smallest normal

@@ -36,4 +36,11 @@ class SettingsGridHost {
   // Stops the document's animation (playing and image saving) when a data
   // set moves to another group; nothing without a document.
   virtual void StopAnimation() = 0;
+  // Deletes the texture and lists of scale plane `plane` (0 XY, 1 XZ, 2 YZ;
+  // context current), so that a plane whose picture went shows none.
+  virtual void DropPlaneTexture(int plane) { (void)plane; }
+  // The legend settings view's "Legend (Details)" (page 32) and "Legend
+  // (Reference)" (page 31) tabs built again after a new colour table.
+  virtual void RebuildLegendDetailTab() {}
+  virtual void RebuildLegendReferenceTab() {}
 };

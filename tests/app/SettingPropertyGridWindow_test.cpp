@@ -206,6 +206,52 @@ TEST(SettingPropertyGridWindow, MarkerPageEnablesDecimalPlacesForRealNumbers) {
   EXPECT_TRUE(places->IsEnabled());
   ASSERT_FALSE(grid.host.Codes.empty());
   EXPECT_EQ(grid.host.Codes.back(), (std::set<int>{75}));
+// After an edit the page's refresh reaches the window: derived values,
+// enabled states and shown rows, on rows up to four levels deep.
+TEST(SettingPropertyGridWindow, ScaleAndPlaneRefreshesReachTheWindow) {
+  ViewSession s(DataPath("csv/ft1_header.csv"));
+  ASSERT_TRUE(s.Ready());
+  CGraphDrawCore& core = s.Doc().GetCore();
+  GridFrame grid(s, 0);
+  grid.window->BuildPropertyPage(21);
+  Settle();
+  wxPGProperty* minimum = grid.window->FindRow(0, 0);
+  wxPGProperty* autoScale = grid.window->FindRow(0, 18);
+  ASSERT_NE(minimum, nullptr);
+  ASSERT_NE(autoScale, nullptr);
+  EXPECT_TRUE(grid.window->ChangePropertyValue(minimum, wxString("-12345")));
+  Settle();
+  EXPECT_EQ(core.AxisScales[0].ScaleMin, -12345.0);
+  EXPECT_TRUE(grid.window->ChangePropertyValue(autoScale, wxVariant(0L)));  // "Yes"
+  Settle();
+  EXPECT_TRUE(core.AxisScales[0].AutoScaleFlg);
+  EXPECT_FALSE(minimum->IsEnabled());
+  // The minimum the rebuild took from the data, as the axis formats it.
+  EXPECT_EQ(minimum->GetValueAsString().utf8_string(), core.AxisScales[0].GetScaleMinText([&](double v) {
+    return FormatLabelNumber(core.AxisScales[0].ValueLabel, v);
+  }));
+  EXPECT_NE(core.AxisScales[0].ScaleMin, -12345.0);
+  ASSERT_EQ(grid.host.Codes.size(), 2u);
+  EXPECT_EQ(grid.host.Codes[1], (std::set<int>{20}));
+
+  core.ScalePlanes[0].PlaneType = 0;
+  grid.window->BuildPropertyPage(24);
+  Settle();
+  wxPGProperty* type = grid.window->FindRow(0, 0);
+  wxPGProperty* corner = grid.window->FindRow(0, 4, 2, 0);
+  ASSERT_NE(type, nullptr);
+  ASSERT_NE(corner, nullptr);
+  EXPECT_FALSE(grid.window->FindRow(0, 4)->IsVisible());
+  EXPECT_FALSE(corner->IsVisible());
+  EXPECT_TRUE(grid.window->ChangePropertyValue(type, wxVariant(2L)));  // "Image"
+  Settle();
+  EXPECT_EQ(core.ScalePlanes[0].PlaneType, 2);
+  EXPECT_TRUE(grid.window->FindRow(0, 4)->IsVisible());
+  EXPECT_FALSE(grid.window->FindRow(0, 3)->IsVisible());
+  EXPECT_FALSE(grid.window->FindRow(0, 4, 2)->IsVisible());
+  EXPECT_TRUE(grid.window->FindRow(0, 4, 0)->IsVisible());  // the file row
+  EXPECT_FALSE(corner->IsVisible());
+  EXPECT_EQ(grid.host.Codes.back(), (std::set<int>{22}));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "GridLayout.h"
 #include "GridTestHost.h"
 #include "cad/CGeometry.h"
 #include "settings_grid/CSettingPropertyGridCtrl.h"
@@ -15,7 +16,7 @@ namespace {
 
 using mirvex::test::DataPath;
 using mirvex::test::GridTestHost;
-using mirvex::test::PageLayout;
+using mirvex::test::Layout;
 
 // Loads a fixture as the next data set of the host's graph.
 void Load(GridTestHost& host, const char* fixture) {
@@ -125,7 +126,7 @@ TEST(DataPage, FrameInBothLanguagesAndCadTitles) {
     host.Core.GetDataAt(0)->Data.Memo.DrawFlg = true;
     CSettingPropertyGridCtrl grid(language, &host);
     grid.BuildPropertyPage(1000);
-    const std::vector<std::string> layout = PageLayout(grid);
+    const std::vector<std::string> layout = Layout(grid);
     ASSERT_GE(layout.size(), 6u);
     const std::string path = host.Core.GetDataAt(0)->Data.GetFilePath();
     const std::string group = host.Core.Groups.GetGroupName(0);

@@ -6,13 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "GridLayout.h"
 #include "GridTestHost.h"
 #include "settings_grid/CSettingPropertyGridCtrl.h"
 
 namespace {
 
 using mirvex::test::GridTestHost;
-using mirvex::test::PageLayout;
+using mirvex::test::Layout;
 
 TEST(MarkerPage, LayoutInBothLanguages) {
   const std::vector<std::string> english = {
@@ -41,7 +42,7 @@ TEST(MarkerPage, LayoutInBothLanguages) {
     host.Core.SelectMarkers[0].Template.FontFace = "Grid Serif";
     CSettingPropertyGridCtrl grid(language, &host);
     grid.BuildPropertyPage(90);
-    EXPECT_EQ(PageLayout(grid), language == 0 ? english : japanese);
+    EXPECT_EQ(Layout(grid), language == 0 ? english : japanese);
   }
 }
 

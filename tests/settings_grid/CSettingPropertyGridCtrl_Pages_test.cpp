@@ -5,6 +5,7 @@
 #include <functional>
 #include <zlib.h>
 
+#include "GridLayout.h"
 #include "GridTestHost.h"
 #include "platform/NumberText.h"
 #include "settings_grid/CSettingPropertyGridCtrl.h"
@@ -13,7 +14,8 @@ namespace {
 
 using mirvex::FormatC;
 using mirvex::test::GridTestHost;
-using mirvex::test::PageLayout;
+using mirvex::test::Layout;
+using mirvex::test::LayoutCase;
 
 // Two groups: "Beams" with data sets 0 and 1, "Empty" without members. The
 // members are coloured points, whose kind the group page shows no drawing
@@ -31,12 +33,6 @@ void AddGroups(GridTestHost& host) {
   }
   core.RebuildGroupMembers();
 }
-
-struct LayoutCase {
-  int Kind;
-  int Language;
-  std::vector<std::string> Lines;
-};
 
 const LayoutCase kLayouts[] = {
     {50, 0,
@@ -101,7 +97,7 @@ TEST(SettingPages, LayoutInBothLanguages) {
     AddGroups(host);
     CSettingPropertyGridCtrl grid(c.Language, &host);
     grid.BuildPropertyPage(c.Kind);
-    EXPECT_EQ(PageLayout(grid), c.Lines) << "page " << c.Kind << " language " << c.Language;
+    EXPECT_EQ(Layout(grid), c.Lines) << "page " << c.Kind << " language " << c.Language;
   }
 }
 
@@ -111,7 +107,7 @@ TEST(SettingPages, GroupPageOfAGroupWithoutMembersAndOfACadMember) {
   CSettingPropertyGridCtrl grid(0, &host);
   grid.EditIndex = 1;
   grid.BuildPropertyPage(100);
-  EXPECT_EQ(PageLayout(grid), (std::vector<std::string>{"0 Group Settings",
+  EXPECT_EQ(Layout(grid), (std::vector<std::string>{"0 Group Settings",
                                                     "0.0 GroupDisplay = Do Not Display [Display|Do Not Display]",
                                                     "0.1 Name = Empty"}));
   // A group whose first member is a CAD drawing shows "Data Settings".
@@ -368,12 +364,7 @@ std::string PngHeader(uint32_t width, uint32_t height) {
 
 TEST(SettingPages, BackgroundImageName) {
   GridTestHost host;
-  ImagePixelBuffer picture;
-  picture.Width = picture.Height = 2;
-  picture.Pixels.assign(16, 200);
-  picture.SetFileName(host.File("back.png"));
-  ASSERT_TRUE(picture.SaveImagePixels());
-  mirvex::test::WriteBytes(host.File("broken.png"), "not a picture");
+  host.WritePictures("back.png");
   mirvex::test::WriteBytes(host.File("huge.png"), PngHeader(100000, 100000));
   const struct {
     std::string Name;

@@ -205,7 +205,7 @@ TEST(SettingPropertyGrid, DisplayChangeShowsTheDataSetAtEditIndexInSingleView) {
 TEST(SettingPropertyGrid, KindsWithoutAPageAndAGridWithoutCoreDoNothing) {
   GridTestHost host;
   CSettingPropertyGridCtrl grid(0, &host);
-  for (int kind : {10, 20, 1000, 7}) {  // 1000 without data sets: empty
+  for (int kind : {10, 25, 1000, 7}) {  // 1000 without data sets: empty
     grid.BuildPropertyPage(kind);
     EXPECT_EQ(grid.GetPropertyCount(), 0) << kind;
     grid.ApplyPropertyPage();

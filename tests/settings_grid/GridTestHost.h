@@ -66,8 +66,21 @@ class GridTestHost : public SettingsGridHost {
   bool* FileWatchFlg() override { return &WatchFlg; }
   double* SelectionFrameColor() override { return SelectionColor; }
   void StopAnimation() override { Calls.push_back("stop animation"); }
+  void DropPlaneTexture(int plane) override { Calls.push_back("drop plane " + std::to_string(plane)); }
+  void RebuildLegendDetailTab() override { Calls.push_back("tab 32"); }
+  void RebuildLegendReferenceTab() override { Calls.push_back("tab 31"); }
 
   std::string File(const std::string& name) const { return dir_.File(name); }
+  // A 2 x 2 picture named `good` and a file "broken.png" that is none, in
+  // the host's folder.
+  void WritePictures(const std::string& good) const {
+    ImagePixelBuffer picture;
+    picture.Width = picture.Height = 2;
+    picture.Pixels.assign(16, 200);
+    picture.SetFileName(File(good));
+    picture.SaveImagePixels();
+    WriteBytes(File("broken.png"), "not a picture");
+  }
   // The whole graph's settings text as the core writes it.
   std::string SettingsText() {
     const std::string path = dir_.File("written.txt");
@@ -84,30 +97,5 @@ class GridTestHost : public SettingsGridHost {
  private:
   TempDir dir_;
 };
-
-// The page as lines "position label = value [options]" (options of lists
-// of at most three), colours as bytes, "(disabled)" and "(hidden)" marks.
-inline std::vector<std::string> PageLayout(const CSettingPropertyGridCtrl& grid) {
-  std::vector<std::string> lines;
-  std::function<void(const PropertyNode*, const std::string&)> walk = [&](const PropertyNode* node,
-                                                                          const std::string& pos) {
-    std::string line = pos + " " + node->Label;
-    if (node->Kind == PropertyKind::Colour)
-      line += mirvex::FormatC(" = (%d,%d,%d)", node->Colour.Red, node->Colour.Green, node->Colour.Blue);
-    else if (node->Kind != PropertyKind::Group)
-      line += " = " + node->Value;
-    if (node->Kind == PropertyKind::Combo && node->Options.size() <= 3) {
-      line += " [";
-      for (size_t i = 0; i < node->Options.size(); ++i) line += (i ? "|" : "") + node->Options[i];
-      line += "]";
-    }
-    if (!node->Enabled) line += " (disabled)";
-    if (!node->Shown) line += " (hidden)";
-    lines.push_back(line);
-    for (int i = 0; i < node->GetChildCount(); ++i) walk(node->GetChild(i), pos + "." + std::to_string(i));
-  };
-  for (int i = 0; i < grid.GetPropertyCount(); ++i) walk(grid.GetProperty(i), std::to_string(i));
-  return lines;
-}
 
 }  // namespace mirvex::test

@@ -27,8 +27,9 @@ TEST(GridTextTable, LanguageChoosesTheTable) {
 }
 
 TEST(GridTextTable, ParsesKeyTabTextLines) {
-  const auto texts = ParseGridTexts("# comment\nA\tone two\r\nB\t\nnotab\n\nC\ta\tb\n");
-  EXPECT_EQ(texts.size(), 3u);
+  const auto texts = ParseGridTexts("# comment\nA\tone two\r\nB\t\nnotab\n\nC\ta\tb\nD\tup\\ndown\\n\n");
+  EXPECT_EQ(texts.size(), 4u);
+  EXPECT_EQ(texts.at("D"), "up\ndown\n");
   EXPECT_EQ(texts.at("A"), "one two");
   EXPECT_EQ(texts.at("B"), "");
   EXPECT_EQ(texts.at("C"), "a\tb");
