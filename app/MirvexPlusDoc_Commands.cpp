@@ -59,7 +59,6 @@ void CMirvexPlusDoc::BindCommands() {
 
   command(ID_FILE_OPEN_JP, onView([](CMirvexPlusDrawView& view) { view.ShowOpenFileDialog(1); }), EnableAlways);
   command(ID_FILE_OPEN_ADD_JP, onView([](CMirvexPlusDrawView& view) { view.ShowOpenFileDialog(0); }), hasData);
-  command(ID_FILE_RELOAD_JP, onView([](CMirvexPlusDrawView& view) { view.ReloadDataFiles(); }), hasData);
   command(ID_GRAPH_REBUILD, onView([](CMirvexPlusDrawView& view) { view.RebuildGraph(); }), hasData);
   command(ID_FILE_CLOSE_JP, [this](wxCommandEvent&) {
     // After the command: the document must outlive its own handler.
@@ -97,6 +96,7 @@ void CMirvexPlusDoc::BindCommands() {
     RunModelExportCommand(view, core_, frame->UiTranslator, [this] { RefreshFileListView(); });
   }, hasData);
   BindAnimationCommands();
+  BindFileCommands();
   command(ID_VIEW_SECTION_JP_JP, [this](wxCommandEvent&) { ToggleViewSection(); }, [this](wxUpdateUIEvent& event) {
     event.Enable(true);
     event.Check(HasData() && core_.ViewSection.OnFlg);
