@@ -169,14 +169,24 @@ TEST(FileCommands, SaveWritesTheWholeGraphInTheKindOfTheFilter) {
   Send(ID_FILE_SAVE_JP);
   EXPECT_EQ(ReadBytes(dir.File("again.Mirvex")), text);
 
+  // A symlink: the file it names is replaced, the link stays.
+  const std::string real = dir.File("real.xyz"), link = dir.File("link.xyz");
+  WriteBytes(real, "old");
+  fs::create_symlink(real, link);
+  prompts.QueueFile(link, 3);
+  Send(ID_FILE_SAVE_JP);
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(ReadWithTools("xyz", real)[0], "rows 8");
+
   // Points only: the document kinds and xyz.
   const std::string points = dir.File("points.xyz");
   WriteBytes(points, "0 0 0\n1 0 1\n0 1 2\n");
   ASSERT_TRUE(s.View().ReadDataFile(points, false));
   Send(ID_FILE_SAVE_JP);  // cancelled
   EXPECT_EQ(prompts.Requests.back().Filter.size(), 6u);
-  // The state: the last filter shown, the folder of the last file written.
-  EXPECT_EQ(IniValue("SaveGraphAll", "FilterIndex"), "1");
+  // The state: the filter the cancelled dialog showed, the folder of the
+  // last file written.
+  EXPECT_EQ(IniValue("SaveGraphAll", "FilterIndex"), "3");
   EXPECT_EQ(IniValue("SaveGraphAll", "InitialDir"), dir.Path() + "/");
   Send(ID_FILE_SAVE_JP);
   EXPECT_EQ(prompts.Starts.back().Folder, dir.Path() + "/");
