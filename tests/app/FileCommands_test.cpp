@@ -438,4 +438,53 @@ TEST(FileCommands, InitializeAsksAndAFailedReloadKeepsTheGraph) {
   EXPECT_EQ(core.GetDataCount(), 0);
 }
 
+// The open dialog and the video dialog keep their state as the save
+// dialogs do (the open dialog also after a cancel, the video dialog after OK
+// only); Open Settings File with no window opens one with the settings'
+// data file.
+TEST(FileCommands, OpenAndVideoDialogsKeepTheirStateAndSettingsOpenAWindow) {
+  TempDir dir;
+  const std::string look = dir.File("look.txt");
+  {
+    CGraphDrawCore core;
+    ASSERT_TRUE(core.LoadDataFile(DataPath("csv/ft3_grid.csv"), nullptr, false));
+    ASSERT_TRUE(core.SaveSettingFile(-1, look));
+  }
+  ViewSession s(DataPath("csv/ft3_grid.csv"));
+  ASSERT_TRUE(s.Ready());
+  MessageBoxRecorder boxes;
+  ScriptedPrompts prompts;
+  CGraphDrawCore& core = s.Doc().GetCore();
+
+  prompts.QueueFile(DataPath("stl/cube_ascii.stl"), 5);
+  Send(ID_FILE_OPEN_ADD_EN);
+  EXPECT_EQ(core.GetDataCount(), 2);
+  EXPECT_EQ(prompts.Requests.back().Key, "OpenShapeData");
+  EXPECT_EQ(IniValue("OpenShapeData", "FilterIndex"), "5");
+  EXPECT_EQ(IniValue("OpenShapeData", "InitialDir"), DataPath("stl") + "/");
+  Send(ID_FILE_OPEN_ADD_EN);  // cancelled on entry 5
+  EXPECT_EQ(prompts.Starts.back().FilterIndex, 5);
+  EXPECT_EQ(prompts.Starts.back().Folder, DataPath("stl") + "/");
+
+  Send(ID_ANIMATION_SAVE_VIDEO);  // cancelled: nothing stored
+  EXPECT_EQ(IniValue("SaveAnimationVideo", "FilterIndex"), "(none)");
+  prompts.QueueFile(dir.File("movie.avi"), 1);
+  Send(ID_ANIMATION_SAVE_VIDEO);
+  EXPECT_TRUE(s.Doc().Animation.Playing);
+  Send(ID_ANIMATION_STOP);
+  EXPECT_EQ(IniValue("SaveAnimationVideo", "FilterIndex"), "1");
+  EXPECT_EQ(IniValue("SaveAnimationVideo", "InitialDir"), dir.Path() + "/");
+
+  // No window: a new one for the settings file, which brings its data.
+  ASSERT_TRUE(wxDocManager::GetDocumentManager()->CloseDocuments(true));
+  ASSERT_TRUE(s.Program().PumpUntil([] { return RunningProgram::Documents().empty(); }));
+  prompts.QueueFile(look, 1);
+  Send(ID_SETTING_FILE_OPEN_EN);
+  ASSERT_TRUE(s.Program().PumpUntil([] {
+    return RunningProgram::Documents().size() == 1 && RunningProgram::Documents()[0]->GetCore().GetDataCount() == 1;
+  }));
+  EXPECT_TRUE(prompts.Requests.back().Multiple);
+  EXPECT_EQ(IniValue("Setting", "InitialDir"), dir.Path() + "/");
+}
+
 }  // namespace
