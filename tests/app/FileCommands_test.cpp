@@ -168,6 +168,15 @@ TEST(FileCommands, SaveWritesTheWholeGraphInTheKindOfTheFilter) {
   prompts.QueueFile(dir.File("again.Mirvex"), 1);
   Send(ID_FILE_SAVE_JP);
   EXPECT_EQ(ReadBytes(dir.File("again.Mirvex")), text);
+  // And the binary document, once opened (its first open fills in the
+  // legend's tolerance range, which the first load of a file leaves at 0).
+  for (const char* name : {"again b.Mirvex", "third b.Mirvex"}) {
+    ASSERT_TRUE(s.View().ReadDataFile(dir.File(name[0] == 'a' ? "graph b.Mirvex" : "again b.Mirvex"), true));
+    s.View().RebuildGraph();
+    prompts.QueueFile(dir.File(name), 2);
+    Send(ID_FILE_SAVE_JP);
+  }
+  EXPECT_EQ(ReadBytes(dir.File("third b.Mirvex")), ReadBytes(dir.File("again b.Mirvex")));
 
   // A symlink: the file it names is replaced, the link stays.
   const std::string real = dir.File("real.xyz"), link = dir.File("link.xyz");
