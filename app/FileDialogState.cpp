@@ -5,6 +5,7 @@
 #include <wx/arrstr.h>
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
+#include <wx/utils.h>
 
 #include "files/CIniFile.h"
 #include "files/SystemIniSettings.h"
@@ -105,4 +106,26 @@ std::string ConfirmSavePath(wxWindow* parent, const FileDialogAnswer& answer,
     if (!DocumentPrompts::Current().AskYesNo(parent, question.utf8_string())) return std::string();
   }
   return path;
+}
+
+bool RunSaveDialog(wxWindow* parent, const FileDialogRequest& request, const std::vector<std::string>& extensions,
+                   const SaveAction& save) {
+  const FileDialogAnswer answer = ShowFileDialog(parent, request);
+  std::string path;
+  if (answer.Ok) path = ConfirmSavePath(parent, answer, extensions);
+  bool saved = false;
+  if (!path.empty()) {
+    std::vector<std::string> reasons;
+    {
+      wxBusyCursor wait;
+      saved = save(path, answer.FilterIndex, reasons);
+    }
+    if (!saved) {
+      std::string text = "Save Error";
+      for (const std::string& reason : reasons) text += "\n" + reason;
+      DocumentPrompts::Current().Warn(parent, text);
+    }
+  }
+  SaveFileDialogState(request, answer.FilterIndex, path.empty() ? answer.Path() : path);
+  return saved;
 }

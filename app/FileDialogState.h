@@ -3,6 +3,7 @@
 // dialog keeps its filter and folder under its key in the INI file, and the
 // questions the commands ask (file, graph choice, yes or no) go through one
 // replaceable prompts object, so that scripted runs answer them.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -64,3 +65,12 @@ FileDialogAnswer ShowFileDialog(wxWindow* parent, const FileDialogRequest& reque
 // Empty when the user declines.
 std::string ConfirmSavePath(wxWindow* parent, const FileDialogAnswer& answer,
                             const std::vector<std::string>& extensions);
+
+// A whole save command around its writer: the dialog, the path of
+// ConfirmSavePath, `save` under the wait cursor (it appends its reasons on
+// failure), "Save Error" with the reasons when it fails, then the dialog's
+// state (the folder of the written path, or of the typed one). True when
+// the file was written.
+using SaveAction = std::function<bool(const std::string& path, int filterIndex, std::vector<std::string>& reasons)>;
+bool RunSaveDialog(wxWindow* parent, const FileDialogRequest& request, const std::vector<std::string>& extensions,
+                   const SaveAction& save);

@@ -11,6 +11,7 @@
 #include "core/AnimationController.h"
 #include "core/DataFileWatcher.h"
 #include "files/SystemIniSettings.h"
+#include "CommandIds.h"
 
 class CMirvexPlusDrawView;
 class CMirvexPlusTabView;
@@ -83,9 +84,20 @@ class CMirvexPlusDoc : public wxDocument {
 
  private:
   void BindCommands();
+  // Both ids of the pair `id` get the handler and the update rule.
+  template <class Handler, class Update>
+  void BindCommand(int id, Handler handler, Update update) {
+    for (int twin : CommandTwins(id)) {
+      Bind(wxEVT_MENU, handler, twin);
+      Bind(wxEVT_UPDATE_UI, update, twin);
+    }
+  }
   void BindAnimationCommands();
   void BindFileCommands();
   void RemoveSettingTabs();
+  // The graph-choice dialog over the data sets' names, after "[All Graph]"
+  // when asked: the chosen position in that list, -1 for cancel.
+  int ChooseDataSet(const std::string& caption, bool withAllGraphs);
   // Refills the list of selected points when its window is open.
   void RefreshPointList();
 

@@ -24,12 +24,7 @@ int UiLanguage() {
 }  // namespace
 
 void CMirvexPlusDoc::BindAnimationCommands() {
-  auto command = [this](int id, auto handler, auto update) {
-    for (int twin : CommandTwins(id)) {
-      Bind(wxEVT_MENU, handler, twin);
-      Bind(wxEVT_UPDATE_UI, update, twin);
-    }
-  };
+  auto command = [this](int id, auto handler, auto update) { BindCommand(id, handler, update); };
   auto stopped = [this](wxUpdateUIEvent& event) { event.Enable(!Animation.Playing && HasData()); };
   command(ID_ANIMATION_FORWARD, [this](wxCommandEvent&) { StepAnimation(false); }, stopped);
   command(ID_ANIMATION_NEXT, [this](wxCommandEvent&) { StepAnimation(true); }, stopped);

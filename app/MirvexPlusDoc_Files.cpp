@@ -3,7 +3,6 @@
 // settings, and save the whole graph. Every dialog goes through the prompts
 // (FileDialogState.h) and keeps its state under its key; a failure says
 // "Save Error" or "Open Error" with the reason the core gave.
-#include <wx/utils.h>
 
 #include "core/CGraphDrawCore.h"
 #include "util/StringHelpers.h"
@@ -23,23 +22,12 @@ std::string Translate(const char* text) {
   return frame ? frame->UiTranslator.TranslateText(text) : std::string(text);
 }
 
-// The fixed box text, then what the core said.
-std::string WithReasons(std::string text, const std::vector<std::string>& reasons) {
-  for (const std::string& reason : reasons) text += "\n" + reason;
-  return text;
-}
-
 DocumentPrompts& Prompts() { return DocumentPrompts::Current(); }
 
 }  // namespace
 
 void CMirvexPlusDoc::BindFileCommands() {
-  auto command = [this](int id, auto handler, auto update) {
-    for (int twin : CommandTwins(id)) {
-      Bind(wxEVT_MENU, handler, twin);
-      Bind(wxEVT_UPDATE_UI, update, twin);
-    }
-  };
+  auto command = [this](int id, auto handler, auto update) { BindCommand(id, handler, update); };
   auto hasData = [this](wxUpdateUIEvent& event) { OnUpdateHasData(event); };
   auto always = [](wxUpdateUIEvent& event) { event.Enable(true); };
   command(ID_FILE_INITIALIZE_JP, [this](wxCommandEvent&) { InitializeGraph(); }, hasData);
@@ -51,6 +39,13 @@ void CMirvexPlusDoc::BindFileCommands() {
   command(ID_DEFAULT_SETTING_SAVE_JP, [this](wxCommandEvent&) { SaveDefaultSettings(); }, hasData);
   command(ID_DEFAULT_SETTING_RESET_JP, [this](wxCommandEvent&) { ResetDefaultSettings(); }, hasData);
   command(ID_FILE_SAVE_JP, [this](wxCommandEvent&) { SaveAllDialog(); }, hasData);
+}
+
+int CMirvexPlusDoc::ChooseDataSet(const std::string& caption, bool withAllGraphs) {
+  std::vector<std::string> names;
+  core_.GetDataNames(names);
+  if (withAllGraphs) names.insert(names.begin(), Translate("[All Graph]"));
+  return Prompts().SelectGraph(GetDrawView(), caption, names);
 }
 
 void CMirvexPlusDoc::RemoveSettingTabs() {
@@ -87,12 +82,8 @@ bool CMirvexPlusDoc::ReloadDataFiles() {
 
 void CMirvexPlusDoc::SaveShapeData() {
   int index = 0;
-  if (core_.GetDataCount() >= 2) {
-    std::vector<std::string> names;
-    core_.GetDataNames(names);
-    index = Prompts().SelectGraph(GetDrawView(), "グラフの保存", names);
-    if (index < 0) return;
-  }
+  // The same caption in both languages.
+  if (core_.GetDataCount() >= 2 && (index = ChooseDataSet("グラフの保存", false)) < 0) return;
   SaveShapeDataDialog(index);
 }
 
@@ -112,22 +103,11 @@ bool CMirvexPlusDoc::SaveShapeDataDialog(int dataIndex) {
                                                  "WaveFront OBJ File (*.obj)", "*.obj"});
   if (!node->Data.FromClipboardFlg)
     request.DefaultName = ChangeExtension(GetFileTitle(node->Data.GetFilePath()), ".csv");
-  const FileDialogAnswer answer = ShowFileDialog(view, request);
-  bool saved = false;
-  std::string path;
-  if (answer.Ok) path = ConfirmSavePath(view, answer, {".csv", ".xyz", ".stl", ".dxf", ".obj"});
-  if (!path.empty()) {
-    std::vector<std::string> reasons;
-    {
-      wxBusyCursor wait;
-      saved = core_.SaveShapeDataFile(dataIndex, path, true, &reasons);
-    }
-    if (saved)
-      RefreshFileListView();
-    else
-      Prompts().Warn(view, WithReasons("Save Error", reasons));
-  }
-  SaveFileDialogState(request, answer.FilterIndex, path.empty() ? answer.Path() : path);
+  const bool saved = RunSaveDialog(view, request, {".csv", ".xyz", ".stl", ".dxf", ".obj"},
+                                   [&](const std::string& path, int, std::vector<std::string>& reasons) {
+                                     return core_.SaveShapeDataFile(dataIndex, path, true, &reasons);
+                                   });
+  if (saved) RefreshFileListView();
   RefreshPointList();
   return saved;
 }
@@ -140,18 +120,12 @@ void CMirvexPlusDoc::SaveImage() {
   request.Filter = {"PNG File (*.png)",  "*.png", "JPEG File (*.jpg,*.jpeg)", "*.jpg;*.jpeg",
                     "GIF File (*.gif)",  "*.gif", "BITMAP File (*.bmp)",      "*.bmp",
                     "TIFF File (*.tif,*.tiff)", "*.tif;*.tiff"};
-  const FileDialogAnswer answer = ShowFileDialog(view, request);
-  std::string path;
-  if (answer.Ok) path = ConfirmSavePath(view, answer, {".png", ".jpeg", ".gif", ".bmp", ".tiff"});
-  if (!path.empty() && view) {
-    bool saved = false;
-    {
-      wxBusyCursor wait;
-      saved = view->SaveImageFile(path);
-    }
-    if (!saved) Prompts().Warn(view, "Save Error\n" + path);
-  }
-  SaveFileDialogState(request, answer.FilterIndex, path.empty() ? answer.Path() : path);
+  RunSaveDialog(view, request, {".png", ".jpeg", ".gif", ".bmp", ".tiff"},
+                [view](const std::string& path, int, std::vector<std::string>& reasons) {
+                  if (view && view->SaveImageFile(path)) return true;
+                  reasons.push_back(path);
+                  return false;
+                });
 }
 
 bool CMirvexPlusDoc::OpenSettingFile(int dataIndex, const std::string& path) {
@@ -170,10 +144,7 @@ bool CMirvexPlusDoc::OpenSettingFileDialog() {
   request.Title = Translate("Open");
   request.Filter = {"Setting File (*.MirvexSetting;*txt)", "*.MirvexSetting;*txt"};
   if (HasData()) {
-    std::vector<std::string> names;
-    core_.GetDataNames(names);
-    names.insert(names.begin(), Translate("[All Graph]"));
-    const int choice = Prompts().SelectGraph(view, Translate("Open Settings File"), names);
+    const int choice = ChooseDataSet(Translate("Open Settings File"), true);
     if (choice < 0) return false;
     const FileDialogAnswer answer = ShowFileDialog(view, request);
     SaveFileDialogState(request, answer.FilterIndex, answer.Path());
@@ -202,37 +173,20 @@ void CMirvexPlusDoc::SaveSettingFileDialog() {
                     "*.txt"};
   int index = 0;
   if (HasData()) {
-    std::vector<std::string> names;
-    core_.GetDataNames(names);
-    names.insert(names.begin(), Translate("[All Graph]"));
-    const int choice = Prompts().SelectGraph(view, Translate("Save Settings File"), names);
+    const int choice = ChooseDataSet(Translate("Save Settings File"), true);
     if (choice < 0) return;
     index = choice - 1;
   }
-  const FileDialogAnswer answer = ShowFileDialog(view, request);
-  std::string path;
-  if (answer.Ok) path = ConfirmSavePath(view, answer, {".MirvexSetting", ".txt"});
-  if (!path.empty()) {
-    std::vector<std::string> reasons;
-    bool saved = false;
-    {
-      wxBusyCursor wait;
-      saved = core_.SaveSettingFile(index, path, &reasons);
-    }
-    if (!saved) Prompts().Warn(view, WithReasons("Save Error", reasons));
-  }
-  SaveFileDialogState(request, answer.FilterIndex, path.empty() ? answer.Path() : path);
+  RunSaveDialog(view, request, {".MirvexSetting", ".txt"},
+                [&](const std::string& path, int, std::vector<std::string>& reasons) {
+                  return core_.SaveSettingFile(index, path, &reasons);
+                });
 }
 
 void CMirvexPlusDoc::SaveDefaultSettings() {
   CMirvexPlusDrawView* view = GetDrawView();
   int index = 0;
-  if (core_.GetDataCount() >= 2) {
-    std::vector<std::string> names;
-    core_.GetDataNames(names);
-    index = Prompts().SelectGraph(view, Translate("Save Default Settings"), names);
-    if (index < 0) return;
-  }
+  if (core_.GetDataCount() >= 2 && (index = ChooseDataSet(Translate("Save Default Settings"), false)) < 0) return;
   // The confirmation only for defaults that were really written and read.
   if (core_.SaveDefaultSettingFile(index))
     Prompts().Inform(
@@ -264,24 +218,16 @@ bool CMirvexPlusDoc::SaveAllDialog() {
   if (meshes)
     request.Filter.insert(request.Filter.end(), {"STL File (*.stl)", "*.stl", "DXF(3DFACE) File (*.dxf)", "*.dxf",
                                                  "WaveFront OBJ File (*.obj)", "*.obj"});
-  const FileDialogAnswer answer = ShowFileDialog(view, request);
-  std::string path;
-  if (answer.Ok) path = ConfirmSavePath(view, answer, {".Mirvex", ".Mirvex", ".xyz", ".stl", ".dxf", ".obj"});
-  bool saved = false;
-  if (!path.empty()) {
-    std::vector<std::string> reasons;
-    {
-      wxBusyCursor wait;
-      saved = core_.SaveGraphFile(path, answer.FilterIndex == 2, &reasons);
-    }
-    if (saved) {
-      RefreshFileListView();
-      if (CMirvexPlusApp* app = GetMirvexApp()) app->AddToRecentFileList(path);
-    } else {
-      Prompts().Warn(view, WithReasons("Save Error", reasons));
-    }
+  std::string written;
+  const bool saved = RunSaveDialog(view, request, {".Mirvex", ".Mirvex", ".xyz", ".stl", ".dxf", ".obj"},
+                                   [&](const std::string& path, int filterIndex, std::vector<std::string>& reasons) {
+                                     written = path;
+                                     return core_.SaveGraphFile(path, filterIndex == 2, &reasons);
+                                   });
+  if (saved) {
+    RefreshFileListView();
+    if (CMirvexPlusApp* app = GetMirvexApp()) app->AddToRecentFileList(written);
   }
-  SaveFileDialogState(request, answer.FilterIndex, path.empty() ? answer.Path() : path);
   RefreshPointList();
   return saved;
 }

@@ -81,13 +81,8 @@ TEST(GraphSelectDialog, ListsTheNamesAndAnswersThePosition) {
   change.SetEventObject(list);
   list->GetEventHandler()->ProcessEvent(change);
   EXPECT_EQ(dialog.SelectedIndex, 2);
-  for (int key : {int{WXK_RETURN}, int{WXK_NUMPAD_ENTER}, int{WXK_ESCAPE}, int{'A'}}) {
-    wxKeyEvent event(wxEVT_CHAR_HOOK);
-    event.m_keyCode = key;
-    event.SetEventObject(&dialog);
-    dialog.GetEventHandler()->ProcessEvent(event);
-    EXPECT_EQ(event.GetSkipped(), key == 'A') << key;
-  }
+  for (int key : {int{WXK_RETURN}, int{WXK_NUMPAD_ENTER}, int{WXK_ESCAPE}, int{'A'}})
+    EXPECT_EQ(mirvex::test::KeyPassesOn(dialog, key), key == 'A') << key;
 
   // The prompts: OK without a change gives 0, a chosen entry its position,
   // Cancel -1.
