@@ -289,9 +289,9 @@ void CMainFrame::BindFrameCommands() {
   // (no document window, or its issue has not connected it yet) is greyed
   // here, after the document, the frame's own rules and before the
   // application, whose commands are always enabled.
-  const std::set<int> own = {ID_FILE_OPEN_JP, ID_FILE_OPEN_EN, ID_SETTING_FILE_OPEN_JP, ID_SETTING_FILE_OPEN_EN, ID_FILE_NEW_JP, ID_FILE_NEW_EN, ID_APP_ABOUT,
-                             ID_APP_EXIT, ID_TAB_VIEW_WINDOW_ALL_SHOW, ID_TAB_VIEW_WINDOW_ALL_HIDE,
-                             ID_LOCALIZATION_TYPE_ENGLISH, ID_LOCALIZATION_TYPE_JAPANESE};
+  const std::set<int> own = {ID_FILE_OPEN_JP, ID_FILE_OPEN_EN, ID_SETTING_FILE_OPEN_JP, ID_SETTING_FILE_OPEN_EN,
+                             ID_FILE_NEW_JP, ID_FILE_NEW_EN, ID_APP_ABOUT, ID_APP_EXIT, ID_TAB_VIEW_WINDOW_ALL_SHOW,
+                             ID_TAB_VIEW_WINDOW_ALL_HIDE, ID_LOCALIZATION_TYPE_ENGLISH, ID_LOCALIZATION_TYPE_JAPANESE};
   std::set<int> greyed;
   // The twins too: the keys send the Japanese ids under both languages.
   for (int named : definition_.CommandIds())

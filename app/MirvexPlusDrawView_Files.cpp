@@ -91,7 +91,8 @@ bool CMirvexPlusDrawView::ShowOpenFileDialog(int mode) {
   request.Multiple = true;
   const CMainFrame* frame = GetMainFrame();
   request.Title = frame ? frame->UiTranslator.TranslateText("Open") : std::string("Open");
-  for (const wxString& piece : wxSplit(OpenFileDialogFilter(), '|', '\0')) request.Filter.push_back(piece.utf8_string());
+  for (const wxString& piece : wxSplit(OpenFileDialogFilter(), '|', '\0'))
+    request.Filter.push_back(piece.utf8_string());
   // No parent window: the dialog is modal for the whole application.
   const FileDialogAnswer answer = ShowFileDialog(nullptr, request);
   if (!answer.Ok || answer.Paths.empty()) {

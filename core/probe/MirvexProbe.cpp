@@ -157,6 +157,13 @@ SaveKind SaveKindOf(const std::string& ext) {
 bool SavePicture(CGraphDrawCore& core, const std::string& out, std::vector<std::string>& messages) {
   core.PrepareFirstFrame();
   const int width = core.View.WindowWidth, height = core.View.WindowHeight;
+  // The size may come from a settings file: no larger than a screen can be.
+  constexpr int kLargestSide = 16384;
+  if (width > kLargestSide || height > kLargestSide) {
+    messages.push_back("Can't save " + GetFileName(out) + ": the window size " + std::to_string(width) + " x " +
+                       std::to_string(height) + " is larger than a picture can be.");
+    return false;
+  }
   mirvex::OffscreenGlContext context;
   if (!context.Create(width, height) || !context.MakeCurrent()) {
     messages.push_back("Can't save " + GetFileName(out) + ": no offscreen OpenGL context.");
