@@ -20,6 +20,7 @@ enum CommandId : int {
 
   ID_FILE_OPEN_ADD_JP = 1001,
   ID_FILE_RELOAD_JP = 1002,
+  ID_FILE_SAVE_SHAPE_DATA = 1003,  // save one data set (no ribbon button)
   ID_FILE_SAVE_IMAGE_JP = 1004,
   ID_CLIPBOARD_READ_JP = 1005,
   ID_VIEW_DIRECTION_ISO_XZ_JP = 1007,

@@ -17,8 +17,6 @@
 
 wxIMPLEMENT_DYNAMIC_CLASS(CFileListTreeView, wxPanel);
 
-std::function<void(CMirvexPlusDoc& doc, int index)> CFileListTreeView::SaveShapeDataCommand;
-
 namespace {
 
 constexpr int kImageSize = 16;
@@ -134,7 +132,6 @@ void AppendRows(wxMenu& menu, const std::vector<MenuRow>& rows, int language, co
                  row.Command == kTreeSingleGroup ? core.Groups.SingleGroupFlg : core.SingleViewFlg);
     } else {
       menu.Append(CommandNumber(row.Command), text);
-      if (row.Command == kTreeSaveData) menu.Enable(CommandNumber(row.Command), bool(CFileListTreeView::SaveShapeDataCommand));
     }
   }
 }
@@ -328,7 +325,7 @@ void CFileListTreeView::CarryOut(const TreeCommandResult& result) {
   switch (result.Request) {
     case TreeRequest::OpenPage: doc_->OpenSettingPage(result.Page, result.Index); break;
     case TreeRequest::SaveData:
-      if (SaveShapeDataCommand) SaveShapeDataCommand(*doc_, result.Index);
+      doc_->SaveShapeDataDialog(result.Index);
       break;
     case TreeRequest::DeleteSelectedData:
       if (view) view->DeleteSelectedData(result.Indices);

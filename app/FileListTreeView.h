@@ -59,10 +59,6 @@ class CFileListTreeView : public wxPanel {
   // check marks from the graph. Null for another number.
   static wxMenu* CreateContextMenu(int subMenu, int language, const CGraphDrawCore& core);
 
-  // The Save command of one data set (its save dialog); the tree's Save is
-  // greyed while the save commands have not set it.
-  static std::function<void(CMirvexPlusDoc& doc, int index)> SaveShapeDataCommand;
-
  private:
   void ShowModel();
   void ShowItemStates();

@@ -263,7 +263,8 @@ bool CMainFrame::DropdownMenu(int id, wxMenu& menu) const {
 }
 
 void CMainFrame::BindFrameCommands() {
-  for (int id : {ID_FILE_OPEN_JP, ID_FILE_OPEN_EN}) Bind(wxEVT_MENU, &CMainFrame::OnFileOpen, this, id);
+  for (int id : {ID_FILE_OPEN_JP, ID_FILE_OPEN_EN, ID_SETTING_FILE_OPEN_JP, ID_SETTING_FILE_OPEN_EN})
+    Bind(wxEVT_MENU, &CMainFrame::OnFileOpen, this, id);
   Bind(wxEVT_MENU, [this](wxCommandEvent&) { ShowSettingPanes(true); }, ID_TAB_VIEW_WINDOW_ALL_SHOW);
   Bind(wxEVT_MENU, [this](wxCommandEvent&) { ShowSettingPanes(false); }, ID_TAB_VIEW_WINDOW_ALL_HIDE);
   for (int id : {ID_TAB_VIEW_WINDOW_ALL_SHOW, ID_TAB_VIEW_WINDOW_ALL_HIDE})
@@ -288,9 +289,9 @@ void CMainFrame::BindFrameCommands() {
   // (no document window, or its issue has not connected it yet) is greyed
   // here, after the document, the frame's own rules and before the
   // application, whose commands are always enabled.
-  const std::set<int> own = {ID_FILE_OPEN_JP, ID_FILE_OPEN_EN, ID_FILE_NEW_JP, ID_FILE_NEW_EN, ID_APP_ABOUT,
-                             ID_APP_EXIT, ID_TAB_VIEW_WINDOW_ALL_SHOW, ID_TAB_VIEW_WINDOW_ALL_HIDE,
-                             ID_LOCALIZATION_TYPE_ENGLISH, ID_LOCALIZATION_TYPE_JAPANESE};
+  const std::set<int> own = {ID_FILE_OPEN_JP, ID_FILE_OPEN_EN, ID_SETTING_FILE_OPEN_JP, ID_SETTING_FILE_OPEN_EN,
+                             ID_FILE_NEW_JP, ID_FILE_NEW_EN, ID_APP_ABOUT, ID_APP_EXIT, ID_TAB_VIEW_WINDOW_ALL_SHOW,
+                             ID_TAB_VIEW_WINDOW_ALL_HIDE, ID_LOCALIZATION_TYPE_ENGLISH, ID_LOCALIZATION_TYPE_JAPANESE};
   std::set<int> greyed;
   // The twins too: the keys send the Japanese ids under both languages.
   for (int named : definition_.CommandIds())
@@ -331,12 +332,14 @@ void CMainFrame::ShowSettingPanes(bool show) {
   ShowSettingPanesFlg = show;
 }
 
-void CMainFrame::OnFileOpen(wxCommandEvent&) {
+void CMainFrame::OnFileOpen(wxCommandEvent& event) {
   CMirvexPlusApp* app = GetMirvexApp();
   CMirvexPlusDoc* doc = app ? app->NewDocumentWindow() : nullptr;
   CMirvexPlusDrawView* view = doc ? doc->GetDrawView() : nullptr;
   if (!view) return;
-  if (!view->ShowOpenFileDialog(1)) GetDocumentManager()->CloseDocument(doc, true);
+  const bool settings = event.GetId() == ID_SETTING_FILE_OPEN_JP || event.GetId() == ID_SETTING_FILE_OPEN_EN;
+  if (!(settings ? doc->OpenSettingFileDialog() : view->ShowOpenFileDialog(1)))
+    GetDocumentManager()->CloseDocument(doc, true);
 }
 
 void CMainFrame::OnLocalizationType(wxCommandEvent& event) {

@@ -11,6 +11,7 @@
 #include "core/AnimationController.h"
 #include "core/DataFileWatcher.h"
 #include "files/SystemIniSettings.h"
+#include "CommandIds.h"
 
 class CFileListTreeView;
 class CMirvexPlusDrawView;
@@ -66,6 +67,25 @@ class CMirvexPlusDoc : public wxDocument {
   void SetAnimationInterval(int interval);
   void StartImageSequence();
   void StartVideo();
+  // The file commands (MirvexPlusDoc_Files.cpp). Each asks through
+  // DocumentPrompts::Current() and reports a failure in a warning box.
+  void InitializeGraph();
+  bool ReloadDataFiles();
+  // Save one data set: the graph choice when there are two or more.
+  void SaveShapeData();
+  // The save dialog of one data set; true when the file was written.
+  bool SaveShapeDataDialog(int dataIndex);
+  void SaveImage();
+  // A settings file applied to all data sets (-1) or one; the animation
+  // stops and the view rebuilds whatever the result.
+  bool OpenSettingFile(int dataIndex, const std::string& path);
+  // True when the chosen settings were applied.
+  bool OpenSettingFileDialog();
+  void SaveSettingFileDialog();
+  void SaveDefaultSettings();
+  void ResetDefaultSettings();
+  // The whole graph in one of its six file kinds; true when it was written.
+  bool SaveAllDialog();
   const CGraphDrawCore& GetCore() const { return core_; }
   // The system settings as read from the INI file; the settings grids edit
   // the ones that have no field in the core.
@@ -73,8 +93,23 @@ class CMirvexPlusDoc : public wxDocument {
 
  private:
   void BindCommands();
+  // Both ids of the pair `id` get the handler and the update rule.
+  template <class Handler, class Update>
+  void BindCommand(int id, Handler handler, Update update) {
+    for (int twin : CommandTwins(id)) {
+      Bind(wxEVT_MENU, handler, twin);
+      Bind(wxEVT_UPDATE_UI, update, twin);
+    }
+  }
   void BindAnimationCommands();
   void BindDisplayCommands();
+  void BindFileCommands();
+  void RemoveSettingTabs();
+  // The graph-choice dialog over the data sets' names, after "[All Graph]"
+  // when asked: the chosen position in that list, -1 for cancel.
+  int ChooseDataSet(const std::string& caption, bool withAllGraphs);
+  // Refills the list of selected points when its window is open.
+  void RefreshPointList();
 
   CGraphDrawCore core_;
   // The system settings whose targets do not exist yet (animation, file

@@ -3,14 +3,13 @@
 // rules. The view's timer makes the steps while the animation plays.
 #include <wx/combobox.h>
 #include <wx/dirdlg.h>
-#include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 #include <wx/spinctrl.h>
 
 #include "files/CIniFile.h"
-#include "files/SystemIniSettings.h"
 #include "resources/UiResources.h"
 #include "CommandIds.h"
+#include "FileDialogState.h"
 #include "MainFrame.h"
 #include "MirvexPlusDoc.h"
 #include "MirvexPlusDrawView.h"
@@ -25,12 +24,7 @@ int UiLanguage() {
 }  // namespace
 
 void CMirvexPlusDoc::BindAnimationCommands() {
-  auto command = [this](int id, auto handler, auto update) {
-    for (int twin : CommandTwins(id)) {
-      Bind(wxEVT_MENU, handler, twin);
-      Bind(wxEVT_UPDATE_UI, update, twin);
-    }
-  };
+  auto command = [this](int id, auto handler, auto update) { BindCommand(id, handler, update); };
   auto stopped = [this](wxUpdateUIEvent& event) { event.Enable(!Animation.Playing && HasData()); };
   command(ID_ANIMATION_FORWARD, [this](wxCommandEvent&) { StepAnimation(false); }, stopped);
   command(ID_ANIMATION_NEXT, [this](wxCommandEvent&) { StepAnimation(true); }, stopped);
@@ -86,17 +80,15 @@ void CMirvexPlusDoc::StartImageSequence() {
 void CMirvexPlusDoc::StartVideo() {
   CMirvexPlusDrawView* view = GetDrawView();
   if (!view || Animation.Playing || !HasData()) return;
-  const CIniFile ini;
-  int filterIndex = 1;
-  std::string folder;
-  ReadFileDialogState(ini, "SaveAnimationVideo", false, filterIndex, folder);
-  const int language = UiLanguage();
-  wxFileDialog dialog(view, wxString::FromUTF8(mirvex::UiText(language, "SaveTitle")), wxString::FromUTF8(folder),
-                      wxString(), wxString::FromUTF8(mirvex::UiText(language, "AnimationVideoFilter")),
-                      wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-  if (dialog.ShowModal() != wxID_OK) return;
-  const std::string path = dialog.GetPath().utf8_string();
-  WriteFileDialogState(ini, "SaveAnimationVideo", false, filterIndex, path);
+  FileDialogRequest request;
+  request.Key = "SaveAnimationVideo";
+  request.Title = mirvex::UiText(UiLanguage(), "SaveTitle");
+  request.Filter = {"Avi File (*.avi)", "*.avi"};
+  const FileDialogAnswer answer = ShowFileDialog(view, request);
+  if (!answer.Ok || answer.Path().empty()) return;
+  const std::string path = answer.Path();
+  // Its state only after OK.
+  SaveFileDialogState(request, answer.FilterIndex, path);
   view->MakeCurrent();
   if (Animation.Recorder.Start(path, Animation, core_)) {
     Animation.VideoFlg = true;

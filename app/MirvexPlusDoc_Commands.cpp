@@ -43,13 +43,7 @@ void EnableAlways(wxUpdateUIEvent& event) { event.Enable(true); }
 }  // namespace
 
 void CMirvexPlusDoc::BindCommands() {
-  // Both ids of the pair `id` get the handler and the update rule.
-  auto command = [this](int id, auto handler, auto update) {
-    for (int twin : CommandTwins(id)) {
-      Bind(wxEVT_MENU, handler, twin);
-      Bind(wxEVT_UPDATE_UI, update, twin);
-    }
-  };
+  auto command = [this](int id, auto handler, auto update) { BindCommand(id, handler, update); };
   auto hasData = [this](wxUpdateUIEvent& event) { OnUpdateHasData(event); };
   auto onView = [this](void (*act)(CMirvexPlusDrawView&)) {
     return [this, act](wxCommandEvent&) {
@@ -59,7 +53,6 @@ void CMirvexPlusDoc::BindCommands() {
 
   command(ID_FILE_OPEN_JP, onView([](CMirvexPlusDrawView& view) { view.ShowOpenFileDialog(1); }), EnableAlways);
   command(ID_FILE_OPEN_ADD_JP, onView([](CMirvexPlusDrawView& view) { view.ShowOpenFileDialog(0); }), hasData);
-  command(ID_FILE_RELOAD_JP, onView([](CMirvexPlusDrawView& view) { view.ReloadDataFiles(); }), hasData);
   command(ID_GRAPH_REBUILD, onView([](CMirvexPlusDrawView& view) { view.RebuildGraph(); }), hasData);
   command(ID_FILE_CLOSE_JP, [this](wxCommandEvent&) {
     // After the command: the document must outlive its own handler.
@@ -98,6 +91,7 @@ void CMirvexPlusDoc::BindCommands() {
   }, hasData);
   BindAnimationCommands();
   BindDisplayCommands();
+  BindFileCommands();
   command(ID_VIEW_SECTION_JP_JP, [this](wxCommandEvent&) { ToggleViewSection(); }, [this](wxUpdateUIEvent& event) {
     event.Enable(true);
     event.Check(HasData() && core_.ViewSection.OnFlg);

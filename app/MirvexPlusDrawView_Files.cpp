@@ -3,14 +3,12 @@
 // reload of all data files.
 #include <wx/arrstr.h>
 #include <wx/docview.h>
-#include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
 
 #include "core/CGraphDrawCore.h"
-#include "files/CIniFile.h"
-#include "files/SystemIniSettings.h"
 #include "CommandEnvelope.h"
+#include "FileDialogState.h"
 #include "MainFrame.h"
 #include "MirvexPlusApp.h"
 #include "MirvexPlusDoc.h"
@@ -87,28 +85,28 @@ bool CMirvexPlusDrawView::ShowOpenFileDialog(int mode) {
   doc_->Watcher.FileTimes.clear();
   if (CMirvexPlusTabView* tab = doc_->GetTabView()) tab->RemoveSettingTabs();
 
-  const CIniFile ini;
-  int filterIndex = 1;
-  std::string folder;
-  ReadFileDialogState(ini, kOpenDialogKey, true, filterIndex, folder);
+  FileDialogRequest request;
+  request.Key = kOpenDialogKey;
+  request.Save = false;
+  request.Multiple = true;
   const CMainFrame* frame = GetMainFrame();
-  const wxString title = wxString::FromUTF8(frame ? frame->UiTranslator.TranslateText("Open") : std::string("Open"));
+  request.Title = frame ? frame->UiTranslator.TranslateText("Open") : std::string("Open");
+  for (const wxString& piece : wxSplit(OpenFileDialogFilter(), '|', '\0'))
+    request.Filter.push_back(piece.utf8_string());
   // No parent window: the dialog is modal for the whole application.
-  wxFileDialog dialog(nullptr, title, wxString::FromUTF8(folder), wxString(), OpenFileDialogFilter(),
-                      wxFD_OPEN | wxFD_FILE_MUST_EXIST | wxFD_MULTIPLE);
-  dialog.SetFilterIndex(filterIndex > 0 ? filterIndex - 1 : 0);
-  if (dialog.ShowModal() != wxID_OK) {
+  const FileDialogAnswer answer = ShowFileDialog(nullptr, request);
+  if (!answer.Ok || answer.Paths.empty()) {
+    SaveFileDialogState(request, answer.FilterIndex, std::string());
     RestartTimer();
     return false;
   }
-  wxArrayString chosen;
-  dialog.GetPaths(chosen);
+  const std::vector<std::string>& chosen = answer.Paths;
   std::string last;
   const bool ok = CommandEnvelope::Run(
       *this, kCommandCancelSelection | kCommandRefreshTree | kCommandRebuild | kCommandRefreshPanes,
       [&](CGraphDrawCore&, std::vector<std::string>& messages) {
         for (size_t i = 0; i < chosen.size(); ++i) {
-          last = chosen[i].utf8_string();
+          last = chosen[i];
           if (!ReadDataFile(last, i == 0 && mode == 1)) {
             messages.push_back("Open Error");
             return false;
@@ -117,7 +115,7 @@ bool CMirvexPlusDrawView::ShowOpenFileDialog(int mode) {
         LoadImageFiles(last);
         return true;
       });
-  if (ok) WriteFileDialogState(ini, kOpenDialogKey, true, dialog.GetFilterIndex() + 1, last);
+  SaveFileDialogState(request, answer.FilterIndex, last);
   return ok;
 }
 

@@ -126,10 +126,11 @@ class CGraphDrawCore {
   // missing, unreadable or empty file. Saving writes the settings of the
   // data set at `index` (the active group's legend and the draw sections
   // without data) through a safe save, then loads them. Resetting forgets
-  // the lines and empties the file.
+  // the lines and empties the file; false when the file could not be
+  // emptied (the lines are forgotten all the same).
   bool LoadDefaultGraphSettings();
   bool SaveDefaultSettingFile(int index);
-  void ResetDefaultSettingFile();
+  bool ResetDefaultSettingFile();
 
   // The language name of the core, its groups and its legends.
   void SetLanguageName(std::string name);

@@ -397,10 +397,10 @@ bool CGraphDrawCore::SaveDefaultSettingFile(int index) {
   return LoadDefaultGraphSettings();
 }
 
-void CGraphDrawCore::ResetDefaultSettingFile() {
+bool CGraphDrawCore::ResetDefaultSettingFile() {
   DefaultGraphLines.clear();
   Legends.SetDefaultSettingLines(DefaultGraphLines);
-  if (!DefaultSettingPath.empty()) mirvex::WriteFileSafely(DefaultSettingPath, std::string_view());
+  return !DefaultSettingPath.empty() && mirvex::WriteFileSafely(DefaultSettingPath, std::string_view());
 }
 
 bool WriteDataDocument(const std::string& path, int index, const CGraphDrawCore& core, SaveStatus* status) {

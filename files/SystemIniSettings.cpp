@@ -193,13 +193,16 @@ void WriteFileDialogState(const CIniFile& ini, const std::string& section, bool 
                           const std::string& chosenPath) {
   if (usesFilterIndex) ini.WriteInt(section, "FilterIndex", filterIndex);
   if (chosenPath.empty()) return;
-  std::string dir;
-  if (FileExists(chosenPath, false)) {
-    dir = GetFolderPath(chosenPath);
-  } else {
-    dir = chosenPath;
-    if (dir.back() != '/' && dir.back() != '\\') dir += '/';
+  // The nearest folder that exists: a save that failed leaves a path of no
+  // file, and a folder that no dialog can open would be stored otherwise.
+  std::string dir = chosenPath;
+  if (FileExists(dir, false)) dir = GetFolderPath(dir);
+  while (!dir.empty() && !FileExists(dir, true)) {
+    while (!dir.empty() && (dir.back() == '/' || dir.back() == '\\')) dir.pop_back();
+    dir = GetFolderPath(dir);
   }
+  if (dir.empty()) return;
+  if (dir.back() != '/' && dir.back() != '\\') dir += '/';
   ini.WriteString(section, "InitialDir", dir);
 }
 

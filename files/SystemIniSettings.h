@@ -80,8 +80,10 @@ void WriteIniSelectSettings(const CIniFile& ini, const IniSelectSettings& settin
 void ReadFileDialogState(const CIniFile& ini, const std::string& section, bool usesFilterIndex, int& filterIndex,
                          std::string& initialDir);
 // Writes FilterIndex (when used), then InitialDir from the confirmed path: an
-// existing file gives its folder with the trailing separator, any other path
-// is kept whole with a separator appended; an empty path writes no folder.
+// existing folder is kept, an existing file gives its folder, and a path that
+// names nothing (a failed save) gives its nearest existing folder, always with
+// the trailing separator; an empty path, or one with no existing folder,
+// writes no folder.
 void WriteFileDialogState(const CIniFile& ini, const std::string& section, bool usesFilterIndex, int filterIndex,
                           const std::string& chosenPath);
 

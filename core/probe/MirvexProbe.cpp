@@ -6,11 +6,13 @@
 // per data set it holds. Exit status 1 when any load fails.
 //
 // mirvex-probe [--settings SETTINGS] --save OUT [--binary] FILE...: opens the
-// files into one graph and saves it to OUT by its extension (".mirvex" with
-// --binary: the binary document; ".MirvexSetting": the binary settings file
-// of every data set; ".glb": the 3-D model, with the export dialog's presets,
-// and what the model holds); a failed save prints its reason as a message
-// and exits 1.
+// files into one graph and saves it to OUT by its extension as the program's
+// save command for it would (".mirvex" with --binary: the binary document;
+// ".MirvexSetting" and ".txt": the settings file of every data set; ".csv":
+// the first data set's table with its settings; a picture extension: the
+// picture of a new window; ".glb": the 3-D model, with the export dialog's
+// presets, and what the model holds); an extension the program does not
+// write is refused; a failed save prints its reason as a message and exits 1.
 //
 // mirvex-probe [--settings SETTINGS] --render WIDTHxHEIGHT OUT.png FILE...:
 // loads the files into one graph as the program does, applies the settings
@@ -130,13 +132,66 @@ void PrintModelSummary(const ModelPartSummary& s) {
   PrintLine("model_bbox", box);
 }
 
+// What the program's save commands write for an extension: the Save
+// command's document and mesh kinds, Save Image's pictures, Save Graph
+// Data's table, Save Settings File's two forms and the 3-D model.
+enum class SaveKind { None, Graph, Picture, DataTable, Settings, Model };
+const char kSaveExtensions[] =
+    ".mirvex, .xyz, .stl, .dxf, .obj, .png, .jpg, .jpeg, .gif, .bmp, .tif, .tiff, .csv, .MirvexSetting, .txt, .glb";
+
+SaveKind SaveKindOf(const std::string& ext) {
+  static const std::map<std::string, SaveKind> kinds = {
+      {".mirvex", SaveKind::Graph},        {".xyz", SaveKind::Graph},      {".stl", SaveKind::Graph},
+      {".dxf", SaveKind::Graph},           {".obj", SaveKind::Graph},      {".png", SaveKind::Picture},
+      {".jpg", SaveKind::Picture},         {".jpeg", SaveKind::Picture},   {".gif", SaveKind::Picture},
+      {".bmp", SaveKind::Picture},         {".tif", SaveKind::Picture},    {".tiff", SaveKind::Picture},
+      {".csv", SaveKind::DataTable},       {".mirvexsetting", SaveKind::Settings}, {".txt", SaveKind::Settings},
+      {".glb", SaveKind::Model},
+  };
+  const auto found = kinds.find(ext);
+  return found == kinds.end() ? SaveKind::None : found->second;
+}
+
+// Save Image of a new window of the graph's size: drawn offscreen, saved by
+// the picture save in the format of the extension.
+bool SavePicture(CGraphDrawCore& core, const std::string& out, std::vector<std::string>& messages) {
+  core.PrepareFirstFrame();
+  const int width = core.View.WindowWidth, height = core.View.WindowHeight;
+  // The size may come from a settings file: no larger than a screen can be.
+  constexpr int kLargestSide = 16384;
+  if (width > kLargestSide || height > kLargestSide) {
+    messages.push_back("Can't save " + GetFileName(out) + ": the window size " + std::to_string(width) + " x " +
+                       std::to_string(height) + " is larger than a picture can be.");
+    return false;
+  }
+  mirvex::OffscreenGlContext context;
+  if (!context.Create(width, height) || !context.MakeCurrent()) {
+    messages.push_back("Can't save " + GetFileName(out) + ": no offscreen OpenGL context.");
+    return false;
+  }
+  core.Render.Context = &context;
+  core.InitLighting();
+  core.CheckGlVersion();
+  core.InitFontNames();
+  core.RebuildDisplayLists();
+  core.SetViewport(width, height);
+  const bool saved = core.SaveImageFile(out);
+  if (!saved) messages.push_back("Can't save " + GetFileName(out) + ": the picture could not be written.");
+  core.ReleaseAll();
+  core.Render.Context = nullptr;
+  return saved;
+}
+
 // Loads the files into one graph as the program opens them (own documents
 // included), applies the settings file, and saves the graph to `out` by its
-// extension.
+// extension as the program's save command for it would; an extension the
+// program does not write is refused.
 int Save(const std::string& language, const std::string& settings, const std::string& out, bool binary,
          const std::vector<std::string>& files) {
   CGraphDrawCore core;
   core.SetLanguageName(language);
+  // A picture is taken as a new window shows the graph.
+  if (SaveKindOf(GetLowerExtension(out)) == SaveKind::Picture) core.View.SetPresetView(0);
   int status = 0;
   for (const std::string& path : files) {
     std::vector<std::string> messages;
@@ -157,14 +212,25 @@ int Save(const std::string& language, const std::string& settings, const std::st
   std::vector<std::string> messages;
   bool saved = false;
   const std::string ext = GetLowerExtension(out);
-  if (ext == ".glb") {
+  const SaveKind kind = SaveKindOf(ext);
+  if (kind == SaveKind::None) {
+    messages.push_back("Can't save " + GetFileName(out) + ": the program writes no file of this extension (" +
+                       kSaveExtensions + ").");
+  } else if (kind == SaveKind::Picture) {
+    saved = SavePicture(core, out, messages);
+  } else if (kind == SaveKind::DataTable) {
+    // Save Graph Data: the first data set as its table with its settings.
+    saved = core.SaveShapeDataFile(0, out, true, &messages);
+    if (!saved && messages.empty())
+      messages.push_back("Can't save " + GetFileName(out) + ": the graph holds no data.");
+  } else if (ext == ".glb") {
     // The model export dialog's presets: axes as the graph shows its triad.
     ModelExportSettings model;
     model.AxesOutput = core.Axis.DrawFlg;
     ModelPartSummary summary;
     saved = core.SaveGlbFile(out, model.ToList(), &messages, &summary);
     if (saved) PrintModelSummary(summary);
-  } else if (ext == ".mirvexsetting") {
+  } else if (kind == SaveKind::Settings) {
     // A settings file name saves the settings of every data set.
     saved = core.SaveSettingFile(-1, out, &messages);
   } else {

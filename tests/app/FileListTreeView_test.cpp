@@ -236,7 +236,7 @@ TEST(FileListTreeView, ContextMenusInBothLanguages) {
             "白黒（最小：白，最大：黒）");
   // Save waits for the save commands.
   std::unique_ptr<wxMenu> file(CFileListTreeView::CreateContextMenu(0, 0, core));
-  EXPECT_EQ(file->IsEnabled(CommandNumber(kTreeSaveData)), bool(CFileListTreeView::SaveShapeDataCommand));
+  EXPECT_TRUE(file->IsEnabled(CommandNumber(kTreeSaveData)));
   EXPECT_EQ(CFileListTreeView::CreateContextMenu(7, 0, core), nullptr);
 }
 

@@ -75,13 +75,8 @@ TEST_F(GeometryModelSettingDialogTest, EnterIsSwallowedAndOkReadsTheFields) {
     EXPECT_EQ(axes->GetValue(), triad);
     EXPECT_EQ(dynamic_cast<wxTextCtrl*>(dialog.FindWindow(kModelAxisPositionZEdit))->GetValue(), "-1.200");
     // The filter itself: Enter and Escape stop, other keys go on.
-    for (int key : {int{WXK_RETURN}, int{WXK_NUMPAD_ENTER}, int{WXK_ESCAPE}, int{'A'}}) {
-      wxKeyEvent event(wxEVT_CHAR_HOOK);
-      event.m_keyCode = key;
-      event.SetEventObject(&dialog);
-      dialog.GetEventHandler()->ProcessEvent(event);
-      EXPECT_EQ(event.GetSkipped(), key == 'A') << key;
-    }
+    for (int key : {int{WXK_RETURN}, int{WXK_NUMPAD_ENTER}, int{WXK_ESCAPE}, int{'A'}})
+      EXPECT_EQ(mirvex::test::KeyPassesOn(dialog, key), key == 'A') << key;
     dialog.CallAfter([&] {
       thickness->ChangeValue("150");
       axes->SetValue(!triad);

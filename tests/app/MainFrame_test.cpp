@@ -56,12 +56,12 @@ struct Command {
 };
 const std::vector<Command> kCommands = {
     // Application menu and file commands.
-    {32956, 32975, kGreyed}, {57600, 32977, kAlways}, {32978, 32979, kAlways}, {1001, 32981, kData},
-    {1002, 32982, kData},    {32778, 32778, kData},   {32983, 32984, kGreyed}, {32968, 32985, kData},
-    {1025, 32986, kGreyed},  {1026, 32987, kGreyed},  {32913, 32988, kGreyed}, {32914, 32989, kGreyed},
+    {32956, 32975, kData}, {57600, 32977, kAlways}, {32978, 32979, kAlways}, {1001, 32981, kData},
+    {1002, 32982, kData},    {32778, 32778, kData},   {32983, 32984, kData}, {32968, 32985, kData},
+    {1025, 32986, kAlways},  {1026, 32987, kData},    {32913, 32988, kData},   {32914, 32989, kData},
     {32995, 32996, kAlways}, {57665, 57665, kAlways},
     // Home.
-    {1004, 32990, kGreyed},  {1005, 32991, kGreyed},  {32792, 32992, kGreyed}, {32804, 32993, kGreyed},
+    {1004, 32990, kData},    {1005, 32991, kGreyed},  {32792, 32992, kGreyed}, {32804, 32993, kGreyed},
     {1037, 33018, kGreyed},  {1039, 33020, kGreyed},  {32781, 33024, kGreyed}, {1040, 33021, kGreyed},
     {32782, 33023, kGreyed}, {1041, 33022, kGreyed},  {32790, 33025, kGreyed}, {32813, 33026, kGreyed},
     {32835, 33027, kGreyed}, {32902, 33028, kGreyed}, {32903, 33029, kGreyed}, {32970, 33030, kGreyed},
@@ -84,7 +84,7 @@ const std::vector<Command> kCommands = {
 };
 
 // Commands the frame or the application serve while no window is open.
-const std::set<int> kWithoutWindow = {57600, 32977, 32978, 32979, 57665, 57664, 216, 217, 218, 219, 220, 32973, 32974};
+const std::set<int> kWithoutWindow = {57600, 32977, 32978, 32979, 1025, 32986, 57665, 57664, 216, 217, 218, 219, 220, 32973, 32974};
 
 // Mouse-mode commands and the mode each sets; view directions and their
 // numbers.
@@ -222,10 +222,15 @@ TEST(MainFrame, EveryCommandReachesItsHandlerAndUpdateRule) {
     EXPECT_FALSE(GetMainFrame()->ShowSettingPanesFlg);
     EXPECT_TRUE(Send(32953));
     EXPECT_EQ(FrameOf(doc)->GetSettingsColumnWidth(), CMainFrame::SettingsColumnWidth());
-    // The dialogs (cancelled): open, add, About.
+    // The dialogs (cancelled): open, add, About; the first dialog of save,
+    // save image, open and save settings file (the graph choice) and the
+    // question of initialise.
     boxes.Texts.clear();
-    for (int number : {language == 1 ? 32978 : 32979, language == 1 ? 1001 : 32981, 57664}) EXPECT_TRUE(Send(number));
-    EXPECT_EQ(boxes.Texts.size(), 3u);
+    for (int number : {language == 1 ? 32978 : 32979, language == 1 ? 1001 : 32981, 57664,
+                       language == 1 ? 32983 : 32984, language == 1 ? 1004 : 32990, language == 1 ? 1025 : 32986,
+                       language == 1 ? 1026 : 32987, language == 1 ? 32956 : 32975})
+      EXPECT_TRUE(Send(number));
+    EXPECT_EQ(boxes.Texts.size(), 8u);
     EXPECT_EQ(core.GetDataCount(), 1);
     // Windows: a new one, closed again.
     EXPECT_TRUE(Send(language == 1 ? 57600 : 32977));

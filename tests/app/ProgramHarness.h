@@ -34,6 +34,16 @@ class MessageBoxRecorder : public wxModalDialogHook {
   void Exit(wxDialog*) override {}
 };
 
+// Whether a key press reaches past a window's own key filter (the char
+// hook): false when the window swallowed it.
+inline bool KeyPassesOn(wxWindow& window, int key) {
+  wxKeyEvent event(wxEVT_CHAR_HOOK);
+  event.m_keyCode = key;
+  event.SetEventObject(&window);
+  window.GetEventHandler()->ProcessEvent(event);
+  return event.GetSkipped();
+}
+
 // The program started in-process with a command line, and shut down the way
 // its main loop ends.
 class RunningProgram {

@@ -177,7 +177,7 @@ TEST(MirvexProbe, FailedSavesSayWhy) {
   const std::string good = dir.File("good.mirvex");
   ASSERT_EQ(RunProbe("--save '" + good + "' '" + DataPath("csv/ft3_grid.csv") + "'").exitCode, 0);
   const std::string goodBytes = ReadBytes(good);
-  std::filesystem::create_directory(dir.File("work"));
+  std::filesystem::create_directory(dir.File("work.xyz"));
   const std::string readOnly = dir.File("readonly.xyz");
   WriteBytes(readOnly, "old");
   ASSERT_EQ(::chmod(readOnly.c_str(), 0444), 0);
@@ -185,7 +185,10 @@ TEST(MirvexProbe, FailedSavesSayWhy) {
   const struct {
     std::string out, input, message;
   } cases[] = {
-      {dir.File("work"), grid, "Can't save work: Is a directory."},
+      {dir.File("work.xyz"), grid, "Can't save work.xyz: Is a directory."},
+      // Only what a save command of the program writes.
+      {dir.File("graph.vtk"), grid, "Can't save graph.vtk: the program writes no file of this extension"},
+      {dir.File("graph"), grid, "Can't save graph: the program writes no file of this extension"},
       {dir.File("no/folder/x.mirvex"), grid, "Can't save x.mirvex: No such file or directory."},
       {readOnly, grid, "Can't save readonly.xyz: Permission denied."},
       {dir.File("lines.stl"), lines, "Can't save lines.stl: the data holds no triangle or quadrilateral."},
@@ -195,11 +198,51 @@ TEST(MirvexProbe, FailedSavesSayWhy) {
   for (const auto& c : cases) {
     ProbeResult r = RunProbe("--language English --save '" + c.out + "' '" + c.input + "'");
     EXPECT_EQ(r.exitCode, 1) << c.out;
-    EXPECT_NE(r.output.find("message: " + c.message + "\nsaved: failed\n"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("message: " + c.message), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("\nsaved: failed\n"), std::string::npos) << r.output;
   }
   EXPECT_EQ(ReadBytes(good), goodBytes);
   EXPECT_EQ(ReadBytes(readOnly), "old");
   EXPECT_FALSE(std::filesystem::exists(dir.File("lines.stl")));
+  EXPECT_FALSE(std::filesystem::exists(dir.File("graph.vtk")));
+  EXPECT_FALSE(std::filesystem::exists(dir.File("graph")));
+}
+
+// Each extension reaches the writer the program's save command for it uses:
+// pictures as PIL reads them (a new window's size), the one-data table as
+// python's csv reads it and as the program opens it again, the settings
+// text as the settings reader applies it.
+TEST(MirvexProbe, SavesGoToTheWriterOfTheirExtension) {
+  if (std::system("/usr/bin/python3 -c 'import PIL' >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "python3-pil is needed (scripts/setup)";
+  TempDir dir;
+  const std::string grid = DataPath("csv/ft3_grid.csv");
+  const struct {
+    const char* name;
+    const char* format;
+  } pictures[] = {{"a.png", "PNG"}, {"a.jpg", "JPEG"}, {"a.TIFF", "TIFF"}};
+  for (const auto& p : pictures) {
+    const std::string out = dir.File(p.name);
+    const ProbeResult r = RunProbe("--save '" + out + "' '" + grid + "'");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const std::string seen = ReadExport("image", out);
+    EXPECT_EQ(seen.substr(0, seen.find('\n')), std::string(p.format) + " 800 600") << p.name;
+    // The graph is drawn, not an empty background.
+    EXPECT_GT(std::atoi(seen.substr(seen.find("colours ") + 8).c_str()), 20) << p.name;
+  }
+
+  const std::string table = dir.File("grid.csv");
+  ASSERT_EQ(RunProbe("--save '" + table + "' '" + grid + "'").exitCode, 0);
+  const std::string rows = ReadExport("csv", table);
+  EXPECT_EQ(rows.rfind("rows ", 0), 0u) << rows;
+  EXPECT_NE(rows.find("\nFormatType,3"), std::string::npos) << rows;
+  EXPECT_NE(rows.find("\n[GraphDraw]\n"), std::string::npos) << rows;
+  EXPECT_EQ(DataBlocks(RunProbe("'" + table + "'").output), DataBlocks(RunProbe("'" + grid + "'").output));
+
+  const std::string settings = dir.File("look.txt");
+  ASSERT_EQ(RunProbe("--save '" + settings + "' '" + grid + "'").exitCode, 0);
+  EXPECT_NE(ReadBytes(settings).find("#GraphData\r\n[GraphDraw]\r\n"), std::string::npos);
+  EXPECT_EQ(RunProbe("--settings '" + settings + "' '" + grid + "'").exitCode, 0);
 }
 
 // A line drawing exports to DXF with every line of it, as ezdxf reads it.

@@ -282,10 +282,12 @@ TEST(SystemIniSettings, FileDialogState) {
   EXPECT_EQ(filter, 3);
   EXPECT_EQ(dir, folders.User() + "/");
 
-  WriteFileDialogState(ini, "SaveAnimationImage", false, 5, "/no/such/folder");
+  // A save that failed: the nearest folder that exists, never a folder that
+  // no dialog can open.
+  WriteFileDialogState(ini, "SaveAnimationImage", false, 5, folders.User() + "/gone/deeper/out.png");
   ReadFileDialogState(ini, "SaveAnimationImage", false, filter, dir);
   EXPECT_EQ(filter, 1);
-  EXPECT_EQ(dir, "/no/such/folder/");
+  EXPECT_EQ(dir, folders.User() + "/");
   EXPECT_EQ(ini.GetString("SaveAnimationImage", "FilterIndex", "none"), "none");
 
   WriteFileDialogState(ini, "SaveAnimationImage", false, 1, folders.User() + "/");

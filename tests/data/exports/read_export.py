@@ -10,8 +10,9 @@ they exported.
   read_export.py xyzexact FILE   as xyz, numbers in their shortest exact form (repr)
   read_export.py csv FILE   python's csv: "rows N", then the fields per row, numbers as repr
   read_export.py stlvolume FILE   meshio and numpy: the signed volume of the facets ("%.6g")
+  read_export.py image FILE   PIL: "FORMAT WIDTH HEIGHT", then "colours N" (distinct RGB colours)
 
-Needs the Debian packages python3-ezdxf, python3-meshio and python3-numpy.
+Needs the Debian packages python3-ezdxf, python3-meshio, python3-numpy and python3-pil.
 """
 import sys
 
@@ -81,6 +82,11 @@ def main():
         a, b, c = (m.points[t[:, k]] for k in range(3))
         volume = numpy.einsum("ij,ij->i", a, numpy.cross(b, c)).sum() / 6.0
         print("%.6g" % volume)
+    elif kind == "image":
+        from PIL import Image
+        with Image.open(path) as im:
+            print(im.format, im.width, im.height)
+            print("colours", len(im.convert("RGB").getcolors(1 << 24)))
     else:
         sys.exit("unknown kind " + kind)
 

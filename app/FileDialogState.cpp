@@ -1,0 +1,131 @@
+#include "FileDialogState.h"
+
+#include <algorithm>
+
+#include <wx/arrstr.h>
+#include <wx/filedlg.h>
+#include <wx/msgdlg.h>
+#include <wx/utils.h>
+
+#include "files/CIniFile.h"
+#include "files/SystemIniSettings.h"
+#include "util/StringHelpers.h"
+#include "GraphSelectDialog.h"
+#include "MainFrame.h"
+
+namespace {
+
+DocumentPrompts* installed = nullptr;
+
+int UiLanguage() {
+  const CMainFrame* frame = GetMainFrame();
+  return frame ? frame->UiTranslator.Language : 1;
+}
+
+}  // namespace
+
+const std::string& FileDialogAnswer::Path() const {
+  static const std::string kNone;
+  return Paths.empty() ? kNone : Paths.front();
+}
+
+FileDialogStart LoadFileDialogState(const FileDialogRequest& request) {
+  FileDialogStart start;
+  ReadFileDialogState(CIniFile(), request.Key, request.WithFilterIndex, start.FilterIndex, start.Folder);
+  return start;
+}
+
+void SaveFileDialogState(const FileDialogRequest& request, int filterIndex, const std::string& path) {
+  WriteFileDialogState(CIniFile(), request.Key, request.WithFilterIndex, filterIndex, path);
+}
+
+FileDialogAnswer DocumentPrompts::AskFile(wxWindow* parent, const FileDialogRequest& request,
+                                          const FileDialogStart& start) {
+  wxString filter;
+  for (size_t i = 0; i < request.Filter.size(); ++i)
+    filter += (i ? "|" : "") + wxString::FromUTF8(request.Filter[i]);
+  long style = request.Save ? wxFD_SAVE | wxFD_OVERWRITE_PROMPT : wxFD_OPEN | wxFD_FILE_MUST_EXIST;
+  if (request.Multiple) style |= wxFD_MULTIPLE;
+  wxFileDialog dialog(parent, wxString::FromUTF8(request.Title), wxString::FromUTF8(start.Folder),
+                      wxString::FromUTF8(request.DefaultName), filter, style);
+  const int entries = static_cast<int>(request.Filter.size() / 2);
+  dialog.SetFilterIndex(std::clamp(start.FilterIndex - 1, 0, std::max(entries - 1, 0)));
+  FileDialogAnswer answer;
+  answer.Ok = dialog.ShowModal() == wxID_OK;
+  answer.FilterIndex = dialog.GetFilterIndex() + 1;
+  wxArrayString paths;
+  if (request.Multiple)
+    dialog.GetPaths(paths);
+  else if (!dialog.GetPath().empty())
+    paths.Add(dialog.GetPath());
+  for (const wxString& path : paths) answer.Paths.push_back(path.utf8_string());
+  return answer;
+}
+
+int DocumentPrompts::SelectGraph(wxWindow* parent, const std::string& caption, const std::vector<std::string>& names) {
+  CSelectGraphDialog dialog(parent, UiLanguage());
+  dialog.SetCaption(caption);
+  dialog.Names = names;
+  return dialog.ShowModal() == wxID_OK ? dialog.SelectedIndex : -1;
+}
+
+bool DocumentPrompts::AskYesNo(wxWindow* parent, const std::string& text) {
+  return wxMessageBox(wxString::FromUTF8(text), wxMessageBoxCaptionStr, wxYES_NO | wxICON_INFORMATION, parent) ==
+         wxYES;
+}
+
+void DocumentPrompts::Inform(wxWindow* parent, const std::string& text) {
+  wxMessageBox(wxString::FromUTF8(text), wxMessageBoxCaptionStr, wxOK | wxICON_INFORMATION, parent);
+}
+
+void DocumentPrompts::Warn(wxWindow* parent, const std::string& text) {
+  wxMessageBox(wxString::FromUTF8(text), wxMessageBoxCaptionStr, wxOK | wxICON_WARNING, parent);
+}
+
+DocumentPrompts& DocumentPrompts::Current() {
+  static DocumentPrompts dialogs;
+  return installed ? *installed : dialogs;
+}
+
+void DocumentPrompts::Install(DocumentPrompts* prompts) { installed = prompts; }
+
+FileDialogAnswer ShowFileDialog(wxWindow* parent, const FileDialogRequest& request) {
+  return DocumentPrompts::Current().AskFile(parent, request, LoadFileDialogState(request));
+}
+
+std::string ConfirmSavePath(wxWindow* parent, const FileDialogAnswer& answer,
+                            const std::vector<std::string>& extensions) {
+  const std::string& typed = answer.Path();
+  if (typed.empty()) return typed;
+  const size_t entry = static_cast<size_t>(answer.FilterIndex - 1);
+  if (answer.FilterIndex < 1 || entry >= extensions.size()) return typed;
+  const std::string path = ChangeExtension(typed, extensions[entry]);
+  if (path != typed && FileExists(path, false)) {
+    wxString question = UiText("SaveReplaceQuestion");
+    question.Replace("%s", wxString::FromUTF8(GetFileName(path)));
+    if (!DocumentPrompts::Current().AskYesNo(parent, question.utf8_string())) return std::string();
+  }
+  return path;
+}
+
+bool RunSaveDialog(wxWindow* parent, const FileDialogRequest& request, const std::vector<std::string>& extensions,
+                   const SaveAction& save) {
+  const FileDialogAnswer answer = ShowFileDialog(parent, request);
+  std::string path;
+  if (answer.Ok) path = ConfirmSavePath(parent, answer, extensions);
+  bool saved = false;
+  if (!path.empty()) {
+    std::vector<std::string> reasons;
+    {
+      wxBusyCursor wait;
+      saved = save(path, answer.FilterIndex, reasons);
+    }
+    if (!saved) {
+      std::string text = "Save Error";
+      for (const std::string& reason : reasons) text += "\n" + reason;
+      DocumentPrompts::Current().Warn(parent, text);
+    }
+  }
+  SaveFileDialogState(request, answer.FilterIndex, path.empty() ? answer.Path() : path);
+  return saved;
+}

@@ -1,0 +1,76 @@
+#pragma once
+// The file dialogs of the document's commands and what they remember: each
+// dialog keeps its filter and folder under its key in the INI file, and the
+// questions the commands ask (file, graph choice, yes or no) go through one
+// replaceable prompts object, so that scripted runs answer them.
+#include <functional>
+#include <string>
+#include <vector>
+
+class wxWindow;
+
+struct FileDialogRequest {
+  std::string Key;              // INI section of the dialog's state
+  bool Save = true;             // save dialog (overwrite question) or open dialog
+  bool WithFilterIndex = true;  // FilterIndex is kept under the key
+  bool Multiple = false;        // open dialog: several files
+  std::string Title;
+  // Filter entries as the dialog shows them: description, pattern, ...
+  std::vector<std::string> Filter;
+  std::string DefaultName;
+};
+
+struct FileDialogAnswer {
+  bool Ok = false;
+  std::vector<std::string> Paths;  // UTF-8, in the dialog's order
+  int FilterIndex = 1;             // 1-based entry of the filter
+  const std::string& Path() const;
+};
+
+// Where a dialog starts: the stored filter entry (1 without FilterIndex) and
+// the stored folder (empty: the dialog's own).
+struct FileDialogStart {
+  int FilterIndex = 1;
+  std::string Folder;
+};
+FileDialogStart LoadFileDialogState(const FileDialogRequest& request);
+// After the dialog closed (and after the save it led to): the filter entry
+// shown, and the folder of `path` (nothing for an empty path).
+void SaveFileDialogState(const FileDialogRequest& request, int filterIndex, const std::string& path);
+
+class DocumentPrompts {
+ public:
+  virtual ~DocumentPrompts() = default;
+  // The file dialog, started as `start` says.
+  virtual FileDialogAnswer AskFile(wxWindow* parent, const FileDialogRequest& request, const FileDialogStart& start);
+  // The graph-choice dialog: the chosen 0-based position, -1 for cancel.
+  virtual int SelectGraph(wxWindow* parent, const std::string& caption, const std::vector<std::string>& names);
+  virtual bool AskYesNo(wxWindow* parent, const std::string& text);
+  virtual void Inform(wxWindow* parent, const std::string& text);
+  virtual void Warn(wxWindow* parent, const std::string& text);
+
+  // The prompts in use: the program's dialogs unless others are installed.
+  static DocumentPrompts& Current();
+  // Null brings back the dialogs; the caller keeps ownership.
+  static void Install(DocumentPrompts* prompts);
+};
+
+// The dialog with its stored state: LoadFileDialogState, then the prompts.
+FileDialogAnswer ShowFileDialog(wxWindow* parent, const FileDialogRequest& request);
+
+// The path a save writes: the chosen path with the extension of the chosen
+// filter entry (`extensions[i]` for entry i + 1; other entries keep the path
+// as typed). The overwrite question of the dialog was about the typed name;
+// when the extension makes it another existing file, the user is asked again.
+// Empty when the user declines.
+std::string ConfirmSavePath(wxWindow* parent, const FileDialogAnswer& answer,
+                            const std::vector<std::string>& extensions);
+
+// A whole save command around its writer: the dialog, the path of
+// ConfirmSavePath, `save` under the wait cursor (it appends its reasons on
+// failure), "Save Error" with the reasons when it fails, then the dialog's
+// state (the folder of the written path, or of the typed one). True when
+// the file was written.
+using SaveAction = std::function<bool(const std::string& path, int filterIndex, std::vector<std::string>& reasons)>;
+bool RunSaveDialog(wxWindow* parent, const FileDialogRequest& request, const std::vector<std::string>& extensions,
+                   const SaveAction& save);

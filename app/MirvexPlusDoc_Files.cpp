@@ -1,0 +1,233 @@
+// The document's file commands: initialise, re-read, save one data set, save
+// the picture, open and save settings files, save and reset the default
+// settings, and save the whole graph. Every dialog goes through the prompts
+// (FileDialogState.h) and keeps its state under its key; a failure says
+// "Save Error" or "Open Error" with the reason the core gave.
+
+#include "core/CGraphDrawCore.h"
+#include "util/StringHelpers.h"
+#include "CommandIds.h"
+#include "FileDialogState.h"
+#include "GraphSelectInformationDialog.h"
+#include "MainFrame.h"
+#include "MirvexPlusApp.h"
+#include "MirvexPlusDoc.h"
+#include "MirvexPlusDrawView.h"
+#include "MirvexPlusTabView.h"
+
+namespace {
+
+std::string Translate(const char* text) {
+  const CMainFrame* frame = GetMainFrame();
+  return frame ? frame->UiTranslator.TranslateText(text) : std::string(text);
+}
+
+DocumentPrompts& Prompts() { return DocumentPrompts::Current(); }
+
+}  // namespace
+
+void CMirvexPlusDoc::BindFileCommands() {
+  auto command = [this](int id, auto handler, auto update) { BindCommand(id, handler, update); };
+  auto hasData = [this](wxUpdateUIEvent& event) { OnUpdateHasData(event); };
+  auto always = [](wxUpdateUIEvent& event) { event.Enable(true); };
+  command(ID_FILE_INITIALIZE_JP, [this](wxCommandEvent&) { InitializeGraph(); }, hasData);
+  command(ID_FILE_RELOAD_JP, [this](wxCommandEvent&) { ReloadDataFiles(); }, hasData);
+  command(ID_FILE_SAVE_SHAPE_DATA, [this](wxCommandEvent&) { SaveShapeData(); }, hasData);
+  command(ID_FILE_SAVE_IMAGE_JP, [this](wxCommandEvent&) { SaveImage(); }, hasData);
+  command(ID_SETTING_FILE_OPEN_JP, [this](wxCommandEvent&) { OpenSettingFileDialog(); }, always);
+  command(ID_SETTING_FILE_SAVE_JP, [this](wxCommandEvent&) { SaveSettingFileDialog(); }, hasData);
+  command(ID_DEFAULT_SETTING_SAVE_JP, [this](wxCommandEvent&) { SaveDefaultSettings(); }, hasData);
+  command(ID_DEFAULT_SETTING_RESET_JP, [this](wxCommandEvent&) { ResetDefaultSettings(); }, hasData);
+  command(ID_FILE_SAVE_JP, [this](wxCommandEvent&) { SaveAllDialog(); }, hasData);
+}
+
+int CMirvexPlusDoc::ChooseDataSet(const std::string& caption, bool withAllGraphs) {
+  std::vector<std::string> names;
+  core_.GetDataNames(names);
+  if (withAllGraphs) names.insert(names.begin(), Translate("[All Graph]"));
+  return Prompts().SelectGraph(GetDrawView(), caption, names);
+}
+
+void CMirvexPlusDoc::RemoveSettingTabs() {
+  if (CMirvexPlusTabView* tab = GetTabView()) tab->RemoveSettingTabs();
+}
+
+void CMirvexPlusDoc::RefreshPointList() {
+  CMirvexPlusDrawView* view = GetDrawView();
+  if (CGraphSelectInformationDialog* list = view ? view->GetPointListDialog() : nullptr)
+    if (list->HasWindow()) list->FillPointList();
+}
+
+void CMirvexPlusDoc::InitializeGraph() {
+  CMirvexPlusDrawView* view = GetDrawView();
+  if (!Prompts().AskYesNo(view, Translate("Are you sure you want to initialize?")) || !view) return;
+  view->MakeCurrent();
+  core_.ReleaseAll();
+  view->Refresh(false);
+  RemoveSettingTabs();
+  view->CancelPointSelection();
+  RefreshFileListView();
+}
+
+bool CMirvexPlusDoc::ReloadDataFiles() {
+  RemoveSettingTabs();
+  CMirvexPlusDrawView* view = GetDrawView();
+  if (!view) return false;
+  // The view rebuilds, ends the point selection and restarts its timer
+  // whatever the result.
+  if (view->ReloadDataFiles()) return true;
+  Prompts().Warn(view, "Open Error");
+  return false;
+}
+
+void CMirvexPlusDoc::SaveShapeData() {
+  int index = 0;
+  // The same caption in both languages.
+  if (core_.GetDataCount() >= 2 && (index = ChooseDataSet("グラフの保存", false)) < 0) return;
+  SaveShapeDataDialog(index);
+}
+
+bool CMirvexPlusDoc::SaveShapeDataDialog(int dataIndex) {
+  RemoveSettingTabs();
+  const ShapeDataNode* node = core_.GetDataAt(dataIndex);
+  if (!node || node->Data.Model.Meshes.Count() == 0) return false;
+  CMirvexPlusDrawView* view = GetDrawView();
+  FileDialogRequest request;
+  request.Key = "SaveShapeData";
+  request.Title = Translate("Save");
+  // The points are always written; the mesh formats need elements of two
+  // or more nodes. The entries keep their numbers either way.
+  request.Filter = {"Graph Data File (*.csv)", "*.csv", "Points Files (*.xyz)", "*.xyz"};
+  if (node->Data.Model.Meshes.CountMultiNodeElements() > 0)
+    request.Filter.insert(request.Filter.end(), {"STL File (*.stl)", "*.stl", "DXF(3DFACE) File (*.dxf)", "*.dxf",
+                                                 "WaveFront OBJ File (*.obj)", "*.obj"});
+  if (!node->Data.FromClipboardFlg)
+    request.DefaultName = ChangeExtension(GetFileTitle(node->Data.GetFilePath()), ".csv");
+  const bool saved = RunSaveDialog(view, request, {".csv", ".xyz", ".stl", ".dxf", ".obj"},
+                                   [&](const std::string& path, int, std::vector<std::string>& reasons) {
+                                     return core_.SaveShapeDataFile(dataIndex, path, true, &reasons);
+                                   });
+  if (saved) RefreshFileListView();
+  RefreshPointList();
+  return saved;
+}
+
+void CMirvexPlusDoc::SaveImage() {
+  CMirvexPlusDrawView* view = GetDrawView();
+  FileDialogRequest request;
+  request.Key = "SaveImage";
+  request.Title = Translate("Save Image");
+  request.Filter = {"PNG File (*.png)",  "*.png", "JPEG File (*.jpg,*.jpeg)", "*.jpg;*.jpeg",
+                    "GIF File (*.gif)",  "*.gif", "BITMAP File (*.bmp)",      "*.bmp",
+                    "TIFF File (*.tif,*.tiff)", "*.tif;*.tiff"};
+  RunSaveDialog(view, request, {".png", ".jpeg", ".gif", ".bmp", ".tiff"},
+                [view](const std::string& path, int, std::vector<std::string>& reasons) {
+                  if (view && view->SaveImageFile(path)) return true;
+                  reasons.push_back(path);
+                  return false;
+                });
+}
+
+bool CMirvexPlusDoc::OpenSettingFile(int dataIndex, const std::string& path) {
+  CMirvexPlusDrawView* view = GetDrawView();
+  if (!view) return false;
+  Animation.Stop();
+  return view->OpenSettingFile(dataIndex, path);
+}
+
+bool CMirvexPlusDoc::OpenSettingFileDialog() {
+  CMirvexPlusDrawView* view = GetDrawView();
+  FileDialogRequest request;
+  request.Key = "Setting";
+  request.Save = false;
+  request.WithFilterIndex = false;
+  request.Title = Translate("Open");
+  request.Filter = {"Setting File (*.MirvexSetting;*txt)", "*.MirvexSetting;*txt"};
+  if (HasData()) {
+    const int choice = ChooseDataSet(Translate("Open Settings File"), true);
+    if (choice < 0) return false;
+    const FileDialogAnswer answer = ShowFileDialog(view, request);
+    SaveFileDialogState(request, answer.FilterIndex, answer.Path());
+    if (!answer.Ok || answer.Path().empty()) return false;
+    if (OpenSettingFile(choice - 1, answer.Path())) return true;
+    Prompts().Warn(view, "Open Error");
+    return false;
+  }
+  request.Multiple = true;
+  const FileDialogAnswer answer = ShowFileDialog(view, request);
+  SaveFileDialogState(request, answer.FilterIndex, answer.Path());
+  if (!answer.Ok || answer.Paths.empty()) return false;
+  if (!view) return true;
+  Animation.Stop();
+  if (view->OpenFileList(answer.Paths)) return true;
+  Prompts().Warn(view, "Open Error");
+  return false;
+}
+
+void CMirvexPlusDoc::SaveSettingFileDialog() {
+  CMirvexPlusDrawView* view = GetDrawView();
+  FileDialogRequest request;
+  request.Key = "Setting";
+  request.Title = Translate("Save");
+  request.Filter = {"Setting Binary File (*.MirvexSetting)", "*.MirvexSetting", "Setting Ascii File (*.txt)",
+                    "*.txt"};
+  int index = 0;
+  if (HasData()) {
+    const int choice = ChooseDataSet(Translate("Save Settings File"), true);
+    if (choice < 0) return;
+    index = choice - 1;
+  }
+  RunSaveDialog(view, request, {".MirvexSetting", ".txt"},
+                [&](const std::string& path, int, std::vector<std::string>& reasons) {
+                  return core_.SaveSettingFile(index, path, &reasons);
+                });
+}
+
+void CMirvexPlusDoc::SaveDefaultSettings() {
+  CMirvexPlusDrawView* view = GetDrawView();
+  int index = 0;
+  if (core_.GetDataCount() >= 2 && (index = ChooseDataSet(Translate("Save Default Settings"), false)) < 0) return;
+  // The confirmation only for defaults that were really written and read.
+  if (core_.SaveDefaultSettingFile(index))
+    Prompts().Inform(
+        view, Translate("Made the current settings the default settings for the next startup and file loading."));
+  else
+    Prompts().Warn(view, "Save Error\n" + core_.DefaultSettingPath);
+}
+
+void CMirvexPlusDoc::ResetDefaultSettings() {
+  CMirvexPlusDrawView* view = GetDrawView();
+  if (core_.ResetDefaultSettingFile())
+    Prompts().Inform(view, Translate("Reset Default Settings."));
+  else
+    Prompts().Warn(view, "Save Error\n" + core_.DefaultSettingPath);
+}
+
+bool CMirvexPlusDoc::SaveAllDialog() {
+  RemoveSettingTabs();
+  CMirvexPlusDrawView* view = GetDrawView();
+  bool meshes = true;
+  for (int i = 0; i < core_.GetDataCount(); ++i)
+    if (const ShapeDataNode* node = core_.GetDataAt(i); node && node->Data.Model.Meshes.CountMultiNodeElements() == 0)
+      meshes = false;
+  FileDialogRequest request;
+  request.Key = "SaveGraphAll";
+  request.Title = Translate("Save");
+  request.Filter = {"Mirvex Ascii File (*.Mirvex)", "*.Mirvex", "Mirvex Binary File (*.Mirvex)", "*.Mirvex",
+                    "Points Files (*.xyz)", "*.xyz"};
+  if (meshes)
+    request.Filter.insert(request.Filter.end(), {"STL File (*.stl)", "*.stl", "DXF(3DFACE) File (*.dxf)", "*.dxf",
+                                                 "WaveFront OBJ File (*.obj)", "*.obj"});
+  std::string written;
+  const bool saved = RunSaveDialog(view, request, {".Mirvex", ".Mirvex", ".xyz", ".stl", ".dxf", ".obj"},
+                                   [&](const std::string& path, int filterIndex, std::vector<std::string>& reasons) {
+                                     written = path;
+                                     return core_.SaveGraphFile(path, filterIndex == 2, &reasons);
+                                   });
+  if (saved) {
+    RefreshFileListView();
+    if (CMirvexPlusApp* app = GetMirvexApp()) app->AddToRecentFileList(written);
+  }
+  RefreshPointList();
+  return saved;
+}

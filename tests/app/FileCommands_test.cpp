@@ -1,0 +1,499 @@
+// The file commands of a graph window, driven by menu commands with the
+// dialogs answered by a script: what each writes is read back by other
+// tools (PIL, python's csv, meshio, ezdxf) or by the program's own reader
+// for a save, open, save round trip; the dialogs' state in the INI file is
+// read back by python's configparser.
+#include <chrono>
+#include <cstdio>
+#include <deque>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "app/CommandIds.h"
+#include "app/FileDialogState.h"
+#include "app/MainFrame.h"
+#include "app/MirvexPlusApp.h"
+#include "app/MirvexPlusDoc.h"
+#include "app/MirvexPlusDrawView.h"
+#include "core/CGraphDrawCore.h"
+#include "files/CIniFile.h"
+#include "ExportReader.h"
+#include "ProgramHarness.h"
+#include "TestSupport.h"
+#include "ViewSession.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using mirvex::test::DataPath;
+using mirvex::test::MessageBoxRecorder;
+using mirvex::test::ReadBytes;
+using mirvex::test::ReadWithTools;
+using mirvex::test::RunningProgram;
+using mirvex::test::TempDir;
+using mirvex::test::ViewSession;
+using mirvex::test::WriteBytes;
+
+// Answers the document's questions from queues and keeps what was asked.
+class ScriptedPrompts : public DocumentPrompts {
+ public:
+  ScriptedPrompts() { Install(this); }
+  ~ScriptedPrompts() override { Install(nullptr); }
+
+  // An answer of the file dialog: a cancel when none is queued.
+  void QueueFile(const std::string& path, int filterIndex) {
+    FileDialogAnswer answer;
+    answer.Ok = true;
+    answer.Paths = {path};
+    answer.FilterIndex = filterIndex;
+    files_.push_back(answer);
+  }
+  std::deque<int> Graphs;   // graph choices; a cancel when empty
+  std::deque<bool> YesNo;   // questions; no when empty
+  std::vector<FileDialogRequest> Requests;
+  std::vector<FileDialogStart> Starts;
+  std::vector<std::vector<std::string>> GraphLists;
+  std::vector<std::string> Captions, Questions, Infos, Warnings;
+
+  FileDialogAnswer AskFile(wxWindow*, const FileDialogRequest& request, const FileDialogStart& start) override {
+    Requests.push_back(request);
+    Starts.push_back(start);
+    FileDialogAnswer answer;
+    answer.FilterIndex = start.FilterIndex;
+    if (!files_.empty()) {
+      answer = files_.front();
+      files_.pop_front();
+    }
+    return answer;
+  }
+  int SelectGraph(wxWindow*, const std::string& caption, const std::vector<std::string>& names) override {
+    Captions.push_back(caption);
+    GraphLists.push_back(names);
+    if (Graphs.empty()) return -1;
+    const int choice = Graphs.front();
+    Graphs.pop_front();
+    return choice;
+  }
+  bool AskYesNo(wxWindow*, const std::string& text) override {
+    Questions.push_back(text);
+    if (YesNo.empty()) return false;
+    const bool yes = YesNo.front();
+    YesNo.pop_front();
+    return yes;
+  }
+  void Inform(wxWindow*, const std::string& text) override { Infos.push_back(text); }
+  void Warn(wxWindow*, const std::string& text) override { Warnings.push_back(text); }
+
+ private:
+  std::deque<FileDialogAnswer> files_;
+};
+
+void Send(int id) {
+  wxCommandEvent event(wxEVT_MENU, id);
+  event.SetEventObject(GetMainFrame());
+  GetMainFrame()->ProcessWindowEvent(event);
+  RunningProgram::Pump(std::chrono::milliseconds(10));
+}
+
+// Section and key of the per-user INI file as python's configparser reads it.
+std::string IniValue(const std::string& section, const std::string& key) {
+  const std::string command =
+      "/usr/bin/python3 -c \"import configparser,sys; c=configparser.ConfigParser(strict=False, "
+      "interpolation=None); c.optionxform=str; c.read(sys.argv[1], encoding='utf-8'); "
+      "print(c.get(sys.argv[2], sys.argv[3], fallback='(none)'))\" '" +
+      CIniFile().GetPath() + "' '" + section + "' '" + key + "'";
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[512];
+    while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
+    pclose(pipe);
+  }
+  if (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
+std::string Lines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
+
+// Save: six kinds for meshes, three for points; the filter entry decides the
+// extension and the form; a text document saves again to the same bytes
+// after it was opened; a written file enters the recent files.
+TEST(FileCommands, SaveWritesTheWholeGraphInTheKindOfTheFilter) {
+  SKIP_WITHOUT_EXPORT_READERS();
+  TempDir dir;
+  ViewSession s(DataPath("stl/cube_ascii.stl"));
+  ASSERT_TRUE(s.Ready());
+  MessageBoxRecorder boxes;
+  ScriptedPrompts prompts;
+  CGraphDrawCore& core = s.Doc().GetCore();
+
+  prompts.QueueFile(dir.File("graph"), 1);          // text document
+  prompts.QueueFile(dir.File("graph b.txt"), 2);    // binary document under .Mirvex
+  prompts.QueueFile(dir.File("グラフ.stl"), 4);
+  prompts.QueueFile(dir.File("graph.dxf"), 5);
+  prompts.QueueFile(dir.File("graph.obj"), 6);
+  prompts.QueueFile(dir.File("graph.xyz"), 3);
+  for (int i = 0; i < 6; ++i) Send(ID_FILE_SAVE_EN);
+  ASSERT_EQ(prompts.Requests.size(), 6u);
+  EXPECT_EQ(prompts.Requests[0].Key, "SaveGraphAll");
+  EXPECT_EQ(prompts.Requests[0].Filter.size(), 12u);
+  EXPECT_EQ(prompts.Requests[0].Filter[2], "Mirvex Binary File (*.Mirvex)");
+  EXPECT_TRUE(prompts.Warnings.empty()) << Lines(prompts.Warnings);
+
+  const std::string text = ReadBytes(dir.File("graph.Mirvex"));
+  EXPECT_NE(text.find("#GraphData"), std::string::npos);
+  EXPECT_EQ(ReadBytes(dir.File("graph b.Mirvex")).rfind("Mirvex Binary", 0), 0u);
+  EXPECT_FALSE(fs::exists(dir.File("graph b.txt")));
+  EXPECT_EQ(ReadWithTools("stl", dir.File("グラフ.stl")).size(), 12u);
+  size_t faces = 0;
+  for (const std::string& line : ReadWithTools("dxf", dir.File("graph.dxf"))) faces += line.rfind("3DFACE", 0) == 0;
+  EXPECT_EQ(faces, 12u);
+  EXPECT_EQ(ReadWithTools("obj", dir.File("graph.obj"))[0], "points 8");
+  EXPECT_EQ(ReadWithTools("xyz", dir.File("graph.xyz"))[0], "rows 8");
+  EXPECT_EQ(core.DocumentPath, dir.File("graph.xyz"));
+  EXPECT_EQ(GetMirvexApp()->GetRecentFiles()->GetHistoryFile(0).utf8_string(), dir.File("graph.xyz"));
+
+  // The text document opened and saved again: the same bytes.
+  ASSERT_TRUE(s.View().ReadDataFile(dir.File("graph.Mirvex"), true));
+  s.View().RebuildGraph();
+  prompts.QueueFile(dir.File("again.Mirvex"), 1);
+  Send(ID_FILE_SAVE_JP);
+  EXPECT_EQ(ReadBytes(dir.File("again.Mirvex")), text);
+  // And the binary document, once opened (its first open fills in the
+  // legend's tolerance range, which the first load of a file leaves at 0).
+  for (const char* name : {"again b.Mirvex", "third b.Mirvex"}) {
+    ASSERT_TRUE(s.View().ReadDataFile(dir.File(name[0] == 'a' ? "graph b.Mirvex" : "again b.Mirvex"), true));
+    s.View().RebuildGraph();
+    prompts.QueueFile(dir.File(name), 2);
+    Send(ID_FILE_SAVE_JP);
+  }
+  EXPECT_EQ(ReadBytes(dir.File("third b.Mirvex")), ReadBytes(dir.File("again b.Mirvex")));
+
+  // A symlink: the file it names is replaced, the link stays.
+  const std::string real = dir.File("real.xyz"), link = dir.File("link.xyz");
+  WriteBytes(real, "old");
+  fs::create_symlink(real, link);
+  prompts.QueueFile(link, 3);
+  Send(ID_FILE_SAVE_JP);
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(ReadWithTools("xyz", real)[0], "rows 8");
+
+  // Points only: the document kinds and xyz.
+  const std::string points = dir.File("points.xyz");
+  WriteBytes(points, "0 0 0\n1 0 1\n0 1 2\n");
+  ASSERT_TRUE(s.View().ReadDataFile(points, false));
+  Send(ID_FILE_SAVE_JP);  // cancelled
+  EXPECT_EQ(prompts.Requests.back().Filter.size(), 6u);
+  // The state: the filter the cancelled dialog showed, the folder of the
+  // last file written.
+  EXPECT_EQ(IniValue("SaveGraphAll", "FilterIndex"), "3");
+  EXPECT_EQ(IniValue("SaveGraphAll", "InitialDir"), dir.Path() + "/");
+  Send(ID_FILE_SAVE_JP);
+  EXPECT_EQ(prompts.Starts.back().Folder, dir.Path() + "/");
+}
+
+// A failed save says why, keeps the old file and stores the nearest folder
+// that exists; an extension given after the overwrite question asks again
+// before it replaces another file.
+TEST(FileCommands, FailedSavesAndChangedNamesAskAndKeepFiles) {
+  TempDir dir;
+  ViewSession s(DataPath("csv/ft3_grid.csv"));
+  ASSERT_TRUE(s.Ready());
+  MessageBoxRecorder boxes;
+  ScriptedPrompts prompts;
+
+  prompts.QueueFile(dir.File("gone/deeper/graph.Mirvex"), 1);
+  Send(ID_FILE_SAVE_JP);
+  ASSERT_EQ(prompts.Warnings.size(), 1u);
+  EXPECT_EQ(prompts.Warnings[0].rfind("Save Error\n", 0), 0u) << prompts.Warnings[0];
+  EXPECT_NE(prompts.Warnings[0].find("graph.Mirvex"), std::string::npos);
+  EXPECT_EQ(IniValue("SaveGraphAll", "InitialDir"), dir.Path() + "/");
+
+  // "picture" typed with the JPEG entry would replace picture.jpeg.
+  const std::string old = dir.File("picture.jpeg");
+  WriteBytes(old, "old");
+  prompts.QueueFile(dir.File("picture"), 2);
+  Send(ID_FILE_SAVE_IMAGE_JP);
+  ASSERT_EQ(prompts.Questions.size(), 1u);
+  EXPECT_NE(prompts.Questions[0].find("picture.jpeg"), std::string::npos);
+  EXPECT_EQ(ReadBytes(old), "old");
+  prompts.YesNo = {true};
+  prompts.QueueFile(dir.File("picture"), 2);
+  Send(ID_FILE_SAVE_IMAGE_JP);
+  EXPECT_NE(ReadBytes(old), "old");
+  EXPECT_EQ(prompts.Questions.size(), 2u);
+  // The typed name is the file: the dialog asked already.
+  prompts.QueueFile(old, 2);
+  Send(ID_FILE_SAVE_IMAGE_JP);
+  EXPECT_EQ(prompts.Questions.size(), 2u);
+
+  // A folder under the chosen name: "Save Error" with the reason.
+  fs::create_directory(dir.File("taken.xyz"));
+  prompts.QueueFile(dir.File("taken.xyz"), 3);
+  Send(ID_FILE_SAVE_JP);
+  ASSERT_EQ(prompts.Warnings.size(), 2u);
+  EXPECT_NE(prompts.Warnings[1].find("Is a directory"), std::string::npos) << prompts.Warnings[1];
+  EXPECT_TRUE(fs::is_directory(dir.File("taken.xyz")));
+
+  // A folder the user may not write: the old file stays (root writes
+  // anywhere).
+  if (::geteuid() == 0) return;
+  const std::string locked = dir.File("locked");
+  fs::create_directory(locked);
+  WriteBytes(locked + "/graph.xyz", "keep");
+  ASSERT_EQ(::chmod(locked.c_str(), 0555), 0);
+  prompts.QueueFile(locked + "/graph.xyz", 3);
+  Send(ID_FILE_SAVE_JP);
+  EXPECT_EQ(ReadBytes(locked + "/graph.xyz"), "keep");
+  EXPECT_EQ(prompts.Warnings.size(), 3u);
+  ::chmod(locked.c_str(), 0755);
+}
+
+// Save Image: the extension of the filter entry ("jpeg" and "tiff" in full),
+// the view's size, read by PIL.
+TEST(FileCommands, SaveImageWritesTheViewInTheFormatOfTheEntry) {
+  SKIP_WITHOUT_EXPORT_READERS();
+  TempDir dir;
+  ViewSession s(DataPath("csv/ft3_grid.csv"));
+  ASSERT_TRUE(s.Ready());
+  MessageBoxRecorder boxes;
+  ScriptedPrompts prompts;
+  const wxSize size = s.View().GetClientSize();
+  const struct {
+    const char* typed;
+    int entry;
+    const char* written;
+    const char* format;
+  } cases[] = {{"a", 1, "a.png", "PNG"},         {"b", 2, "b.jpeg", "JPEG"}, {"c.png", 3, "c.gif", "GIF"},
+               {"d", 4, "d.bmp", "BMP"},         {"e.tif", 5, "e.tiff", "TIFF"}};
+  for (const auto& c : cases) {
+    prompts.QueueFile(dir.File(c.typed), c.entry);
+    Send(ID_FILE_SAVE_IMAGE_EN);
+    const std::vector<std::string> seen = ReadWithTools("image", dir.File(c.written));
+    ASSERT_FALSE(seen.empty()) << c.written;
+    EXPECT_EQ(seen[0], std::string(c.format) + " " + std::to_string(size.x) + " " + std::to_string(size.y));
+  }
+  EXPECT_EQ(prompts.Requests[0].Title, "画像の保存");
+  EXPECT_EQ(IniValue("SaveImage", "FilterIndex"), "5");
+  EXPECT_TRUE(prompts.Warnings.empty()) << Lines(prompts.Warnings);
+}
+
+// Save one data set: the graph choice with two data sets, the default name
+// from the file, the table with its settings as python's csv reads it, and
+// the data set read from there afterwards.
+TEST(FileCommands, SaveGraphDataWritesTheChosenDataSet) {
+  SKIP_WITHOUT_EXPORT_READERS();
+  TempDir dir;
+  const std::string second = dir.File("run.2024.stl");
+  fs::copy_file(DataPath("stl/cube_ascii.stl"), second);
+  ViewSession s(DataPath("csv/ft3_grid.csv"));
+  ASSERT_TRUE(s.Ready());
+  MessageBoxRecorder boxes;
+  ScriptedPrompts prompts;
+  CGraphDrawCore& core = s.Doc().GetCore();
+
+  // One data set: no choice.
+  prompts.QueueFile(dir.File("grid"), 1);
+  Send(ID_FILE_SAVE_SHAPE_DATA);
+  EXPECT_TRUE(prompts.Captions.empty());
+  EXPECT_EQ(prompts.Requests[0].DefaultName, "ft3_grid.csv");
+  EXPECT_EQ(prompts.Requests[0].Filter.size(), 10u);
+  const std::vector<std::string> rows = ReadWithTools("csv", dir.File("grid.csv"));
+  ASSERT_GT(rows.size(), 2u);
+  EXPECT_EQ(rows[1].rfind("FormatType,3", 0), 0u) << rows[1];
+  EXPECT_EQ(core.GetDataAt(0)->Data.GetFilePath(), dir.File("grid.csv"));
+
+  ASSERT_TRUE(s.View().ReadDataFile(second, false));
+  prompts.Graphs = {1};
+  prompts.QueueFile(dir.File("cube"), 3);
+  Send(ID_FILE_SAVE_SHAPE_DATA);
+  ASSERT_EQ(prompts.Captions.size(), 1u);
+  EXPECT_EQ(prompts.Captions[0], "グラフの保存");
+  ASSERT_EQ(prompts.GraphLists[0].size(), 2u);
+  EXPECT_EQ(prompts.Requests[1].DefaultName, "run.csv");
+  EXPECT_EQ(ReadWithTools("stl", dir.File("cube.stl")).size(), 12u);
+  // Cancelled choice: no dialog.
+  Send(ID_FILE_SAVE_SHAPE_DATA);
+  EXPECT_EQ(prompts.Requests.size(), 2u);
+  EXPECT_TRUE(prompts.Warnings.empty()) << Lines(prompts.Warnings);
+}
+
+// Settings files: the binary and the text form by the entry, both opened
+// again; the text form saves again to the same bytes; the graph choice
+// comes first and its cancel shows no file dialog.
+TEST(FileCommands, SettingsFilesSaveAndOpenForAllOrOneDataSet) {
+  TempDir dir;
+  ViewSession s(DataPath("csv/ft3_grid.csv"));
+  ASSERT_TRUE(s.Ready());
+  MessageBoxRecorder boxes;
+  ScriptedPrompts prompts;
+  CGraphDrawCore& core = s.Doc().GetCore();
+
+  prompts.Graphs = {0, 1};
+  prompts.QueueFile(dir.File("look.txt"), 1);
+  prompts.QueueFile(dir.File("look one"), 2);
+  Send(ID_SETTING_FILE_SAVE_JP);
+  Send(ID_SETTING_FILE_SAVE_EN);
+  ASSERT_EQ(prompts.GraphLists.size(), 2u);
+  EXPECT_EQ(prompts.GraphLists[0][0], "[すべてのグラフ]");
+  EXPECT_EQ(prompts.Captions[0], "設定ファイルの保存");
+  EXPECT_EQ(ReadBytes(dir.File("look.MirvexSetting")).rfind("Mirvex Setting Binary", 0), 0u);
+  EXPECT_FALSE(fs::exists(dir.File("look.txt")));
+  const std::string text = ReadBytes(dir.File("look one.txt"));
+  EXPECT_NE(text.find("[GraphDraw]\r\n"), std::string::npos);
+  EXPECT_EQ(IniValue("Setting", "FilterIndex"), "2");
+
+  // Open: the file dialog keeps no filter of its own.
+  core.BackColor[0] = 0.25;
+  prompts.Graphs = {0, 1};
+  prompts.QueueFile(dir.File("look.MirvexSetting"), 1);
+  prompts.QueueFile(dir.File("look one.txt"), 1);
+  Send(ID_SETTING_FILE_OPEN_JP);
+  EXPECT_NE(core.BackColor[0], 0.25);
+  Send(ID_SETTING_FILE_OPEN_JP);
+  EXPECT_EQ(prompts.Starts.back().FilterIndex, 1);
+  EXPECT_FALSE(prompts.Requests.back().WithFilterIndex);
+  EXPECT_TRUE(prompts.Warnings.empty()) << Lines(prompts.Warnings);
+  // Opened once, the text saves again to the same bytes (the first open
+  // fills in what a new graph leaves at zero: the tolerance range).
+  prompts.Graphs = {1, 1, 1};
+  prompts.QueueFile(dir.File("again.txt"), 2);
+  prompts.QueueFile(dir.File("again.txt"), 1);
+  prompts.QueueFile(dir.File("third.txt"), 2);
+  Send(ID_SETTING_FILE_SAVE_JP);
+  Send(ID_SETTING_FILE_OPEN_JP);
+  Send(ID_SETTING_FILE_SAVE_JP);
+  EXPECT_EQ(ReadBytes(dir.File("third.txt")), ReadBytes(dir.File("again.txt")));
+
+  // A cancelled choice: no file dialog; a file that cannot be applied.
+  const size_t dialogs = prompts.Requests.size();
+  Send(ID_SETTING_FILE_OPEN_JP);
+  EXPECT_EQ(prompts.Requests.size(), dialogs);
+  WriteBytes(dir.File("bad.txt"), "[Window]\r\nBackColor=x y z\r\n");
+  prompts.Graphs = {0};
+  prompts.QueueFile(dir.File("bad.txt"), 1);
+  Send(ID_SETTING_FILE_OPEN_JP);
+  ASSERT_EQ(prompts.Warnings.size(), 1u);
+  EXPECT_EQ(prompts.Warnings[0], "Open Error");
+  EXPECT_NE(boxes.Texts.back().find("BackColor"), std::string::npos);  // the reader's reason first
+  EXPECT_EQ(core.GetDataCount(), 1);
+}
+
+// Default settings: the message only when the file was written, "Save
+// Error" otherwise; the same for the reset.
+TEST(FileCommands, DefaultSettingsSayWhatHappened) {
+  ViewSession s(DataPath("csv/ft3_grid.csv"));
+  ASSERT_TRUE(s.Ready());
+  MessageBoxRecorder boxes;
+  ScriptedPrompts prompts;
+  CGraphDrawCore& core = s.Doc().GetCore();
+  const std::string path = core.DefaultSettingPath;
+  ASSERT_FALSE(path.empty());
+
+  Send(ID_DEFAULT_SETTING_SAVE_JP);
+  ASSERT_EQ(prompts.Infos.size(), 1u);
+  EXPECT_EQ(prompts.Infos[0], "現在の設定を次回の起動時やファイル読み込み時のデフォルト設定にしました。");
+  EXPECT_NE(ReadBytes(path).find("[ShapeData]"), std::string::npos);
+  Send(ID_DEFAULT_SETTING_RESET_EN);
+  ASSERT_EQ(prompts.Infos.size(), 2u);
+  EXPECT_EQ(prompts.Infos[1], "デフォルト設定をリセットしました。");
+  EXPECT_EQ(ReadBytes(path), "");
+
+  // The folder of the default file is gone.
+  core.DefaultSettingPath = path + ".missing/DefaultSetting.txt";
+  Send(ID_DEFAULT_SETTING_SAVE_EN);
+  Send(ID_DEFAULT_SETTING_RESET_JP);
+  EXPECT_EQ(prompts.Infos.size(), 2u);
+  ASSERT_EQ(prompts.Warnings.size(), 2u);
+  EXPECT_EQ(prompts.Warnings[0].rfind("Save Error", 0), 0u);
+  EXPECT_EQ(prompts.Warnings[1].rfind("Save Error", 0), 0u);
+  EXPECT_TRUE(core.DefaultGraphLines.empty());
+}
+
+// Initialise asks first; a re-read that fails says so and keeps the graph
+// drawn, with the watch timer running again.
+TEST(FileCommands, InitializeAsksAndAFailedReloadKeepsTheGraph) {
+  TempDir dir;
+  const std::string file = dir.File("data.csv");
+  fs::copy_file(DataPath("csv/ft3_grid.csv"), file);
+  ViewSession s(file, [] { CIniFile().WriteBool("System", "ReReadFileUpdateFlg", true); });
+  ASSERT_TRUE(s.Ready());
+  MessageBoxRecorder boxes;
+  ScriptedPrompts prompts;
+  CGraphDrawCore& core = s.Doc().GetCore();
+
+  WriteBytes(file, "not a table\n");
+  Send(ID_FILE_RELOAD_JP);
+  ASSERT_FALSE(prompts.Warnings.empty());
+  EXPECT_EQ(prompts.Warnings.back(), "Open Error");
+  EXPECT_EQ(core.GetDataCount(), 1);
+  EXPECT_EQ(s.View().GetTimerKind(), 2);
+
+  Send(ID_FILE_INITIALIZE_JP);
+  ASSERT_EQ(prompts.Questions.size(), 1u);
+  EXPECT_EQ(prompts.Questions[0], "初期化をしますか？");
+  EXPECT_EQ(core.GetDataCount(), 1);
+  prompts.YesNo = {true};
+  Send(ID_FILE_INITIALIZE_EN);
+  EXPECT_EQ(core.GetDataCount(), 0);
+}
+
+// The open dialog and the video dialog keep their state as the save
+// dialogs do (the open dialog also after a cancel, the video dialog after OK
+// only); Open Settings File with no window opens one with the settings'
+// data file.
+TEST(FileCommands, OpenAndVideoDialogsKeepTheirStateAndSettingsOpenAWindow) {
+  TempDir dir;
+  const std::string look = dir.File("look.txt");
+  {
+    CGraphDrawCore core;
+    ASSERT_TRUE(core.LoadDataFile(DataPath("csv/ft3_grid.csv"), nullptr, false));
+    ASSERT_TRUE(core.SaveSettingFile(-1, look));
+  }
+  ViewSession s(DataPath("csv/ft3_grid.csv"));
+  ASSERT_TRUE(s.Ready());
+  MessageBoxRecorder boxes;
+  ScriptedPrompts prompts;
+  CGraphDrawCore& core = s.Doc().GetCore();
+
+  prompts.QueueFile(DataPath("stl/cube_ascii.stl"), 5);
+  Send(ID_FILE_OPEN_ADD_EN);
+  EXPECT_EQ(core.GetDataCount(), 2);
+  EXPECT_EQ(prompts.Requests.back().Key, "OpenShapeData");
+  EXPECT_EQ(IniValue("OpenShapeData", "FilterIndex"), "5");
+  EXPECT_EQ(IniValue("OpenShapeData", "InitialDir"), DataPath("stl") + "/");
+  Send(ID_FILE_OPEN_ADD_EN);  // cancelled on entry 5
+  EXPECT_EQ(prompts.Starts.back().FilterIndex, 5);
+  EXPECT_EQ(prompts.Starts.back().Folder, DataPath("stl") + "/");
+
+  Send(ID_ANIMATION_SAVE_VIDEO);  // cancelled: nothing stored
+  EXPECT_EQ(IniValue("SaveAnimationVideo", "FilterIndex"), "(none)");
+  prompts.QueueFile(dir.File("movie.avi"), 1);
+  Send(ID_ANIMATION_SAVE_VIDEO);
+  EXPECT_TRUE(s.Doc().Animation.Playing);
+  Send(ID_ANIMATION_STOP);
+  EXPECT_EQ(IniValue("SaveAnimationVideo", "FilterIndex"), "1");
+  EXPECT_EQ(IniValue("SaveAnimationVideo", "InitialDir"), dir.Path() + "/");
+
+  // No window: a new one for the settings file, which brings its data.
+  ASSERT_TRUE(wxDocManager::GetDocumentManager()->CloseDocuments(true));
+  ASSERT_TRUE(s.Program().PumpUntil([] { return RunningProgram::Documents().empty(); }));
+  prompts.QueueFile(look, 1);
+  Send(ID_SETTING_FILE_OPEN_EN);
+  ASSERT_TRUE(s.Program().PumpUntil([] {
+    return RunningProgram::Documents().size() == 1 && RunningProgram::Documents()[0]->GetCore().GetDataCount() == 1;
+  }));
+  EXPECT_TRUE(prompts.Requests.back().Multiple);
+  EXPECT_EQ(IniValue("Setting", "InitialDir"), dir.Path() + "/");
+}
+
+}  // namespace
