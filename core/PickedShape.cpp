@@ -164,29 +164,21 @@ bool PickedShape::HitTestPoints(const CShapeData& data, const CGraphDrawCore& co
   return HitPoint != -1 || HitElement != -1;
 }
 
-void PickedShape::ProjectElement(const ModelData& model, const int32_t* nodes, int count, const CGraphDrawCore& core,
-                                 ElementBoxes& boxes) {
-  for (int k = 0; k < count; ++k) {
-    const int32_t node = nodes[k];
-    const size_t at = static_cast<size_t>(node);
-    if (!projected_[at]) {
-      double g[3];
-      core.MapToGraphSpace(model.Points.Point(node), g);
-      Project(ModelView, g, &screen_[at * 3]);
-      projected_[at] = 1;
-    }
-    const double* p = model.Points.Point(node);
-    const double* s = Screen(node);
-    if (k == 0) {
-      for (int a = 0; a < 3; ++a) {
-        boxes.Data[2 * a] = boxes.Data[2 * a + 1] = p[a];
-        boxes.Screen[2 * a] = boxes.Screen[2 * a + 1] = s[a];
-      }
-    } else {
-      Extend(boxes.Data, p);
-      Extend(boxes.Screen, s);
-    }
+void PickedShape::ProjectPoints(const ModelData& model, const CGraphDrawCore& core) {
+  const GraphSpaceMapping mapping(core.AxisScales);
+  const size_t count = static_cast<size_t>(model.Points.Count());
+  double mapped[kBatch * 3];
+  for (size_t first = 0; first < count; first += kBatch) {
+    const size_t n = std::min(kBatch, count - first);
+    mapping.Map(model.Points.Points.data() + first * 3, mapped, n);
+    for (size_t i = 0; i < n; ++i) Project(ModelView, mapped + 3 * i, &screen_[(first + i) * 3]);
   }
+}
+
+void PickedShape::ElementDataBox(const ModelData& model, const int32_t* nodes, int count, double box[6]) {
+  const double* p0 = model.Points.Point(nodes[0]);
+  for (int a = 0; a < 3; ++a) box[2 * a] = box[2 * a + 1] = p0[a];
+  for (int k = 1; k < count; ++k) Extend(box, model.Points.Point(nodes[k]));
 }
 
 bool PickedShape::IntersectTriangle(const double a[3], const double b[3], const double c[3], double px, double py,
@@ -233,26 +225,36 @@ bool PickedShape::HitTestElements(const CShapeData& data, const CGraphDrawCore& 
     if (pointCount <= 0) continue;
     try {
       if (screen_.size() < static_cast<size_t>(pointCount) * 3) screen_.resize(static_cast<size_t>(pointCount) * 3);
-      if (projected_.size() < static_cast<size_t>(pointCount)) projected_.resize(static_cast<size_t>(pointCount));
     } catch (const std::bad_alloc&) {
       Clear();
       return HitPoint != -1 || HitElement != -1;
     }
-    std::fill(projected_.begin(), projected_.begin() + pointCount, uint8_t{0});
+    // Every element's screen box needs its nodes, so the points are
+    // projected once, in batches, before the elements.
+    ProjectPoints(model, core);
     const int32_t elementCount = model.ElementCount();
     for (int32_t L = 0; L < elementCount; ++L) {
       const ElementRecord& element = model.Elements[static_cast<size_t>(L)];
       // A node outside the points makes the element unusable.
       const int count = ValidElementNodeCount(element, pointCount);
       if (count <= 0) continue;
-      ElementBoxes boxes;
-      ProjectElement(model, element.Node, count, core, boxes);
+      // Most elements lie away from the pick square: their screen box goes
+      // first, from the nodes' screen x and y alone.
+      const double* s0 = Screen(element.Node[0]);
+      double lowX = s0[0], highX = s0[0], lowY = s0[1], highY = s0[1];
+      for (int k = 1; k < count; ++k) {
+        const double* sk = Screen(element.Node[k]);
+        lowX = std::min(lowX, sk[0]);
+        highX = std::max(highX, sk[0]);
+        lowY = std::min(lowY, sk[1]);
+        highY = std::max(highY, sk[1]);
+      }
+      if (!(highX >= px - R && lowX <= px + R && highY >= py - R && lowY <= py + R)) continue;
+      double box[6];
+      ElementDataBox(model, element.Node, count, box);
       bool outside = false;
-      for (int a = 0; a < 3 && !outside; ++a)
-        outside = boxes.Data[2 * a + 1] < AxisBox[2 * a] || boxes.Data[2 * a] > AxisBox[2 * a + 1];
-      if (outside || boxes.Screen[1] < px - R || boxes.Screen[0] > px + R || boxes.Screen[3] < py - R ||
-          boxes.Screen[2] > py + R)
-        continue;
+      for (int a = 0; a < 3 && !outside; ++a) outside = box[2 * a + 1] < AxisBox[2 * a] || box[2 * a] > AxisBox[2 * a + 1];
+      if (outside) continue;
 
       // Nodes first: one under the pick square and nearest so far is the hit.
       bool hidden = false;
@@ -330,7 +332,4 @@ bool PickedShape::HitTestElements(const CShapeData& data, const CGraphDrawCore& 
   return HitPoint != -1 || HitElement != -1;
 }
 
-void PickedShape::Clear() {
-  std::vector<double>().swap(screen_);
-  std::vector<uint8_t>().swap(projected_);
-}
+void PickedShape::Clear() { std::vector<double>().swap(screen_); }

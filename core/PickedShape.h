@@ -37,7 +37,7 @@ class PickedShape {
   // Passes the custom section plane (always when there is none).
   bool PassesSection(const double p[3]) const;
   bool InAxisBox(const double p[3]) const;
-  // Frees the scratch arrays of the element test.
+  // Frees the scratch array of the element test.
   void Clear();
   void ResetHit() {
     HitPoint = -1;
@@ -61,18 +61,12 @@ class PickedShape {
   bool ExcludeHidden = false;
 
  private:
-  struct ElementBoxes {
-    double Data[6];
-    double Screen[6];
-  };
-  // Projects the nodes not projected yet (kept in the scratch arrays) and
-  // gives the element's data and screen boxes.
-  void ProjectElement(const ModelData& model, const int32_t* nodes, int count, const CGraphDrawCore& core,
-                      ElementBoxes& boxes);
+  // Screen x, y and depth of every point of the entity into the scratch.
+  void ProjectPoints(const ModelData& model, const CGraphDrawCore& core);
+  static void ElementDataBox(const ModelData& model, const int32_t* nodes, int count, double box[6]);
   const double* Screen(int32_t node) const { return &screen_[static_cast<size_t>(node) * 3]; }
 
-  // Scratch of the element test, kept between picks: screen x, y, depth per
-  // point and whether it has been projected.
+  // Scratch of the element test, kept between picks: screen x, y and depth
+  // per point.
   std::vector<double> screen_;
-  std::vector<uint8_t> projected_;
 };
