@@ -1,6 +1,8 @@
 // Mouse, wheel, key and timer handlers of the draw view, and its context
 // menus. A left drag is the graph core's operation (by its mouse mode); a
 // right drag is the camera's: Ctrl pans, Shift zooms, no key rotates.
+#include <algorithm>
+
 #include <wx/app.h>
 #include <wx/menu.h>
 
@@ -230,6 +232,9 @@ void CMirvexPlusDrawView::FitView() {
 void CMirvexPlusDrawView::ToggleWindowZoom() {
   CGraphDrawCore* core = Core();
   if (!core) return;
+  // The band takes the selection colour of the system settings as they are now.
+  const double* colour = doc_->GetSystemSettings().DrawSelectLineColor;
+  std::copy(colour, colour + 3, core->GlobalTool.RectangleColor);
   core->ToggleWindowZoom();
   Refresh(false);
 }

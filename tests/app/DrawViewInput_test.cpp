@@ -1,5 +1,7 @@
 // The draw view's mouse, wheel and key handling, driven through the X server
 // with xdotool, its context menus, the data-file watch and dropped files.
+#include <GL/gl.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -255,6 +257,51 @@ TEST(DrawViewInput, SelectModePicksAPointAndWindowZoomZoomsToARectangle) {
   ASSERT_TRUE(s.Send("key Escape"));
   EXPECT_EQ(core.GlobalTool.Kind, 0);
   EXPECT_EQ(core.ActiveTool().Kind, 3);
+}
+
+// The view's picture as its next frame draws it (the back buffer).
+std::vector<unsigned char> ViewPixels(ViewSession& s) {
+  EXPECT_TRUE(s.View().MakeCurrent());
+  CGraphDrawCore& core = s.Doc().GetCore();
+  core.RenderScene();
+  std::vector<unsigned char> pixels(static_cast<size_t>(core.WindowWidth) * core.WindowHeight * 4);
+  glReadBuffer(GL_BACK);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, core.WindowWidth, core.WindowHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  return pixels;
+}
+
+// The rotation-centre command, then a click on a point: the model turns about
+// that point from now on, and the picture does not move.
+TEST(DrawViewInput, RotationCentreKeepsThePictureStill) {
+  ViewSession s(DataPath("csv/ft1_header.csv"));
+  ASSERT_TRUE(s.Ready());
+  CGraphDrawCore& core = s.Doc().GetCore();
+  core.View.SetRotation(30.0, 40.0);
+  core.View.Changed = true;
+  ViewPixels(s);
+  const std::vector<unsigned char> before = ViewPixels(s);
+  size_t drawn = 0;  // the graph is in the picture
+  for (size_t i = 0; i < before.size(); i += 4) drawn += before[i] != before[0] || before[i + 2] != before[2];
+  ASSERT_GT(drawn, before.size() / 4 / 50);
+  const PointTable& points = core.GetDataAt(0)->Data.Model.Meshes.Entities[0]->Model.Points;
+  const double* p = points.Point(points.Count() - 1);
+  wxCommandEvent command(wxEVT_MENU, ID_VIEW_ROTATE_CENTER_EN);
+  s.Doc().ProcessEvent(command);
+  ASSERT_EQ(core.GlobalTool.Kind, 2);
+  const wxPoint at = OffsetOf(core, p);
+  ASSERT_TRUE(s.Send("mousemove " + s.At(at.x, at.y) + " click 1"));
+  EXPECT_EQ(core.GlobalTool.Kind, 0);
+  double g[3];
+  core.MapToGraphSpace(core.GlobalTool.CurrentHit.Coordinates, g);
+  EXPECT_NE(core.View.Translation[0], 0.0);
+  for (int i = 0; i < 3; ++i) EXPECT_DOUBLE_EQ(core.View.Translation[i], -g[i]);
+  const std::vector<unsigned char> after = ViewPixels(s);
+  ASSERT_EQ(before.size(), after.size());
+  size_t differing = 0;
+  for (size_t i = 0; i < before.size(); i += 4)
+    differing += before[i] != after[i] || before[i + 1] != after[i + 1] || before[i + 2] != after[i + 2];
+  EXPECT_LE(differing, before.size() / 4 / 1000) << differing << " pixels moved";
 }
 
 // In select mode a memo and a name label follow a left drag; the settings
