@@ -1,5 +1,5 @@
 // One pick of the selection tool on a cloud of 10,000,000 points and on a
-// grid surface of 2,000,000 triangles, in an isometric view. The reference
+// height field of 2,000,000 triangles (HeightField.h), in an isometric view. The reference
 // is a brute-force numpy projection of the same points (bench/pick.py) that
 // finds the nearest point under the same pick square, in the same run.
 #include <cmath>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "BenchUtil.h"
+#include "HeightField.h"
 #include "cad/CGeometry.h"
 #include "core/CGraphDrawCore.h"
 
@@ -15,7 +16,7 @@ namespace {
 
 constexpr int kCloudColumns = 4000;  // 4000 x 2500 points
 constexpr int kCloudRows = 2500;
-constexpr int kGrid = 1001;  // 1000 x 1000 cells, two triangles each
+constexpr int kSide = 1000;  // 1000 x 1000 cells, two triangles each
 
 struct Reference {
   double Seconds = -1.0;
@@ -55,16 +56,14 @@ Reference NumpyPick(const std::string& shape, const std::string& arguments) {
   return r;
 }
 
-// A graph of one data set whose single entity gets its points and elements
-// from `fill`; axes from its box, camera isometric and fitted.
-void Build(CGraphDrawCore& core, int32_t pointCount, void (*fill)(ModelData&)) {
+// A graph of one data set whose model `fill` makes; axes from its box,
+// camera isometric and fitted.
+void Build(CGraphDrawCore& core, void (*fill)(GeometryModel&)) {
   core.AddData();
   CShapeData& data = core.GetDataAt(0)->Data;
-  CGeometry* entity = data.Model.Entities.AddNew(GeometryMesh);
-  entity->Model.Points.Allocate(pointCount);
-  fill(entity->Model);
+  fill(data.Model);
   data.Model.Update(false, nullptr);
-  data.DataKind = entity->Model.Elements.empty() ? 2 : 5;
+  data.DataKind = data.Model.Meshes.CountMultiNodeElements() == 0 ? 2 : 5;
   const std::array<double, 6> box = data.GetBoundingBox();
   core.ResetAxisScales(box.data());
   core.SetupAxisRanges();
@@ -75,27 +74,17 @@ void Build(CGraphDrawCore& core, int32_t pointCount, void (*fill)(ModelData&)) {
   core.View.FitToWindow(1.0, core.AxisScales);
 }
 
-void FillCloud(ModelData& model) {
+void FillCloud(GeometryModel& model) {
+  ModelData& data = model.Entities.AddNew(GeometryMesh)->Model;
+  data.Points.Allocate(kCloudColumns * kCloudRows);
   for (int i = 0; i < kCloudColumns * kCloudRows; ++i) {
     const double x = (i % kCloudColumns) / (kCloudColumns - 1.0);
     const double y = ((i / kCloudColumns) % kCloudRows) / (kCloudRows - 1.0);
-    model.SetPoint(i, x, y, std::sin(7 * x) * std::cos(5 * y));
+    data.SetPoint(i, x, y, bench::Height(x, y));
   }
 }
 
-void FillSurface(ModelData& model) {
-  for (int i = 0; i < kGrid * kGrid; ++i) {
-    const double x = (i % kGrid) / (kGrid - 1.0), y = (i / kGrid) / (kGrid - 1.0);
-    model.SetPoint(i, x, y, std::sin(7 * x) * std::cos(5 * y));
-  }
-  model.Elements.reserve(2u * (kGrid - 1) * (kGrid - 1));
-  for (int j = 0; j + 1 < kGrid; ++j)
-    for (int i = 0; i + 1 < kGrid; ++i) {
-      const int a = j * kGrid + i, b = a + 1, c = a + kGrid, d = c + 1;
-      model.Elements.push_back({20, {a, b, d, 0}});
-      model.Elements.push_back({20, {a, d, c, 0}});
-    }
-}
+void FillSurface(GeometryModel& model) { bench::AddHeightField(model, kSide); }
 
 // Median milliseconds of one pick at the screen position of data point
 // `target`, and the picked point.
@@ -114,9 +103,9 @@ double PickMs(CGraphDrawCore& core, int32_t target, double& px, double& py, int3
   return ms;
 }
 
-void Run(const char* name, const char* shape, int32_t pointCount, void (*fill)(ModelData&), int32_t target) {
+void Run(const char* name, const char* shape, void (*fill)(GeometryModel&), int32_t target) {
   CGraphDrawCore core;
-  Build(core, pointCount, fill);
+  Build(core, fill);
   double px = 0, py = 0;
   int32_t picked = -1;
   const double ms = PickMs(core, target, px, py, picked);
@@ -135,7 +124,7 @@ void Run(const char* name, const char* shape, int32_t pointCount, void (*fill)(M
 }  // namespace
 
 int main() {
-  Run("pick_10m_points", "cloud", kCloudColumns * kCloudRows, FillCloud, kCloudColumns * 1250 + 2000);
-  Run("pick_2m_triangles", "surface", kGrid * kGrid, FillSurface, kGrid * 500 + 500);
+  Run("pick_10m_points", "cloud", FillCloud, kCloudColumns * 1250 + 2000);
+  Run("pick_2m_triangles", "surface", FillSurface, (kSide + 1) * 500 + 500);
   return 0;
 }

@@ -21,11 +21,11 @@ if shape == "cloud":
     x = (i % columns) / (columns - 1.0)
     y = ((i // columns) % rows) / (rows - 1.0)
 else:
-    n = 1001
-    i = np.arange(n * n)
-    x = (i % n) / (n - 1.0)
-    y = (i // n) / (n - 1.0)
-z = np.sin(7 * x) * np.cos(5 * y)
+    side = 1000
+    i = np.arange((side + 1) ** 2)
+    x = (i % (side + 1)) / float(side)
+    y = (i // (side + 1)) / float(side)
+z = 0.1 * np.sin(7.0 * x) * np.cos(5.0 * y)
 
 
 def pick():

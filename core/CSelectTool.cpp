@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "render/GraphDrawState.h"
+#include "render/RectangleOutline.h"
 #include "CGraphDrawCore.h"
 
 namespace {
@@ -297,13 +298,7 @@ void CSelectTool::BuildRubberBandList(const ViewTransform& camera) {
   glDisable(GL_LIGHTING);
   glLineWidth(static_cast<GLfloat>(RectangleWidth));
   glColor3dv(RectangleColor);
-  glBegin(GL_LINE_STRIP);
-  glVertex3d(x0, y0, z);
-  glVertex3d(x1, y0, z);
-  glVertex3d(x1, y1, z);
-  glVertex3d(x0, y1, z);
-  glVertex3d(x0, y0, z);
-  glEnd();
+  DrawRectangleOutline(x0, y0, x1, y1, z);
   glEndList();
 }
 

@@ -155,6 +155,17 @@ TEST(DrawViewInput, FastWheelTurnsStopAtTheZoomLimits) {
   EXPECT_EQ(s.Camera().DragMode, 0);
 }
 
+// Every menu the view opens, as its item texts; each is closed again.
+void RecordMenus(ViewSession& s, std::vector<std::vector<std::string>>& shown) {
+  s.View().Bind(wxEVT_MENU_OPEN, [&shown](wxMenuEvent& event) {
+    std::vector<std::string> labels;
+    if (wxMenu* menu = event.GetMenu())
+      for (const wxMenuItem* item : menu->GetMenuItems()) labels.push_back(item->GetItemLabelText().utf8_string());
+    shown.push_back(labels);
+    std::system("(sleep 0.2; xdotool key Escape) >/dev/null 2>&1 &");
+  });
+}
+
 // Right clicks: a popup only in select mode, when the selection tool reports
 // a marker or memo hit, in the UI language; a kind left from a click in
 // select mode opens nothing once the mode changed.
@@ -170,13 +181,7 @@ TEST(DrawViewInput, ContextMenuOnlyInSelectModeInTheUiLanguage) {
     ViewSession s(DataPath("csv/ft1_header.csv"), [&] { WriteLocalizationType(c.language); });
     ASSERT_TRUE(s.Ready());
     std::vector<std::vector<std::string>> shown;
-    s.View().Bind(wxEVT_MENU_OPEN, [&](wxMenuEvent& event) {
-      std::vector<std::string> labels;
-      if (wxMenu* menu = event.GetMenu())
-        for (const wxMenuItem* item : menu->GetMenuItems()) labels.push_back(item->GetItemLabelText().utf8_string());
-      shown.push_back(labels);
-      std::system("(sleep 0.2; xdotool key Escape) >/dev/null 2>&1 &");
-    });
+    RecordMenus(s, shown);
     int hit = 1;
     int asked = 0;
     s.View().SelectToolRightButtonDown = [&](int, int) {
@@ -327,13 +332,7 @@ TEST(DrawViewInput, MemoAndNameLabelDragsReachTheSettingsText) {
     RunningProgram::Pump(std::chrono::milliseconds(100));
 
     std::vector<std::vector<std::string>> shown;
-    s.View().Bind(wxEVT_MENU_OPEN, [&](wxMenuEvent& event) {
-      std::vector<std::string> labels;
-      if (wxMenu* menu = event.GetMenu())
-        for (const wxMenuItem* item : menu->GetMenuItems()) labels.push_back(item->GetItemLabelText().utf8_string());
-      shown.push_back(labels);
-      std::system("(sleep 0.2; xdotool key Escape) >/dev/null 2>&1 &");
-    });
+    RecordMenus(s, shown);
     ASSERT_TRUE(s.Send("mousemove " + s.At(-100, 0) + " click 3"));
     for (int i = 0; i < 250 && shown.empty(); ++i) RunningProgram::Pump(std::chrono::milliseconds(20));
     ASSERT_EQ(shown.size(), 1u);
