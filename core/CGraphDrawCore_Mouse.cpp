@@ -183,10 +183,12 @@ void CGraphDrawCore::OnKeyDown(bool ctrl, bool shift, int dy, int dx) {
 
 void CGraphDrawCore::ResetMouseOperation() {
   // A window zoom waiting for its second corner, or a point selection being
-  // built, keeps running.
+  // built, keeps running; a drag of a memo or label ends here.
   if (GlobalTool.Kind != CSelectTool::kNone && !GlobalTool.OperationDoneFlg) return;
   CSelectTool& tool = ActiveTool();
-  if (tool.Kind != CSelectTool::kNone && !tool.OperationDoneFlg && !tool.LabelDragFlg && !Memos.HitFlg) return;
+  if (tool.Kind != CSelectTool::kNone && !tool.OperationDoneFlg && !tool.LabelDragFlg && !Memos.HitFlg &&
+      !GraphLabelHitFlg)
+    return;
   DragFlg = false;
   View.DragMode = 0;
   View.Changed = true;

@@ -233,6 +233,9 @@ TEST_F(SelectTool, MemoAndNameLabelDragsMoveTheirPositions) {
   EXPECT_DOUBLE_EQ(node->Data.Memo.Offset[1], 10.0);
   EXPECT_EQ(core.GraphLabels.Overlays[0].List, list);
   EXPECT_DOUBLE_EQ(core.GraphLabels.Overlays[0].Place.Offset[0], -40.0);
+  // The release ends the label's drag in point selection too.
+  EXPECT_FALSE(core.GraphLabelHitFlg);
+  EXPECT_FALSE(core.DragFlg);
   EXPECT_EQ(core.ActiveTool().HeldPoint.PointIndex, -1);
 }
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "ExportReader.h"
+#include "ModelSceneFixture.h"
 #include "core/CGraphDrawCore.h"
 #include "core/PickedShape.h"
 
@@ -185,6 +186,22 @@ TEST_F(PickedShapeTest, NodesComeBeforeFacesAndANodeBehindEndsItsElement) {
   core.DeleteAllData();
   ASSERT_TRUE(Elements(Data({0.024, 0, 1, -0.1, -1, 1000, -0.1, 1, 1000}, {{20, {0, 1, 2, 0}}}), 0, 0));
   EXPECT_EQ(pick.HitPoint, 0);
+}
+
+TEST_F(PickedShapeTest, PointsOutsideTheScaleAreHiddenOnlyWhenExcluded) {
+  // The nearer point's value 2 lies above the scale's 0 .. 1.
+  CShapeData& d = const_cast<CShapeData&>(Data({0, 0, 1, 0.01, 0, 0}));
+  mirvex::test::ModelSceneFixture::SetValues(d, {2.0, 0.5}, 1, 0);
+  mirvex::test::ModelSceneFixture scene;
+  ContourScale& scale = scene.Scale();
+  scale.ScaleOverCutFlg = true;
+  for (const bool exclude : {false, true}) {
+    pick.Setup(core);
+    pick.ResetHit();
+    pick.ExcludeHidden = exclude;
+    ASSERT_TRUE(pick.HitTestPoints(d, core, &scale, 0, 0));
+    EXPECT_EQ(pick.HitPoint, exclude ? 1 : 0);
+  }
 }
 
 TEST_F(PickedShapeTest, ElementsNamingMissingPointsAndEmptyEntitiesAreSkipped) {
