@@ -96,6 +96,36 @@ void CMirvexPlusDoc::BindCommands() {
     event.Enable(true);
     event.Check(HasData() && core_.ViewSection.OnFlg);
   });
+  // Window zoom and the rotation-centre pick arm the global selection tool
+  // for the next clicks in the view.
+  command(ID_VIEW_WINDOW_ZOOM_JP, [this](wxCommandEvent&) {
+    if (CMirvexPlusDrawView* view = GetDrawView(); view && HasData()) view->ToggleWindowZoom();
+  }, [this](wxUpdateUIEvent& event) {
+    event.Enable(true);
+    event.Check(core_.GlobalTool.Kind == CSelectTool::kWindowZoom);
+  });
+  command(ID_VIEW_ROTATE_CENTER, [this](wxCommandEvent&) {
+    core_.ToggleRotationCenter();
+    if (CMirvexPlusDrawView* view = GetDrawView()) view->Refresh(false);
+  }, [this](wxUpdateUIEvent& event) {
+    event.Enable(true);
+    event.Check(core_.View.RotationMode != 1 && core_.GlobalTool.Kind == CSelectTool::kRotationCenter);
+  });
+  // Point selection: starts on the first graph tool, or ends the running one.
+  command(ID_SELECT_INFORMATION_JP, [this](wxCommandEvent&) {
+    CMirvexPlusDrawView* view = GetDrawView();
+    if (!view) return;
+    if (core_.ActiveTool().Kind != CSelectTool::kNone) {
+      view->CancelPointSelection();
+      return;
+    }
+    core_.StartPointSelection();
+    view->Refresh(false);
+  }, [this](wxUpdateUIEvent& event) {
+    const int kind = core_.ActiveTool().Kind;
+    event.Enable(HasData() && (kind == CSelectTool::kNone || kind == CSelectTool::kPointSelect));
+    event.Check(HasData() && kind == CSelectTool::kPointSelect);
+  });
 }
 
 void CMirvexPlusDoc::OnUpdateHasData(wxUpdateUIEvent& event) { event.Enable(HasData()); }

@@ -114,9 +114,9 @@ class CMirvexPlusDrawView : public wxGLCanvas {
   // The marker (kind 1) or memo (kind 2) popup in the UI language; null for
   // other kinds.
   static wxMenu* CreateContextMenu(int kind, bool japanese);
-  // The selection tool's right press in select mode, answering its
-  // context-menu kind (0 none, 1 marker label hit, 2 memo hit). Empty until
-  // the selection tool is connected.
+  // Replaces the selection tool's right press in select mode when set (a
+  // test's hook), answering the context-menu kind (0 none, 1 marker label
+  // hit, 2 memo hit).
   std::function<int(int x, int y)> SelectToolRightButtonDown;
 
   // Deletes every list and texture with the context current, then the

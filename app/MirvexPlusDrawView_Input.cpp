@@ -1,6 +1,8 @@
 // Mouse, wheel, key and timer handlers of the draw view, and its context
 // menus. A left drag is the graph core's operation (by its mouse mode); a
 // right drag is the camera's: Ctrl pans, Shift zooms, no key rotates.
+#include <algorithm>
+
 #include <wx/app.h>
 #include <wx/menu.h>
 
@@ -33,10 +35,6 @@ unsigned MouseFlagsOf(const wxMouseEvent& event) {
   return flags;
 }
 
-void ShowStatus(const char* key) {
-  if (CMainFrame* frame = GetMainFrame()) frame->SetStatusText(UiText(key));
-}
-
 }  // namespace
 
 void CMirvexPlusDrawView::BindInput() {
@@ -66,9 +64,21 @@ void CMirvexPlusDrawView::OnLeftDown(wxMouseEvent& event) {
   CGraphDrawCore* core = Core();
   if (!core || !MakeCurrent()) return;
   const Press press = ReadPress(event);
-  // No selection tool is active: the press starts the mode's operation.
-  core->ResetMouseOperation();
-  core->OnLButtonDown(press.Position.x, press.Position.y, press.Flags.Left, press.Flags.Ctrl);
+  const MouseFlags& f = press.Flags;
+  const wxPoint& p = press.Position;
+  CSelectTool& tool = core->ActiveTool();
+  if (core->GlobalTool.Kind != CSelectTool::kNone) {
+    core->OnLButtonDown(p.x, p.y, f.Left, f.Ctrl);
+    core->SetViewport(core->WindowWidth, core->WindowHeight);
+  } else if (tool.Kind == CSelectTool::kNone) {
+    // No selection runs: the press starts the mode's operation afresh.
+    core->ResetMouseOperation();
+    core->OnLButtonDown(p.x, p.y, f.Left, f.Ctrl);
+  } else {
+    core->OnLButtonDown(p.x, p.y, f.Left, f.Ctrl);
+    if (tool.ListsDirtyFlg && tool.Kind == CSelectTool::kPointSelect) RefreshPointList();
+    core->SetViewport(core->WindowWidth, core->WindowHeight);
+  }
   Refresh(false);
   SetCursor(wxCursor(wxCURSOR_ARROW));
 }
@@ -105,7 +115,15 @@ void CMirvexPlusDrawView::OnRightDown(wxMouseEvent& event) {
   int menuKind = 0;
   if (core->GetDataCount() > 0 && (f.Left || f.Right)) {
     core->DragFlg = false;
-    if (core->MouseMode == 9 && SelectToolRightButtonDown) menuKind = SelectToolRightButtonDown(p.x, p.y);
+    if (core->MouseMode == 9) {
+      if (SelectToolRightButtonDown) {
+        menuKind = SelectToolRightButtonDown(p.x, p.y);
+      } else {
+        CSelectTool& tool = core->ActiveTool();
+        tool.OnRButtonDown(p.x, p.y, *core);
+        menuKind = tool.ContextMenuKind;
+      }
+    }
     if (menuKind == 0) {
       core->View.AnchorX = p.x;
       core->View.AnchorY = p.y;
@@ -179,7 +197,8 @@ void CMirvexPlusDrawView::OnKeyDown(wxKeyEvent& event) {
   int dx = 0, dy = 0;
   switch (event.GetKeyCode()) {
     case WXK_ESCAPE:
-      // Ends window zoom and rotation-centre picking once those exist.
+      // Ends window zoom and the rotation-centre pick; point selections stay.
+      core->GlobalTool.Reset();
       Refresh(false);
       return;
     case WXK_LEFT: dx = -1; break;
@@ -211,12 +230,20 @@ void CMirvexPlusDrawView::FitView() {
 }
 
 void CMirvexPlusDrawView::ToggleWindowZoom() {
-  ShowStatus("WindowZoomMissing");
+  CGraphDrawCore* core = Core();
+  if (!core) return;
+  // The band takes the selection colour of the system settings as they are now.
+  const double* colour = doc_->GetSystemSettings().DrawSelectLineColor;
+  std::copy(colour, colour + 3, core->GlobalTool.RectangleColor);
+  core->ToggleWindowZoom();
+  Refresh(false);
 }
 
 void CMirvexPlusDrawView::CancelPointSelection() {
-  // Ends an active point selection (its selected points dropped) once the
-  // selection tool exists; no tool is active until then.
+  CGraphDrawCore* core = Core();
+  if (!core || !core->EndPointSelection()) return;
+  Refresh(false);
+  RefreshPointList();
 }
 
 wxMenu* CMirvexPlusDrawView::CreateContextMenu(int kind, bool japanese) {
@@ -257,7 +284,7 @@ void CMirvexPlusDrawView::OnContextCommand(wxCommandEvent& event) {
       core->Memos.PickedIndex = -1;
       core->AddChangedSetting(55);
       RebuildGraphWithImages();
-      if (core->Memos.GetCount() == 0 && core->MouseMode == 9) {
+      if (core->Memos.GetCount() == 0 && core->ActiveTool().Kind == CSelectTool::kNone && core->MouseMode == 9) {
         core->MouseMode = 3;
         core->ResetMouseOperation();
       }

@@ -31,6 +31,7 @@
 #include "render/ViewTransform.h"
 #include "files/GroupList.h"
 #include "files/ModelMeshPart.h"
+#include "CSelectTool.h"
 #include "FailureLatch.h"
 
 struct LinkCopyData;
@@ -307,6 +308,29 @@ class CGraphDrawCore {
   // The legend a drag in modes 6 and 7 acts on (-1 none: the last one).
   int PickedLegendIndex = -1;
 
+  // Selection tools: one per graph for point selection (the active one
+  // takes select-mode clicks) and the global one for window zoom and the
+  // rotation-centre pick, which takes every click first while active.
+  static constexpr int kGraphToolCount = 2;
+  CSelectTool GraphTools[kGraphToolCount];
+  int ActiveGraphTool = 0;
+  CSelectTool GlobalTool;
+  CSelectTool& ActiveTool() { return GraphTools[ActiveGraphTool == 1 ? 1 : 0]; }
+  // Every graph tool cancelled, then the global tool to window zoom, or
+  // off when it zoomed already.
+  void ToggleWindowZoom();
+  // The global tool to the rotation-centre pick, or off when it picked
+  // already; nothing without data or while the rotation keeps to the axes.
+  void ToggleRotationCenter();
+  // The first graph tool to point selection (mouse mode select); ending it
+  // drops its points and returns select mode to move. EndPointSelection is
+  // false when no point selection ran.
+  void StartPointSelection();
+  bool EndPointSelection();
+  // A point picked in point selection (ctrl: removes the listed point at
+  // or nearest to it), handed to the selected-points list.
+  void OnPointPicked(int dataIndex, int pointIndex, bool ctrl);
+
   // Clip planes of one drawing pass, with the context current: the section
   // plane, then the box planes; after drawing the box planes are disabled
   // and the caller disables the section's plane.
@@ -383,6 +407,9 @@ class CGraphDrawCore {
   // Draw steps of a frame around the data passes.
   void DrawBackDecorations();
   void DrawMiddleDecorations();
+  // Rebuilds the selection tools' lists that are dirty, then draws the
+  // graph tools and the global tool.
+  void DrawSelectTools();
 
   struct AxisSnapshot;
   void TakeSnapshot(AxisSnapshot& s) const;

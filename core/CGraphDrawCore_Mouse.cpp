@@ -1,7 +1,7 @@
 // Mouse and key operations: a left drag or an arrow key turns, pans or zooms
 // the camera, resizes or moves the axis triad, a legend or the title, as the
-// mouse mode says. The selection tools take part once they exist; until
-// then no tool is active.
+// mouse mode says. An active window zoom or rotation-centre pick takes every
+// press and move first; select mode hands them to the active graph tool.
 #include <algorithm>
 #include <cmath>
 
@@ -30,13 +30,17 @@ void CGraphDrawCore::SetMouseMode(int mode) {
 }
 
 void CGraphDrawCore::OnLButtonDown(int x, int y, bool down, bool ctrl) {
-  (void)ctrl;  // for the window-zoom and selection tools
   if (chain_.empty()) return;
   if (!down) {
     ResetMouseOperation();
     return;
   }
   DragFlg = true;
+  if (GlobalTool.Kind != CSelectTool::kNone) {
+    GlobalTool.OnLButtonDown(x, y, ctrl, *this);
+    if (GlobalTool.OperationDoneFlg) ResetMouseOperation();
+    return;
+  }
   switch (MouseMode) {
     case 0:
     case 1:
@@ -67,7 +71,8 @@ void CGraphDrawCore::OnLButtonDown(int x, int y, bool down, bool ctrl) {
       break;
     }
     case 9:
-      // The active graph's selection tool takes the press once it exists.
+      ActiveTool().OnLButtonDown(x, y, ctrl, *this);
+      if (ActiveTool().OperationDoneFlg) ResetMouseOperation();
       View.AnchorX = x;
       View.AnchorY = y;
       return;
@@ -81,6 +86,11 @@ void CGraphDrawCore::OnLButtonDown(int x, int y, bool down, bool ctrl) {
 
 void CGraphDrawCore::OnMouseMove(int x, int y, bool left, bool right) {
   if (!DragFlg) return;
+  if (GlobalTool.Kind != CSelectTool::kNone) {
+    GlobalTool.OnMouseMove(x, y, *this);
+    SetViewport(WindowWidth, WindowHeight);
+    return;
+  }
   if (!left) {
     ResetMouseOperation();
     return;
@@ -120,6 +130,9 @@ void CGraphDrawCore::OnMouseMove(int x, int y, bool left, bool right) {
       break;
     case 8:
       if (Title.DrawFlg && !Title.Title.empty()) Title.SetDrawPosition(Title.DrawPosition[0] + 2 * d, Title.DrawPosition[1] - 2 * e);
+      break;
+    case 9:
+      ActiveTool().OnMouseMove(x, y, *this);
       break;
     default:
       break;
@@ -169,11 +182,59 @@ void CGraphDrawCore::OnKeyDown(bool ctrl, bool shift, int dy, int dx) {
 }
 
 void CGraphDrawCore::ResetMouseOperation() {
-  // An unfinished window zoom or point selection keeps running once the
-  // selection tools exist; until then every operation ends here.
+  // A window zoom waiting for its second corner, or a point selection being
+  // built, keeps running; a drag of a memo or label ends here.
+  if (GlobalTool.Kind != CSelectTool::kNone && !GlobalTool.OperationDoneFlg) return;
+  CSelectTool& tool = ActiveTool();
+  if (tool.Kind != CSelectTool::kNone && !tool.OperationDoneFlg && !tool.LabelDragFlg && !Memos.HitFlg &&
+      !GraphLabelHitFlg)
+    return;
   DragFlg = false;
   View.DragMode = 0;
   View.Changed = true;
+  GlobalTool.OperationDoneFlg = true;
+  tool.OperationDoneFlg = true;
+  tool.LabelDragFlg = false;
   Memos.HitFlg = false;
   GraphLabelHitFlg = false;
+}
+
+void CGraphDrawCore::ToggleWindowZoom() {
+  for (CSelectTool& tool : GraphTools) tool.Cancel();
+  const int kind = GlobalTool.Kind == CSelectTool::kWindowZoom ? CSelectTool::kNone : CSelectTool::kWindowZoom;
+  GlobalTool.Start(kind);
+}
+
+void CGraphDrawCore::ToggleRotationCenter() {
+  if (chain_.empty() || View.RotationMode == 1) return;
+  const int kind = GlobalTool.Kind == CSelectTool::kRotationCenter ? CSelectTool::kNone : CSelectTool::kRotationCenter;
+  GlobalTool.Start(kind);
+}
+
+void CGraphDrawCore::StartPointSelection() {
+  for (CSelectTool& tool : GraphTools) tool.Cancel();
+  ActiveGraphTool = 0;
+  GraphTools[0].Start(CSelectTool::kPointSelect);
+  MouseMode = 9;
+  ResetMouseOperation();
+}
+
+bool CGraphDrawCore::EndPointSelection() {
+  CSelectTool& tool = ActiveTool();
+  if (tool.Kind != CSelectTool::kPointSelect) return false;
+  tool.Reset();
+  tool.ListsDirtyFlg = true;
+  if (MouseMode == 9) {
+    MouseMode = 3;
+    ResetMouseOperation();
+  }
+  return true;
+}
+
+void CGraphDrawCore::OnPointPicked(int dataIndex, int pointIndex, bool ctrl) {
+  // The selected-points list takes (or, with ctrl, removes) the point here;
+  // until it exists the tool's held point is the whole selection.
+  (void)dataIndex;
+  (void)pointIndex;
+  (void)ctrl;
 }

@@ -89,12 +89,14 @@ void CGraphDrawCore::RenderScene() {
           data.Draw.DrawGraph(Render, state);
       }
       if (View.Changed) {
-        // The selection tools are cancelled here once they land.
+        // A changed view ends a window zoom or rotation-centre pick and
+        // rebuilds what point selections show.
+        GlobalTool.Cancel();
+        for (CSelectTool& tool : GraphTools) tool.Cancel();
         ScaleAxes.BuildLists(Render, TextContext, View, AxisScales, ScalePlanes, false);
         View.Changed = false;
       }
-      // Selection tools (before the axes) and marker labels (after them) are
-      // drawn here once they land.
+      DrawSelectTools();
       DrawMiddleDecorations();
       for (const std::unique_ptr<ShapeDataNode>& node : chain_) {
         const CShapeData& data = node->Data;
@@ -114,6 +116,18 @@ void CGraphDrawCore::RenderScene() {
   } catch (...) {
     displayError_.Fail();
   }
+}
+
+void CGraphDrawCore::DrawSelectTools() {
+  for (int i = 0; i < kGraphToolCount; ++i) {
+    CSelectTool& tool = GraphTools[i];
+    if (tool.ListsDirtyFlg) tool.BuildLists(*this);
+    tool.ListsDirtyFlg = false;
+    tool.Draw(*this, SelectMarkers[i].MarkerColor);
+  }
+  if (GlobalTool.ListsDirtyFlg) GlobalTool.BuildLists(*this);
+  GlobalTool.ListsDirtyFlg = false;
+  GlobalTool.Draw(*this, SelectMarkers[0].MarkerColor);
 }
 
 bool CGraphDrawCore::TakeDisplayError() { return displayError_.Take(); }
@@ -321,6 +335,8 @@ bool CGraphDrawCore::UsesContourColours() const {
 
 void CGraphDrawCore::ReleaseAll() {
   ReleaseFrameDecorations();
+  GlobalTool.DeleteLists();
+  for (CSelectTool& tool : GraphTools) tool.DeleteLists();
   Axis.DeleteLists(true);
   Legends.DeleteLists();
   Legends.Legends.clear();

@@ -12,6 +12,7 @@
 #include "platform/TextEncoding.h"
 #include "util/ImagePixelBuffer.h"
 #include "util/MatrixRoutines.h"
+#include "RectangleOutline.h"
 
 namespace {
 
@@ -310,15 +311,7 @@ void CTextureBaseDraw::BuildLists() {
   const double m = Margin;
   const double x0 = OffsetX - m, y0 = OffsetY - m;
   const double x1 = OffsetX + TextWidth + m, y1 = OffsetY + TextHeight + m;
-  const auto outline = [&](double z) {
-    glBegin(GL_LINE_STRIP);
-    glVertex3d(x0, y0, z);
-    glVertex3d(x1, y0, z);
-    glVertex3d(x1, y1, z);
-    glVertex3d(x0, y1, z);
-    glVertex3d(x0, y0, z);
-    glEnd();
-  };
+  const auto outline = [&](double z) { DrawRectangleOutline(x0, y0, x1, y1, z); };
   const auto fill = [&](double z) {
     glBegin(GL_TRIANGLE_STRIP);
     glVertex3d(x0, y0, z);

@@ -1,5 +1,7 @@
 // The draw view's mouse, wheel and key handling, driven through the X server
 // with xdotool, its context menus, the data-file watch and dropped files.
+#include <GL/gl.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -12,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/CommandIds.h"
 #include "app/MainFrame.h"
 #include "app/MirvexPlusDoc.h"
 #include "app/MirvexPlusDrawView.h"
@@ -133,12 +136,12 @@ TEST(DrawViewInput, DragsWheelAndKeysMoveTheCamera) {
   ASSERT_TRUE(s.Send("key f"));
   EXPECT_NEAR(s.Camera().Scale, fitted.Scale, 1e-6);
 
-  // Z says window zoom is not there yet and changes nothing.
+  // Z arms window zoom and, pressed again, disarms it; the camera stays.
   before = s.Camera();
   ASSERT_TRUE(s.Send("key z"));
-  ASSERT_TRUE(GetMainFrame() && GetMainFrame()->GetStatusBar());
-  ASSERT_EQ(GetMainFrame()->UiTranslator.Language, 1);
-  EXPECT_EQ(GetMainFrame()->GetStatusBar()->GetStatusText().utf8_string(), "ウィンドウズームはまだ使えません");
+  EXPECT_EQ(core.GlobalTool.Kind, 1);
+  ASSERT_TRUE(s.Send("key z"));
+  EXPECT_EQ(core.GlobalTool.Kind, 0);
   EXPECT_EQ(s.Camera().Scale, before.Scale);
 }
 
@@ -150,6 +153,17 @@ TEST(DrawViewInput, FastWheelTurnsStopAtTheZoomLimits) {
   ASSERT_TRUE(s.Send("click --repeat 900 --delay 1 5"));
   EXPECT_EQ(s.Camera().Scale, ViewTransform::kMaxScale);
   EXPECT_EQ(s.Camera().DragMode, 0);
+}
+
+// Every menu the view opens, as its item texts; each is closed again.
+void RecordMenus(ViewSession& s, std::vector<std::vector<std::string>>& shown) {
+  s.View().Bind(wxEVT_MENU_OPEN, [&shown](wxMenuEvent& event) {
+    std::vector<std::string> labels;
+    if (wxMenu* menu = event.GetMenu())
+      for (const wxMenuItem* item : menu->GetMenuItems()) labels.push_back(item->GetItemLabelText().utf8_string());
+    shown.push_back(labels);
+    std::system("(sleep 0.2; xdotool key Escape) >/dev/null 2>&1 &");
+  });
 }
 
 // Right clicks: a popup only in select mode, when the selection tool reports
@@ -167,13 +181,7 @@ TEST(DrawViewInput, ContextMenuOnlyInSelectModeInTheUiLanguage) {
     ViewSession s(DataPath("csv/ft1_header.csv"), [&] { WriteLocalizationType(c.language); });
     ASSERT_TRUE(s.Ready());
     std::vector<std::vector<std::string>> shown;
-    s.View().Bind(wxEVT_MENU_OPEN, [&](wxMenuEvent& event) {
-      std::vector<std::string> labels;
-      if (wxMenu* menu = event.GetMenu())
-        for (const wxMenuItem* item : menu->GetMenuItems()) labels.push_back(item->GetItemLabelText().utf8_string());
-      shown.push_back(labels);
-      std::system("(sleep 0.2; xdotool key Escape) >/dev/null 2>&1 &");
-    });
+    RecordMenus(s, shown);
     int hit = 1;
     int asked = 0;
     s.View().SelectToolRightButtonDown = [&](int, int) {
@@ -201,6 +209,161 @@ TEST(DrawViewInput, ContextMenuOnlyInSelectModeInTheUiLanguage) {
     rightClick(2);
     EXPECT_EQ(asked, 2);
     EXPECT_EQ(shown.size(), 2u);
+  }
+}
+
+// Screen offset from the view's centre of data point p of the first data set.
+wxPoint OffsetOf(CGraphDrawCore& core, const double p[3]) {
+  double g[3], m[16];
+  core.MapToGraphSpace(p, g);
+  core.View.GetModelViewMatrix(core.Render.DpiFactor, m);
+  const double sx = m[0] * g[0] + m[4] * g[1] + m[8] * g[2] + m[12];
+  const double sy = m[1] * g[0] + m[5] * g[1] + m[9] * g[2] + m[13];
+  return {static_cast<int>(std::lround(sx / 0.005)), static_cast<int>(std::lround(-sy / 0.005))};
+}
+
+// Select mode picks the point under a click; Z arms window zoom, and a
+// rectangle 100 pixels wide and 1 high zooms by the window width over 100.
+TEST(DrawViewInput, SelectModePicksAPointAndWindowZoomZoomsToARectangle) {
+  ViewSession s(DataPath("csv/ft1_header.csv"));
+  ASSERT_TRUE(s.Ready());
+  CGraphDrawCore& core = s.Doc().GetCore();
+  core.View.SetPresetView(2);  // from above: the nearest point is the highest
+  core.View.Changed = true;
+  s.View().Refresh(false);
+  RunningProgram::Pump(std::chrono::milliseconds(100));
+  const PointTable& points = core.GetDataAt(0)->Data.Model.Meshes.Entities[0]->Model.Points;
+  int32_t highest = 0;
+  for (int32_t i = 1; i < points.Count(); ++i)
+    if (points.Point(i)[2] > points.Point(highest)[2]) highest = i;
+  wxCommandEvent start(wxEVT_MENU, ID_SELECT_INFORMATION_EN);
+  s.Doc().ProcessEvent(start);
+  ASSERT_EQ(core.ActiveTool().Kind, 3);
+  const wxPoint at = OffsetOf(core, points.Point(highest));
+  ASSERT_TRUE(s.Send("mousemove " + s.At(at.x, at.y) + " click 1"));
+  EXPECT_EQ(core.ActiveTool().HeldPoint.DataIndex, 0);
+  EXPECT_EQ(core.ActiveTool().HeldPoint.PointIndex, highest);
+  EXPECT_FALSE(core.DragFlg);
+
+  const double scale = core.View.Scale;
+  const int width = core.View.WindowWidth;
+  s.View().SetFocus();
+  ASSERT_TRUE(s.Send("key z"));
+  ASSERT_EQ(core.GlobalTool.Kind, 1);
+  ASSERT_TRUE(s.Send("mousemove " + s.At(-60, 10) + " click 1"));
+  ASSERT_TRUE(s.Send("mousemove " + s.At(0, 10) + " mousemove " + s.At(40, 11)));
+  EXPECT_GT(core.GlobalTool.RectangleList, 0);  // the band follows the mouse
+  ASSERT_TRUE(s.Send("click 1"));
+  EXPECT_EQ(core.GlobalTool.Kind, 0);
+  EXPECT_NEAR(core.View.Scale, std::min(scale * width / 100.0, ViewTransform::kMaxScale), 1e-6 * scale);
+  // Esc ends an armed window zoom; the point selection stays.
+  ASSERT_TRUE(s.Send("key z"));
+  ASSERT_EQ(core.GlobalTool.Kind, 1);
+  ASSERT_TRUE(s.Send("key Escape"));
+  EXPECT_EQ(core.GlobalTool.Kind, 0);
+  EXPECT_EQ(core.ActiveTool().Kind, 3);
+}
+
+// The view's picture as its next frame draws it (the back buffer).
+std::vector<unsigned char> ViewPixels(ViewSession& s) {
+  EXPECT_TRUE(s.View().MakeCurrent());
+  CGraphDrawCore& core = s.Doc().GetCore();
+  core.RenderScene();
+  std::vector<unsigned char> pixels(static_cast<size_t>(core.WindowWidth) * core.WindowHeight * 4);
+  glReadBuffer(GL_BACK);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, core.WindowWidth, core.WindowHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  return pixels;
+}
+
+// The rotation-centre command, then a click on a point: the model turns about
+// that point from now on, and the picture does not move.
+TEST(DrawViewInput, RotationCentreKeepsThePictureStill) {
+  ViewSession s(DataPath("csv/ft1_header.csv"));
+  ASSERT_TRUE(s.Ready());
+  CGraphDrawCore& core = s.Doc().GetCore();
+  core.View.SetRotation(30.0, 40.0);
+  core.View.Changed = true;
+  ViewPixels(s);
+  const std::vector<unsigned char> before = ViewPixels(s);
+  size_t drawn = 0;  // the graph is in the picture
+  for (size_t i = 0; i < before.size(); i += 4) drawn += before[i] != before[0] || before[i + 2] != before[2];
+  ASSERT_GT(drawn, before.size() / 4 / 50);
+  const PointTable& points = core.GetDataAt(0)->Data.Model.Meshes.Entities[0]->Model.Points;
+  const double* p = points.Point(points.Count() - 1);
+  wxCommandEvent command(wxEVT_MENU, ID_VIEW_ROTATE_CENTER_EN);
+  s.Doc().ProcessEvent(command);
+  ASSERT_EQ(core.GlobalTool.Kind, 2);
+  const wxPoint at = OffsetOf(core, p);
+  ASSERT_TRUE(s.Send("mousemove " + s.At(at.x, at.y) + " click 1"));
+  EXPECT_EQ(core.GlobalTool.Kind, 0);
+  double g[3];
+  core.MapToGraphSpace(core.GlobalTool.CurrentHit.Coordinates, g);
+  EXPECT_NE(core.View.Translation[0], 0.0);
+  for (int i = 0; i < 3; ++i) EXPECT_DOUBLE_EQ(core.View.Translation[i], -g[i]);
+  const std::vector<unsigned char> after = ViewPixels(s);
+  ASSERT_EQ(before.size(), after.size());
+  size_t differing = 0;
+  for (size_t i = 0; i < before.size(); i += 4)
+    differing += before[i] != after[i] || before[i + 1] != after[i + 1] || before[i + 2] != after[i + 2];
+  EXPECT_LE(differing, before.size() / 4 / 1000) << differing << " pixels moved";
+}
+
+// In select mode a memo and a name label follow a left drag; the settings
+// text written afterwards holds their new places. A right click on the memo
+// opens its menu in the UI language.
+TEST(DrawViewInput, MemoAndNameLabelDragsReachTheSettingsText) {
+  TempDir dir;
+  for (int language : {0, 1}) {
+    SCOPED_TRACE(language);
+    ViewSession s(DataPath("csv/ft1_header.csv"), [&] { WriteLocalizationType(language); });
+    ASSERT_TRUE(s.Ready());
+    CGraphDrawCore& core = s.Doc().GetCore();
+    ASSERT_TRUE(s.View().MakeCurrent());
+    MemoData memo;
+    memo.AddTextLine("note");
+    memo.MemoPosition[0] = -200;  // 100 pixels left of the centre
+    core.Memos.Memos.push_back(memo);
+    core.RebuildMemoOverlays();
+    core.GetDataAt(0)->Data.Memo.DrawFlg = true;
+    core.RebuildGraphLabels();
+    core.SetMouseMode(9);
+    s.View().Refresh(false);
+    RunningProgram::Pump(std::chrono::milliseconds(100));
+
+    std::vector<std::vector<std::string>> shown;
+    RecordMenus(s, shown);
+    ASSERT_TRUE(s.Send("mousemove " + s.At(-100, 0) + " click 3"));
+    for (int i = 0; i < 250 && shown.empty(); ++i) RunningProgram::Pump(std::chrono::milliseconds(20));
+    ASSERT_EQ(shown.size(), 1u);
+    const std::vector<std::string> expected =
+        language == 1 ? std::vector<std::string>{"編集", "", "削除"} : std::vector<std::string>{"Edit", "", "Delete"};
+    EXPECT_EQ(shown[0], expected);
+    RunningProgram::Pump(std::chrono::milliseconds(300));
+
+    // The memo, dragged 30 pixels right and 10 down.
+    const std::string memoLeft = s.At(-100, 0);
+    ASSERT_TRUE(s.Send("mousemove " + memoLeft + " mousedown 1"));
+    ASSERT_TRUE(s.Send("mousemove " + s.At(-85, 5)));
+    ASSERT_TRUE(s.Send("mousemove " + s.At(-70, 10) + " mouseup 1"));
+    EXPECT_DOUBLE_EQ(core.Memos.Memos[0].MemoPosition[0], -140.0);
+    EXPECT_DOUBLE_EQ(core.Memos.Memos[0].MemoPosition[1], -20.0);
+    // The name label sits on the centre of the data set's box.
+    const MemoData& label = core.GetDataAt(0)->Data.Memo;
+    double lx, ly;
+    OverlayListCache::PlacementOf(label, label.BoxWidth / 2, label.BoxHeight / 2).Centre(lx, ly);
+    const int px = static_cast<int>(std::lround(lx / 0.005)), py = static_cast<int>(std::lround(-ly / 0.005));
+    ASSERT_TRUE(s.Send("mousemove " + s.At(px, py) + " mousedown 1"));
+    ASSERT_TRUE(s.Send("mousemove " + s.At(px + 10, py)));
+    ASSERT_TRUE(s.Send("mousemove " + s.At(px + 20, py - 5) + " mouseup 1"));
+    EXPECT_DOUBLE_EQ(label.Offset[0], 40.0);
+    EXPECT_DOUBLE_EQ(label.Offset[1], 10.0);
+
+    const std::string path = dir.File("after" + std::to_string(language) + ".txt");
+    ASSERT_TRUE(core.SaveSettingFile(-1, path));
+    const std::string text = mirvex::test::ReadBytes(path);
+    EXPECT_NE(text.find("MemoPosition=-140.000000 -20.000000"), std::string::npos) << text;
+    EXPECT_NE(text.find("Offset=40.000000 10.000000"), std::string::npos) << text;
   }
 }
 

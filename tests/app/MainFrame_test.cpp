@@ -63,7 +63,7 @@ const std::vector<Command> kCommands = {
     // Home.
     {1004, 32990, kData},    {1005, 32991, kGreyed},  {32792, 32992, kGreyed}, {32804, 32993, kGreyed},
     {1037, 33018, kGreyed},  {1039, 33020, kGreyed},  {32781, 33024, kGreyed}, {1040, 33021, kGreyed},
-    {32782, 33023, kGreyed}, {1041, 33022, kGreyed},  {32790, 33025, kGreyed}, {32813, 33026, kGreyed},
+    {32782, 33023, kGreyed}, {1041, 33022, kGreyed},  {32790, 33025, kData},   {32813, 33026, kGreyed},
     {32835, 33027, kGreyed}, {32902, 33028, kGreyed}, {32903, 33029, kGreyed}, {32970, 33030, kGreyed},
     {32884, 33034, kData}  , {32953, 32953, kAlways}, {32954, 32954, kAlways}, {131, 131, kGreyed},
     {57650, 57650, kGreyed}, {57651, 57651, kGreyed}, {57652, 57652, kGreyed},
@@ -75,7 +75,7 @@ const std::vector<Command> kCommands = {
     // Tab-row group: mouse modes, view commands, directions, looks, languages, About.
     {1014, 33009, kAlways},  {1016, 33011, kAlways},  {1015, 33010, kAlways},  {1021, 33012, kAlways},
     {1017, 33013, kAlways},  {1018, 33014, kAlways},  {1019, 33015, kAlways},  {1020, 33016, kAlways},
-    {32796, 33017, kAlways}, {1023, 33008, kAlways},  {32785, 33006, kGreyed}, {32788, 33007, kGreyed},
+    {32796, 33017, kAlways}, {1023, 33008, kAlways},  {32785, 33006, kAlways}, {32788, 33007, kAlways},
     {1024, 33005, kAlways},  {32794, 33004, kAlways}, {1008, 32998, kAlways},  {1010, 33000, kAlways},
     {1012, 33002, kAlways},  {1009, 32999, kAlways},  {1011, 33001, kAlways},  {1013, 33003, kAlways},
     {1007, 32997, kAlways},  {216, 216, kAlways},     {217, 217, kAlways},     {218, 218, kAlways},
@@ -200,6 +200,27 @@ TEST(MainFrame, EveryCommandReachesItsHandlerAndUpdateRule) {
       EXPECT_TRUE(Send(1024));
       EXPECT_FALSE(core.ViewSection.OnFlg);
       EXPECT_FALSE(Update(1024).Checked);
+      // Window zoom, the rotation-centre pick and point selection toggle
+      // their tools (with data only).
+      EXPECT_TRUE(Send(language == 1 ? 32788 : 33007));
+      EXPECT_EQ(core.GlobalTool.Kind, withData ? 1 : 0);
+      EXPECT_EQ(Update(32788).Checked, withData);
+      EXPECT_TRUE(Send(32788));
+      EXPECT_EQ(core.GlobalTool.Kind, 0);
+      EXPECT_TRUE(Send(language == 1 ? 32785 : 33006));
+      EXPECT_EQ(core.GlobalTool.Kind, withData ? 2 : 0);
+      EXPECT_EQ(Update(33006).Checked, withData);
+      EXPECT_TRUE(Send(32785));
+      EXPECT_EQ(core.GlobalTool.Kind, 0);
+      if (withData) {
+        EXPECT_TRUE(Send(language == 1 ? 32790 : 33025));
+        EXPECT_EQ(core.ActiveTool().Kind, 3);
+        EXPECT_EQ(core.MouseMode, 9);
+        EXPECT_TRUE(Update(32790).Checked);
+        EXPECT_TRUE(Send(32790));
+        EXPECT_EQ(core.ActiveTool().Kind, 0);
+        EXPECT_EQ(core.MouseMode, 3);
+      }
     }
 
     // Greyed commands have no handler yet; the data commands run theirs.

@@ -1,0 +1,264 @@
+// The selection tools through the core's mouse operations: window zoom,
+// the rotation-centre pick, point selection with its Ctrl removal, and the
+// drags of memos and name labels, in an offscreen context.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
+#include "core/CGraphDrawCore.h"
+#include "platform/offscreen/OffscreenGlContext.h"
+
+namespace {
+
+using mirvex::test::TempDir;
+using mirvex::test::WriteBytes;
+
+constexpr int kWidth = 320;
+constexpr int kHeight = 240;
+
+class SelectTool : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(gl.Create(kWidth, kHeight));
+    ASSERT_TRUE(gl.MakeCurrent());
+    core.Render.Context = &gl;
+    core.InitLighting();
+    core.CheckGlVersion();
+    const std::string path = dir.File("points.csv");
+    WriteBytes(path, "0,0,0\n1,0,1\n0,1,1\n1,1,2\n0.5,0.5,3\n");
+    std::vector<std::string> messages;
+    ASSERT_TRUE(core.LoadDataFile(path, &messages, false));
+    core.View.SetWindowSize(kWidth, kHeight, false);
+    core.View.FitToWindow(1.0, core.AxisScales);
+    core.RebuildDisplayLists();
+    core.SetViewport(kWidth, kHeight);
+  }
+  void TearDown() override { core.ReleaseAll(); }
+
+  // Window pixel of data point p (rounded).
+  void PixelOf(const double p[3], int& x, int& y) {
+    double g[3], m[16];
+    core.MapToGraphSpace(p, g);
+    core.View.GetModelViewMatrix(core.Render.DpiFactor, m);
+    const double sx = m[0] * g[0] + m[4] * g[1] + m[8] * g[2] + m[12];
+    const double sy = m[1] * g[0] + m[5] * g[1] + m[9] * g[2] + m[13];
+    x = static_cast<int>(std::lround(sx / 0.005 + kWidth * 0.5));
+    y = static_cast<int>(std::lround(-sy / 0.005 + kHeight * 0.5));
+  }
+  // A press and release as the view sends them.
+  void Click(int x, int y, bool ctrl = false) {
+    core.OnLButtonDown(x, y, true, ctrl);
+    core.ResetMouseOperation();
+  }
+  std::vector<uint8_t> Frame() {
+    core.RenderScene();
+    return gl.ReadPixels();
+  }
+
+  mirvex::OffscreenGlContext gl;
+  TempDir dir;
+  CGraphDrawCore core;
+};
+
+TEST_F(SelectTool, WindowZoomFromAThinRectangleZoomsByItsWidth) {
+  Frame();  // the view as it is
+  core.ToggleWindowZoom();
+  ASSERT_EQ(core.GlobalTool.Kind, 1);
+  const double scale = core.View.Scale;
+  const double pan[2] = {core.View.ViewMatrix[12], core.View.ViewMatrix[13]};
+  // The first click anchors a corner and draws nothing until the mouse moves.
+  Click(100, 100);
+  EXPECT_EQ(core.GlobalTool.Kind, 1);
+  EXPECT_TRUE(core.DragFlg);
+  Frame();
+  EXPECT_EQ(core.GlobalTool.RectangleList, -1);
+  core.OnMouseMove(150, 101, false, false);
+  Frame();
+  EXPECT_GT(core.GlobalTool.RectangleList, 0);
+  // The second click, 100 pixels right and 1 pixel down, zooms by the
+  // window width over 100 about the rectangle's centre and ends the mode.
+  Click(200, 101);
+  EXPECT_EQ(core.GlobalTool.Kind, 0);
+  EXPECT_FALSE(core.DragFlg);
+  const double factor = kWidth / 100.0;
+  const double cx = (150 - kWidth * 0.5) * 0.005, cy = (100.5 - kHeight * 0.5) * -0.005;
+  EXPECT_NEAR(core.View.Scale, scale * factor, 1e-9);
+  EXPECT_NEAR(core.View.ViewMatrix[12], (pan[0] - cx) * factor, 1e-9);
+  EXPECT_NEAR(core.View.ViewMatrix[13], (pan[1] - cy) * factor, 1e-9);
+
+  // A rectangle of 1 x 1 pixels only ends the mode.
+  Frame();
+  core.ToggleWindowZoom();
+  Click(100, 100);
+  Click(101, 101);
+  EXPECT_EQ(core.GlobalTool.Kind, 0);
+  EXPECT_NEAR(core.View.Scale, scale * factor, 1e-9);
+}
+
+TEST_F(SelectTool, WindowZoomTogglesFromEveryOtherKindAndAViewChangeEndsIt) {
+  core.ToggleRotationCenter();
+  ASSERT_EQ(core.GlobalTool.Kind, 2);
+  core.ToggleWindowZoom();  // from the rotation-centre pick: on
+  EXPECT_EQ(core.GlobalTool.Kind, 1);
+  core.ToggleWindowZoom();
+  EXPECT_EQ(core.GlobalTool.Kind, 0);
+  core.ToggleWindowZoom();
+  Click(100, 100);
+  core.View.Changed = true;  // a turn, a zoom, a resize
+  Frame();
+  EXPECT_EQ(core.GlobalTool.Kind, 0);
+  EXPECT_TRUE(core.GlobalTool.Corners.empty());
+  // Clicks outside the window are ignored.
+  core.ToggleWindowZoom();
+  core.OnLButtonDown(-1, 10, true, false);
+  core.OnLButtonDown(10, kHeight + 1, true, false);
+  EXPECT_TRUE(core.GlobalTool.Corners.empty());
+}
+
+TEST_F(SelectTool, RotationCentreKeepsThePictureStill) {
+  core.View.SetRotation(30.0, 40.0);
+  core.View.Changed = true;
+  Frame();
+  const std::vector<uint8_t> before = Frame();
+  const double p[3] = {1, 1, 2};
+  int x, y;
+  PixelOf(p, x, y);
+  core.ToggleRotationCenter();
+  Click(x, y);
+  EXPECT_EQ(core.GlobalTool.Kind, 0);
+  double g[3];
+  core.MapToGraphSpace(p, g);
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(core.View.Translation[i], -g[i], 1e-12);
+  const std::vector<uint8_t> after = Frame();
+  ASSERT_EQ(before.size(), after.size());
+  size_t differing = 0;
+  for (size_t i = 0; i < before.size(); ++i) differing += before[i] != after[i];
+  EXPECT_EQ(differing, 0u);
+  // With the rotation kept to the axes the command does nothing.
+  core.View.RotationMode = 1;
+  core.ToggleRotationCenter();
+  EXPECT_EQ(core.GlobalTool.Kind, 0);
+}
+
+TEST_F(SelectTool, PointSelectionPicksTheNearestPointAndCtrlRemovesOnlyOnAHit) {
+  core.View.SetPresetView(2);  // from above: the points lie apart
+  core.StartPointSelection();
+  Frame();
+  ASSERT_EQ(core.ActiveTool().Kind, 3);
+  ASSERT_EQ(core.MouseMode, 9);
+  const double p[3] = {0.5, 0.5, 3};
+  int x, y;
+  PixelOf(p, x, y);
+  // The table is triangulated: its points are stored in another order.
+  const PointTable& points = core.GetDataAt(0)->Data.Model.Meshes.Entities[0]->Model.Points;
+  int32_t expected = -1;
+  for (int32_t i = 0; i < points.Count(); ++i)
+    if (points.Point(i)[2] == 3.0) expected = i;
+  ASSERT_GE(expected, 0);
+  Click(x, y);
+  CSelectTool& tool = core.ActiveTool();
+  EXPECT_FALSE(core.DragFlg);
+  EXPECT_EQ(tool.HeldPoint.DataIndex, 0);
+  EXPECT_EQ(tool.HeldPoint.PointIndex, expected);
+  EXPECT_EQ(tool.HeldPoint.Coordinates[2], 3.0);
+  // The held point is drawn in the marker colour (red).
+  const std::vector<uint8_t> frame = Frame();
+  const size_t at = (static_cast<size_t>(kHeight - 1 - y) * kWidth + static_cast<size_t>(x)) * 4;
+  EXPECT_EQ(frame[at], 255);
+  EXPECT_EQ(frame[at + 1], 0);
+  // A Ctrl click on empty space changes nothing.
+  Click(5, 5, true);
+  EXPECT_EQ(tool.HeldPoint.PointIndex, expected);
+  // A plain click on empty space keeps the point too; a Ctrl click on it
+  // removes it.
+  Click(5, 5);
+  EXPECT_EQ(tool.HeldPoint.PointIndex, expected);
+  Click(x, y, true);
+  EXPECT_EQ(tool.HeldPoint.PointIndex, -1);
+  // A changed view keeps the selection; ending it drops it and returns to
+  // the move mode.
+  Click(x, y);
+  core.View.Changed = true;
+  Frame();
+  EXPECT_EQ(tool.Kind, 3);
+  EXPECT_EQ(tool.HeldPoint.PointIndex, expected);
+  EXPECT_TRUE(core.EndPointSelection());
+  EXPECT_EQ(tool.HeldPoint.PointIndex, -1);
+  EXPECT_EQ(core.MouseMode, 3);
+  EXPECT_FALSE(core.EndPointSelection());
+}
+
+TEST_F(SelectTool, MemoAndNameLabelDragsMoveTheirPositions) {
+  MemoData memo;
+  memo.AddTextLine("note");
+  memo.MemoPosition[0] = 100;  // half pixels: 50 pixels right of the centre
+  memo.MemoPosition[1] = 0;
+  core.Memos.Memos.push_back(memo);
+  core.RebuildMemoOverlays();
+  ASSERT_GT(core.Memos.Memos[0].BoxWidth, 0.0);
+  core.StartPointSelection();
+  // A press on the memo picks it (no point behind it), the moves drag it.
+  const int mx = kWidth / 2 + 50, my = kHeight / 2;
+  core.OnLButtonDown(mx, my, true, false);
+  EXPECT_TRUE(core.Memos.HitFlg);
+  EXPECT_TRUE(core.DragFlg);
+  EXPECT_EQ(core.ActiveTool().HeldPoint.PointIndex, -1);
+  core.OnMouseMove(mx + 30, my + 10, true, false);
+  core.ResetMouseOperation();
+  EXPECT_DOUBLE_EQ(core.Memos.Memos[0].MemoPosition[0], 160.0);
+  EXPECT_DOUBLE_EQ(core.Memos.Memos[0].MemoPosition[1], -20.0);
+  EXPECT_DOUBLE_EQ(core.Memos.Cache.Overlays[0].Place.Position[0], 160.0);
+  EXPECT_FALSE(core.Memos.HitFlg);
+  // The name label of the data set sits on its box centre; it moves by its
+  // offset and keeps its cache entry.
+  ShapeDataNode* node = core.GetDataAt(0);
+  node->Data.Memo.DrawFlg = true;
+  core.RebuildGraphLabels();
+  Frame();
+  double lx, ly;
+  OverlayListCache::Placement place =
+      OverlayListCache::PlacementOf(node->Data.Memo, node->Data.Memo.BoxWidth / 2, node->Data.Memo.BoxHeight / 2);
+  place.Centre(lx, ly);
+  const int px = static_cast<int>(std::lround(lx / 0.005 + kWidth * 0.5));
+  const int py = static_cast<int>(std::lround(-ly / 0.005 + kHeight * 0.5));
+  const int32_t list = core.GraphLabels.Overlays[0].List;
+  core.OnLButtonDown(px, py, true, false);
+  ASSERT_TRUE(core.GraphLabelHitFlg);
+  core.OnMouseMove(px - 20, py - 5, true, false);
+  core.ResetMouseOperation();
+  EXPECT_DOUBLE_EQ(node->Data.Memo.Offset[0], -40.0);
+  EXPECT_DOUBLE_EQ(node->Data.Memo.Offset[1], 10.0);
+  EXPECT_EQ(core.GraphLabels.Overlays[0].List, list);
+  EXPECT_DOUBLE_EQ(core.GraphLabels.Overlays[0].Place.Offset[0], -40.0);
+  // The release ends the label's drag in point selection too.
+  EXPECT_FALSE(core.GraphLabelHitFlg);
+  EXPECT_FALSE(core.DragFlg);
+  EXPECT_EQ(core.ActiveTool().HeldPoint.PointIndex, -1);
+}
+
+TEST_F(SelectTool, BadPicksChangeNothing) {
+  // No data: nothing starts.
+  CGraphDrawCore empty;
+  empty.View.SetWindowSize(kWidth, kHeight, false);
+  empty.StartPointSelection();
+  empty.OnLButtonDown(10, 10, true, false);
+  EXPECT_FALSE(empty.DragFlg);
+  EXPECT_EQ(empty.ActiveTool().HeldPoint.PointIndex, -1);
+  // A flat axis and points that are not numbers: the click picks nothing
+  // it should not and does not crash.
+  const std::string path = dir.File("flat.csv");
+  WriteBytes(path, "0,0,5\n1,0,5\nnan,nan,5\n");
+  std::vector<std::string> messages;
+  ASSERT_TRUE(core.LoadDataFile(path, &messages, true));
+  core.RebuildDisplayLists();
+  core.StartPointSelection();
+  for (int x = 0; x <= kWidth; x += 40)
+    for (int y = 0; y <= kHeight; y += 40) Click(x, y);
+  const int32_t held = core.ActiveTool().HeldPoint.PointIndex;
+  EXPECT_TRUE(held == -1 || held == 0 || held == 1);
+}
+
+}  // namespace
