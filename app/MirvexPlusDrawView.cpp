@@ -251,7 +251,10 @@ void CMirvexPlusDrawView::RebuildGraph() {
   {
     wxBusyCursor wait;
     if (!MakeCurrent()) return;
-    if (core->View.WindowSizeChangeFlg) ResizeToCameraWindowSize(*core);
+    // Only a size a file stored moves the window: a graph never shown has
+    // none (0 x 0) and must not shrink it.
+    if (core->View.WindowSizeChangeFlg && core->View.WindowSizeStored) ResizeToCameraWindowSize(*core);
+    core->View.WindowSizeStored = false;
     core->RebuildDisplayLists();
     Refresh(false);
   }

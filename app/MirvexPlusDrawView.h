@@ -57,9 +57,9 @@ class CMirvexPlusDrawView : public wxGLCanvas {
   // A recent-file entry: the file replaces the graph's data. Given before the
   // window's context exists, it opens as soon as it does.
   bool OpenRecentFile(const std::string& path);
-  // Rebuilds every list. With WindowSizeChangeFlg on, the window is first
-  // resized so that this view's client area gets the camera's stored size,
-  // without rescaling the picture.
+  // Rebuilds every list. With WindowSizeChangeFlg on and a window size read
+  // from a file since the last rebuild, the window is first resized so that
+  // this view's client area gets that size, without rescaling the picture.
   void RebuildGraph();
   void RebuildGraphWithImages();
   // With the view section on, the view-section pane applies its position

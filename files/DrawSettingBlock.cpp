@@ -37,7 +37,10 @@ void ReadShapeData(ViewTransform& view, const std::string& key, const std::strin
 void ReadWindow(const DrawSettingTargets& t, const std::string& key, const std::string& value) {
   if (key == "WindowSize") {
     int32_t w = 0, h = 0;
-    if (ParseIntPair(value, w, h)) t.View->SetWindowSize(w, h, true);
+    if (ParseIntPair(value, w, h)) {
+      t.View->SetWindowSize(w, h, true);
+      t.View->WindowSizeStored = true;
+    }
   } else if (key == "BackColor") {
     ParseDouble3(value, t.BackColor);
   }

@@ -66,6 +66,9 @@ class ViewTransform {
   int32_t AnchorY = 0;
   bool Changed = false;
   bool WindowSizeChangeFlg = true;
+  // A settings file or document named the window size; the next rebuild
+  // gives it to the window (WindowSizeChangeFlg) and clears this.
+  bool WindowSizeStored = false;
   bool WindowSizeFitFlg = false;
   bool HoldScaleFlg = false;
 

@@ -106,6 +106,25 @@ TEST(DrawViewFiles, StoredWindowSizeResizesTheWindowWithoutRescaling) {
   EXPECT_TRUE(boxes.Texts.empty()) << boxes.Texts.front();
 }
 
+// A graph that no file gave a window size (a data file opened before the
+// view was ever sized: the camera holds 0 x 0) leaves the window as it is.
+TEST(DrawViewFiles, AGraphWithoutAStoredSizeKeepsTheWindow) {
+  ViewSession s(DataPath("csv/ft1_header.csv"));
+  ASSERT_TRUE(s.Ready());
+  ASSERT_TRUE(s.Camera().WindowSizeChangeFlg);
+  CMainFrame* frame = GetMainFrame();
+  ASSERT_TRUE(frame);
+  Settle(200);
+  const wxSize frameSize = frame->GetSize();
+  s.Camera().WindowWidth = s.Camera().WindowHeight = 0;
+  ASSERT_TRUE(s.View().ReadDataFile(DataPath("csv/ft2_grid.csv"), true));
+  s.Camera().WindowWidth = s.Camera().WindowHeight = 0;
+  s.View().RebuildGraph();
+  Settle(500);
+  EXPECT_EQ(frame->GetSize(), frameSize);
+  EXPECT_GT(s.View().GetClientSize().GetHeight(), 200);
+}
+
 // A pane of the tab view that answers as the view-section pane.
 class SectionPaneStandIn : public wxPanel, public ViewSectionPane {
  public:
