@@ -48,6 +48,7 @@ void CMirvexPlusDrawView::OnLinkData(const LinkCopyData* copyData) {
       link.WriteReply();
     }
     Refresh(false);
+    doc_->UpdateFileListChecks();
   }
   RestartTimer();
   Refresh(false);
