@@ -152,9 +152,7 @@ void CMirvexPlusDoc::ToggleViewSection() {
     tab->RemoveViewSectionTab();
   } else {
     core_.ViewSection.OnFlg = true;
-    // The pane comes with the section issue; until its class exists the
-    // section view has no tab.
-    if (wxClassInfo* pane = wxClassInfo::FindClass("CViewSectionFormView")) tab->AddSettingTab(pane, "Section View");
+    tab->OpenViewSectionPane();
     view->MakeCurrent();
   }
   core_.View.Changed = true;

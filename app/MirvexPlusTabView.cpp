@@ -5,8 +5,13 @@
 #include "ChildFrame.h"
 #include "CommandFormViewBase.h"
 #include "FileListTreeView.h"
+#include "LegendGroupPane.h"
 #include "MainFrame.h"
+#include "MemoPane.h"
 #include "MirvexPlusDoc.h"
+#include "SectionLinePane.h"
+#include "SettingPagesView.h"
+#include "ViewSectionPane.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(CMirvexPlusTabView, wxView);
 
@@ -101,27 +106,41 @@ void CMirvexPlusTabView::Relayout() {
 
 wxWindow* CMirvexPlusTabView::OpenSettingPage(int kind, int index) {
   auto* doc = static_cast<CMirvexPlusDoc*>(GetDocument());
-  const char* pane = nullptr;
+  wxClassInfo* pane = nullptr;
   const char* caption = nullptr;
   switch (kind) {
-    case 0: pane = "CSettingGroupDataFormView"; caption = "Group Settings"; break;
+    case 0: pane = CLASSINFO(CSettingGroupDataFormView); caption = "Group Settings"; break;
     case 1: {
       const ShapeDataNode* node = doc ? doc->GetCore().GetDataAt(index) : nullptr;
       const bool cad = node && node->Data.GetDataKind() == 6;
-      pane = cad ? "CSettingModelDataFormView" : "CSettingShapeDataFormView";
+      pane = cad ? CLASSINFO(CSettingModelDataFormView) : CLASSINFO(CSettingShapeDataFormView);
       caption = cad ? "Data Settings" : "Graph Settings";
       break;
     }
-    case 3: pane = "CSettingContourBarFormView"; caption = "Legend Settings"; break;
-    case 4: pane = "CSectionDataSettingFormView"; caption = "Add Section Line"; index = -1; break;
-    case 5: pane = "CSectionDataSettingFormView"; caption = "Section Line Settings"; break;
-    case 6: pane = "CContourSelectGroupFormView"; caption = "Legend Group Selection"; RemoveSettingTabs(); break;
+    case 3: pane = CLASSINFO(CSettingContourBarFormView); caption = "Legend Settings"; break;
+    case 4: pane = CLASSINFO(CSectionDataSettingFormView); caption = "Add Section Line"; index = -1; break;
+    case 5: pane = CLASSINFO(CSectionDataSettingFormView); caption = "Section Line Settings"; break;
+    case 6:
+      RemoveSettingTabs();
+      pane = CLASSINFO(CContourSelectGroupFormView);
+      caption = "Legend Group Selection";
+      break;
     default: return nullptr;
   }
-  wxClassInfo* info = wxClassInfo::FindClass(pane);
-  if (!info) return nullptr;
   pageTarget_ = index;
-  wxWindow* window = AddSettingTab(info, caption);
+  wxWindow* window = AddSettingTab(pane, caption);
   pageTarget_.reset();
   return window;
+}
+
+wxWindow* CMirvexPlusTabView::OpenMemoPane(bool edit) {
+  auto* doc = static_cast<CMirvexPlusDoc*>(GetDocument());
+  if (!doc) return nullptr;
+  RemoveSettingTabs();
+  doc->GetCore().Memos.PageMode = edit ? 1 : 0;
+  return AddSettingTab(CLASSINFO(CMemoSettingFormView), edit ? "Memo (Edit)" : "Memo (Add)");
+}
+
+wxWindow* CMirvexPlusTabView::OpenViewSectionPane() {
+  return AddSettingTab(CLASSINFO(CViewSectionFormView), "Section View");
 }
