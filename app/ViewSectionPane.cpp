@@ -223,6 +223,11 @@ void CViewSectionFormView::OnHScroll(ScrollCode code, int thumb) {
   SectionRange& r = v.GetSectionRange(v.SectionType);
   r.Position = r.LogFlg ? std::pow(10.0, p * r.Step + r.LogMinimum) : p * r.Step + r.Minimum;
   UpdatePositionControls();
+  // The bar stays on the step just taken: the step index of the new
+  // position, rounded up, may be one more (log10 and the division round),
+  // and the next line step would then skip a step.
+  scrollPos_ = p;
+  scroll_->SetThumbPosition(p);
   Rebuild();
 }
 
