@@ -1,8 +1,11 @@
 #include "CommandFormViewBase.h"
 
+#include <algorithm>
+
 #include <wx/bmpbuttn.h>
 #include <wx/button.h>
 #include <wx/checklst.h>
+#include <wx/colordlg.h>
 #include <wx/dcmemory.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
@@ -41,6 +44,24 @@ wxBitmap HeaderImage(bool apply) {
 }
 
 }  // namespace
+
+wxColour ToColour(const double colour[3]) {
+  auto channel = [](double v) { return static_cast<unsigned char>(std::clamp(int(v * 255 + 0.1), 0, 255)); };
+  return wxColour(channel(colour[0]), channel(colour[1]), channel(colour[2]));
+}
+
+bool ChooseColour(wxWindow* parent, double colour[3]) {
+  wxColourData data;
+  data.SetChooseFull(true);
+  data.SetColour(ToColour(colour));
+  wxColourDialog dialog(parent, &data);
+  if (dialog.ShowModal() != wxID_OK) return false;
+  const wxColour chosen = dialog.GetColourData().GetColour();
+  colour[0] = chosen.Red() / 255.0;
+  colour[1] = chosen.Green() / 255.0;
+  colour[2] = chosen.Blue() / 255.0;
+  return true;
+}
 
 CMirvexPlusDoc* CCommandFormView::GetDocument() const {
   return tabView_ ? static_cast<CMirvexPlusDoc*>(tabView_->GetDocument()) : nullptr;
@@ -139,6 +160,34 @@ void CCommandFormView::AddCoordinateGroup(const char* titleKey, const std::vecto
   }
   box->Add(grid, 0, wxEXPAND | wxALL, 2);
   body_->Add(box, 0, wxEXPAND | wxTOP, 4);
+}
+
+void CCommandFormView::AddThreePointGroup() {
+  std::vector<CoordinateRow> rows;
+  const char* labels[3] = {"PanePoint1", "PanePoint2", "PanePoint3"};
+  for (int p = 0; p < 3; ++p) rows.push_back({labels[p], {kThreePointIds[p][0], kThreePointIds[p][1], kThreePointIds[p][2]}});
+  AddCoordinateGroup("PaneThreePoints", rows);
+}
+
+void CCommandFormView::AddOriginGroup() {
+  AddCoordinateGroup("PaneCylinder", {{"PaneOrigin", {kOriginIds[0], kOriginIds[1], kOriginIds[2]}}});
+}
+
+void CCommandFormView::ShowPoints(const double* const points[3], const double origin[3],
+                                  const std::function<std::string(double)>& format) {
+  for (int a = 0; a < 3; ++a) {
+    for (int p = 0; p < 3; ++p)
+      if (points) ShowText(kThreePointIds[p][a], format(points[p][a]));
+    if (origin) ShowText(kOriginIds[a], format(origin[a]));
+  }
+}
+
+void CCommandFormView::ReadPoints(double* const points[3], double origin[3]) const {
+  for (int a = 0; a < 3; ++a) {
+    for (int p = 0; p < 3; ++p)
+      if (points) points[p][a] = ReadNumber(kThreePointIds[p][a]);
+    if (origin) origin[a] = ReadNumber(kOriginIds[a]);
+  }
 }
 
 wxTextCtrl* CCommandFormView::FindEdit(int id) const { return dynamic_cast<wxTextCtrl*>(FindWindow(id)); }

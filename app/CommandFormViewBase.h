@@ -17,6 +17,7 @@ class CMirvexPlusDrawView;
 class CMirvexPlusTabView;
 class CGraphDrawCore;
 class wxBitmapButton;
+class wxColour;
 class wxBoxSizer;
 class wxCheckListBox;
 class wxStaticText;
@@ -30,6 +31,16 @@ struct CoordinateRow {
 
 // Control ids of the header every pane holds.
 enum CommandFormHeaderId { kHeaderBoxId = 1031, kCaptionId = 1032, kApplyButtonId = 1033, kCloseButtonId = 1034 };
+// The edits of the custom section's three points (X, Y, Z of each) and of
+// the cylinder origin, in the panes that have them.
+constexpr int kThreePointIds[3][3] = {{1053, 1059, 1060}, {1062, 1065, 1068}, {1071, 1074, 1078}};
+constexpr int kOriginIds[3] = {1056, 1082, 1084};
+
+// A colour of three doubles from 0 to 1 as 8-bit channels (c * 255 + 0.1).
+wxColour ToColour(const double colour[3]);
+// The system colour dialog with the full palette, `colour` preselected; on
+// OK the chosen colour goes into it (channel / 255) and true is returned.
+bool ChooseColour(wxWindow* parent, double colour[3]);
 
 class CCommandFormView : public wxPanel {
  public:
@@ -79,6 +90,13 @@ class CCommandFormView : public wxPanel {
   // A labelled box of coordinate rows, columns "X", "Y", "Z", added to the
   // body; each edit gets its id.
   void AddCoordinateGroup(const char* titleKey, const std::vector<CoordinateRow>& rows);
+  // The three-point and the cylinder-origin boxes; the points and the
+  // origin shown by `format` and read back.
+  void AddThreePointGroup();
+  void AddOriginGroup();
+  void ShowPoints(const double* const points[3], const double origin[3],
+                  const std::function<std::string(double)>& format);
+  void ReadPoints(double* const points[3], double origin[3]) const;
   // The edit of `id` read as a number (text that is no number reads 0).
   double ReadNumber(int id) const;
   // The edit of `id` shows `text` without raising a change.

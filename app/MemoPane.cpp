@@ -6,7 +6,6 @@
 
 #include <wx/button.h>
 #include <wx/choice.h>
-#include <wx/colordlg.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -40,11 +39,6 @@ enum MemoControlId {
 constexpr int kAnimationType = 3;
 // The memo's code among the changed settings: rebuild the memo overlays.
 constexpr int kMemoChangedSetting = 55;
-
-wxColour ToColour(const double c[3]) {
-  auto channel = [](double v) { return static_cast<unsigned char>(std::clamp(int(v * 255 + 0.1), 0, 255)); };
-  return wxColour(channel(c[0]), channel(c[1]), channel(c[2]));
-}
 
 }  // namespace
 
@@ -100,7 +94,7 @@ void CMemoSettingFormView::OnInitialUpdate() {
     rows->Add(swatches_[i], 1, wxEXPAND);
     auto* button = new wxButton(this, colours[i].Button, Text("PaneSelect"), wxDefaultPosition, wxDefaultSize,
                                 wxBU_EXACTFIT);
-    button->Bind(wxEVT_BUTTON, [this, i](wxCommandEvent&) { ChooseColour(i); });
+    button->Bind(wxEVT_BUTTON, [this, i](wxCommandEvent&) { ChooseMemoColour(i); });
     rows->Add(button);
     if (i == 1) edit("PaneFrameWidth", kFrameWidthId);
   }
@@ -241,23 +235,12 @@ void CMemoSettingFormView::ApplyControls() {
   Rebuild();
 }
 
-void CMemoSettingFormView::SetColour(int which, const wxColour& colour) {
-  double* target = which == 0 ? memo_.TextColor : which == 1 ? memo_.FrameEdgeColor : memo_.BackColor;
-  target[0] = colour.Red() / 255.0;
-  target[1] = colour.Green() / 255.0;
-  target[2] = colour.Blue() / 255.0;
+void CMemoSettingFormView::ChooseMemoColour(int which) {
+  double* colour = which == 0 ? memo_.TextColor : which == 1 ? memo_.FrameEdgeColor : memo_.BackColor;
+  if (!ChooseColour(this, colour)) return;
+  // The swatch, then the memo and the graph.
   ShowSwatches();
   ApplyControls();
-}
-
-void CMemoSettingFormView::ChooseColour(int which) {
-  const double* current = which == 0 ? memo_.TextColor : which == 1 ? memo_.FrameEdgeColor : memo_.BackColor;
-  wxColourData data;
-  data.SetChooseFull(true);
-  data.SetColour(ToColour(current));
-  wxColourDialog dialog(this, &data);
-  if (dialog.ShowModal() != wxID_OK) return;
-  SetColour(which, dialog.GetColourData().GetColour());
 }
 
 void CMemoSettingFormView::OnCharHook(wxKeyEvent& event) {

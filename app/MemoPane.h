@@ -20,8 +20,6 @@ class CMemoSettingFormView : public CCommandFormView {
   // The live apply of every control change.
   void ApplyControls();
   const MemoData& GetWorkingMemo() const { return memo_; }
-  // Colour `which` (0 text, 1 frame, 2 background) chosen in the dialog.
-  void SetColour(int which, const wxColour& colour);
 
  private:
   // The memo edited: the picked one (edit mode) or the last one (add mode);
@@ -31,7 +29,8 @@ class CMemoSettingFormView : public CCommandFormView {
   void TakeTarget();
   void Rebuild();
   void OnCharHook(wxKeyEvent& event);
-  void ChooseColour(int which);
+  // Colour `which` (0 text, 1 frame, 2 background) from the dialog.
+  void ChooseMemoColour(int which);
   void ShowSwatches();
 
   MemoData memo_;

@@ -6,7 +6,6 @@
 #include <wx/checkbox.h>
 #include <wx/checklst.h>
 #include <wx/choice.h>
-#include <wx/colordlg.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -15,6 +14,7 @@
 #include "core/CGraphDrawCore.h"
 #include "render/CTextDraw.h"
 #include "render/SectionLineList.h"
+#include "render/TextLabelTexture.h"
 #include "MirvexPlusDoc.h"
 #include "MirvexPlusDrawView.h"
 #include "MirvexPlusTabView.h"
@@ -37,11 +37,7 @@ enum SectionLineControlId {
   kUnselectAllId = 1107,
   kPositionTextId = 1108,
   kColourTypeId = 1110,
-  kOriginXId = 1056,
-  kOriginYId = 1082,
-  kOriginZId = 1084,
 };
-constexpr int kPointIds[3][3] = {{1053, 1059, 1060}, {1062, 1065, 1068}, {1071, 1074, 1078}};
 constexpr int kCustomSection = 4;
 
 }  // namespace
@@ -82,10 +78,8 @@ void CSectionDataSettingFormView::OnInitialUpdate() {
   edit("PaneLineWidth", kWidthId);
   Body()->Add(rows, 0, wxEXPAND | wxTOP, 6);
   Body()->Add(new wxCheckBox(this, kPositionTextId, Text("PanePositionText")), 0, wxTOP, 4);
-  AddCoordinateGroup("PaneThreePoints", {{"PanePoint1", {kPointIds[0][0], kPointIds[0][1], kPointIds[0][2]}},
-                                         {"PanePoint2", {kPointIds[1][0], kPointIds[1][1], kPointIds[1][2]}},
-                                         {"PanePoint3", {kPointIds[2][0], kPointIds[2][1], kPointIds[2][2]}}});
-  AddCoordinateGroup("PaneCylinder", {{"PaneOrigin", {kOriginXId, kOriginYId, kOriginZId}}});
+  AddThreePointGroup();
+  AddOriginGroup();
   // Enter and Escape in the pane's edits do nothing.
   Bind(wxEVT_CHAR_HOOK, [](wxKeyEvent& event) {
     const int key = event.GetKeyCode();
@@ -120,34 +114,21 @@ void CSectionDataSettingFormView::FillControls() {
   colourTypes_->SetSelection(line_.LineType == 2 ? 1 : 0);
   ShowText(kWidthId, wxString::Format("%.2f", line_.LineWidth).utf8_string());
   dynamic_cast<wxCheckBox*>(FindWindow(kPositionTextId))->SetValue(line_.DrawPositionTextFlg);
-  const ScaleSetting& x = core->AxisScales[0];
-  const double* points[3] = {line_.PlanePoint3_Point0, line_.PlanePoint3_Point1, line_.PlanePoint3_Point2};
-  for (int p = 0; p < 3; ++p)
-    for (int a = 0; a < 3; ++a) ShowText(kPointIds[p][a], x.ValueLabel.FormatValue(points[p][a]));
-  const int origin[3] = {kOriginXId, kOriginYId, kOriginZId};
-  for (int a = 0; a < 3; ++a) ShowText(origin[a], x.ValueLabel.FormatValue(line_.CylindricalOrigin[a]));
-  SetLineColour(wxColour());
+  const TextLabelTexture& label = core->AxisScales[0].ValueLabel;
+  const double* const points[3] = {line_.PlanePoint3_Point0, line_.PlanePoint3_Point1, line_.PlanePoint3_Point2};
+  ShowPoints(points, line_.CylindricalOrigin, [&label](double value) { return label.FormatValue(value); });
+  ShowLineColour();
 }
 
-void CSectionDataSettingFormView::SetLineColour(const wxColour& colour) {
-  if (colour.IsOk()) {
-    line_.LineColor[0] = colour.Red() / 255.0;
-    line_.LineColor[1] = colour.Green() / 255.0;
-    line_.LineColor[2] = colour.Blue() / 255.0;
-  }
-  auto channel = [](double v) { return static_cast<unsigned char>(std::clamp(int(v * 255 + 0.1), 0, 255)); };
-  swatch_->SetBackgroundColour(
-      wxColour(channel(line_.LineColor[0]), channel(line_.LineColor[1]), channel(line_.LineColor[2])));
+void CSectionDataSettingFormView::ShowLineColour() {
+  swatch_->SetBackgroundColour(ToColour(line_.LineColor));
   swatch_->Refresh();
   swatch_->Update();
 }
 
 void CSectionDataSettingFormView::ChooseLineColour() {
-  wxColourData data;
-  data.SetChooseFull(true);
-  data.SetColour(swatch_->GetBackgroundColour());
-  wxColourDialog dialog(this, &data);
-  if (dialog.ShowModal() == wxID_OK) SetLineColour(dialog.GetColourData().GetColour());
+  // The line itself changes at the next Apply or Close.
+  if (ChooseColour(this, line_.LineColor)) ShowLineColour();
 }
 
 void CSectionDataSettingFormView::ReadControls() {
@@ -163,14 +144,11 @@ void CSectionDataSettingFormView::ReadControls() {
   line_.LineWidth = ReadNumber(kWidthId);
   line_.LineType = colourTypes_->GetSelection() == 1 ? 2 : 1;
   line_.DrawPositionTextFlg = dynamic_cast<wxCheckBox*>(FindWindow(kPositionTextId))->GetValue();
-  double* points[3] = {line_.PlanePoint3_Point0, line_.PlanePoint3_Point1, line_.PlanePoint3_Point2};
-  for (int p = 0; p < 3; ++p)
-    for (int a = 0; a < 3; ++a) points[p][a] = ReadNumber(kPointIds[p][a]);
+  double* const points[3] = {line_.PlanePoint3_Point0, line_.PlanePoint3_Point1, line_.PlanePoint3_Point2};
+  ReadPoints(points, line_.CylindricalOrigin);
   if (line_.SectionType == kCustomSection && !IsValidThreePointPlane(points[0], points[1], points[2]))
     wxMessageBox(wxString::FromUTF8(TranslateText("The setting of custom section (specified 3 points) is invalid")),
                  wxMessageBoxCaptionStr, wxOK | wxICON_WARNING, this);
-  const int origin[3] = {kOriginXId, kOriginYId, kOriginZId};
-  for (int a = 0; a < 3; ++a) line_.CylindricalOrigin[a] = ReadNumber(origin[a]);
 }
 
 void CSectionDataSettingFormView::StoreLine(bool keepLine) {

@@ -19,14 +19,14 @@ class CSectionDataSettingFormView : public CCommandFormView {
   void ReadControls();
   int GetLineIndex() const { return lineIndex_; }
   const SectionLineData& GetWorkingLine() const { return line_; }
-  // The fixed line colour chosen in the dialog.
-  void SetLineColour(const wxColour& colour);
 
  private:
   // Stores the working line; `keepLine` makes an added line the one edited
   // from now on.
   void StoreLine(bool keepLine);
   void ChooseLineColour();
+  // The swatch in the working line's colour.
+  void ShowLineColour();
 
   int lineIndex_ = -1;
   SectionLineData line_;

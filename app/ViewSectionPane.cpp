@@ -31,11 +31,7 @@ enum ViewSectionControlId {
   kApplyPointsId = 1117,
   kKindId = 1119,
   kApplyOriginId = 1121,
-  kOriginXId = 1056,
-  kOriginYId = 1082,
-  kOriginZId = 1084,
 };
-constexpr int kPointIds[3][3] = {{1053, 1059, 1060}, {1062, 1065, 1068}, {1071, 1074, 1078}};
 // The scroll bar's fixed bound (the default maximum step index).
 constexpr int kScrollBound = 1000;
 
@@ -80,11 +76,9 @@ void CViewSectionFormView::OnInitialUpdate() {
   scroll_ = new wxScrollBar(position->GetStaticBox(), kScrollId);
   position->Add(scroll_, 0, wxEXPAND | wxALL, 2);
 
-  AddCoordinateGroup("PaneThreePoints", {{"PanePoint1", {kPointIds[0][0], kPointIds[0][1], kPointIds[0][2]}},
-                                         {"PanePoint2", {kPointIds[1][0], kPointIds[1][1], kPointIds[1][2]}},
-                                         {"PanePoint3", {kPointIds[2][0], kPointIds[2][1], kPointIds[2][2]}}});
+  AddThreePointGroup();
   body->Add(new wxButton(this, kApplyPointsId, Text("PaneApply")), 0, wxALIGN_RIGHT | wxTOP, 2);
-  AddCoordinateGroup("PaneCylinder", {{"PaneOrigin", {kOriginXId, kOriginYId, kOriginZId}}});
+  AddOriginGroup();
   body->Add(new wxButton(this, kApplyOriginId, Text("PaneApply")), 0, wxALIGN_RIGHT | wxTOP, 2);
 
   kinds_->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { OnSelchangeSectionType(); });
@@ -125,11 +119,8 @@ void CViewSectionFormView::RefreshPane() {
   if (v.Side == 1) plus->SetValue(true);
   dynamic_cast<wxCheckBox*>(FindWindow(kShapeId))->SetValue(v.DataDisplayFlg);
   dynamic_cast<wxCheckBox*>(FindWindow(kSectionLineId))->SetValue(v.LineDisplayFlg);
-  const double* points[3] = {v.Record.Plane.Point0, v.Record.Plane.Point1, v.Record.Plane.Point2};
-  for (int p = 0; p < 3; ++p)
-    for (int a = 0; a < 3; ++a) ShowText(kPointIds[p][a], Format(points[p][a]));
-  const int origin[3] = {kOriginXId, kOriginYId, kOriginZId};
-  for (int a = 0; a < 3; ++a) ShowText(origin[a], Format(v.Record.CylinderOrigin[a]));
+  const double* const points[3] = {v.Record.Plane.Point0, v.Record.Plane.Point1, v.Record.Plane.Point2};
+  ShowPoints(points, v.Record.CylinderOrigin, [this](double value) { return Format(value); });
   busy_ = false;
   UpdatePositionControls();
 }
@@ -235,9 +226,8 @@ void CViewSectionFormView::OnApplyThreePoints() {
   CGraphDrawCore* core = GetCore();
   if (busy_ || !GetDrawView() || !core) return;
   SectionPlane& plane = core->ViewSection.Record.Plane;
-  double* points[3] = {plane.Point0, plane.Point1, plane.Point2};
-  for (int p = 0; p < 3; ++p)
-    for (int a = 0; a < 3; ++a) points[p][a] = ReadNumber(kPointIds[p][a]);
+  double* const points[3] = {plane.Point0, plane.Point1, plane.Point2};
+  ReadPoints(points, nullptr);
   plane.ValidFlg = plane.UpdateFromPoints();
   if (!plane.ValidFlg)
     wxMessageBox(wxString::FromUTF8(TranslateText("The setting of custom section (specified 3 points) is invalid")),
@@ -249,8 +239,7 @@ void CViewSectionFormView::OnApplyThreePoints() {
 void CViewSectionFormView::OnApplyOrigin() {
   CGraphDrawCore* core = GetCore();
   if (busy_ || !GetDrawView() || !core) return;
-  const int origin[3] = {kOriginXId, kOriginYId, kOriginZId};
-  for (int a = 0; a < 3; ++a) core->ViewSection.Record.CylinderOrigin[a] = ReadNumber(origin[a]);
+  ReadPoints(nullptr, core->ViewSection.Record.CylinderOrigin);
   Rebuild();
 }
 

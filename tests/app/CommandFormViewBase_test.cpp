@@ -19,7 +19,7 @@
 
 namespace {
 
-using mirvex::test::ClickHeader;
+using mirvex::test::ClickButton;
 using mirvex::test::DataPath;
 using mirvex::test::RunningProgram;
 using mirvex::test::SendCommand;
@@ -58,13 +58,12 @@ TEST(CommandFormView, CloseWaitsForItsEventAndWindowCloseTearsDownCleanly) {
   ViewSession s(DataPath("csv/ft1_header.csv"));
   ASSERT_TRUE(s.Ready());
   CGraphDrawCore& core = s.Doc().GetCore();
-  SendCommand(ID_VIEW_SECTION_JP_JP);
-  auto* section = dynamic_cast<CViewSectionFormView*>(Tabs(s).FindViewSectionPane());
+  wxWindow* section = mirvex::test::OpenViewSection(s);
   ASSERT_NE(section, nullptr);
   // A rebuild right after the click still reaches the pane, which goes after.
-  ClickHeader(section, kCloseButtonId);
+  ClickButton(section, kCloseButtonId);
   s.View().RebuildGraphWithImages();
-  EXPECT_EQ(Tabs(s).FindViewSectionPane(), section);
+  EXPECT_EQ(dynamic_cast<wxWindow*>(Tabs(s).FindViewSectionPane()), section);
   Settle();
   EXPECT_EQ(Tabs(s).FindViewSectionPane(), nullptr);
   EXPECT_FALSE(core.ViewSection.OnFlg);
@@ -76,7 +75,7 @@ TEST(CommandFormView, CloseWaitsForItsEventAndWindowCloseTearsDownCleanly) {
   SendCommand(ID_SETTING_AXIS);
   Tabs(s).OpenSettingPage(0, 0);
   ASSERT_EQ(TabClasses(s).size(), 4u);
-  ClickHeader(Tabs(s).GetTabWindow()->GetPage(3), kCloseButtonId);
+  ClickButton(Tabs(s).GetTabWindow()->GetPage(3), kCloseButtonId);
   wxDocManager* manager = wxDocManager::GetDocumentManager();
   ASSERT_TRUE(manager->CloseDocument(&s.Doc(), true));
   ASSERT_TRUE(s.Program().PumpUntil([] { return RunningProgram::Documents().empty(); }));

@@ -11,7 +11,7 @@
 
 namespace {
 
-using mirvex::test::ClickHeader;
+using mirvex::test::ClickButton;
 using mirvex::test::DataPath;
 using mirvex::test::Settle;
 using mirvex::test::TabClasses;
@@ -61,13 +61,11 @@ TEST(LegendGroupPane, CloseBindsTheCheckedGroups) {
     ASSERT_EQ(list->GetCount(), 3u);
     for (unsigned g = 0; g < 3; ++g) EXPECT_EQ(list->IsChecked(g), c.Shown[g]) << g;
     if (c.Checks.empty()) {
-      wxCommandEvent click(wxEVT_BUTTON, 1095);
-      click.SetEventObject(pane->FindWindow(1095));
-      pane->FindWindow(1095)->ProcessWindowEvent(click);
+      ClickButton(pane, 1095);
     } else {
       for (unsigned g = 0; g < 3; ++g) list->Check(g, c.Checks[g]);
     }
-    ClickHeader(pane, kCloseButtonId);
+    ClickButton(pane, kCloseButtonId);
     Settle();
     for (int g = 0; g < 3; ++g) EXPECT_EQ(core.Groups.Entries[static_cast<size_t>(g)].LegendIndex, c.After[g]) << g;
     EXPECT_EQ(TabClasses(s), std::vector<std::string>{"CFileListTreeView"});

@@ -18,13 +18,12 @@
 
 namespace {
 
-using mirvex::test::ClickHeader;
+using mirvex::test::ClickButton;
 using mirvex::test::DataPath;
 using mirvex::test::Frame;
 using mirvex::test::MessageBoxRecorder;
 using mirvex::test::ReadBytes;
 using mirvex::test::Render;
-using mirvex::test::SendCommand;
 using mirvex::test::Settle;
 using mirvex::test::TabClasses;
 using mirvex::test::Tabs;
@@ -95,7 +94,7 @@ TEST(MemoPane, ANewMemoTakesTheStyleAndShowsInTheGraphAndTheSettingsText) {
   EXPECT_NE(text.find("TextLine1=old memo\r\n"), std::string::npos);
 
   // Close stores the memo and removes the pane after the click.
-  ClickHeader(pane, kCloseButtonId);
+  ClickButton(pane, kCloseButtonId);
   Settle();
   EXPECT_EQ(core.Memos.GetCount(), 2);
   EXPECT_EQ(TabClasses(s), std::vector<std::string>{"CFileListTreeView"});
@@ -112,13 +111,13 @@ TEST(MemoPane, CloseAsksAboutAnEmptyInputMemoOnly) {
   TextOf(pane)->SetValue("\n\n");  // empty lines only: no text
   EXPECT_TRUE(core.Memos.Memos[0].TextLines.empty());
   boxes.Answer = wxID_NO;
-  ClickHeader(pane, kCloseButtonId);
+  ClickButton(pane, kCloseButtonId);
   Settle();
   ASSERT_EQ(boxes.Texts.size(), 1u);
   EXPECT_EQ(TabClasses(s).size(), 2u);  // the pane stays
   EXPECT_EQ(core.Memos.GetCount(), 1);
   boxes.Answer = wxID_YES;
-  ClickHeader(pane, kCloseButtonId);
+  ClickButton(pane, kCloseButtonId);
   Settle();
   EXPECT_EQ(core.Memos.GetCount(), 0);
   EXPECT_EQ(TabClasses(s).size(), 1u);
@@ -131,7 +130,7 @@ TEST(MemoPane, CloseAsksAboutAnEmptyInputMemoOnly) {
   wxCommandEvent pick(wxEVT_CHOICE, 1087);
   pick.SetEventObject(type);
   type->ProcessWindowEvent(pick);
-  ClickHeader(pane, kCloseButtonId);
+  ClickButton(pane, kCloseButtonId);
   Settle();
   EXPECT_EQ(boxes.Texts.size(), 2u);
   ASSERT_EQ(core.Memos.GetCount(), 1);
@@ -181,8 +180,7 @@ TEST(MemoPane, AKeystrokeLeavesTheCutAsItWas) {
   ViewSession s(DataPath("csv/ft1_header.csv"));
   ASSERT_TRUE(s.Ready());
   CGraphDrawCore& core = s.Doc().GetCore();
-  SendCommand(ID_VIEW_SECTION_JP_JP);
-  auto* section = dynamic_cast<CViewSectionFormView*>(Tabs(s).FindViewSectionPane());
+  auto* section = dynamic_cast<CViewSectionFormView*>(mirvex::test::OpenViewSection(s));
   ASSERT_NE(section, nullptr);
   core.ViewSection.Ranges[0].Position = 0.123456789;
   section->UpdatePositionControls();

@@ -10,10 +10,13 @@
 
 #include <wx/button.h>
 #include <wx/notebook.h>
+#include <wx/textctrl.h>
 
 #include "app/CommandFormViewBase.h"
+#include "app/CommandIds.h"
 #include "app/MainFrame.h"
 #include "app/MirvexPlusTabView.h"
+#include "files/CIniFile.h"
 #include "ViewSession.h"
 
 namespace mirvex::test {
@@ -68,13 +71,28 @@ T* OpenPane(ViewSession& s, const char* caption) {
   return pane;
 }
 
-// A click on a header button (kCloseButtonId or kApplyButtonId) of `pane`.
-inline void ClickHeader(wxWindow* pane, int id) {
+// A click on the button `id` of `pane` (kCloseButtonId, kApplyButtonId or
+// one of its own).
+inline void ClickButton(wxWindow* pane, int id) {
   auto* button = dynamic_cast<wxButton*>(pane->FindWindow(id));
   if (!button) return;
   wxCommandEvent click(wxEVT_BUTTON, id);
   click.SetEventObject(button);
   button->ProcessWindowEvent(click);
+}
+
+// Text in the edit `id` of `pane`, as if typed, without a change event.
+inline void TypeInto(wxWindow* pane, int id, const wxString& text) {
+  if (auto* edit = dynamic_cast<wxTextCtrl*>(pane->FindWindow(id))) edit->ChangeValue(text);
+}
+
+// A ViewSession set-up: the program starts in English.
+inline void UseEnglish() { CIniFile().WriteString("Setting", "LocalizationType", "English"); }
+
+// The section view switched on by its command; its pane.
+inline wxWindow* OpenViewSection(ViewSession& s) {
+  SendCommand(ID_VIEW_SECTION_JP_JP);
+  return dynamic_cast<wxWindow*>(Tabs(s).FindViewSectionPane());
 }
 
 // The class names of the column's tabs, in order.

@@ -12,36 +12,27 @@
 #include <wx/choice.h>
 #include <wx/textctrl.h>
 
-#include "files/CIniFile.h"
 #include "render/ScaleSetting.h"
 #include "PaneSession.h"
 
 namespace {
 
-using mirvex::test::ClickHeader;
+using mirvex::test::ClickButton;
 using mirvex::test::DataPath;
 using mirvex::test::MessageBoxRecorder;
 using mirvex::test::Settle;
 using mirvex::test::TabClasses;
+using mirvex::test::TypeInto;
 using mirvex::test::Tabs;
 using mirvex::test::ViewSession;
 using mirvex::test::Xdo;
 
-void English() { CIniFile().WriteString("Setting", "LocalizationType", "English"); }
-void Type(wxWindow* pane, int id, const wxString& text) {
-  dynamic_cast<wxTextCtrl*>(pane->FindWindow(id))->ChangeValue(text);
-}
 wxCheckListBox* Groups(wxWindow* pane) { return dynamic_cast<wxCheckListBox*>(pane->FindWindow(1101)); }
-void Click(wxWindow* pane, int id) {
-  wxCommandEvent click(wxEVT_BUTTON, id);
-  click.SetEventObject(pane->FindWindow(id));
-  pane->FindWindow(id)->ProcessWindowEvent(click);
-}
 
 TEST(SectionLinePane, ApplyTwiceAddsOneLineAndGroupsBindAtApplyAndClose) {
   for (int language : {0, 1}) {
     SCOPED_TRACE(language);
-    ViewSession s(DataPath("csv/ft1_header.csv"), language == 0 ? English : std::function<void()>());
+    ViewSession s(DataPath("csv/ft1_header.csv"), language == 0 ? mirvex::test::UseEnglish : std::function<void()>());
     ASSERT_TRUE(s.Ready());
     CGraphDrawCore& core = s.Doc().GetCore();
     ASSERT_TRUE(core.Groups.AddGroup());
@@ -58,22 +49,22 @@ TEST(SectionLinePane, ApplyTwiceAddsOneLineAndGroupsBindAtApplyAndClose) {
     ASSERT_EQ(Groups(pane)->GetCount(), 3u);
 
     Groups(pane)->Check(1);
-    ClickHeader(pane, kApplyButtonId);
+    ClickButton(pane, kApplyButtonId);
     ASSERT_EQ(core.SectionLines.GetCount(), 4);
     EXPECT_EQ(core.SectionLines.Lines[3].GroupIndex, std::vector<int32_t>{1});
     EXPECT_EQ(pane->GetLineIndex(), 3);
     // "Select All" binds nothing until the next Apply.
-    Click(pane, 1106);
+    ClickButton(pane, 1106);
     EXPECT_EQ(core.SectionLines.Lines[3].GroupIndex, std::vector<int32_t>{1});
-    Type(pane, 1102, wxString::FromUTF8("断面 X"));
-    ClickHeader(pane, kApplyButtonId);
+    TypeInto(pane, 1102, wxString::FromUTF8("断面 X"));
+    ClickButton(pane, kApplyButtonId);
     ASSERT_EQ(core.SectionLines.GetCount(), 4);
     EXPECT_EQ(core.SectionLines.Lines[3].GroupIndex, (std::vector<int32_t>{0, 1, 2}));
     EXPECT_EQ(core.SectionLines.Lines[3].Name, "断面 X");
     EXPECT_EQ(pane->GetCaption().utf8_string(), language == 1 ? "断面線の追加" : "Add Section Line");
-    Click(pane, 1107);
+    ClickButton(pane, 1107);
     Groups(pane)->Check(2);
-    ClickHeader(pane, kCloseButtonId);
+    ClickButton(pane, kCloseButtonId);
     EXPECT_EQ(core.SectionLines.Lines[3].GroupIndex, std::vector<int32_t>{2});
     Settle();
     EXPECT_EQ(core.SectionLines.GetCount(), 4);
@@ -81,7 +72,7 @@ TEST(SectionLinePane, ApplyTwiceAddsOneLineAndGroupsBindAtApplyAndClose) {
 
     // Close without Apply adds the line all the same; edit mode edits.
     Tabs(s).OpenSettingPage(4, 0);
-    ClickHeader(Tabs(s).GetTabWindow()->GetPage(1), kCloseButtonId);
+    ClickButton(Tabs(s).GetTabWindow()->GetPage(1), kCloseButtonId);
     Settle();
     EXPECT_EQ(core.SectionLines.GetCount(), 5);
     pane = dynamic_cast<CSectionDataSettingFormView*>(Tabs(s).OpenSettingPage(5, 3));
@@ -89,12 +80,12 @@ TEST(SectionLinePane, ApplyTwiceAddsOneLineAndGroupsBindAtApplyAndClose) {
     EXPECT_EQ(pane->GetCaption().utf8_string(), language == 1 ? "断面線の設定" : "Section Line Settings");
     EXPECT_TRUE(Groups(pane)->IsChecked(2));
     EXPECT_FALSE(Groups(pane)->IsChecked(0));
-    ClickHeader(pane, kApplyButtonId);
+    ClickButton(pane, kApplyButtonId);
     EXPECT_EQ(core.SectionLines.GetCount(), 5);
     Tabs(s).RemoveSettingTabs();
     // A line deleted meanwhile: the pane stores nothing.
     pane = dynamic_cast<CSectionDataSettingFormView*>(Tabs(s).OpenSettingPage(5, 9));
-    ClickHeader(pane, kApplyButtonId);
+    ClickButton(pane, kApplyButtonId);
     EXPECT_EQ(core.SectionLines.GetCount(), 5);
   }
 }
@@ -121,10 +112,10 @@ TEST(SectionLinePane, StepsAreStoredAsTypedAndBadOnesGiveNoPositions) {
     ASSERT_NE(pane, nullptr);
     auto* type = dynamic_cast<wxChoice*>(pane->FindWindow(1100));
     type->SetSelection(3);  // the data section: positions from the typed bounds
-    Type(pane, 1089, c.Min);
-    Type(pane, 1091, c.Max);
-    Type(pane, 1099, c.Step);
-    ClickHeader(pane, kCloseButtonId);
+    TypeInto(pane, 1089, c.Min);
+    TypeInto(pane, 1091, c.Max);
+    TypeInto(pane, 1099, c.Step);
+    ClickButton(pane, kCloseButtonId);
     Settle();
     const SectionLineData& line = core.SectionLines.Lines.back();
     EXPECT_EQ(line.SectionType, 3);
@@ -154,7 +145,7 @@ TEST(SectionLinePane, InvalidThreePointsWarnAndEnterDoesNothing) {
   ASSERT_NE(pane, nullptr);
   dynamic_cast<wxChoice*>(pane->FindWindow(1100))->SetSelection(4);
   const int ids[9] = {1053, 1059, 1060, 1062, 1065, 1068, 1071, 1074, 1078};
-  for (int i = 0; i < 9; ++i) Type(pane, ids[i], std::to_string(i / 3));
+  for (int i = 0; i < 9; ++i) TypeInto(pane, ids[i], std::to_string(i / 3));
   auto* name = dynamic_cast<wxTextCtrl*>(pane->FindWindow(1102));
   GetMainFrame()->Raise();
   name->SetFocus();
@@ -164,7 +155,7 @@ TEST(SectionLinePane, InvalidThreePointsWarnAndEnterDoesNothing) {
   Settle();
   EXPECT_EQ(TabClasses(s).size(), 2u);
   EXPECT_EQ(core.SectionLines.GetCount(), 0);
-  ClickHeader(pane, kApplyButtonId);
+  ClickButton(pane, kApplyButtonId);
   ASSERT_EQ(boxes.Texts.size(), 1u);
   EXPECT_EQ(boxes.Texts[0], "任意断面（３点指定）の設定が不正です");
   ASSERT_EQ(core.SectionLines.GetCount(), 1);

@@ -9,13 +9,12 @@
 #include "app/CommandIds.h"
 #include "app/SettingPropertyGridWindow.h"
 #include "app/ViewSectionPane.h"
-#include "files/CIniFile.h"
 #include "resources/UiResources.h"
 #include "PaneSession.h"
 
 namespace {
 
-using mirvex::test::ClickHeader;
+using mirvex::test::ClickButton;
 using mirvex::test::DataPath;
 using mirvex::test::Notebook;
 using mirvex::test::SendCommand;
@@ -23,8 +22,6 @@ using mirvex::test::Settle;
 using mirvex::test::TabClasses;
 using mirvex::test::Tabs;
 using mirvex::test::ViewSession;
-
-void English() { CIniFile().WriteString("Setting", "LocalizationType", "English"); }
 
 // The pages with their tabs as the user reads them: Japanese, English, kind.
 struct ExpectedTab {
@@ -86,7 +83,7 @@ const ExpectedPage& PageOf(const wxWindow* pane) {
 TEST(SettingPagesView, RibbonButtonsOpenTheirPagesInTheUiLanguage) {
   for (int language : {1, 0}) {
     SCOPED_TRACE(language);
-    ViewSession s(DataPath("csv/ft1_header.csv"), language == 0 ? English : std::function<void()>());
+    ViewSession s(DataPath("csv/ft1_header.csv"), language == 0 ? mirvex::test::UseEnglish : std::function<void()>());
     ASSERT_TRUE(s.Ready());
     SendCommand(ID_VIEW_SECTION_JP_JP);
     const int commands[] = {ID_SETTING_SCALE_JP, ID_SETTING_AXIS,  ID_SETTING_SELECT,
@@ -134,7 +131,16 @@ TEST(SettingPagesView, TreePagesOpenBesideOthersAndCloseRemovesEveryNonFixedPane
   CGraphDrawCore& core = s.Doc().GetCore();
   ASSERT_TRUE(core.Groups.AddGroup());
   SendCommand(ID_VIEW_SECTION_JP_JP);
+  // An edit in a page's grid reaches the graph at once; the page opened
+  // again shows it.
   SendCommand(ID_SETTING_TITLE);
+  SettingPropertyGridWindow* grid = dynamic_cast<CSettingFormView*>(Notebook(s).GetPage(2))->GetGrid(0);
+  ASSERT_TRUE(grid->ChangePropertyValue(grid->FindRow(0, 1), wxString("Edited Title")));
+  Settle();
+  EXPECT_EQ(core.Title.Title, "Edited Title");
+  SendCommand(ID_SETTING_TITLE);
+  grid = dynamic_cast<CSettingFormView*>(Notebook(s).GetPage(2))->GetGrid(0);
+  EXPECT_EQ(grid->FindRow(0, 1)->GetValueAsString(), "Edited Title");
   auto* group = dynamic_cast<CSettingFormView*>(Tabs(s).OpenSettingPage(0, 1));
   ASSERT_NE(group, nullptr);
   EXPECT_EQ(group->GetTargetIndex(), 1);
@@ -152,7 +158,7 @@ TEST(SettingPagesView, TreePagesOpenBesideOthersAndCloseRemovesEveryNonFixedPane
   EXPECT_EQ(plain->GetTargetIndex(), 0);
   ASSERT_EQ(Notebook(s).GetPageCount(), 6u);
 
-  ClickHeader(group, kCloseButtonId);
+  ClickButton(group, kCloseButtonId);
   EXPECT_EQ(Notebook(s).GetPageCount(), 6u);  // still inside the click
   Settle();
   EXPECT_EQ(TabClasses(s), (std::vector<std::string>{"CFileListTreeView", "CViewSectionFormView"}));

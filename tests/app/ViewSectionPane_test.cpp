@@ -18,32 +18,23 @@
 
 namespace {
 
-using mirvex::test::ClickHeader;
+using mirvex::test::ClickButton;
 using mirvex::test::DataPath;
 using mirvex::test::Frame;
 using mirvex::test::MessageBoxRecorder;
 using mirvex::test::Render;
-using mirvex::test::SendCommand;
 using mirvex::test::Settle;
 using mirvex::test::TabClasses;
+using mirvex::test::TypeInto;
 using mirvex::test::Tabs;
 using mirvex::test::ViewSession;
 using Code = CViewSectionFormView::ScrollCode;
 
 CViewSectionFormView* OpenSection(ViewSession& s) {
-  SendCommand(ID_VIEW_SECTION_JP_JP);
-  return dynamic_cast<CViewSectionFormView*>(Tabs(s).FindViewSectionPane());
+  return dynamic_cast<CViewSectionFormView*>(mirvex::test::OpenViewSection(s));
 }
 
 int Thumb(CViewSectionFormView* pane) { return dynamic_cast<wxScrollBar*>(pane->FindWindow(1049))->GetThumbPosition(); }
-
-void Click(wxWindow* pane, int id) {
-  wxCommandEvent click(wxEVT_BUTTON, id);
-  click.SetEventObject(pane->FindWindow(id));
-  pane->FindWindow(id)->ProcessWindowEvent(click);
-}
-
-void Type(wxWindow* pane, int id, const char* text) { dynamic_cast<wxTextCtrl*>(pane->FindWindow(id))->ChangeValue(text); }
 
 TEST(ViewSectionPane, ScrollCodesWalkTheStepsAndClamp) {
   ViewSession s(DataPath("csv/ft1_header.csv"));
@@ -111,12 +102,12 @@ TEST(ViewSectionPane, TypedValuesThreePointsAndClose) {
   v.SectionType = 0;
   pane->RefreshPane();
 
-  Type(pane, 1048, "1e6");
-  Click(pane, 1050);
+  TypeInto(pane, 1048, "1e6");
+  ClickButton(pane, 1050);
   EXPECT_EQ(v.Ranges[0].Position, 1e6);
   EXPECT_EQ(Thumb(pane), 1000);
-  Type(pane, 1048, "no number");
-  Click(pane, 1050);
+  TypeInto(pane, 1048, "no number");
+  ClickButton(pane, 1050);
   EXPECT_EQ(v.Ranges[0].Position, 0.0);
 
   kinds->SetSelection(4);
@@ -131,20 +122,20 @@ TEST(ViewSectionPane, TypedValuesThreePointsAndClose) {
   MessageBoxRecorder boxes;
   const char* points[9] = {"0", "0", "0", "1", "1", "1", "2", "2", "2"};
   const int ids[9] = {1053, 1059, 1060, 1062, 1065, 1068, 1071, 1074, 1078};
-  for (int i = 0; i < 9; ++i) Type(pane, ids[i], points[i]);
-  Click(pane, 1117);
+  for (int i = 0; i < 9; ++i) TypeInto(pane, ids[i], points[i]);
+  ClickButton(pane, 1117);
   ASSERT_EQ(boxes.Texts.size(), 1u);
   EXPECT_EQ(boxes.Texts[0], "任意断面（３点指定）の設定が不正です");
   EXPECT_EQ(v.Record.Plane.Point2[0], 2.0);
   EXPECT_EQ(v.Ranges[4].Maximum - v.Ranges[4].Minimum, 0.0);
   // Three points spanning a plane: no warning, a range over the data.
-  Type(pane, 1078, "5");
-  Type(pane, 1071, "0");
-  Click(pane, 1117);
+  TypeInto(pane, 1078, "5");
+  TypeInto(pane, 1071, "0");
+  ClickButton(pane, 1117);
   EXPECT_EQ(boxes.Texts.size(), 1u);
   EXPECT_GT(v.Ranges[4].Maximum, v.Ranges[4].Minimum);
 
-  ClickHeader(pane, kCloseButtonId);
+  ClickButton(pane, kCloseButtonId);
   EXPECT_TRUE(v.OnFlg);  // still inside the click
   Settle();
   EXPECT_FALSE(v.OnFlg);
