@@ -90,10 +90,6 @@ wxString CCommandFormView::Text(const char* key) const {
 
 wxString CCommandFormView::GetCaption() const { return caption_ ? caption_->GetLabel() : wxString(); }
 
-void CCommandFormView::SetCaption(const std::string& captionKey) {
-  if (caption_) caption_->SetLabel(wxString::FromUTF8(TranslateText(captionKey)));
-}
-
 void CCommandFormView::CreateHeader(const std::string& captionKey) {
   SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
   auto* pane = new wxBoxSizer(wxVERTICAL);

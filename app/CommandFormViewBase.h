@@ -70,14 +70,12 @@ class CCommandFormView : public wxPanel {
   CGraphDrawCore* GetCore() const;
   // The main frame's UI language: 1 Japanese, 0 English.
   int UiLanguage() const;
-  bool IsJapanese() const { return UiLanguage() == 1; }
   // Translator::TranslateText of the main frame.
   std::string TranslateText(const std::string& text) const;
   // The pane text of `key` in the UI language.
   wxString Text(const char* key) const;
   // The caption shown in the header.
   wxString GetCaption() const;
-  void SetCaption(const std::string& captionKey);
 
  protected:
   // The header with the caption (translated) and a Close button; the pane's

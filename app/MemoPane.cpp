@@ -1,7 +1,6 @@
 #include "MemoPane.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 #include <wx/button.h>

@@ -44,13 +44,13 @@ class CMirvexPlusTabView : public wxView {
   // opens the legend group pane of legend `index` after closing the other
   // panes. Null for any other kind.
   wxWindow* OpenSettingPage(int kind, int index);
-  // The index of the tree item a pane is opened for, or `fallback` when the
-  // pane was not opened for an item (read by a pane while it is built).
   // The memo pane after closing the other panes: edit mode edits the memo
   // list's picked memo, add mode appends a memo.
   wxWindow* OpenMemoPane(bool edit);
   // The view-section pane (the section view's command sets its flag).
   wxWindow* OpenViewSectionPane();
+  // The index of the tree item a pane is opened for, or `fallback` when the
+  // pane was not opened for an item (read by a pane while it is built).
   int GetPageTargetIndex(int fallback) const { return pageTarget_.value_or(fallback); }
   // Lays the tabs out again.
   void Relayout();
