@@ -55,3 +55,11 @@ double* DocumentGridHost::SelectionFrameColor() {
 void DocumentGridHost::StopAnimation() {
   if (doc_) doc_->Animation.Stop();
 }
+
+void DocumentGridHost::RebuildLegendDetailTab() {
+  if (RebuildTab) RebuildTab(32);
+}
+
+void DocumentGridHost::RebuildLegendReferenceTab() {
+  if (RebuildTab) RebuildTab(31);
+}

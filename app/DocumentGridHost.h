@@ -1,6 +1,8 @@
 #pragma once
 // The settings grids' host for one graph document: its core, draw view,
 // data tree, system settings and message boxes.
+#include <functional>
+
 #include "settings_grid/SettingsGridHost.h"
 
 class CMirvexPlusDoc;
@@ -21,6 +23,11 @@ class DocumentGridHost : public SettingsGridHost {
   bool* FileWatchFlg() override;
   double* SelectionFrameColor() override;
   void StopAnimation() override;
+  void RebuildLegendDetailTab() override;
+  void RebuildLegendReferenceTab() override;
+  // Builds the tab of a page kind again (set by the settings page that owns
+  // this host).
+  std::function<void(int kind)> RebuildTab;
 
  private:
   CMirvexPlusDoc* doc_;

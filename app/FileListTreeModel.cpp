@@ -33,20 +33,6 @@ void StopAnimation(AnimationController* animation) {
 
 }  // namespace
 
-TreeSettingPageInfo SettingPageInfo(TreeSettingPage page) {
-  switch (page) {
-    case TreeSettingPage::ModelData: return {"CSettingModelDataFormView", "Data Settings"};
-    case TreeSettingPage::ShapeData: return {"CSettingShapeDataFormView", "Graph Settings"};
-    case TreeSettingPage::Group: return {"CSettingGroupDataFormView", "Group Settings"};
-    case TreeSettingPage::Legend: return {"CSettingContourBarFormView", "Legend Settings"};
-    case TreeSettingPage::LegendGroupSelect: return {"CContourSelectGroupFormView", "Legend Group Selection"};
-    case TreeSettingPage::AddSectionLine: return {"CSectionDataSettingFormView", "Add Section Line"};
-    case TreeSettingPage::SectionLine: return {"CSectionDataSettingFormView", "Section Line Settings"};
-    case TreeSettingPage::None: break;
-  }
-  return {"", ""};
-}
-
 void ToggleSingleDataView(CGraphDrawCore& core) {
   if (core.SingleViewFlg) {
     core.SingleViewFlg = false;

@@ -54,13 +54,6 @@ enum class TreeSettingPage {
   SectionLine,
 };
 
-// The pane class and its caption (English, translated when shown).
-struct TreeSettingPageInfo {
-  const char* ClassName;
-  const char* Caption;
-};
-TreeSettingPageInfo SettingPageInfo(TreeSettingPage page);
-
 // What a tree operation leaves to the window.
 enum TreeEffect : unsigned {
   kTreeRedraw = 1,             // repaint the graph

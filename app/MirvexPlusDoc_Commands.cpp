@@ -12,6 +12,7 @@
 #include "MirvexPlusDoc.h"
 #include "MirvexPlusDrawView.h"
 #include "MirvexPlusTabView.h"
+#include "SettingPagesView.h"
 
 namespace {
 
@@ -37,6 +38,22 @@ const MouseModeCommand kMouseModes[] = {
     {ID_MOUSE_SELECT_GRAPH_SELECT, 9},
 };
 constexpr int kSelectMode = 9;
+
+// The ribbon's settings buttons and the page each opens.
+struct SettingPageCommand {
+  int Id;
+  wxClassInfo* Page;
+  const char* Caption;
+  bool Always;  // enabled without data
+};
+const SettingPageCommand kSettingPages[] = {
+    {ID_SETTING_SCALE_JP, CLASSINFO(CSettingScaleFormView), "Scale Settings", false},
+    {ID_SETTING_AXIS, CLASSINFO(CSettingAxisFormView), "Axis Settings", false},
+    {ID_SETTING_SELECT, CLASSINFO(CSettingSelectFormView), "Selection Settings", false},
+    {ID_SETTING_BACK_GROUND, CLASSINFO(CSettingBackGroundFormView), "Background Setting", false},
+    {ID_SETTING_TITLE, CLASSINFO(CSettingTitleFormView), "Title Settings", false},
+    {ID_SETTING_SYSTEM, CLASSINFO(CSettingSystemFormView), "System Settings", true},
+};
 
 void EnableAlways(wxUpdateUIEvent& event) { event.Enable(true); }
 
@@ -92,6 +109,18 @@ void CMirvexPlusDoc::BindCommands() {
   BindAnimationCommands();
   BindDisplayCommands();
   BindFileCommands();
+  for (const SettingPageCommand& c : kSettingPages) {
+    auto open = [this, c](wxCommandEvent&) {
+      CMirvexPlusTabView* tab = GetTabView();
+      if (!tab) return;
+      tab->RemoveSettingTabs();
+      tab->AddSettingTab(c.Page, c.Caption);
+    };
+    if (c.Always)
+      command(c.Id, open, EnableAlways);
+    else
+      command(c.Id, open, hasData);
+  }
   command(ID_VIEW_SECTION_JP_JP, [this](wxCommandEvent&) { ToggleViewSection(); }, [this](wxUpdateUIEvent& event) {
     event.Enable(true);
     event.Check(HasData() && core_.ViewSection.OnFlg);
@@ -148,9 +177,7 @@ void CMirvexPlusDoc::ToggleViewSection() {
     tab->RemoveViewSectionTab();
   } else {
     core_.ViewSection.OnFlg = true;
-    // The pane comes with the section issue; until its class exists the
-    // section view has no tab.
-    if (wxClassInfo* pane = wxClassInfo::FindClass("CViewSectionFormView")) tab->AddSettingTab(pane, "Section View");
+    tab->OpenViewSectionPane();
     view->MakeCurrent();
   }
   core_.View.Changed = true;

@@ -47,11 +47,7 @@ void CMirvexPlusDoc::BindDisplayCommands() {
   command(ID_MEMO_ADD_JP, [this](wxCommandEvent&) {
     CMirvexPlusTabView* tab = GetTabView();
     if (!tab || !HasData()) return;
-    tab->RemoveSettingTabs();
-    core_.Memos.PageMode = 0;
-    // The memo pane comes with the panes' work; until its class exists the
-    // command opens nothing.
-    if (wxClassInfo* pane = wxClassInfo::FindClass("CMemoSettingFormView")) tab->AddSettingTab(pane, "Memo (Add)");
+    tab->OpenMemoPane(false);
   }, hasData);
 }
 
@@ -66,12 +62,20 @@ void CMirvexPlusDoc::UpdateFileListChecks() {
 
 void CMirvexPlusDoc::OpenSettingPage(TreeSettingPage page, int index) {
   CMirvexPlusTabView* tab = GetTabView();
-  const TreeSettingPageInfo info = SettingPageInfo(page);
-  if (!tab || !*info.ClassName) return;
-  wxClassInfo* pane = wxClassInfo::FindClass(info.ClassName);
-  if (!pane) return;
+  if (!tab) return;
+  int kind = -1;
+  switch (page) {
+    case TreeSettingPage::ModelData:
+    case TreeSettingPage::ShapeData: kind = 1; break;
+    case TreeSettingPage::Group: kind = 0; break;
+    case TreeSettingPage::Legend: kind = 3; break;
+    case TreeSettingPage::AddSectionLine: kind = 4; break;
+    case TreeSettingPage::SectionLine: kind = 5; break;
+    case TreeSettingPage::LegendGroupSelect: kind = 6; break;
+    case TreeSettingPage::None: return;
+  }
   // What the rebuild after a change of the page's settings applies to.
-  if (page == TreeSettingPage::ModelData || page == TreeSettingPage::ShapeData) core_.EditedDataIndex = index;
-  if (page == TreeSettingPage::Group) core_.EditedGroupIndex = index;
-  tab->AddSettingTab(pane, info.Caption);
+  if (kind == 1) core_.EditedDataIndex = index;
+  if (kind == 0) core_.EditedGroupIndex = index;
+  tab->OpenSettingPage(kind, index);
 }

@@ -3,9 +3,15 @@
 #include <wx/notebook.h>
 
 #include "ChildFrame.h"
+#include "CommandFormViewBase.h"
 #include "FileListTreeView.h"
+#include "LegendGroupPane.h"
 #include "MainFrame.h"
+#include "MemoPane.h"
 #include "MirvexPlusDoc.h"
+#include "SectionLinePane.h"
+#include "SettingPagesView.h"
+#include "ViewSectionPane.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(CMirvexPlusTabView, wxView);
 
@@ -46,6 +52,10 @@ wxWindow* CMirvexPlusTabView::AddSettingTab(wxClassInfo* viewClass, const std::s
   auto* pane = wxDynamicCast(viewClass->CreateObject(), wxPanel);
   if (!pane) return nullptr;
   pane->Create(tabs, wxID_ANY);
+  if (auto* form = dynamic_cast<CCommandFormView*>(pane)) {
+    form->AttachTabView(this);
+    form->OnInitialUpdate();
+  }
   const CMainFrame* main = GetMainFrame();
   const std::string label = main ? main->UiTranslator.TranslateText(caption) : caption;
   tabs->AddPage(pane, wxString::FromUTF8(label), true);
@@ -58,8 +68,14 @@ void CMirvexPlusTabView::RemoveSettingTabs() {
   if (!tabs) return;
   for (size_t i = tabs->GetPageCount(); i-- > 0;) {
     const std::string name = wxString(tabs->GetPage(i)->GetClassInfo()->GetClassName()).utf8_string();
-    if (fixedPaneClasses_.count(name) == 0) tabs->DeletePage(i);
+    if (fixedPaneClasses_.count(name) == 0) RemoveTab(i);
   }
+}
+
+void CMirvexPlusTabView::RemoveTab(size_t i) {
+  wxNotebook* tabs = GetTabWindow();
+  if (auto* form = dynamic_cast<CCommandFormView*>(tabs->GetPage(i))) form->OnRemovePane();
+  tabs->DeletePage(i);
 }
 
 wxWindow* CMirvexPlusTabView::FindTabView(wxClassInfo* viewClass) const {
@@ -74,7 +90,7 @@ void CMirvexPlusTabView::RemoveViewSectionTab() {
   wxNotebook* tabs = GetTabWindow();
   if (!tabs) return;
   for (size_t i = tabs->GetPageCount(); i-- > 0;)
-    if (dynamic_cast<ViewSectionPane*>(tabs->GetPage(i))) tabs->DeletePage(i);
+    if (dynamic_cast<ViewSectionPane*>(tabs->GetPage(i))) RemoveTab(i);
 }
 
 ViewSectionPane* CMirvexPlusTabView::FindViewSectionPane() const {
@@ -87,4 +103,45 @@ ViewSectionPane* CMirvexPlusTabView::FindViewSectionPane() const {
 
 void CMirvexPlusTabView::Relayout() {
   if (wxNotebook* tabs = GetTabWindow()) tabs->Layout();
+}
+
+wxWindow* CMirvexPlusTabView::OpenSettingPage(int kind, int index) {
+  auto* doc = static_cast<CMirvexPlusDoc*>(GetDocument());
+  wxClassInfo* pane = nullptr;
+  const char* caption = nullptr;
+  switch (kind) {
+    case 0: pane = CLASSINFO(CSettingGroupDataFormView); caption = "Group Settings"; break;
+    case 1: {
+      const ShapeDataNode* node = doc ? doc->GetCore().GetDataAt(index) : nullptr;
+      const bool cad = node && node->Data.GetDataKind() == 6;
+      pane = cad ? CLASSINFO(CSettingModelDataFormView) : CLASSINFO(CSettingShapeDataFormView);
+      caption = cad ? "Data Settings" : "Graph Settings";
+      break;
+    }
+    case 3: pane = CLASSINFO(CSettingContourBarFormView); caption = "Legend Settings"; break;
+    case 4: pane = CLASSINFO(CSectionDataSettingFormView); caption = "Add Section Line"; index = -1; break;
+    case 5: pane = CLASSINFO(CSectionDataSettingFormView); caption = "Section Line Settings"; break;
+    case 6:
+      RemoveSettingTabs();
+      pane = CLASSINFO(CContourSelectGroupFormView);
+      caption = "Legend Group Selection";
+      break;
+    default: return nullptr;
+  }
+  pageTarget_ = index;
+  wxWindow* window = AddSettingTab(pane, caption);
+  pageTarget_.reset();
+  return window;
+}
+
+wxWindow* CMirvexPlusTabView::OpenMemoPane(bool edit) {
+  auto* doc = static_cast<CMirvexPlusDoc*>(GetDocument());
+  if (!doc) return nullptr;
+  RemoveSettingTabs();
+  doc->GetCore().Memos.PageMode = edit ? 1 : 0;
+  return AddSettingTab(CLASSINFO(CMemoSettingFormView), edit ? "Memo (Edit)" : "Memo (Add)");
+}
+
+wxWindow* CMirvexPlusTabView::OpenViewSectionPane() {
+  return AddSettingTab(CLASSINFO(CViewSectionFormView), "Section View");
 }

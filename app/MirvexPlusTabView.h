@@ -2,6 +2,7 @@
 // The view of the document template: the settings column of a graph window,
 // a notebook whose tabs hold the data tree and the settings and command
 // panes. It creates the window's child frame.
+#include <optional>
 #include <set>
 #include <string>
 
@@ -36,6 +37,21 @@ class CMirvexPlusTabView : public wxView {
   // The view-section pane among the tabs, or null.
   ViewSectionPane* FindViewSectionPane() const;
   void AddFixedPaneClass(const std::string& className) { fixedPaneClasses_.insert(className); }
+
+  // The data tree's settings page of an item: `kind` a TreeItemKind (0 group,
+  // 1 data set, 3 legend, 4 section-line root: a new section line, 5 section
+  // line), `index` the item's index; added beside the open panes. Kind 6
+  // opens the legend group pane of legend `index` after closing the other
+  // panes. Null for any other kind.
+  wxWindow* OpenSettingPage(int kind, int index);
+  // The memo pane after closing the other panes: edit mode edits the memo
+  // list's picked memo, add mode appends a memo.
+  wxWindow* OpenMemoPane(bool edit);
+  // The view-section pane (the section view's command sets its flag).
+  wxWindow* OpenViewSectionPane();
+  // The index of the tree item a pane is opened for, or `fallback` when the
+  // pane was not opened for an item (read by a pane while it is built).
+  int GetPageTargetIndex(int fallback) const { return pageTarget_.value_or(fallback); }
   // Lays the tabs out again.
   void Relayout();
 
@@ -43,7 +59,11 @@ class CMirvexPlusTabView : public wxView {
   wxNotebook* GetTabWindow() const;
 
  private:
+  // Removes tab `i`, telling its pane first.
+  void RemoveTab(size_t i);
+
   std::set<std::string> fixedPaneClasses_;
+  std::optional<int> pageTarget_;
 
   wxDECLARE_DYNAMIC_CLASS(CMirvexPlusTabView);
 };

@@ -302,8 +302,6 @@ TEST_F(TreeModelTest, RightAndDoubleClicksSetTheCurrentRecord) {
     EXPECT_EQ(model.OnDoubleClick(item), page);
     EXPECT_EQ(model.Current.Item, item);
   }
-  EXPECT_STREQ(SettingPageInfo(TreeSettingPage::ModelData).ClassName, "CSettingModelDataFormView");
-  EXPECT_STREQ(SettingPageInfo(TreeSettingPage::AddSectionLine).Caption, "Add Section Line");
 }
 
 TEST_F(TreeModelTest, ContextCommandsOnTheCurrentRecord) {

@@ -62,8 +62,8 @@ const std::vector<Command> kCommands = {
     {32995, 32996, kAlways}, {57665, 57665, kAlways},
     // Home.
     {1004, 32990, kData},    {1005, 32991, kGreyed},  {32792, 32992, kGreyed}, {32804, 32993, kGreyed},
-    {1037, 33018, kGreyed},  {1039, 33020, kGreyed},  {32781, 33024, kGreyed}, {1040, 33021, kGreyed},
-    {32782, 33023, kGreyed}, {1041, 33022, kGreyed},  {32790, 33025, kData},   {32813, 33026, kGreyed},
+    {1037, 33018, kData},    {1039, 33020, kData},    {32781, 33024, kData},   {1040, 33021, kData},
+    {32782, 33023, kData},   {1041, 33022, kAlways},  {32790, 33025, kData},   {32813, 33026, kGreyed},
     {32835, 33027, kGreyed}, {32902, 33028, kGreyed}, {32903, 33029, kGreyed}, {32970, 33030, kGreyed},
     {32884, 33034, kData}  , {32953, 32953, kAlways}, {32954, 32954, kAlways}, {131, 131, kGreyed},
     {57650, 57650, kGreyed}, {57651, 57651, kGreyed}, {57652, 57652, kGreyed},

@@ -10,12 +10,16 @@
 #include <wx/propgrid/advprops.h>
 #include <wx/propgrid/props.h>
 
+#include "PaneSession.h"
 #include "ViewSession.h"
 #include "app/DocumentGridHost.h"
 
 namespace {
 
 using mirvex::test::DataPath;
+using mirvex::test::Frame;
+using mirvex::test::Render;
+using mirvex::test::Settle;
 using mirvex::test::RunningProgram;
 using mirvex::test::ViewSession;
 
@@ -29,25 +33,6 @@ class RecordingHost : public DocumentGridHost {
   }
   std::vector<std::set<int>> Codes;
 };
-
-// One frame of the graph from the view's back buffer, RGBA rows bottom first.
-struct Frame {
-  std::vector<uint8_t> Pixels;
-  int Width = 0, Height = 0;
-};
-
-Frame Render(ViewSession& s) {
-  Frame f;
-  if (!s.View().MakeCurrent()) return f;
-  CGraphDrawCore& core = s.Doc().GetCore();
-  f.Width = core.WindowWidth;
-  f.Height = core.WindowHeight;
-  f.Pixels.resize(size_t(4) * f.Width * f.Height);
-  core.RenderScene();
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, f.Width, f.Height, GL_RGBA, GL_UNSIGNED_BYTE, f.Pixels.data());
-  return f;
-}
 
 class GridFrame {
  public:
@@ -64,9 +49,6 @@ class GridFrame {
   wxFrame* frame_;
 };
 
-void Settle() {
-  for (int i = 0; i < 5; ++i) RunningProgram::Pump(std::chrono::milliseconds(20));
-}
 
 TEST(SettingPropertyGridWindow, TitleEditRedrawsTheTitleAndRecordsItsCode) {
   ViewSession s(DataPath("csv/ft1_header.csv"));

@@ -1,0 +1,203 @@
+// The memo pane in a graph window: a new memo takes over the last memo's
+// style, every change reaches the memo, the picture and the settings text
+// written afterwards; Close asks about an empty input memo; Enter in the
+// text inserts a line break; a keystroke leaves the view section's cut as
+// it was.
+#include "app/MemoPane.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/choice.h>
+#include <wx/textctrl.h>
+
+#include "app/CommandIds.h"
+#include "app/ViewSectionPane.h"
+#include "util/StringHelpers.h"
+#include "PaneSession.h"
+#include "TestSupport.h"
+
+namespace {
+
+using mirvex::test::ClickButton;
+using mirvex::test::DataPath;
+using mirvex::test::Frame;
+using mirvex::test::MessageBoxRecorder;
+using mirvex::test::ReadBytes;
+using mirvex::test::Render;
+using mirvex::test::Settle;
+using mirvex::test::TabClasses;
+using mirvex::test::Tabs;
+using mirvex::test::TempDir;
+using mirvex::test::ViewSession;
+using mirvex::test::Xdo;
+
+constexpr int kTextId = 1088;
+
+wxTextCtrl* TextOf(wxWindow* pane) { return dynamic_cast<wxTextCtrl*>(pane->FindWindow(kTextId)); }
+
+// A styled memo as the last one of the list.
+MemoData StyledMemo() {
+  MemoData m;
+  m.MemoType = 0;
+  m.TextFontSize = 20;
+  m.TextColor[0] = 1.0;
+  m.FrameEdgeColor[1] = 0.5;
+  m.BackColor[2] = 0.25;
+  m.FrameEdgeWidth = 2.5;
+  m.MemoPositionType = 3;
+  m.MemoPosition[0] = 40.0;
+  m.MemoPosition[1] = -30.0;
+  m.AnimationZeroValue = 5.0;
+  m.AnimationStepValue = 0.5;
+  m.AddTextLine("old memo");
+  return m;
+}
+
+TEST(MemoPane, ANewMemoTakesTheStyleAndShowsInTheGraphAndTheSettingsText) {
+  ViewSession s(DataPath("csv/ft1_header.csv"));
+  ASSERT_TRUE(s.Ready());
+  CGraphDrawCore& core = s.Doc().GetCore();
+  core.Memos.Memos.push_back(StyledMemo());
+  s.View().RebuildGraph();
+  const Frame before = Render(s);
+  auto* pane = dynamic_cast<CMemoSettingFormView*>(Tabs(s).OpenMemoPane(false));
+  ASSERT_NE(pane, nullptr);
+  Settle();
+  EXPECT_EQ(pane->GetCaption().utf8_string(), "メモ（追加）");
+  ASSERT_EQ(core.Memos.GetCount(), 2);
+  const MemoData& added = core.Memos.Memos[1];
+  EXPECT_TRUE(added.TextLines.empty());
+  EXPECT_EQ(added.TextFontSize, 20);
+  EXPECT_EQ(added.TextColor[0], 1.0);
+  EXPECT_EQ(added.FrameEdgeColor[1], 0.5);
+  EXPECT_EQ(added.BackColor[2], 0.25);
+  EXPECT_EQ(added.FrameEdgeWidth, 2.5);
+  EXPECT_EQ(added.MemoPositionType, 3);
+  EXPECT_EQ(added.MemoPosition[0], 0.0);
+  EXPECT_EQ(added.MemoPosition[1], 0.0);
+  EXPECT_EQ(added.AnimationZeroValue, 5.0);
+  EXPECT_EQ(added.AnimationStepValue, 0.5);
+  EXPECT_EQ(dynamic_cast<wxChoice*>(pane->FindWindow(1090))->GetStringSelection().utf8_string(), "右-下");
+
+  // Each keystroke is applied: the memo, then the picture.
+  TextOf(pane)->SetValue("Hello");
+  TextOf(pane)->AppendText("\nWorld");
+  Settle();
+  EXPECT_EQ(core.Memos.Memos[1].TextLines, (std::vector<std::string>{"Hello", "World"}));
+  EXPECT_GT(Render(s).CountChanged(before), 50);
+
+  TempDir dir;
+  const std::string path = dir.File("memo.txt");
+  ASSERT_TRUE(core.SaveSettingFile(-1, path));
+  const std::string text = ReadBytes(path);
+  EXPECT_NE(text.find("TextLine1=Hello\r\nTextLine2=World\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("TextLine1=old memo\r\n"), std::string::npos);
+
+  // Close stores the memo and removes the pane after the click.
+  ClickButton(pane, kCloseButtonId);
+  Settle();
+  EXPECT_EQ(core.Memos.GetCount(), 2);
+  EXPECT_EQ(TabClasses(s), std::vector<std::string>{"CFileListTreeView"});
+}
+
+TEST(MemoPane, CloseAsksAboutAnEmptyInputMemoOnly) {
+  ViewSession s(DataPath("csv/ft1_header.csv"));
+  ASSERT_TRUE(s.Ready());
+  CGraphDrawCore& core = s.Doc().GetCore();
+  MessageBoxRecorder boxes;
+  auto* pane = dynamic_cast<CMemoSettingFormView*>(Tabs(s).OpenMemoPane(false));
+  ASSERT_NE(pane, nullptr);
+  ASSERT_EQ(core.Memos.GetCount(), 1);
+  TextOf(pane)->SetValue("\n\n");  // empty lines only: no text
+  EXPECT_TRUE(core.Memos.Memos[0].TextLines.empty());
+  boxes.Answer = wxID_NO;
+  ClickButton(pane, kCloseButtonId);
+  Settle();
+  ASSERT_EQ(boxes.Texts.size(), 1u);
+  EXPECT_EQ(TabClasses(s).size(), 2u);  // the pane stays
+  EXPECT_EQ(core.Memos.GetCount(), 1);
+  boxes.Answer = wxID_YES;
+  ClickButton(pane, kCloseButtonId);
+  Settle();
+  EXPECT_EQ(core.Memos.GetCount(), 0);
+  EXPECT_EQ(TabClasses(s).size(), 1u);
+
+  // A graph-name memo without text is stored without a question; edit mode
+  // edits the picked memo.
+  pane = dynamic_cast<CMemoSettingFormView*>(Tabs(s).OpenMemoPane(false));
+  auto* type = dynamic_cast<wxChoice*>(pane->FindWindow(1087));
+  type->SetSelection(1);
+  wxCommandEvent pick(wxEVT_CHOICE, 1087);
+  pick.SetEventObject(type);
+  type->ProcessWindowEvent(pick);
+  ClickButton(pane, kCloseButtonId);
+  Settle();
+  EXPECT_EQ(boxes.Texts.size(), 2u);
+  ASSERT_EQ(core.Memos.GetCount(), 1);
+  EXPECT_EQ(core.Memos.Memos[0].MemoType, 1);
+  core.Memos.PickedIndex = 0;
+  pane = dynamic_cast<CMemoSettingFormView*>(Tabs(s).OpenMemoPane(true));
+  EXPECT_EQ(pane->GetCaption().utf8_string(), "メモ（編集）");
+  EXPECT_EQ(core.Memos.GetCount(), 1);
+  EXPECT_EQ(type = dynamic_cast<wxChoice*>(pane->FindWindow(1087)), type);
+  EXPECT_EQ(type->GetSelection(), 1);
+}
+
+// Enter in the text inserts a line break at the caret; Escape does nothing.
+// A long line is cut at the memo's limit, Japanese text kept whole.
+TEST(MemoPane, EnterBreaksTheLineAndLongTextIsCut) {
+  ViewSession s(DataPath("csv/ft1_header.csv"));
+  ASSERT_TRUE(s.Ready());
+  CGraphDrawCore& core = s.Doc().GetCore();
+  auto* pane = dynamic_cast<CMemoSettingFormView*>(Tabs(s).OpenMemoPane(false));
+  ASSERT_NE(pane, nullptr);
+  wxTextCtrl* text = TextOf(pane);
+  text->SetValue("abcd");
+  GetMainFrame()->Raise();
+  text->SetFocus();
+  text->SetSelection(1, 2);
+  Settle();
+  ASSERT_TRUE(Xdo("key Return"));
+  Settle();
+  ASSERT_TRUE(Xdo("key Escape"));
+  Settle();
+  EXPECT_EQ(text->GetValue(), "ab\ncd");
+  EXPECT_EQ(text->GetInsertionPoint(), 3);
+  EXPECT_EQ(core.Memos.Memos[0].TextLines, (std::vector<std::string>{"ab", "cd"}));
+  EXPECT_EQ(TabClasses(s).size(), 2u);
+
+  text->SetValue(wxString(10000, 'x') + wxString::FromUTF8("\n日本語のメモ"));
+  Settle();
+  const std::vector<std::string>& lines = core.Memos.Memos[0].TextLines;
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], std::string(MemoData::kMaxLineCharacters, 'x'));
+  EXPECT_EQ(lines[1], "日本語のメモ");
+}
+
+// A keystroke in the memo rebuilds the memo; the view section keeps its
+// exact position (its text is not read back) and so is not cut again.
+TEST(MemoPane, AKeystrokeLeavesTheCutAsItWas) {
+  ViewSession s(DataPath("csv/ft1_header.csv"));
+  ASSERT_TRUE(s.Ready());
+  CGraphDrawCore& core = s.Doc().GetCore();
+  auto* section = dynamic_cast<CViewSectionFormView*>(mirvex::test::OpenViewSection(s));
+  ASSERT_NE(section, nullptr);
+  core.ViewSection.Ranges[0].Position = 0.123456789;
+  section->UpdatePositionControls();
+  const double position = core.ViewSection.Ranges[0].Position;
+  const wxString shown = dynamic_cast<wxTextCtrl*>(section->FindWindow(1048))->GetValue();
+  ASSERT_NE(CStringToDouble(shown.ToStdWstring()), position);  // the text rounds it
+  auto* pane = dynamic_cast<CMemoSettingFormView*>(Tabs(s).OpenMemoPane(false));
+  ASSERT_NE(pane, nullptr);
+  TextOf(pane)->SetValue("a");
+  TextOf(pane)->AppendText("b");
+  Settle();
+  EXPECT_EQ(core.Memos.Memos[0].TextLines, std::vector<std::string>{"ab"});
+  EXPECT_EQ(core.ViewSection.Ranges[0].Position, position);
+  // A position typed into the pane still applies at the next rebuild.
+  dynamic_cast<wxTextCtrl*>(section->FindWindow(1048))->ChangeValue("0.5");
+  TextOf(pane)->AppendText("c");
+  EXPECT_EQ(core.ViewSection.Ranges[0].Position, 0.5);
+}
+
+}  // namespace
