@@ -89,13 +89,17 @@ void CGraphDrawCore::RenderScene() {
           data.Draw.DrawGraph(Render, state);
       }
       if (View.Changed) {
-        // The selection tools are cancelled here once they land.
+        // The selection tools are cancelled here once they land; the
+        // markers and labels follow the new view.
+        for (CSelectPointList& list : SelectPoints) list.ListsDirty = true;
         ScaleAxes.BuildLists(Render, TextContext, View, AxisScales, ScalePlanes, false);
         View.Changed = false;
       }
       // Selection tools (before the axes) and marker labels (after them) are
       // drawn here once they land.
       DrawMiddleDecorations();
+      BuildSelectLists();
+      DrawSelectMarkers();
       for (const std::unique_ptr<ShapeDataNode>& node : chain_) {
         const CShapeData& data = node->Data;
         if (!drawn(data)) continue;
@@ -187,6 +191,7 @@ void CGraphDrawCore::RebuildDisplayLists() {
     RebuildLegendLists();
     RebuildFrameDecorations();
     // Selection tools are rebuilt here once they land.
+    for (CSelectPointList& list : SelectPoints) list.ListsDirty = true;
     SectionLines.ComputeLinePositions(Render.DpiFactor, AxisScales);
     RebuildAllDataLists();
     BuildSections();
@@ -321,6 +326,7 @@ bool CGraphDrawCore::UsesContourColours() const {
 
 void CGraphDrawCore::ReleaseAll() {
   ReleaseFrameDecorations();
+  for (CSelectPointList& list : SelectPoints) list.DeleteLists();
   Axis.DeleteLists(true);
   Legends.DeleteLists();
   Legends.Legends.clear();
