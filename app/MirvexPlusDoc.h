@@ -15,6 +15,11 @@
 class CMirvexPlusDrawView;
 class CMirvexPlusTabView;
 
+// The marker and label style of a selection tool from and into its section
+// of the INI file.
+void ApplyIniSelectSettings(const IniSelectSettings& ini, CSelectPointList& list);
+void TakeIniSelectSettings(const CSelectPointList& list, IniSelectSettings& ini);
+
 class CMirvexPlusDoc : public wxDocument {
  public:
   CMirvexPlusDoc();
@@ -33,6 +38,9 @@ class CMirvexPlusDoc : public wxDocument {
   bool LoadDefaultSettingFile();
   // The data tree and the window title after the data changed.
   void RefreshFileListView();
+  // The list window of selected points refilled and the view repainted
+  // (after the selection changed).
+  void RefreshPointListWindow();
 
   // The document's commands: each handler serves the Japanese and the
   // English id of its pair.
@@ -65,6 +73,7 @@ class CMirvexPlusDoc : public wxDocument {
  private:
   void BindCommands();
   void BindAnimationCommands();
+  void BindSelectCommands();
 
   CGraphDrawCore core_;
   // The system settings whose targets do not exist yet (animation, file

@@ -369,6 +369,9 @@ class CGraphDrawCore {
   // dropped, with one message in `messages`.
   std::vector<std::string> BuildSelectDataLines() const;
   bool ReadSelectData(const std::vector<std::string>& lines, std::vector<std::string>* messages);
+  // Set when a document load brought selected points along: the view's end
+  // of point selection after the load keeps them (once). Cleared by a frame.
+  bool SelectDataReadFlg = false;
   // Builds the lists of the point-select tools whose lists are dirty, and
   // draws their markers and labels; the context current.
   void BuildSelectLists();

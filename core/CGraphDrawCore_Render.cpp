@@ -114,6 +114,7 @@ void CGraphDrawCore::RenderScene() {
       Axis.Draw(Render, state, WindowWidth, WindowHeight);
     }
     glFinish();
+    SelectDataReadFlg = false;
     displayError_.Succeed();
   } catch (...) {
     displayError_.Fail();

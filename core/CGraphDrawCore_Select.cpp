@@ -268,6 +268,7 @@ bool CGraphDrawCore::ReadSelectData(const std::vector<std::string>& lines, std::
   if (!list.Empty()) {
     MouseMode = 9;
     ResetMouseOperation();
+    SelectDataReadFlg = true;
   }
   if (dropped > 0 && messages) {
     const bool japanese = LanguageName == "Japanese";
