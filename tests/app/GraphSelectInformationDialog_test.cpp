@@ -145,4 +145,36 @@ TEST(GraphSelectInformationDialog, ListFollowsPickedPointsMarkersAndCommands) {
   EXPECT_FALSE(Checked(32813));
 }
 
+// The marker styles of the INI file reach the two selection tools; a
+// document opened with selected points keeps them in point selection.
+TEST(GraphSelectInformationDialog, IniStylesAndDocumentPointsReachTheTools) {
+  TempDir dir;
+  const std::string document = dir.File("selected.mirvex");
+  {
+    CGraphDrawCore core;
+    ASSERT_TRUE(core.LoadDataFile(DataPath("csv/ft3_grid.csv"), nullptr, false));
+    core.RebuildGroupMembers();
+    ASSERT_TRUE(core.OnPointPicked(0, 0, 2, false));
+    ASSERT_TRUE(core.SaveGraphFile(document, false));
+  }
+  ViewSession s(document, [] {
+    CIniFile ini;
+    ini.WriteString("Select2", "MarkerSize", "0.5");
+    ini.WriteString("Select2", "MarkerFontSize", "-3");
+    ini.WriteString("Select2", "LabelDataPrintValueFiguret", "5");
+    ini.WriteString("Select2", "MarkerColor", "0,1,0");
+  });
+  ASSERT_TRUE(s.Ready());
+  CGraphDrawCore& core = s.Doc().GetCore();
+  // (The first tool's style is the document's [SelectMarker].)
+  EXPECT_EQ(core.SelectPoints[1].MarkerSize, 1.0);
+  EXPECT_EQ(core.SelectPoints[1].Template.FontSize, 12);
+  EXPECT_EQ(core.SelectPoints[1].LabelDataPrintValueFiguret, 5);
+  EXPECT_EQ(core.SelectPoints[1].MarkerColor[1], 1.0);
+  EXPECT_EQ(core.SelectPoints[1].MarkerColor[0], 0.0);
+  EXPECT_TRUE(core.IsPointSelecting());
+  ASSERT_EQ(core.ActivePointList().Count(), 1u);
+  EXPECT_EQ(core.ActivePointList().Records()[0].PointIndex, 2);
+}
+
 }  // namespace
