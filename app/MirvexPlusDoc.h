@@ -11,6 +11,7 @@
 #include "core/AnimationController.h"
 #include "core/DataFileWatcher.h"
 #include "files/SystemIniSettings.h"
+#include "CommandIds.h"
 
 class CMirvexPlusDrawView;
 class CMirvexPlusTabView;
@@ -72,6 +73,14 @@ class CMirvexPlusDoc : public wxDocument {
 
  private:
   void BindCommands();
+  // Both ids of the pair `id` get the handler and the update rule.
+  template <class Handler, class Update>
+  void BindCommandPair(int id, Handler handler, Update update) {
+    for (int twin : CommandTwins(id)) {
+      Bind(wxEVT_MENU, handler, twin);
+      Bind(wxEVT_UPDATE_UI, update, twin);
+    }
+  }
   void BindAnimationCommands();
   void BindSelectCommands();
 

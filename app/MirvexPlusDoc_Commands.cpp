@@ -44,12 +44,7 @@ void EnableAlways(wxUpdateUIEvent& event) { event.Enable(true); }
 
 void CMirvexPlusDoc::BindCommands() {
   // Both ids of the pair `id` get the handler and the update rule.
-  auto command = [this](int id, auto handler, auto update) {
-    for (int twin : CommandTwins(id)) {
-      Bind(wxEVT_MENU, handler, twin);
-      Bind(wxEVT_UPDATE_UI, update, twin);
-    }
-  };
+  auto command = [this](int id, auto handler, auto update) { BindCommandPair(id, handler, update); };
   auto hasData = [this](wxUpdateUIEvent& event) { OnUpdateHasData(event); };
   auto onView = [this](void (*act)(CMirvexPlusDrawView&)) {
     return [this, act](wxCommandEvent&) {

@@ -114,12 +114,7 @@ void CMirvexPlusDoc::RefreshPointListWindow() {
 }
 
 void CMirvexPlusDoc::BindSelectCommands() {
-  auto command = [this](int id, auto handler, auto update) {
-    for (int twin : CommandTwins(id)) {
-      Bind(wxEVT_MENU, handler, twin);
-      Bind(wxEVT_UPDATE_UI, update, twin);
-    }
-  };
+  auto command = [this](int id, auto handler, auto update) { BindCommandPair(id, handler, update); };
   auto hasData = [this](wxUpdateUIEvent& event) { OnUpdateHasData(event); };
 
   command(ID_SELECT_INFORMATION_JP, [this](wxCommandEvent&) {
@@ -158,20 +153,18 @@ void CMirvexPlusDoc::BindSelectCommands() {
     if (!core_.SaveSelectionList(ChangeExtension(path, ".csv"))) SaveErrorBox(view);
   }, [this](wxUpdateUIEvent& event) { event.Enable(HasData() && !core_.ActivePointList().Empty()); });
 
-  command(ID_SELECT_MINMAX_ADD_JP, [this](wxCommandEvent&) {
-    CMirvexPlusDrawView* view = GetDrawView();
-    if (!view) return;
-    view->MakeCurrent();
-    core_.AddMinMaxPoints();
-    RefreshPointListWindow();
-  }, hasData);
-  command(ID_SELECT_MINMAX_REMOVE_JP, [this](wxCommandEvent&) {
-    CMirvexPlusDrawView* view = GetDrawView();
-    if (!view) return;
-    view->MakeCurrent();
-    core_.RemoveMinMaxPoints();
-    RefreshPointListWindow();
-  }, hasData);
+  // The minimum and maximum markers added or removed, the list refreshed.
+  auto minMax = [this](void (CGraphDrawCore::*change)()) {
+    return [this, change](wxCommandEvent&) {
+      CMirvexPlusDrawView* view = GetDrawView();
+      if (!view) return;
+      view->MakeCurrent();
+      (core_.*change)();
+      RefreshPointListWindow();
+    };
+  };
+  command(ID_SELECT_MINMAX_ADD_JP, minMax(&CGraphDrawCore::AddMinMaxPoints), hasData);
+  command(ID_SELECT_MINMAX_REMOVE_JP, minMax(&CGraphDrawCore::RemoveMinMaxPoints), hasData);
 
   command(ID_SELECT_POINT_SAVE_JP, [this](wxCommandEvent&) {
     CMirvexPlusDrawView* view = GetDrawView();
