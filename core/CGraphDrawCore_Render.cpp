@@ -95,9 +95,10 @@ void CGraphDrawCore::RenderScene() {
         ScaleAxes.BuildLists(Render, TextContext, View, AxisScales, ScalePlanes, false);
         View.Changed = false;
       }
-      // Selection tools (before the axes) and marker labels (after them) are
-      // drawn here once they land.
+      // The zoom tool is drawn here once it lands.
       DrawMiddleDecorations();
+      // Markers, leader lines and labels of the point selections, after the
+      // axes.
       BuildSelectLists();
       DrawSelectMarkers();
       for (const std::unique_ptr<ShapeDataNode>& node : chain_) {
@@ -191,7 +192,7 @@ void CGraphDrawCore::RebuildDisplayLists() {
     Axis.BuildList(Render, TextContext, GetDrawState(), true);
     RebuildLegendLists();
     RebuildFrameDecorations();
-    // Selection tools are rebuilt here once they land.
+    // The point selections rebuild their markers at the next frame.
     for (CSelectPointList& list : SelectPoints) list.ListsDirty = true;
     SectionLines.ComputeLinePositions(Render.DpiFactor, AxisScales);
     RebuildAllDataLists();

@@ -12,6 +12,7 @@
 
 #include "TestSupport.h"
 #include "core/CGraphDrawCore.h"
+#include "platform/offscreen/OffscreenGlContext.h"
 
 using mirvex::test::ReadBytes;
 using mirvex::test::TempDir;
@@ -282,6 +283,57 @@ TEST_F(SelectionTest, SelectDataNamingMissingPointsDropsThemWithOneMessage) {
   EXPECT_TRUE(core.ReadSelectData({"[Other]", "MarkerData=0 0 0 0.5 0.5"}, &messages));
   EXPECT_TRUE(messages.empty());
   EXPECT_EQ(core.ActivePointList().Count(), 2u);
+}
+
+// Labels built for a view: a new label sits 0.7 right of and 0.15 above its
+// marker, a change of the marker type keeps every label on the screen, and
+// a click hits the label drawn last.
+TEST_F(SelectionTest, LabelsKeepTheirPlaceAndTheLastDrawnIsHit) {
+  mirvex::OffscreenGlContext gl;
+  ASSERT_TRUE(gl.Create(400, 300));
+  ASSERT_TRUE(gl.MakeCurrent());
+  core.Render.Context = &gl;
+  Load("grid.csv", kGrid);
+  core.RebuildGroupMembers();
+  core.View.SetWindowSize(400, 300, false);
+  core.SetViewport(400, 300);
+  core.RebuildDisplayLists();
+  CSelectPointList& list = core.ActivePointList();
+  list.SetMarkerType(4);
+  core.OnPointPicked(0, 0, 0, false);
+  list.BuildLists(core);
+  const SelectPointRecord& r = list.Records()[0];
+  EXPECT_NEAR(r.LabelOffsetX, 0.7, 1e-12);
+  EXPECT_NEAR(r.LabelOffsetY, 0.15, 1e-12);
+  EXPECT_GT(r.LabelWidth, 0.1);
+  EXPECT_GT(r.LabelHeight, 0.05);
+  double before[2], after[2];
+  list.GetLabelCenter(4, r, core, before);
+  list.SetMarkerType(2);
+  list.BuildLists(core);
+  EXPECT_EQ(list.MarkerRebuildState, 0);
+  list.GetLabelCenter(2, r, core, after);
+  EXPECT_NEAR(after[0], before[0], 1e-9);
+  EXPECT_NEAR(after[1], before[1], 1e-9);
+
+  // Two labels on one place of the screen: the later one is hit.
+  list.SetMarkerType(6);
+  core.OnPointPicked(0, 0, 5, false);
+  list.BuildLists(core);
+  for (size_t i = 0; i < 2; ++i) {
+    list.At(i).LabelOffsetX = 0.25;
+    list.At(i).LabelOffsetY = -0.1;
+  }
+  // Window pixel (250, 170) is (0.25, -0.1) in view units.
+  EXPECT_TRUE(list.HitTestLabel(250, 170, core));
+  EXPECT_TRUE(list.LabelDragFlg);
+  EXPECT_EQ(list.PickedLabel, 1);
+  EXPECT_FALSE(list.HitTestLabel(5, 5, core));
+  EXPECT_FALSE(list.LabelDragFlg);
+  list.SetMarkerType(1);  // markers only: no labels to hit
+  EXPECT_FALSE(list.HitTestLabel(250, 170, core));
+  list.DeleteLists();
+  core.ReleaseAll();
 }
 
 }  // namespace
