@@ -40,6 +40,7 @@ void CMirvexPlusDoc::ReadSystemSettings() {
   core_.View.KeyRotationStep = system_.KeySettingRotateDelta;
   Animation.Mode = system_.AnimationType;
   Animation.Interval = system_.TimeStep;
+  for (int t = 0; t < 2; ++t) ApplyIniSelectSettings(system_.Select[t], core_.SelectPoints[t]);
   const CMainFrame* frame = GetMainFrame();
   core_.SetLanguageName(frame && frame->UiTranslator.Language == 0 ? "English" : "Japanese");
 }
@@ -57,6 +58,7 @@ void CMirvexPlusDoc::WriteSystemSettings() {
   system_.KeySettingRotateDelta = core_.View.KeyRotationStep;
   system_.AnimationType = Animation.Mode;
   system_.TimeStep = Animation.Interval;
+  TakeIniSelectSettings(core_.SelectPoints[0], system_.Select[0]);
   const CIniFile ini;
   system_.Write(ini);
 }

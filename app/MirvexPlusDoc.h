@@ -18,6 +18,11 @@ class CMirvexPlusDrawView;
 class CMirvexPlusTabView;
 enum class TreeSettingPage;
 
+// The marker and label style of a selection tool from and into its section
+// of the INI file.
+void ApplyIniSelectSettings(const IniSelectSettings& ini, CSelectPointList& list);
+void TakeIniSelectSettings(const CSelectPointList& list, IniSelectSettings& ini);
+
 class CMirvexPlusDoc : public wxDocument {
  public:
   CMirvexPlusDoc();
@@ -43,6 +48,9 @@ class CMirvexPlusDoc : public wxDocument {
   // the thing it edits from the data tree's current record); nothing while
   // the page's class does not exist.
   void OpenSettingPage(TreeSettingPage page, int index);
+  // The list window of selected points refilled and the view repainted
+  // (after the selection changed).
+  void RefreshPointListWindow();
 
   // The document's commands: each handler serves the Japanese and the
   // English id of its pair.
@@ -110,6 +118,7 @@ class CMirvexPlusDoc : public wxDocument {
   int ChooseDataSet(const std::string& caption, bool withAllGraphs);
   // Refills the list of selected points when its window is open.
   void RefreshPointList();
+  void BindSelectCommands();
 
   CGraphDrawCore core_;
   // The system settings whose targets do not exist yet (animation, file

@@ -121,6 +121,7 @@ void CMirvexPlusDoc::BindCommands() {
     else
       command(c.Id, open, hasData);
   }
+  BindSelectCommands();
   command(ID_VIEW_SECTION_JP_JP, [this](wxCommandEvent&) { ToggleViewSection(); }, [this](wxUpdateUIEvent& event) {
     event.Enable(true);
     event.Check(HasData() && core_.ViewSection.OnFlg);
@@ -139,21 +140,6 @@ void CMirvexPlusDoc::BindCommands() {
   }, [this](wxUpdateUIEvent& event) {
     event.Enable(true);
     event.Check(core_.View.RotationMode != 1 && core_.GlobalTool.Kind == CSelectTool::kRotationCenter);
-  });
-  // Point selection: starts on the first graph tool, or ends the running one.
-  command(ID_SELECT_INFORMATION_JP, [this](wxCommandEvent&) {
-    CMirvexPlusDrawView* view = GetDrawView();
-    if (!view) return;
-    if (core_.ActiveTool().Kind != CSelectTool::kNone) {
-      view->CancelPointSelection();
-      return;
-    }
-    core_.StartPointSelection();
-    view->Refresh(false);
-  }, [this](wxUpdateUIEvent& event) {
-    const int kind = core_.ActiveTool().Kind;
-    event.Enable(HasData() && (kind == CSelectTool::kNone || kind == CSelectTool::kPointSelect));
-    event.Check(HasData() && kind == CSelectTool::kPointSelect);
   });
 }
 

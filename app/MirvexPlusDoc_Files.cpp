@@ -53,9 +53,7 @@ void CMirvexPlusDoc::RemoveSettingTabs() {
 }
 
 void CMirvexPlusDoc::RefreshPointList() {
-  CMirvexPlusDrawView* view = GetDrawView();
-  if (CGraphSelectInformationDialog* list = view ? view->GetPointListDialog() : nullptr)
-    if (list->HasWindow()) list->FillPointList();
+  if (CMirvexPlusDrawView* view = GetDrawView()) view->RefreshPointList();
 }
 
 void CMirvexPlusDoc::InitializeGraph() {

@@ -241,7 +241,14 @@ void CMirvexPlusDrawView::ToggleWindowZoom() {
 
 void CMirvexPlusDrawView::CancelPointSelection() {
   CGraphDrawCore* core = Core();
-  if (!core || !core->EndPointSelection()) return;
+  if (!core) return;
+  // The selected points a document just brought along stay.
+  if (core->SelectDataReadFlg) {
+    core->SelectDataReadFlg = false;
+    RefreshPointList();
+    return;
+  }
+  if (!core->EndPointSelection()) return;
   Refresh(false);
   RefreshPointList();
 }
@@ -268,11 +275,17 @@ void CMirvexPlusDrawView::OnContextCommand(wxCommandEvent& event) {
   if (!core) return;
   CMirvexPlusTabView* tab = doc_->GetTabView();
   switch (event.GetId()) {
-    case kDeleteMarker:
-      // Erases the picked marker once markers exist.
+    case kDeleteMarker: {
+      MakeCurrent();
+      CSelectPointList& list = core->ActivePointList();
+      // Compared unsigned: a picked index of -1 names no marker.
+      if (!list.Empty() && static_cast<uint32_t>(list.PickedLabel) < list.Count())
+        list.RemoveAt(static_cast<size_t>(list.PickedLabel));
+      list.ListsDirty = true;
       RefreshPointList();
       Refresh(false);
       break;
+    }
     case kEditMemo:
       // The memo page edits the picked memo once that page exists.
       if (tab) tab->RemoveSettingTabs();

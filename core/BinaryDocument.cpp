@@ -20,8 +20,7 @@ bool WriteBinaryDocument(BinaryContainerFile& file, const CGraphDrawCore& core) 
         WriteGroupSettingSection(out, core);
         WriteSectionSettingSection(out, -1, core);
         for (const ContourLegend& legend : core.Legends.Legends) WriteContourSettingSection(out, legend);
-        // The graph keeps no list of selected points yet: the section is empty.
-        WriteSettingSection(out, "SelectData", {});
+        WriteSettingSection(out, "SelectData", core.BuildSelectDataLines());
         WriteCoreImageData(out, core);
       });
 }
@@ -60,6 +59,7 @@ bool CGraphDrawCore::LoadBinaryDocument(const std::string& path, std::vector<std
   }
   if (hadData) View.KeepCenterOnRotate(Render.DpiFactor, AxisScales);
   int legend = 0;
+  std::vector<std::string> dropped;  // selected points naming no point
   for (StagedSection& s : sections) {
     if (s.Name == "ShapeData") {
       chain_.push_back(std::move(s.Node));
@@ -70,8 +70,10 @@ bool CGraphDrawCore::LoadBinaryDocument(const std::string& path, std::vector<std
       reader.Lines = s.Lines;
       if (Legends.GetCount() > 0) reader.ReadContourSettings(Legends.GetLegend(legend));
       ++legend;
+    } else if (s.Name == "SelectData") {
+      ReadSelectData(s.Lines, &dropped);
     } else {
-      ApplyGraphSection(s, file.Version, *this);  // selected points: nothing holds them yet
+      ApplyGraphSection(s, file.Version, *this);
     }
   }
   if (Legends.GetCount() == 0) CreateContourLegends(Legends, 1);
@@ -79,5 +81,6 @@ bool CGraphDrawCore::LoadBinaryDocument(const std::string& path, std::vector<std
   UpdateLegendRanges();
   if (replace || !hadData) DocumentPath = path;
   for (std::unique_ptr<ShapeDataNode>& n : replaced) FreeNode(n);
+  messages.insert(messages.end(), dropped.begin(), dropped.end());
   return true;
 }

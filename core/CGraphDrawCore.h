@@ -26,12 +26,12 @@
 #include "render/ScaleAxesDraw.h"
 #include "render/ScaleSetting.h"
 #include "render/SectionLineList.h"
-#include "render/SelectMarkerStyle.h"
 #include "render/ViewSectionSetting.h"
 #include "render/ViewTransform.h"
 #include "files/GroupList.h"
 #include "files/ModelMeshPart.h"
 #include "CSelectTool.h"
+#include "CSelectPointList.h"
 #include "FailureLatch.h"
 
 struct LinkCopyData;
@@ -322,14 +322,6 @@ class CGraphDrawCore {
   // The global tool to the rotation-centre pick, or off when it picked
   // already; nothing without data or while the rotation keeps to the axes.
   void ToggleRotationCenter();
-  // The first graph tool to point selection (mouse mode select); ending it
-  // drops its points and returns select mode to move. EndPointSelection is
-  // false when no point selection ran.
-  void StartPointSelection();
-  bool EndPointSelection();
-  // A point picked in point selection (ctrl: removes the listed point at
-  // or nearest to it), handed to the selected-points list.
-  void OnPointPicked(int dataIndex, int pointIndex, bool ctrl);
 
   // Clip planes of one drawing pass, with the context current: the section
   // plane, then the box planes; after drawing the box planes are disabled
@@ -356,8 +348,49 @@ class CGraphDrawCore {
   AxisTriad Axis;
   CTitleDraw Title;
   ScaleAxesDraw ScaleAxes;
-  // Marker and label style of the two selection tools.
-  SelectMarkerStyle SelectMarkers[2];
+  // Point selection of the two graph tools (CGraphDrawCore_Select.cpp):
+  // each tool's selected points with their marker and label style; the
+  // commands act on the active tool's.
+  CSelectPointList SelectPoints[kGraphToolCount];
+  CSelectPointList& ActivePointList() { return SelectPoints[ActiveGraphTool == 1 ? 1 : 0]; }
+  const CSelectPointList& ActivePointList() const { return SelectPoints[ActiveGraphTool == 1 ? 1 : 0]; }
+  bool IsPointSelecting() const { return GraphTools[ActiveGraphTool == 1 ? 1 : 0].Kind == CSelectTool::kPointSelect; }
+  // Every graph tool cancelled, the first one active in point select with
+  // an empty list, the mouse mode select (9).
+  void StartPointSelection();
+  // Ends a running point selection (its points dropped; the mouse mode back
+  // from select to move); false when none ran.
+  bool EndPointSelection();
+  // The record of a point of a data set: its coordinates and values; false
+  // for a data set, entity or point that does not exist.
+  bool MakeSelectRecord(int dataIndex, int entityIndex, int pointIndex, SelectPointRecord& record) const;
+  // A picked point: added to the active list, or with `ctrl` removed (the
+  // point, else the listed point nearest to it on the screen). Starts point
+  // selection when none runs. False when nothing changed.
+  bool OnPointPicked(int dataIndex, int entityIndex, int pointIndex, bool ctrl);
+  // The minimum and maximum markers added to (point selection started when
+  // none runs) or removed from the active list.
+  void AddMinMaxPoints();
+  void RemoveMinMaxPoints();
+  // The selected points as comma-separated text (sorted value-name columns);
+  // false for no points or a failed write.
+  bool SaveSelectionList(const std::string& path) const;
+  // The points of the chosen data sets by point number ("ID"), grouped by
+  // number; false when the file cannot be written.
+  bool SaveSpecifiedPoints(const std::string& path, const std::vector<InputInformation>& inputs,
+                           const std::vector<int64_t>& ids) const;
+  // The "#SelectData" lines of the first tool (none for no points), and
+  // their reading: entries naming data sets or points that do not exist are
+  // dropped, with one message in `messages`.
+  std::vector<std::string> BuildSelectDataLines() const;
+  bool ReadSelectData(const std::vector<std::string>& lines, std::vector<std::string>* messages);
+  // Set when a document load brought selected points along: the view's end
+  // of point selection after the load keeps them (once). Cleared by a frame.
+  bool SelectDataReadFlg = false;
+  // Builds the lists of the point-select tools whose lists are dirty, and
+  // draws their markers and labels; the context current.
+  void BuildSelectLists();
+  void DrawSelectMarkers() const;
   bool MemoRebuildFlg = false;
   std::string DocumentPath;
   std::string GlVersion;

@@ -188,9 +188,10 @@ bool LinkCommandRun::Run(int32_t command) {
       return true;
     case CmdWriteImage: return HasData() && (core_.SaveImageFile(text_) || Failed(LinkText::SaveFailed, before));
     case CmdWriteSelectMarkerData:
-      // Points cannot be selected in this version, so the list is always
-      // empty, and an empty list is never saved.
-      return HasData() && Failed(LinkText::NoSelection, before);
+      // An empty list is never saved.
+      if (!HasData()) return false;
+      if (core_.ActivePointList().Empty()) return Failed(LinkText::NoSelection, before);
+      return core_.SaveSelectionList(text_) || Failed(LinkText::SaveFailed, before);
     case CmdWriteAnimationVideo:
       if (!HasData()) return false;
       VideoRequested = true;

@@ -211,30 +211,3 @@ void CGraphDrawCore::ToggleRotationCenter() {
   GlobalTool.Start(kind);
 }
 
-void CGraphDrawCore::StartPointSelection() {
-  for (CSelectTool& tool : GraphTools) tool.Cancel();
-  ActiveGraphTool = 0;
-  GraphTools[0].Start(CSelectTool::kPointSelect);
-  MouseMode = 9;
-  ResetMouseOperation();
-}
-
-bool CGraphDrawCore::EndPointSelection() {
-  CSelectTool& tool = ActiveTool();
-  if (tool.Kind != CSelectTool::kPointSelect) return false;
-  tool.Reset();
-  tool.ListsDirtyFlg = true;
-  if (MouseMode == 9) {
-    MouseMode = 3;
-    ResetMouseOperation();
-  }
-  return true;
-}
-
-void CGraphDrawCore::OnPointPicked(int dataIndex, int pointIndex, bool ctrl) {
-  // The selected-points list takes (or, with ctrl, removes) the point here;
-  // until it exists the tool's held point is the whole selection.
-  (void)dataIndex;
-  (void)pointIndex;
-  (void)ctrl;
-}

@@ -89,15 +89,20 @@ void CGraphDrawCore::RenderScene() {
           data.Draw.DrawGraph(Render, state);
       }
       if (View.Changed) {
-        // A changed view ends a window zoom or rotation-centre pick and
-        // rebuilds what point selections show.
+        // A changed view ends a window zoom or rotation-centre pick; the
+        // markers and labels follow the new view.
         GlobalTool.Cancel();
         for (CSelectTool& tool : GraphTools) tool.Cancel();
+        for (CSelectPointList& list : SelectPoints) list.ListsDirty = true;
         ScaleAxes.BuildLists(Render, TextContext, View, AxisScales, ScalePlanes, false);
         View.Changed = false;
       }
       DrawSelectTools();
       DrawMiddleDecorations();
+      // Markers, leader lines and labels of the point selections, after the
+      // axes.
+      BuildSelectLists();
+      DrawSelectMarkers();
       for (const std::unique_ptr<ShapeDataNode>& node : chain_) {
         const CShapeData& data = node->Data;
         if (!drawn(data)) continue;
@@ -112,6 +117,7 @@ void CGraphDrawCore::RenderScene() {
       Axis.Draw(Render, state, WindowWidth, WindowHeight);
     }
     glFinish();
+    SelectDataReadFlg = false;
     displayError_.Succeed();
   } catch (...) {
     displayError_.Fail();
@@ -200,7 +206,8 @@ void CGraphDrawCore::RebuildDisplayLists() {
     Axis.BuildList(Render, TextContext, GetDrawState(), true);
     RebuildLegendLists();
     RebuildFrameDecorations();
-    // Selection tools are rebuilt here once they land.
+    // The point selections rebuild their markers at the next frame.
+    for (CSelectPointList& list : SelectPoints) list.ListsDirty = true;
     SectionLines.ComputeLinePositions(Render.DpiFactor, AxisScales);
     RebuildAllDataLists();
     BuildSections();
@@ -337,6 +344,7 @@ void CGraphDrawCore::ReleaseAll() {
   ReleaseFrameDecorations();
   GlobalTool.DeleteLists();
   for (CSelectTool& tool : GraphTools) tool.DeleteLists();
+  for (CSelectPointList& list : SelectPoints) list.DeleteLists();
   Axis.DeleteLists(true);
   Legends.DeleteLists();
   Legends.Legends.clear();

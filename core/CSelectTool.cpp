@@ -106,7 +106,7 @@ void CSelectTool::OnLButtonDown(int x, int y, bool ctrl, CGraphDrawCore& core) {
         // Only a point under the mouse removes one: a Ctrl click on empty
         // space must not act on the hit of an earlier pick.
         HitFlg = false;
-        core.OnPointPicked(CurrentHit.DataIndex, CurrentHit.PointIndex, true);
+        core.OnPointPicked(CurrentHit.DataIndex, CurrentHit.EntityIndex, CurrentHit.PointIndex, true);
         if (HeldPoint.DataIndex == CurrentHit.DataIndex && HeldPoint.PointIndex == CurrentHit.PointIndex &&
             HeldPoint.EntityIndex == CurrentHit.EntityIndex)
           HeldPoint = PickedPoint();
@@ -233,7 +233,7 @@ bool CSelectTool::HitTestGraph(int dataIndex, const CShapeData& data, CGraphDraw
 void CSelectTool::AddPickedPoint(CGraphDrawCore& core) {
   if (Kind != kPointSelect || CurrentHit.PointIndex == -1) return;
   HeldPoint = CurrentHit;
-  core.OnPointPicked(CurrentHit.DataIndex, CurrentHit.PointIndex, false);
+  core.OnPointPicked(CurrentHit.DataIndex, CurrentHit.EntityIndex, CurrentHit.PointIndex, false);
 }
 
 void CSelectTool::FinishWindowZoom(ViewTransform& camera) {

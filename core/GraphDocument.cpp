@@ -103,7 +103,8 @@ bool WriteDocument(const std::string& path, const CGraphDrawCore& core, SaveStat
       out.Put(kEol);
       PutLines(out, writer.Lines);
     }
-    // Selected points ("#SelectData") come with the selection tools.
+    const std::vector<std::string> selected = core.BuildSelectDataLines();
+    if (!selected.empty()) PutBlock(out, SettingBlockName::kSelectData, selected);
     if (!out.Flush() || !file.Commit()) return s.Fail(SaveFailure::System, file.ErrorText());
     return true;
   } catch (const std::exception&) {
@@ -384,7 +385,8 @@ bool CGraphDrawCore::LoadDocumentFile(const std::string& path, std::vector<std::
         settings.ReadContourSettings(Legends.GetLegend(j));
       }
     }
-    // Selected points ("#SelectData") come with the selection tools.
+    if ((replace || !hadData) && blocks.SelectStart >= 0)
+      ReadSelectData(BlockLines(lines, blocks.SelectStart, blocks.SelectEnd), &skipped);
     // An empty graph takes the document whole, as a replaced one does: the
     // command line and drops add their files.
     if ((replace || !hadData) && blocks.SectionStart >= 0) {

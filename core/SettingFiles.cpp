@@ -206,7 +206,7 @@ DrawSettingTargets GetDrawSettingTargets(CGraphDrawCore& core) {
   t.Axis = &core.Axis;
   t.Title = &core.Title;
   t.ScaleAxes = &core.ScaleAxes;
-  t.Marker = &core.SelectMarkers[0];
+  t.Marker = &core.SelectPoints[0];
   return t;
 }
 

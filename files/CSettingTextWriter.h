@@ -18,6 +18,7 @@ class GroupList;
 class MemoData;
 class ScaleSetting;
 class SelectMarkerStyle;
+struct SelectDataEntry;
 class SectionLineList;
 struct DrawSettingTargets;
 struct SectionLineData;
@@ -59,6 +60,9 @@ class CSettingTextWriter {
   void AddScalePlaneLines(const CScalePlaneDraw& plane);
   // The [SelectMarker] section, its section line included.
   void AddSelectMarkerLines(const SelectMarkerStyle& marker);
+  // Appends (without emptying the list) the [SelectData] section; nothing
+  // for no entries.
+  void AddSelectDataLines(const std::vector<SelectDataEntry>& entries);
 
   // The sections of one legend.
   void AddContourLines(const ContourLegend& legend);

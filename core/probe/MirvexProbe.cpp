@@ -28,6 +28,12 @@
 // MODE INTERVAL: the step mode 0 to 3 and the timer interval) as the
 // program's Save Image and Save Video commands do, and prints the frames
 // written.
+//
+// --select DATA:POINT (repeatable) selects point POINT of the first mesh of
+// data set DATA (0-based, in load order) after the files are loaded, as a
+// pick in point-select mode does; --save and --render then keep and show
+// the selected points (a document's own selected points come first), and
+// the number of selected points is printed.
 #include <algorithm>
 #include <cstdlib>
 #include <chrono>
@@ -182,6 +188,29 @@ bool SavePicture(CGraphDrawCore& core, const std::string& out, std::vector<std::
   return saved;
 }
 
+// The points of --select, in the order given.
+std::vector<std::pair<int, int>> gSelections;
+
+bool ParseSelection(const char* text) {
+  int data = 0, point = 0, used = 0;
+  if (std::sscanf(text, "%d:%d%n", &data, &point, &used) != 2 || text[used] != '\0') return false;
+  gSelections.emplace_back(data, point);
+  return true;
+}
+
+// Selects the points of --select; one that does not exist is reported.
+int ApplySelections(CGraphDrawCore& core) {
+  int status = 0;
+  for (const auto& [data, point] : gSelections) {
+    if (!core.OnPointPicked(data, 0, point, false)) {
+      PrintLine("message", "no point " + std::to_string(point) + " in data set " + std::to_string(data));
+      status = 1;
+    }
+  }
+  PrintLine("selected_points", std::to_string(core.ActivePointList().Count()));
+  return status;
+}
+
 // Loads the files into one graph as the program opens them (own documents
 // included), applies the settings file, and saves the graph to `out` by its
 // extension as the program's save command for it would; an extension the
@@ -209,6 +238,7 @@ int Save(const std::string& language, const std::string& settings, const std::st
     if (!ok) status = 1;
   }
   PrintLine("data_sets", std::to_string(core.GetDataCount()));
+  status |= ApplySelections(core);
   std::vector<std::string> messages;
   bool saved = false;
   const std::string ext = GetLowerExtension(out);
@@ -278,7 +308,8 @@ int Usage() {
              "       mirvex-probe [--language English|Japanese] [--settings FILE] --render WIDTHxHEIGHT OUT.png\n"
              "                    [--view-section TYPE,SIDE[,POSITION]] FILE...\n"
              "       mirvex-probe [--settings FILE] [--animation MODE INTERVAL] --render WIDTHxHEIGHT OUT.png\n"
-             "                    (--image-sequence FOLDER | --video OUT.avi) FILE...\n",
+             "                    (--image-sequence FOLDER | --video OUT.avi) FILE...\n"
+             "       --save and --render take [--select DATA:POINT]... (selected points)\n",
              stderr);
   return 2;
 }
@@ -423,6 +454,7 @@ int Render(const std::string& language, int width, int height, const std::string
     if (!ok) status = 1;
   }
   core.View.SetWindowSize(width, height, core.View.HoldScaleFlg);
+  status |= ApplySelections(core);
   auto start = std::chrono::steady_clock::now();
   core.RebuildDisplayLists();
   if (cut.On) ApplyViewSection(core, cut);
@@ -493,6 +525,8 @@ int main(int argc, char** argv) {
       out = argv[i + 2];
       render = true;
       i += 2;
+    } else if (std::strcmp(argv[i], "--select") == 0) {
+      if (++i >= argc || !ParseSelection(argv[i])) return Usage();
     } else if (std::strcmp(argv[i], "--view-section") == 0) {
       if (++i >= argc || !ParseViewSection(argv[i], cut)) return Usage();
     } else {

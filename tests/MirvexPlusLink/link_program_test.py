@@ -273,7 +273,7 @@ class DrivenByCtypes(unittest.TestCase):
         self.assertEqual(lib.WriteData2(2, out_path('two.csv').encode()), 0)
         self.assertFalse(os.path.exists(out_path('two.csv')))
 
-    def test_selected_points_are_not_available(self):
+    def test_an_empty_selection_is_not_written(self):
         start_with('ft1_header.csv')
         points = out_path('points.csv')
         result, shown = boxes.boxes_during(lambda: lib.WriteSelectMarkerData2(points.encode()))

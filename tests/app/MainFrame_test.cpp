@@ -45,7 +45,8 @@ using mirvex::test::TempDir;
 using mirvex::test::WriteBytes;
 
 // kPlaying: only while an animation plays (never in these tests).
-enum Rule { kAlways, kData, kGreyed, kPlaying };
+// kPoints: only while points are selected (never in these tests).
+enum Rule { kAlways, kData, kGreyed, kPlaying, kPoints };
 
 // Every command of the ribbons, menus and keys: the system's numbers
 // (Japanese, English) and the update rule of its Part; commands of later
@@ -63,8 +64,8 @@ const std::vector<Command> kCommands = {
     // Home.
     {1004, 32990, kData},    {1005, 32991, kGreyed},  {32792, 32992, kGreyed}, {32804, 32993, kGreyed},
     {1037, 33018, kData},    {1039, 33020, kData},    {32781, 33024, kData},   {1040, 33021, kData},
-    {32782, 33023, kData},   {1041, 33022, kAlways},  {32790, 33025, kData},   {32813, 33026, kGreyed},
-    {32835, 33027, kGreyed}, {32902, 33028, kGreyed}, {32903, 33029, kGreyed}, {32970, 33030, kGreyed},
+    {32782, 33023, kData},   {1041, 33022, kAlways},  {32790, 33025, kData},   {32813, 33026, kData},
+    {32835, 33027, kPoints}, {32902, 33028, kData},   {32903, 33029, kData},   {32970, 33030, kData},
     {32884, 33034, kData}  , {32953, 32953, kAlways}, {32954, 32954, kAlways}, {131, 131, kGreyed},
     {57650, 57650, kGreyed}, {57651, 57651, kGreyed}, {57652, 57652, kGreyed},
     // View and animation.

@@ -218,6 +218,26 @@ TEST_F(BinaryGraphFilesTest, PythonDecoderReadsTheDocumentAndSettingsFile) {
   EXPECT_EQ(Lines(s, "section ")[0].substr(0, 20), "section GroupSetting");
 }
 
+// The selected points travel in the SelectData section: a reopened document
+// selects the same points with their label places.
+TEST_F(BinaryGraphFilesTest, SelectedPointsComeBackWithTheDocument) {
+  CGraphDrawCore a;
+  Load(a, DataPath("csv/ft3_grid.csv"));
+  a.RebuildGroupMembers();
+  ASSERT_TRUE(a.OnPointPicked(0, 0, 4, false));
+  a.AddMinMaxPoints();
+  a.ActivePointList().At(2).LabelOffsetY = -1.5;
+  const std::string path = Save(a, "selected.mirvex");
+  CGraphDrawCore b;
+  b.SetLanguageName("English");
+  ASSERT_TRUE(b.LoadDocumentFile(path, &messages, true));
+  EXPECT_TRUE(messages.empty());
+  ASSERT_TRUE(b.IsPointSelecting());
+  EXPECT_EQ(b.BuildSelectDataLines(), a.BuildSelectDataLines());
+  EXPECT_EQ(b.ActivePointList().Records()[2].LabelOffsetY, -1.5);
+  EXPECT_EQ(b.ActivePointList().Records()[0].Kind, SelectPointRecord::kMinimum);
+}
+
 TEST_F(BinaryGraphFilesTest, AddingToAGraphWithDataTakesOnlyItsDataSets) {
   CGraphDrawCore a;
   Load(a, DataPath("csv/ft200_mesh.csv"));

@@ -17,6 +17,7 @@
 
 namespace {
 
+using mirvex::test::ReadBytes;
 using mirvex::test::TempDir;
 using mirvex::test::WriteBytes;
 
@@ -227,6 +228,23 @@ TEST_F(LinkCommands, AVideoRequestIsHandedToTheView) {
   EXPECT_TRUE(out.VideoRequested);
   EXPECT_EQ(out.RequestText, "/tmp/v.avi");
   EXPECT_EQ(out.Reply.Block.OkFlg, 1);
+}
+
+// The list of selected points is written once a point is selected; an empty
+// list and an unwritable path fail with a message.
+TEST_F(LinkCommands, SelectedPointsAreWrittenAsTheirList) {
+  LoadTwo();
+  const std::string path = dir.File("points.csv");
+  Outcome out = Run(CmdWriteSelectMarkerData, 0, path);
+  EXPECT_FALSE(out.Result);
+  EXPECT_FALSE(out.Messages.empty());
+  ASSERT_TRUE(core.OnPointPicked(1, 0, 3, false));
+  out = Run(CmdWriteSelectMarkerData, 0, path);
+  EXPECT_TRUE(out.Result);
+  EXPECT_EQ(ReadBytes(path), "No.,Name,ID,X,Y,Z,\r\n1,b.csv,3,20,20,7,\r\n");
+  out = Run(CmdWriteSelectMarkerData, 0, dir.File("no/such/folder.csv"));
+  EXPECT_FALSE(out.Result);
+  EXPECT_FALSE(out.Messages.empty());
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 // Runs the diagnosis tool of this build on files and reads its report.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -471,6 +472,66 @@ TEST(MirvexProbe, RenderRefusesBadSizesAndReportsFailedFiles) {
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_NE(r.output.find("status: failed"), std::string::npos);
   EXPECT_NE(r.output.find("frame_ms: "), std::string::npos);  // the empty graph is still drawn
+}
+
+// A selected point shows a red sphere; its label is a framed box whose centre
+// lies 140 pixels right of and 30 pixels above the sphere, tied to it by a
+// leader line to the middle of the box's left edge.
+TEST(MirvexProbe, RenderMarksSelectedPointsWithTheirLabels) {
+  TempDir dir;
+  const std::string plain = dir.File("plain.png"), marked = dir.File("marked.png");
+  const std::string surface = "'" + std::string(MIRVEX_SOURCE_DIR) + "/examples/surface.csv'";
+  ASSERT_EQ(RunProbe("--render 600x400 '" + plain + "' " + surface).exitCode, 0);
+  ProbeResult r = RunProbe("--render 600x400 '" + marked + "' --select 0:1 " + surface);
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_NE(r.output.find("selected_points: 1\n"), std::string::npos);
+  const std::string small = dir.File("small.png");
+  EXPECT_EQ(RunProbe("--render 60x40 '" + small + "' --select 0:99 " + surface).exitCode, 1);
+  EXPECT_EQ(RunProbe("--render 60x40 '" + small + "' --select 0 " + surface).exitCode, 2);
+  std::vector<uint8_t> a, b;
+  int32_t w = 0, h = 0;
+  ASSERT_TRUE(mirvex::DecodeImageFile(plain, a, w, h));
+  ASSERT_TRUE(mirvex::DecodeImageFile(marked, b, w, h));
+  ASSERT_EQ(a.size(), b.size());
+  auto px = [&](int x, int y) { return &b[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4]; };
+  auto dark = [&](int x, int y) {
+    const uint8_t* p = px(x, y);
+    return p[0] < 100 && p[1] < 100 && p[2] < 100;
+  };
+  double sx = 0, sy = 0;
+  int red = 0;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const uint8_t* p = px(x, y);
+      const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4;
+      if (std::equal(p, p + 3, &a[i])) continue;
+      if (p[0] > 100 && p[0] > 2 * p[1] && p[0] > 2 * p[2]) {
+        sx += x;
+        sy += y;
+        ++red;
+      }
+    }
+  }
+  // A sphere of 5 pixels' radius.
+  ASSERT_GT(red, 30);
+  ASSERT_LT(red, 120);
+  const int cx = static_cast<int>(sx / red + 0.5), cy = static_cast<int>(sy / red + 0.5);
+  const int y0 = cy - 30;
+  int left = cx + 140;
+  while (left > cx && !dark(left, y0)) --left;
+  EXPECT_GT(left, cx + 20);
+  int top = y0, bottom = y0;
+  while (top > 0 && !dark(left + 2, top)) --top;
+  while (bottom < h - 1 && !dark(left + 2, bottom)) ++bottom;
+  EXPECT_NEAR((top + bottom) / 2.0, y0, 1.5);
+  EXPECT_GT(bottom - top, 20);  // two text lines
+  const uint8_t* inside = px(left + 2, y0);
+  EXPECT_TRUE(inside[0] == 255 && inside[1] == 255 && inside[2] == 255);
+  bool line = false;
+  const int mx = (cx + left) / 2, my = (cy + y0) / 2;
+  for (int dy = -2; dy <= 2; ++dy)
+    for (int dx = -2; dx <= 2; ++dx) line |= dark(mx + dx, my + dy);
+  EXPECT_TRUE(line);
 }
 
 }  // namespace

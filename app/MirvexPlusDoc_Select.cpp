@@ -1,0 +1,189 @@
+// The document's selection commands: point selection on and off, the list
+// window of selected points, the list saved as text, the minimum and maximum
+// markers and the specified points; and the marker style of the selection
+// tools carried between the INI file and the graph core.
+#include <algorithm>
+
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+#include <wx/msgdlg.h>
+
+#include "core/CGraphDrawCore.h"
+#include "files/CIniFile.h"
+#include "files/SystemIniSettings.h"
+#include "resources/UiResources.h"
+#include "util/StringHelpers.h"
+#include "CommandIds.h"
+#include "GraphSelectInformationDialog.h"
+#include "GraphSelectInputInformationDialog.h"
+#include "MainFrame.h"
+#include "MirvexPlusDoc.h"
+#include "MirvexPlusDrawView.h"
+
+namespace {
+
+int Language() {
+  const CMainFrame* frame = GetMainFrame();
+  return frame ? frame->UiTranslator.Language : 1;
+}
+
+std::string Translate(const std::string& text) {
+  const CMainFrame* frame = GetMainFrame();
+  return frame ? frame->UiTranslator.TranslateText(text) : text;
+}
+
+// A save dialog with the state kept under `key`; empty when cancelled. The
+// filter is given in its "text|pattern|" form.
+std::string AskSavePath(wxWindow* parent, const char* key, const std::string& filter) {
+  const CIniFile ini;
+  int filterIndex = 1;
+  std::string folder;
+  ReadFileDialogState(ini, key, false, filterIndex, folder);
+  std::string wxFilter = Translate(filter);
+  while (!wxFilter.empty() && wxFilter.back() == '|') wxFilter.pop_back();
+  wxFileDialog dialog(parent, wxString::FromUTF8(mirvex::UiText(Language(), "SaveTitle")), wxString::FromUTF8(folder),
+                      wxString(), wxString::FromUTF8(wxFilter), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+  if (dialog.ShowModal() != wxID_OK) return std::string();
+  wxString chosen = dialog.GetPath();
+  // GTK may give the folder and the name before it gives the whole path.
+  if (chosen.empty() && !dialog.GetFilename().empty())
+    chosen = wxFileName(dialog.GetDirectory(), dialog.GetFilename()).GetFullPath();
+  const std::string path = chosen.utf8_string();
+  if (!path.empty()) WriteFileDialogState(ini, key, false, filterIndex, path);
+  return path;
+}
+
+void SaveErrorBox(wxWindow* parent) {
+  wxMessageBox("Save Error", wxString::FromUTF8(mirvex::UiText(Language(), "AppTitle")), wxOK | wxICON_WARNING,
+               parent);
+}
+
+}  // namespace
+
+void ApplyIniSelectSettings(const IniSelectSettings& ini, CSelectPointList& list) {
+  std::copy_n(ini.MarkerColor, 3, list.MarkerColor);
+  list.SetMarkerSize(ini.MarkerSize);
+  list.MarkerShadeFlg = ini.MarkerShadeFlg;
+  list.SetMarkerType(ini.MarkerType);
+  list.LabelNumberDrawFlg = ini.LabelNumberDrawFlg;
+  list.LabelCoordinateDrawFlg = ini.LabelCoordinateDrawFlg;
+  list.LabelCoordinatePrintValueType = ini.LabelCoordinatePrintValueType;
+  list.LabelCoordinatePrintValueFiguret = std::max(ini.LabelCoordinatePrintValueFiguret, 0);
+  list.LabelDataDrawFlg = ini.LabelDataDrawFlg;
+  list.LabelDataNameDrawFlg = ini.LabelDataNameDrawFlg;
+  list.LabelDataPrintValueType = ini.LabelDataPrintValueType;
+  list.LabelDataPrintValueFiguret = std::max(ini.LabelDataPrintValueFiguret, 0);
+  std::copy_n(ini.LabelLineColor, 3, list.LabelLineColor);
+  list.SetLabelLineWidth(ini.LabelLineWidth);
+  std::copy_n(ini.LabelEdgeColor, 3, list.LabelEdgeColor);
+  list.SetLabelEdgeWidth(ini.LabelEdgeWidth);
+  std::copy_n(ini.LabelBackColor, 3, list.LabelBackColor);
+  list.Template.SetFontName(ini.MarkerFontName);
+  list.Template.SetFontSize(ini.MarkerFontSize);
+  std::copy_n(ini.MarkerFontColor, 3, list.Template.Color);
+}
+
+void TakeIniSelectSettings(const CSelectPointList& list, IniSelectSettings& ini) {
+  std::copy_n(list.MarkerColor, 3, ini.MarkerColor);
+  ini.MarkerSize = list.MarkerSize;
+  ini.MarkerShadeFlg = list.MarkerShadeFlg;
+  ini.MarkerType = list.MarkerType;
+  ini.LabelNumberDrawFlg = list.LabelNumberDrawFlg;
+  ini.LabelCoordinateDrawFlg = list.LabelCoordinateDrawFlg;
+  ini.LabelCoordinatePrintValueType = list.LabelCoordinatePrintValueType;
+  ini.LabelCoordinatePrintValueFiguret = list.LabelCoordinatePrintValueFiguret;
+  ini.LabelDataDrawFlg = list.LabelDataDrawFlg;
+  ini.LabelDataNameDrawFlg = list.LabelDataNameDrawFlg;
+  ini.LabelDataPrintValueType = list.LabelDataPrintValueType;
+  ini.LabelDataPrintValueFiguret = list.LabelDataPrintValueFiguret;
+  std::copy_n(list.LabelLineColor, 3, ini.LabelLineColor);
+  ini.LabelLineWidth = list.LabelLineWidth;
+  std::copy_n(list.LabelEdgeColor, 3, ini.LabelEdgeColor);
+  ini.LabelEdgeWidth = list.LabelEdgeWidth;
+  std::copy_n(list.LabelBackColor, 3, ini.LabelBackColor);
+  ini.MarkerFontName = list.Template.FontFace;
+  ini.MarkerFontSize = list.Template.FontSize;
+  std::copy_n(list.Template.Color, 3, ini.MarkerFontColor);
+}
+
+void CMirvexPlusDoc::RefreshPointListWindow() {
+  RefreshPointList();
+  if (CMirvexPlusDrawView* view = GetDrawView()) view->Refresh(false);
+}
+
+void CMirvexPlusDoc::BindSelectCommands() {
+  auto command = [this](int id, auto handler, auto update) { BindCommand(id, handler, update); };
+  auto hasData = [this](wxUpdateUIEvent& event) { OnUpdateHasData(event); };
+
+  command(ID_SELECT_INFORMATION_JP, [this](wxCommandEvent&) {
+    CMirvexPlusDrawView* view = GetDrawView();
+    if (!view) return;
+    if (core_.ActiveTool().Kind != CSelectTool::kNone) {
+      view->CancelPointSelection();
+      return;
+    }
+    view->MakeCurrent();
+    core_.StartPointSelection();
+    RefreshPointListWindow();
+  }, [this](wxUpdateUIEvent& event) {
+    const int kind = core_.ActiveTool().Kind;
+    event.Enable(HasData() && (kind == CSelectTool::kNone || kind == CSelectTool::kPointSelect));
+    event.Check(HasData() && kind == CSelectTool::kPointSelect);
+  });
+
+  command(ID_SELECT_LIST_DISPLAY_JP, [this](wxCommandEvent&) {
+    CMirvexPlusDrawView* view = GetDrawView();
+    CGraphSelectInformationDialog* list = view ? view->GetPointListDialog() : nullptr;
+    if (!list) return;
+    if (list->HasWindow()) list->CloseList();
+    else list->ShowList(core_, Language() == 1);
+  }, [this](wxUpdateUIEvent& event) {
+    const CMirvexPlusDrawView* view = GetDrawView();
+    event.Enable(HasData());
+    event.Check(HasData() && view && view->GetPointListDialog() && view->GetPointListDialog()->HasWindow());
+  });
+
+  command(ID_SELECT_LIST_SAVE_JP, [this](wxCommandEvent&) {
+    CMirvexPlusDrawView* view = GetDrawView();
+    if (!view) return;
+    const std::string path = AskSavePath(view, "SaveGraphSelect", "Selection List File (*.csv)|*.csv|");
+    if (path.empty()) return;
+    if (!core_.SaveSelectionList(ChangeExtension(path, ".csv"))) SaveErrorBox(view);
+  }, [this](wxUpdateUIEvent& event) { event.Enable(HasData() && !core_.ActivePointList().Empty()); });
+
+  // The minimum and maximum markers added or removed, the list refreshed.
+  auto minMax = [this](void (CGraphDrawCore::*change)()) {
+    return [this, change](wxCommandEvent&) {
+      CMirvexPlusDrawView* view = GetDrawView();
+      if (!view) return;
+      view->MakeCurrent();
+      (core_.*change)();
+      RefreshPointListWindow();
+    };
+  };
+  command(ID_SELECT_MINMAX_ADD_JP, minMax(&CGraphDrawCore::AddMinMaxPoints), hasData);
+  command(ID_SELECT_MINMAX_REMOVE_JP, minMax(&CGraphDrawCore::RemoveMinMaxPoints), hasData);
+
+  command(ID_SELECT_POINT_SAVE_JP, [this](wxCommandEvent&) {
+    CMirvexPlusDrawView* view = GetDrawView();
+    if (!view || !HasData()) return;
+    std::vector<InputInformation> records;
+    core_.CollectInputInformation(records);
+    std::vector<int64_t> ids;
+    for (const SelectPointRecord& r : core_.ActivePointList().Records()) {
+      const ShapeDataNode* node = core_.GetDataAt(r.DataIndex);
+      if (r.IsMinMax() || !node) continue;
+      const std::string id = SelectPointId(node->Data, r);
+      if (!id.empty()) ids.push_back(std::stoll(id));
+    }
+    CGraphSelectInputInformationDialog dialog(view, Language(), records, ids);
+    if (dialog.ShowModal() != wxID_OK) return;
+    std::vector<InputInformation> chosen;
+    for (const InputInformation& r : dialog.Records)
+      if (r.Shown) chosen.push_back(r);
+    const std::string path = AskSavePath(view, "SaveGraphSelectInput", "Point Data File (*.csv)|*.csv|");
+    if (path.empty()) return;
+    // The extension of the file name only: a folder name may hold dots.
+    if (!core_.SaveSpecifiedPoints(ChangeExtension(path, ".csv"), chosen, dialog.Ids)) SaveErrorBox(view);
+  }, hasData);
+}
