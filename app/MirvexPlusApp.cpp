@@ -171,7 +171,13 @@ CMirvexPlusDoc* CMirvexPlusApp::NewDocumentWindow() {
   return docManager_ ? wxDynamicCast(docManager_->CreateDocument(wxString(), wxDOC_NEW), CMirvexPlusDoc) : nullptr;
 }
 
-void CMirvexPlusApp::ExitProgram() {
+int CMirvexPlusApp::OnRun() {
+  const int loopCode = wxApp::OnRun();
+  return exitCode_ != 0 ? exitCode_ : loopCode;
+}
+
+void CMirvexPlusApp::ExitProgram(int exitCode) {
+  if (exitCode != 0) exitCode_ = exitCode;
   CallAfter([] {
     if (CMainFrame* frame = GetMainFrame()) frame->Close(true);
   });
