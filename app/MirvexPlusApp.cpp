@@ -18,6 +18,7 @@
 #include "platform/AppDataFolders.h"
 #include "ChildFrame.h"
 #include "CommandIds.h"
+#include "GraphClipboard.h"
 #include "LinkRequestWatcher.h"
 #include "MainFrame.h"
 #include "MirvexPlusDoc.h"
@@ -109,6 +110,7 @@ bool CMirvexPlusApp::OnInit() {
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { NewDocumentWindow(); }, id);
   Bind(wxEVT_MENU, [this](wxCommandEvent&) { ExitProgram(); }, ID_APP_EXIT);
 
+  InstallGraphClipboard();
   StoreCommandLineArgs();
   // No file: one new, empty window; files: the first is opened through the
   // template and its document hands all of them to its view.

@@ -3,6 +3,7 @@
 // system settings into it when built and writes them back when destroyed.
 // Files reach the graph through the draw view; the document never saves
 // itself and is never marked modified.
+#include <functional>
 #include <string>
 
 #include <wx/docview.h>
@@ -65,6 +66,15 @@ class CMirvexPlusDoc : public wxDocument {
  private:
   void BindCommands();
   void BindAnimationCommands();
+  // Both ids of the pair `id` get the handler and the update rule.
+  void BindCommandPair(int id, const std::function<void(wxCommandEvent&)>& handler,
+                       const std::function<void(wxUpdateUIEvent&)>& update);
+  // Read Clipboard (mode 1 replaces, 0 adds) and Copy Image.
+  void BindClipboardCommands();
+  void ReadClipboardCommand(int mode);
+  void CopyImageCommand();
+  // Print, quick print and print preview of the graph.
+  void BindPrintCommands();
 
   CGraphDrawCore core_;
   // The system settings whose targets do not exist yet (animation, file

@@ -97,6 +97,8 @@ void CMirvexPlusDoc::BindCommands() {
     RunModelExportCommand(view, core_, frame->UiTranslator, [this] { RefreshFileListView(); });
   }, hasData);
   BindAnimationCommands();
+  BindClipboardCommands();
+  BindPrintCommands();
   command(ID_VIEW_SECTION_JP_JP, [this](wxCommandEvent&) { ToggleViewSection(); }, [this](wxUpdateUIEvent& event) {
     event.Enable(true);
     event.Check(HasData() && core_.ViewSection.OnFlg);

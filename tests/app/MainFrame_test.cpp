@@ -61,7 +61,7 @@ const std::vector<Command> kCommands = {
     {1025, 32986, kGreyed},  {1026, 32987, kGreyed},  {32913, 32988, kGreyed}, {32914, 32989, kGreyed},
     {32995, 32996, kAlways}, {57665, 57665, kAlways},
     // Home.
-    {1004, 32990, kGreyed},  {1005, 32991, kGreyed},  {32792, 32992, kGreyed}, {32804, 32993, kGreyed},
+    {1004, 32990, kGreyed},  {1005, 32991, kAlways},  {32792, 32992, kData},   {32804, 32993, kData},
     {1037, 33018, kGreyed},  {1039, 33020, kGreyed},  {32781, 33024, kGreyed}, {1040, 33021, kGreyed},
     {32782, 33023, kGreyed}, {1041, 33022, kGreyed},  {32790, 33025, kGreyed}, {32813, 33026, kGreyed},
     {32835, 33027, kGreyed}, {32902, 33028, kGreyed}, {32903, 33029, kGreyed}, {32970, 33030, kGreyed},
