@@ -78,6 +78,11 @@ bool ToImage(const std::vector<uint8_t>& pixels, int w, int h, wxImage& out) {
 
 }  // namespace
 
+wxPrintData& GraphPrintData() {
+  static wxPrintData data;
+  return data;
+}
+
 GraphPrintout::GraphPrintout(CMirvexPlusDrawView* view, CGraphDrawCore* core, const wxString& title)
     : wxPrintout(title), view_(view), core_(core) {}
 
@@ -177,14 +182,16 @@ void CMirvexPlusDoc::BindPrintCommands() {
     CMirvexPlusDrawView* view = GetDrawView();
     if (!view || !HasData()) return;
     view->StopTimer();
-    static wxPrintDialogData printData;
+    wxPrintDialogData printData(GraphPrintData());
     printData.SetMinPage(1);
     printData.SetMaxPage(1);
     printData.SetFromPage(1);
     printData.SetToPage(1);
     wxPrinter printer(&printData);
     GraphPrintout printout(view, &core_, GetUserReadableName());
-    if (!printer.Print(GetMainFrame(), &printout, prompt) && wxPrinter::GetLastError() == wxPRINTER_ERROR)
+    if (printer.Print(GetMainFrame(), &printout, prompt))
+      GraphPrintData() = printer.GetPrintDialogData().GetPrintData();
+    else if (wxPrinter::GetLastError() == wxPRINTER_ERROR)
       wxMessageBox("Print Error", wxMessageBoxCaptionStr, wxOK | wxICON_WARNING);
     view->RestartTimer();
   };
@@ -194,8 +201,10 @@ void CMirvexPlusDoc::BindPrintCommands() {
   BindCommandPair(ID_FILE_PRINT_PREVIEW, [this](wxCommandEvent&) {
     CMirvexPlusDrawView* view = GetDrawView();
     if (!view || !HasData()) return;
+    wxPrintDialogData printData(GraphPrintData());
     auto preview = std::make_unique<wxPrintPreview>(new GraphPrintout(view, &core_, GetUserReadableName()),
-                                                    new GraphPrintout(view, &core_, GetUserReadableName()));
+                                                    new GraphPrintout(view, &core_, GetUserReadableName()),
+                                                    &printData);
     if (!preview->IsOk()) {
       wxMessageBox("Print Error", wxMessageBoxCaptionStr, wxOK | wxICON_WARNING);
       return;

@@ -9,6 +9,10 @@
 class CGraphDrawCore;
 class CMirvexPlusDrawView;
 
+// The printer settings of the program, kept from one print to the next (a
+// print to a file included).
+wxPrintData& GraphPrintData();
+
 class GraphPrintout : public wxPrintout {
  public:
   GraphPrintout(CMirvexPlusDrawView* view, CGraphDrawCore* core, const wxString& title);

@@ -60,6 +60,7 @@ const std::vector<Command> kCommands = {
     {1002, 32982, kData},    {32778, 32778, kData},   {32983, 32984, kGreyed}, {32968, 32985, kData},
     {1025, 32986, kGreyed},  {1026, 32987, kGreyed},  {32913, 32988, kGreyed}, {32914, 32989, kGreyed},
     {32995, 32996, kAlways}, {57665, 57665, kAlways},
+    {57607, 57607, kData},   {57608, 57608, kData},   {57609, 57609, kData},
     // Home.
     {1004, 32990, kGreyed},  {1005, 32991, kAlways},  {32792, 32992, kData},   {32804, 32993, kData},
     {1037, 33018, kGreyed},  {1039, 33020, kGreyed},  {32781, 33024, kGreyed}, {1040, 33021, kGreyed},
