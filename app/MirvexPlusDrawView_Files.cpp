@@ -306,7 +306,7 @@ bool CMirvexPlusDrawView::RunKeyFileSteps(const StartupFileInfo& info) {
     RebuildGraph();
     doc_->RefreshFileListView();
     if (!ok) {
-      // Standard error names the file; a box follows the reader's own.
+      // Unattended, standard error also names the file that failed.
       if (keyFileMessages_) ShowMessages({"Open Error", info.GraphFileName});
       return false;
     }

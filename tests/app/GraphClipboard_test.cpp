@@ -31,12 +31,7 @@ using mirvex::test::RunningProgram;
 using mirvex::test::TempDir;
 using mirvex::test::WriteBytes;
 
-void Send(int number) {
-  wxCommandEvent event(wxEVT_MENU, CommandNumber(number));
-  event.SetEventObject(GetMainFrame());
-  GetMainFrame()->ProcessWindowEvent(event);
-  RunningProgram::Pump(std::chrono::milliseconds(10));
-}
+void Send(int id) { RunningProgram::SendMenuCommand(id); }
 
 // The output of a shell command; the program's loop keeps running meanwhile,
 // so that it can serve the clipboard it owns.
@@ -62,10 +57,9 @@ TEST(GraphClipboard, CopyImageOffersThePictureAndReadClipboardTakesATable) {
   TempDir dir;
   MessageBoxRecorder boxes;
   RunningProgram program({DataPath("csv/ft1_header.csv")});
-  ASSERT_TRUE(program.Started());
-  CMirvexPlusDoc* doc = RunningProgram::Documents()[0];
+  CMirvexPlusDoc* doc = program.FirstWindowWithData(1);
+  ASSERT_TRUE(doc);
   CMirvexPlusDrawView* view = doc->GetDrawView();
-  ASSERT_TRUE(program.PumpUntil([&] { return view->HasContext() && doc->GetCore().GetDataCount() == 1; }));
   for (int i = 0; i < 20; ++i) RunningProgram::Pump(std::chrono::milliseconds(10));
   CGraphDrawCore& core = const_cast<CGraphDrawCore&>(doc->GetCore());
   const wxSize size = view->ToPhys(view->GetClientSize());
@@ -125,14 +119,13 @@ TEST(GraphClipboard, CopyImageOffersThePictureAndReadClipboardTakesATable) {
 TEST(GraphClipboard, CopyOfAWindowWithoutAreaFails) {
   mirvex::test::IniTestFolders folders;
   RunningProgram program({DataPath("csv/ft1_header.csv")});
-  ASSERT_TRUE(program.Started());
-  CMirvexPlusDoc* doc = RunningProgram::Documents()[0];
+  CMirvexPlusDoc* doc = program.FirstWindowWithData(1);
+  ASSERT_TRUE(doc);
   CMirvexPlusDrawView* view = doc->GetDrawView();
-  ASSERT_TRUE(program.PumpUntil([&] { return view->HasContext() && doc->GetCore().GetDataCount() == 1; }));
   view->SetClientSize(0, 0);
   view->SetSize(0, 0);
   RunningProgram::Pump(std::chrono::milliseconds(10));
-  if (view->GetClientSize().GetWidth() > 0 && view->GetClientSize().GetHeight() > 0) GTEST_SKIP() << "no empty size";
+  ASSERT_TRUE(view->GetClientSize().GetWidth() <= 0 || view->GetClientSize().GetHeight() <= 0);
   EXPECT_FALSE(CopyGraphImageToClipboard(*view, const_cast<CGraphDrawCore&>(doc->GetCore())));
 }
 

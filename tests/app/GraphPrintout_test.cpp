@@ -32,21 +32,13 @@ namespace {
 using mirvex::test::DataPath;
 using mirvex::test::RunningProgram;
 
-void Send(int id) {
-  wxCommandEvent event(wxEVT_MENU, id);
-  event.SetEventObject(GetMainFrame());
-  GetMainFrame()->ProcessWindowEvent(event);
-  RunningProgram::Pump(std::chrono::milliseconds(10));
-}
-
 // The offscreen picture is the window's picture at a larger scale.
 TEST(GraphPrintout, PictureAtThePrintersResolutionKeepsTheProportions) {
   mirvex::test::IniTestFolders folders;
   RunningProgram program({DataPath("csv/ft1_header.csv")});
-  ASSERT_TRUE(program.Started());
-  CMirvexPlusDoc* doc = RunningProgram::Documents()[0];
+  CMirvexPlusDoc* doc = program.FirstWindowWithData(1);
+  ASSERT_TRUE(doc);
   CMirvexPlusDrawView* view = doc->GetDrawView();
-  ASSERT_TRUE(program.PumpUntil([&] { return view->HasContext() && doc->GetCore().GetDataCount() == 1; }));
   CGraphDrawCore& core = const_cast<CGraphDrawCore&>(doc->GetCore());
   const int w = static_cast<int>(core.WindowWidth * core.Render.DpiFactor);
   const int h = static_cast<int>(core.WindowHeight * core.Render.DpiFactor);
@@ -74,10 +66,9 @@ TEST(GraphPrintout, PictureAtThePrintersResolutionKeepsTheProportions) {
 TEST(GraphPrintout, PageHoldsThePictureBetweenMarginsAndThePreviewOpens) {
   mirvex::test::IniTestFolders folders;
   RunningProgram program({DataPath("csv/ft1_header.csv")});
-  ASSERT_TRUE(program.Started());
-  CMirvexPlusDoc* doc = RunningProgram::Documents()[0];
+  CMirvexPlusDoc* doc = program.FirstWindowWithData(1);
+  ASSERT_TRUE(doc);
   CMirvexPlusDrawView* view = doc->GetDrawView();
-  ASSERT_TRUE(program.PumpUntil([&] { return view->HasContext() && doc->GetCore().GetDataCount() == 1; }));
   CGraphDrawCore& core = const_cast<CGraphDrawCore&>(doc->GetCore());
 
   GraphPrintout printout(view, &core, "graph");
@@ -111,7 +102,7 @@ TEST(GraphPrintout, PageHoldsThePictureBetweenMarginsAndThePreviewOpens) {
   EXPECT_LT(right, 1020 - 60);
   EXPECT_LT(bottom, 1320 - 60);
 
-  Send(ID_FILE_PRINT_PREVIEW);
+  RunningProgram::SendMenuCommand(ID_FILE_PRINT_PREVIEW);
   wxPreviewFrame* preview = nullptr;
   ASSERT_TRUE(program.PumpUntil([&] {
     for (wxWindow* w : wxTopLevelWindows)

@@ -108,13 +108,7 @@ UiState Update(int number) {
   return {!event.GetSetEnabled() || event.GetEnabled(), event.GetSetChecked() && event.GetChecked()};
 }
 
-bool Send(int number) {
-  wxCommandEvent event(wxEVT_MENU, CommandNumber(number));
-  event.SetEventObject(GetMainFrame());
-  const bool handled = GetMainFrame()->ProcessWindowEvent(event);
-  RunningProgram::Pump(std::chrono::milliseconds(10));
-  return handled;
-}
+bool Send(int number) { return RunningProgram::SendMenuCommand(CommandNumber(number)); }
 
 CChildFrame* FrameOf(CMirvexPlusDoc* doc) { return dynamic_cast<CChildFrame*>(doc->GetTabView()->GetFrame()); }
 
