@@ -152,6 +152,9 @@ enum CommandId : int {
 
   ID_FILE_NEW_JP = CommandNumber(57600),
   ID_FILE_CLOSE = CommandNumber(57602),
+  ID_FILE_PRINT = CommandNumber(57607),
+  ID_FILE_PRINT_DIRECT = CommandNumber(57608),
+  ID_FILE_PRINT_PREVIEW = CommandNumber(57609),
   ID_FILE_MRU_FILE1 = CommandNumber(57616),  // 57616-57631: the recent-file entries
   ID_WINDOW_CASCADE = CommandNumber(57650),
   ID_WINDOW_TILE_HORZ = CommandNumber(57651),

@@ -18,6 +18,7 @@
 #include "platform/AppDataFolders.h"
 #include "ChildFrame.h"
 #include "CommandIds.h"
+#include "GraphClipboard.h"
 #include "LinkRequestWatcher.h"
 #include "MainFrame.h"
 #include "MirvexPlusDoc.h"
@@ -109,6 +110,7 @@ bool CMirvexPlusApp::OnInit() {
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { NewDocumentWindow(); }, id);
   Bind(wxEVT_MENU, [this](wxCommandEvent&) { ExitProgram(); }, ID_APP_EXIT);
 
+  InstallGraphClipboard();
   StoreCommandLineArgs();
   // No file: one new, empty window; files: the first is opened through the
   // template and its document hands all of them to its view.
@@ -171,7 +173,13 @@ CMirvexPlusDoc* CMirvexPlusApp::NewDocumentWindow() {
   return docManager_ ? wxDynamicCast(docManager_->CreateDocument(wxString(), wxDOC_NEW), CMirvexPlusDoc) : nullptr;
 }
 
-void CMirvexPlusApp::ExitProgram() {
+int CMirvexPlusApp::OnRun() {
+  const int loopCode = wxApp::OnRun();
+  return exitCode_ != 0 ? exitCode_ : loopCode;
+}
+
+void CMirvexPlusApp::ExitProgram(int exitCode) {
+  if (exitCode != 0) exitCode_ = exitCode;
   CallAfter([] {
     if (CMainFrame* frame = GetMainFrame()) frame->Close(true);
   });

@@ -33,8 +33,9 @@ class CMirvexPlusApp : public wxApp {
   CMirvexPlusDoc* NewDocumentWindow();
   // Ends the program the way closing the main window does: every document
   // closes (and writes the system settings) first. Runs after the current
-  // event.
-  void ExitProgram();
+  // event; the process then exits with `exitCode`.
+  void ExitProgram(int exitCode = 0);
+  int OnRun() override;
 
   // The recent-file list: 8 entries, the latest first, each an absolute
   // path; every change is written at once.
@@ -63,6 +64,7 @@ class CMirvexPlusApp : public wxApp {
   std::unique_ptr<LinkRequestWatcher> link_;
   std::unique_ptr<wxFileHistory> recentFiles_;
   wxDocManager* docManager_ = nullptr;
+  int exitCode_ = 0;
 };
 
 // The running application, or null when the running wxApp is another one.

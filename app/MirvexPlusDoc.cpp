@@ -2,6 +2,7 @@
 
 #include "files/CIniFile.h"
 #include "platform/AppDataFolders.h"
+#include "util/StringHelpers.h"
 #include "ChildFrame.h"
 #include "FileListTreeView.h"
 #include "MainFrame.h"
@@ -83,7 +84,9 @@ bool CMirvexPlusDoc::OnOpenDocument(const wxString& path) {
     app->FirstOpenFlg = false;
     std::vector<std::string> rest = app->CommandLineArgs;
     if (!rest.empty()) rest.erase(rest.begin());
-    if (!rest.empty() && rest.front() == narrow)
+    // The template hands over its own form of the path; a relative or
+    // linked argument names the same file.
+    if (!rest.empty() && CanonicalPath(rest.front()) == CanonicalPath(narrow))
       view->OpenFiles(rest);
     else
       view->OpenFile(narrow);

@@ -3,6 +3,7 @@
 // system settings into it when built and writes them back when destroyed.
 // Files reach the graph through the draw view; the document never saves
 // itself and is never marked modified.
+#include <functional>
 #include <string>
 
 #include <wx/docview.h>
@@ -119,6 +120,12 @@ class CMirvexPlusDoc : public wxDocument {
   // Refills the list of selected points when its window is open.
   void RefreshPointList();
   void BindSelectCommands();
+  // Read Clipboard (mode 1 replaces, 0 adds) and Copy Image.
+  void BindClipboardCommands();
+  void ReadClipboardCommand(int mode);
+  void CopyImageCommand();
+  // Print, quick print and print preview of the graph.
+  void BindPrintCommands();
 
   CGraphDrawCore core_;
   // The system settings whose targets do not exist yet (animation, file

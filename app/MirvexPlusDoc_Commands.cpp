@@ -122,6 +122,8 @@ void CMirvexPlusDoc::BindCommands() {
       command(c.Id, open, hasData);
   }
   BindSelectCommands();
+  BindClipboardCommands();
+  BindPrintCommands();
   command(ID_VIEW_SECTION_JP_JP, [this](wxCommandEvent&) { ToggleViewSection(); }, [this](wxUpdateUIEvent& event) {
     event.Enable(true);
     event.Check(HasData() && core_.ViewSection.OnFlg);

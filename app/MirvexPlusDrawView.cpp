@@ -221,6 +221,10 @@ void CMirvexPlusDrawView::RefreshViewSectionPane() {
 }
 
 void CMirvexPlusDrawView::ShowMessages(const std::vector<std::string>& messages) {
+  if (keyFileMessages_) {
+    keyFileMessages_->insert(keyFileMessages_->end(), messages.begin(), messages.end());
+    return;
+  }
   std::string text;
   for (const std::string& m : messages) {
     if (!text.empty()) text += "\n";
@@ -258,8 +262,7 @@ void CMirvexPlusDrawView::RebuildGraph() {
     core->RebuildDisplayLists();
     Refresh(false);
   }
-  if (core->TakeCreationError())
-    wxMessageBox("Graph Creation Error", wxMessageBoxCaptionStr, wxOK | wxICON_WARNING);
+  if (core->TakeCreationError()) ShowMessages({"Graph Creation Error"});
   RefreshViewSectionPane();
 }
 

@@ -50,6 +50,9 @@ class CMirvexPlusDrawView : public wxGLCanvas {
   // given before the window's context exists are opened as soon as it does.
   bool OpenFile(const std::string& path);
   bool OpenFiles(const std::vector<std::string>& paths);
+  // Runs a key file's steps, stopping at the first failure; with its
+  // ApplicationCloseFlg the program then ends (status 1 after a failure,
+  // the messages on standard error).
   bool RunStartupFileInfo(const StartupFileInfo& info);
   // Reads one data file (replace true: the graph's data is replaced); a
   // file read enters the recent-file list.
@@ -125,7 +128,8 @@ class CMirvexPlusDrawView : public wxGLCanvas {
 
   bool MakeCurrent();
   bool HasContext() const { return context_ != nullptr; }
-  // The messages joined by line breaks in one warning box.
+  // The messages joined by line breaks in one warning box; while a key
+  // file that closes the program runs, they are kept for standard error.
   void ShowMessages(const std::vector<std::string>& messages);
   CGraphSelectInformationDialog* GetPointListDialog() const { return pointList_.get(); }
   CMirvexPlusDoc* GetDocument() const { return doc_; }
@@ -169,6 +173,7 @@ class CMirvexPlusDrawView : public wxGLCanvas {
   // that shows data is written there from the back buffer and the program
   // closes.
   void CaptureIfAsked();
+  bool RunKeyFileSteps(const StartupFileInfo& info);
 
   CMirvexPlusDoc* doc_;
   std::unique_ptr<CanvasGlContext> context_;
@@ -180,6 +185,8 @@ class CMirvexPlusDrawView : public wxGLCanvas {
   wxTimer timer_;
   int timerKind_ = 0;  // 0 none, 1 animation, 2 data-file watch
   std::unique_ptr<CGraphSelectInformationDialog> pointList_;
+  // Set while a closing key file runs: messages collect here, no box.
+  std::vector<std::string>* keyFileMessages_ = nullptr;
   bool sizeHoldPending_ = false;
   wxSize sizeHoldTarget_;
   wxTimer sizeHoldTimer_;

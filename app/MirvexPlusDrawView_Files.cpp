@@ -1,6 +1,8 @@
 // How files reach a graph window: the open dialog, start-up and dropped
 // path lists (by kind, in a fixed order), key files, settings files and the
 // reload of all data files.
+#include <cstdio>
+
 #include <wx/arrstr.h>
 #include <wx/docview.h>
 #include <wx/msgdlg.h>
@@ -19,10 +21,6 @@
 namespace {
 
 const char* const kOpenDialogKey = "OpenShapeData";
-
-void Warn(const std::string& text) {
-  wxMessageBox(wxString::FromUTF8(text), wxMessageBoxCaptionStr, wxOK | wxICON_WARNING);
-}
 
 // Opens a path in a new document window, which opens it as its own list.
 void OpenInNewWindow(const std::string& path) {
@@ -219,7 +217,7 @@ bool CMirvexPlusDrawView::SetBackgroundImageFile(const std::string& path) {
   if (ok)
     Refresh(false);
   else
-    Warn("Image Open Error\n" + path);
+    ShowMessages({"Image Open Error", path});
   return ok;
 }
 
@@ -243,8 +241,8 @@ bool CMirvexPlusDrawView::OpenFiles(const std::vector<std::string>& paths) {
   bool newWindow = false;
   for (const std::string& path : paths) {
     StartupFileInfo info(path);
-    if (!info.ClassifyStartupFile() || info.Kind == 0) continue;
-    switch (info.Kind) {
+    if (!info.ClassifyStartupFile() || info.StartupFileKind == 0) continue;
+    switch (info.StartupFileKind) {
       case 1: dataFiles.push_back(path); break;
       case 2: images.push_back(path); break;
       case 3: settingFiles.push_back(path); break;
@@ -280,25 +278,45 @@ bool CMirvexPlusDrawView::OpenFiles(const std::vector<std::string>& paths) {
 }
 
 bool CMirvexPlusDrawView::RunStartupFileInfo(const StartupFileInfo& info) {
+  // A run that ends the program is unattended: what would be shown in boxes
+  // goes to standard error, and a failed step ends the program with status 1.
+  std::vector<std::string> messages;
+  if (info.ApplicationCloseFlg) keyFileMessages_ = &messages;
+  const bool ok = RunKeyFileSteps(info);
+  keyFileMessages_ = nullptr;
+  if (!info.ApplicationCloseFlg) return ok;
+  if (!ok) {
+    std::string text = "MirvexPlus: key file " + info.FileName + " failed";
+    for (const std::string& m : messages) text += "\n  " + m;
+    std::fprintf(stderr, "%s\n", text.c_str());
+    std::fflush(stderr);
+  }
+  // Closing the program the ordinary way closes the documents first, which
+  // write the system settings.
+  if (CMirvexPlusApp* app = GetMirvexApp()) app->ExitProgram(ok ? 0 : 1);
+  return ok;
+}
+
+bool CMirvexPlusDrawView::RunKeyFileSteps(const StartupFileInfo& info) {
   CancelPointSelection();
   if (!info.GraphFileName.empty()) {
     const bool ok = ReadDataFile(info.GraphFileName, true);
     RebuildGraph();
     doc_->RefreshFileListView();
-    if (!ok) return false;
+    if (!ok) {
+      // Unattended, standard error also names the file that failed.
+      if (keyFileMessages_) ShowMessages({"Open Error", info.GraphFileName});
+      return false;
+    }
   }
   if (!info.SettingFileName.empty() && !OpenSettingFile(0, info.SettingFileName)) return false;
   if (!info.BackGroundImageFileName.empty() && !SetBackgroundImageFile(info.BackGroundImageFileName)) return false;
   if (!info.OutputImageFileName.empty()) {
     if (!SaveImageFile(info.OutputImageFileName)) {
-      Warn("Save Error\n" + info.OutputImageFileName);
+      ShowMessages({"Save Error", info.OutputImageFileName});
       return false;
     }
   }
-  // Closing the program the ordinary way closes the documents first, which
-  // write the system settings.
-  if (info.ApplicationCloseFlg)
-    if (CMirvexPlusApp* app = GetMirvexApp()) app->ExitProgram();
   return true;
 }
 

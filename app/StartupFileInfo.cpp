@@ -1,64 +1,80 @@
 #include "StartupFileInfo.h"
 
-#include <filesystem>
-#include <fstream>
-#include <system_error>
-
+#include "files/SettingText.h"
+#include "platform/NumberText.h"
+#include "platform/TextEncoding.h"
 #include "util/StringHelpers.h"
 
 namespace {
 
-std::string Trimmed(const std::string& s) {
-  const size_t begin = s.find_first_not_of(" \t\r\n");
-  if (begin == std::string::npos) return std::string();
-  const size_t end = s.find_last_not_of(" \t\r\n");
-  return s.substr(begin, end - begin + 1);
-}
-
-// Only the start of a file of unknown type is looked at.
-constexpr std::streamsize kMaxScannedBytes = 1 << 20;
+constexpr const char* kKeySection = "[CommandLine]";
+// A section line must come before this many other non-empty lines.
+constexpr int kMaxLinesBeforeSection = 10;
 
 }  // namespace
 
+bool StartupFileInfo::NextLine(std::string_view& line) {
+  if (MemoryMode) return NextLineView(line);
+  if (!ReadLine()) return false;
+  line = CurrentLine;
+  return true;
+}
+
 bool StartupFileInfo::ClassifyStartupFile() {
-  Kind = 0;
-  const std::string ext = GetLowerExtension(Path);
+  StartupFileKind = 0;
+  GraphFileName.clear();
+  SettingFileName.clear();
+  OutputImageFileName.clear();
+  BackGroundImageFileName.clear();
+  ApplicationCloseFlg = false;
+
+  const std::string ext = GetLowerExtension(FileName);
   static const char* const kData[] = {".csv", ".stl", ".obj", ".dxf", ".xyz", ".nas", ".igs",
                                       ".iges", ".jww", ".wrl", ".vtp", ".las", ".mirvex"};
   static const char* const kImages[] = {".png", ".jpg", ".jpeg", ".gif", ".bmp"};
   for (const char* e : kData)
-    if (ext == e) return Kind = 1, true;
+    if (ext == e) return StartupFileKind = 1, true;
   for (const char* e : kImages)
-    if (ext == e) return Kind = 2, true;
-  if (ext == ".mirvexsetting") return Kind = 3, true;
+    if (ext == e) return StartupFileKind = 2, true;
+  if (ext == ".mirvexsetting") return StartupFileKind = 3, true;
 
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(Path, ec)) return false;
-  std::ifstream in(Path, std::ios::binary);
-  if (!in) return false;
-  std::string line;
-  std::streamsize scanned = 0;
-  bool inKeys = false;
-  while (scanned < kMaxScannedBytes && std::getline(in, line)) {
-    scanned += static_cast<std::streamsize>(line.size()) + 1;
-    const std::string text = Trimmed(line);
-    if (!inKeys) {
-      if (text.empty() || text[0] != '[') continue;
-      if (text != "[CommandLine]") return Kind = 3, true;
-      Kind = 4;
-      inKeys = true;
+  if (!Open()) return false;
+  Rewind();
+  int otherLines = 0;
+  std::string_view line;
+  while (otherLines < kMaxLinesBeforeSection && NextLine(line)) {
+    if (line.empty()) continue;
+    if (line[0] != '[') {
+      ++otherLines;
       continue;
     }
-    if (!text.empty() && text[0] == '[') break;
-    const size_t eq = text.find('=');
-    if (eq == std::string::npos) continue;
-    const std::string key = Trimmed(text.substr(0, eq));
-    const std::string value = Trimmed(text.substr(eq + 1));
+    StartupFileKind = line == kKeySection ? 4 : 3;
+    break;
+  }
+  if (StartupFileKind == 4) ReadKeys();
+  Close();
+  return true;
+}
+
+void StartupFileInfo::ReadKeys() {
+  Rewind();
+  bool inKeys = false;
+  std::string_view raw;
+  std::string key, value;
+  while (NextLine(raw)) {
+    if (raw.empty()) continue;
+    if (raw[0] == '[') {
+      inKeys = raw == kKeySection;
+      continue;
+    }
+    if (!inKeys) continue;
+    // Key files are written in the user's code page or in UTF-8.
+    if (!SplitKeyValue(mirvex::DecodeToUtf8(raw), key, value)) continue;
     if (key == "GraphFileName") GraphFileName = value;
     else if (key == "SettingFileName") SettingFileName = value;
     else if (key == "OutputImageFileName") OutputImageFileName = value;
     else if (key == "BackGroundImageFileName") BackGroundImageFileName = value;
-    else if (key == "ApplicationCloseFlg") ApplicationCloseFlg = value == "1";
+    // The C library's integer reading: "01" and "1.5" are 1, "true" is 0.
+    else if (key == "ApplicationCloseFlg") ApplicationCloseFlg = mirvex::ParseIntC(value) == 1;
   }
-  return true;
 }

@@ -1,22 +1,33 @@
 #pragma once
-// One path given at start-up or dropped on a graph window, classified by its
-// extension, or by the first section line of a text file.
+// One path given at start-up, dropped on a graph window or opened by another
+// program, classified by its extension or, for any other extension, by the
+// first section line of its text; a "[CommandLine]" key file also gives its
+// keys. The reader's FileName is the path being classified.
 #include <cstdint>
 #include <string>
 
-class StartupFileInfo {
- public:
-  explicit StartupFileInfo(std::string path) : Path(std::move(path)) {}
+#include "util/TextLineReader.h"
 
-  // Sets Kind; for a "[CommandLine]" key file also reads its keys. False for
-  // a file of no known extension that cannot be opened (a folder included).
+class StartupFileInfo : public TextLineReader {
+ public:
+  explicit StartupFileInfo(std::string path) { FileName = std::move(path); }
+
+  // Sets StartupFileKind; for a key file also reads its keys. False only
+  // when a file of no known extension cannot be opened (a folder included).
   bool ClassifyStartupFile();
 
-  std::string Path;
-  int32_t Kind = 0;  // 0 none, 1 data file or own document, 2 image, 3 settings file, 4 key file
+  // 0 not usable, 1 data file or own document, 2 image, 3 settings file,
+  // 4 "[CommandLine]" key file.
+  int32_t StartupFileKind = 0;
+  // Key file values, UTF-8, as given (nothing trimmed).
   std::string GraphFileName;
   std::string SettingFileName;
   std::string OutputImageFileName;
   std::string BackGroundImageFileName;
   bool ApplicationCloseFlg = false;
+
+ private:
+  // The next line of the file, without copying it in memory mode.
+  bool NextLine(std::string_view& line);
+  void ReadKeys();
 };

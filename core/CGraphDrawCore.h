@@ -196,7 +196,10 @@ class CGraphDrawCore {
   // settings; with `replace` its data sets replace the graph's. A document
   // that fails part-way adds nothing and changes nothing (GraphDocument.cpp).
   bool LoadDocumentFile(const std::string& path, std::vector<std::string>* messages, bool replace);
-  // The clipboard: not supported yet (false, with a reason).
+  // The clipboard's table as a new data set (added, or replacing the graph's
+  // data sets), read through a temporary table file with the settings that
+  // follow the table; the file is removed. No FormatType defaults, no
+  // default graph lines, no same-scale or flat-drawing rule.
   bool LoadClipboardData(std::vector<std::string>* messages, bool replace);
   // Re-reads every data set from its file; a data set whose file fails keeps
   // its content and the walk stops there (false).
@@ -450,6 +453,8 @@ class CGraphDrawCore {
   // Common opening of the loads: single-view and single-group off, a first
   // legend when there is none.
   void OpenLoad();
+  // LoadDataFile's steps for a data file (`path`) or the clipboard.
+  bool LoadNewDataSet(const std::string& path, std::vector<std::string>* messages, bool replace, bool fromClipboard);
   // The bar sizes of a new data set's line drawing from the axis ranges: a
   // grid's step along x and y, else a twentieth of each range.
   void SetDefaultBarSizes(CShapeData& data) const;

@@ -3,6 +3,7 @@
 // derived state consistent. Files are read into a data set outside the chain
 // first, so a failed read leaves the graph as it was.
 #include <cfloat>
+#include <cstdio>
 #include <memory>
 #include <new>
 
@@ -77,13 +78,21 @@ void CGraphDrawCore::AxisBoxCentreOnScreen(double out[2]) const {
 }
 
 bool CGraphDrawCore::LoadDataFile(const std::string& path, std::vector<std::string>* messages, bool replace) {
+  if (GetLowerExtension(path) == kDocumentExtension) return LoadDocumentFile(path, messages, replace);
+  return LoadNewDataSet(path, messages, replace, false);
+}
+
+bool CGraphDrawCore::LoadClipboardData(std::vector<std::string>* messages, bool replace) {
+  return LoadNewDataSet(std::string(), messages, replace, true);
+}
+
+bool CGraphDrawCore::LoadNewDataSet(const std::string& path, std::vector<std::string>* messages, bool replace,
+                                    bool fromClipboard) {
   std::vector<std::string> scratch;
   std::vector<std::string>& msgs = MessagesOr(messages, scratch);
-  const std::string ext = GetLowerExtension(path);
-  if (ext == kDocumentExtension) return LoadDocumentFile(path, messages, replace);
-
   OpenLoad();
-  const bool isCsv = ext == ".csv";
+  const std::string ext = GetLowerExtension(path);
+  const bool isCsv = fromClipboard || ext == ".csv";
 
   // Read outside the chain; the graph is untouched until the read succeeded.
   std::unique_ptr<ShapeDataNode> node;
@@ -93,7 +102,21 @@ bool CGraphDrawCore::LoadDataFile(const std::string& path, std::vector<std::stri
     return false;
   }
   node->Data.LanguageName = LanguageName;
-  if (!node->Data.LoadFile(path, msgs, true, true)) {
+  // The clipboard's temporary table goes whatever the outcome.
+  std::string tablePath = path;
+  struct RemoveTable {
+    const std::string& Path;
+    bool Temporary;
+    ~RemoveTable() {
+      if (Temporary && Path.size() >= 4) std::remove(Path.c_str());
+    }
+  } removeTable{tablePath, fromClipboard};
+  const bool read = fromClipboard ? node->Data.ReadClipboardText(msgs) : node->Data.LoadFile(path, msgs, true, true);
+  if (fromClipboard) {
+    tablePath = node->Data.TempFilePath;
+    node->Data.TempFilePath.clear();
+  }
+  if (!read) {
     FreeNode(node);
     return false;
   }
@@ -125,8 +148,8 @@ bool CGraphDrawCore::LoadDataFile(const std::string& path, std::vector<std::stri
   const int index = GetDataCount() - 1;
   CShapeData& data = chain_.back()->Data;
 
-  // Drawing defaults by the kind of table.
-  if (isCsv) {
+  // Drawing defaults by the kind of table (a pasted table keeps its own).
+  if (isCsv && !fromClipboard) {
     if (data.FormatType == 5 || data.FormatType == 6) {
       data.Draw.VectorDraw.VectorSizeType = 1;
       data.Draw.VectorDraw.ArrowSize = 100.0;
@@ -137,11 +160,11 @@ bool CGraphDrawCore::LoadDataFile(const std::string& path, std::vector<std::stri
       data.Draw.EllipseDraw.EllipseType = 2;
     }
   }
-  if (index == 0) {
+  if (index == 0 && !fromClipboard) {
     const int kind = data.GetDataKind();
     if ((!isCsv && (kind == 5 || kind == 6)) || ext == ".las" || kind == 8) SameDataScaleFlg = true;
   }
-  if (!DefaultGraphLines.empty()) {
+  if (!DefaultGraphLines.empty() && !fromClipboard) {
     CSettingTextReader defaults;
     defaults.Lines = DefaultGraphLines;
     defaults.ReadGraphDrawSettings(&data);
@@ -184,15 +207,15 @@ bool CGraphDrawCore::LoadDataFile(const std::string& path, std::vector<std::stri
 
   if (ReadCsvSettingDataFlg && isCsv) {
     CSettingTextReader settings;
-    settings.FileName = path;
+    settings.FileName = tablePath;
     if (!ReadSettingTextForData(settings, index, *this)) {
       ReadStatus status;
       status.Fail(ReadFailure::SettingsTail);
-      msgs.push_back(ReadFailureMessage(status, path, LanguageName == "Japanese"));
+      msgs.push_back(ReadFailureMessage(status, fromClipboard ? data.GetName() : path, LanguageName == "Japanese"));
       rollback();
       return false;
     }
-    data.SetFilePath(path, false);
+    if (!fromClipboard) data.SetFilePath(path, false);
     data.Model.Meshes.BuildFeatureEdges();
   } else if (isCsv) {
     data.Model.Meshes.BuildFeatureEdges();
@@ -207,12 +230,6 @@ bool CGraphDrawCore::LoadDataFile(const std::string& path, std::vector<std::stri
   }
   for (std::unique_ptr<ShapeDataNode>& n : replaced) FreeNode(n);
   return true;
-}
-
-bool CGraphDrawCore::LoadClipboardData(std::vector<std::string>* messages, bool replace) {
-  (void)replace;
-  if (messages) messages->push_back("Reading the clipboard is not supported yet");
-  return false;
 }
 
 bool CGraphDrawCore::ReadIntoDataSet(CShapeData& data, const std::string& path, std::vector<std::string>& messages,

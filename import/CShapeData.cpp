@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <exception>
 #include <new>
 #include <utility>
@@ -28,11 +29,8 @@
 
 namespace {
 
-// The failure of an import whose reader this build does not have.
-bool NotSupported(std::vector<std::string>* messages, const char* what) {
-  if (messages) messages->push_back(std::string("Reading ") + what + " is not supported");
-  return false;
-}
+// Name and path of a data set read from the clipboard.
+constexpr const char* kClipboardName = "ClipBoard";
 
 bool IsCadExtension(const std::string& ext) {
   return ext == ".dxf" || ext == ".igs" || ext == ".iges" || ext == ".jww" || ext == ".wrl";
@@ -302,8 +300,39 @@ bool CShapeData::ReadCadEntities(const std::string& path, std::vector<std::strin
 }
 
 bool CShapeData::ReloadFile(std::vector<std::string>& messages) {
-  if (FromClipboardFlg) return NotSupported(&messages, "the clipboard");
-  return ReadDataFile(FilePath, false, true, messages);
+  if (!FromClipboardFlg) return ReadDataFile(FilePath, false, true, messages);
+  std::string path;
+  if (!WriteClipboardCsv(path)) return false;
+  const bool ok = ReadDataFile(path, false, false, messages);
+  std::remove(path.c_str());
+  return ok;
+}
+
+bool CShapeData::ReadClipboardTable(ClipboardTable& table) {
+  std::string text;
+  return GetClipboardText(text) && CutClipboardTable(text, table);
+}
+
+bool CShapeData::WriteClipboardCsv(std::string& path) {
+  path.clear();
+  ClipboardTable table;
+  return ReadClipboardTable(table) && WriteClipboardTableCsv(table, path);
+}
+
+bool CShapeData::ReadClipboardText(std::vector<std::string>& messages) {
+  FromClipboardFlg = true;
+  Name = FilePath = kClipboardName;
+  Clear();
+  std::string path;
+  if (!WriteClipboardCsv(path)) return false;
+  TempFilePath = path;
+  if (ReadDataFile(path, true, false, messages)) {
+    SetDefaultDrawTypes();
+    return true;
+  }
+  std::remove(path.c_str());
+  TempFilePath.clear();
+  return false;
 }
 
 bool CShapeData::StoreLasPoints(std::vector<double>& points, std::vector<double>& colorRows) {

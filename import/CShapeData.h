@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "CShapeCoreData.h"
+#include "ClipboardTable.h"
 #include "render/MemoData.h"
 
 struct ReadStatus;
@@ -37,8 +38,18 @@ class CShapeData : public CShapeCoreData {
                     std::vector<std::string>& messages);
   // The CAD sub-dispatch for ".dxf", ".igs", ".iges", ".jww" and ".wrl".
   bool ReadCadFile(const std::string& path);
-  // Reads the data set again from where it came from; the draw types stay.
+  // Reads the data set again from where it came from (a clipboard data set
+  // from the clipboard); the draw types stay.
   bool ReloadFile(std::vector<std::string>& messages);
+  // The clipboard's table as this data set, named "ClipBoard": written to a
+  // temporary table file (kept in TempFilePath, for the caller to read once
+  // more and remove) and read by the table reader, feature edges left to the
+  // caller. A clipboard without a table fails without a message; a table
+  // the reader refuses says why in `messages` (the file is removed then).
+  bool ReadClipboardText(std::vector<std::string>& messages);
+  // The clipboard's table in a new temporary ".csv" file.
+  bool WriteClipboardCsv(std::string& path);
+  bool ReadClipboardTable(ClipboardTable& table);
   // Default draw types after an import: line segments lose their surface,
   // otherwise only draw types still off are switched on.
   void SetDefaultDrawTypes();

@@ -260,12 +260,6 @@ bool ConvertVrmlTransforms(const std::string& folder, const std::vector<VrmlTran
   return true;
 }
 
-std::string CanonicalPath(const std::string& path) {
-  std::error_code ec;
-  const std::filesystem::path p = std::filesystem::weakly_canonical(path, ec);
-  return ec ? path : p.string();
-}
-
 bool ParseVrmlFile(const std::string& path, GeometryList& target, ReadContext& ctx, int depth) {
   const std::string canonical = CanonicalPath(path);
   if (std::find(ctx.openFiles.begin(), ctx.openFiles.end(), canonical) != ctx.openFiles.end()) {

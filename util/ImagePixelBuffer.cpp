@@ -100,18 +100,36 @@ bool ImagePixelBuffer::SaveImagePixels() const {
   }
 }
 
-bool ImagePixelBuffer::SaveTransparentPng(const double keyColor[3]) const {
-  if (FileName.empty() || !BlockValid(*this)) return false;
+namespace {
+
+// The block top-down with the pixels of the key colour transparent white.
+std::vector<uint8_t> TransparentTopDown(const ImagePixelBuffer& image, const double keyColor[3]) {
   uint8_t key[3];
   for (int i = 0; i < 3; ++i) key[i] = static_cast<uint8_t>(std::clamp(keyColor[i] * 255.0 + 0.1, 0.0, 255.0));
+  std::vector<uint8_t> topDown = TopDownCopy(image, [&](const uint8_t* p) {
+    return p[0] == key[0] && p[1] == key[1] && p[2] == key[2] ? uint8_t{0} : uint8_t{255};
+  });
+  for (size_t i = 0; i < topDown.size(); i += 4)
+    if (topDown[i + 3] == 0) topDown[i] = topDown[i + 1] = topDown[i + 2] = 255;
+  return topDown;
+}
+
+}  // namespace
+
+bool ImagePixelBuffer::SaveTransparentPng(const double keyColor[3]) const {
+  if (FileName.empty() || !BlockValid(*this)) return false;
   try {
-    // Pixels of the key colour become transparent white.
-    std::vector<uint8_t> topDown = TopDownCopy(*this, [&](const uint8_t* p) {
-      return p[0] == key[0] && p[1] == key[1] && p[2] == key[2] ? uint8_t{0} : uint8_t{255};
-    });
-    for (size_t i = 0; i < topDown.size(); i += 4)
-      if (topDown[i + 3] == 0) topDown[i] = topDown[i + 1] = topDown[i + 2] = 255;
-    return WriteEncoded(FileName, mirvex::ImageFileFormat::Png, topDown, Width, Height);
+    return WriteEncoded(FileName, mirvex::ImageFileFormat::Png, TransparentTopDown(*this, keyColor), Width, Height);
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool ImagePixelBuffer::EncodeTransparentPng(const double keyColor[3], std::vector<uint8_t>& out) const {
+  if (!BlockValid(*this)) return false;
+  try {
+    const std::vector<uint8_t> topDown = TransparentTopDown(*this, keyColor);
+    return mirvex::EncodePng(topDown.data(), Width, Height, 4, out);
   } catch (const std::exception&) {
     return false;
   }

@@ -33,6 +33,9 @@ class ImagePixelBuffer {
   // Writes a 32-bit PNG in which pixels of exactly the key colour (0..1 per
   // component) are transparent and every other pixel is opaque.
   bool SaveTransparentPng(const double keyColor[3]) const;
+  // The same PNG appended to `out` (the clipboard copy); false, `out`
+  // unchanged, for an empty block or a failed encoding.
+  bool EncodeTransparentPng(const double keyColor[3], std::vector<uint8_t>& out) const;
 
   // Frees the block (size 0) and drops the name.
   void Release() {

@@ -2,6 +2,8 @@
 
 #include <climits>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -143,6 +145,12 @@ std::string AbsolutePath(const std::string& path) {
   if (!::getcwd(folder.data(), folder.size())) return path;
   folder.resize(std::strlen(folder.c_str()));
   return folder + (folder.back() == '/' ? "" : "/") + path;
+}
+
+std::string CanonicalPath(const std::string& path) {
+  std::error_code ec;
+  const std::filesystem::path p = std::filesystem::weakly_canonical(path, ec);
+  return ec ? path : p.string();
 }
 
 std::string FindStoredFile(const std::string& stored, const std::string& file) {

@@ -35,6 +35,9 @@ int SplitStringByCharSet(std::string text, const std::set<char>& separators, std
 bool FileExists(std::string path, bool folder);
 // The path from the root: a relative path is taken from the current folder.
 std::string AbsolutePath(const std::string& path);
+// The absolute path with ".", ".." and symbolic links resolved as far as the
+// path exists; the path as given when it cannot be resolved.
+std::string CanonicalPath(const std::string& path);
 // Where a path stored in `file` (a document, a table) is found: the stored
 // path when it exists; else, relative to the file's folder, the stored path
 // when it is relative and then its file name (a moved folder, a Windows

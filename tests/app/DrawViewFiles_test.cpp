@@ -4,6 +4,7 @@
 #include <chrono>
 #include <string>
 
+#include <wx/clipbrd.h>
 #include <wx/docview.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
@@ -184,9 +185,14 @@ TEST(DrawViewFiles, ClipboardReadAndSettingsFileList) {
   ViewSession s(DataPath("csv/ft1_header.csv"), [] { CIniFile().WriteBool("System", "ReReadFileUpdateFlg", true); });
   ASSERT_TRUE(s.Ready());
   MessageBoxRecorder boxes;
+  // An empty clipboard: no reader message (the command says "Clipboard
+  // Error"), the watch runs again.
+  if (wxTheClipboard->Open()) {
+    wxTheClipboard->Clear();
+    wxTheClipboard->Close();
+  }
   EXPECT_FALSE(s.View().ReadClipboardData(1));
-  ASSERT_EQ(boxes.Texts.size(), 1u);
-  EXPECT_EQ(boxes.Texts[0], "Reading the clipboard is not supported yet");
+  EXPECT_TRUE(boxes.Texts.empty());
   EXPECT_EQ(s.View().GetTimerKind(), 2);
   EXPECT_EQ(s.Doc().GetCore().GetDataCount(), 1);
 
@@ -201,14 +207,14 @@ TEST(DrawViewFiles, ClipboardReadAndSettingsFileList) {
   }));
   EXPECT_EQ(RunningProgram::Documents()[1]->GetCore().BackColor[2], 0.75);
   EXPECT_FALSE(GetMainFrame()->ShowSettingPanesFlg);
-  EXPECT_EQ(boxes.Texts.size(), 1u);
+  EXPECT_TRUE(boxes.Texts.empty());
 
   // The first file cannot be read: nothing further opens.
   EXPECT_FALSE(s.View().OpenFileList({dir.File("missing.MirvexSetting"), second}));
   RunningProgram::Pump(std::chrono::milliseconds(100));
   EXPECT_EQ(RunningProgram::Documents().size(), 2u);
-  ASSERT_EQ(boxes.Texts.size(), 2u);
-  EXPECT_NE(boxes.Texts[1].find("missing.MirvexSetting"), std::string::npos) << boxes.Texts[1];
+  ASSERT_EQ(boxes.Texts.size(), 1u);
+  EXPECT_NE(boxes.Texts[0].find("missing.MirvexSetting"), std::string::npos) << boxes.Texts[0];
 }
 
 }  // namespace

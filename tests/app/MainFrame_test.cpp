@@ -61,8 +61,9 @@ const std::vector<Command> kCommands = {
     {1002, 32982, kData},    {32778, 32778, kData},   {32983, 32984, kData}, {32968, 32985, kData},
     {1025, 32986, kAlways},  {1026, 32987, kData},    {32913, 32988, kData},   {32914, 32989, kData},
     {32995, 32996, kAlways}, {57665, 57665, kAlways},
+    {57607, 57607, kData},   {57608, 57608, kData},   {57609, 57609, kData},
     // Home.
-    {1004, 32990, kData},    {1005, 32991, kGreyed},  {32792, 32992, kGreyed}, {32804, 32993, kGreyed},
+    {1004, 32990, kData},    {1005, 32991, kAlways},  {32792, 32992, kData},   {32804, 32993, kData},
     {1037, 33018, kData},    {1039, 33020, kData},    {32781, 33024, kData},   {1040, 33021, kData},
     {32782, 33023, kData},   {1041, 33022, kAlways},  {32790, 33025, kData},   {32813, 33026, kData},
     {32835, 33027, kPoints}, {32902, 33028, kData},   {32903, 33029, kData},   {32970, 33030, kData},
@@ -108,13 +109,7 @@ UiState Update(int number) {
   return {!event.GetSetEnabled() || event.GetEnabled(), event.GetSetChecked() && event.GetChecked()};
 }
 
-bool Send(int number) {
-  wxCommandEvent event(wxEVT_MENU, CommandNumber(number));
-  event.SetEventObject(GetMainFrame());
-  const bool handled = GetMainFrame()->ProcessWindowEvent(event);
-  RunningProgram::Pump(std::chrono::milliseconds(10));
-  return handled;
-}
+bool Send(int number) { return RunningProgram::SendMenuCommand(CommandNumber(number)); }
 
 CChildFrame* FrameOf(CMirvexPlusDoc* doc) { return dynamic_cast<CChildFrame*>(doc->GetTabView()->GetFrame()); }
 

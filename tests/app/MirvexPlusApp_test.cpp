@@ -5,8 +5,10 @@
 #include <vector>
 
 #include <cstdio>
+#include <unistd.h>
 
 #include <wx/docview.h>
+#include <wx/filefn.h>
 #include <wx/filehistory.h>
 #include <wx/init.h>
 #include <wx/menu.h>
@@ -80,6 +82,30 @@ TEST(MirvexPlusApp, FilesGivenTogetherAllOpenInTheFirstWindow) {
   // The title follows the first data set's full path.
   EXPECT_EQ(FrameOf(doc)->GetTitle().utf8_string(), csv);
   EXPECT_TRUE(boxes.Texts.empty()) << boxes.Texts.front();
+}
+
+// Relative and linked arguments: the template's absolute form of the first
+// path still names it, so the whole list reaches the first window.
+TEST(MirvexPlusApp, RelativeArgumentsAllOpenInTheFirstWindow) {
+  mirvex::test::IniTestFolders folders;
+  mirvex::test::TempDir dir;
+  mirvex::test::WriteBytes(dir.File("a.csv"), "0,0,0\n1,0,1\n0,1,1\n1,1,2\n");
+  mirvex::test::WriteBytes(dir.File("b.csv"), "5,0,0\n6,0,1\n5,1,1\n6,1,2\n");
+  ASSERT_EQ(::symlink(dir.File("a.csv").c_str(), dir.File("link.csv").c_str()), 0);
+  const std::string before = wxGetCwd().utf8_string();
+  ASSERT_TRUE(wxSetWorkingDirectory(wxString::FromUTF8(dir.Path())));
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"a.csv", "./b.csv"}, std::vector<std::string>{"./link.csv", "b.csv"}}) {
+    SCOPED_TRACE(args[0]);
+    MessageBoxRecorder boxes;
+    RunningProgram program(args);
+    ASSERT_TRUE(program.Started());
+    CMirvexPlusDoc* doc = RunningProgram::Documents()[0];
+    EXPECT_TRUE(program.PumpUntil([&] { return doc->GetCore().GetDataCount() == 2; }));
+    EXPECT_EQ(RunningProgram::Documents().size(), 1u);
+    EXPECT_TRUE(boxes.Texts.empty());
+  }
+  wxSetWorkingDirectory(wxString::FromUTF8(before));
 }
 
 TEST(MirvexPlusApp, AFailedFileStopsTheRestOfTheList) {

@@ -10,8 +10,10 @@
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 
+#include "app/MainFrame.h"
 #include "app/MirvexPlusApp.h"
 #include "app/MirvexPlusDoc.h"
+#include "app/MirvexPlusDrawView.h"
 
 namespace mirvex::test {
 
@@ -85,6 +87,27 @@ class RunningProgram {
     wxTheApp->ProcessPendingEvents();
     wxTheApp->ProcessIdle();
     wxMilliSleep(static_cast<unsigned long>(wait.count()));
+  }
+
+  // The first window once its graph context exists and it holds
+  // `dataCount` data sets; null when that does not happen in time.
+  CMirvexPlusDoc* FirstWindowWithData(int dataCount) {
+    if (!Started() || Documents().empty()) return nullptr;
+    CMirvexPlusDoc* doc = Documents()[0];
+    const bool ready = PumpUntil([&] {
+      return doc->GetDrawView() && doc->GetDrawView()->HasContext() && doc->GetCore().GetDataCount() == dataCount;
+    });
+    return ready ? doc : nullptr;
+  }
+
+  // A menu command sent to the main frame, as the ribbon sends it; true
+  // when a handler took it.
+  static bool SendMenuCommand(int id) {
+    wxCommandEvent event(wxEVT_MENU, id);
+    event.SetEventObject(GetMainFrame());
+    const bool handled = GetMainFrame()->ProcessWindowEvent(event);
+    Pump(std::chrono::milliseconds(10));
+    return handled;
   }
 
   static std::vector<CMirvexPlusDoc*> Documents() {

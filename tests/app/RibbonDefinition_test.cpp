@@ -139,8 +139,11 @@ TEST(RibbonDefinition, TheApplicationMenuInBothLanguages) {
     std::vector<const RibbonItem*> items;
     for (const RibbonItem& item : def.Menus[0].Items) {
       if (item.ItemKind == RibbonItem::Kind::Separator) continue;
-      // The full rebuild has no place of its own in the ribbon.
-      if (item.Id == ID_GRAPH_REBUILD) continue;
+      // The full rebuild and printing have no place of their own in the
+      // ribbon.
+      if (item.Id == ID_GRAPH_REBUILD || item.Id == ID_FILE_PRINT || item.Id == ID_FILE_PRINT_DIRECT ||
+          item.Id == ID_FILE_PRINT_PREVIEW)
+        continue;
       items.push_back(&item);
     }
     ASSERT_EQ(items.size(), kApplicationMenu.size());

@@ -1,12 +1,16 @@
 // Loading data files into the graph core, reloading and replacing them, and
 // the rollbacks that keep a graph as it was when a read fails.
+#include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
 #include "core/CGraphDrawCore.h"
+#include "import/ClipboardTable.h"
 #include "render/ContourScale.h"
 
 namespace {
@@ -72,7 +76,7 @@ TEST_F(GraphLoading, FirstMeshFileSwitchesOnTheSameScale) {
   EXPECT_TRUE(core.SameDataScaleFlg);
 }
 
-TEST_F(GraphLoading, OwnDocumentsInAnyCaseAndTheClipboardNotYet) {
+TEST_F(GraphLoading, OwnDocumentsInAnyCaseAndAnEmptyClipboard) {
   // The own document's extension in any case goes to the document reader.
   for (const char* name : {"x.mirvex", "x.MIRVEX", "x.Mirvex"}) {
     messages.clear();
@@ -80,10 +84,63 @@ TEST_F(GraphLoading, OwnDocumentsInAnyCaseAndTheClipboardNotYet) {
     ASSERT_EQ(messages.size(), 1u) << name;
     EXPECT_NE(messages[0].find("#GraphData"), std::string::npos);
   }
+  // No text on the clipboard: no data set, no reader message (the command
+  // says "Clipboard Error").
   messages.clear();
   EXPECT_FALSE(core.LoadClipboardData(&messages, false));
-  EXPECT_EQ(messages.size(), 1u);
+  EXPECT_TRUE(messages.empty());
   EXPECT_EQ(core.GetDataCount(), 0);
+}
+
+// A pasted table is a data set named "ClipBoard"; its temporary file is
+// gone afterwards. A clipboard without a
+// usable table leaves the graph as it was, in both modes.
+TEST_F(GraphLoading, ClipboardTableIsADataSetAndAFailureKeepsTheGraph) {
+  std::string clipboard = "0\t0\t0\r\n1\t0\t1\r\n0\t1\t1\r\n1\t1\t2\r\n";
+  bool has = true;
+  SetClipboardTextSource([&](std::string& out) {
+    out = clipboard;
+    return has;
+  });
+  const std::string tmp = dir.File("tmp");
+  ASSERT_EQ(::mkdir(tmp.c_str(), 0700), 0);
+  const char* oldTmp = std::getenv("TMPDIR");
+  const std::string keptTmp = oldTmp ? oldTmp : "";
+  ::setenv("TMPDIR", tmp.c_str(), 1);
+  auto tmpIsEmpty = [&] { return std::filesystem::is_empty(tmp); };
+
+  ASSERT_TRUE(core.LoadDataFile(Write("a.csv", kFarSquare), &messages, false));
+  ASSERT_TRUE(core.LoadClipboardData(&messages, false)) << (messages.empty() ? "" : messages[0]);
+  ASSERT_EQ(core.GetDataCount(), 2);
+  EXPECT_EQ(Data(1).GetName(), "ClipBoard");
+  EXPECT_TRUE(Data(1).FromClipboardFlg);
+  EXPECT_TRUE(Data(1).TempFilePath.empty());
+  EXPECT_EQ(core.Groups.Entries[0].Members, (std::vector<int>{0, 1}));
+  EXPECT_TRUE(tmpIsEmpty());
+
+  // A reload of all data reads the clipboard again.
+  clipboard = "0\t0\t0\r\n1\t0\t1\r\n0\t1\t1\r\n1\t1\t30\r\n";
+  ASSERT_TRUE(core.ReloadDataFiles(&messages));
+  EXPECT_DOUBLE_EQ(Data(1).GetBoundingBox()[5], 30.0);
+  EXPECT_TRUE(tmpIsEmpty());
+
+  for (bool replace : {false, true}) {
+    SCOPED_TRACE(replace);
+    for (bool text : {false, true}) {
+      has = text;
+      clipboard = "no\tnumbers\r\nat\tall\r\n";
+      messages.clear();
+      EXPECT_FALSE(core.LoadClipboardData(&messages, replace));
+      EXPECT_EQ(core.GetDataCount(), 2);
+      EXPECT_EQ(Data(0).GetName(), "a.csv");
+      EXPECT_TRUE(tmpIsEmpty());
+    }
+  }
+  SetClipboardTextSource(nullptr);
+  if (oldTmp)
+    ::setenv("TMPDIR", keptTmp.c_str(), 1);
+  else
+    ::unsetenv("TMPDIR");
 }
 
 TEST_F(GraphLoading, FailedFileLeavesTheGraphAsItWasInBothModes) {

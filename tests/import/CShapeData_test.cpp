@@ -356,7 +356,8 @@ TEST(CShapeData, ReloadFromClipboardFailsBeforeClearing) {
   std::vector<std::string> messages;
   EXPECT_FALSE(d.ReloadFile(messages));
   EXPECT_TRUE(d.HasGeometry());
-  EXPECT_EQ(messages, (std::vector<std::string>{"Reading the clipboard is not supported"}));
+  // No table on the clipboard: no reader ran, so there is nothing to say.
+  EXPECT_TRUE(messages.empty());
 }
 
 TEST(CShapeData, DefaultDrawTypes) {

@@ -1,0 +1,216 @@
+#include "GraphPrintout.h"
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include <wx/dcmemory.h>
+#include <wx/msgdlg.h>
+#include <wx/printdlg.h>
+
+#include "core/CGraphDrawCore.h"
+#include "CommandIds.h"
+#include "MainFrame.h"
+#include "MirvexPlusDoc.h"
+#include "MirvexPlusDrawView.h"
+
+namespace {
+
+// The largest picture drawn for a page: a full page at 600 dpi fits.
+constexpr int kMaxPictureSide = 8192;
+constexpr double kMaxPicturePixels = 64.0e6;
+
+bool HasFramebuffers() {
+  const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  if (version && std::atoi(version) >= 3) return true;
+  const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+  return extensions && std::strstr(extensions, "GL_ARB_framebuffer_object");
+}
+
+// A colour and depth framebuffer, bound while it lives.
+class OffscreenTarget {
+ public:
+  bool Create(int width, int height) {
+    glGenFramebuffers(1, &frame_);
+    glGenRenderbuffers(2, buffers_);
+    glBindRenderbuffer(GL_RENDERBUFFER, buffers_[0]);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, buffers_[1]);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, frame_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, buffers_[0]);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, buffers_[1]);
+    return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE && glGetError() == GL_NO_ERROR;
+  }
+  ~OffscreenTarget() {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (frame_) glDeleteFramebuffers(1, &frame_);
+    glDeleteRenderbuffers(2, buffers_);
+  }
+
+ private:
+  GLuint frame_ = 0;
+  GLuint buffers_[2] = {0, 0};
+};
+
+// The bottom-up RGBA block as a top-down RGB picture.
+bool ToImage(const std::vector<uint8_t>& pixels, int w, int h, wxImage& out) {
+  wxImage picture(w, h, false);
+  if (!picture.IsOk()) return false;
+  unsigned char* rgb = picture.GetData();
+  const size_t row = static_cast<size_t>(w);
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* src = &pixels[static_cast<size_t>(h - 1 - y) * row * 4];
+    unsigned char* dst = rgb + static_cast<size_t>(y) * row * 3;
+    for (size_t x = 0; x < row; ++x, src += 4, dst += 3) dst[0] = src[0], dst[1] = src[1], dst[2] = src[2];
+  }
+  out = picture;
+  return true;
+}
+
+}  // namespace
+
+wxPrintData& GraphPrintData() {
+  static wxPrintData data;
+  return data;
+}
+
+GraphPrintout::GraphPrintout(CMirvexPlusDrawView* view, CGraphDrawCore* core, const wxString& title)
+    : wxPrintout(title), view_(view), core_(core) {}
+
+void GraphPrintout::GetPageInfo(int* minPage, int* maxPage, int* pageFrom, int* pageTo) {
+  *minPage = *maxPage = *pageFrom = *pageTo = 1;
+}
+
+bool GraphPrintout::RenderGraphPicture(CMirvexPlusDrawView& view, CGraphDrawCore& core, int width, int height,
+                                       wxImage& out) {
+  if (!view.MakeCurrent()) return false;
+  const int windowW = core.WindowWidth, windowH = core.WindowHeight;
+  const double dpi = core.Render.DpiFactor;
+  if (windowW <= 0 || windowH <= 0 || dpi <= 0.0 || width <= 0 || height <= 0) return false;
+  // The window's picture scaled as a whole (lines, points and texts too).
+  GLint maxBuffer = 0, maxViewport[2] = {0, 0};
+  glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxBuffer);
+  glGetIntegerv(GL_MAX_VIEWPORT_DIMS, maxViewport);
+  const int limit = std::min({kMaxPictureSide, static_cast<int>(maxBuffer), static_cast<int>(maxViewport[0]),
+                              static_cast<int>(maxViewport[1])});
+  double scale = std::min(static_cast<double>(width) / (windowW * dpi), static_cast<double>(height) / (windowH * dpi));
+  scale = std::min(scale, static_cast<double>(limit) / (std::max(windowW, windowH) * dpi));
+  scale = std::min(scale, std::sqrt(kMaxPicturePixels / (windowW * dpi * windowH * dpi)));
+  const bool offscreen = limit > 0 && HasFramebuffers();
+  if (!offscreen) scale = 1.0;  // the window's own frame, as shown
+  const int w = std::max(1, static_cast<int>(windowW * dpi * scale));
+  const int h = std::max(1, static_cast<int>(windowH * dpi * scale));
+  std::vector<uint8_t> pixels;
+  try {
+    pixels.resize(size_t(4) * static_cast<size_t>(w) * static_cast<size_t>(h));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  bool ok = false;
+  if (offscreen) {
+    OffscreenTarget target;
+    if (target.Create(w, h)) {
+      // The lists carry line widths and text pictures of one scale: built
+      // for the page, then for the window again.
+      core.Render.DpiFactor = dpi * scale;
+      core.SetViewport(windowW, windowH);
+      core.RebuildDisplayLists();
+      core.RenderScene();
+      glPixelStorei(GL_PACK_ALIGNMENT, 1);
+      glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+      ok = glGetError() == GL_NO_ERROR;
+      core.Render.DpiFactor = dpi;
+    }
+  }
+  if (offscreen) {
+    core.SetViewport(windowW, windowH);
+    core.RebuildDisplayLists();
+  }
+  if (!offscreen) {
+    core.RenderScene();
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    ok = glGetError() == GL_NO_ERROR;
+  }
+  view.Refresh(false);
+  return ok && ToImage(pixels, w, h, out);
+}
+
+bool GraphPrintout::OnPrintPage(int page) {
+  wxDC* dc = GetDC();
+  if (page != 1 || !dc || !view_ || !core_) return false;
+  int pageW = 0, pageH = 0, ppiX = 0, ppiY = 0;
+  GetPageSizePixels(&pageW, &pageH);
+  GetPPIPrinter(&ppiX, &ppiY);
+  if (pageW <= 0 || pageH <= 0) return false;
+  // Half an inch around the picture.
+  const int marginX = std::max(0, ppiX / 2), marginY = std::max(0, ppiY / 2);
+  const int areaW = std::max(1, pageW - 2 * marginX), areaH = std::max(1, pageH - 2 * marginY);
+  if (!picture_.IsOk() && !RenderGraphPicture(*view_, *core_, areaW, areaH, picture_)) return false;
+  // Page pixels are the logical units; the DC may be smaller (the preview).
+  int dcW = 0, dcH = 0;
+  dc->GetSize(&dcW, &dcH);
+  const double toDevice = std::min(static_cast<double>(dcW) / pageW, static_cast<double>(dcH) / pageH);
+  const double fit = std::min(static_cast<double>(areaW) / picture_.GetWidth(),
+                              static_cast<double>(areaH) / picture_.GetHeight());
+  const int drawW = std::max(1, static_cast<int>(picture_.GetWidth() * fit * toDevice));
+  const int drawH = std::max(1, static_cast<int>(picture_.GetHeight() * fit * toDevice));
+  const wxBitmap bitmap(drawW == picture_.GetWidth() && drawH == picture_.GetHeight()
+                            ? picture_
+                            : picture_.Scale(drawW, drawH, wxIMAGE_QUALITY_HIGH));
+  if (!bitmap.IsOk()) return false;
+  dc->SetUserScale(1.0, 1.0);
+  dc->SetDeviceOrigin(0, 0);
+  const int x = static_cast<int>((marginX + (areaW - picture_.GetWidth() * fit) / 2) * toDevice);
+  const int y = static_cast<int>(marginY * toDevice);
+  dc->DrawBitmap(bitmap, x, y, false);
+  return true;
+}
+
+void CMirvexPlusDoc::BindPrintCommands() {
+  auto print = [this](bool prompt) {
+    CMirvexPlusDrawView* view = GetDrawView();
+    if (!view || !HasData()) return;
+    view->StopTimer();
+    wxPrintDialogData printData(GraphPrintData());
+    printData.SetMinPage(1);
+    printData.SetMaxPage(1);
+    printData.SetFromPage(1);
+    printData.SetToPage(1);
+    wxPrinter printer(&printData);
+    GraphPrintout printout(view, &core_, GetUserReadableName());
+    if (printer.Print(GetMainFrame(), &printout, prompt))
+      GraphPrintData() = printer.GetPrintDialogData().GetPrintData();
+    else if (wxPrinter::GetLastError() == wxPRINTER_ERROR)
+      wxMessageBox("Print Error", wxMessageBoxCaptionStr, wxOK | wxICON_WARNING);
+    view->RestartTimer();
+  };
+  auto hasData = [this](wxUpdateUIEvent& event) { OnUpdateHasData(event); };
+  BindCommand(ID_FILE_PRINT, [print](wxCommandEvent&) { print(true); }, hasData);
+  BindCommand(ID_FILE_PRINT_DIRECT, [print](wxCommandEvent&) { print(false); }, hasData);
+  BindCommand(ID_FILE_PRINT_PREVIEW, [this](wxCommandEvent&) {
+    CMirvexPlusDrawView* view = GetDrawView();
+    if (!view || !HasData()) return;
+    wxPrintDialogData printData(GraphPrintData());
+    auto preview = std::make_unique<wxPrintPreview>(new GraphPrintout(view, &core_, GetUserReadableName()),
+                                                    new GraphPrintout(view, &core_, GetUserReadableName()),
+                                                    &printData);
+    if (!preview->IsOk()) {
+      wxMessageBox("Print Error", wxMessageBoxCaptionStr, wxOK | wxICON_WARNING);
+      return;
+    }
+    auto* frame = new wxPreviewFrame(preview.release(), GetMainFrame(), "Print Preview");
+    frame->Initialize();
+    frame->Show();
+  }, hasData);
+}

@@ -1,0 +1,40 @@
+// The clipboard commands of a graph window: a pasted table read as a data
+// set (replacing the graph's or added) and the picture copied.
+#include <wx/msgdlg.h>
+
+#include "CommandIds.h"
+#include "GraphClipboard.h"
+#include "MirvexPlusDoc.h"
+#include "MirvexPlusDrawView.h"
+#include "MirvexPlusTabView.h"
+
+namespace {
+
+void Warn(const char* text) { wxMessageBox(text, wxMessageBoxCaptionStr, wxOK | wxICON_WARNING); }
+
+}  // namespace
+
+void CMirvexPlusDoc::BindClipboardCommands() {
+  auto hasData = [this](wxUpdateUIEvent& event) { OnUpdateHasData(event); };
+  BindCommand(ID_CLIPBOARD_READ_JP, [this](wxCommandEvent&) { ReadClipboardCommand(1); },
+              [](wxUpdateUIEvent& event) { event.Enable(true); });
+  BindCommand(ID_CLIPBOARD_READ_ADD_JP, [this](wxCommandEvent&) { ReadClipboardCommand(0); }, hasData);
+  BindCommand(ID_COPY_IMAGE_JP, [this](wxCommandEvent&) { CopyImageCommand(); }, hasData);
+}
+
+void CMirvexPlusDoc::ReadClipboardCommand(int mode) {
+  CMirvexPlusDrawView* view = GetDrawView();
+  if (!view) return;
+  // The envelope of the read restarts the timer, also after a failure.
+  if (!view->ReadClipboardData(mode)) Warn("Clipboard Error");
+  view->RebuildGraph();
+  if (CMirvexPlusTabView* tab = GetTabView()) tab->RemoveSettingTabs();
+  view->CancelPointSelection();
+  RefreshFileListView();
+}
+
+void CMirvexPlusDoc::CopyImageCommand() {
+  CMirvexPlusDrawView* view = GetDrawView();
+  if (!view) return;
+  if (!CopyGraphImageToClipboard(*view, core_)) Warn("Copy Error");
+}
