@@ -5,9 +5,14 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <string>
 
 #include "EntityPoints.h"
+#include "GraphSpaceMapping.h"
 #include "cad/CGeometry.h"
+#include "platform/FontLayer.h"
+#include "platform/TextEncoding.h"
 
 void CGeometry_Draw::DeleteDisplayLists() {
   for (const std::pair<int, int>& range : TextListRanges)
@@ -100,6 +105,7 @@ void CGeometry_Draw::SplitQuad(const double* p[4], const double* t, int out[6]) 
 
 void CGeometry_Draw::BuildLists(const GeometryList& entities, const RenderContext& context,
                                 const GraphDrawState& state, const ContourScale* scale) {
+  DeleteDisplayLists();  // the glyphs of the previous build
   SectionDraw.ClearRecords();
   if (state.SectionLines) SectionDraw.AddLineRecords(*state.SectionLines);
   SectionDraw.Prepare(state);
@@ -163,10 +169,15 @@ void CGeometry_Draw::WalkEntityList(const GeometryList& entities, const RenderCo
           WalkEntityList(e->Parts, context, state, scale);
         break;
       case GeometryDimensionLine:
-      case GeometryDimensionCircle:
+      case GeometryDimensionCircle: {
         BuildCadEntityLists(*entity, context, state, scale, 0, SurfaceColor, CadCurveLineType, entity->Color,
                             CadCurveWidth);
+        if (const auto* line = dynamic_cast<const CGeometry_DimensionLine*>(entity))
+          BuildDimensionArrowList(line->Arrows, state, entity->Color);
+        else if (const auto* circle = dynamic_cast<const CGeometry_DimensionCircle*>(entity))
+          BuildDimensionArrowList(circle->Arrows, state, entity->Color);
         break;
+      }
       case GeometryGroup:
         if (const auto* group = dynamic_cast<const CGeometry_Group*>(entity)) {
           for (const CGeometry* item : group->Items)
@@ -176,10 +187,94 @@ void CGeometry_Draw::WalkEntityList(const GeometryList& entities, const RenderCo
           WalkEntityList(group->Children, context, state, scale);
         }
         break;
-      default:  // points, texts and unknown kinds: drawn by their own drawings
+      case GeometryText:
+        if (const auto* text = dynamic_cast<const CGeometry_Text*>(entity)) BuildTextEntityList(*text, state);
+        break;
+      default:  // unknown kinds
         break;
     }
   }
+}
+
+void CGeometry_Draw::BuildTextEntityList(const CGeometry_Text& text, const GraphDrawState& state) {
+  std::vector<std::u32string> lines;
+  size_t count = 0;
+  for (const TextLine& line : text.Lines) {
+    std::u32string shown;
+    for (const char32_t c : mirvex::Utf8ToCodePoints(line.Text))
+      if (c >= 0x20 && c != 0x7f && !(c >= 0x80 && c < 0xa0)) shown.push_back(c);
+    // A line without a finite, positive size shows nothing.
+    if (!(line.XScale > 0.0 && std::isfinite(line.XScale * line.YScale) && std::isfinite(line.X) &&
+          std::isfinite(line.Y)))
+      shown.clear();
+    count += shown.size();
+    lines.push_back(std::move(shown));
+  }
+  if (count == 0 || count > static_cast<size_t>(INT32_MAX)) return;
+  const GLuint base = glGenLists(static_cast<GLsizei>(count));
+  if (base == 0) return;
+  GLuint name = base;
+  for (const std::u32string& line : lines)
+    for (const char32_t c : line) {
+      glNewList(name++, GL_COMPILE);
+      const bool made = mirvex::EmitGlyphOutline(TextFontName, c);
+      glEndList();
+      if (!made) {
+        glDeleteLists(base, static_cast<GLsizei>(count));
+        return;
+      }
+    }
+  TextListRanges.emplace_back(static_cast<int>(base), static_cast<int>(count));
+  const GLuint list = NewList();
+  if (list == 0) return;
+  double frame[16];
+  text.Frame.GetMatrix(frame);
+  glNewList(list, GL_COMPILE);
+  glPushMatrix();
+  glColor3d(text.Color[0], text.Color[1], text.Color[2]);
+  glTranslated(state.Axes[0].MapOffset, state.Axes[1].MapOffset, state.Axes[2].MapOffset);
+  glScaled(state.Axes[0].MapScale, state.Axes[1].MapScale, state.Axes[2].MapScale);
+  glMultMatrixd(frame);
+  name = base;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const TextLine& line = text.Lines[i];
+    glPushMatrix();
+    glTranslated(line.X, line.Y, 0.0);
+    glScaled(line.XScale * line.YScale, line.XScale, 1.0);
+    for (size_t k = 0; k < lines[i].size(); ++k) glCallList(name++);
+    glPopMatrix();
+  }
+  glPopMatrix();
+  glEndList();
+}
+
+void CGeometry_Draw::BuildDimensionArrowList(const DimensionPointList& arrows, const GraphDrawState& state,
+                                             const double color[3]) {
+  const int count = std::min(std::max(arrows.Count, 0), 2);
+  if (count == 0) return;
+  const GLuint list = NewList();
+  if (list == 0) return;
+  const GraphSpaceMapping mapping = state.Mapping();
+  glNewList(list, GL_COMPILE);
+  glColor3d(color[0], color[1], color[2]);
+  for (int i = 0; i < count; ++i) {
+    const double* tip = arrows.Points[i];
+    double mapped[3];
+    mapping.Map(tip, mapped);
+    if (!std::isfinite(mapped[0]) || !std::isfinite(mapped[1]) || !std::isfinite(mapped[2]) ||
+        !std::isfinite(tip[3]))
+      continue;
+    glPushMatrix();
+    glTranslated(mapped[0], mapped[1], mapped[2]);
+    glRotated(tip[3] * 180.0 / 3.141592653589793, 0.0, 0.0, 1.0);
+    glBegin(GL_LINE_STRIP);
+    glVertex3d(-0.003464, 0.001, 0.0);
+    glVertex3d(0.0, 0.0, 0.0);
+    glVertex3d(-0.003464, -0.001, 0.0);
+    glEnd();
+    glPopMatrix();
+  }
+  glEndList();
 }
 
 void CGeometry_Draw::BuildEntityDrawings(const CGeometry& mesh, const RenderContext& context,

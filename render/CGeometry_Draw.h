@@ -24,7 +24,9 @@
 #include "util/ElementRecord.h"
 
 class CGeometry;
+class CGeometry_Text;
 class ContourScale;
+struct DimensionPointList;
 class GeometryList;
 class ModelData;
 
@@ -82,6 +84,17 @@ class CGeometry_Draw : public CBaseMultiDraw {
   void BuildCadEntityLists(const CGeometry& entity, const RenderContext& context, const GraphDrawState& state,
                            const ContourScale* scale, int faceType, const double faceColor[3], int lineType,
                            const double lineColor[3], double lineWidth);
+
+  // The lines of a text entity as filled outline glyphs of TextFontName in
+  // the entity's placement frame, mapped linearly into graph space: one
+  // glyph list per character (recorded in TextListRanges) and one list that
+  // places and calls them. Control characters are left out; when a glyph
+  // can't be made the entity draws nothing.
+  void BuildTextEntityList(const CGeometry_Text& text, const GraphDrawState& state);
+  // One list of the arrow heads of a dimension: a V of two strokes at each
+  // tip, opening back from the tip's direction in the X-Y plane; none when
+  // the list holds no tip.
+  void BuildDimensionArrowList(const DimensionPointList& arrows, const GraphDrawState& state, const double color[3]);
 
   // Line lists (line types: 0 none, 1 fixed colour, 2 contour colour; widths
   // times the DPI factor). Element edges of [first, end), never a diagonal:

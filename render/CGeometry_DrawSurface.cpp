@@ -439,6 +439,25 @@ void BuildColorFaceList(CGeometry_Draw& draw, size_t first, size_t end, const Fa
   glEndList();
 }
 
+// The texture faces of a face type are lit through: a new one-colour
+// texture owned by the drawing (fixed colour), the contour colour texture
+// (contour colour), or none.
+int FaceTexture(CGeometry_Draw& draw, int faceType, const double color[3]) {
+  if (faceType == 1) {
+    const int texture = CreateSingleColorTexture(color);
+    if (texture != -1) draw.Textures.push_back(texture);
+    return texture;
+  }
+  return faceType == 2 ? draw.TextureArray[0] : -1;
+}
+
+// Whether contour colours may come from the colour texture rather than
+// from cut level bands.
+bool TexturedPathAllowed(const CGeometry_Draw& draw, const FacePrep& prep, const ContourScale* scale) {
+  return draw.TextureArray[0] != -1 && scale && !draw.SurfaceTranslucentFlg && !prep.AnyLog &&
+         !scale->ScaleOverCutFlg && scale->ContourType != 1 && scale->ContourType != 3 && scale->ContourType != 4;
+}
+
 }  // namespace
 
 void CGeometry_Draw::BuildMeshLists(const CGeometry& mesh, const RenderContext& context, const GraphDrawState& state,
@@ -452,18 +471,9 @@ void CGeometry_Draw::BuildMeshLists(const CGeometry& mesh, const RenderContext& 
     return;
   }
 
-  int texture = -1;
-  if (faceType == 1) {
-    texture = CreateSingleColorTexture(faceColor);
-    if (texture != -1) Textures.push_back(texture);
-  } else if (faceType == 2) {
-    texture = TextureArray[0];
-  }
+  const int texture = FaceTexture(*this, faceType, faceColor);
   const FacePrep prep = PrepareFaces(model, state, scale, *this);
-  bool texturedPath = TextureArray[0] != -1 && scale && !SurfaceTranslucentFlg && !prep.AnyLog && !prep.ElementMode;
-  if (texturedPath)
-    texturedPath = !scale->ScaleOverCutFlg && scale->ContourType != 1 && scale->ContourType != 3 &&
-                   scale->ContourType != 4;
+  const bool texturedPath = !prep.ElementMode && TexturedPathAllowed(*this, prep, scale);
   const bool perElement = prep.ElementMode;
   for (const auto& [first, end] : SplitIntoChunks(model.Elements.size(), kFaceChunkLimit)) {
     if (wireType != 0)
@@ -499,8 +509,27 @@ void CGeometry_Draw::BuildCadEntityLists(const CGeometry& entity, const RenderCo
                                          const GraphDrawState& state, const ContourScale* scale, int faceType,
                                          const double faceColor[3], int lineType, const double lineColor[3],
                                          double lineWidth) {
-  (void)lineType;  // curve and loop lines come with the line lists
-  (void)lineColor;
-  (void)lineWidth;
-  BuildMeshLists(entity, context, state, scale, faceType, faceColor, 0, nullptr, 0.0);
+  const ModelData& model = entity.Model;
+  if (model.Elements.empty()) {
+    // A loop without a polyline of its own shows its model-space curves.
+    if (const auto* loop = dynamic_cast<const CGeometry_BrepLoop*>(&entity))
+      for (const CGeometry* curve : loop->ModelCurves)
+        if (curve)
+          BuildCadEntityLists(*curve, context, state, scale, 0, faceColor, lineType, lineColor, lineWidth);
+    return;
+  }
+  const LineCacheScope lines(*this);
+  const int texture = FaceTexture(*this, faceType, faceColor);
+  const FacePrep prep = faceType != 0 ? PrepareFaces(model, state, scale, *this) : FacePrep(state);
+  const bool texturedPath = faceType != 0 && texture != -1 && TexturedPathAllowed(*this, prep, scale);
+  for (const auto& [first, end] : SplitIntoChunks(model.Elements.size(), kFaceChunkLimit)) {
+    if (lineType != 0)
+      BuildWireFrameList(first, end, entity, context, state, scale, lineType, lineColor, false, lineWidth);
+    if (ContourLineType != 0) BuildContourLineList(first, end, entity, context, state, scale);
+    if (faceType == 0) continue;
+    if (texturedPath)
+      BuildTexturedFaceList(*this, first, end, prep, texture);
+    else
+      BuildColorFaceList(*this, first, end, prep, faceType, faceColor, texture);
+  }
 }

@@ -366,6 +366,25 @@ TEST(MirvexProbe, RenderShowsTheExampleSurfaceInTheMiddle) {
   EXPECT_TRUE(corner[0] == 255 && corner[1] == 255 && corner[2] == 255);
 }
 
+// A drawing of curves only shows each curve in its own colour.
+TEST(MirvexProbe, RenderDrawsTheCurvesOfACadDrawingInTheirColours) {
+  TempDir dir;
+  const std::string png = dir.File("curves.png");
+  ProbeResult r = RunProbe("--render 200x200 '" + png + "' '" + DataPath("dxf/curves.dxf") + "'");
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  std::vector<uint8_t> rgba;
+  int32_t w = 0, h = 0;
+  ASSERT_TRUE(mirvex::DecodeImageFile(png, rgba, w, h));
+  // The colours of the fixture's line, arc, polyline and ellipse.
+  const uint8_t colours[4][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 0, 255}};
+  for (const auto& c : colours) {
+    int64_t count = 0;
+    for (size_t i = 0; i + 3 < rgba.size(); i += 4)
+      count += rgba[i] == c[0] && rgba[i + 1] == c[1] && rgba[i + 2] == c[2];
+    EXPECT_GT(count, 10) << int(c[0]) << " " << int(c[1]) << " " << int(c[2]);
+  }
+}
+
 // A settings file opened into the empty graph loads the data file it names
 // and changes the look: a dark blue back colour around the surface.
 TEST(MirvexProbe, RenderOpensASettingsFileOntoItsDataFile) {

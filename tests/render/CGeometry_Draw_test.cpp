@@ -2,12 +2,18 @@
 
 #include <GL/gl.h>
 
+#include <cmath>
 #include <cstdint>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "GraphPictureFixture.h"
+#include "TestSupport.h"
+#include "cad/DxfReader.h"
+#include "cad/TessellateGeometry.h"
 #include "cad/CGeometry.h"
 #include "platform/offscreen/OffscreenGlContext.h"
 #include "render/ContourScale.h"
@@ -319,3 +325,180 @@ TEST(CGeometry_Draw, TranslucentAlphaIsKeptWithinItsRange) {
 }
 
 }  // namespace
+
+// The curves of an ezdxf drawing, one kind in one colour each, read as the
+// program reads a DXF and drawn in graph space -0.5 .. 0.5.
+class CadCurveDrawTest : public picture::GraphPictureTest {
+ protected:
+  struct Expected {
+    bool Lit = false;
+    double X = 0.0, Y = 0.0;
+    int Rgb[3] = {0, 0, 0};
+  };
+  void SetUp() override {
+    GraphPictureTest::SetUp();
+    DxfReader reader;
+    GeometryModel model;
+    ASSERT_TRUE(reader.Read(model, mirvex::test::DataPath("dxf/curves.dxf")));
+    entities.Swap(model.Entities);
+    std::istringstream in(mirvex::test::ReadBytes(mirvex::test::DataPath("dxf/curves_expected.txt")));
+    std::string line;
+    while (std::getline(in, line)) {
+      std::istringstream row(line);
+      std::string kind;
+      Expected e;
+      row >> kind >> e.X >> e.Y;
+      if (kind == "lit") {
+        e.Lit = true;
+        row >> e.Rgb[0] >> e.Rgb[1] >> e.Rgb[2];
+      } else if (kind != "unlit") {
+        continue;
+      }
+      expected.push_back(e);
+    }
+    ASSERT_EQ(expected.size(), 34u);
+  }
+  // Whether a pixel of the colour lies within one pixel of (x, y).
+  bool ColourNear(double x, double y, const int rgb[3]) const {
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx) {
+        const uint32_t p = At(x + dx / double(picture::kSize), y + dy / double(picture::kSize));
+        if (Red(p) == rgb[0] && Green(p) == rgb[1] && Blue(p) == rgb[2]) return true;
+      }
+    return false;
+  }
+  std::vector<Expected> expected;
+};
+
+TEST_F(CadCurveDrawTest, EveryCurveKindIsDrawnInItsOwnColour) {
+  Frame(false);
+  EXPECT_FALSE(draw.Lists.empty());
+  for (const Expected& e : expected) {
+    if (e.Lit)
+      EXPECT_TRUE(ColourNear(e.X, e.Y, e.Rgb)) << e.X << " " << e.Y;
+    else
+      EXPECT_TRUE(picture::IsWhite(At(e.X, e.Y))) << e.X << " " << e.Y;
+  }
+}
+
+TEST_F(CadCurveDrawTest, CurveLineTypeAndWidthApply) {
+  // Two pixels above the red line: lit only by a wide line.
+  const double above = 0.35 + 2.0 / picture::kSize;
+  Frame(false);
+  EXPECT_TRUE(picture::IsWhite(At(0.0, above)));
+  draw.DeleteLists();
+  draw.CadCurveWidth = 7.0;
+  Frame(false);
+  EXPECT_EQ(Red(At(0.0, above)), 255);
+  EXPECT_EQ(Green(At(0.0, above)), 0);
+  draw.DeleteLists();
+  draw.CadCurveLineType = 0;  // not drawn
+  Frame(false);
+  EXPECT_TRUE(draw.Lists.empty());
+  for (const Expected& e : expected) EXPECT_TRUE(picture::IsWhite(At(e.X, e.Y))) << e.X << " " << e.Y;
+}
+
+// A B-rep loop without a polyline of its own shows its model curves in the
+// loop line colour; a NURBS curve is drawn in its own colour.
+TEST_F(CadCurveDrawTest, LoopsAndNurbsCurvesAreDrawn) {
+  entities.Clear();
+  auto* loop = static_cast<CGeometry_BrepLoop*>(entities.AddNew(GeometryBrepLoop));
+  ASSERT_NE(loop, nullptr);
+  auto* edge = static_cast<CGeometry_Line*>(loop->ModelCurves.AddNew(GeometryLine));
+  ASSERT_NE(edge, nullptr);
+  edge->Start[0] = -0.4;
+  edge->End[0] = 0.4;
+  edge->Start[1] = edge->End[1] = 0.0025;  // through the middle of a pixel row
+  ASSERT_TRUE(TessellateLine(*edge));
+  draw.CadLineColor[1] = 1.0;
+  // The quadratic Bezier (-0.4, -0.3), (0, -0.1), (0.4, -0.3): (0, -0.2) at
+  // its middle.
+  auto* nurbs = static_cast<CGeometry_NurbsCurve*>(entities.AddNew(GeometryNurbsCurve));
+  ASSERT_NE(nurbs, nullptr);
+  ASSERT_TRUE(nurbs->Init(false, 2, 3));
+  const double control[9] = {-0.4, -0.3, 0.0, 0.0, -0.1, 0.0, 0.4, -0.3, 0.0};
+  nurbs->ControlValues.assign(control, control + 9);
+  nurbs->Knots = {0.0, 0.0, 1.0, 1.0};
+  nurbs->Color[0] = nurbs->Color[2] = 1.0;
+  ASSERT_TRUE(TessellateNurbsCurvePolyline(*nurbs, 1e-4));
+  Frame(false);
+  const int magenta[3] = {255, 0, 255};
+  EXPECT_TRUE(ColourNear(0.0, -0.2, magenta));
+  EXPECT_TRUE(picture::IsWhite(At(0.0, -0.25)));
+  EXPECT_EQ(At(0.0, 0.0025) >> 8, 0x00ff00u);
+  EXPECT_TRUE(picture::IsWhite(At(0.0, 0.1)));
+}
+
+// Tips at +-0.2 with directions 0 and pi: two V heads opening backwards,
+// 0.003464 long and 0.001 to each side, in the dimension line's colour.
+TEST_F(CadCurveDrawTest, DimensionArrowsOpenBackFromTheirTips) {
+  entities.Clear();
+  auto* dimension = static_cast<CGeometry_DimensionLine*>(entities.AddNew(GeometryDimensionLine));
+  ASSERT_NE(dimension, nullptr);
+  dimension->Color[2] = 1.0;
+  const double right[3] = {0.2, 0.0, 0.0}, left[3] = {-0.2, 0.0, 0.0};
+  dimension->Arrows.Add(0.0, right);
+  dimension->Arrows.Add(3.141592653589793, left);
+  draw.CadCurveLineType = 0;  // the arrows alone
+  Build(false);
+  ASSERT_EQ(draw.Lists.size(), 1u);
+  const std::vector<picture::Primitive> prims = Capture();
+  ASSERT_EQ(CountKind(prims, GL_LINE_TOKEN), 4u);
+  const double unit = picture::kSize;  // window pixels per graph unit
+  for (size_t k = 0; k < 4; ++k) {
+    const std::vector<float>& from = prims[k].Vertices[0];
+    const std::vector<float>& to = prims[k].Vertices[1];
+    const double side = k < 2 ? 1.0 : -1.0;  // 0 for the right tip, pi for the left
+    const std::vector<float>& tip = k % 2 == 0 ? to : from;
+    const std::vector<float>& tail = k % 2 == 0 ? from : to;
+    EXPECT_NEAR(tip[0], Window(0.2 * side), 1e-3) << k;
+    EXPECT_NEAR(tip[1], Window(0.0), 1e-3) << k;
+    EXPECT_NEAR(tail[0] - tip[0], -side * 0.003464 * unit, 1e-3) << k;
+    EXPECT_NEAR(std::fabs(tail[1] - tip[1]), 0.001 * unit, 1e-3) << k;
+    EXPECT_EQ(tip[3], 0.0f);
+    EXPECT_EQ(tip[5], 1.0f);
+  }
+  dimension->Arrows.Count = 0;
+  draw.DeleteLists();
+  Build(false);
+  EXPECT_TRUE(draw.Lists.empty());
+}
+
+// Texts: filled glyphs in the text's colour inside its line's box; one range
+// of glyph lists per entity, replaced on every rebuild.
+TEST_F(CadCurveDrawTest, TextsAreFilledGlyphsInTheirFrameAndColour) {
+  entities.Clear();
+  auto* text = static_cast<CGeometry_Text*>(entities.AddNew(GeometryText));
+  ASSERT_NE(text, nullptr);
+  text->Color[0] = 1.0;
+  text->Frame.Origin[0] = -0.3;
+  text->Frame.Origin[1] = -0.1;
+  ASSERT_TRUE(text->AddTextLineAtOrigin(0.2, 1.0, "H\x01H"));  // the control character is left out
+  ASSERT_TRUE(text->AddTextLine("abc", 0.0, 0.3, 0.05, 1.0));
+  Frame(false);
+  ASSERT_EQ(draw.TextListRanges.size(), 1u);
+  EXPECT_EQ(draw.TextListRanges[0].second, 5);
+  int64_t inside = 0, outside = 0;
+  for (int py = 0; py < picture::kSize; ++py)
+    for (int px = 0; px < picture::kSize; ++px) {
+      const double x = (px + 0.5) / picture::kSize - 0.5, y = (py + 0.5) / picture::kSize - 0.5;
+      const uint32_t p = At(x, y);
+      if (picture::IsWhite(p)) continue;
+      EXPECT_EQ(p >> 8, 0xff0000u) << x << " " << y;
+      const bool first = x > -0.31 && x < 0.05 && y > -0.11 && y < 0.12;
+      const bool second = x > -0.31 && x < -0.1 && y > 0.19 && y < 0.26;
+      (first || second ? inside : outside) += 1;
+    }
+  EXPECT_GT(inside, 400);
+  EXPECT_EQ(outside, 0);
+  // The vertical strokes of the first H at the left of the line.
+  EXPECT_EQ(At(-0.28, 0.03) >> 8, 0xff0000u);
+
+  const GLuint base = static_cast<GLuint>(draw.TextListRanges[0].first);
+  text->Lines.clear();
+  draw.DeleteLists();
+  Frame(false);
+  EXPECT_TRUE(draw.TextListRanges.empty());
+  EXPECT_FALSE(glIsList(base));
+  EXPECT_TRUE(draw.Lists.empty());
+}
