@@ -64,6 +64,8 @@ class CMirvexPlusDrawView : public wxGLCanvas {
   // from a file since the last rebuild, the window is first resized so that
   // this view's client area gets that size, without rescaling the picture.
   void RebuildGraph();
+  // Refills the point list when its window exists.
+  void RefreshPointList();
   void RebuildGraphWithImages();
   // With the view section on, the view-section pane applies its position
   // again.
@@ -161,8 +163,6 @@ class CMirvexPlusDrawView : public wxGLCanvas {
   void DeleteSteps(const std::function<void(CGraphDrawCore&)>& steps, bool rebuildAlways);
   void AfterDeleteQuestion();
   CGraphDrawCore* Core() const;
-  // Refills the point list when its window exists.
-  void RefreshPointList();
   // The WindowSizeChangeFlg step of RebuildGraph. Under GTK the document
   // windows are tabs of the main frame, so the main frame is resized; its
   // size arrives later, so HoldScaleFlg stays set until this view reaches

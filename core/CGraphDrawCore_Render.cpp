@@ -129,11 +129,11 @@ void CGraphDrawCore::DrawSelectTools() {
     CSelectTool& tool = GraphTools[i];
     if (tool.ListsDirtyFlg) tool.BuildLists(*this);
     tool.ListsDirtyFlg = false;
-    tool.Draw(*this, SelectMarkers[i].MarkerColor);
+    tool.Draw(*this, SelectPoints[i].MarkerColor);
   }
   if (GlobalTool.ListsDirtyFlg) GlobalTool.BuildLists(*this);
   GlobalTool.ListsDirtyFlg = false;
-  GlobalTool.Draw(*this, SelectMarkers[0].MarkerColor);
+  GlobalTool.Draw(*this, SelectPoints[0].MarkerColor);
 }
 
 bool CGraphDrawCore::TakeDisplayError() { return displayError_.Take(); }
@@ -266,6 +266,9 @@ void CGraphDrawCore::ApplyChangedSettings(std::vector<std::string>* messages) {
       MemoRebuildFlg = true;
     }
     if (has(73)) RebuildGraphLabel(EditedDataIndex);
+    // The marker and label style of a point-select tool (75 + tool).
+    for (int t = 0; t < kGraphToolCount; ++t)
+      if (has(75 + t)) SelectPoints[t].ListsDirty = true;
     // Rebuilt data lists took their view-section lines with them.
     BuildSections();
     ChangedSettings.clear();

@@ -17,8 +17,8 @@ const Options kMarkerTypeOptions = {{"MarkerDisplay", 1},      {"LabelByLabel", 
                                     {"LabelByMarker", 4},      {"LabelByMarkerScaled", 5}, {"LabelByScreen", 6}};
 
 SelectMarkerStyle* MarkerStyle(CGraphDrawCore& core, int index) {
-  constexpr int kTools = static_cast<int>(sizeof(core.SelectMarkers) / sizeof(core.SelectMarkers[0]));
-  return index >= 0 && index < kTools ? &core.SelectMarkers[index] : nullptr;
+  constexpr int kTools = static_cast<int>(sizeof(core.SelectPoints) / sizeof(core.SelectPoints[0]));
+  return index >= 0 && index < kTools ? &core.SelectPoints[index] : nullptr;
 }
 
 }  // namespace
@@ -63,7 +63,7 @@ void CSettingPropertyGridCtrl::BuildMarkerPage() {
 void CSettingPropertyGridCtrl::UpdateMarkerStates() {
   const CGraphDrawCore* core = host_ ? host_->GetCore() : nullptr;
   if (!core || PageKind != 90 || EditIndex < 0 || EditIndex > 1) return;
-  const SelectMarkerStyle& m = core->SelectMarkers[EditIndex];
+  const SelectMarkerStyle& m = core->SelectPoints[EditIndex];
   const int types[2] = {m.LabelCoordinatePrintValueType, m.LabelDataPrintValueType};
   const int rows[2][2] = {{2, 2}, {3, 3}};  // (sub-group, row) of each "Decimal Places"
   for (int i = 0; i < 2; ++i) {

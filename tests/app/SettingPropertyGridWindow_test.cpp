@@ -184,10 +184,12 @@ TEST(SettingPropertyGridWindow, MarkerPageEnablesDecimalPlacesForRealNumbers) {
   EXPECT_FALSE(places->IsEnabled());
   EXPECT_TRUE(grid.window->ChangePropertyValue(grid.window->FindRow(1, 2, 1), wxVariant(2L)));  // real numbers
   Settle();
-  EXPECT_EQ(s.Doc().GetCore().SelectMarkers[0].LabelCoordinatePrintValueType, 2);
+  EXPECT_EQ(s.Doc().GetCore().SelectPoints[0].LabelCoordinatePrintValueType, 2);
   EXPECT_TRUE(places->IsEnabled());
   ASSERT_FALSE(grid.host.Codes.empty());
   EXPECT_EQ(grid.host.Codes.back(), (std::set<int>{75}));
+}
+
 // After an edit the page's refresh reaches the window: derived values,
 // enabled states and shown rows, on rows up to four levels deep.
 TEST(SettingPropertyGridWindow, ScaleAndPlaneRefreshesReachTheWindow) {

@@ -38,8 +38,8 @@ TEST(MarkerPage, LayoutInBothLanguages) {
       "1.10 引き出し線の色 = (0,0,0)", "1.11 引き出し線の太さ = 1.00"};
   for (int language : {0, 1}) {
     GridTestHost host;
-    host.Core.SelectMarkers[0].LabelDataPrintValueType = 2;
-    host.Core.SelectMarkers[0].Template.FontFace = "Grid Serif";
+    host.Core.SelectPoints[0].LabelDataPrintValueType = 2;
+    host.Core.SelectPoints[0].Template.FontFace = "Grid Serif";
     CSettingPropertyGridCtrl grid(language, &host);
     grid.BuildPropertyPage(90);
     EXPECT_EQ(Layout(grid), language == 0 ? english : japanese);
@@ -98,8 +98,8 @@ TEST(MarkerPage, EditsAreLimitedAndRecordTheToolsCode) {
       GridTestHost english, japanese;
       RunMarkerEdit(c, 0, tool, english);
       RunMarkerEdit(c, 1, tool, japanese);
-      c.Check(english.Core.SelectMarkers[tool]);
-      c.Check(japanese.Core.SelectMarkers[tool]);
+      c.Check(english.Core.SelectPoints[tool]);
+      c.Check(japanese.Core.SelectPoints[tool]);
       EXPECT_EQ(english.Core.ChangedSettings, (std::set<int>{75 + tool}));
       EXPECT_EQ(japanese.Core.ChangedSettings, english.Core.ChangedSettings);
     }
@@ -122,7 +122,7 @@ TEST(MarkerPage, DecimalPlacesFollowTheFormatAfterTheApply) {
     EXPECT_FALSE(data->Enabled);  // the data group on its own
   }
   // A stored type outside 0..3 leaves the state as it was.
-  host.Core.SelectMarkers[0].LabelDataPrintValueType = 9;
+  host.Core.SelectPoints[0].LabelDataPrintValueType = 9;
   data->Enabled = true;
   grid.UpdateMarkerStates();
   EXPECT_TRUE(data->Enabled);
@@ -130,7 +130,7 @@ TEST(MarkerPage, DecimalPlacesFollowTheFormatAfterTheApply) {
 
 TEST(MarkerPage, ApplyWithoutChangesRequestsNothing) {
   GridTestHost host;
-  SelectMarkerStyle& m = host.Core.SelectMarkers[0];
+  SelectMarkerStyle& m = host.Core.SelectPoints[0];
   m.MarkerType = 4;
   m.PreviousMarkerType = 4;
   CSettingPropertyGridCtrl grid(1, &host);
