@@ -35,7 +35,7 @@ bool InList(const std::vector<int>& sorted, int value) { return std::binary_sear
 // so that samples on one circle do not take down every earlier triangle on
 // it; a tie still removes the triangle that holds the point or has a corner
 // within t of it, where the cavity must reach for the sample to be joined or
-// merged. Those seed the cavity; see SurfaceTessellator::RemoveCavityTriangles.
+// merged. Those seed the cavity (SurfaceTessellator::SelectCavity).
 class SurfaceTessellator::RemovalTest {
  public:
   enum Kind { Kept = 0, Inside = 1, Seed = 2 };
@@ -140,10 +140,10 @@ class SurfaceTessellator::CircumcircleGrid {
   void Moved(const DomainTriangle& tri, int position) { positionOf_[tri.spare] = position; }
   void Removed(const DomainTriangle& tri) { positionOf_[tri.spare] = -1; }
 
-  // Positions, ascending, of the triangles whose circle holds (x, y). The
+  // Positions, ascending, of the triangles that `holds` does not keep. The
   // entries of removed triangles met on the way are unlinked, so that a
   // place hit again and again (samples on one spot) does not walk them anew.
-  void Query(double x, double y, const std::vector<DomainTriangle>& triangles, const SurfaceTessellator::RemovalTest& holds,
+  void Query(double x, double y, const std::vector<DomainTriangle>& triangles, const RemovalTest& holds,
              std::vector<int>& out) {
     out.clear();
     if (std::isnan(x) || std::isnan(y)) return;

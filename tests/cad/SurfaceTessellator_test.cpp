@@ -290,14 +290,15 @@ TEST(SurfaceTessellator, ALoopOfOneLineRepeatedMergesItsSamples) {
 }
 
 // Samples exactly on one circle lie on the circumcircle of every triangle
-// made of earlier ones: such ties remove nothing, so each insertion meets
-// only the triangles near it and a long loop takes about linear time, as
-// an outer loop and as a hole.
+// made of earlier ones: such ties remove nothing, so each insertion takes
+// down only the few triangles next to it (before, all earlier ones on the
+// circle), as an outer loop and as a hole.
 TEST(SurfaceTessellator, ALoopOfSamplesOnOneCircleBoundsItsDisc) {
   const NurbsSurfaceData s = Patch(10, 10);
   std::vector<std::pair<double, double>> circle;
   const int n = 4000;
-  for (int k = 0; k < n; ++k) circle.push_back({0.5 + 0.4 * std::cos(2 * kPi * k / n), 0.5 + 0.4 * std::sin(2 * kPi * k / n)});
+  for (int k = 0; k < n; ++k)
+    circle.push_back({0.5 + 0.4 * std::cos(2 * kPi * k / n), 0.5 + 0.4 * std::sin(2 * kPi * k / n)});
   // The exact polygon area, in the 10 x 10 patch's units.
   const double disc = 0.5 * n * 16.0 * std::sin(2 * kPi / n);
   const Face outer = Tessellate(s, {PolygonLoop(s, 1, circle)});
@@ -306,7 +307,6 @@ TEST(SurfaceTessellator, ALoopOfSamplesOnOneCircleBoundsItsDisc) {
   const Face hole = Tessellate(s, {PolygonLoop(s, 2, circle)});
   ASSERT_TRUE(hole.ok);
   EXPECT_NEAR(MeshArea(hole), 100.0 - disc, 1e-6 * disc);
-  // Every loop sample stays a vertex of the mesh, no more than the loop
-  // edges ask for are added.
+  // The loop edges stand as they are: hardly a midpoint is added.
   EXPECT_LE(outer.boundaries[0].size(), static_cast<std::size_t>(n) + 8);
 }
