@@ -291,8 +291,8 @@ TEST(SurfaceTessellator, ALoopOfOneLineRepeatedMergesItsSamples) {
 
 // Samples exactly on one circle lie on the circumcircle of every triangle
 // made of earlier ones: such ties remove nothing, so each insertion takes
-// down only the few triangles next to it (before, all earlier ones on the
-// circle), as an outer loop and as a hole.
+// down only the few triangles next to it, not every earlier one on the
+// circle, as an outer loop and as a hole.
 TEST(SurfaceTessellator, ALoopOfSamplesOnOneCircleBoundsItsDisc) {
   const NurbsSurfaceData s = Patch(10, 10);
   std::vector<std::pair<double, double>> circle;
