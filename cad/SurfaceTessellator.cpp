@@ -16,13 +16,10 @@ namespace {
 
 constexpr double kLargestDouble = 1.7976931348623157e308;
 
-// The removal test of an insertion at (x, y) with vertex tolerance t.
-inline bool CircleHolds(const DomainTriangle& tri, double x, double y, double t) {
-  if (tri.radius < t) return false;
-  const double r = tri.radius + t;
-  const double dx = x - tri.cx, dy = y - tri.cy;
-  return std::fabs(dx) <= r && std::fabs(dy) <= r && std::sqrt(dx * dx + dy * dy) < r;
-}
+// Points this close to a circumcircle, relative to its radius, are on it:
+// well above the rounding of the centre of thin triangles, far below any
+// real clearance.
+constexpr double kCircleTieBand = 1e-9;
 
 void GrowForStore(std::vector<DomainTriangle>& triangles, int activeCount) {
   if (static_cast<std::size_t>(activeCount) + 3 > triangles.size()) triangles.resize(triangles.size() + 100);
@@ -31,6 +28,61 @@ void GrowForStore(std::vector<DomainTriangle>& triangles, int activeCount) {
 bool InList(const std::vector<int>& sorted, int value) { return std::binary_search(sorted.begin(), sorted.end(), value); }
 
 }  // namespace
+
+// The removal test of an insertion at (x, y) with vertex tolerance t. A point
+// strictly inside a circumcircle may remove the triangle. A point on the
+// circle (or outside it by less than t) is a tie, and ties remove nothing,
+// so that samples on one circle do not take down every earlier triangle on
+// it; a tie still removes the triangle that holds the point or has a corner
+// within t of it, where the cavity must reach for the sample to be joined or
+// merged. Those seed the cavity (SurfaceTessellator::SelectCavity).
+class SurfaceTessellator::RemovalTest {
+ public:
+  enum Kind { Kept = 0, Inside = 1, Seed = 2 };
+
+  RemovalTest(const std::vector<SurfaceSample>& samples, double scaleU, double scaleV, double t)
+      : samples_(samples), scaleU_(scaleU), scaleV_(scaleV), t_(t) {}
+
+  Kind operator()(const DomainTriangle& tri, double x, double y) const {
+    if (tri.radius < t_) return Kept;
+    const double r = tri.radius + t_;
+    const double dx = x - tri.cx, dy = y - tri.cy;
+    if (!(std::fabs(dx) <= r && std::fabs(dy) <= r)) return Kept;
+    const double distance = std::sqrt(dx * dx + dy * dy);
+    if (!(distance < r)) return Kept;
+    if (NearCorner(tri, x, y) || Holds(tri, x, y)) return Seed;
+    return distance < tri.radius * (1.0 - kCircleTieBand) ? Inside : Kept;
+  }
+
+ private:
+  void Point(int c, double& x, double& y) const {
+    x = scaleU_ * samples_[c].u;
+    y = scaleV_ * samples_[c].v;
+  }
+  bool NearCorner(const DomainTriangle& tri, double x, double y) const {
+    for (int c : {tri.corner1, tri.corner2, tri.corner3}) {
+      double px, py;
+      Point(c, px, py);
+      const double dx = px - x, dy = py - y;
+      if (std::fabs(dx) <= t_ && std::fabs(dy) <= t_ && std::sqrt(dx * dx + dy * dy) < t_) return true;
+    }
+    return false;
+  }
+  // Inside or on the triangle, with a margin for rounding.
+  bool Holds(const DomainTriangle& tri, double x, double y) const {
+    double ax, ay, bx, by, cx, cy;
+    Point(tri.corner1, ax, ay), Point(tri.corner2, bx, by), Point(tri.corner3, cx, cy);
+    const double area = (bx - ax) * (cy - ay) - (cx - ax) * (by - ay);
+    if (area == 0.0) return false;
+    const double sign = area > 0.0 ? 1.0 : -1.0, margin = 1e-12 * std::fabs(area);
+    auto side = [&](double x0, double y0, double x1, double y1) {
+      return sign * ((x1 - x0) * (y - y0) - (x - x0) * (y1 - y0)) >= -margin;
+    };
+    return side(ax, ay, bx, by) && side(bx, by, cx, cy) && side(cx, cy, ax, ay);
+  }
+  const std::vector<SurfaceSample>& samples_;
+  double scaleU_, scaleV_, t_;
+};
 
 // Grid over the circumcircle boxes of the triangles that an insertion may
 // remove (radius at least the vertex tolerance). A cell lists the keys of the
@@ -88,15 +140,16 @@ class SurfaceTessellator::CircumcircleGrid {
   void Moved(const DomainTriangle& tri, int position) { positionOf_[tri.spare] = position; }
   void Removed(const DomainTriangle& tri) { positionOf_[tri.spare] = -1; }
 
-  // Positions, ascending, of the triangles whose circle holds (x, y). The
+  // Positions, ascending, of the triangles that `holds` does not keep. The
   // entries of removed triangles met on the way are unlinked, so that a
   // place hit again and again (samples on one spot) does not walk them anew.
-  void Query(double x, double y, const std::vector<DomainTriangle>& triangles, std::vector<int>& out) {
+  void Query(double x, double y, const std::vector<DomainTriangle>& triangles, const RemovalTest& holds,
+             std::vector<int>& out) {
     out.clear();
     if (std::isnan(x) || std::isnan(y)) return;
     const std::size_t cell = static_cast<std::size_t>(CellY(y)) * nx_ + CellX(x);
     auto test = [&](int p) {
-      if (CircleHolds(triangles[p], x, y, tolerance_)) out.push_back(p);
+      if (holds(triangles[p], x, y) != RemovalTest::Kept) out.push_back(p);
     };
     std::int32_t* link = &head_[cell];
     while (*link >= 0) {
@@ -412,50 +465,87 @@ bool SurfaceTessellator::MakeTriangle(const std::vector<SurfaceSample>& samples,
   return t.radius <= maxCircumradius;
 }
 
-void SurfaceTessellator::RemoveCavityTriangles(int& activeCount, std::vector<DomainTriangle>& triangles, double x,
-                                               double y, CavityVertexSet& cavity) {
-  const double t = vertexTolerance;
-  auto emit = [&](const DomainTriangle& tri) {
-    edgeBuffer.push_back({tri.corner1, tri.corner2});
-    edgeBuffer.push_back({tri.corner2, tri.corner3});
-    edgeBuffer.push_back({tri.corner3, tri.corner1});
-    cavity.push_back(tri.corner1);
-    cavity.push_back(tri.corner2);
-    cavity.push_back(tri.corner3);
-  };
-  if (!gridSearch_ || !index_) {
-    for (int p = 0; p < activeCount;) {
-      if (CircleHolds(triangles[p], x, y, t)) {
-        emit(triangles[p]);
-        triangles[p] = triangles[activeCount - 1];
-        --activeCount;
-      } else {
-        ++p;
-      }
-    }
-    return;
-  }
-  // Replays the list-order scan on the candidates: a removal moves the last
-  // triangle into the hole, and that one is tested again at once.
+void SurfaceTessellator::RemoveCavityTriangles(int& activeCount, std::vector<DomainTriangle>& triangles,
+                                               const std::vector<SurfaceSample>& samples, double x, double y,
+                                               CavityVertexSet& cavity) {
+  const RemovalTest holds(samples, scaleU, scaleV, vertexTolerance);
   std::vector<int>& s = scratchPositions_;
-  index_->Query(x, y, triangles, s);
+  if (gridSearch_ && index_) {
+    index_->Query(x, y, triangles, holds, s);
+  } else {
+    s.clear();
+    for (int p = 0; p < activeCount; ++p)
+      if (holds(triangles[p], x, y) != RemovalTest::Kept) s.push_back(p);
+  }
+  SelectCavity(triangles, holds, x, y, s);
+  // Replays the list-order scan on the chosen ones: a removal moves the last
+  // triangle into the hole, and that one is tested again at once.
   std::size_t lo = 0, hi = s.size();
   while (lo < hi) {
     const int p = s[lo++];
     for (;;) {
-      emit(triangles[p]);
-      index_->Removed(triangles[p]);
+      const DomainTriangle& tri = triangles[p];
+      edgeBuffer.push_back({tri.corner1, tri.corner2});
+      edgeBuffer.push_back({tri.corner2, tri.corner3});
+      edgeBuffer.push_back({tri.corner3, tri.corner1});
+      cavity.push_back(tri.corner1);
+      cavity.push_back(tri.corner2);
+      cavity.push_back(tri.corner3);
+      if (index_) index_->Removed(tri);
       const int last = activeCount - 1;
       const bool movedIsNext = last != p && hi > lo && s[hi - 1] == last;
       if (last != p) {
         triangles[p] = triangles[last];
-        index_->Moved(triangles[p], p);
+        if (index_) index_->Moved(triangles[p], p);
       }
       --activeCount;
       if (!movedIsNext) break;
       --hi;
     }
   }
+}
+
+// The cavity is the seeds and the triangles holding the point inside their
+// circle that are reached from them across shared edges: after merges and
+// ties the triangulation is Delaunay only nearly, and a holding triangle cut
+// off from the seeds by a tie would leave the refilled hole overlapping it.
+// Without a seed (a point off the triangulation) all holding ones go.
+void SurfaceTessellator::SelectCavity(const std::vector<DomainTriangle>& triangles, const RemovalTest& holds,
+                                      double x, double y, std::vector<int>& positions) {
+  std::vector<char>& seed = scratchDropped_;
+  seed.assign(positions.size(), 0);
+  bool anySeed = false;
+  for (std::size_t i = 0; i < positions.size(); ++i)
+    if (holds(triangles[positions[i]], x, y) == RemovalTest::Seed) seed[i] = 1, anySeed = true;
+  if (!anySeed) return;
+  auto key = [](int a, int b) {
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(std::min(a, b))) << 32) |
+           static_cast<std::uint32_t>(std::max(a, b));
+  };
+  std::vector<std::pair<std::uint64_t, std::uint32_t>>& edges = scratchKeys_;
+  edges.clear();
+  for (std::size_t i = 0; i < positions.size(); ++i) {
+    const DomainTriangle& t = triangles[positions[i]];
+    const auto n = static_cast<std::uint32_t>(i);
+    edges.insert(edges.end(), {{key(t.corner1, t.corner2), n}, {key(t.corner2, t.corner3), n},
+                               {key(t.corner3, t.corner1), n}});
+  }
+  std::sort(edges.begin(), edges.end());
+  std::vector<std::uint32_t> queue;
+  for (std::size_t i = 0; i < positions.size(); ++i)
+    if (seed[i]) queue.push_back(static_cast<std::uint32_t>(i));
+  for (std::size_t q = 0; q < queue.size(); ++q) {
+    const DomainTriangle& t = triangles[positions[queue[q]]];
+    for (std::uint64_t k : {key(t.corner1, t.corner2), key(t.corner2, t.corner3), key(t.corner3, t.corner1)}) {
+      auto it = std::lower_bound(edges.begin(), edges.end(), std::make_pair(k, std::uint32_t{0}));
+      for (; it != edges.end() && it->first == k; ++it)
+        if (!seed[it->second]) seed[it->second] = 1, queue.push_back(it->second);
+    }
+  }
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < positions.size(); ++i)
+    if (seed[i]) positions[kept++] = positions[i];
+  positions.resize(kept);
 }
 
 bool SurfaceTessellator::InsertSample(int& activeCount, std::vector<SurfaceSample>& samples,
@@ -469,7 +559,7 @@ bool SurfaceTessellator::InsertSample(int& activeCount, std::vector<SurfaceSampl
   const int b = static_cast<int>(samples.size() - 1);
   const double x = scaleU * sample.u, y = scaleV * sample.v, t = vertexTolerance;
   edgeBuffer.clear();
-  RemoveCavityTriangles(activeCount, triangles, x, y, cavity);
+  RemoveCavityTriangles(activeCount, triangles, samples, x, y, cavity);
   if (edgeBuffer.empty()) return false;
   std::sort(cavity.begin(), cavity.end());
   cavity.erase(std::unique(cavity.begin(), cavity.end()), cavity.end());

@@ -119,11 +119,14 @@ class SurfaceTessellator {
 
  private:
   class CircumcircleGrid;
+  class RemovalTest;
   // The samples of one curve of a loop (a polyline: its children's without their last).
   void SampleTrimCurve(const CGeometry& curve, const NurbsSurfaceData& surface,
                        std::vector<SurfaceSample>& samples, double tolerance);
-  void RemoveCavityTriangles(int& activeCount, std::vector<DomainTriangle>& triangles, double x, double y,
-                             CavityVertexSet& cavity);
+  void RemoveCavityTriangles(int& activeCount, std::vector<DomainTriangle>& triangles,
+                             const std::vector<SurfaceSample>& samples, double x, double y, CavityVertexSet& cavity);
+  void SelectCavity(const std::vector<DomainTriangle>& triangles, const RemovalTest& holds, double x, double y,
+                    std::vector<int>& positions);
   bool gridSearch_ = true;
   std::unique_ptr<CircumcircleGrid> index_;  // set during InsertTrimLoop
   std::vector<int> scratchPositions_;

@@ -618,6 +618,18 @@ TEST(IgesReader, CompositeUsesAreBudgeted) {
     EXPECT_EQ(r.ok, within);
     EXPECT_EQ(r.failure, within ? IgesFailure::None : IgesFailure::CompositesTooLarge);
   }
+  // The same through a bounded surface (143): each boundary curve (141) names
+  // the composite as its model curve and as its parameter curve.
+  for (const int curves : {1, 2000}) {
+    SCOPED_TRACE(curves);
+    Entity boundary{141, {"1", "3", "1", std::to_string(curves)}};
+    for (int k = 0; k < curves; ++k) boundary.params.insert(boundary.params.end(), {"7", "1", "1", "7"});
+    const Read r = ReadText(IgesText({Patch(0), Entity{143, {"1", "1", "1", "5"}}, boundary, composite,
+                                      Line(0, 0, 0, 1, 0, 0)}));
+    const bool within = static_cast<int64_t>(2 * curves) * members <= IgesReader::kMaxCompositeMembers;
+    EXPECT_EQ(r.ok, within);
+    EXPECT_EQ(r.failure, within ? IgesFailure::None : IgesFailure::CompositesTooLarge);
+  }
   EXPECT_NE(std::string(IgesFailureText(IgesFailure::CompositesTooLarge, false))
                 .find(std::to_string(IgesReader::kMaxCompositeMembers)),
             std::string::npos);

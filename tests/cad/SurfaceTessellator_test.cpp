@@ -288,3 +288,25 @@ TEST(SurfaceTessellator, ALoopOfOneLineRepeatedMergesItsSamples) {
   ASSERT_TRUE(outer.ok);
   EXPECT_TRUE(outer.triangles.empty());
 }
+
+// Samples exactly on one circle lie on the circumcircle of every triangle
+// made of earlier ones: such ties remove nothing, so each insertion takes
+// down only the few triangles next to it, not every earlier one on the
+// circle, as an outer loop and as a hole.
+TEST(SurfaceTessellator, ALoopOfSamplesOnOneCircleBoundsItsDisc) {
+  const NurbsSurfaceData s = Patch(10, 10);
+  std::vector<std::pair<double, double>> circle;
+  const int n = 4000;
+  for (int k = 0; k < n; ++k)
+    circle.push_back({0.5 + 0.4 * std::cos(2 * kPi * k / n), 0.5 + 0.4 * std::sin(2 * kPi * k / n)});
+  // The exact polygon area, in the 10 x 10 patch's units.
+  const double disc = 0.5 * n * 16.0 * std::sin(2 * kPi / n);
+  const Face outer = Tessellate(s, {PolygonLoop(s, 1, circle)});
+  ASSERT_TRUE(outer.ok);
+  EXPECT_NEAR(MeshArea(outer), disc, 1e-6 * disc);
+  const Face hole = Tessellate(s, {PolygonLoop(s, 2, circle)});
+  ASSERT_TRUE(hole.ok);
+  EXPECT_NEAR(MeshArea(hole), 100.0 - disc, 1e-6 * disc);
+  // The loop edges stand as they are: hardly a midpoint is added.
+  EXPECT_LE(outer.boundaries[0].size(), static_cast<std::size_t>(n) + 8);
+}
