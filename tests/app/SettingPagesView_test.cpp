@@ -78,8 +78,8 @@ const ExpectedPage& PageOf(const wxWindow* pane) {
 }
 
 // Each ribbon button closes the other pages and opens its own with the
-// caption and, where the grids exist, the tabs and grids of the UI
-// language; the section-view pane stays beside them.
+// caption, the tabs and grids of the UI language; the section-view pane
+// stays beside them.
 TEST(SettingPagesView, RibbonButtonsOpenTheirPagesInTheUiLanguage) {
   for (int language : {1, 0}) {
     SCOPED_TRACE(language);
@@ -99,12 +99,6 @@ TEST(SettingPagesView, RibbonButtonsOpenTheirPagesInTheUiLanguage) {
       const char* caption = language == 1 ? expected.Japanese : expected.English;
       EXPECT_EQ(Notebook(s).GetPageText(2).utf8_string(), caption);
       EXPECT_EQ(page->GetCaption().utf8_string(), caption);
-      const bool built = id != ID_SETTING_SCALE_JP && id != ID_SETTING_SELECT;
-      if (!built) {
-        // Its grids do not exist yet: the caption and nothing else.
-        EXPECT_EQ(page->GetTabCtrl(), nullptr);
-        continue;
-      }
       ASSERT_NE(page->GetTabCtrl(), nullptr);
       ASSERT_EQ(page->GetTabCount(), static_cast<int>(expected.Tabs.size()));
       for (int t = 0; t < page->GetTabCount(); ++t) {

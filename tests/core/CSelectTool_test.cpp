@@ -164,11 +164,13 @@ TEST_F(SelectTool, PointSelectionPicksTheNearestPointAndCtrlRemovesOnlyOnAHit) {
   EXPECT_EQ(tool.HeldPoint.DataIndex, 0);
   EXPECT_EQ(tool.HeldPoint.PointIndex, expected);
   EXPECT_EQ(tool.HeldPoint.Coordinates[2], 3.0);
-  // The held point is drawn in the marker colour (red).
+  // The point is marked in the marker colour (red, shaded by the marker's
+  // lighting) on the white background.
   const std::vector<uint8_t> frame = Frame();
   const size_t at = (static_cast<size_t>(kHeight - 1 - y) * kWidth + static_cast<size_t>(x)) * 4;
   EXPECT_EQ(frame[at], 255);
-  EXPECT_EQ(frame[at + 1], 0);
+  EXPECT_LT(frame[at + 1], 200);
+  EXPECT_LT(frame[at + 2], 200);
   // A Ctrl click on empty space changes nothing.
   Click(5, 5, true);
   EXPECT_EQ(tool.HeldPoint.PointIndex, expected);
