@@ -108,15 +108,15 @@ namespace {
 
 constexpr size_t kWindowBytes = size_t(1) << 15;
 
-// One chunk as raw deflate at the default level, primed with the window of
-// the bytes before it; all but the last end on a byte boundary (sync flush)
-// so that the pieces join into one stream.
-bool DeflateChunk(const std::vector<uint8_t>& input, const uint8_t* window, size_t windowSize, bool last,
-                  std::vector<uint8_t>& output, uLong& check) {
+// One chunk as raw deflate at the default level, on its own (no reference
+// to the bytes before it); all but the last end on a byte boundary with a
+// flush marker, so that the pieces join into one stream and a reader can
+// inflate them apart.
+bool DeflateChunk(const std::vector<uint8_t>& input, bool last, std::vector<uint8_t>& output, uLong& check) {
   check = adler32(1L, input.data(), static_cast<uInt>(input.size()));
   z_stream zs{};
   if (deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
-  bool ok = windowSize == 0 || deflateSetDictionary(&zs, window, static_cast<uInt>(windowSize)) == Z_OK;
+  bool ok = true;
   try {
     output.resize(deflateBound(&zs, static_cast<uLong>(input.size())) + 16);
   } catch (const std::exception&) {
@@ -162,14 +162,7 @@ void BinaryOutStream::Drain(bool last) {
   std::vector<char> ok(pending_.size(), 0);
   mirvex::ParallelParts(count, count, [&](int64_t t, int64_t, int64_t) {
     const size_t i = static_cast<size_t>(t);
-    const uint8_t* window = window_.data();
-    size_t windowSize = window_.size();
-    if (i > 0) {
-      const std::vector<uint8_t>& before = pending_[i - 1];
-      windowSize = std::min(before.size(), kWindowBytes);
-      window = before.data() + before.size() - windowSize;
-    }
-    ok[i] = DeflateChunk(pending_[i], window, windowSize, last && i + 1 == pending_.size(), outputs[i], checks[i]);
+    ok[i] = DeflateChunk(pending_[i], last && i + 1 == pending_.size(), outputs[i], checks[i]);
   });
   for (size_t i = 0; i < pending_.size(); ++i) {
     if (!ok[i]) failed_ = true;
@@ -177,9 +170,6 @@ void BinaryOutStream::Drain(bool last) {
     check_ = adler32_combine(check_, checks[i], static_cast<z_off_t>(pending_[i].size()));
     if (!outputs[i].empty() && !file_.Write(outputs[i].data(), outputs[i].size())) failed_ = true;
   }
-  const std::vector<uint8_t>& tail = pending_.back();
-  const size_t keep = std::min(tail.size(), kWindowBytes);
-  window_.assign(tail.end() - static_cast<std::ptrdiff_t>(keep), tail.end());
   pending_.clear();
 }
 
@@ -223,8 +213,294 @@ void BinaryOutStream::WriteMarkerField(const char* text) {
 
 // Reader.
 
+// A big body inflated on the worker threads. The writer ends each 1 MiB
+// chunk of input on a flush marker (an empty stored block, 00 00 FF FF)
+// with no reference behind it, so the pieces between markers inflate on
+// their own. A piece is taken only when it ends exactly on the block
+// boundary of its marker, and its start is one because the piece before it
+// ended so; a piece that refers back (a stream from another writer) fails
+// without the bytes before it. From the first piece not taken, one inflater
+// primed with the 32 K before it reads on: any zlib stream reads as it would
+// in one pass, with the same failures.
+class BinaryInStream::ChunkInflater {
+ public:
+  explicit ChunkInflater(std::FILE* file) : file_(file) {}
+  ~ChunkInflater() {
+    if (serial_) inflateEnd(&zs_);
+  }
+  ChunkInflater(const ChunkInflater&) = delete;
+  ChunkInflater& operator=(const ChunkInflater&) = delete;
+
+  // Swaps the next bytes of the body into `out`; false at the clean end of
+  // the stream (failure None) or with the reason.
+  bool Next(std::vector<uint8_t>& out, BinaryFailure& failure);
+
+ private:
+  static constexpr size_t kReadBytes = size_t(4) << 20;
+  // Past this many compressed bytes without a marker, the stream is read in
+  // one pass.
+  static constexpr size_t kMarkerSpan = size_t(64) << 20;
+  // A piece inflates to 1 MiB; one that would give more than this is left
+  // to the one-pass inflater (a batch never holds much more than the file
+  // could give).
+  static constexpr size_t kPieceLimit = size_t(4) << 20;
+
+  struct Piece {
+    size_t Begin = 0, End = 0;  // in comp_
+    std::vector<uint8_t> Output;
+    uLong Check = 1;
+    bool Clean = false;      // ended on the block boundary of its marker
+    bool StreamEnd = false;  // the last block ended; Used bytes were taken
+    size_t Used = 0;
+  };
+
+  bool ReadMore();
+  bool Header(BinaryFailure& failure);
+  bool DecodeBatch(BinaryFailure& failure);
+  static void Decode(const uint8_t* data, Piece& piece);
+  // Counts the bytes of a piece taken into the check and the window.
+  void Keep(const std::vector<uint8_t>& output, uLong check);
+  // Pieces take the buffers of pieces read before.
+  Piece& NewPiece(std::vector<Piece>& pieces);
+  void Recycle(std::vector<uint8_t>& buffer);
+  bool StartSerial(BinaryFailure& failure);
+  bool SerialNext(std::vector<uint8_t>& out, BinaryFailure& failure);
+  bool Trailer(size_t at, BinaryFailure& failure);
+
+  std::FILE* file_;
+  std::vector<uint8_t> comp_;
+  size_t begin_ = 0;  // the first byte of comp_ not inflated
+  bool fileEnd_ = false;
+  bool header_ = false;
+  bool end_ = false;
+  std::vector<std::vector<uint8_t>> ready_;
+  std::vector<std::vector<uint8_t>> pool_;
+  size_t readyAt_ = 0;
+  uLong check_ = 1;            // Adler-32 of every byte inflated so far
+  std::vector<uint8_t> tail_;  // the last 32 K of them
+  bool serial_ = false;
+  z_stream zs_{};
+};
+
+bool BinaryInStream::ChunkInflater::ReadMore() {
+  if (fileEnd_) return false;
+  const size_t at = comp_.size();
+  try {
+    comp_.resize(at + kReadBytes);
+  } catch (const std::exception&) {
+    comp_.resize(at);
+    return false;
+  }
+  const size_t n = std::fread(comp_.data() + at, 1, kReadBytes, file_);
+  comp_.resize(at + n);
+  if (n < kReadBytes) fileEnd_ = true;
+  return n > 0;
+}
+
+bool BinaryInStream::ChunkInflater::Header(BinaryFailure& failure) {
+  while (comp_.size() - begin_ < 2)
+    if (!ReadMore()) return (failure = BinaryFailure::CutShort), false;
+  const unsigned cmf = comp_[begin_], flg = comp_[begin_ + 1];
+  // What zlib's own reader takes: deflate, a window up to 32 K, no preset
+  // dictionary, the check bits right.
+  if ((cmf * 256 + flg) % 31 != 0 || (cmf & 0x0f) != 8 || (cmf >> 4) > 7 || (flg & 0x20) != 0)
+    return (failure = BinaryFailure::Damaged), false;
+  begin_ += 2;
+  header_ = true;
+  return true;
+}
+
+void BinaryInStream::ChunkInflater::Decode(const uint8_t* data, Piece& piece) {
+  z_stream zs{};
+  if (inflateInit2(&zs, -15) != Z_OK) return;
+  zs.next_in = const_cast<Bytef*>(data + piece.Begin);
+  zs.avail_in = static_cast<uInt>(piece.End - piece.Begin);
+  size_t produced = 0;
+  try {
+    // A buffer of an earlier piece comes with its room: no new pages.
+    piece.Output.resize(std::max(piece.Output.capacity(), (size_t(1) << 20) + 4096));
+    while (true) {
+      if (produced == piece.Output.size()) {
+        if (produced >= kPieceLimit) break;
+        piece.Output.resize(produced * 2);
+      }
+      zs.next_out = piece.Output.data() + produced;
+      zs.avail_out = static_cast<uInt>(piece.Output.size() - produced);
+      const uInt room = zs.avail_out;
+      // Z_BLOCK stops at each block boundary, where data_type tells whether
+      // the input ended exactly there.
+      const int rc = inflate(&zs, Z_BLOCK);
+      produced += room - zs.avail_out;
+      if (rc == Z_STREAM_END) {
+        piece.StreamEnd = true;
+        piece.Used = piece.End - piece.Begin - zs.avail_in;
+        break;
+      }
+      if (rc != Z_OK && rc != Z_BUF_ERROR) break;
+      if (zs.avail_in == 0) {
+        piece.Clean = (zs.data_type & 128) != 0 && (zs.data_type & 64) == 0 && (zs.data_type & 63) == 0;
+        break;
+      }
+      if (rc == Z_BUF_ERROR && zs.avail_out != 0) break;
+    }
+  } catch (const std::exception&) {
+    piece.Clean = piece.StreamEnd = false;
+  }
+  inflateEnd(&zs);
+  piece.Output.resize(produced);
+  piece.Check = adler32(1L, piece.Output.data(), static_cast<uInt>(piece.Output.size()));
+}
+
+void BinaryInStream::ChunkInflater::Keep(const std::vector<uint8_t>& output, uLong check) {
+  check_ = adler32_combine(check_, check, static_cast<z_off_t>(output.size()));
+  if (output.size() >= kWindowBytes) {
+    tail_.assign(output.end() - static_cast<std::ptrdiff_t>(kWindowBytes), output.end());
+    return;
+  }
+  tail_.insert(tail_.end(), output.begin(), output.end());
+  if (tail_.size() > kWindowBytes)
+    tail_.erase(tail_.begin(), tail_.end() - static_cast<std::ptrdiff_t>(kWindowBytes));
+}
+
+bool BinaryInStream::ChunkInflater::DecodeBatch(BinaryFailure& failure) {
+  // The consumed bytes go; offsets below are in the compacted buffer.
+  comp_.erase(comp_.begin(), comp_.begin() + static_cast<std::ptrdiff_t>(begin_));
+  begin_ = 0;
+  const size_t batch = static_cast<size_t>(std::clamp(2 * mirvex::WorkerThreads(), 2, 32));
+  std::vector<Piece> pieces;
+  pieces.reserve(batch);
+  size_t scan = 0, start = 0;
+  static const uint8_t kMarker[4] = {0x00, 0x00, 0xff, 0xff};
+  while (pieces.size() < batch) {
+    const void* found = ::memmem(comp_.data() + scan, comp_.size() - scan, kMarker, sizeof kMarker);
+    if (found) {
+      const uint8_t* at = static_cast<const uint8_t*>(found);
+      Piece& piece = NewPiece(pieces);
+      piece.Begin = start;
+      piece.End = start = static_cast<size_t>(at - comp_.data()) + 4;
+      scan = start;
+      continue;
+    }
+    // A marker may straddle the next read.
+    scan = std::max(start, comp_.size() >= 3 ? comp_.size() - 3 : size_t(0));
+    if (fileEnd_ || comp_.size() - start > kMarkerSpan || !ReadMore()) break;
+  }
+  if (fileEnd_ && pieces.size() < batch && start < comp_.size()) {
+    Piece& piece = NewPiece(pieces);
+    piece.Begin = start;
+    piece.End = comp_.size();
+  }
+  if (pieces.empty()) return StartSerial(failure);
+  const uint8_t* data = comp_.data();
+  mirvex::ParallelParts(static_cast<int64_t>(pieces.size()), static_cast<int64_t>(pieces.size()),
+                        [&](int64_t t, int64_t, int64_t) { Decode(data, pieces[static_cast<size_t>(t)]); });
+  for (Piece& piece : pieces) {
+    if (!piece.Clean && !piece.StreamEnd) {
+      for (Piece& rest : pieces) Recycle(rest.Output);
+      return StartSerial(failure);
+    }
+    Keep(piece.Output, piece.Check);
+    begin_ = piece.StreamEnd ? piece.Begin + piece.Used : piece.End;
+    ready_.push_back(std::move(piece.Output));
+    if (piece.StreamEnd) return Trailer(begin_, failure);
+  }
+  return true;
+}
+
+BinaryInStream::ChunkInflater::Piece& BinaryInStream::ChunkInflater::NewPiece(std::vector<Piece>& pieces) {
+  Piece& piece = pieces.emplace_back();
+  if (!pool_.empty()) {
+    piece.Output.swap(pool_.back());
+    pool_.pop_back();
+  }
+  return piece;
+}
+
+void BinaryInStream::ChunkInflater::Recycle(std::vector<uint8_t>& buffer) {
+  if (buffer.capacity() == 0) return;
+  pool_.emplace_back().swap(buffer);
+}
+
+bool BinaryInStream::ChunkInflater::Trailer(size_t at, BinaryFailure& failure) {
+  while (comp_.size() - at < 4)
+    if (!ReadMore()) return (failure = BinaryFailure::CutShort), false;
+  const uLong stored = (uLong(comp_[at]) << 24) | (uLong(comp_[at + 1]) << 16) | (uLong(comp_[at + 2]) << 8) |
+                       uLong(comp_[at + 3]);
+  if (stored != check_) return (failure = BinaryFailure::Damaged), false;
+  end_ = true;
+  return true;
+}
+
+bool BinaryInStream::ChunkInflater::StartSerial(BinaryFailure& failure) {
+  if (inflateInit2(&zs_, -15) != Z_OK) return (failure = BinaryFailure::OutOfMemory), false;
+  serial_ = true;
+  if (!tail_.empty() && inflateSetDictionary(&zs_, tail_.data(), static_cast<uInt>(tail_.size())) != Z_OK)
+    return (failure = BinaryFailure::Damaged), false;
+  return true;
+}
+
+bool BinaryInStream::ChunkInflater::SerialNext(std::vector<uint8_t>& out, BinaryFailure& failure) {
+  try {
+    out.resize(size_t(1) << 20);
+  } catch (const std::exception&) {
+    return (failure = BinaryFailure::OutOfMemory), false;
+  }
+  zs_.next_out = out.data();
+  zs_.avail_out = static_cast<uInt>(out.size());
+  bool streamEnd = false;
+  while (zs_.avail_out > 0) {
+    if (begin_ == comp_.size()) {
+      comp_.clear();
+      begin_ = 0;
+      if (!ReadMore()) {
+        if (zs_.avail_out < out.size()) break;  // hand over what came; the next call fails
+        return (failure = BinaryFailure::CutShort), false;
+      }
+    }
+    zs_.next_in = comp_.data() + begin_;
+    zs_.avail_in = static_cast<uInt>(std::min<size_t>(comp_.size() - begin_, 1u << 30));
+    const uInt given = zs_.avail_in;
+    const int rc = inflate(&zs_, Z_NO_FLUSH);
+    begin_ += given - zs_.avail_in;
+    if (rc == Z_STREAM_END) {
+      streamEnd = true;
+      break;
+    }
+    if (rc == Z_BUF_ERROR) continue;
+    if (rc != Z_OK) return (failure = rc == Z_MEM_ERROR ? BinaryFailure::OutOfMemory : BinaryFailure::Damaged), false;
+  }
+  out.resize(out.size() - zs_.avail_out);
+  check_ = adler32_combine(check_, adler32(1L, out.data(), static_cast<uInt>(out.size())),
+                           static_cast<z_off_t>(out.size()));
+  return !streamEnd || Trailer(begin_, failure);
+}
+
+bool BinaryInStream::ChunkInflater::Next(std::vector<uint8_t>& out, BinaryFailure& failure) {
+  failure = BinaryFailure::None;
+  if (!header_ && !Header(failure)) return false;
+  while (true) {
+    while (readyAt_ < ready_.size()) {
+      out.swap(ready_[readyAt_++]);
+      if (!out.empty()) return true;
+    }
+    for (std::vector<uint8_t>& used : ready_) Recycle(used);
+    ready_.clear();
+    readyAt_ = 0;
+    if (end_) return false;
+    if (serial_) {
+      if (!SerialNext(out, failure)) return false;
+      if (!out.empty()) return true;
+      if (end_) return false;
+      continue;
+    }
+    if (!DecodeBatch(failure)) return false;
+  }
+}
+
+BinaryInStream::BinaryInStream() = default;
+
 BinaryInStream::~BinaryInStream() {
-  if (body_) inflateEnd(&zs_);
+  if (body_ && !chunked_) inflateEnd(&zs_);
   if (file_) std::fclose(file_);
 }
 
@@ -238,6 +514,17 @@ bool BinaryInStream::Open(const std::string& path) {
 }
 
 bool BinaryInStream::BeginBody() {
+  const long at = file_ ? std::ftell(file_) : -1;
+  if (at >= 0 && fileSize_ - at >= kChunkedBytes && mirvex::WorkerThreads() > 1) {
+    try {
+      chunked_ = std::make_unique<ChunkInflater>(file_);
+    } catch (const std::exception&) {
+      return Fail(BinaryFailure::OutOfMemory);
+    }
+    body_ = true;
+    outPos_ = outEnd_ = 0;
+    return true;
+  }
   if (inflateInit(&zs_) != Z_OK) return Fail(BinaryFailure::OutOfMemory);
   body_ = true;
   try {
@@ -271,6 +558,16 @@ size_t BinaryInStream::FirstChunk(int64_t count, size_t bytes) const {
 bool BinaryInStream::Refill() {
   if (Failed() || !file_ || !body_ || streamEnd_) return false;
   outPos_ = outEnd_ = 0;
+  if (chunked_) {
+    BinaryFailure failure = BinaryFailure::None;
+    if (!chunked_->Next(out_, failure)) {
+      if (failure != BinaryFailure::None) return Fail(failure);
+      streamEnd_ = true;
+      return false;
+    }
+    outEnd_ = out_.size();
+    return outEnd_ > 0;
+  }
   return Inflate(out_.data(), out_.size(), outEnd_);
 }
 
@@ -316,7 +613,7 @@ bool BinaryInStream::ReadSlow(uint8_t* data, size_t size) {
       n = std::min(size, outEnd_ - outPos_);
       std::memcpy(data, out_.data() + outPos_, n);
       outPos_ += n;
-    } else if (size >= out_.size()) {
+    } else if (!chunked_ && size >= out_.size()) {
       // A long read is inflated straight into its place.
       if (!Inflate(data, size, n)) return Failed() ? false : Fail(BinaryFailure::RecordCut);
     } else if (!Refill()) {

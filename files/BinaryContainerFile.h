@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,8 +57,8 @@ std::string BinaryFailureMessage(BinaryFailure failure, const std::string& detai
 
 // Little-endian writer: the header fields go straight to the file, then
 // BeginBody starts the zlib stream that every later write goes through.
-// The body is deflated in 1 MiB chunks on the worker threads, each primed
-// with the 32 K before it, and joined into the one stream.
+// The body is deflated in 1 MiB chunks on the worker threads, each on its
+// own, and joined into the one stream (see BinaryInStream for the reading).
 // Writes are not checked one by one; Finish reports any failure.
 class BinaryOutStream {
  public:
@@ -97,16 +98,16 @@ class BinaryOutStream {
   bool failed_ = false;
   std::vector<uint8_t> in_;
   std::vector<std::vector<uint8_t>> pending_;
-  std::vector<uint8_t> window_;  // the last 32 K compressed
   uLong check_ = 1;              // Adler-32 of the body so far
 };
 
 // Little-endian reader of a container: the header fields from the file, then
 // the decompressed body. Every read returns false on failure, with the
-// reason in Failure (the first failure is kept).
+// reason in Failure (the first failure is kept). A big body is inflated on
+// the worker threads, piece by piece between the writer's flush markers.
 class BinaryInStream {
  public:
-  BinaryInStream() = default;
+  BinaryInStream();
   ~BinaryInStream();
   BinaryInStream(const BinaryInStream&) = delete;
   BinaryInStream& operator=(const BinaryInStream&) = delete;
@@ -152,12 +153,16 @@ class BinaryInStream {
 
  private:
   static constexpr size_t kBufferBytes = 1 << 18;
+  // Bodies from this size on are inflated on the worker threads.
+  static constexpr int64_t kChunkedBytes = int64_t(1) << 20;
   bool ReadSlow(uint8_t* data, size_t size);
   // Decompresses more bytes into the buffer; false at the end or on failure.
   bool Refill();
   // Decompresses at least one byte and at most `capacity` into `target`.
   bool Inflate(uint8_t* target, size_t capacity, size_t& produced);
 
+  class ChunkInflater;
+  std::unique_ptr<ChunkInflater> chunked_;
   std::FILE* file_ = nullptr;
   int64_t fileSize_ = 0;
   z_stream zs_{};

@@ -78,19 +78,25 @@ TEST(BinaryContainerFile, BodyIsOneZlibStreamOfTheNamedParameters) {
   EXPECT_EQ(body, Str("File Begin") + Str("File End"));
 }
 
+// A text of `bytes` bytes: runs of repeated text with noise, compressible,
+// not trivially so.
+std::string NoisyText(size_t bytes) {
+  std::string content;
+  uint32_t seed = 12345;
+  while (content.size() < bytes) {
+    seed = seed * 1103515245u + 12345u;
+    content += "value," + std::to_string(seed >> 16) + std::string((seed >> 8) % 40, 'a' + (seed % 26)) + "\n";
+  }
+  return content;
+}
+
 // A body of many chunks, written in pieces that straddle the chunk size,
 // is still one stream: zlib's own one-call decompressor returns every byte,
 // the bytes do not depend on the thread count, and a small body is what
 // zlib's own compressor makes of it.
 TEST(BinaryContainerFile, ABigBodyIsOneStreamWhateverTheThreads) {
   TempDir dir;
-  std::string content;
-  uint32_t seed = 12345;
-  while (content.size() < (size_t(11) << 20) + 777) {
-    seed = seed * 1103515245u + 12345u;
-    // Runs of repeated text with noise: compressible, not trivially so.
-    content += "value," + std::to_string(seed >> 16) + std::string((seed >> 8) % 40, 'a' + (seed % 26)) + "\n";
-  }
+  const std::string content = NoisyText((size_t(11) << 20) + 777);
   auto write = [&](int threads) {
     mirvex::SetWorkerThreads(threads);
     const std::string bytes = RawBytes(dir, [&](BinaryOutStream& o) {
@@ -122,6 +128,124 @@ TEST(BinaryContainerFile, ABigBodyIsOneStreamWhateverTheThreads) {
     o.WriteBytes(small.data(), small.size());
   });
   EXPECT_TRUE(smallBytes == Compressed(small)) << FirstDifference(smallBytes, Compressed(small));
+}
+
+// One zlib stream of `content` from one deflater, flushed every `every`
+// bytes with `flush`, at `level`.
+std::string Deflated(const std::string& content, int level, int flush, size_t every) {
+  z_stream zs{};
+  EXPECT_EQ(deflateInit(&zs, level), Z_OK);
+  std::string out(deflateBound(&zs, static_cast<uLong>(content.size())) + content.size() / every * 16 + 64, '\0');
+  zs.next_out = reinterpret_cast<Bytef*>(&out[0]);
+  zs.avail_out = static_cast<uInt>(out.size());
+  for (size_t at = 0; at < content.size(); at += every) {
+    const size_t n = std::min(every, content.size() - at);
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(content.data() + at));
+    zs.avail_in = static_cast<uInt>(n);
+    const bool last = at + n == content.size();
+    EXPECT_EQ(deflate(&zs, last ? Z_FINISH : flush), last ? Z_STREAM_END : Z_OK);
+  }
+  out.resize(out.size() - zs.avail_out);
+  deflateEnd(&zs);
+  return out;
+}
+
+struct WholeRead {
+  bool Ok = false;
+  BinaryFailure Failure = BinaryFailure::None;
+  std::string Bytes;
+};
+
+// Every body byte through the reader, in reads that straddle its pieces.
+WholeRead ReadWhole(const TempDir& dir, const std::string& fileBytes, int threads) {
+  const std::string path = dir.File("whole.bin");
+  WriteBytes(path, fileBytes);
+  mirvex::SetWorkerThreads(threads);
+  BinaryInStream in;
+  WholeRead r;
+  if (in.Open(path) && in.BeginBody()) {
+    std::string piece(300007, '\0');
+    while (in.MoreData()) {
+      if (!in.ReadBytes(&piece[0], piece.size())) {
+        // The last read is short: take what the stream still had.
+        break;
+      }
+      r.Bytes += piece;
+    }
+  }
+  mirvex::SetWorkerThreads(0);
+  r.Ok = !in.Failed();
+  r.Failure = in.Failure;
+  return r;
+}
+
+// A big body is inflated on the threads between the writer's flush markers;
+// any other zlib stream (one pass, flushes that refer back, marker bytes
+// inside stored data) reads the same, and cut or damaged big bodies fail
+// with the reasons of the one-pass reader.
+TEST(BinaryContainerFile, BigBodiesReadTheSameWhateverWroteThem) {
+  TempDir dir;
+  // A multiple of the read size, so that whole reads take every byte.
+  const std::string content = NoisyText(size_t(300007) * 40).substr(0, size_t(300007) * 40);
+  std::string marked = content;  // marker bytes all through the data
+  for (size_t at = 0; at + 4 <= marked.size(); at += 997) marked.replace(at, 4, std::string("\0\0\xff\xff", 4));
+  mirvex::SetWorkerThreads(8);
+  const std::string ours = RawBytes(dir, [&](BinaryOutStream& o) {
+    o.BeginBody();
+    o.WriteBytes(content.data(), content.size());
+  });
+  mirvex::SetWorkerThreads(0);
+  const struct {
+    const char* Name;
+    std::string Stream;
+    const std::string* Content;
+  } streams[] = {
+      {"the writer's chunks", ours, &content},
+      {"one pass of zlib", Compressed(content), &content},
+      {"sync flushes that refer back", Deflated(content, 6, Z_SYNC_FLUSH, size_t(1) << 20), &content},
+      {"full flushes of another size", Deflated(content, 6, Z_FULL_FLUSH, 777777), &content},
+      {"stored blocks holding marker bytes", Deflated(marked, 0, Z_SYNC_FLUSH, size_t(1) << 20), &marked},
+  };
+  for (const auto& s : streams) {
+    SCOPED_TRACE(s.Name);
+    ASSERT_GT(s.Stream.size(), size_t(1) << 20);
+    for (const int threads : {1, 8}) {
+      const WholeRead r = ReadWhole(dir, s.Stream, threads);
+      EXPECT_TRUE(r.Ok) << threads << " threads, failure " << static_cast<int>(r.Failure);
+      EXPECT_TRUE(r.Bytes == *s.Content) << threads << " threads: " << FirstDifference(r.Bytes, *s.Content);
+    }
+  }
+
+  const size_t marker = ours.find(std::string("\0\0\xff\xff", 4), ours.size() / 2);
+  ASSERT_NE(marker, std::string::npos);
+  std::string flipped = ours;
+  flipped[ours.size() / 3] = static_cast<char>(flipped[ours.size() / 3] ^ 0x5a);
+  std::string badSum = ours;
+  badSum.back() = static_cast<char>(badSum.back() ^ 1);
+  const struct {
+    const char* Name;
+    std::string Bytes;
+    BinaryFailure Failure;
+  } cases[] = {
+      {"cut in the middle", ours.substr(0, ours.size() / 2), BinaryFailure::CutShort},
+      {"cut right after a flush marker", ours.substr(0, marker + 4), BinaryFailure::CutShort},
+      {"cut before the trailer", ours.substr(0, ours.size() - 4), BinaryFailure::CutShort},
+      {"a flipped byte", flipped, BinaryFailure::Damaged},
+      {"wrong Adler-32", badSum, BinaryFailure::Damaged},
+      {"no zlib header", "\x12\x34" + ours.substr(2), BinaryFailure::Damaged},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    for (const int threads : {1, 8}) {
+      const WholeRead r = ReadWhole(dir, c.Bytes, threads);
+      EXPECT_FALSE(r.Ok) << threads << " threads";
+      EXPECT_EQ(static_cast<int>(r.Failure), static_cast<int>(c.Failure)) << threads << " threads";
+      // What came before the cut is the content's start.
+      if (c.Failure == BinaryFailure::CutShort) {
+        EXPECT_TRUE(content.compare(0, r.Bytes.size(), r.Bytes) == 0) << threads << " threads";
+      }
+    }
+  }
 }
 
 // Reads a body through the reader: its strings until the end.
