@@ -114,10 +114,32 @@ void ForEachFaceTriangle(const ModelData& model, const ModelBuildContext& contex
   }
 }
 
+// The triangles of the face elements [begin, end) as vertex numbers:
+// sink(a, b, c) for each whose corners all have a vertex (vertex(node) < 0:
+// none).
+template <class Vertex, class Sink>
+void PieceTriangles(const ModelData& model, const ModelBuildContext& context, int64_t begin, int64_t end,
+                    Vertex&& vertex, Sink&& sink) {
+  for (int64_t el = begin; el < end; ++el) {
+    const ElementRecord& e = model.Elements[static_cast<size_t>(el)];
+    const int nodes = NodeCount(e, model);
+    if (nodes != 3 && nodes != 4) continue;
+    int tri[6];
+    const int triangles = FaceTriangles(model, e, nodes, context, tri);
+    for (int k = 0; k < triangles * 3; k += 3) {
+      const int64_t a = vertex(e.Node[tri[k]]), b = vertex(e.Node[tri[k + 1]]), c = vertex(e.Node[tri[k + 2]]);
+      if (a < 0 || b < 0 || c < 0) continue;
+      sink(static_cast<uint32_t>(a), static_cast<uint32_t>(b), static_cast<uint32_t>(c));
+    }
+  }
+}
+
 // 4a: every point a vertex, every face element its triangles. Points that do
 // not map to numbers give no vertex, and faces on them no triangle. The
 // points are mapped and the faces split on the worker threads; the v
-// coordinates keep the generator's order.
+// coordinates keep the generator's order. When every point maps, the
+// mapped points are the positions and each part of the element list writes
+// its triangles straight into their place.
 void FillByPoint(ModelMeshPart& part, const ModelData& model, const ModelBuildContext& context) {
   const int32_t n = model.PointCount();
   const size_t count = static_cast<size_t>(n);
@@ -136,44 +158,71 @@ void FillByPoint(ModelMeshPart& part, const ModelData& model, const ModelBuildCo
     }
   });
   const uint32_t offset = static_cast<uint32_t>(part.VertexCount());
-  std::vector<int64_t> vertexOf(count, -1);
-  part.Positions.reserve(part.Positions.size() + count * 3);
+  const bool every = std::all_of(finite.begin(), finite.end(), [](uint8_t f) { return f != 0; });
+  std::vector<int64_t> vertexOf;
   part.TexCoords.reserve(part.TexCoords.size() + count * 2);
-  uint32_t next = offset;
-  for (size_t i = 0; i < count; ++i) {
-    if (!finite[i]) continue;
-    part.Positions.insert(part.Positions.end(), mapped.begin() + static_cast<std::ptrdiff_t>(i * 3),
-                          mapped.begin() + static_cast<std::ptrdiff_t>(i * 3 + 3));
-    part.TexCoords.push_back(u[i]);
-    part.TexCoords.push_back(NextV(context.Random));
-    vertexOf[i] = next++;
+  if (every && part.Positions.empty()) {
+    part.Positions.swap(mapped);
+    for (size_t i = 0; i < count; ++i) {
+      part.TexCoords.push_back(u[i]);
+      part.TexCoords.push_back(NextV(context.Random));
+    }
+  } else {
+    vertexOf.assign(count, -1);
+    part.Positions.reserve(part.Positions.size() + count * 3);
+    uint32_t next = offset;
+    for (size_t i = 0; i < count; ++i) {
+      if (!finite[i]) continue;
+      part.Positions.insert(part.Positions.end(), mapped.begin() + static_cast<std::ptrdiff_t>(i * 3),
+                            mapped.begin() + static_cast<std::ptrdiff_t>(i * 3 + 3));
+      part.TexCoords.push_back(u[i]);
+      part.TexCoords.push_back(NextV(context.Random));
+      vertexOf[i] = next++;
+    }
+    std::vector<float>().swap(mapped);
   }
-  std::vector<float>().swap(mapped);
 
-  // Each part of the element list collects its triangles; the lists are
-  // joined in element order.
   const int64_t elements = static_cast<int64_t>(model.Elements.size());
   const int64_t pieces = mirvex::ChunkCount(elements, 1 << 15);
+  if (vertexOf.empty()) {
+    // Every corner has a vertex: a part's triangle count is known before
+    // its triangles are.
+    auto vertex = [offset](int32_t node) { return static_cast<int64_t>(offset) + node; };
+    std::vector<size_t> at(static_cast<size_t>(pieces) + 1, 0);
+    mirvex::ParallelParts(elements, pieces, [&](int64_t piece, int64_t begin, int64_t end) {
+      size_t triangles = 0;
+      for (int64_t el = begin; el < end; ++el) {
+        const int nodes = NodeCount(model.Elements[static_cast<size_t>(el)], model);
+        triangles += nodes == 3 ? 1 : nodes == 4 ? 2 : 0;
+      }
+      at[static_cast<size_t>(piece) + 1] = triangles * 3;
+    });
+    for (size_t p = 1; p < at.size(); ++p) at[p] += at[p - 1];
+    Charge(context.Budget, static_cast<uint64_t>(at.back()) * 4);
+    const size_t base = part.TriangleIndices.size();
+    part.TriangleIndices.resize(base + at.back());
+    uint32_t* indices = part.TriangleIndices.data() + base;
+    mirvex::ParallelParts(elements, pieces, [&](int64_t piece, int64_t begin, int64_t end) {
+      uint32_t* out = indices + at[static_cast<size_t>(piece)];
+      PieceTriangles(model, context, begin, end, vertex, [&out](uint32_t a, uint32_t b, uint32_t c) {
+        out[0] = a, out[1] = b, out[2] = c;
+        out += 3;
+      });
+    });
+    return;
+  }
+  // Each part of the element list collects its triangles; the lists are
+  // joined in element order.
+  auto vertex = [&vertexOf](int32_t node) { return vertexOf[static_cast<size_t>(node)]; };
   std::vector<std::vector<uint32_t>> found(static_cast<size_t>(pieces));
   mirvex::ParallelParts(elements, pieces, [&](int64_t piece, int64_t begin, int64_t end) {
     std::vector<uint32_t>& out = found[static_cast<size_t>(piece)];
     out.reserve(static_cast<size_t>(end - begin) * 6);
-    for (int64_t el = begin; el < end; ++el) {
-      const ElementRecord& e = model.Elements[static_cast<size_t>(el)];
-      const int nodes = NodeCount(e, model);
-      if (nodes != 3 && nodes != 4) continue;
-      int tri[6];
-      const int triangles = FaceTriangles(model, e, nodes, context, tri);
-      for (int k = 0; k < triangles * 3; k += 3) {
-        const int64_t a = vertexOf[static_cast<size_t>(e.Node[tri[k]])];
-        const int64_t b = vertexOf[static_cast<size_t>(e.Node[tri[k + 1]])];
-        const int64_t c = vertexOf[static_cast<size_t>(e.Node[tri[k + 2]])];
-        if (a < 0 || b < 0 || c < 0) continue;
-        out.push_back(static_cast<uint32_t>(a));
-        out.push_back(static_cast<uint32_t>(b));
-        out.push_back(static_cast<uint32_t>(c));
-      }
-    }
+    PieceTriangles(model, context, begin, end, vertex, [&out](uint32_t a, uint32_t b, uint32_t c) {
+      out.push_back(a);
+      out.push_back(b);
+      out.push_back(c);
+    });
   });
   size_t indices = 0;
   for (const std::vector<uint32_t>& list : found) indices += list.size();
