@@ -432,6 +432,9 @@ int Render(const std::string& language, int width, int height, const std::string
   core.CheckGlVersion();
   core.InitFontNames();
   int status = 0;
+  // What the user waits for: from the start of the load to the end of the
+  // first frame.
+  const auto pictureStart = std::chrono::steady_clock::now();
   for (const std::string& path : files) {
     std::vector<std::string> messages;
     const bool ok = core.LoadDataFile(path, &messages, false);
@@ -453,6 +456,7 @@ int Render(const std::string& language, int width, int height, const std::string
     for (const std::string& m : messages) PrintLine("message", m);
     if (!ok) status = 1;
   }
+  const double loadedPeak = mirvex::PeakMemoryMiB();
   core.View.SetWindowSize(width, height, core.View.HoldScaleFlg);
   status |= ApplySelections(core);
   auto start = std::chrono::steady_clock::now();
@@ -463,6 +467,7 @@ int Render(const std::string& language, int width, int height, const std::string
   start = std::chrono::steady_clock::now();
   core.RenderScene();
   const double firstMs = MillisecondsSince(start);
+  const double pictureMs = MillisecondsSince(pictureStart);
   if (!WritePng(context, out)) {
     std::fprintf(stderr, "mirvex-probe: can't write %s\n", out.c_str());
     status = 1;
@@ -480,6 +485,9 @@ int Render(const std::string& language, int width, int height, const std::string
   PrintLine("build_lists_ms", mirvex::FormatC("%.3f", buildMs));
   PrintLine("first_frame_ms", mirvex::FormatC("%.3f", firstMs));
   PrintLine("frame_ms", mirvex::FormatC("%.3f", (frames[4] + frames[5]) / 2));
+  PrintLine("picture_ms", mirvex::FormatC("%.3f", pictureMs));
+  PrintLine("loaded_peak_mib", mirvex::FormatC("%.1f", loadedPeak));
+  PrintLine("peak_mib", mirvex::FormatC("%.1f", mirvex::PeakMemoryMiB()));
   if (animation.Wanted() && RecordAnimation(core, animation) != 0) status = 1;
   core.ReleaseAll();
   return status;

@@ -1,6 +1,7 @@
 // Runs the diagnosis tool of this build on files and reads its report.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
@@ -337,7 +338,13 @@ TEST(MirvexProbe, RenderLoadsEveryReadersFixtureIntoOneGraphAndReportsTimes) {
   const size_t build = r.output.find("\nbuild_lists_ms: ");
   const size_t first = r.output.find("\nfirst_frame_ms: ");
   const size_t frame = r.output.find("\nframe_ms: ");
-  EXPECT_TRUE(build != std::string::npos && build < first && first < frame) << r.output;
+  const size_t picture = r.output.find("\npicture_ms: ");
+  EXPECT_TRUE(build != std::string::npos && build < first && first < frame && frame < picture) << r.output;
+  // The picture time holds the load, the lists and the first frame.
+  auto number = [&](size_t at) { return std::atof(r.output.c_str() + r.output.find(": ", at + 1) + 2); };
+  EXPECT_GE(number(picture), number(build) + number(first));
+  EXPECT_NE(r.output.find("\nloaded_peak_mib: "), std::string::npos);
+  EXPECT_NE(r.output.find("\npeak_mib: "), std::string::npos);
   EXPECT_EQ(r.output.find("Graph"), std::string::npos);  // no display or creation error
   EXPECT_GE(DrawnPixels(png, 160, 120), 0);
 

@@ -1,0 +1,108 @@
+// What the user waits for before the first picture, and the steady frame:
+// a binary STL of 2 million triangles, a LAS cloud of 20 million points and
+// a matrix table of 5 million values (contour surface), each drawn 800 x 600
+// by the probe of this build (load, lists, first frame, in one process, on
+// OSMesa). Reference in the same run: VTK (python3-vtk9) reading the same
+// file and drawing its first frame (first_picture_vtk.py, on Mesa through
+// Xvfb when there is no display). Inputs are those of bench_loads.
+// The case names on the command line pick cases (stl las matrix).
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "BenchUtil.h"
+
+namespace {
+
+const std::string kSource = MIRVEX_BENCH_SOURCE_DIR;
+
+std::string Run(const std::string& command) {
+  std::string out;
+  if (std::FILE* p = ::popen(command.c_str(), "r")) {
+    char buffer[4096];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
+    if (::pclose(p) != 0) out.clear();
+  }
+  return out;
+}
+
+// The probe beside this tool in the build tree.
+std::string ProbePath() {
+  char self[4096] = {};
+  const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+  std::string dir = n > 0 ? std::string(self, static_cast<size_t>(n)) : std::string();
+  dir = dir.substr(0, dir.rfind('/'));
+  return dir + "/../core/mirvex-probe";
+}
+
+// "name: value" lines of the probe's report.
+std::map<std::string, double> Fields(const std::string& report) {
+  std::map<std::string, double> fields;
+  size_t at = 0;
+  while (at < report.size()) {
+    const size_t end = report.find('\n', at);
+    const std::string line = report.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    const size_t colon = line.find(": ");
+    if (colon != std::string::npos) fields[line.substr(0, colon)] = std::atof(line.c_str() + colon + 2);
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  return fields;
+}
+
+bool Wanted(int argc, char** argv, const char* name) {
+  if (argc < 2) return true;
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], name) == 0) return true;
+  return false;
+}
+
+void Case(const char* name, const std::string& path, const char* kind, bool vtkThere, const std::string& display) {
+  const std::string png = bench::WorkDir() + "/first_picture_" + name + ".png";
+  const std::map<std::string, double> ours =
+      Fields(Run("'" + ProbePath() + "' --render 800x600 '" + png + "' '" + path + "' 2>/dev/null"));
+  if (!ours.count("picture_ms")) {
+    std::printf("%s: the probe failed\n", name);
+    return;
+  }
+  const std::string prefix = std::string("first_picture_") + name;
+  for (const char* key : {"load_ms", "build_lists_ms", "first_frame_ms", "picture_ms", "frame_ms"})
+    if (ours.count(key)) bench::Report((prefix + "_" + key).c_str(), ours.at(key), "ms");
+  bench::Report((prefix + "_loaded_peak").c_str(), ours.at("loaded_peak_mib"), "MiB");
+  bench::Report((prefix + "_peak").c_str(), ours.at("peak_mib"), "MiB");
+  if (!vtkThere) return;
+  double picture = 0.0, frame = 0.0;
+  const std::string reference =
+      Run(display + "/usr/bin/python3 '" + kSource + "/first_picture_vtk.py' " + kind + " '" + path + "'");
+  if (std::sscanf(reference.c_str(), "%lf %lf", &picture, &frame) != 2) {
+    std::printf("%s_vtk: failed\n", prefix.c_str());
+    return;
+  }
+  bench::Report((prefix + "_vtk_picture_ms").c_str(), picture, "ms");
+  bench::Report((prefix + "_vtk_frame_ms").c_str(), frame, "ms");
+  bench::Report((prefix + "_picture_ratio").c_str(), ours.at("picture_ms") / picture, "x");
+  bench::Report((prefix + "_frame_ratio").c_str(), ours.at("frame_ms") / frame, "x");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string dir = bench::WorkDir();
+  if (std::system(("/usr/bin/python3 '" + kSource + "/load_inputs.py' make '" + dir + "'").c_str()) != 0) {
+    std::fputs("first_picture: could not make the inputs (numpy missing?)\n", stderr);
+    return 1;
+  }
+  const bool vtkThere = std::system("/usr/bin/python3 -c 'import vtk' >/dev/null 2>&1") == 0;
+  if (!vtkThere) std::printf("first_picture_vtk: skipped (python3-vtk9 is not installed)\n");
+  const char* shown = std::getenv("DISPLAY");
+  const std::string display = shown && *shown ? "" : "xvfb-run -a -s '-screen 0 1280x1024x24' ";
+  if (Wanted(argc, argv, "stl")) Case("stl", dir + "/triangles2m.stl", "stl", vtkThere, display);
+  if (Wanted(argc, argv, "las")) Case("las", dir + "/points20m.las", "las", vtkThere, display);
+  if (Wanted(argc, argv, "matrix")) Case("matrix", dir + "/matrix5m.csv", "matrix", vtkThere, display);
+  return 0;
+}

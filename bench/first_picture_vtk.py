@@ -1,0 +1,117 @@
+#!/usr/bin/python3
+"""The reference of bench_first_picture: VTK reading a file and drawing its
+first frame in an 800 x 600 window, as a user of VTK would show it.
+
+first_picture_vtk.py stl|las|matrix FILE
+prints "picture_ms frame_ms": from the start of the read to the end of the
+first frame, and the median of ten later frames.
+"""
+import struct
+import sys
+import time
+
+import numpy as np
+import vtk
+from vtk.util import numpy_support
+
+LAS3 = np.dtype([("X", "<i4"), ("Y", "<i4"), ("Z", "<i4"), ("intensity", "<u2"), ("flags", "u1"),
+                 ("classification", "u1"), ("scan_angle", "i1"), ("user", "u1"), ("source", "<u2"),
+                 ("gps", "<f8"), ("red", "<u2"), ("green", "<u2"), ("blue", "<u2")])
+
+
+def stl(path):
+    reader = vtk.vtkSTLReader()
+    reader.SetFileName(path)
+    normals = vtk.vtkPolyDataNormals()
+    normals.SetInputConnection(reader.GetOutputPort())
+    normals.Update()
+    return elevation(normals.GetOutputPort(), normals.GetOutput().GetBounds())
+
+
+def las(path):
+    with open(path, "rb") as f:
+        head = f.read(375)
+        offset = struct.unpack_from("<I", head, 96)[0]
+        count = struct.unpack_from("<I", head, 107)[0]
+        sx, sy, sz, ox, oy, oz = struct.unpack_from("<6d", head, 131)
+        f.seek(offset)
+        records = np.fromfile(f, dtype=LAS3, count=count)
+    xyz = np.empty((count, 3))
+    xyz[:, 0] = records["X"] * sx + ox
+    xyz[:, 1] = records["Y"] * sy + oy
+    xyz[:, 2] = records["Z"] * sz + oz
+    points = vtk.vtkPoints()
+    points.SetData(numpy_support.numpy_to_vtk(xyz, deep=False))
+    cells = vtk.vtkCellArray()
+    ids = np.arange(count, dtype=np.int64)
+    cells.SetData(numpy_support.numpy_to_vtkIdTypeArray(np.arange(count + 1, dtype=np.int64), deep=True),
+                  numpy_support.numpy_to_vtkIdTypeArray(ids, deep=True))
+    poly = vtk.vtkPolyData()
+    poly.SetPoints(points)
+    poly.SetVerts(cells)
+    source = vtk.vtkTrivialProducer()
+    source.SetOutput(poly)
+    return elevation(source.GetOutputPort(), poly.GetBounds(), keep=xyz)
+
+
+def matrix(path):
+    z = np.loadtxt(path, delimiter=",", skiprows=5)
+    rows, cols = z.shape
+    image = vtk.vtkImageData()
+    image.SetDimensions(cols, rows, 1)
+    image.GetPointData().SetScalars(numpy_support.numpy_to_vtk(z.ravel(), deep=True))
+    surface = vtk.vtkImageDataGeometryFilter()
+    surface.SetInputData(image)
+    warp = vtk.vtkWarpScalar()
+    warp.SetInputConnection(surface.GetOutputPort())
+    warp.SetScaleFactor(1.0)
+    warp.Update()
+    return colored(warp.GetOutputPort(), (float(z.min()), float(z.max())))
+
+
+def elevation(port, bounds, keep=None):
+    colours = vtk.vtkElevationFilter()
+    colours.SetInputConnection(port)
+    colours.SetLowPoint(0, 0, bounds[4])
+    colours.SetHighPoint(0, 0, bounds[5])
+    return colored(colours.GetOutputPort(), (0.0, 1.0), keep)
+
+
+def colored(port, scalar_range, keep=None):
+    mapper = vtk.vtkPolyDataMapper()
+    mapper.SetInputConnection(port)
+    mapper.SetScalarRange(*scalar_range)
+    actor = vtk.vtkActor()
+    actor.SetMapper(mapper)
+    actor.keep = keep  # the numpy arrays VTK's arrays point into
+    return actor
+
+
+def main():
+    kind, path = sys.argv[1], sys.argv[2]
+    window = vtk.vtkRenderWindow()
+    window.SetOffScreenRendering(1)
+    window.SetSize(800, 600)
+    renderer = vtk.vtkRenderer()
+    window.AddRenderer(renderer)
+    window.Render()  # the window exists before the data, as the program's does
+    start = time.perf_counter()
+    actor = {"stl": stl, "las": las, "matrix": matrix}[kind](path)
+    renderer.AddActor(actor)
+    renderer.ResetCamera()
+    window.Render()
+    window.WaitForCompletion()
+    picture = time.perf_counter() - start
+    frames = []
+    camera = renderer.GetActiveCamera()
+    for _ in range(10):
+        camera.Azimuth(1.0)
+        t = time.perf_counter()
+        window.Render()
+        window.WaitForCompletion()
+        frames.append(time.perf_counter() - t)
+    frames.sort()
+    print(picture * 1000.0, (frames[4] + frames[5]) / 2 * 1000.0)
+
+
+main()
