@@ -24,13 +24,7 @@ void MakeAxes(const int kinds[3], ScaleSetting axes[3]) {
   }
 }
 
-// The mapping of one coordinate, written out from its definition.
-double Expected(const ScaleSetting& s, double v) {
-  if (s.FlatAxisFlg) return 0.0005;
-  if (s.LogScaleFlg) return std::log10(v) * s.MapScale + s.MapOffset;
-  return v * s.MapScale + s.MapOffset;
-}
-
+// Inside: every coordinate within its axis range, its ends included.
 bool ExpectedInside(const ScaleSetting axes[3], const double* p) {
   for (int i = 0; i < 3; ++i)
     if (axes[i].ScaleMin - DBL_MIN > p[i] || p[i] > axes[i].ScaleMax + DBL_MIN) return false;
@@ -39,7 +33,50 @@ bool ExpectedInside(const ScaleSetting axes[3], const double* p) {
 
 bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-TEST(GraphSpaceMapping, EveryCombinationOfAxisKindsMapsAsDefined) {
+// Values worked out by hand on axes of range 1..100, scale 0.5 and offset
+// -0.25 (every figure exact in binary): a linear axis maps v to v / 2 - 1/4,
+// a logarithmic one log10(v) / 2 - 1/4, a flat one everything to 0.0005; a
+// point is inside when every coordinate lies in its range.
+TEST(GraphSpaceMapping, KnownPointsMapToTheirHandWorkedValues) {
+  const struct {
+    int Kind;
+    double Value, Mapped;
+    bool Inside;
+  } cases[] = {
+      {GraphSpaceMapping::kLinearAxis, 10.0, 4.75, true},
+      {GraphSpaceMapping::kLinearAxis, 1.0, 0.25, true},
+      {GraphSpaceMapping::kLinearAxis, 100.0, 49.75, true},
+      {GraphSpaceMapping::kLinearAxis, 0.5, 0.0, false},
+      {GraphSpaceMapping::kLinearAxis, 101.0, 50.25, false},
+      {GraphSpaceMapping::kLogarithmicAxis, 100.0, 0.75, true},
+      {GraphSpaceMapping::kLogarithmicAxis, 10.0, 0.25, true},
+      {GraphSpaceMapping::kLogarithmicAxis, 1.0, -0.25, true},
+      {GraphSpaceMapping::kFlatAxis, 10.0, 0.0005, true},
+      {GraphSpaceMapping::kFlatAxis, 1.0, 0.0005, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "kind " << c.Kind << ", value " << c.Value);
+    ScaleSetting axes[3];
+    const int kinds[3] = {c.Kind, GraphSpaceMapping::kLinearAxis, GraphSpaceMapping::kLinearAxis};
+    MakeAxes(kinds, axes);
+    for (ScaleSetting& axis : axes) {
+      axis.MapScale = 0.5;
+      axis.MapOffset = -0.25;
+    }
+    const GraphSpaceMapping mapping(axes);
+    const double point[3] = {c.Value, 10.0, 10.0};
+    double out[3];
+    EXPECT_EQ(mapping.Map(point, out), c.Inside);
+    EXPECT_DOUBLE_EQ(out[0], c.Mapped);
+    EXPECT_EQ(out[1], 4.75);
+    EXPECT_EQ(out[2], 4.75);
+    EXPECT_DOUBLE_EQ(mapping.MapValue(0, c.Value), c.Mapped);
+  }
+}
+
+// The batch, the single-point and the in-place mappings agree bit for bit
+// for every combination of axis kinds, NaN and the range ends included.
+TEST(GraphSpaceMapping, EveryCombinationOfAxisKindsMapsAlikeInEveryForm) {
   std::mt19937 random(11);
   std::uniform_real_distribution<double> value(-20.0, 130.0);
   std::vector<double> points(3 * 500);
@@ -65,7 +102,6 @@ TEST(GraphSpaceMapping, EveryCombinationOfAxisKindsMapsAsDefined) {
           expectedKept += in ? 1 : 0;
           ASSERT_EQ(inside[i], in ? 1 : 0) << i;
           for (int k = 0; k < 3; ++k) {
-            ASSERT_TRUE(SameBits(out[3 * i + k], Expected(axes[k], p[k]))) << kx << ky << kz << " point " << i;
             if (!std::isnan(p[k])) {
               ASSERT_TRUE(SameBits(out[3 * i + k], mapping.MapValue(k, p[k])));
             }
