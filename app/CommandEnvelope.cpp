@@ -1,31 +1,112 @@
 #include "CommandEnvelope.h"
 
+#include <memory>
+
+#include <wx/app.h>
+#include <wx/apptrait.h>
+#include <wx/evtloop.h>
 #include <wx/utils.h>
 
 #include "core/CGraphDrawCore.h"
+#include "platform/BusyPulse.h"
+#include "MainFrame.h"
 #include "MirvexPlusDoc.h"
 #include "MirvexPlusDrawView.h"
 #include "MirvexPlusTabView.h"
 
-bool CommandEnvelope::Run(CMirvexPlusDrawView& view, unsigned steps, const Action& action) {
+namespace {
+
+// The view of the outermost envelope while its action runs, and the
+// messages of its box.
+CMirvexPlusDrawView* gRunningView = nullptr;
+std::vector<std::string>* gBox = nullptr;
+
+// A long read on the GUI thread lets the windows repaint (paints and size
+// changes only: input waits until the command ends). Paints of other graph
+// windows may switch the OpenGL context, so the running view's comes back.
+void KeepWindowsDrawn() {
+  if (!gRunningView || !wxTheApp) return;
+  wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+  // Before the main loop runs (a command of the start-up) a loop of its own.
+  std::unique_ptr<wxEventLoopBase> temporary;
+  if (!loop && wxTheApp->GetTraits()) {
+    temporary.reset(wxTheApp->GetTraits()->CreateEventLoop());
+    loop = temporary.get();
+  }
+  if (!loop || loop->IsYielding()) return;
+  loop->YieldFor(wxEVT_CATEGORY_UI);
+  if (gRunningView) gRunningView->MakeCurrent();
+}
+
+// The main frame and the view drawn at once: a command started before the
+// first paint (a file on the command line) would leave them blank.
+void DrawWindowsNow(CMirvexPlusDrawView& view) {
+  if (CMainFrame* frame = GetMainFrame(); frame && frame->IsShown()) frame->Update();
+  view.Update();
+}
+
+}  // namespace
+
+bool CommandEnvelope::Running() { return gRunningView != nullptr; }
+
+const CMirvexPlusDrawView* CommandEnvelope::RunningView() { return gRunningView; }
+
+bool CommandEnvelope::AddMessages(const std::vector<std::string>& messages) {
+  if (!gBox) return false;
+  gBox->insert(gBox->end(), messages.begin(), messages.end());
+  return true;
+}
+
+bool CommandEnvelope::Run(CMirvexPlusDrawView& view, unsigned steps, const Action& action,
+                          const std::string& failureText) {
   CGraphDrawCore* core = view.Core();
   if (!core) return false;
   CMirvexPlusDoc* doc = view.GetDocument();
-  view.StopTimer();
+  const bool outermost = !gRunningView;
+  // A load may take long: its window shows what it had meanwhile.
+  const bool load = (steps & kCommandStopAnimation) != 0;
+  std::vector<std::string> messages;
+  std::vector<std::string>& box = outermost ? messages : *gBox;
+  const size_t said = box.size();
+  if (outermost) {
+    view.StopTimer();
+    if (load) {
+      DrawWindowsNow(view);
+      view.KeepFrame();
+    }
+  }
+  if (steps & kCommandStopAnimation) {
+    doc->Animation.Playing = false;
+    doc->Animation.ImageSequenceFlg = false;
+  }
   if (steps & kCommandRemoveTabs)
     if (CMirvexPlusTabView* tab = doc->GetTabView()) tab->RemoveSettingTabs();
   if (steps & kCommandCancelSelection) view.CancelPointSelection();
-  std::vector<std::string> messages;
   bool ok = false;
   {
     wxBusyCursor wait;
+    if (outermost) {
+      gRunningView = &view;
+      gBox = &messages;
+      mirvex::SetBusyPulseHandler(&KeepWindowsDrawn);
+    }
     view.MakeCurrent();
-    ok = action(*core, messages);
+    ok = action(*core, box);
+    if (steps & kCommandRebuild) view.RebuildLists();
+    if (!ok && box.size() == said && !failureText.empty()) box.push_back(failureText);
+    if (outermost) {
+      mirvex::SetBusyPulseHandler(nullptr);
+      gRunningView = nullptr;
+      gBox = nullptr;
+    }
   }
-  view.ShowMessages(messages);
   if (steps & kCommandRefreshTree) doc->RefreshFileListView();
-  if (steps & kCommandRebuild) view.RebuildGraph();
   if (steps & kCommandRefreshPanes) view.RefreshPointList();
-  view.RestartTimer();
+  if (outermost) {
+    view.DropFrame();
+    view.Refresh(false);
+    view.ShowMessages(messages);
+    view.RestartTimer();
+  }
   return ok;
 }

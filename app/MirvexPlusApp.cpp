@@ -116,7 +116,7 @@ bool CMirvexPlusApp::OnInit() {
   // template and its document hands all of them to its view.
   if (CommandLineArgs.size() < 2) {
     if (!NewDocumentWindow()) return false;
-  } else if (!docManager_->CreateDocument(wxString::FromUTF8(CommandLineArgs[1]), 0)) {
+  } else if (!docManager_->CreateDocument(PathToWx(CommandLineArgs[1]), 0)) {
     return false;
   }
   frame->Show();
@@ -195,9 +195,59 @@ void CMirvexPlusApp::SaveRecentFileList() {
   state->Flush();
 }
 
+namespace {
+
+std::vector<std::string>& RawArguments() {
+  static std::vector<std::string> args;
+  return args;
+}
+
+const wxMBConvUTF8& PathConversion() {
+  static const wxMBConvUTF8 conversion(wxMBConvUTF8::MAP_INVALID_UTF8_TO_PUA);
+  return conversion;
+}
+
+}  // namespace
+
+void CMirvexPlusApp::KeepRawArguments(int count, char** values) {
+  RawArguments().assign(values, values + count);
+}
+
+wxString CMirvexPlusApp::PathToWx(const std::string& path) { return wxString(path.c_str(), PathConversion()); }
+
+std::string CMirvexPlusApp::PathFromWx(const wxString& path) {
+  const wxCharBuffer bytes = path.mb_str(PathConversion());
+  return bytes.data() ? std::string(bytes.data()) : std::string();
+}
+
 void CMirvexPlusApp::StoreCommandLineArgs() {
   CommandLineArgs.clear();
-  for (int i = 0; i < argc; ++i) CommandLineArgs.push_back(argv[i].utf8_string());
+  std::vector<std::string> given;
+  for (int i = 0; i < argc; ++i) given.push_back(argv[i].utf8_string());
+  const std::vector<std::string>& raw = RawArguments();
+  if (raw.empty() || given.empty()) {
+    CommandLineArgs = given;
+    return;
+  }
+  // The raw list in order, less what the toolkit took: an option missing
+  // from its list, and the value right after such an option without '='.
+  // A raw argument the toolkit dropped (not convertible) stays.
+  CommandLineArgs.push_back(raw[0]);
+  size_t next = 1;
+  bool afterTakenOption = false;
+  for (size_t i = 1; i < raw.size(); ++i) {
+    if (next < given.size() && raw[i] == given[next]) {
+      CommandLineArgs.push_back(raw[i]);
+      ++next;
+      afterTakenOption = false;
+    } else if (raw[i].rfind("-", 0) == 0) {
+      afterTakenOption = raw[i].find('=') == std::string::npos;
+    } else if (afterTakenOption) {
+      afterTakenOption = false;
+    } else {
+      CommandLineArgs.push_back(raw[i]);
+    }
+  }
 }
 
 void CMirvexPlusApp::OnAbout(wxCommandEvent&) {

@@ -26,8 +26,17 @@ class CMirvexPlusApp : public wxApp {
   bool OnInit() override;
   int OnExit() override;
 
-  // Every command-line argument, the program path included, in order.
+  // Every command-line argument, the program path included, in order, as
+  // the bytes the program was given (KeepRawArguments) where it has them:
+  // the toolkit's copy is converted by the locale, which under LANG=C
+  // drops every non-ASCII argument. Options the toolkit took are left out.
   void StoreCommandLineArgs();
+  // The arguments of main as given; called before the toolkit starts.
+  static void KeepRawArguments(int argc, char** argv);
+  // A path as the toolkit's string and back, byte for byte (bytes that are
+  // no UTF-8 travel in the private-use range).
+  static wxString PathToWx(const std::string& path);
+  static std::string PathFromWx(const wxString& path);
   void OnAbout(wxCommandEvent& event);
   // A new, empty document window; null when it cannot be made.
   CMirvexPlusDoc* NewDocumentWindow();

@@ -78,8 +78,8 @@ bool CMirvexPlusDoc::OnNewDocument() { return wxDocument::OnNewDocument(); }
 bool CMirvexPlusDoc::OnOpenDocument(const wxString& path) {
   CMirvexPlusDrawView* view = GetDrawView();
   if (!view) return false;
-  const std::string narrow = path.utf8_string();
   CMirvexPlusApp* app = GetMirvexApp();
+  const std::string narrow = app ? CMirvexPlusApp::PathFromWx(path) : path.utf8_string();
   if (app && app->FirstOpenFlg) {
     app->FirstOpenFlg = false;
     std::vector<std::string> rest = app->CommandLineArgs;

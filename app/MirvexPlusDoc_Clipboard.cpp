@@ -23,14 +23,9 @@ void CMirvexPlusDoc::BindClipboardCommands() {
 }
 
 void CMirvexPlusDoc::ReadClipboardCommand(int mode) {
-  CMirvexPlusDrawView* view = GetDrawView();
-  if (!view) return;
-  // The envelope of the read restarts the timer, also after a failure.
-  if (!view->ReadClipboardData(mode)) Warn("Clipboard Error");
-  view->RebuildGraph();
-  if (CMirvexPlusTabView* tab = GetTabView()) tab->RemoveSettingTabs();
-  view->CancelPointSelection();
-  RefreshFileListView();
+  // The read is a command of the view: rebuilt and refreshed whatever the
+  // result, "Clipboard Error" when it failed without a reason.
+  if (CMirvexPlusDrawView* view = GetDrawView()) view->ReadClipboardData(mode);
 }
 
 void CMirvexPlusDoc::CopyImageCommand() {

@@ -6,6 +6,7 @@
 
 #include "core/CGraphDrawCore.h"
 #include "util/StringHelpers.h"
+#include "CommandEnvelope.h"
 #include "CommandIds.h"
 #include "FileDialogState.h"
 #include "GraphSelectInformationDialog.h"
@@ -59,23 +60,21 @@ void CMirvexPlusDoc::RefreshPointList() {
 void CMirvexPlusDoc::InitializeGraph() {
   CMirvexPlusDrawView* view = GetDrawView();
   if (!Prompts().AskYesNo(view, Translate("Are you sure you want to initialize?")) || !view) return;
-  view->MakeCurrent();
-  core_.ReleaseAll();
-  view->Refresh(false);
-  RemoveSettingTabs();
-  view->CancelPointSelection();
-  RefreshFileListView();
+  CommandEnvelope::Run(*view, kCommandStopAnimation | kCommandRefreshTree, [&](CGraphDrawCore& core, std::vector<std::string>&) {
+    core.ReleaseAll();
+    RemoveSettingTabs();
+    view->CancelPointSelection();
+    return true;
+  });
 }
 
 bool CMirvexPlusDoc::ReloadDataFiles() {
   RemoveSettingTabs();
   CMirvexPlusDrawView* view = GetDrawView();
   if (!view) return false;
-  // The view rebuilds, ends the point selection and restarts its timer
-  // whatever the result.
-  if (view->ReloadDataFiles()) return true;
-  Prompts().Warn(view, "Open Error");
-  return false;
+  // The view rebuilds, ends the point selection, restarts its timer and
+  // says why a file failed, whatever the result.
+  return view->ReloadDataFiles();
 }
 
 void CMirvexPlusDoc::SaveShapeData() {
@@ -147,9 +146,8 @@ bool CMirvexPlusDoc::OpenSettingFileDialog() {
     const FileDialogAnswer answer = ShowFileDialog(view, request);
     SaveFileDialogState(request, answer.FilterIndex, answer.Path());
     if (!answer.Ok || answer.Path().empty()) return false;
-    if (OpenSettingFile(choice - 1, answer.Path())) return true;
-    Prompts().Warn(view, "Open Error");
-    return false;
+    // A failure says why in the view's one box.
+    return OpenSettingFile(choice - 1, answer.Path());
   }
   request.Multiple = true;
   const FileDialogAnswer answer = ShowFileDialog(view, request);
@@ -157,9 +155,7 @@ bool CMirvexPlusDoc::OpenSettingFileDialog() {
   if (!answer.Ok || answer.Paths.empty()) return false;
   if (!view) return true;
   Animation.Stop();
-  if (view->OpenFileList(answer.Paths)) return true;
-  Prompts().Warn(view, "Open Error");
-  return false;
+  return view->OpenFileList(answer.Paths);
 }
 
 void CMirvexPlusDoc::SaveSettingFileDialog() {

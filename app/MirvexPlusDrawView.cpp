@@ -13,6 +13,7 @@
 #include "core/CGraphDrawCore.h"
 #include "platform/ImageCodec.h"
 #include "platform/SafeFileWriter.h"
+#include "CommandEnvelope.h"
 #include "GraphSelectInformationDialog.h"
 #include "MainFrame.h"
 #include "MirvexPlusApp.h"
@@ -141,6 +142,11 @@ void CMirvexPlusDrawView::ReleaseGraph() {
 
 void CMirvexPlusDrawView::OnPaint(wxPaintEvent&) {
   wxPaintDC dc(this);
+  // While a command changes this graph, the picture it had stands in.
+  if (CommandEnvelope::RunningView() == this) {
+    PaintKeptFrame();
+    return;
+  }
   OnCreate();
   CGraphDrawCore* core = Core();
   if (!core || !created_ || !MakeCurrent()) return;
@@ -221,6 +227,7 @@ void CMirvexPlusDrawView::RefreshViewSectionPane() {
 }
 
 void CMirvexPlusDrawView::ShowMessages(const std::vector<std::string>& messages) {
+  if (CommandEnvelope::AddMessages(messages)) return;
   if (keyFileMessages_) {
     keyFileMessages_->insert(keyFileMessages_->end(), messages.begin(), messages.end());
     return;
@@ -250,20 +257,71 @@ bool CMirvexPlusDrawView::ReadDataFile(const std::string& path, bool replace) {
 }
 
 void CMirvexPlusDrawView::RebuildGraph() {
+  CommandEnvelope::Run(*this, kCommandRebuild, [](CGraphDrawCore&, std::vector<std::string>&) { return true; });
+}
+
+void CMirvexPlusDrawView::RebuildLists() {
   CGraphDrawCore* core = Core();
-  if (!core) return;
-  {
-    wxBusyCursor wait;
-    if (!MakeCurrent()) return;
-    // Only a size a file stored moves the window: a graph never shown has
-    // none (0 x 0) and must not shrink it.
-    if (core->View.WindowSizeChangeFlg && core->View.WindowSizeStored) ResizeToCameraWindowSize(*core);
-    core->View.WindowSizeStored = false;
-    core->RebuildDisplayLists();
-    Refresh(false);
-  }
+  if (!core || !MakeCurrent()) return;
+  // Only a size a file stored moves the window: a graph never shown has
+  // none (0 x 0) and must not shrink it.
+  if (core->View.WindowSizeChangeFlg && core->View.WindowSizeStored) ResizeToCameraWindowSize(*core);
+  core->View.WindowSizeStored = false;
+  core->RebuildDisplayLists();
+  Refresh(false);
   if (core->TakeCreationError()) ShowMessages({"Graph Creation Error"});
   RefreshViewSectionPane();
+}
+
+void CMirvexPlusDrawView::KeepFrame() {
+  keptFrame_.clear();
+  CGraphDrawCore* core = Core();
+  if (!core || !created_ || !MakeCurrent()) return;
+  const wxSize size = ToPhys(GetClientSize());
+  if (size.GetWidth() <= 0 || size.GetHeight() <= 0) return;
+  core->RenderScene();
+  keptFrame_.resize(static_cast<size_t>(size.GetWidth()) * size.GetHeight() * 4);
+  glReadBuffer(GL_BACK);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, size.GetWidth(), size.GetHeight(), GL_RGBA, GL_UNSIGNED_BYTE, keptFrame_.data());
+  keptFrameSize_ = size;
+}
+
+void CMirvexPlusDrawView::DropFrame() {
+  keptFrame_.clear();
+  keptFrame_.shrink_to_fit();
+}
+
+void CMirvexPlusDrawView::PaintKeptFrame() {
+  if (keptFrame_.empty() || ToPhys(GetClientSize()) != keptFrameSize_ || !MakeCurrent()) return;
+  glPushAttrib(GL_ALL_ATTRIB_BITS);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_LIGHTING);
+  glDisable(GL_TEXTURE_2D);
+  glDisable(GL_BLEND);
+  glDisable(GL_FOG);
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_STENCIL_TEST);
+  glDisable(GL_ALPHA_TEST);
+  for (int i = 0; i < 6; ++i) glDisable(GL_CLIP_PLANE0 + i);
+  glViewport(0, 0, keptFrameSize_.GetWidth(), keptFrameSize_.GetHeight());
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadIdentity();
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+  glRasterPos2f(-1.0f, -1.0f);
+  glPixelZoom(1.0f, 1.0f);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glDrawBuffer(GL_BACK);
+  glDrawPixels(keptFrameSize_.GetWidth(), keptFrameSize_.GetHeight(), GL_RGBA, GL_UNSIGNED_BYTE, keptFrame_.data());
+  glPopMatrix();
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  glPopAttrib();
+  context_->SwapBuffers();
 }
 
 void CMirvexPlusDrawView::CaptureIfAsked() {

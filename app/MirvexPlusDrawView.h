@@ -3,6 +3,7 @@
 // hands it to the document's graph core, paints by asking the core for a
 // frame and swapping buffers, passes size changes to the camera and the
 // viewport, and opens the files given to the window.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -60,9 +61,10 @@ class CMirvexPlusDrawView : public wxGLCanvas {
   // A recent-file entry: the file replaces the graph's data. Given before the
   // window's context exists, it opens as soon as it does.
   bool OpenRecentFile(const std::string& path);
-  // Rebuilds every list. With WindowSizeChangeFlg on and a window size read
-  // from a file since the last rebuild, the window is first resized so that
-  // this view's client area gets that size, without rescaling the picture.
+  // Rebuilds every list (a command: CommandEnvelope.h). With
+  // WindowSizeChangeFlg on and a window size read from a file since the last
+  // rebuild, the window is first resized so that this view's client area
+  // gets that size, without rescaling the picture.
   void RebuildGraph();
   // Refills the point list when its window exists.
   void RefreshPointList();
@@ -76,8 +78,8 @@ class CMirvexPlusDrawView : public wxGLCanvas {
   // Re-reads every data file (a failing file keeps its old content), then
   // rebuilds.
   bool ReloadDataFiles();
-  // A table on the clipboard as data (mode 1 replaces); the caller rebuilds
-  // after a success.
+  // A table on the clipboard as data (mode 1 replaces), rebuilt and
+  // refreshed; "Clipboard Error" when it failed without a reason.
   bool ReadClipboardData(int mode);
   // A picture of the view.
   bool SaveImageFile(const std::string& path);
@@ -174,6 +176,15 @@ class CMirvexPlusDrawView : public wxGLCanvas {
   // closes.
   void CaptureIfAsked();
   bool RunKeyFileSteps(const StartupFileInfo& info);
+  // A video that a link request asked for: started, or its reply failed.
+  void StartLinkVideo(const LinkCopyData* copyData, const std::string& requestText, CGraphDrawCore& core);
+  // The rebuild step of the command envelope.
+  void RebuildLists();
+  // The picture shown while a command changes the graph: taken before it
+  // starts, drawn by the paints meanwhile, dropped after.
+  void KeepFrame();
+  void DropFrame();
+  void PaintKeptFrame();
 
   CMirvexPlusDoc* doc_;
   std::unique_ptr<CanvasGlContext> context_;
@@ -190,4 +201,6 @@ class CMirvexPlusDrawView : public wxGLCanvas {
   bool sizeHoldPending_ = false;
   wxSize sizeHoldTarget_;
   wxTimer sizeHoldTimer_;
+  std::vector<uint8_t> keptFrame_;  // RGBA, bottom row first
+  wxSize keptFrameSize_;
 };

@@ -5,6 +5,7 @@
 #include <wx/msgdlg.h>
 
 #include "core/CGraphDrawCore.h"
+#include "CommandEnvelope.h"
 #include "MainFrame.h"
 #include "MirvexPlusDoc.h"
 #include "MirvexPlusDrawView.h"
@@ -24,16 +25,12 @@ bool CMirvexPlusDrawView::AskDelete(const std::string& name, const std::string& 
 }
 
 void CMirvexPlusDrawView::DeleteSteps(const std::function<void(CGraphDrawCore&)>& steps, bool rebuildAlways) {
-  CGraphDrawCore* core = Core();
-  if (!core) return;
-  MakeCurrent();
-  StopTimer();
-  steps(*core);
-  Refresh(false);
-  core->RecalculateAxisRanges();
-  if (rebuildAlways || core->DeleteAfterScaleResetFlg) RebuildGraph();
-  Refresh(false);
-  RestartTimer();
+  CommandEnvelope::Run(*this, kCommandStopAnimation, [&](CGraphDrawCore& core, std::vector<std::string>&) {
+    steps(core);
+    core.RecalculateAxisRanges();
+    if (rebuildAlways || core.DeleteAfterScaleResetFlg) RebuildLists();
+    return true;
+  });
 }
 
 void CMirvexPlusDrawView::AfterDeleteQuestion() {

@@ -9,6 +9,7 @@
 #include <wx/utils.h>
 
 #include "core/CGraphDrawCore.h"
+#include "util/StringHelpers.h"
 #include "CommandEnvelope.h"
 #include "FileDialogState.h"
 #include "MainFrame.h"
@@ -25,7 +26,7 @@ const char* const kOpenDialogKey = "OpenShapeData";
 // Opens a path in a new document window, which opens it as its own list.
 void OpenInNewWindow(const std::string& path) {
   if (wxDocManager* manager = wxDocManager::GetDocumentManager())
-    manager->CreateDocument(wxString::FromUTF8(path), wxDOC_SILENT);
+    manager->CreateDocument(CMirvexPlusApp::PathToWx(path), wxDOC_SILENT);
 }
 
 // The settings column of every window is hidden once files opened further
@@ -101,35 +102,38 @@ bool CMirvexPlusDrawView::ShowOpenFileDialog(int mode) {
   const std::vector<std::string>& chosen = answer.Paths;
   std::string last;
   const bool ok = CommandEnvelope::Run(
-      *this, kCommandCancelSelection | kCommandRefreshTree | kCommandRebuild | kCommandRefreshPanes,
-      [&](CGraphDrawCore&, std::vector<std::string>& messages) {
+      *this, kCommandLoad | kCommandRefreshPanes,
+      [&](CGraphDrawCore&, std::vector<std::string>&) {
         for (size_t i = 0; i < chosen.size(); ++i) {
           last = chosen[i];
-          if (!ReadDataFile(last, i == 0 && mode == 1)) {
-            messages.push_back("Open Error");
-            return false;
-          }
+          if (!ReadDataFile(last, i == 0 && mode == 1)) return false;
         }
         LoadImageFiles(last);
         return true;
-      });
+      },
+      "Open Error");
   SaveFileDialogState(request, answer.FilterIndex, last);
   return ok;
 }
 
 bool CMirvexPlusDrawView::ReloadDataFiles() {
-  return CommandEnvelope::Run(*this, kCommandCancelSelection | kCommandRefreshTree | kCommandRebuild,
-                              [](CGraphDrawCore& core, std::vector<std::string>& messages) {
-                                core.Legends.DeleteLists();
-                                return core.ReloadDataFiles(&messages);
-                              });
+  return CommandEnvelope::Run(
+      *this, kCommandLoad,
+      [](CGraphDrawCore& core, std::vector<std::string>& messages) {
+        core.Legends.DeleteLists();
+        return core.ReloadDataFiles(&messages);
+      },
+      "Open Error");
 }
 
 bool CMirvexPlusDrawView::ReadClipboardData(int mode) {
-  return CommandEnvelope::Run(*this, 0, [mode](CGraphDrawCore& core, std::vector<std::string>& messages) {
-    core.Legends.DeleteLists();
-    return core.LoadClipboardData(&messages, mode == 1);
-  });
+  return CommandEnvelope::Run(
+      *this, kCommandLoad | kCommandRemoveTabs,
+      [mode](CGraphDrawCore& core, std::vector<std::string>& messages) {
+        core.Legends.DeleteLists();
+        return core.LoadClipboardData(&messages, mode == 1);
+      },
+      "Clipboard Error");
 }
 
 bool CMirvexPlusDrawView::SaveImageFile(const std::string& path) {
@@ -165,28 +169,16 @@ bool CMirvexPlusDrawView::OpenSettingFile(int index, const std::string& path) {
 }
 
 void CMirvexPlusDrawView::RebuildGraphWithImages() {
-  CGraphDrawCore* core = Core();
-  if (!core) return;
-  StopTimer();
-  std::vector<std::string> messages;
-  bool rebuilt = false;
-  {
-    wxBusyCursor wait;
-    if (MakeCurrent()) {
-      const wxSize size = ToPhys(GetClientSize());
-      core->View.SetWindowSize(size.GetWidth(), size.GetHeight(), core->View.HoldScaleFlg);
-      core->InitLighting();
-      core->ApplyChangedSettings(&messages);
-      core->SetViewport(core->WindowWidth, core->WindowHeight);
-      Refresh(false);
-      rebuilt = true;
-    }
-  }
-  if (rebuilt) {
+  CommandEnvelope::Run(*this, 0, [this](CGraphDrawCore& core, std::vector<std::string>& messages) {
+    if (!MakeCurrent()) return true;
+    const wxSize size = ToPhys(GetClientSize());
+    core.View.SetWindowSize(size.GetWidth(), size.GetHeight(), core.View.HoldScaleFlg);
+    core.InitLighting();
+    core.ApplyChangedSettings(&messages);
+    core.SetViewport(core.WindowWidth, core.WindowHeight);
     RefreshViewSectionPane();
-    ShowMessages(messages);
-  }
-  RestartTimer();
+    return true;
+  });
 }
 
 bool CMirvexPlusDrawView::OpenRecentFile(const std::string& path) {
@@ -196,12 +188,13 @@ bool CMirvexPlusDrawView::OpenRecentFile(const std::string& path) {
     return true;
   }
   const bool ok = CommandEnvelope::Run(
-      *this, kCommandRemoveTabs | kCommandCancelSelection | kCommandRefreshTree | kCommandRebuild | kCommandRefreshPanes,
+      *this, kCommandLoad | kCommandRemoveTabs | kCommandRefreshPanes,
       [&](CGraphDrawCore&, std::vector<std::string>&) {
         if (!ReadDataFile(path, true)) return false;
         LoadImageFiles(path);
         return true;
-      });
+      },
+      "Open Error");
   // An entry that cannot be read leaves the list (its reader said why).
   if (!ok)
     if (CMirvexPlusApp* app = GetMirvexApp()) app->RemoveFromRecentFileList(path);
@@ -209,16 +202,12 @@ bool CMirvexPlusDrawView::OpenRecentFile(const std::string& path) {
 }
 
 bool CMirvexPlusDrawView::SetBackgroundImageFile(const std::string& path) {
-  CGraphDrawCore* core = Core();
-  if (!core) return false;
-  MakeCurrent();
-  core->BackImage.FileName = path;
-  const bool ok = core->BackImage.LoadImageFile(std::string());
-  if (ok)
-    Refresh(false);
-  else
-    ShowMessages({"Image Open Error", path});
-  return ok;
+  return CommandEnvelope::Run(*this, 0, [&path](CGraphDrawCore& core, std::vector<std::string>& messages) {
+    core.BackImage.FileName = path;
+    if (core.BackImage.LoadImageFile(std::string())) return true;
+    messages.insert(messages.end(), {"Image Open Error", path});
+    return false;
+  });
 }
 
 void CMirvexPlusDrawView::LoadImageFiles(const std::string& path) {
@@ -241,7 +230,19 @@ bool CMirvexPlusDrawView::OpenFiles(const std::vector<std::string>& paths) {
   bool newWindow = false;
   for (const std::string& path : paths) {
     StartupFileInfo info(path);
-    if (!info.ClassifyStartupFile() || info.StartupFileKind == 0) continue;
+    // What start-up cannot classify (no known kind, a missing file) is
+    // opened as the open dialog opens it: read, or told why not. A folder
+    // cannot be.
+    if (FileExists(path, true)) {
+      wxString text = UiText("OpenFolderRefused");
+      text.Replace("%s", CMirvexPlusApp::PathToWx(path));
+      ShowMessages({text.utf8_string()});
+      return false;
+    }
+    if (!info.ClassifyStartupFile() || info.StartupFileKind == 0) {
+      dataFiles.push_back(path);
+      continue;
+    }
     switch (info.StartupFileKind) {
       case 1: dataFiles.push_back(path); break;
       case 2: images.push_back(path); break;
@@ -260,11 +261,15 @@ bool CMirvexPlusDrawView::OpenFiles(const std::vector<std::string>& paths) {
     }
   }
   for (const std::string& path : dataFiles) {
-    const bool ok = ReadDataFile(path, false);
-    LoadImageFiles(path);
-    RebuildGraph();
-    CancelPointSelection();
-    doc_->RefreshFileListView();
+    const bool ok = CommandEnvelope::Run(
+        *this, kCommandLoad & ~kCommandCancelSelection,
+        [&](CGraphDrawCore&, std::vector<std::string>&) {
+          const bool read = ReadDataFile(path, false);
+          LoadImageFiles(path);
+          CancelPointSelection();
+          return read;
+        },
+        "Open Error");
     if (!ok) return false;
   }
   for (const std::string& path : images)
@@ -298,26 +303,26 @@ bool CMirvexPlusDrawView::RunStartupFileInfo(const StartupFileInfo& info) {
 }
 
 bool CMirvexPlusDrawView::RunKeyFileSteps(const StartupFileInfo& info) {
-  CancelPointSelection();
-  if (!info.GraphFileName.empty()) {
-    const bool ok = ReadDataFile(info.GraphFileName, true);
-    RebuildGraph();
-    doc_->RefreshFileListView();
-    if (!ok) {
-      // Unattended, standard error also names the file that failed.
-      if (keyFileMessages_) ShowMessages({"Open Error", info.GraphFileName});
+  // One command: the steps' messages come in one box.
+  return CommandEnvelope::Run(*this, kCommandCancelSelection, [&](CGraphDrawCore&, std::vector<std::string>& messages) {
+    if (!info.GraphFileName.empty()) {
+      const bool ok = CommandEnvelope::Run(
+          *this, kCommandLoad & ~kCommandCancelSelection,
+          [&](CGraphDrawCore&, std::vector<std::string>&) { return ReadDataFile(info.GraphFileName, true); });
+      if (!ok) {
+        // Unattended, standard error also names the file that failed.
+        if (keyFileMessages_) messages.insert(messages.end(), {"Open Error", info.GraphFileName});
+        return false;
+      }
+    }
+    if (!info.SettingFileName.empty() && !OpenSettingFile(0, info.SettingFileName)) return false;
+    if (!info.BackGroundImageFileName.empty() && !SetBackgroundImageFile(info.BackGroundImageFileName)) return false;
+    if (!info.OutputImageFileName.empty() && !SaveImageFile(info.OutputImageFileName)) {
+      messages.insert(messages.end(), {"Save Error", info.OutputImageFileName});
       return false;
     }
-  }
-  if (!info.SettingFileName.empty() && !OpenSettingFile(0, info.SettingFileName)) return false;
-  if (!info.BackGroundImageFileName.empty() && !SetBackgroundImageFile(info.BackGroundImageFileName)) return false;
-  if (!info.OutputImageFileName.empty()) {
-    if (!SaveImageFile(info.OutputImageFileName)) {
-      ShowMessages({"Save Error", info.OutputImageFileName});
-      return false;
-    }
-  }
-  return true;
+    return true;
+  });
 }
 
 void CMirvexPlusDrawView::OnDropFiles(wxDropFilesEvent& event) {

@@ -9,6 +9,7 @@
 #include "core/CGraphDrawCore.h"
 #include "core/DataFileWatcher.h"
 #include "resources/UiResources.h"
+#include "CommandEnvelope.h"
 #include "MainFrame.h"
 #include "MirvexPlusDoc.h"
 #include "MirvexPlusDrawView.h"
@@ -326,7 +327,8 @@ void CMirvexPlusDrawView::RestartTimer() {
 
 void CMirvexPlusDrawView::OnTimerTick() {
   CGraphDrawCore* core = Core();
-  if (!core) return;
+  // A tick that a command's long read let through waits for the next one.
+  if (!core || CommandEnvelope::Running()) return;
   if (timerKind_ == 1) {
     MakeCurrent();
     const AnimationController::TickResult result = doc_->Animation.TimerTick(*core);

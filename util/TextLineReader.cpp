@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/BusyPulse.h"
 #include "platform/NumberText.h"
 
 namespace {
@@ -29,6 +30,7 @@ int64_t ReadWhole(int fd, char* out, int64_t size) {
     }
     if (n == 0) break;  // the file shrank since it was measured
     done += n;
+    mirvex::BusyPulse(mirvex::kBusyPulseBlock);
   }
   return done;
 }
@@ -131,11 +133,13 @@ void TextLineReader::Seek(int64_t offset) {
 }
 
 bool TextLineReader::ReadLine() {
+  mirvex::BusyPulse();
   if (Bounded && Position >= BoundEnd) return false;
   return MemoryMode ? ReadLineFromBuffer() : ReadLineFromStream();
 }
 
 bool TextLineReader::NextLineView(std::string_view& line) {
+  mirvex::BusyPulse();
   if (!MemoryMode || (Bounded && Position >= BoundEnd)) return false;
   if (!buffer_ || Position >= Size || Position < 0) return false;
   const char* base = buffer_;

@@ -185,14 +185,15 @@ TEST(DrawViewFiles, ClipboardReadAndSettingsFileList) {
   ViewSession s(DataPath("csv/ft1_header.csv"), [] { CIniFile().WriteBool("System", "ReReadFileUpdateFlg", true); });
   ASSERT_TRUE(s.Ready());
   MessageBoxRecorder boxes;
-  // An empty clipboard: no reader message (the command says "Clipboard
-  // Error"), the watch runs again.
+  // An empty clipboard: no reader message, so the command's own "Clipboard
+  // Error" in its one box; the watch runs again.
   if (wxTheClipboard->Open()) {
     wxTheClipboard->Clear();
     wxTheClipboard->Close();
   }
   EXPECT_FALSE(s.View().ReadClipboardData(1));
-  EXPECT_TRUE(boxes.Texts.empty());
+  EXPECT_EQ(boxes.Texts, std::vector<std::string>{"Clipboard Error"});
+  boxes.Texts.clear();
   EXPECT_EQ(s.View().GetTimerKind(), 2);
   EXPECT_EQ(s.Doc().GetCore().GetDataCount(), 1);
 

@@ -439,7 +439,16 @@ TEST(DrawViewInput, DroppedFilesByKind) {
     s.View().GetEventHandler()->ProcessEvent(event);
     RunningProgram::Pump(std::chrono::milliseconds(20));
   };
-  drop({dir.File("plain_folder"), notes, a, b});
+  // A folder says so and stops the list; a text of no known kind is read as
+  // the open dialog reads it (words are no table: one box, the rest stops).
+  drop({dir.File("plain_folder"), a});
+  ASSERT_EQ(boxes.Texts.size(), 1u);
+  EXPECT_NE(boxes.Texts[0].find("plain_folder"), std::string::npos) << boxes.Texts[0];
+  drop({notes, a});
+  EXPECT_EQ(boxes.Texts.size(), 2u);
+  EXPECT_EQ(s.Doc().GetCore().GetDataCount(), 1);
+  boxes.Texts.clear();
+  drop({a, b});
   EXPECT_TRUE(boxes.Texts.empty()) << boxes.Texts.front();
   ASSERT_EQ(s.Doc().GetCore().GetDataCount(), 3);
   EXPECT_EQ(s.Doc().GetCore().GetDataAt(1)->Data.GetFilePath(), a);

@@ -381,10 +381,12 @@ TEST(FileCommands, SettingsFilesSaveAndOpenForAllOrOneDataSet) {
   WriteBytes(dir.File("bad.txt"), "[Window]\r\nBackColor=x y z\r\n");
   prompts.Graphs = {0};
   prompts.QueueFile(dir.File("bad.txt"), 1);
+  const size_t shown = boxes.Texts.size();
   Send(ID_SETTING_FILE_OPEN_JP);
-  ASSERT_EQ(prompts.Warnings.size(), 1u);
-  EXPECT_EQ(prompts.Warnings[0], "Open Error");
-  EXPECT_NE(boxes.Texts.back().find("BackColor"), std::string::npos);  // the reader's reason first
+  // One box, with the reader's reason.
+  EXPECT_TRUE(prompts.Warnings.empty()) << Lines(prompts.Warnings);
+  ASSERT_EQ(boxes.Texts.size(), shown + 1);
+  EXPECT_NE(boxes.Texts.back().find("BackColor"), std::string::npos) << boxes.Texts.back();
   EXPECT_EQ(core.GetDataCount(), 1);
 }
 
@@ -433,8 +435,10 @@ TEST(FileCommands, InitializeAsksAndAFailedReloadKeepsTheGraph) {
 
   WriteBytes(file, "not a table\n");
   Send(ID_FILE_RELOAD_JP);
-  ASSERT_FALSE(prompts.Warnings.empty());
-  EXPECT_EQ(prompts.Warnings.back(), "Open Error");
+  // One box, with the reader's reason.
+  EXPECT_TRUE(prompts.Warnings.empty()) << Lines(prompts.Warnings);
+  ASSERT_EQ(boxes.Texts.size(), 1u);
+  EXPECT_NE(boxes.Texts[0].find("data.csv"), std::string::npos) << boxes.Texts[0];
   EXPECT_EQ(core.GetDataCount(), 1);
   EXPECT_EQ(s.View().GetTimerKind(), 2);
 
@@ -494,6 +498,32 @@ TEST(FileCommands, OpenAndVideoDialogsKeepTheirStateAndSettingsOpenAWindow) {
   }));
   EXPECT_TRUE(prompts.Requests.back().Multiple);
   EXPECT_EQ(IniValue("Setting", "InitialDir"), dir.Path() + "/");
+}
+
+// File > Open of a file that cannot be read: one box, with the reader's
+// reason, and the graph as it was (replace and add alike).
+TEST(FileCommands, AFailedOpenSaysWhyInOneBox) {
+  TempDir dir;
+  WriteBytes(dir.File("broken.stl"), "solid nothing\nendsolid\n");
+  WriteBytes(dir.File("empty.csv"), "");
+  ViewSession s(DataPath("csv/ft3_grid.csv"));
+  ASSERT_TRUE(s.Ready());
+  MessageBoxRecorder boxes;
+  ScriptedPrompts prompts;
+  CGraphDrawCore& core = s.Doc().GetCore();
+  for (const char* name : {"broken.stl", "empty.csv", "missing.xyz"}) {
+    for (const int id : {ID_FILE_OPEN_EN, ID_FILE_OPEN_ADD_EN}) {
+      SCOPED_TRACE(std::string(name) + (id == ID_FILE_OPEN_EN ? " open" : " add"));
+      boxes.Texts.clear();
+      prompts.QueueFile(dir.File(name), 1);
+      Send(id);
+      ASSERT_EQ(boxes.Texts.size(), 1u) << Lines(boxes.Texts);
+      EXPECT_NE(boxes.Texts[0].find(name), std::string::npos) << boxes.Texts[0];
+      EXPECT_EQ(boxes.Texts[0].find("Open Error"), std::string::npos) << boxes.Texts[0];
+      EXPECT_TRUE(prompts.Warnings.empty()) << Lines(prompts.Warnings);
+      EXPECT_EQ(core.GetDataCount(), 1);
+    }
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <cstdio>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <wx/docview.h>
@@ -229,6 +230,60 @@ TEST(MirvexPlusApp, RecentFilesAreKeptAndOpenFromTheFileMenu) {
   }));
   EXPECT_EQ(RunningProgram::Documents()[0]->GetCore().GetDataAt(0)->Data.GetFilePath(), a);
   EXPECT_EQ(boxes.Texts.size(), 1u);
+}
+
+// Paths on the command line reach the open of the dialog: a point file of
+// an extension start-up does not know is read, and a folder says why in one
+// box, the graph left empty.
+TEST(MirvexPlusApp, CommandLinePathsOpenAsTheOpenDialogOpensThem) {
+  mirvex::test::IniTestFolders folders;
+  mirvex::test::TempDir dir;
+  mirvex::test::WriteBytes(dir.File("points.txt"), "0 0 0\n1 0 1\n0 1 1\n1 1 2\n");
+  {
+    MessageBoxRecorder boxes;
+    RunningProgram program({dir.File("points.txt")});
+    ASSERT_TRUE(program.Started());
+    CMirvexPlusDoc* doc = program.FirstWindowWithData(1);
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc->GetCore().GetDataAt(0)->Data.GetFilePath(), dir.File("points.txt"));
+    EXPECT_TRUE(boxes.Texts.empty()) << boxes.Texts.front();
+  }
+  ASSERT_EQ(::mkdir(dir.File("a folder").c_str(), 0755), 0);
+  MessageBoxRecorder boxes;
+  RunningProgram program({dir.File("a folder")});
+  ASSERT_TRUE(program.Started());
+  ASSERT_EQ(RunningProgram::Documents().size(), 1u);
+  CMirvexPlusDoc* doc = RunningProgram::Documents()[0];
+  ASSERT_TRUE(program.PumpUntil([&] { return !boxes.Texts.empty(); }));
+  RunningProgram::Pump(std::chrono::milliseconds(100));
+  ASSERT_EQ(boxes.Texts.size(), 1u);
+  EXPECT_NE(boxes.Texts[0].find("a folder"), std::string::npos) << boxes.Texts[0];
+  EXPECT_EQ(doc->GetCore().GetDataCount(), 0);
+}
+
+// Where neither INI file names a language, the user's locale decides:
+// Japanese for ja*, English for any other.
+TEST(MirvexPlusApp, TheLanguageFollowsTheLocaleWhenNoFileNamesOne) {
+  struct Case {
+    const char* locale;
+    const char* tab;
+    const char* fileMenu;
+  };
+  for (const Case c : {Case{"de_DE.UTF-8", "Graph", "File"}, Case{"C", "Graph", "File"},
+                       Case{"ja_JP.UTF-8", "グラフ", "ファイル"}}) {
+    SCOPED_TRACE(c.locale);
+    mirvex::test::IniTestFolders folders;
+    mirvex::test::ScopedEnv all("LC_ALL", c.locale), lang("LANG", c.locale);
+    MessageBoxRecorder boxes;
+    RunningProgram program({});
+    ASSERT_TRUE(program.Started());
+    CMirvexPlusDoc* doc = RunningProgram::Documents()[0];
+    EXPECT_EQ(doc->GetTabView()->GetTabWindow()->GetPageText(0).utf8_string(), c.tab);
+    wxMenuBar* bar = GetMainFrame()->GetMenuBar();
+    ASSERT_TRUE(bar && bar->GetMenuCount() > 0);
+    EXPECT_EQ(bar->GetMenuLabelText(0).utf8_string(), c.fileMenu);
+    EXPECT_EQ(CIniFile().GetString("Setting", "LocalizationType", ""), "");
+  }
 }
 
 }  // namespace

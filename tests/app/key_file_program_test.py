@@ -3,6 +3,7 @@ program or a shortcut would start it: `xvfb-run MirvexPlus job.ini`. The
 written picture is read with PIL.
 
 Environment: MIRVEX_PROGRAM (the program), MIRVEX_TEST_DATA (tests/data)."""
+import configparser
 import os
 import shutil
 import subprocess
@@ -49,6 +50,13 @@ class KeyFileRun(unittest.TestCase):
             self.assertGreater(len(colours), 20)
         # Unattended: no box was needed, nothing on standard error about it.
         self.assertNotIn('key file', run.stderr)
+        # The program ended through the ordinary close: the document wrote
+        # the system settings.
+        ini = configparser.ConfigParser(interpolation=None)
+        ini.optionxform = str
+        self.assertTrue(ini.read(os.path.join(self.config, 'MirvexPlus', 'MirvexPlus.ini'), encoding='utf-8'))
+        self.assertEqual(ini['System']['RunMultiAppFlg'], '1')
+        self.assertIn('KeySettingRotateDelta', ini['DrawData'])
 
     def test_failing_step_exits_non_zero_with_its_reason(self):
         missing = os.path.join(self.work, 'missing.csv')

@@ -1,0 +1,41 @@
+#include "BusyPulse.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace mirvex {
+
+namespace {
+
+std::atomic<BusyPulseHandler> gHandler{nullptr};
+// Only the thread that installed the handler (the GUI thread) calls it:
+// readers also run on worker threads.
+std::thread::id gOwner;
+thread_local unsigned gCalls = 0;
+thread_local std::chrono::steady_clock::time_point gLast;
+
+constexpr std::chrono::milliseconds kInterval(100);
+
+}  // namespace
+
+void SetBusyPulseHandler(BusyPulseHandler handler) {
+  gOwner = std::this_thread::get_id();
+  gHandler = handler;
+  gLast = std::chrono::steady_clock::now();
+}
+
+void BusyPulse(unsigned weight) {
+  const BusyPulseHandler handler = gHandler.load(std::memory_order_acquire);
+  if (!handler) return;
+  gCalls += weight;
+  if (gCalls < kBusyPulseBlock) return;
+  gCalls = 0;
+  if (std::this_thread::get_id() != gOwner) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (now - gLast < kInterval) return;
+  gLast = now;
+  handler();
+}
+
+}  // namespace mirvex

@@ -1,0 +1,153 @@
+// The envelope of the graph commands as the X server shows it: during a long
+// read the window keeps the picture it had and the pointer is the wait
+// cursor, both read from outside the program (x_window_probe.py, import).
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/CommandEnvelope.h"
+#include "app/MirvexPlusDrawView.h"
+#include "core/CGraphDrawCore.h"
+#include "files/CIniFile.h"
+#include "platform/ImageCodec.h"
+#include "ProgramHarness.h"
+#include "TestSupport.h"
+#include "ViewSession.h"
+
+namespace {
+
+using mirvex::test::DataPath;
+using mirvex::test::MessageBoxRecorder;
+using mirvex::test::RunningProgram;
+using mirvex::test::TempDir;
+using mirvex::test::ViewSession;
+
+// The probe's first output line; empty when it failed.
+std::string Probe(const std::string& args) {
+  const std::string command = "/usr/bin/python3 " MIRVEX_SOURCE_TESTS "/app/x_window_probe.py " + args;
+  std::string out;
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    char line[256];
+    if (std::fgets(line, sizeof line, pipe)) out = line;
+    ::pclose(pipe);
+  }
+  return out;
+}
+
+// The screen's pixels in `rect`, RGBA, as `import` reads them.
+std::vector<uint8_t> Screen(const TempDir& dir, const wxRect& rect) {
+  const std::string file = dir.File("screen.png");
+  std::remove(file.c_str());
+  if (std::system(("import -window root " + file + " >/dev/null 2>&1").c_str()) != 0) return {};
+  std::vector<uint8_t> rgba;
+  int32_t w = 0, h = 0;
+  if (!mirvex::DecodeImageFile(file, rgba, w, h)) return {};
+  std::vector<uint8_t> out;
+  for (int y = rect.y; y < rect.GetBottom() && y < h; ++y)
+    for (int x = rect.x; x < rect.GetRight() && x < w; ++x)
+      out.insert(out.end(), &rgba[(static_cast<size_t>(y) * w + x) * 4], &rgba[(static_cast<size_t>(y) * w + x) * 4 + 3]);
+  return out;
+}
+
+// Share of the pixels that differ by more than a few levels.
+double Differing(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  if (a.size() != b.size() || a.empty()) return 1.0;
+  size_t differ = 0;
+  for (size_t i = 0; i < a.size(); i += 3)
+    for (size_t c = 0; c < 3; ++c)
+      if (std::abs(a[i + c] - b[i + c]) > 8) {
+        ++differ;
+        break;
+      }
+  return static_cast<double>(differ) / static_cast<double>(a.size() / 3);
+}
+
+TEST(CommandEnvelope, ALongReadKeepsThePictureAndShowsTheWaitCursor) {
+  TempDir dir;
+  // Enough lines for the reader to give signs of life.
+  std::string points;
+  for (int i = 0; i < 40000; ++i)
+    points += std::to_string(i % 200) + " " + std::to_string(i / 200) + " " + std::to_string((i * 7) % 13) + "\n";
+  mirvex::test::WriteBytes(dir.File("cloud.xyz"), points);
+  ViewSession s(DataPath("csv/ft3_grid.csv"));
+  ASSERT_TRUE(s.Ready());
+  MessageBoxRecorder boxes;
+  CMirvexPlusDrawView& view = s.View();
+  for (int i = 0; i < 10; ++i) RunningProgram::Pump(std::chrono::milliseconds(20));
+  const wxRect rect(view.GetScreenPosition(), view.GetClientSize());
+  const std::string centre = std::to_string(rect.x + rect.width / 2) + " " + std::to_string(rect.y + rect.height / 2);
+  const std::string cover = std::to_string(rect.x) + " " + std::to_string(rect.y) + " " + std::to_string(rect.width) +
+                            " " + std::to_string(rect.height);
+  const std::string idleCursor = Probe("cursor " + centre);
+  ASSERT_FALSE(idleCursor.empty());
+  const std::vector<uint8_t> before = Screen(dir, rect);
+  ASSERT_FALSE(before.empty());
+
+  // Without a read there is no sign of life: the covered window stays as
+  // the cover left it (the test sees the fault it guards against).
+  std::vector<uint8_t> unserved;
+  CommandEnvelope::Run(view, kCommandStopAnimation, [&](CGraphDrawCore&, std::vector<std::string>&) {
+    Probe("cover " + cover);
+    wxMilliSleep(300);
+    unserved = Screen(dir, rect);
+    return true;
+  });
+  for (int i = 0; i < 10; ++i) RunningProgram::Pump(std::chrono::milliseconds(20));
+  // The graph covers a few per cent of the view, on a white background.
+  EXPECT_GT(Differing(before, unserved), 0.03);
+  EXPECT_LT(Differing(before, Screen(dir, rect)), 0.002);  // painted again after the command
+
+  std::string busyCursor;
+  std::vector<uint8_t> during;
+  const bool ok = CommandEnvelope::Run(view, kCommandLoad, [&](CGraphDrawCore&, std::vector<std::string>&) {
+    busyCursor = Probe("cursor " + centre);
+    Probe("cover " + cover);
+    const bool read = view.ReadDataFile(dir.File("cloud.xyz"), false);
+    during = Screen(dir, rect);
+    return read;
+  });
+  EXPECT_TRUE(ok);
+  EXPECT_NE(busyCursor, idleCursor);
+  EXPECT_LT(Differing(before, during), 0.002);
+  EXPECT_EQ(Probe("cursor " + centre), idleCursor);
+  EXPECT_EQ(s.Doc().GetCore().GetDataCount(), 2);
+  EXPECT_TRUE(boxes.Texts.empty());
+}
+
+// Commands inside commands: one box at the end with every reason; the
+// watch timer runs again after the outermost.
+TEST(CommandEnvelope, NestedCommandsShowOneBox) {
+  ViewSession s(DataPath("csv/ft1_header.csv"), [] { CIniFile().WriteBool("System", "ReReadFileUpdateFlg", true); });
+  ASSERT_TRUE(s.Ready());
+  MessageBoxRecorder boxes;
+  CMirvexPlusDrawView& view = s.View();
+  const bool ok = CommandEnvelope::Run(
+      view, kCommandRefreshTree,
+      [&](CGraphDrawCore&, std::vector<std::string>& messages) {
+        messages.push_back("first reason");
+        CommandEnvelope::Run(view, kCommandRebuild, [](CGraphDrawCore&, std::vector<std::string>& inner) {
+          inner.push_back("second reason");
+          return false;
+        }, "never shown: the inner command said why");
+        view.ShowMessages({"third reason"});
+        view.RebuildGraph();
+        EXPECT_TRUE(boxes.Texts.empty());
+        return false;
+      },
+      "Failure Text");
+  EXPECT_FALSE(ok);
+  ASSERT_EQ(boxes.Texts.size(), 1u);
+  EXPECT_EQ(boxes.Texts[0], "first reason\nsecond reason\nthird reason");
+  EXPECT_EQ(view.GetTimerKind(), 2);
+  // A failure that said nothing gives the command's own text.
+  boxes.Texts.clear();
+  EXPECT_FALSE(CommandEnvelope::Run(view, 0, [](CGraphDrawCore&, std::vector<std::string>&) { return false; },
+                                    "Failure Text"));
+  EXPECT_EQ(boxes.Texts, std::vector<std::string>{"Failure Text"});
+}
+
+}  // namespace
