@@ -251,6 +251,85 @@ TEST_F(SurfaceDrawTest, ShadeTypesLightOneSideOrBoth) {
   EXPECT_FALSE(draw.Textures.empty());  // the one-colour face texture
 }
 
+// A square of four texels: red, green along the bottom row, blue, yellow
+// along the top. Lit white (shade type 0) facing the light, every quarter
+// of the square shows its texel's colour.
+class ImageFaceTest : public SurfaceDrawTest {
+ protected:
+  CGeometry& AddPictureSquare() {
+    AddSquare();
+    CGeometry& e = *entities.At(entities.Count() - 1);
+    ModelData& m = e.Model;
+    m.TextureCoords = {0, 0, 1, 0, 0, 1, 1, 1};  // one pair per point
+    m.TextureImage.Width = m.TextureImage.Height = 2;
+    m.TextureImage.Pixels = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 0, 255};
+    return e;
+  }
+  // The colours at the centres of the four quarters, bottom left first,
+  // each channel rounded to the nearest of 0 and 255 when within 8 of it
+  // (the linear magnification filter blends a little across texels).
+  std::vector<uint32_t> Quarters() {
+    std::vector<uint32_t> out;
+    for (const double y : {-0.2, 0.2})
+      for (const double x : {-0.2, 0.2}) {
+        const uint32_t p = At(x, y);
+        uint32_t rgb = 0;
+        for (const uint8_t c : {Red(p), Green(p), Blue(p)})
+          rgb = rgb << 8 | (c <= 8 ? 0u : c >= 247 ? 255u : static_cast<uint32_t>(c));
+        out.push_back(rgb);
+      }
+    return out;
+  }
+  const std::vector<uint32_t> kTexels = {0xff0000u, 0x00ff00u, 0x0000ffu, 0xffff00u};
+};
+
+TEST_F(ImageFaceTest, PictureFillsTheFacesThroughTheirCoordinates) {
+  AddPictureSquare();
+  draw.WireFrameType = 1;  // not built for an image-textured mesh
+  Frame();
+  EXPECT_EQ(draw.Lists.size(), 1u);
+  EXPECT_EQ(draw.Textures.size(), 1u);
+  EXPECT_EQ(Quarters(), kTexels);
+  EXPECT_TRUE(picture::IsWhite(At(0.45, 0.0)));
+
+  // Texture elements of their own, one per element, name the pairs.
+  ModelData& m = entities.At(0)->Model;
+  m.TextureCoords = {1, 1, 0, 1, 1, 0, 0, 0};  // reversed
+  m.TextureElements = {{30, {3, 2, 1, 0}}};
+  DeleteAll();
+  Frame();
+  EXPECT_EQ(Quarters(), kTexels);
+
+  // A texture record of another kind, or naming a missing pair, leaves the
+  // face out; so does a mesh without faces to show.
+  for (const ElementRecord& r : {ElementRecord{20, {3, 2, 1, 0}}, ElementRecord{30, {3, 2, 1, 4}}}) {
+    m.TextureElements = {r};
+    DeleteAll();
+    Frame();
+    EXPECT_EQ(Quarters(), std::vector<uint32_t>(4, 0xffffffu)) << r.Type;
+  }
+  m.TextureElements.clear();
+  draw.SurfaceType = 0;
+  DeleteAll();
+  Frame();
+  EXPECT_TRUE(draw.Textures.empty());
+  EXPECT_NE(Quarters(), kTexels);
+}
+
+// Without a picture (say its file could not be read) the faces take the
+// ordinary fixed-colour path.
+TEST_F(ImageFaceTest, NoPictureGivesTheOrdinaryFaces) {
+  CGeometry& e = AddPictureSquare();
+  e.Model.TextureImage.Release();
+  Frame();
+  EXPECT_EQ(Quarters(), std::vector<uint32_t>(4, 0x0000ffu));
+  e.Model.TextureImage.Width = 2;  // a size without its pixels
+  e.Model.TextureImage.Height = 2;
+  DeleteAll();
+  Frame();
+  EXPECT_EQ(Quarters(), std::vector<uint32_t>(4, 0x0000ffu));
+}
+
 TEST(CBaseMultiDraw, EmptyOperationsAndTheTextureArrayReset) {
   mirvex::OffscreenGlContext context;
   ASSERT_TRUE(context.Create(4, 4));
@@ -335,19 +414,39 @@ class CadCurveDrawTest : public picture::GraphPictureTest {
     double X = 0.0, Y = 0.0;
     int Rgb[3] = {0, 0, 0};
   };
+  // A box the pixels of one colour lie in.
+  struct Box {
+    double X0 = 0.0, Y0 = 0.0, X1 = 0.0, Y1 = 0.0;
+    int Rgb[3] = {0, 0, 0};
+  };
   void SetUp() override {
     GraphPictureTest::SetUp();
+    Load("dxf/curves.dxf", "dxf/curves_expected.txt");
+    ASSERT_EQ(expected.size(), 34u);
+  }
+  // The drawing read as the program reads a DXF, and its expected points.
+  void Load(const char* drawing, const char* points) {
+    entities.Clear();
+    expected.clear();
+    boxes.clear();
     DxfReader reader;
     GeometryModel model;
-    ASSERT_TRUE(reader.Read(model, mirvex::test::DataPath("dxf/curves.dxf")));
+    ASSERT_TRUE(reader.Read(model, mirvex::test::DataPath(drawing)));
     entities.Swap(model.Entities);
-    std::istringstream in(mirvex::test::ReadBytes(mirvex::test::DataPath("dxf/curves_expected.txt")));
+    std::istringstream in(mirvex::test::ReadBytes(mirvex::test::DataPath(points)));
     std::string line;
     while (std::getline(in, line)) {
       std::istringstream row(line);
       std::string kind;
+      row >> kind;
+      if (kind == "box") {
+        Box b;
+        row >> b.X0 >> b.Y0 >> b.X1 >> b.Y1 >> b.Rgb[0] >> b.Rgb[1] >> b.Rgb[2];
+        boxes.push_back(b);
+        continue;
+      }
       Expected e;
-      row >> kind >> e.X >> e.Y;
+      row >> e.X >> e.Y;
       if (kind == "lit") {
         e.Lit = true;
         row >> e.Rgb[0] >> e.Rgb[1] >> e.Rgb[2];
@@ -356,7 +455,25 @@ class CadCurveDrawTest : public picture::GraphPictureTest {
       }
       expected.push_back(e);
     }
-    ASSERT_EQ(expected.size(), 34u);
+  }
+  void ExpectPoints() const {
+    for (const Expected& e : expected) {
+      if (e.Lit)
+        EXPECT_TRUE(ColourNear(e.X, e.Y, e.Rgb)) << e.X << " " << e.Y;
+      else
+        EXPECT_TRUE(picture::IsWhite(At(e.X, e.Y))) << e.X << " " << e.Y;
+    }
+  }
+  // Pixels of the box's colour inside and outside it.
+  void CountInBox(const Box& b, int64_t& inside, int64_t& outside) const {
+    inside = outside = 0;
+    for (int py = 0; py < picture::kSize; ++py)
+      for (int px = 0; px < picture::kSize; ++px) {
+        const double x = (px + 0.5) / picture::kSize - 0.5, y = (py + 0.5) / picture::kSize - 0.5;
+        const uint32_t p = At(x, y);
+        if (Red(p) != b.Rgb[0] || Green(p) != b.Rgb[1] || Blue(p) != b.Rgb[2]) continue;
+        (x > b.X0 && x < b.X1 && y > b.Y0 && y < b.Y1 ? inside : outside) += 1;
+      }
   }
   // Whether a pixel of the colour lies within one pixel of (x, y).
   bool ColourNear(double x, double y, const int rgb[3]) const {
@@ -368,17 +485,32 @@ class CadCurveDrawTest : public picture::GraphPictureTest {
     return false;
   }
   std::vector<Expected> expected;
+  std::vector<Box> boxes;
 };
 
 TEST_F(CadCurveDrawTest, EveryCurveKindIsDrawnInItsOwnColour) {
   Frame(false);
   EXPECT_FALSE(draw.Lists.empty());
-  for (const Expected& e : expected) {
-    if (e.Lit)
-      EXPECT_TRUE(ColourNear(e.X, e.Y, e.Rgb)) << e.X << " " << e.Y;
-    else
-      EXPECT_TRUE(picture::IsWhite(At(e.X, e.Y))) << e.X << " " << e.Y;
-  }
+  ExpectPoints();
+}
+
+// An ezdxf TEXT and a linear dimension whose block ezdxf rendered: the
+// block's lines in the dimension layer's colour, the text's glyphs inside
+// its box in its own colour.
+TEST_F(CadCurveDrawTest, TextAndLinearDimensionOfAnEzdxfDrawing) {
+  Load("dxf/text_dimension.dxf", "dxf/text_dimension_expected.txt");
+  ASSERT_EQ(expected.size(), 13u);
+  ASSERT_EQ(boxes.size(), 1u);
+  Frame(false);
+  ExpectPoints();
+  int64_t inside = 0, outside = 0;
+  CountInBox(boxes[0], inside, outside);
+  EXPECT_GT(inside, 50);
+  EXPECT_EQ(outside, 0);
+  // The measurement text above the dimension line, in the layer's colour.
+  const Box measurement{-0.1, -0.095, 0.1, 0.0, {0, 0, 255}};
+  CountInBox(measurement, inside, outside);
+  EXPECT_GT(inside, 5);
 }
 
 TEST_F(CadCurveDrawTest, CurveLineTypeAndWidthApply) {
