@@ -13,6 +13,8 @@
 #include "GraphPictureFixture.h"
 #include "TestSupport.h"
 #include "cad/DxfReader.h"
+#include "cad/GeometryModel.h"
+#include "cad/IgesReader.h"
 #include "cad/TessellateGeometry.h"
 #include "cad/CGeometry.h"
 #include "platform/offscreen/OffscreenGlContext.h"
@@ -511,6 +513,46 @@ TEST_F(CadCurveDrawTest, TextAndLinearDimensionOfAnEzdxfDrawing) {
   const Box measurement{-0.1, -0.095, 0.1, 0.0, {0, 0, 255}};
   CountInBox(measurement, inside, outside);
   EXPECT_GT(inside, 5);
+}
+
+// Open CASCADE's IGES writer: a cubic B-spline curve, drawn in its entity
+// colour through the points Open CASCADE evaluates on it, and a plane
+// trimmed by a circle, filled inside the circle only.
+TEST_F(CadCurveDrawTest, OpenCascadeBsplineCurveAndTrimmedFace) {
+  entities.Clear();
+  GeometryModel model;
+  for (const char* file : {"iges/bspline_curve.igs", "iges/trimmed_face.igs"}) {
+    IgesReader reader;
+    ASSERT_TRUE(reader.Read(&model.Entities, &model.Layers, mirvex::test::DataPath(file))) << file;
+  }
+  ASSERT_TRUE(model.Update(true, nullptr));
+  entities.Swap(model.Entities);
+  const CGeometry* curve = entities.First();
+  ASSERT_TRUE(curve && curve->Type == GeometryNurbsCurve);
+  int curveRgb[3];
+  for (int k = 0; k < 3; ++k) curveRgb[k] = static_cast<int>(std::lround(curve->Color[k] * 255.0));
+  draw.SurfaceShadeType = 0;  // the faces in their plain colour
+  draw.SurfaceColor[0] = 0.0;
+  draw.SurfaceColor[1] = 0.5;
+  draw.SurfaceColor[2] = 0.0;
+  Frame(false);
+  std::istringstream in(mirvex::test::ReadBytes(mirvex::test::DataPath("iges/picture_expected.txt")));
+  std::string kind;
+  double x = 0.0, y = 0.0;
+  int rows = 0;
+  while (in >> kind >> x >> y) {
+    ++rows;
+    if (kind == "curve") {
+      EXPECT_TRUE(ColourNear(x, y, curveRgb)) << x << " " << y;
+    } else if (kind == "face") {
+      const uint32_t p = At(x, y);
+      EXPECT_EQ(Red(p), 0) << x << " " << y;
+      EXPECT_NEAR(Green(p), 128, 1) << x << " " << y;
+    } else {
+      EXPECT_TRUE(picture::IsWhite(At(x, y))) << x << " " << y;
+    }
+  }
+  EXPECT_EQ(rows, 16);
 }
 
 TEST_F(CadCurveDrawTest, CurveLineTypeAndWidthApply) {
