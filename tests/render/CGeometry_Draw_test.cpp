@@ -15,6 +15,7 @@
 #include "cad/DxfReader.h"
 #include "cad/GeometryModel.h"
 #include "cad/IgesReader.h"
+#include "cad/JwwReader.h"
 #include "cad/TessellateGeometry.h"
 #include "cad/CGeometry.h"
 #include "platform/offscreen/OffscreenGlContext.h"
@@ -553,6 +554,39 @@ TEST_F(CadCurveDrawTest, OpenCascadeBsplineCurveAndTrimmedFace) {
     }
   }
   EXPECT_EQ(rows, 16);
+}
+
+// The JWW picture fixture (see its generator): black lines, text and
+// dimension (line, extension lines, measurement), the solid filled in the
+// face colour.
+TEST_F(CadCurveDrawTest, JwwLinesTextsDimensionAndSolid) {
+  entities.Clear();
+  GeometryModel model;
+  JwwReader reader;
+  JwwDocument document;
+  ASSERT_TRUE(reader.Read(document, model.Entities, mirvex::test::DataPath("jww/picture.jww")));
+  ASSERT_TRUE(model.Update(true, nullptr));
+  entities.Swap(model.Entities);
+  draw.SurfaceType = 1;  // the solids' mesh
+  draw.SurfaceShadeType = 0;
+  draw.SurfaceColor[0] = 0.0;
+  draw.SurfaceColor[1] = 0.5;
+  draw.SurfaceColor[2] = 0.0;
+  Frame(false);
+  const int black[3] = {0, 0, 0};
+  for (const auto& p : std::vector<std::pair<double, double>>{
+           {-0.3, 0.35}, {0.3, 0.35}, {-0.4, -0.3}, {-0.4, 0.1}, {0.05, -0.3}, {0.35, -0.3}, {0.0, -0.25}, {0.4, -0.25}})
+    EXPECT_TRUE(ColourNear(p.first, p.second, black)) << p.first << " " << p.second;
+  for (const auto& p : std::vector<std::pair<double, double>>{{0.0, 0.2}, {-0.2, -0.2}, {0.2, -0.4}, {0.2, 0.3}})
+    EXPECT_TRUE(picture::IsWhite(At(p.first, p.second))) << p.first << " " << p.second;
+  const uint32_t solid = At(0.2, 0.1);
+  EXPECT_EQ(Red(solid), 0);
+  EXPECT_NEAR(Green(solid), 128, 1);
+  int64_t inside = 0, outside = 0;
+  CountInBox(Box{-0.21, 0.04, 0.05, 0.16, {0, 0, 0}}, inside, outside);
+  EXPECT_GT(inside, 30);  // "AB"
+  CountInBox(Box{0.14, -0.29, 0.3, -0.22, {0, 0, 0}}, inside, outside);
+  EXPECT_GT(inside, 10);  // "40"
 }
 
 TEST_F(CadCurveDrawTest, CurveLineTypeAndWidthApply) {
