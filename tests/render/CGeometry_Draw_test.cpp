@@ -589,6 +589,45 @@ TEST_F(CadCurveDrawTest, JwwLinesTextsDimensionAndSolid) {
   EXPECT_GT(inside, 10);  // "40"
 }
 
+// Bad input draws without the bad element: a curve segment with a point
+// that is not finite, a text of zero height; control characters and bytes
+// that are no UTF-8 leave the rest of their text drawn.
+TEST_F(CadCurveDrawTest, BadElementsAreLeftOut) {
+  entities.Clear();
+  const double nan = std::nan("");
+  CGeometry& curve = AddEntity(GeometryNurbsCurve, {-0.4, 0.2, 0, 0, 0.2, 0, nan, 0.2, 0, 0.4, 0.2, 0},
+                               {{10, {0, 1}}, {10, {1, 2}}, {10, {2, 3}}});
+  curve.Color[0] = 1.0;
+  Frame(false);
+  size_t lines = 0;
+  for (const picture::Primitive& p : Capture()) {
+    lines += p.Kind == GL_LINE_TOKEN;
+    for (const std::vector<float>& v : p.Vertices)
+      EXPECT_TRUE(std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]));
+  }
+  EXPECT_EQ(lines, 1u);  // the segment between the two finite points
+  const int red[3] = {255, 0, 0};
+  EXPECT_TRUE(ColourNear(-0.2, 0.2, red));
+  EXPECT_TRUE(picture::IsWhite(At(0.2, 0.2)));
+
+  auto* flat = static_cast<CGeometry_Text*>(entities.AddNew(GeometryText));
+  ASSERT_NE(flat, nullptr);
+  ASSERT_TRUE(flat->AddTextLineAtOrigin(0.1, 1.0, "ZERO"));
+  flat->Lines[0].XScale = 0.0;  // the readers store height 1 for 0; a line built so draws nothing
+  auto* broken = static_cast<CGeometry_Text*>(entities.AddNew(GeometryText));
+  ASSERT_NE(broken, nullptr);
+  broken->Frame.Origin[0] = -0.3;
+  broken->Frame.Origin[1] = -0.3;
+  ASSERT_TRUE(broken->AddTextLineAtOrigin(0.1, 1.0, std::string("H\x01\x7f\xff\xfeH\t", 8)));
+  DeleteAll();
+  Frame(false);
+  // One range of glyphs: the broken text's; the zero-height one has none.
+  ASSERT_EQ(draw.TextListRanges.size(), 1u);
+  EXPECT_GE(draw.TextListRanges[0].second, 2);
+  EXPECT_FALSE(picture::IsWhite(At(-0.29, -0.26)));  // the first H's stem
+  EXPECT_TRUE(ColourNear(-0.2, 0.2, red));
+}
+
 TEST_F(CadCurveDrawTest, CurveLineTypeAndWidthApply) {
   // Two pixels above the red line: lit only by a wide line.
   const double above = 0.35 + 2.0 / picture::kSize;
