@@ -182,7 +182,7 @@ TEST(MirvexProbe, FailedSavesSayWhy) {
   const std::string readOnly = dir.File("readonly.xyz");
   WriteBytes(readOnly, "old");
   ASSERT_EQ(::chmod(readOnly.c_str(), 0444), 0);
-  const std::string lines = DataPath("jww/drawing.jww"), grid = DataPath("csv/ft3_grid.csv");
+  const std::string lines = DataPath("dxf/curves.dxf"), grid = DataPath("csv/ft3_grid.csv");
   const struct {
     std::string out, input, message;
   } cases[] = {
