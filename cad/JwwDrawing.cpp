@@ -1,5 +1,7 @@
 // The JWW document into flat CAD entities: the drawing's records at their
 // layer groups' scales, and each insert's block contents placed by it.
+// Dimensions become dimension entities of their line, extension lines and
+// text; solids are the faces of one mesh after everything else.
 #include <algorithm>
 #include <cmath>
 #include <new>
@@ -85,7 +87,9 @@ class DrawingConverter {
   // A record set: at the layer groups' scales when placement is null, else
   // every record by the placement of the insert that reached it.
   bool Records(const JwwRecordSet& records, const Affine2* placement, int depth);
-  bool Text(const JwwText& text, const Affine2& map);
+  bool Text(const JwwText& text, const Affine2& map) { return Text(text, map, target_); }
+  // Appends the mesh of the solids met so far, when there are any.
+  bool FinishSolids();
 
   JwwReader::ErrorCode Error = JwwReader::NoError;
   uint64_t ErrorValue = 0;
@@ -99,9 +103,12 @@ class DrawingConverter {
   Affine2 MapOf(const JwwEntityHeader& header, const Affine2* placement) const {
     return placement ? *placement : Affine2::Scale(JwwReader::GetLayerGroup(doc_, header.LayerGroup).Scale);
   }
-  bool Line(const JwwLine& line, const Affine2& map);
+  bool Line(const JwwLine& line, const Affine2& map, GeometryList& into, GeometryType type = GeometryLine);
+  bool Text(const JwwText& text, const Affine2& map, GeometryList& into);
   bool Arc(const JwwArc& arc, const Affine2& map);
   bool Point(const JwwPoint& point, const Affine2& map);
+  bool Dimension(const JwwDimension& dimension, const Affine2& map);
+  void Solid(const JwwSolid& solid, const Affine2& map);
   bool Insert(const JwwBlockInsert& insert, const Affine2* placement, int depth);
 
   const JwwDocument& doc_;
@@ -109,10 +116,12 @@ class DrawingConverter {
   std::unordered_map<uint32_t, size_t> blockByNumber_;  // the first definition of each number
   std::vector<char> onStack_;
   int64_t placed_ = 0;
+  std::vector<double> solidPoints_;  // x, y, z of the solids' corners
+  std::vector<ElementRecord> solidFaces_;
 };
 
-bool DrawingConverter::Line(const JwwLine& line, const Affine2& map) {
-  auto* e = static_cast<CGeometry_Line*>(target_.AddNew(GeometryLine));
+bool DrawingConverter::Line(const JwwLine& line, const Affine2& map, GeometryList& into, GeometryType type) {
+  auto* e = static_cast<CGeometry_Line*>(into.AddNew(type));
   if (!e) return Fail(JwwReader::OutOfMemory);
   map.Point(line.StartX, line.StartY, e->Start);
   map.Point(line.EndX, line.EndY, e->End);
@@ -179,8 +188,8 @@ bool DrawingConverter::Point(const JwwPoint& point, const Affine2& map) {
 
 // A text line at the origin of a frame at the text's start, its x axis along
 // the text's direction; the height is size y along the mapped up direction.
-bool DrawingConverter::Text(const JwwText& text, const Affine2& map) {
-  auto* e = static_cast<CGeometry_Text*>(target_.AddNew(GeometryText));
+bool DrawingConverter::Text(const JwwText& text, const Affine2& map, GeometryList& into) {
+  auto* e = static_cast<CGeometry_Text*>(into.AddNew(GeometryText));
   if (!e) return Fail(JwwReader::OutOfMemory);
   const double angle = text.Angle / 180.0 * kPi;
   double along[3], up[3];
@@ -192,6 +201,54 @@ bool DrawingConverter::Text(const JwwText& text, const Affine2& map) {
   if (!e->AddTextLineAtOrigin(text.SizeY * upLength, width, utf8)) return Fail(JwwReader::OutOfMemory);
   SetAxes(e->Frame, along, up);
   map.Point(text.StartX, text.StartY, e->Frame.Origin);
+  return true;
+}
+
+// The dimension line, the extension lines that have a length and the
+// measurement text (when it says something), as the parts of one dimension.
+bool DrawingConverter::Dimension(const JwwDimension& dimension, const Affine2& map) {
+  auto* e = static_cast<CGeometry_Dimension*>(target_.AddNew(GeometryDimension));
+  if (!e) return Fail(JwwReader::OutOfMemory);
+  if (!Line(dimension.Line, map, e->Parts, GeometryDimensionLine)) return false;
+  for (const JwwLine& l : dimension.AuxLines)
+    if ((l.StartX != l.EndX || l.StartY != l.EndY) && !Line(l, map, e->Parts)) return false;
+  if (!dimension.Text.Text.empty() && !Text(dimension.Text, map, e->Parts)) return false;
+  return true;
+}
+
+// A solid's corners run round it: four make a quadrilateral (stored 0, 1,
+// 3, 2), three (the last repeated) a triangle. Corners that are not finite
+// leave the solid out.
+void DrawingConverter::Solid(const JwwSolid& solid, const Affine2& map) {
+  double p[4][3];
+  for (int k = 0; k < 4; ++k) {
+    map.Point(solid.Corners[2 * k], solid.Corners[2 * k + 1], p[k]);
+    if (!std::isfinite(p[k][0]) || !std::isfinite(p[k][1])) return;
+  }
+  const bool triangle = p[3][0] == p[2][0] && p[3][1] == p[2][1];
+  const int corners = triangle ? 3 : 4;
+  if (solidPoints_.size() / 3 + 4 > static_cast<size_t>(INT32_MAX)) return;
+  const int32_t first = static_cast<int32_t>(solidPoints_.size() / 3);
+  for (int k = 0; k < corners; ++k) solidPoints_.insert(solidPoints_.end(), p[k], p[k] + 3);
+  ElementRecord face;
+  face.Type = triangle ? 20 : 30;
+  face.Node[0] = first;
+  face.Node[1] = first + 1;
+  face.Node[2] = triangle ? first + 2 : first + 3;
+  if (!triangle) face.Node[3] = first + 2;
+  solidFaces_.push_back(face);
+}
+
+bool DrawingConverter::FinishSolids() {
+  if (solidFaces_.empty()) return true;
+  CGeometry* mesh = target_.AddNew(GeometryMesh);
+  if (!mesh) return Fail(JwwReader::OutOfMemory);
+  ModelData& m = mesh->Model;
+  if (!m.Points.Allocate(static_cast<int32_t>(solidPoints_.size() / 3))) return Fail(JwwReader::OutOfMemory);
+  m.Points.Points.swap(solidPoints_);
+  m.Elements.swap(solidFaces_);
+  solidPoints_.clear();
+  solidFaces_.clear();
   return true;
 }
 
@@ -219,13 +276,16 @@ bool DrawingConverter::Records(const JwwRecordSet& records, const Affine2* place
       return Fail(JwwReader::TooManyRecords, static_cast<uint64_t>(budget));
   }
   for (const JwwLine& r : records.Lines)
-    if (!Line(r, MapOf(r.Header, placement))) return false;
+    if (!Line(r, MapOf(r.Header, placement), target_)) return false;
   for (const JwwArc& r : records.Arcs)
     if (!Arc(r, MapOf(r.Header, placement))) return false;
   for (const JwwPoint& r : records.Points)
     if (!Point(r, MapOf(r.Header, placement))) return false;
   for (const JwwText& r : records.Texts)
     if (!Text(r, MapOf(r.Header, placement))) return false;
+  for (const JwwDimension& r : records.Dimensions)
+    if (!Dimension(r, MapOf(r.Header, placement))) return false;
+  for (const JwwSolid& r : records.Solids) Solid(r, MapOf(r.Header, placement));
   for (const JwwBlockInsert& r : records.Inserts)
     if (!Insert(r, placement, depth)) return false;
   return true;
@@ -236,7 +296,7 @@ bool DrawingConverter::Records(const JwwRecordSet& records, const Affine2* place
 bool JwwReader::ConvertBlock(const JwwDocument& document, const JwwRecordSet& records, GeometryList& target) {
   try {
     DrawingConverter converter(document, target);
-    if (converter.Records(records, nullptr, 0)) return true;
+    if (converter.Records(records, nullptr, 0) && converter.FinishSolids()) return true;
     return Fail(converter.Error, -1, converter.ErrorValue);
   } catch (const std::bad_alloc&) {
     return Fail(OutOfMemory);

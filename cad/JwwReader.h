@@ -161,8 +161,9 @@ class JwwReader {
   // The same from bytes in memory.
   bool ReadBytes(JwwDocument& document, const uint8_t* data, size_t size);
   // Appends the entities of one record set at its layer groups' scales: its
-  // lines, arcs (circles, or ellipses when flattened), points and texts, then
-  // the contents of each insert's block placed by the insert.
+  // lines, arcs (circles, or ellipses when flattened), points, texts and
+  // dimensions, then the contents of each insert's block placed by the
+  // insert, and last one mesh of every solid met.
   bool ConvertBlock(const JwwDocument& document, const JwwRecordSet& records, GeometryList& target);
   // One text entity at its layer group's scale.
   bool ConvertText(const JwwDocument& document, const JwwText& text, GeometryList& target);

@@ -70,7 +70,8 @@ class CGeometry_Draw : public CBaseMultiDraw {
   void DrawTranslucent(const RenderContext& context, const GraphDrawState& state) const;
 
   // Faces and lines of one mesh entity (face and wire types: 0 none, 1 fixed
-  // colour, 2 contour colour).
+  // colour, 2 contour colour). A mesh with texture coordinates and a picture
+  // that uploads shows only its faces lit in that picture (face type not 0).
   void BuildMeshLists(const CGeometry& mesh, const RenderContext& context, const GraphDrawState& state,
                       const ContourScale* scale, int faceType, const double faceColor[3], int wireType,
                       const double wireColor[3], double wireWidth);

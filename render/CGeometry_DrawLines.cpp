@@ -101,11 +101,14 @@ void EmitPiece(const LinePrep& prep, const double a[3], const double b[3], const
   glVertex3dv(gb);
 }
 
+bool Finite(const double p[3]) { return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]); }
+
 // Segment p-q (point indices) with values tp, tq, cut into level pieces when
-// the colours or the axes need it.
+// the colours or the axes need it. A segment with an end that is not finite
+// (a curve that could not be evaluated there) is left out.
 void ColoredSegment(const LinePrep& prep, int32_t ip, int32_t iq, double tp, double tq, int lineType,
                     const double colour[3]) {
-  if (lineType == 0) return;
+  if (lineType == 0 || !Finite(prep.G(ip)) || !Finite(prep.G(iq))) return;
   const ContourScale* scale = prep.Scale;
   if (!scale || scale->ColorCount < 1) {
     if (lineType != 1) return;

@@ -1,7 +1,8 @@
 // Face lists of mesh entities and of the tessellated faces of CAD entities:
-// fixed colour, contour colour through the 1-D colour texture, or banded
-// along the colour levels; lit or unlit, opaque or translucent. Points are
-// mapped and values normalised once per entity; each chunk of faces is one
+// fixed colour, contour colour through the 1-D colour texture, banded along
+// the colour levels, or a mesh's own picture through its texture
+// coordinates; lit or unlit, opaque or translucent. Points are mapped and
+// values normalised once per entity; each chunk of faces is one
 // list holding one run of independent triangles (GL_TRIANGLES keeps the
 // vertex order and the provoking vertex of one strip per triangle).
 #include <GL/gl.h>
@@ -12,6 +13,7 @@
 #include "CGeometry_Draw.h"
 #include "cad/CGeometry.h"
 
+#include "CTextureLabelDraw.h"
 #include "ContourScale.h"
 
 namespace {
@@ -78,17 +80,18 @@ void SetShadeMaterial(int shadeType) {
   }
 }
 
-void EnableLitTexture(int shadeType, int texture) {
+// Lit faces through a colour texture (1-D) or a picture (2-D).
+void EnableLitTexture(int shadeType, int texture, GLenum target = GL_TEXTURE_1D) {
   SetShadeMaterial(shadeType);
   glEnable(GL_LIGHTING);
   glEnable(GL_LIGHT0);
   glEnable(GL_NORMALIZE);
-  glEnable(GL_TEXTURE_1D);
-  glBindTexture(GL_TEXTURE_1D, static_cast<GLuint>(texture));
+  glEnable(target);
+  glBindTexture(target, static_cast<GLuint>(texture));
 }
 
-void DisableLitTexture() {
-  glDisable(GL_TEXTURE_1D);
+void DisableLitTexture(GLenum target = GL_TEXTURE_1D) {
+  glDisable(target);
   glDisable(GL_NORMALIZE);
   glDisable(GL_LIGHT0);
   glDisable(GL_LIGHTING);
@@ -375,6 +378,99 @@ void BuildTexturedFaceList(CGeometry_Draw& draw, size_t first, size_t end, const
   glEndList();
 }
 
+// The texture-coordinate record of element e: the texture element of the
+// same index when there is one per element, else the element itself. 0
+// corners when it doesn't match the element or names a missing coordinate.
+int ImageCorners(const ModelData& model, size_t e, int count, int32_t uv[4]) {
+  const ElementRecord& element = model.Elements[e];
+  const ElementRecord& record =
+      model.TextureElements.size() == model.Elements.size() ? model.TextureElements[e] : element;
+  if (record.Type != element.Type) return 0;
+  const size_t coordinates = model.TextureCoords.size() / 2;
+  for (int k = 0; k < count; ++k) {
+    uv[k] = record.Node[k];
+    if (uv[k] < 0 || static_cast<size_t>(uv[k]) >= coordinates) return 0;
+  }
+  return count;
+}
+
+// One image-textured triangle with its vertex normals turned to the side of
+// the face, inside an open GL_TRIANGLES run.
+void DrawSmoothImageTriangle(const FacePrep& prep, const int32_t corners[3], const double* uv[3],
+                             const double* normals[3]) {
+  double face[3];
+  FaceNormal(prep.P(corners[0]), prep.P(corners[1]), prep.P(corners[2]), face);
+  for (int k = 0; k < 3; ++k) {
+    SendTurnedNormal(normals[k], face);
+    glTexCoord2d(uv[k][0], uv[k][1]);
+    glVertex3dv(prep.P(corners[k]));
+  }
+}
+
+// The same with the face normal for all three vertices.
+void DrawFlatImageTriangle(const FacePrep& prep, const int32_t corners[3], const double* uv[3]) {
+  double face[3];
+  FaceNormal(prep.P(corners[0]), prep.P(corners[1]), prep.P(corners[2]), face);
+  glNormal3dv(face);
+  for (int k = 0; k < 3; ++k) {
+    glTexCoord2d(uv[k][0], uv[k][1]);
+    glVertex3dv(prep.P(corners[k]));
+  }
+}
+
+// The faces of [first, end) lit and textured with the mesh's own picture.
+void BuildImageFaceList(CGeometry_Draw& draw, size_t first, size_t end, const FacePrep& prep, int texture) {
+  const GLuint list = draw.NewList();
+  if (list == 0) return;
+  const ModelData& model = *prep.Model;
+  glNewList(list, GL_COMPILE);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(1, 1);
+  EnableLitTexture(prep.ShadeType, texture, GL_TEXTURE_2D);
+  glBegin(GL_TRIANGLES);
+  ForEachFace(prep, first, end, [&](size_t e, int count, const int32_t corners[4], const int* tri, int triangles) {
+    int32_t uv[4];
+    if (ImageCorners(model, e, count, uv) == 0) return;
+    double normals[4][3];
+    const bool smooth = CornerNormals(prep, e, count, corners, normals);
+    for (int t = 0; t < triangles; ++t) {
+      const int* c = &tri[t * 3];
+      const int32_t points[3] = {corners[c[0]], corners[c[1]], corners[c[2]]};
+      const double* coordinates[3];
+      const double* vertexNormals[3];
+      for (int k = 0; k < 3; ++k) {
+        coordinates[k] = &model.TextureCoords[static_cast<size_t>(uv[c[k]]) * 2];
+        vertexNormals[k] = normals[c[k]];
+      }
+      if (smooth)
+        DrawSmoothImageTriangle(prep, points, coordinates, vertexNormals);
+      else
+        DrawFlatImageTriangle(prep, points, coordinates);
+    }
+  });
+  glEnd();
+  DisableLitTexture(GL_TEXTURE_2D);
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glEndList();
+}
+
+// The mesh's picture as a 2-D texture owned by the drawing, at its own size
+// or else as a power-of-two square; -1 when the mesh has no texture
+// coordinates or picture, or the picture can't be uploaded.
+int MeshImageTexture(CGeometry_Draw& draw, const ModelData& model) {
+  const ImagePixelBuffer& image = model.TextureImage;
+  if (model.TextureCoords.size() < 2 || image.Width <= 0 || image.Height <= 0) return -1;
+  uint32_t texture = 0;
+  if (!CreateImageTexture(image, texture, false) && !CreateImageTexture(image, texture, true)) return -1;
+  if (texture > static_cast<uint32_t>(INT32_MAX)) {
+    const GLuint name = texture;
+    glDeleteTextures(1, &name);
+    return -1;
+  }
+  draw.Textures.push_back(static_cast<int32_t>(texture));
+  return static_cast<int32_t>(texture);
+}
+
 void BuildColorFaceList(CGeometry_Draw& draw, size_t first, size_t end, const FacePrep& prep, int faceType,
                         const double color[3], int texture) {
   const bool translucent = prep.Translucent;
@@ -471,6 +567,14 @@ void CGeometry_Draw::BuildMeshLists(const CGeometry& mesh, const RenderContext& 
     return;
   }
 
+  // A mesh with its own picture shows only its image-textured faces.
+  const int image = MeshImageTexture(*this, model);
+  if (image != -1) {
+    const FacePrep prep = PrepareFaces(model, state, scale, *this);
+    for (const auto& [first, end] : SplitIntoChunks(model.Elements.size(), kFaceChunkLimit))
+      BuildImageFaceList(*this, first, end, prep, image);
+    return;
+  }
   const int texture = FaceTexture(*this, faceType, faceColor);
   const FacePrep prep = PrepareFaces(model, state, scale, *this);
   const bool texturedPath = !prep.ElementMode && TexturedPathAllowed(*this, prep, scale);

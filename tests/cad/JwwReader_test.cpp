@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -323,13 +324,40 @@ TEST(JwwReader, DrawingBecomesEntities) {
   ASSERT_EQ(ellipses.size(), 1u);
   ASSERT_EQ(points.size(), 2u);
   ASSERT_EQ(texts.size(), 6u);
-  EXPECT_EQ(list.Count(), 25);
-  // The drawing's own records first, lines to texts, then the inserts.
+  EXPECT_EQ(list.Count(), 27);
+  // The drawing's own records first, lines to dimensions, then the inserts,
+  // last the mesh of the solids.
   EXPECT_EQ(list.At(0)->Type, GeometryLine);
   EXPECT_EQ(list.At(7)->Type, GeometryCircle);
   EXPECT_EQ(list.At(9)->Type, GeometryEllipse);
   EXPECT_EQ(list.At(15)->Type, GeometryText);
-  EXPECT_EQ(list.At(16)->Type, GeometryLine);
+  EXPECT_EQ(list.At(16)->Type, GeometryDimension);
+  EXPECT_EQ(list.At(17)->Type, GeometryLine);
+  EXPECT_EQ(list.At(26)->Type, GeometryMesh);
+
+  // The dimension at scale 100: its line, both extension lines, its text.
+  const GeometryList& parts = static_cast<CGeometry_Dimension*>(list.At(16))->Parts;
+  ASSERT_EQ(parts.Count(), 4);
+  ASSERT_EQ(parts.At(0)->Type, GeometryDimensionLine);
+  ExpectPoint(static_cast<CGeometry_Line*>(parts.At(0))->Start, 0, -500, "dimension line");
+  ExpectPoint(static_cast<CGeometry_Line*>(parts.At(0))->End, 1000, -500, "dimension line");
+  ASSERT_EQ(parts.At(2)->Type, GeometryLine);
+  ExpectPoint(static_cast<CGeometry_Line*>(parts.At(2))->End, 1000, -600, "extension line");
+  ASSERT_EQ(parts.At(3)->Type, GeometryText);
+  const auto* measurement = static_cast<CGeometry_Text*>(parts.At(3));
+  EXPECT_EQ(measurement->Lines[0].Text, "10");
+  EXPECT_DOUBLE_EQ(measurement->Lines[0].XScale, 250.0);
+  ExpectPoint(measurement->Frame.Origin, 400, -400, "measurement");
+  // Two unit squares of the drawing at scale 100 and the one of block 2,
+  // turned a quarter and doubled at (100, 50).
+  const ModelData& solids = list.At(26)->Model;
+  ASSERT_EQ(solids.PointCount(), 12);
+  ASSERT_EQ(solids.Elements.size(), 3u);
+  EXPECT_EQ(solids.Elements[0].Type, 30);
+  EXPECT_EQ(std::vector<int32_t>(solids.Elements[0].Node, solids.Elements[0].Node + 4),
+            (std::vector<int32_t>{0, 1, 3, 2}));
+  ExpectPoint(solids.Points.Point(2), 100, 100, "solid corner");
+  ExpectPoint(solids.Points.Point(9), 10000, 5200, "solid of block 2");
 
   auto line = [&](size_t i) { return static_cast<CGeometry_Line*>(lines[i]); };
   // Layer group 0 at scale 100, 8 at 2, 15 at 0.5.
@@ -602,15 +630,33 @@ TEST(JwwReader, CopiesAndInsertsKeepToTheFileBudget) {
   }
 }
 
-TEST(JwwReader, DimensionsAndSolidsAddNothing) {
+// A dimension without extension lines or text keeps its line alone; a
+// solid whose last corner repeats the third is a triangle, one with a
+// corner that is not finite is left out.
+TEST(JwwReader, DimensionsAndSolidsOfFewParts) {
   JwwDocument document;
   document.Clear();
-  document.Records.Dimensions.resize(2);
-  document.Records.Solids.resize(3);
+  document.Records.Dimensions.resize(1);
+  document.Records.Dimensions[0].Line.EndX = 2.0;
+  document.Records.Solids.resize(2);
+  const double triangle[8] = {0, 0, 1, 0, 1, 1, 1, 1};
+  std::copy(triangle, triangle + 8, document.Records.Solids[0].Corners);
+  std::copy(triangle, triangle + 8, document.Records.Solids[1].Corners);
+  document.Records.Solids[1].Corners[5] = std::nan("");
   GeometryList list;
   JwwReader reader;
-  EXPECT_TRUE(reader.ConvertBlock(document, document.Records, list));
-  EXPECT_TRUE(list.Empty());
+  ASSERT_TRUE(reader.ConvertBlock(document, document.Records, list));
+  ASSERT_EQ(list.Count(), 2);
+  ASSERT_EQ(list.At(0)->Type, GeometryDimension);
+  const GeometryList& parts = static_cast<CGeometry_Dimension*>(list.At(0))->Parts;
+  ASSERT_EQ(parts.Count(), 1);
+  EXPECT_EQ(parts.At(0)->Type, GeometryDimensionLine);
+  ASSERT_EQ(list.At(1)->Type, GeometryMesh);
+  const ModelData& m = list.At(1)->Model;
+  EXPECT_EQ(m.PointCount(), 3);
+  ASSERT_EQ(m.Elements.size(), 1u);
+  EXPECT_EQ(m.Elements[0].Type, 20);
+  EXPECT_EQ(std::vector<int32_t>(m.Elements[0].Node, m.Elements[0].Node + 3), (std::vector<int32_t>{0, 1, 2}));
 }
 
 }  // namespace

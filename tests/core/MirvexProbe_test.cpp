@@ -183,7 +183,7 @@ TEST(MirvexProbe, FailedSavesSayWhy) {
   const std::string readOnly = dir.File("readonly.xyz");
   WriteBytes(readOnly, "old");
   ASSERT_EQ(::chmod(readOnly.c_str(), 0444), 0);
-  const std::string lines = DataPath("jww/drawing.jww"), grid = DataPath("csv/ft3_grid.csv");
+  const std::string lines = DataPath("dxf/curves.dxf"), grid = DataPath("csv/ft3_grid.csv");
   const struct {
     std::string out, input, message;
   } cases[] = {
@@ -389,6 +389,28 @@ TEST(MirvexProbe, RenderDrawsTheCurvesOfACadDrawingInTheirColours) {
     for (size_t i = 0; i + 3 < rgba.size(); i += 4)
       count += rgba[i] == c[0] && rgba[i + 1] == c[1] && rgba[i + 2] == c[2];
     EXPECT_GT(count, 10) << int(c[0]) << " " << int(c[1]) << " " << int(c[2]);
+  }
+}
+
+// A VRML square showing checker.png (red, green over blue, white, as PIL
+// wrote it) fills the view with the picture: each quarter in its texel's
+// colour.
+TEST(MirvexProbe, RenderShowsTheTextureOfAVrmlShape) {
+  TempDir dir;
+  const std::string png = dir.File("picture.png");
+  ProbeResult r = RunProbe("--render 200x200 '" + png + "' '" + DataPath("vrml/picture_square.wrl") + "'");
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  std::vector<uint8_t> rgba;
+  int32_t w = 0, h = 0;
+  ASSERT_TRUE(mirvex::DecodeImageFile(png, rgba, w, h));
+  ASSERT_EQ(w, 200);
+  const struct {
+    int x, y;  // picture pixel, top row first
+    int rgb[3];
+  } quarters[] = {{50, 50, {255, 0, 0}}, {150, 50, {0, 255, 0}}, {50, 150, {0, 0, 255}}, {150, 150, {255, 255, 255}}};
+  for (const auto& q : quarters) {
+    const uint8_t* p = &rgba[(static_cast<size_t>(q.y) * 200 + static_cast<size_t>(q.x)) * 4];
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(p[k], q.rgb[k], 40) << q.x << " " << q.y << " channel " << k;
   }
 }
 

@@ -306,7 +306,7 @@ TEST(CShapeData, JwwDrawingLoads) {
   EXPECT_TRUE(messages.empty());
   EXPECT_EQ(d.GetDataKind(), 6);
   EXPECT_EQ(d.FormatType, 300);
-  EXPECT_EQ(d.Model.Entities.Count(), 25);
+  EXPECT_EQ(d.Model.Entities.Count(), 27);  // with its dimension and the mesh of its solids
   // The outline (-1000, -1000)..(10000, 6000) and a placed block circle of
   // radius 200 at (10000, 6000) beyond it.
   const std::array<double, 6> box = d.GetBoundingBox();
@@ -320,7 +320,7 @@ TEST(CShapeData, JwwDrawingLoads) {
   CShapeData t;
   ASSERT_TRUE(t.LoadFile(table, messages, true, false));
   EXPECT_EQ(t.GetDataKind(), 6);
-  EXPECT_EQ(t.Model.Entities.Count(), 25);
+  EXPECT_EQ(t.Model.Entities.Count(), 27);
 }
 
 TEST(CShapeData, BadJwwFileSaysWhy) {

@@ -356,6 +356,7 @@ TEST(VrmlReader, FileNamesOfUrls) {
   WriteBytes(dir.File("a#b.png"), picture);
   WriteBytes(dir.File("My Picture.PNG"), picture);
   WriteBytes(dir.File("part.wrl"), kTriangle);
+  WriteBytes(dir.File("notes.png"), "not a picture\n");
   const std::string faces = " geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0, 1 0 0, 0 1 0 ] }"
                             " coordIndex [ 0 1 2 ] texCoord TextureCoordinate { point [ 0 0, 1 0, 0 1 ] } } }\n";
   auto textured = [&](const std::string& texture) {
@@ -373,6 +374,7 @@ TEST(VrmlReader, FileNamesOfUrls) {
       {"blank in the name, other letter case", textured("url \"my picture.png\""), true, 2},
       {"Windows path", textured("url \"D:\\\\textures\\\\a#b.png\""), true, 2},
       {"missing picture", textured("url \"nothing.png\""), false, 0},
+      {"picture file that is no picture", textured("url \"notes.png\""), false, 0},
       {"ImageTexture without url: no texture", textured(""), true, 0},
       {"one-character url", textured("url x"), false, 0},
       {"Inline list over lines", "Inline {\n url [\n  \"part.wrl\"\n ]\n}\n", true, 0},

@@ -13,6 +13,9 @@
 #include "GraphPictureFixture.h"
 #include "TestSupport.h"
 #include "cad/DxfReader.h"
+#include "cad/GeometryModel.h"
+#include "cad/IgesReader.h"
+#include "cad/JwwReader.h"
 #include "cad/TessellateGeometry.h"
 #include "cad/CGeometry.h"
 #include "platform/offscreen/OffscreenGlContext.h"
@@ -251,6 +254,85 @@ TEST_F(SurfaceDrawTest, ShadeTypesLightOneSideOrBoth) {
   EXPECT_FALSE(draw.Textures.empty());  // the one-colour face texture
 }
 
+// A square of four texels: red, green along the bottom row, blue, yellow
+// along the top. Lit white (shade type 0) facing the light, every quarter
+// of the square shows its texel's colour.
+class ImageFaceTest : public SurfaceDrawTest {
+ protected:
+  CGeometry& AddPictureSquare() {
+    AddSquare();
+    CGeometry& e = *entities.At(entities.Count() - 1);
+    ModelData& m = e.Model;
+    m.TextureCoords = {0, 0, 1, 0, 0, 1, 1, 1};  // one pair per point
+    m.TextureImage.Width = m.TextureImage.Height = 2;
+    m.TextureImage.Pixels = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 0, 255};
+    return e;
+  }
+  // The colours at the centres of the four quarters, bottom left first,
+  // each channel rounded to the nearest of 0 and 255 when within 8 of it
+  // (the linear magnification filter blends a little across texels).
+  std::vector<uint32_t> Quarters() {
+    std::vector<uint32_t> out;
+    for (const double y : {-0.2, 0.2})
+      for (const double x : {-0.2, 0.2}) {
+        const uint32_t p = At(x, y);
+        uint32_t rgb = 0;
+        for (const uint8_t c : {Red(p), Green(p), Blue(p)})
+          rgb = rgb << 8 | (c <= 8 ? 0u : c >= 247 ? 255u : static_cast<uint32_t>(c));
+        out.push_back(rgb);
+      }
+    return out;
+  }
+  const std::vector<uint32_t> kTexels = {0xff0000u, 0x00ff00u, 0x0000ffu, 0xffff00u};
+};
+
+TEST_F(ImageFaceTest, PictureFillsTheFacesThroughTheirCoordinates) {
+  AddPictureSquare();
+  draw.WireFrameType = 1;  // not built for an image-textured mesh
+  Frame();
+  EXPECT_EQ(draw.Lists.size(), 1u);
+  EXPECT_EQ(draw.Textures.size(), 1u);
+  EXPECT_EQ(Quarters(), kTexels);
+  EXPECT_TRUE(picture::IsWhite(At(0.45, 0.0)));
+
+  // Texture elements of their own, one per element, name the pairs.
+  ModelData& m = entities.At(0)->Model;
+  m.TextureCoords = {1, 1, 0, 1, 1, 0, 0, 0};  // reversed
+  m.TextureElements = {{30, {3, 2, 1, 0}}};
+  DeleteAll();
+  Frame();
+  EXPECT_EQ(Quarters(), kTexels);
+
+  // A texture record of another kind, or naming a missing pair, leaves the
+  // face out; so does a mesh without faces to show.
+  for (const ElementRecord& r : {ElementRecord{20, {3, 2, 1, 0}}, ElementRecord{30, {3, 2, 1, 4}}}) {
+    m.TextureElements = {r};
+    DeleteAll();
+    Frame();
+    EXPECT_EQ(Quarters(), std::vector<uint32_t>(4, 0xffffffu)) << r.Type;
+  }
+  m.TextureElements.clear();
+  draw.SurfaceType = 0;
+  DeleteAll();
+  Frame();
+  EXPECT_TRUE(draw.Textures.empty());
+  EXPECT_NE(Quarters(), kTexels);
+}
+
+// Without a picture (say its file could not be read) the faces take the
+// ordinary fixed-colour path.
+TEST_F(ImageFaceTest, NoPictureGivesTheOrdinaryFaces) {
+  CGeometry& e = AddPictureSquare();
+  e.Model.TextureImage.Release();
+  Frame();
+  EXPECT_EQ(Quarters(), std::vector<uint32_t>(4, 0x0000ffu));
+  e.Model.TextureImage.Width = 2;  // a size without its pixels
+  e.Model.TextureImage.Height = 2;
+  DeleteAll();
+  Frame();
+  EXPECT_EQ(Quarters(), std::vector<uint32_t>(4, 0x0000ffu));
+}
+
 TEST(CBaseMultiDraw, EmptyOperationsAndTheTextureArrayReset) {
   mirvex::OffscreenGlContext context;
   ASSERT_TRUE(context.Create(4, 4));
@@ -335,19 +417,39 @@ class CadCurveDrawTest : public picture::GraphPictureTest {
     double X = 0.0, Y = 0.0;
     int Rgb[3] = {0, 0, 0};
   };
+  // A box the pixels of one colour lie in.
+  struct Box {
+    double X0 = 0.0, Y0 = 0.0, X1 = 0.0, Y1 = 0.0;
+    int Rgb[3] = {0, 0, 0};
+  };
   void SetUp() override {
     GraphPictureTest::SetUp();
+    Load("dxf/curves.dxf", "dxf/curves_expected.txt");
+    ASSERT_EQ(expected.size(), 34u);
+  }
+  // The drawing read as the program reads a DXF, and its expected points.
+  void Load(const char* drawing, const char* points) {
+    entities.Clear();
+    expected.clear();
+    boxes.clear();
     DxfReader reader;
     GeometryModel model;
-    ASSERT_TRUE(reader.Read(model, mirvex::test::DataPath("dxf/curves.dxf")));
+    ASSERT_TRUE(reader.Read(model, mirvex::test::DataPath(drawing)));
     entities.Swap(model.Entities);
-    std::istringstream in(mirvex::test::ReadBytes(mirvex::test::DataPath("dxf/curves_expected.txt")));
+    std::istringstream in(mirvex::test::ReadBytes(mirvex::test::DataPath(points)));
     std::string line;
     while (std::getline(in, line)) {
       std::istringstream row(line);
       std::string kind;
+      row >> kind;
+      if (kind == "box") {
+        Box b;
+        row >> b.X0 >> b.Y0 >> b.X1 >> b.Y1 >> b.Rgb[0] >> b.Rgb[1] >> b.Rgb[2];
+        boxes.push_back(b);
+        continue;
+      }
       Expected e;
-      row >> kind >> e.X >> e.Y;
+      row >> e.X >> e.Y;
       if (kind == "lit") {
         e.Lit = true;
         row >> e.Rgb[0] >> e.Rgb[1] >> e.Rgb[2];
@@ -356,7 +458,25 @@ class CadCurveDrawTest : public picture::GraphPictureTest {
       }
       expected.push_back(e);
     }
-    ASSERT_EQ(expected.size(), 34u);
+  }
+  void ExpectPoints() const {
+    for (const Expected& e : expected) {
+      if (e.Lit)
+        EXPECT_TRUE(ColourNear(e.X, e.Y, e.Rgb)) << e.X << " " << e.Y;
+      else
+        EXPECT_TRUE(picture::IsWhite(At(e.X, e.Y))) << e.X << " " << e.Y;
+    }
+  }
+  // Pixels of the box's colour inside and outside it.
+  void CountInBox(const Box& b, int64_t& inside, int64_t& outside) const {
+    inside = outside = 0;
+    for (int py = 0; py < picture::kSize; ++py)
+      for (int px = 0; px < picture::kSize; ++px) {
+        const double x = (px + 0.5) / picture::kSize - 0.5, y = (py + 0.5) / picture::kSize - 0.5;
+        const uint32_t p = At(x, y);
+        if (Red(p) != b.Rgb[0] || Green(p) != b.Rgb[1] || Blue(p) != b.Rgb[2]) continue;
+        (x > b.X0 && x < b.X1 && y > b.Y0 && y < b.Y1 ? inside : outside) += 1;
+      }
   }
   // Whether a pixel of the colour lies within one pixel of (x, y).
   bool ColourNear(double x, double y, const int rgb[3]) const {
@@ -368,17 +488,144 @@ class CadCurveDrawTest : public picture::GraphPictureTest {
     return false;
   }
   std::vector<Expected> expected;
+  std::vector<Box> boxes;
 };
 
 TEST_F(CadCurveDrawTest, EveryCurveKindIsDrawnInItsOwnColour) {
   Frame(false);
   EXPECT_FALSE(draw.Lists.empty());
-  for (const Expected& e : expected) {
-    if (e.Lit)
-      EXPECT_TRUE(ColourNear(e.X, e.Y, e.Rgb)) << e.X << " " << e.Y;
-    else
-      EXPECT_TRUE(picture::IsWhite(At(e.X, e.Y))) << e.X << " " << e.Y;
+  ExpectPoints();
+}
+
+// An ezdxf TEXT and a linear dimension whose block ezdxf rendered: the
+// block's lines in the dimension layer's colour, the text's glyphs inside
+// its box in its own colour.
+TEST_F(CadCurveDrawTest, TextAndLinearDimensionOfAnEzdxfDrawing) {
+  Load("dxf/text_dimension.dxf", "dxf/text_dimension_expected.txt");
+  ASSERT_EQ(expected.size(), 13u);
+  ASSERT_EQ(boxes.size(), 1u);
+  Frame(false);
+  ExpectPoints();
+  int64_t inside = 0, outside = 0;
+  CountInBox(boxes[0], inside, outside);
+  EXPECT_GT(inside, 50);
+  EXPECT_EQ(outside, 0);
+  // The measurement text above the dimension line, in the layer's colour.
+  const Box measurement{-0.1, -0.095, 0.1, 0.0, {0, 0, 255}};
+  CountInBox(measurement, inside, outside);
+  EXPECT_GT(inside, 5);
+}
+
+// Open CASCADE's IGES writer: a cubic B-spline curve, drawn in its entity
+// colour through the points Open CASCADE evaluates on it, and a plane
+// trimmed by a circle, filled inside the circle only.
+TEST_F(CadCurveDrawTest, OpenCascadeBsplineCurveAndTrimmedFace) {
+  entities.Clear();
+  GeometryModel model;
+  for (const char* file : {"iges/bspline_curve.igs", "iges/trimmed_face.igs"}) {
+    IgesReader reader;
+    ASSERT_TRUE(reader.Read(&model.Entities, &model.Layers, mirvex::test::DataPath(file))) << file;
   }
+  ASSERT_TRUE(model.Update(true, nullptr));
+  entities.Swap(model.Entities);
+  const CGeometry* curve = entities.First();
+  ASSERT_TRUE(curve && curve->Type == GeometryNurbsCurve);
+  int curveRgb[3];
+  for (int k = 0; k < 3; ++k) curveRgb[k] = static_cast<int>(std::lround(curve->Color[k] * 255.0));
+  draw.SurfaceShadeType = 0;  // the faces in their plain colour
+  draw.SurfaceColor[0] = 0.0;
+  draw.SurfaceColor[1] = 0.5;
+  draw.SurfaceColor[2] = 0.0;
+  Frame(false);
+  std::istringstream in(mirvex::test::ReadBytes(mirvex::test::DataPath("iges/picture_expected.txt")));
+  std::string kind;
+  double x = 0.0, y = 0.0;
+  int rows = 0;
+  while (in >> kind >> x >> y) {
+    ++rows;
+    if (kind == "curve") {
+      EXPECT_TRUE(ColourNear(x, y, curveRgb)) << x << " " << y;
+    } else if (kind == "face") {
+      const uint32_t p = At(x, y);
+      EXPECT_EQ(Red(p), 0) << x << " " << y;
+      EXPECT_NEAR(Green(p), 128, 1) << x << " " << y;
+    } else {
+      EXPECT_TRUE(picture::IsWhite(At(x, y))) << x << " " << y;
+    }
+  }
+  EXPECT_EQ(rows, 16);
+}
+
+// The JWW picture fixture (see its generator): black lines, text and
+// dimension (line, extension lines, measurement), the solid filled in the
+// face colour.
+TEST_F(CadCurveDrawTest, JwwLinesTextsDimensionAndSolid) {
+  entities.Clear();
+  GeometryModel model;
+  JwwReader reader;
+  JwwDocument document;
+  ASSERT_TRUE(reader.Read(document, model.Entities, mirvex::test::DataPath("jww/picture.jww")));
+  ASSERT_TRUE(model.Update(true, nullptr));
+  entities.Swap(model.Entities);
+  draw.SurfaceType = 1;  // the solids' mesh
+  draw.SurfaceShadeType = 0;
+  draw.SurfaceColor[0] = 0.0;
+  draw.SurfaceColor[1] = 0.5;
+  draw.SurfaceColor[2] = 0.0;
+  Frame(false);
+  const int black[3] = {0, 0, 0};
+  for (const auto& p : std::vector<std::pair<double, double>>{
+           {-0.3, 0.35}, {0.3, 0.35}, {-0.4, -0.3}, {-0.4, 0.1}, {0.05, -0.3}, {0.35, -0.3}, {0.0, -0.25}, {0.4, -0.25}})
+    EXPECT_TRUE(ColourNear(p.first, p.second, black)) << p.first << " " << p.second;
+  for (const auto& p : std::vector<std::pair<double, double>>{{0.0, 0.2}, {-0.2, -0.2}, {0.2, -0.4}, {0.2, 0.3}})
+    EXPECT_TRUE(picture::IsWhite(At(p.first, p.second))) << p.first << " " << p.second;
+  const uint32_t solid = At(0.2, 0.1);
+  EXPECT_EQ(Red(solid), 0);
+  EXPECT_NEAR(Green(solid), 128, 1);
+  int64_t inside = 0, outside = 0;
+  CountInBox(Box{-0.21, 0.04, 0.05, 0.16, {0, 0, 0}}, inside, outside);
+  EXPECT_GT(inside, 30);  // "AB"
+  CountInBox(Box{0.14, -0.29, 0.3, -0.22, {0, 0, 0}}, inside, outside);
+  EXPECT_GT(inside, 10);  // "40"
+}
+
+// Bad input draws without the bad element: a curve segment with a point
+// that is not finite, a text of zero height; control characters and bytes
+// that are no UTF-8 leave the rest of their text drawn.
+TEST_F(CadCurveDrawTest, BadElementsAreLeftOut) {
+  entities.Clear();
+  const double nan = std::nan("");
+  CGeometry& curve = AddEntity(GeometryNurbsCurve, {-0.4, 0.2, 0, 0, 0.2, 0, nan, 0.2, 0, 0.4, 0.2, 0},
+                               {{10, {0, 1}}, {10, {1, 2}}, {10, {2, 3}}});
+  curve.Color[0] = 1.0;
+  Frame(false);
+  size_t lines = 0;
+  for (const picture::Primitive& p : Capture()) {
+    lines += p.Kind == GL_LINE_TOKEN;
+    for (const std::vector<float>& v : p.Vertices)
+      EXPECT_TRUE(std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]));
+  }
+  EXPECT_EQ(lines, 1u);  // the segment between the two finite points
+  const int red[3] = {255, 0, 0};
+  EXPECT_TRUE(ColourNear(-0.2, 0.2, red));
+  EXPECT_TRUE(picture::IsWhite(At(0.2, 0.2)));
+
+  auto* flat = static_cast<CGeometry_Text*>(entities.AddNew(GeometryText));
+  ASSERT_NE(flat, nullptr);
+  ASSERT_TRUE(flat->AddTextLineAtOrigin(0.1, 1.0, "ZERO"));
+  flat->Lines[0].XScale = 0.0;  // the readers store height 1 for 0; a line built so draws nothing
+  auto* broken = static_cast<CGeometry_Text*>(entities.AddNew(GeometryText));
+  ASSERT_NE(broken, nullptr);
+  broken->Frame.Origin[0] = -0.3;
+  broken->Frame.Origin[1] = -0.3;
+  ASSERT_TRUE(broken->AddTextLineAtOrigin(0.1, 1.0, std::string("H\x01\x7f\xff\xfeH\t", 8)));
+  DeleteAll();
+  Frame(false);
+  // One range of glyphs: the broken text's; the zero-height one has none.
+  ASSERT_EQ(draw.TextListRanges.size(), 1u);
+  EXPECT_GE(draw.TextListRanges[0].second, 2);
+  EXPECT_FALSE(picture::IsWhite(At(-0.29, -0.26)));  // the first H's stem
+  EXPECT_TRUE(ColourNear(-0.2, 0.2, red));
 }
 
 TEST_F(CadCurveDrawTest, CurveLineTypeAndWidthApply) {

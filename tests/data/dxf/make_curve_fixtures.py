@@ -4,6 +4,12 @@ in its own colour inside -0.45 .. 0.45, and curves_expected.txt: points on
 each curve as ezdxf flattens it, with the colour ezdxf gives its colour
 index, and points that lie on no curve.
 
+Also text_dimension.dxf: a red TEXT and a linear dimension on a blue layer,
+whose block ezdxf renders (extension lines, arrow ticks, dimension line,
+its measurement as MTEXT), and text_dimension_expected.txt: points on the
+block's lines in the layer's colour ("lit"), the box the TEXT lies in with
+its colour ("box x0 y0 x1 y1 r g b"), and points on nothing ("unlit").
+
 Run from this folder: /usr/bin/python3 make_curve_fixtures.py
 """
 import ezdxf
@@ -42,5 +48,38 @@ def main():
         f.write("\n".join(lines) + "\n")
 
 
+def text_dimension():
+    doc = ezdxf.new("R2000", setup=True)
+    doc.layers.add("DIM", color=5)
+    msp = doc.modelspace()
+    msp.add_text("AB", dxfattribs={"height": 0.1, "color": 1}).set_pos((-0.35, 0.2))
+    dim = msp.add_linear_dim(base=(0, -0.1), p1=(-0.3, -0.3), p2=(0.3, -0.3), dxfattribs={"layer": "DIM"},
+                             override={"dimtxt": 0.05, "dimasz": 0.03, "dimexe": 0.03, "dimexo": 0.02,
+                                       "dimgap": 0.01})
+    dim.render()
+    doc.saveas("text_dimension.dxf")
+
+    doc = ezdxf.readfile("text_dimension.dxf")
+    r, g, b = colors.aci2rgb(doc.layers.get("DIM").color)
+    lines = [f"# written by make_curve_fixtures.py with ezdxf {ezdxf.__version__}",
+             "# lit x y r g b: a point on a line of the dimension block; box x0 y0 x1 y1 r g b: the TEXT;"
+             " unlit x y"]
+    block = doc.blocks.get(doc.modelspace().query("DIMENSION")[0].dxf.geometry)
+    for e in block.query("LINE"):
+        for k in range(1, 4):
+            p = e.dxf.start.lerp(e.dxf.end, k / 4)
+            lines.append(f"lit {p.x:.6f} {p.y:.6f} {r} {g} {b}")
+    text = doc.modelspace().query("TEXT")[0]
+    x, y, h = text.dxf.insert.x, text.dxf.insert.y, text.dxf.height
+    tr, tg, tb = colors.aci2rgb(text.dxf.color)
+    lines.append(f"box {x - 0.01:.6f} {y - 0.01:.6f} {x + len(text.dxf.text) * h + 0.01:.6f} {y + h + 0.01:.6f}"
+                 f" {tr} {tg} {tb}")
+    for x, y in [(0.0, 0.35), (0.0, -0.4), (0.4, -0.2), (-0.4, -0.2)]:
+        lines.append(f"unlit {x} {y}")
+    with open("text_dimension_expected.txt", "w") as f:
+        f.write("\n".join(lines) + "\n")
+
+
 if __name__ == "__main__":
     main()
+    text_dimension()

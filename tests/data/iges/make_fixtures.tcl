@@ -1,6 +1,11 @@
 # Shapes written by Open CASCADE's IGES writer in faces mode without
 # parameter-space curves, with the harness's own area and box of each in
 # expected.txt ("name area xmin ymin zmin xmax ymax zmax").
+# For the picture tests, inside -0.45 .. 0.45 of the x-y plane: a cubic
+# B-spline curve (bspline_curve.igs) and a plane trimmed by a circle
+# (trimmed_face.igs), with picture_expected.txt: "curve x y" points of the
+# curve as Open CASCADE evaluates it, "face x y" points inside the face and
+# "none x y" points on neither.
 pload MODELING DATAEXCHANGE
 
 param write.iges.brep.mode 0
@@ -28,6 +33,27 @@ foreach name {box sphere cylinder cone torus holed_block nurbs_sphere turned_cyl
   regexp {Mass :\s+(\S+)} $props all area
   set b [string trim [bounding -optimal -noTriangulation $name]]
   puts $out "$name $area $b"
+}
+close $out
+
+bsplinecurve bspline 3 2 0 4 1 4  -0.4 -0.35 0 1  -0.2 0.05 0 1  0.15 -0.45 0 1  0.4 -0.1 0 1
+mkedge bspline_edge bspline
+brepiges bspline_edge bspline_curve.igs
+circle rim 0 0.2 0 0.15
+mkedge rim_edge rim
+wire rim_wire rim_edge
+mkplane trimmed_face rim_wire
+brepiges trimmed_face trimmed_face.igs
+set out [open picture_expected.txt w]
+foreach u {0.1 0.25 0.4 0.5 0.6 0.75 0.9} {
+  cvalue bspline $u x y z
+  puts $out "curve [dval x] [dval y]"
+}
+foreach p {{0 0.2} {0.1 0.2} {-0.1 0.25} {0 0.1}} {
+  puts $out "face [lindex $p 0] [lindex $p 1]"
+}
+foreach p {{0 0.4} {0.2 0.2} {-0.3 0.3} {0.3 0.3} {0 -0.4}} {
+  puts $out "none [lindex $p 0] [lindex $p 1]"
 }
 close $out
 exit

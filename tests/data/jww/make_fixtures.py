@@ -18,6 +18,13 @@ drawing.jww  version 700; layer-group scales 100 (group 0), 50 (1), 2 (8),
              half-width katakana; three block definitions,
              block 2 inserting block 1, block 3 never inserted; inserts of
              blocks 2, 1 and of the missing block 99.
+picture.jww  version 700, every layer group at scale 1, for the picture
+             tests inside -0.45 .. 0.45: a horizontal line at y 0.35 from
+             x -0.4 to 0.4, a vertical one at x -0.4 from y -0.4 to 0.2,
+             the text "AB" of height 0.1 at (-0.2, 0.05), a dimension
+             from (0, -0.3) to (0.4, -0.3) with extension lines down from
+             y -0.2 and its text "40" of height 0.05 at (0.15, -0.28), and
+             a solid square (0.1, 0) .. (0.3, 0.2).
 """
 import math
 import struct
@@ -260,6 +267,35 @@ def drawing():
     return a.out
 
 
-for name, data in (("minimal.jww", minimal()), ("drawing.jww", drawing())):
+def picture():
+    a = Archive()
+    header(a)
+
+    def dim():
+        rec_header(a)
+        line(a, 0.0, -0.3, 0.4, -0.3)
+        text(a, 0.15, -0.28, 0.05, 0.0, b"40")
+        a.u16(0)
+        line(a, 0.0, -0.2, 0.0, -0.32)
+        line(a, 0.4, -0.2, 0.4, -0.32)
+        for x in (0.0, 0.4, 0.0, 0.4):
+            point(a, x, -0.3)
+
+    def square():
+        rec_header(a)
+        a.f64(0.1, 0.0, 0.3, 0.0, 0.3, 0.2, 0.1, 0.2)
+
+    a.object_list([
+        lambda: a.obj("CDataSen", lambda: line(a, -0.4, 0.35, 0.4, 0.35)),
+        lambda: a.obj("CDataSen", lambda: line(a, -0.4, -0.4, -0.4, 0.2)),
+        lambda: a.obj("CDataMoji", lambda: text(a, -0.2, 0.05, 0.1, 0.0, b"AB")),
+        lambda: a.obj("CDataSunpou", dim),
+        lambda: a.obj("CDataSolid", square),
+    ])
+    a.object_list([])
+    return a.out
+
+
+for name, data in (("minimal.jww", minimal()), ("drawing.jww", drawing()), ("picture.jww", picture())):
     with open(name, "wb") as f:
         f.write(data)

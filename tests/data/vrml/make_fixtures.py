@@ -20,7 +20,9 @@ points moved by their own matrices instead (marked "actors").
 Hand-written scenes: defuse.wrl (DEF/USE of coordinates, appearance and
 material), inline_main.wrl with inline_part.wrl (a Windows path in other
 letter case), cycle_a.wrl <-> cycle_b.wrl (an Inline cycle), textured.wrl
-with checker.png (ImageTexture and TextureTransform).
+with checker.png (ImageTexture and TextureTransform), picture_square.wrl
+(a unit square showing checker.png through coordinates that follow the
+points).
 """
 import struct
 import zlib
@@ -221,6 +223,16 @@ Shape {
     coordIndex [ 0 1 2 3 -1 ]
     texCoord TextureCoordinate { point [ 0 0, 1 0, 1 1, 0 1 ] }
     texCoordIndex [ 0 1 2 3 -1 ]
+  }
+}
+""",
+    "picture_square.wrl": """#VRML V2.0 utf8
+Shape {
+  appearance Appearance { texture ImageTexture { url "checker.png" } }
+  geometry IndexedFaceSet {
+    coord Coordinate { point [ 0 0 0, 1 0 0, 1 1 0, 0 1 0 ] }
+    coordIndex [ 0 1 2 3 -1 ]
+    texCoord TextureCoordinate { point [ 0 0, 1 0, 1 1, 0 1 ] }
   }
 }
 """,
