@@ -26,6 +26,11 @@ void GrowForStore(std::vector<DomainTriangle>& triangles, int activeCount) {
   if (static_cast<std::size_t>(activeCount) + 3 > triangles.size()) triangles.resize(triangles.size() + 100);
 }
 
+// Whether an offset (dx, dy) is shorter than t: samples this close are one vertex.
+bool Within(double dx, double dy, double t) {
+  return std::fabs(dx) <= t && std::fabs(dy) <= t && std::sqrt(dx * dx + dy * dy) < t;
+}
+
 bool InList(const std::vector<int>& sorted, int value) { return std::binary_search(sorted.begin(), sorted.end(), value); }
 
 }  // namespace
@@ -64,7 +69,7 @@ class DomainTriangulator::RemovalTest {
       double px, py;
       Point(c, px, py);
       const double dx = px - x, dy = py - y;
-      if (std::fabs(dx) <= t_ && std::fabs(dy) <= t_ && std::sqrt(dx * dx + dy * dy) < t_) return true;
+      if (Within(dx, dy, t_)) return true;
     }
     return false;
   }
@@ -90,7 +95,10 @@ class DomainTriangulator::RemovalTest {
 // Grid over the circumcircle boxes of the triangles that an insertion may
 // remove (radius at least the vertex tolerance). A cell lists the keys of the
 // triangles whose box overlaps it; a triangle key (kept in the spare field)
-// maps to its current list position, -1 once removed.
+// maps to its current list position, -1 once removed. Beside the grid, each
+// sample lists the keys of the triangles at it: merges rename through them,
+// and insertions walk across shared edges with them (WalkCavity), which the
+// grid serves only where no walk reaches the point.
 class DomainTriangulator::CircumcircleGrid {
  public:
   void Build(std::vector<DomainTriangle>& triangles, int activeCount, const std::vector<SurfaceSample>& samples,
@@ -206,7 +214,7 @@ class DomainTriangulator::CircumcircleGrid {
       double q[2];
       corner(w, q);
       const double dx = q[0] - x, dy = q[1] - y;
-      if (!(std::fabs(dx) <= t && std::fabs(dy) <= t && std::sqrt(dx * dx + dy * dy) < t)) continue;
+      if (!Within(dx, dy, t)) continue;
       ForEachAtCorner(w, seed);
     }
     if (queue.empty()) return false;
@@ -730,7 +738,7 @@ bool DomainTriangulator::InsertSample(int& activeCount, std::vector<SurfaceSampl
     const int v = cavity[k];
     const double px = scaleU * samples[v].u, py = scaleV * samples[v].v;
     const double dx = px - x, dy = py - y;
-    if (!(std::fabs(dx) <= t && std::fabs(dy) <= t && std::sqrt(dx * dx + dy * dy) < t)) continue;
+    if (!Within(dx, dy, t)) continue;
     for (auto& e : edgeBuffer) {
       if (e.first == v) e.first = b;
       if (e.second == v) e.second = b;
@@ -813,7 +821,7 @@ void DomainTriangulator::MergeCoincidentRuns(std::vector<SurfaceSample>& loop) c
   const double t = vertexTolerance;
   auto coincident = [&](const SurfaceSample& a, const SurfaceSample& b) {
     const double dx = scaleU * (a.u - b.u), dy = scaleV * (a.v - b.v);
-    return std::fabs(dx) <= t && std::fabs(dy) <= t && std::sqrt(dx * dx + dy * dy) < t;
+    return Within(dx, dy, t);
   };
   std::size_t kept = 0;
   for (std::size_t i = 0; i < loop.size(); ++i) {

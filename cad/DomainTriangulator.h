@@ -91,9 +91,10 @@ class DomainTriangulator {
   double scaleV = 1.0;
   std::vector<std::pair<std::int32_t, std::int32_t>> edgeBuffer;
 
-  // Insertion finds the triangles to break up through a grid over their
-  // circumcircle boxes; with this off it tests every triangle in list order.
-  // Both give the same triangles in the same order.
+  // Insertion finds the triangles to break up by a walk from the latest
+  // corner across shared edges, else through a grid over their circumcircle
+  // boxes; with this off it tests every triangle in list order. Both give
+  // the same triangles in the same order on every face the tests try.
   void SetGridSearch(bool on) { gridSearch_ = on; }
 
   bool BuildGrid(const NurbsSurfaceData& surface, std::vector<DomainTriangle>& triangles,
