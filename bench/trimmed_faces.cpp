@@ -4,11 +4,12 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "BenchUtil.h"
 #include "cad/CGeometry.h"
-#include "cad/TessellateGeometry.h"
+#include "cad/EntityTessellation.h"
 
 namespace {
 
@@ -44,14 +45,13 @@ std::unique_ptr<CGeometry_BrepFace> MakeFace(int face) {
   return f;
 }
 
-// A plane bounded by 4,000 lines whose ends lie on one circle.
-std::unique_ptr<CGeometry_BrepFace> MakeCircleBoundedPlane() {
+// A plane bounded by n lines whose ends lie on one circle.
+std::unique_ptr<CGeometry_BrepFace> MakeCircleBoundedPlane(int n) {
   const double origin[3] = {0, 0, 0}, x[3] = {1, 0, 0}, y[3] = {0, 1, 0};
   auto f = std::make_unique<CGeometry_BrepFace>();
   f->SetPlanarPatch(0.0, 10.0, origin, x, y, 0.0, 10.0);
   auto* outer = static_cast<CGeometry_BrepLoop*>(f->Loops.AddNew(GeometryBrepLoop));
   outer->LoopKind = CGeometry_BrepLoop::Outer;
-  const int n = 4000;
   auto at = [&](int k, double p[3]) {
     p[0] = 0.5 + 0.4 * std::cos(2 * kPi * k / n);
     p[1] = 0.5 + 0.4 * std::sin(2 * kPi * k / n);
@@ -76,7 +76,7 @@ int main() {
     std::unique_ptr<CGeometry_BrepFace> face = MakeFace(f);
     CGeometry* entity = face.get();
     bench::Timer timer;
-    ok = TessellateGeometry(&entity, 1, 0.001, 1000.0, 1e-9, 0.01) && ok;
+    ok = TessellateEntities(&entity, 1, 0.001, 1000.0, 1e-9, 0.01) && ok;
     seconds += timer.Seconds();
     triangles += face->Model.ElementCount();
     hole += face->Loops.First()->Model.PointCount();
@@ -85,10 +85,13 @@ int main() {
   bench::Report("trimmed_faces_hole_boundary", hole / faces, "samples");
   bench::Report("trimmed_faces_peak_memory", bench::PeakMemoryMiB(), "MiB");
   bench::Report("trimmed_faces_1000", seconds, "s");
-  std::unique_ptr<CGeometry_BrepFace> plane = MakeCircleBoundedPlane();
-  CGeometry* entity = plane.get();
-  bench::Timer timer;
-  ok = TessellateGeometry(&entity, 1, 0.001, 1000.0, 1e-9, 0.01) && ok;
-  bench::Report("trimmed_faces_cocircular_4000", timer.Seconds(), "s");
+  // Near-linear insertion: four times the samples, about four times the time.
+  for (int n : {4000, 16000}) {
+    std::unique_ptr<CGeometry_BrepFace> plane = MakeCircleBoundedPlane(n);
+    CGeometry* entity = plane.get();
+    bench::Timer timer;
+    ok = TessellateEntities(&entity, 1, 0.001, 1000.0, 1e-9, 0.01) && ok;
+    bench::Report(("trimmed_faces_cocircular_" + std::to_string(n)).c_str(), timer.Seconds(), "s");
+  }
   return ok ? 0 : 1;
 }

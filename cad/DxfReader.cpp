@@ -223,8 +223,7 @@ bool DxfReader::Read(GeometryModel& model, const std::string& path, TextLineRead
     lines.Close();
 
     if (!faceVertices_.empty()) {
-      CGeometry* mesh = model.Entities.AddNew(GeometryMesh);
-      if (!mesh) throw std::bad_alloc();
+      auto* mesh = &Append<CGeometry>(model.Entities, GeometryMesh);
       mesh->LayerNumber = faceLayer_;
       if (!BuildFaceMesh(*mesh)) {
         model.Entities.RemoveAt(model.Entities.Count() - 1);
@@ -237,7 +236,10 @@ bool DxfReader::Read(GeometryModel& model, const std::string& path, TextLineRead
       return false;
     }
     FinishDimensions(model);
-    model.Update(true, nullptr);
+    if (!model.Update(true, nullptr)) {
+      LastFailure = Failure::Update;
+      return false;
+    }
     ApplyExtents(model);
     return true;
   } catch (const std::bad_alloc&) {
@@ -634,8 +636,7 @@ void DxfReader::StoreEntity(GeometryModel& model) {
   switch (kind_) {
     case KindPoint: {
       if (!PointComplete(0, true)) return;
-      CGeometry* e = target->AddNew(GeometryPoint);
-      if (!e) throw std::bad_alloc();
+      auto* e = &Append<CGeometry>(*target, GeometryPoint);
       if (!e->Model.Points.Allocate(1)) {
         target->RemoveAt(target->Count() - 1);
         return;
@@ -645,8 +646,7 @@ void DxfReader::StoreEntity(GeometryModel& model) {
     }
     case KindLine: {
       if (!PointComplete(0, true) || !PointComplete(1, true)) return;
-      auto* e = static_cast<CGeometry_Line*>(target->AddNew(GeometryLine));
-      if (!e) throw std::bad_alloc();
+      auto* e = &Append<CGeometry_Line>(*target, GeometryLine);
       for (int c = 0; c < 3; ++c) {
         e->Start[c] = c < 2 || p_[0].count >= 3 ? p_[0].v[c] : 0.0;
         e->End[c] = c < 2 || p_[1].count >= 3 ? p_[1].v[c] : 0.0;
@@ -660,8 +660,7 @@ void DxfReader::StoreEntity(GeometryModel& model) {
       if (!PointComplete(0, true) || !radiusRead_) return;
       if (kind_ == KindCircle && (startRead_ || endRead_)) return;
       if (kind_ == KindArc && !(startRead_ && endRead_)) return;
-      auto* e = static_cast<CGeometry_Circle*>(target->AddNew(GeometryCircle));
-      if (!e) throw std::bad_alloc();
+      auto* e = &Append<CGeometry_Circle>(*target, GeometryCircle);
       double centre[3] = {p_[0].v[0], p_[0].v[1], p_[0].count >= 3 ? p_[0].v[2] : 0.0};
       if (ocs) {
         ToWorld(axes, centre, e->Frame.Origin);
@@ -689,8 +688,7 @@ void DxfReader::StoreEntity(GeometryModel& model) {
       double major[3] = {p_[1].v[0], p_[1].v[1], p_[1].count >= 3 ? p_[1].v[2] : 0.0};
       const double a = Length3(major);
       if (!(a > 0.0)) return;
-      auto* e = static_cast<CGeometry_Ellipse*>(target->AddNew(GeometryEllipse));
-      if (!e) throw std::bad_alloc();
+      auto* e = &Append<CGeometry_Ellipse>(*target, GeometryEllipse);
       for (int c = 0; c < 3; ++c) {
         e->Frame.Origin[c] = c < 2 || p_[0].count >= 3 ? p_[0].v[c] : 0.0;
         e->Frame.XAxis[c] = major[c] / a;
@@ -730,8 +728,7 @@ void DxfReader::AddSegment(CGeometry_PolyLine& polyline, const Vertex& a, const 
                            const double* ocs) {
   const double chord = std::hypot(b.x - a.x, b.y - a.y);
   if (arcs && a.bulge != 0.0 && chord > 0.0) {
-    auto* arc = static_cast<CGeometry_Circle*>(polyline.Segments.AddNew(GeometryCircle));
-    if (!arc) throw std::bad_alloc();
+    auto* arc = &Append<CGeometry_Circle>(polyline.Segments, GeometryCircle);
     if (arc->SetArcFromBulge(a.x, a.y, 0.0, b.x, b.y, 0.0, a.bulge)) {
       // Counter-clockwise from the start angle: a clockwise segment (negative
       // bulge) runs from the end vertex; the sweep is 4 atan |bulge|.
@@ -753,8 +750,7 @@ void DxfReader::AddSegment(CGeometry_PolyLine& polyline, const Vertex& a, const 
     }
     polyline.Segments.RemoveAt(polyline.Segments.Count() - 1);
   }
-  auto* line = static_cast<CGeometry_Line*>(polyline.Segments.AddNew(GeometryLine));
-  if (!line) throw std::bad_alloc();
+  auto* line = &Append<CGeometry_Line>(polyline.Segments, GeometryLine);
   const double pa[3] = {a.x, a.y, a.z}, pb[3] = {b.x, b.y, b.z};
   if (ocs) {
     ToWorld(ocs, pa, line->Start);
@@ -780,8 +776,7 @@ void ColorSegments(CGeometry_PolyLine& polyline, const LayerTable& layers, const
 void DxfReader::StoreLwPolyline(GeometryList& target) {
   const size_t n = lwVertices_.size();
   if (n < 2 || lwDeclared_ != static_cast<int64_t>(n)) return;
-  auto* polyline = static_cast<CGeometry_PolyLine*>(target.AddNew(GeometryPolyLine));
-  if (!polyline) throw std::bad_alloc();
+  auto* polyline = &Append<CGeometry_PolyLine>(target, GeometryPolyLine);
   double axes[9];
   const double* frame = OcsAxes(axes) ? axes : nullptr;
   for (Vertex& v : lwVertices_) v.z = elevation_;
@@ -795,8 +790,7 @@ void DxfReader::StorePolylineEnd(GeometryList& target) {
   if (!insidePolyline_ || n < 2) return;
   if (polyFlags_ & (16 | 64)) return;  // polygon and polyface meshes
   const bool is3d = (polyFlags_ & 8) != 0;
-  auto* polyline = static_cast<CGeometry_PolyLine*>(target.AddNew(GeometryPolyLine));
-  if (!polyline) throw std::bad_alloc();
+  auto* polyline = &Append<CGeometry_PolyLine>(target, GeometryPolyLine);
   const double* ocs = !is3d && polyHasOcs_ ? polyOcs_ : nullptr;
   for (size_t i = 0; i + 1 < n; ++i) AddSegment(*polyline, polyVertices_[i], polyVertices_[i + 1], !is3d, ocs);
   if (polyFlags_ & 1) AddSegment(*polyline, polyVertices_[n - 1], polyVertices_[0], !is3d, ocs);

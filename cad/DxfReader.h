@@ -6,6 +6,7 @@
 // and block references are not expanded.
 #include <cstdint>
 #include <map>
+#include <new>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -58,8 +59,8 @@ void SplitMText(const std::string& text, std::vector<MTextPiece>& pieces, double
 class DxfReader {
  public:
   // Syntax: a line that should hold a group code does not, and nothing came
-  // before it.
-  enum class Failure { None, Open, Binary, Syntax, NoEntities, FaceMesh, Memory };
+  // before it. Update: the model's tessellation or tables failed.
+  enum class Failure { None, Open, Binary, Syntax, NoEntities, FaceMesh, Memory, Update };
 
   DxfReader();
 
@@ -101,6 +102,15 @@ class DxfReader {
   };
 
   class PairSource;
+
+  // A new entity of the type appended to the list. A list that can't take it
+  // throws bad_alloc, as every allocation of the read does; Read answers it.
+  template <typename T>
+  static T& Append(GeometryList& list, int32_t type) {
+    CGeometry* e = list.AddNew(type);
+    if (!e) throw std::bad_alloc();
+    return static_cast<T&>(*e);
+  }
 
   void BuildColorTable();
   void ReadTablesAndDimensions(PairSource& source, GeometryModel& model);

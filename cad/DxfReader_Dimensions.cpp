@@ -93,8 +93,7 @@ GeometryList* DxfReader::DimensionTarget(GeometryModel& model) {
   };
 
   if (blockDimensionIndex_ < 0 || blockDimensionIndex_ >= model.Entities.Count()) {
-    auto* dim = static_cast<CGeometry_Dimension*>(model.Entities.AddNew(GeometryDimension));
-    if (!dim) throw std::bad_alloc();
+    auto* dim = &Append<CGeometry_Dimension>(model.Entities, GeometryDimension);
     layerOf(*dim);
     // The subclass slot that read the most coordinates; slot 0 only when no other read any.
     int32_t best = 0, bestSum = 0;
@@ -188,14 +187,12 @@ void DxfReader::FinishDimensions(GeometryModel& model) {
       const auto& list = assigned[static_cast<size_t>(p)];
       if (list.empty()) continue;
       if (part->Type == GeometryLine) {
-        auto* line = static_cast<CGeometry_DimensionLine*>(parts.AddNew(GeometryDimensionLine));
-        if (!line) throw std::bad_alloc();
+        auto* line = &Append<CGeometry_DimensionLine>(parts, GeometryDimensionLine);
         line->CopyFrom(*static_cast<CGeometry_Line*>(parts.At(p)));
         for (const Arrow* a : list) line->Arrows.Add(a->angle, a->point);
         removed.push_back(p);
       } else if (part->Type == GeometryCircle) {
-        auto* circle = static_cast<CGeometry_DimensionCircle*>(parts.AddNew(GeometryDimensionCircle));
-        if (!circle) throw std::bad_alloc();
+        auto* circle = &Append<CGeometry_DimensionCircle>(parts, GeometryDimensionCircle);
         circle->CopyFrom(*static_cast<CGeometry_Circle*>(parts.At(p)));
         for (const Arrow* a : list) circle->Arrows.Add(a->angle, a->point);
         removed.push_back(p);
@@ -224,8 +221,7 @@ void DxfReader::FinishDimensions(GeometryModel& model) {
 
 void DxfReader::StoreText(GeometryList& target, bool inDimension) {
   if (!PointComplete(0, true) || !textGiven_ || !heightGiven_) return;
-  auto* text = static_cast<CGeometry_Text*>(target.AddNew(GeometryText));
-  if (!text) throw std::bad_alloc();
+  auto* text = &Append<CGeometry_Text>(target, GeometryText);
   text->LayerNumber = layerNumber_;
   SetEntityColor(*text, *layers_, ColorTable, colorNumber_, layerNumber_);
 

@@ -6,7 +6,7 @@
 #include <limits>
 #include <utility>
 
-#include "TessellateGeometry.h"
+#include "EntityTessellation.h"
 #include "util/BoundingBox.h"
 
 namespace {
@@ -236,12 +236,12 @@ bool GeometryModel::Update(bool tessellate, int32_t* surfaceNormalShadeType) {
 }
 
 bool GeometryModel::TessellateAll() {
-  const bool result = TessellateGeometry(Meshes.Entities.data(), Meshes.Count(), SurfaceChordTolerance,
+  const bool result = TessellateEntities(Meshes.Entities.data(), Meshes.Count(), SurfaceChordTolerance,
                                          SurfaceMaxChordLength, TrimCurveTolerance, CurveChordTolerance,
                                          TessellationPointBudget);
   Meshes.BuildOffsets();
-  Meshes.BuildEntityData();
-  return result;
+  const bool built = Meshes.BuildEntityData();
+  return result && built;
 }
 
 CGeometry* GeometryModel::GetEntity(int32_t index) const {

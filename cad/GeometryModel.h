@@ -127,9 +127,11 @@ class GeometryModel {
   // Rebuilds the leaf table and every derived table after a load; with
   // tessellate, curves and surfaces are tessellated first. When the top-level
   // list holds no mesh, *surfaceNormalShadeType (when given) becomes 1.
+  // False when a curve or surface could not be tessellated or a table could
+  // not be built.
   bool Update(bool tessellate, int32_t* surfaceNormalShadeType);
-  // Tessellation of every leaf, then offsets and entity data; answers the
-  // tessellation's result.
+  // Tessellation of every leaf, then offsets and entity data; false when
+  // either failed.
   bool TessellateAll();
   // The entity at a position of the top-level list; past the end or negative:
   // the last one; none for an empty list.

@@ -50,9 +50,19 @@ bool CadReadFailed(CShapeData& shape, std::vector<std::string>* messages, const 
   return false;
 }
 
+// A model read that the drawing tables can't be built for fails the read.
+bool CadModelPrepared(CShapeData& shape, const std::string& path, std::vector<std::string>* messages) {
+  if (shape.Model.Update(true, &shape.Draw.SurfaceNormalShadeType)) return true;
+  shape.Model.Clear();
+  if (messages)
+    messages->push_back(
+        ReadFailureMessage(ReadStatus{ReadFailure::ModelUpdate, {}}, path, shape.LanguageName == "Japanese"));
+  return false;
+}
+
 // The common end of a CAD read: tessellate, then mark the data as CAD data.
-bool CadReadDone(CShapeData& shape) {
-  shape.Model.Update(true, &shape.Draw.SurfaceNormalShadeType);
+bool CadReadDone(CShapeData& shape, const std::string& path, std::vector<std::string>* messages) {
+  if (!CadModelPrepared(shape, path, messages)) return false;
   shape.SetDataKind(6);
   shape.FormatType = 300;
   return true;
@@ -65,7 +75,7 @@ bool ReadIgesModel(CShapeData& shape, const std::string& path, std::vector<std::
     return CadReadFailed(shape, messages, "IGESファイルを読めません: ", "The IGES file can't be read: ", path,
                          IgesFailureText(reader.Failure, true), IgesFailureText(reader.Failure, false));
   shape.Draw.SurfaceShadeType = 1;
-  return CadReadDone(shape);
+  return CadReadDone(shape, path, messages);
 }
 
 // A JWW drawing into the data set's entities; a failure says why.
@@ -76,7 +86,7 @@ bool ReadJwwDrawing(CShapeData& shape, const std::string& path, std::vector<std:
   if (!reader.Read(document, shape.Model.Entities, path))
     return CadReadFailed(shape, messages, "JWWファイルを読めません: ", "The JWW file can't be read: ", path,
                          reader.ErrorText(true), reader.ErrorText(false));
-  return CadReadDone(shape);
+  return CadReadDone(shape, path, messages);
 }
 
 }  // namespace
@@ -289,7 +299,7 @@ bool CShapeData::ReadCadEntities(const std::string& path, std::vector<std::strin
     if (ext == ".dxf") ok = ReadDxfDrawing(*this, path, messages);
     else if (ext == ".igs" || ext == ".iges") ok = ReadIgesModel(*this, path, messages);
     else if (ext == ".jww") ok = ReadJwwDrawing(*this, path, messages);
-    else if (ext == ".wrl") ok = ReadVrmlDataSet(*this, path, messages);
+    else if (ext == ".wrl") ok = ReadVrmlDataSet(*this, path, messages) && CadReadDone(*this, path, messages);
     // A file that is no CAD drawing (a table row may name any file) is not
     // read as an empty drawing.
     if (ok) CadFilePath = AbsolutePath(path);

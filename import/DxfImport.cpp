@@ -19,6 +19,8 @@ std::string FailureText(const DxfReader& reader, bool japanese) {
     case DxfReader::Failure::FaceMesh:
       return japanese ? "3DFACEのメッシュを作れません" : "The 3DFACE mesh can't be built";
     case DxfReader::Failure::Memory: return japanese ? "メモリが足りません" : "Out of memory";
+    case DxfReader::Failure::Update:
+      return japanese ? "データを表示用に準備できません" : "The data can't be prepared for drawing";
     default: return japanese ? "読める図形がありません" : "No entity of the drawing can be read";
   }
 }

@@ -441,8 +441,5 @@ bool ReadVrmlDataSet(CShapeData& data, const std::string& path, std::vector<std:
   }
   data.Draw.SurfaceType = 1;
   data.Draw.SurfaceShadeType = 1;
-  data.Model.Update(true, &data.Draw.SurfaceNormalShadeType);
-  data.SetDataKind(6);
-  data.FormatType = 300;
   return true;
 }

@@ -69,9 +69,9 @@ constexpr int64_t kMaxVrmlInlinedItems = int64_t{1} << 21;
 // whether at least one mesh was made. `reason` (when given) says why not.
 bool ReadVrmlFile(const std::string& path, GeometryList& target, std::string* reason = nullptr);
 
-// The import of a ".wrl" file into a data set: the entity list, surface
-// drawing on, the model updated with tessellation, data kind 6, FormatType
-// 300. On failure the reason is appended to `messages` (when given).
+// The read of a ".wrl" file into a data set: the entity list and surface
+// drawing on; the import dispatch then updates the model as for every CAD
+// read. On failure the reason is appended to `messages` (when given).
 bool ReadVrmlDataSet(CShapeData& data, const std::string& path, std::vector<std::string>* messages);
 
 // Type 10, 20 or 30 per face of 2, 3 or 4 indices; quadrilaterals in Z order

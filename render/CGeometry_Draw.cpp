@@ -23,45 +23,24 @@ void CGeometry_Draw::DeleteDisplayLists() {
 
 void CGeometry_Draw::DeleteLists() {
   CBaseMultiDraw::DeleteLists();
-  PointDraw.DeleteLists();
-  SimpleDraw.DeleteLists();
-  VectorDraw.DeleteLists();
-  LineDraw.DeleteLists();
-  ViewSectionDraw.DeleteLists();
-  SectionDraw.DeleteLists();
+  for (CBaseMultiDraw* draw : SubDraws()) draw->DeleteLists();
   SectionDraw.ClearRecords();
   PointLabels.DeleteAll();
-  EllipseDraw.DeleteLists();
 }
 
 void CGeometry_Draw::DeleteSubLists() {
   CBaseMultiDraw::DeleteSubLists();
-  PointDraw.DeleteSubLists();
-  SimpleDraw.DeleteSubLists();
-  VectorDraw.DeleteSubLists();
-  LineDraw.DeleteSubLists();
-  ViewSectionDraw.DeleteSubLists();
-  SectionDraw.DeleteSubLists();
+  for (CBaseMultiDraw* draw : SubDraws()) draw->DeleteSubLists();
 }
 
 void CGeometry_Draw::DeleteTextureArray() {
   CBaseMultiDraw::DeleteTextureArray();
-  PointDraw.DeleteTextureArray();
-  SimpleDraw.DeleteTextureArray();
-  VectorDraw.DeleteTextureArray();
-  LineDraw.DeleteTextureArray();
-  ViewSectionDraw.DeleteTextureArray();
-  SectionDraw.DeleteTextureArray();
+  for (CBaseMultiDraw* draw : SubDraws()) draw->DeleteTextureArray();
 }
 
 void CGeometry_Draw::DeleteTextures() {
   CBaseMultiDraw::DeleteTextures();
-  PointDraw.DeleteTextures();
-  SimpleDraw.DeleteTextures();
-  VectorDraw.DeleteTextures();
-  LineDraw.DeleteTextures();
-  ViewSectionDraw.DeleteTextures();
-  SectionDraw.DeleteTextures();
+  for (CBaseMultiDraw* draw : SubDraws()) draw->DeleteTextures();
 }
 
 void CGeometry_Draw::SetSurfaceTranslucentAlpha(double alpha) {

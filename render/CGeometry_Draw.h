@@ -4,6 +4,7 @@
 // ellipse drawings, and every display list and texture of the data set. It
 // builds the lists from the data set's entities and draws them in the two
 // passes of a frame (opaque, then translucent).
+#include <array>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -39,9 +40,8 @@ class CGeometry_Draw : public CBaseMultiDraw {
   // them. Needs the owning OpenGL context current when any exist.
   void DeleteDisplayLists();
 
-  // Each deletes the object's own names, then the same of the point,
-  // simplified, vector and line members (DeleteLists also the point labels
-  // and the ellipse member).
+  // Each deletes the object's own names, then the same of every sub-drawing
+  // (SubDraws); DeleteLists also the section records and the point labels.
   void DeleteLists() override;
   void DeleteSubLists() override;
   void DeleteTextureArray() override;
@@ -159,6 +159,10 @@ class CGeometry_Draw : public CBaseMultiDraw {
   CGeometry_EllipseDraw EllipseDraw;
   CGeometry_ViewSectionDraw ViewSectionDraw;
   CGeometry_SectionDraw SectionDraw;
+  // The sub-drawings above, the one list the Delete calls walk.
+  std::array<CBaseMultiDraw*, 7> SubDraws() {
+    return {&PointDraw, &SimpleDraw, &VectorDraw, &LineDraw, &EllipseDraw, &ViewSectionDraw, &SectionDraw};
+  }
   std::string TextFontName = "ＭＳ ゴシック";  // face of the 3-D text of CAD drawings
   // Display-list ranges (first list, count) of the 3-D text of CAD drawings.
   std::vector<std::pair<int, int>> TextListRanges;

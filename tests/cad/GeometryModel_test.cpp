@@ -56,6 +56,20 @@ TEST(GeometryModelTest, LeafTableWalksContainersDepthFirst) {
   EXPECT_EQ(model.Meshes.TotalPointCount, 2);
 }
 
+// An update answers a curve it could not tessellate (a spline without
+// control points), with the tables of the rest built; the readers pass it on.
+TEST(GeometryModelTest, UpdateAnswersATessellationThatFailed) {
+  for (bool broken : {false, true}) {
+    GeometryModel model;
+    auto* line = static_cast<CGeometry_Line*>(model.Entities.AddNew(GeometryLine));
+    line->End[0] = 1.0;
+    if (broken) model.Entities.AddNew(GeometryNurbsCurve);
+    EXPECT_EQ(model.Update(true, nullptr), !broken);
+    EXPECT_EQ(model.Meshes.Count(), broken ? 2 : 1);
+    EXPECT_EQ(model.Meshes.TotalPointCount, 2);
+  }
+}
+
 TEST(GeometryModelTest, TopLevelMeshKeepsShadeTypeAndBoxesAreUnited) {
   GeometryModel model;
   AddMesh(model.Entities, {{0, 0, 0}, {1, 2, 3}, {0.5, -1, 0}}, {{20, {0, 1, 2, 0}}});

@@ -13,10 +13,10 @@
 #include "GraphPictureFixture.h"
 #include "TestSupport.h"
 #include "cad/DxfReader.h"
+#include "cad/EntityTessellation.h"
 #include "cad/GeometryModel.h"
 #include "cad/IgesReader.h"
 #include "cad/JwwReader.h"
-#include "cad/TessellateGeometry.h"
 #include "cad/CGeometry.h"
 #include "platform/offscreen/OffscreenGlContext.h"
 #include "render/ContourScale.h"
@@ -116,6 +116,30 @@ TEST_F(SurfaceDrawTest, DeleteSlotsEmptyEveryVectorAndFreeTheNames) {
   const size_t capacity = draw.Lists.capacity();
   draw.NewList();
   EXPECT_EQ(draw.Lists.capacity(), capacity);
+}
+
+// Every member drawing, the ellipses' included, loses its sub-lists and
+// textures with the data set's.
+TEST_F(SurfaceDrawTest, DeletesReachEveryMemberDrawing) {
+  CBaseMultiDraw* members[] = {&draw.PointDraw, &draw.SimpleDraw, &draw.VectorDraw,     &draw.LineDraw,
+                               &draw.EllipseDraw, &draw.ViewSectionDraw, &draw.SectionDraw};
+  std::vector<GLuint> lists, textures;
+  for (CBaseMultiDraw* member : members) {
+    lists.push_back(member->NewSubList());
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    member->Textures.push_back(static_cast<int32_t>(texture));
+    textures.push_back(texture);
+  }
+  draw.DeleteSubLists();
+  draw.DeleteTextures();
+  for (size_t m = 0; m < lists.size(); ++m) {
+    EXPECT_TRUE(members[m]->SubLists.empty()) << m;
+    EXPECT_TRUE(members[m]->Textures.empty()) << m;
+    EXPECT_FALSE(glIsList(lists[m])) << m;
+    EXPECT_FALSE(glIsTexture(textures[m])) << m;
+  }
 }
 
 // Contour colours by z from 0 to 1 on a square whose z rises from 0 at the

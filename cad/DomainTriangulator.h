@@ -75,12 +75,12 @@ bool CollectSurfaceMesh(const std::vector<DomainTriangle>& triangles, int active
                         const std::vector<SurfaceSample>& samples, std::vector<double>& points,
                         std::vector<double>& normals, std::vector<std::int32_t>& corners);
 
-class SurfaceTessellator {
+class DomainTriangulator {
  public:
-  SurfaceTessellator();
-  ~SurfaceTessellator();
-  SurfaceTessellator(const SurfaceTessellator&) = delete;
-  SurfaceTessellator& operator=(const SurfaceTessellator&) = delete;
+  DomainTriangulator();
+  ~DomainTriangulator();
+  DomainTriangulator(const DomainTriangulator&) = delete;
+  DomainTriangulator& operator=(const DomainTriangulator&) = delete;
 
   double marginU = 0.01;
   double marginV = 0.01;
@@ -91,9 +91,10 @@ class SurfaceTessellator {
   double scaleV = 1.0;
   std::vector<std::pair<std::int32_t, std::int32_t>> edgeBuffer;
 
-  // Insertion finds the triangles to break up through a grid over their
-  // circumcircle boxes; with this off it tests every triangle in list order.
-  // Both give the same triangles in the same order.
+  // Insertion finds the triangles to break up by a walk from the latest
+  // corner across shared edges, else through a grid over their circumcircle
+  // boxes; with this off it tests every triangle in list order. Both give
+  // the same triangles in the same order on every face the tests try.
   void SetGridSearch(bool on) { gridSearch_ = on; }
 
   bool BuildGrid(const NurbsSurfaceData& surface, std::vector<DomainTriangle>& triangles,
@@ -112,6 +113,11 @@ class SurfaceTessellator {
   bool InsertSample(int& activeCount, std::vector<SurfaceSample>& samples, std::vector<DomainTriangle>& triangles,
                     std::vector<int>& boundary, CavityVertexSet& cavity, ConstraintEdgeSet& constraints,
                     BrokenEdgeSet& broken, const SurfaceSample& sample);
+  // Inserts the loop's samples and restores its edges; the loop becomes the
+  // boundary as inserted. A run of samples within the vertex tolerance of
+  // each other counts as its last one (MergeCoincidentRuns), so that a loop
+  // coming back to one spot again and again is merged once, not restored
+  // edge by edge.
   void InsertTrimLoop(const NurbsSurfaceData& face, int& activeCount, std::vector<DomainTriangle>& triangles,
                       std::vector<SurfaceSample>& samples, std::vector<SurfaceSample>& loopSamples);
   bool TrimTriangles(int loopKind, int& activeCount, std::vector<DomainTriangle>& triangles,
@@ -123,11 +129,16 @@ class SurfaceTessellator {
   // The samples of one curve of a loop (a polyline: its children's without their last).
   void SampleTrimCurve(const CGeometry& curve, const NurbsSurfaceData& surface,
                        std::vector<SurfaceSample>& samples, double tolerance);
+  // Each run of consecutive samples within the vertex tolerance of each other
+  // becomes its last sample; a last run that comes back to the first sample
+  // goes (the loop's closing insertion merges it there).
+  void MergeCoincidentRuns(std::vector<SurfaceSample>& loop) const;
   void RemoveCavityTriangles(int& activeCount, std::vector<DomainTriangle>& triangles,
                              const std::vector<SurfaceSample>& samples, double x, double y, CavityVertexSet& cavity);
   void SelectCavity(const std::vector<DomainTriangle>& triangles, const RemovalTest& holds, double x, double y,
                     std::vector<int>& positions);
   bool gridSearch_ = true;
+  std::int32_t lastCorner_ = -1;  // the latest inserted corner, where the next search starts
   std::unique_ptr<CircumcircleGrid> index_;  // set during InsertTrimLoop
   std::vector<int> scratchPositions_;
   std::vector<std::pair<std::uint64_t, std::uint32_t>> scratchKeys_;

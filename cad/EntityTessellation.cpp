@@ -1,4 +1,4 @@
-#include "TessellateGeometry.h"
+#include "EntityTessellation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 
 #include "CGeometry.h"
 #include "CurvePolylines.h"
-#include "SurfaceTessellation.h"
+#include "SurfaceMeshes.h"
 
 namespace {
 
@@ -113,7 +113,7 @@ double EntitySize(const CGeometry& e) {
 
 }  // namespace
 
-bool TessellateGeometry(CGeometry* const* entities, int32_t count, double surfaceChordTolerance,
+bool TessellateEntities(CGeometry* const* entities, int32_t count, double surfaceChordTolerance,
                         double surfaceMaxChordLength, double trimCurveTolerance, double curveChordTolerance,
                         int64_t pointBudget) {
   bool result = true;
@@ -148,17 +148,17 @@ bool TessellateGeometry(CGeometry* const* entities, int32_t count, double surfac
         ok = TessellateNurbsCurvePolyline(static_cast<CGeometry_NurbsCurve&>(*e), curveTolerance);
         break;
       case GeometryNurbsSurface: {
-        SurfaceTessellator tessellator;
-        ok = TessellateNurbsSurface(tessellator, static_cast<CGeometry_NurbsSurface&>(*e), surfaceTolerance,
+        DomainTriangulator triangulator;
+        ok = TessellateNurbsSurface(triangulator, static_cast<CGeometry_NurbsSurface&>(*e), surfaceTolerance,
                                     longestChord);
         break;
       }
       case GeometryBrepFace: {
         auto& face = static_cast<CGeometry_BrepFace&>(*e);
-        SurfaceTessellator tessellator;
+        DomainTriangulator triangulator;
         ok = face.Loops.Empty()
-                 ? TessellateNurbsSurface(tessellator, face, surfaceTolerance, longestChord)
-                 : TessellateTrimmedSurface(tessellator, face, trimTolerance, surfaceTolerance, longestChord);
+                 ? TessellateNurbsSurface(triangulator, face, surfaceTolerance, longestChord)
+                 : TessellateTrimmedSurface(triangulator, face, trimTolerance, surfaceTolerance, longestChord);
         break;
       }
       default:

@@ -1,4 +1,4 @@
-#include "SurfaceTessellation.h"
+#include "SurfaceMeshes.h"
 
 #include <new>
 
@@ -78,11 +78,11 @@ bool StoreTrimLoopPolyline(CGeometry_BrepLoop& loop, const std::vector<SurfaceSa
   return true;
 }
 
-bool TessellateNurbsSurface(SurfaceTessellator& tessellator, CGeometry_NurbsSurface& surface,
+bool TessellateNurbsSurface(DomainTriangulator& triangulator, CGeometry_NurbsSurface& surface,
                             double surfaceChordTolerance, double surfaceMaxChordLength) {
   std::vector<DomainTriangle> triangles;
   std::vector<SurfaceSample> uLine, vLine, samples;
-  if (!tessellator.BuildGrid(surface, triangles, uLine, vLine, samples, surfaceChordTolerance,
+  if (!triangulator.BuildGrid(surface, triangles, uLine, vLine, samples, surfaceChordTolerance,
                              surfaceMaxChordLength)) {
     ClearMesh(surface.Model);
     return false;
@@ -90,11 +90,11 @@ bool TessellateNurbsSurface(SurfaceTessellator& tessellator, CGeometry_NurbsSurf
   return StoreSurfaceMesh(surface, triangles, static_cast<int>(triangles.size()), samples);
 }
 
-bool TessellateTrimmedSurface(SurfaceTessellator& tessellator, CGeometry_BrepFace& face, double trimCurveTolerance,
+bool TessellateTrimmedSurface(DomainTriangulator& triangulator, CGeometry_BrepFace& face, double trimCurveTolerance,
                               double surfaceChordTolerance, double surfaceMaxChordLength) {
   std::vector<DomainTriangle> triangles;
   std::vector<SurfaceSample> uLine, vLine, samples, loopSamples;
-  if (!tessellator.BuildGrid(face, triangles, uLine, vLine, samples, surfaceChordTolerance, surfaceMaxChordLength)) {
+  if (!triangulator.BuildGrid(face, triangles, uLine, vLine, samples, surfaceChordTolerance, surfaceMaxChordLength)) {
     ClearMesh(face.Model);
     return false;
   }
@@ -102,14 +102,14 @@ bool TessellateTrimmedSurface(SurfaceTessellator& tessellator, CGeometry_BrepFac
   for (CGeometry* e : face.Loops) {
     if (!e || e->Type != GeometryBrepLoop) continue;
     auto& loop = static_cast<CGeometry_BrepLoop&>(*e);
-    tessellator.SampleTrimLoop(loop.ParameterCurves, face, loopSamples, trimCurveTolerance);
+    triangulator.SampleTrimLoop(loop.ParameterCurves, face, loopSamples, trimCurveTolerance);
     // A loop without samples has no boundary to insert or trim with.
     if (loopSamples.empty()) {
       StoreTrimLoopPolyline(loop, loopSamples);
       continue;
     }
-    tessellator.InsertTrimLoop(face, active, triangles, samples, loopSamples);
-    if (!tessellator.TrimTriangles(loop.LoopKind, active, triangles, samples, loopSamples)) {
+    triangulator.InsertTrimLoop(face, active, triangles, samples, loopSamples);
+    if (!triangulator.TrimTriangles(loop.LoopKind, active, triangles, samples, loopSamples)) {
       ClearMesh(face.Model);
       return false;
     }

@@ -1,4 +1,4 @@
-#include "cad/SurfaceTessellator.h"
+#include "cad/DomainTriangulator.h"
 
 #include <gtest/gtest.h>
 
@@ -68,7 +68,7 @@ struct Face {
 Face Tessellate(const NurbsSurfaceData& s, std::vector<Loop> loops, bool gridSearch = true,
                 double chord = 0.01, double longest = 1000.0) {
   Face f;
-  SurfaceTessellator tess;
+  DomainTriangulator tess;
   tess.SetGridSearch(gridSearch);
   std::vector<SurfaceSample> ul, vl;
   if (!tess.BuildGrid(s, f.triangles, ul, vl, f.samples, chord, longest)) return f;
@@ -95,7 +95,7 @@ double MeshArea(const Face& f) {
   return area;
 }
 
-TEST(SurfaceTessellator, FlatPatchGrids) {
+TEST(DomainTriangulator, FlatPatchGrids) {
   struct Case {
     double width, height;
     std::size_t samples, triangles;
@@ -106,7 +106,7 @@ TEST(SurfaceTessellator, FlatPatchGrids) {
     EXPECT_EQ(f.samples.size(), c.samples) << c.width;
     EXPECT_EQ(f.triangles.size(), c.triangles) << c.width;
   }
-  SurfaceTessellator tess;
+  DomainTriangulator tess;
   std::vector<DomainTriangle> tris;
   std::vector<SurfaceSample> ul, vl, grid;
   ASSERT_TRUE(tess.BuildGrid(Patch(100, 10), tris, ul, vl, grid, 0.01, 1000));
@@ -119,8 +119,8 @@ TEST(SurfaceTessellator, FlatPatchGrids) {
   EXPECT_FALSE(tess.BuildGrid(flat, tris, ul, vl, grid, 0.01, 1000));
 }
 
-TEST(SurfaceTessellator, LineAndGridSamplesAreCapped) {
-  SurfaceTessellator tess;
+TEST(DomainTriangulator, LineAndGridSamplesAreCapped) {
+  DomainTriangulator tess;
   std::vector<DomainTriangle> tris;
   std::vector<SurfaceSample> ul, vl, grid;
   // Chords of 1000 over 1e7 units would need 16385 samples per line.
@@ -137,7 +137,7 @@ TEST(SurfaceTessellator, LineAndGridSamplesAreCapped) {
   for (std::size_t i = 1; i < ul.size(); ++i) ASSERT_LT(ul[i - 1].u, ul[i].u);
 }
 
-TEST(SurfaceTessellator, TrimCircleStartsOnItsFrameAxis) {
+TEST(DomainTriangulator, TrimCircleStartsOnItsFrameAxis) {
   const NurbsSurfaceData s = Patch(1, 1);
   std::vector<SurfaceSample> samples;
   const double c[3] = {0.5, 0.5, 0}, x[3] = {0, 1, 0}, y[3] = {-1, 0, 0};
@@ -149,7 +149,7 @@ TEST(SurfaceTessellator, TrimCircleStartsOnItsFrameAxis) {
 
 // Triangles face the way their surface points (Su x Sv), and so do the
 // point normals: solids whose surfaces point outward come out outward.
-TEST(SurfaceTessellator, TrianglesAndNormalsFaceSuCrossSv) {
+TEST(DomainTriangulator, TrianglesAndNormalsFaceSuCrossSv) {
   Face flat = Tessellate(Patch(3, 2), {});
   ASSERT_FALSE(flat.normals.empty());
   for (std::size_t i = 0; i < flat.normals.size(); i += 3) EXPECT_EQ(flat.normals[i + 2], 1.0);
@@ -173,7 +173,7 @@ TEST(SurfaceTessellator, TrianglesAndNormalsFaceSuCrossSv) {
   }
 }
 
-TEST(SurfaceTessellator, SquareWithCircularHoleHasItsArea) {
+TEST(DomainTriangulator, SquareWithCircularHoleHasItsArea) {
   const NurbsSurfaceData s = Patch(10, 10);
   for (double r : {0.3, 0.1}) {
     Face f = Tessellate(s, {PolygonLoop(s, 1, {{0, 0}, {1, 0}, {1, 1}, {0, 1}}), CircleLoop(s, 2, 0.5, 0.5, r, r)});
@@ -189,7 +189,7 @@ TEST(SurfaceTessellator, SquareWithCircularHoleHasItsArea) {
   EXPECT_NEAR(MeshArea(part), 5.0 * 4.0, 1e-9);
 }
 
-TEST(SurfaceTessellator, LoopEdgeCases) {
+TEST(DomainTriangulator, LoopEdgeCases) {
   const NurbsSurfaceData s = Patch(10, 10);
   const Face whole = Tessellate(s, {});
   // A hole of two samples bounds nothing and removes nothing; one of three
@@ -226,7 +226,7 @@ TEST(SurfaceTessellator, LoopEdgeCases) {
   EXPECT_EQ(whole.points.size(), 12u);
 }
 
-TEST(SurfaceTessellator, GridSearchMatchesTheListScan) {
+TEST(DomainTriangulator, GridSearchMatchesTheListScan) {
   std::mt19937 rng(12345);
   std::uniform_real_distribution<double> unit(0.0, 1.0);
   std::size_t restored = 0, loopSamples = 0;
@@ -272,7 +272,7 @@ TEST(SurfaceTessellator, GridSearchMatchesTheListScan) {
 // into the vertex already there: it bounds nothing, as the line alone does,
 // and each merge walks only the triangles near the spot (the index drops
 // what earlier insertions removed there), so the loop takes linear time.
-TEST(SurfaceTessellator, ALoopOfOneLineRepeatedMergesItsSamples) {
+TEST(DomainTriangulator, ALoopOfOneLineRepeatedMergesItsSamples) {
   const NurbsSurfaceData s = Patch(10, 10);
   std::vector<std::pair<double, double>> repeated;
   for (int k = 0; k < 1000; ++k) {
@@ -293,7 +293,7 @@ TEST(SurfaceTessellator, ALoopOfOneLineRepeatedMergesItsSamples) {
 // made of earlier ones: such ties remove nothing, so each insertion takes
 // down only the few triangles next to it, not every earlier one on the
 // circle, as an outer loop and as a hole.
-TEST(SurfaceTessellator, ALoopOfSamplesOnOneCircleBoundsItsDisc) {
+TEST(DomainTriangulator, ALoopOfSamplesOnOneCircleBoundsItsDisc) {
   const NurbsSurfaceData s = Patch(10, 10);
   std::vector<std::pair<double, double>> circle;
   const int n = 4000;
@@ -309,4 +309,26 @@ TEST(SurfaceTessellator, ALoopOfSamplesOnOneCircleBoundsItsDisc) {
   EXPECT_NEAR(MeshArea(hole), 100.0 - disc, 1e-6 * disc);
   // The loop edges stand as they are: hardly a midpoint is added.
   EXPECT_LE(outer.boundaries[0].size(), static_cast<std::size_t>(n) + 8);
+}
+
+// A loop that stays on one spot for thousands of samples (a composite of
+// copies of one curve) is that spot once: the same mesh and boundary as the
+// loop without the copies, found without restoring an edge between copies.
+TEST(DomainTriangulator, RunsOfCoincidentSamplesAreMergedOnce) {
+  const NurbsSurfaceData s = Patch(10, 10);
+  const std::vector<std::pair<double, double>> square = {{0.2, 0.2}, {0.8, 0.2}, {0.8, 0.8}, {0.2, 0.8}};
+  std::vector<std::pair<double, double>> runs;
+  for (const auto& corner : square)
+    for (int k = 0; k < 3000; ++k) runs.push_back(corner);
+  // The last run ends where the loop starts.
+  for (int k = 0; k < 3000; ++k) runs.push_back(square[0]);
+  for (int kind : {1, 2}) {
+    const Face once = Tessellate(s, {PolygonLoop(s, kind, square)});
+    const Face many = Tessellate(s, {PolygonLoop(s, kind, runs)});
+    ASSERT_TRUE(once.ok && many.ok);
+    EXPECT_EQ(many.corners, once.corners) << kind;
+    EXPECT_EQ(many.points, once.points) << kind;
+    ASSERT_EQ(many.boundaries[0].size(), once.boundaries[0].size()) << kind;
+    EXPECT_NEAR(MeshArea(many), kind == 1 ? 36.0 : 64.0, 1e-9) << kind;
+  }
 }

@@ -14,7 +14,7 @@ class CGeometry_NurbsCurve;
 // than `pointBudget` points, each later curve and surface is sampled at a
 // hundredth of its own size (its radius or the extent of its control
 // points) where that is coarser than the tolerances.
-bool TessellateGeometry(CGeometry* const* entities, int32_t count, double surfaceChordTolerance,
+bool TessellateEntities(CGeometry* const* entities, int32_t count, double surfaceChordTolerance,
                         double surfaceMaxChordLength, double trimCurveTolerance, double curveChordTolerance,
                         int64_t pointBudget = INT64_MAX);
 

@@ -1,4 +1,4 @@
-#include "cad/TessellateGeometry.h"
+#include "cad/EntityTessellation.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 #include "cad/CGeometry.h"
 #include "cad/GeometryModel.h"
-#include "cad/SurfaceTessellation.h"
+#include "cad/SurfaceMeshes.h"
 
 namespace {
 
@@ -64,10 +64,10 @@ double MeshArea(const ModelData& m) {
 bool TessellateList(const GeometryList& list) {
   std::vector<CGeometry*> items;
   for (CGeometry* e : list) items.push_back(e);
-  return TessellateGeometry(items.data(), static_cast<int32_t>(items.size()), 0.01, 1000.0, 0.01, 0.01);
+  return TessellateEntities(items.data(), static_cast<int32_t>(items.size()), 0.01, 1000.0, 0.01, 0.01);
 }
 
-TEST(TessellateGeometry, CurvesByKind) {
+TEST(TessellateEntities, CurvesByKind) {
   GeometryList list;
   auto* line = AddLine(list, 0, 0, 1e9, 0);
   auto* circle = AddCircle(list, 1, 2, 1.0);
@@ -97,10 +97,10 @@ TEST(TessellateGeometry, CurvesByKind) {
   EXPECT_EQ(last.Node[0], 31);
   EXPECT_EQ(last.Node[1], 32);
   EXPECT_EQ(last.Node[2], 0);
-  EXPECT_TRUE(TessellateGeometry(nullptr, 0, 0.01, 1000, 0.01, 0.01));
+  EXPECT_TRUE(TessellateEntities(nullptr, 0, 0.01, 1000, 0.01, 0.01));
 }
 
-TEST(TessellateGeometry, RefusedSplinesFailButTheRestIsDone) {
+TEST(TessellateEntities, RefusedSplinesFailButTheRestIsDone) {
   GeometryList list;
   auto* bad = Add<CGeometry_NurbsCurve>(list, GeometryNurbsCurve);
   ASSERT_TRUE(bad->Init(false, 3, 3));  // too few control points for degree 3
@@ -132,7 +132,7 @@ TEST(TessellateGeometry, RefusedSplinesFailButTheRestIsDone) {
   EXPECT_EQ(after->Model.PointCount(), 33);
 }
 
-TEST(TessellateGeometry, SurfacesAndFaces) {
+TEST(TessellateEntities, SurfacesAndFaces) {
   GeometryList list;
   auto* holed = AddSquareFace(list, 0.3);
   auto* plain = Add<CGeometry_BrepFace>(list, GeometryBrepFace);
@@ -180,7 +180,7 @@ TEST(TessellateGeometry, SurfacesAndFaces) {
   EXPECT_EQ(holed->Model.Elements.size(), elements);
 }
 
-TEST(TessellateGeometry, LoopsThatLeaveNothingOrGiveNothing) {
+TEST(TessellateEntities, LoopsThatLeaveNothingOrGiveNothing) {
   GeometryList list;
   auto* face = Add<CGeometry_BrepFace>(list, GeometryBrepFace);
   ASSERT_TRUE(face->MakePlanarPatch(0, 10, PlacementFrame(), 0, 10));
@@ -200,7 +200,7 @@ TEST(TessellateGeometry, LoopsThatLeaveNothingOrGiveNothing) {
   EXPECT_EQ(empty->Model.PointCount(), 0);
 }
 
-TEST(TessellateGeometry, EntityConversions) {
+TEST(TessellateEntities, EntityConversions) {
   CGeometry_NurbsCurve curve;
   CGeometry_DimensionLine dimLine;
   EXPECT_FALSE(curve.CreateFromCurve(dimLine));
@@ -226,14 +226,14 @@ TEST(TessellateGeometry, EntityConversions) {
 // Past the point budget the later curves and surfaces are sampled at a
 // hundredth of their size: huge circles stop costing a thousand points each,
 // and a model within the budget is tessellated exactly as without one.
-TEST(TessellateGeometry, PastThePointBudgetLaterEntitiesAreCoarse) {
+TEST(TessellateEntities, PastThePointBudgetLaterEntitiesAreCoarse) {
   GeometryList list;
   for (int k = 0; k < 40; ++k) AddCircle(list, 0, 0, 1e9);
   AddSquareFace(list, 0.2);
   std::vector<CGeometry*> items;
   for (CGeometry* e : list) items.push_back(e);
   const int32_t count = static_cast<int32_t>(items.size());
-  ASSERT_TRUE(TessellateGeometry(items.data(), count, 0.01, 1000.0, 0.01, 0.01));
+  ASSERT_TRUE(TessellateEntities(items.data(), count, 0.01, 1000.0, 0.01, 0.01));
   const int32_t full = items[0]->Model.PointCount();
   const int32_t fullFace = items.back()->Model.PointCount();
   const double fullArea = MeshArea(items.back()->Model);
@@ -241,10 +241,10 @@ TEST(TessellateGeometry, PastThePointBudgetLaterEntitiesAreCoarse) {
   int64_t total = 0;
   for (CGeometry* e : items) total += e->Model.PointCount();
   // A budget the model stays within changes nothing.
-  ASSERT_TRUE(TessellateGeometry(items.data(), count, 0.01, 1000.0, 0.01, 0.01, total));
+  ASSERT_TRUE(TessellateEntities(items.data(), count, 0.01, 1000.0, 0.01, 0.01, total));
   for (CGeometry* e : items) EXPECT_EQ(e->Model.PointCount(), e == items.back() ? fullFace : full);
 
-  ASSERT_TRUE(TessellateGeometry(items.data(), count, 0.01, 1000.0, 0.01, 0.01, 5 * full));
+  ASSERT_TRUE(TessellateEntities(items.data(), count, 0.01, 1000.0, 0.01, 0.01, 5 * full));
   int64_t coarseTotal = 0;
   for (int k = 0; k < 40; ++k) {
     const int32_t n = items[static_cast<size_t>(k)]->Model.PointCount();

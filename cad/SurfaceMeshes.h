@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "SurfaceTessellator.h"
+#include "DomainTriangulator.h"
 
 class CGeometry;
 class CGeometry_BrepFace;
@@ -14,10 +14,10 @@ class CGeometry_Ellipse;
 class CGeometry_NurbsSurface;
 
 // The grid triangulation of the whole surface (a face without loops too).
-bool TessellateNurbsSurface(SurfaceTessellator& tessellator, CGeometry_NurbsSurface& surface,
+bool TessellateNurbsSurface(DomainTriangulator& triangulator, CGeometry_NurbsSurface& surface,
                             double surfaceChordTolerance, double surfaceMaxChordLength);
 // The grid cut by each loop of the face in turn; every loop gets its polyline.
-bool TessellateTrimmedSurface(SurfaceTessellator& tessellator, CGeometry_BrepFace& face, double trimCurveTolerance,
+bool TessellateTrimmedSurface(DomainTriangulator& triangulator, CGeometry_BrepFace& face, double trimCurveTolerance,
                               double surfaceChordTolerance, double surfaceMaxChordLength);
 // Used samples in order of first use with negated normals, one triangle element per triangle.
 bool StoreSurfaceMesh(CGeometry& entity, const std::vector<DomainTriangle>& triangles, int activeCount,

@@ -1,4 +1,4 @@
-#include "SurfaceTessellator.h"
+#include "DomainTriangulator.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +11,7 @@
 #include "LoopRing.h"
 #include "NurbsCurveMath.h"
 #include "NurbsSurfaceMath.h"
+#include "util/ExactPredicates.h"
 
 namespace {
 
@@ -25,6 +26,11 @@ void GrowForStore(std::vector<DomainTriangle>& triangles, int activeCount) {
   if (static_cast<std::size_t>(activeCount) + 3 > triangles.size()) triangles.resize(triangles.size() + 100);
 }
 
+// Whether an offset (dx, dy) is shorter than t: samples this close are one vertex.
+bool Within(double dx, double dy, double t) {
+  return std::fabs(dx) <= t && std::fabs(dy) <= t && std::sqrt(dx * dx + dy * dy) < t;
+}
+
 bool InList(const std::vector<int>& sorted, int value) { return std::binary_search(sorted.begin(), sorted.end(), value); }
 
 }  // namespace
@@ -35,8 +41,8 @@ bool InList(const std::vector<int>& sorted, int value) { return std::binary_sear
 // so that samples on one circle do not take down every earlier triangle on
 // it; a tie still removes the triangle that holds the point or has a corner
 // within t of it, where the cavity must reach for the sample to be joined or
-// merged. Those seed the cavity (SurfaceTessellator::SelectCavity).
-class SurfaceTessellator::RemovalTest {
+// merged. Those seed the cavity (DomainTriangulator::SelectCavity).
+class DomainTriangulator::RemovalTest {
  public:
   enum Kind { Kept = 0, Inside = 1, Seed = 2 };
 
@@ -54,7 +60,6 @@ class SurfaceTessellator::RemovalTest {
     return distance < tri.radius * (1.0 - kCircleTieBand) ? Inside : Kept;
   }
 
- private:
   void Point(int c, double& x, double& y) const {
     x = scaleU_ * samples_[c].u;
     y = scaleV_ * samples_[c].v;
@@ -64,7 +69,7 @@ class SurfaceTessellator::RemovalTest {
       double px, py;
       Point(c, px, py);
       const double dx = px - x, dy = py - y;
-      if (std::fabs(dx) <= t_ && std::fabs(dy) <= t_ && std::sqrt(dx * dx + dy * dy) < t_) return true;
+      if (Within(dx, dy, t_)) return true;
     }
     return false;
   }
@@ -80,6 +85,9 @@ class SurfaceTessellator::RemovalTest {
     };
     return side(ax, ay, bx, by) && side(bx, by, cx, cy) && side(cx, cy, ax, ay);
   }
+  double Tolerance() const { return t_; }
+
+ private:
   const std::vector<SurfaceSample>& samples_;
   double scaleU_, scaleV_, t_;
 };
@@ -87,8 +95,11 @@ class SurfaceTessellator::RemovalTest {
 // Grid over the circumcircle boxes of the triangles that an insertion may
 // remove (radius at least the vertex tolerance). A cell lists the keys of the
 // triangles whose box overlaps it; a triangle key (kept in the spare field)
-// maps to its current list position, -1 once removed.
-class SurfaceTessellator::CircumcircleGrid {
+// maps to its current list position, -1 once removed. Beside the grid, each
+// sample lists the keys of the triangles at it: merges rename through them,
+// and insertions walk across shared edges with them (WalkCavity), which the
+// grid serves only where no walk reaches the point.
+class DomainTriangulator::CircumcircleGrid {
  public:
   void Build(std::vector<DomainTriangle>& triangles, int activeCount, const std::vector<SurfaceSample>& samples,
              double scaleU, double scaleV, double tolerance) {
@@ -111,6 +122,8 @@ class SurfaceTessellator::CircumcircleGrid {
     x0_ = x0, y0_ = y0, cw_ = w / nx_, ch_ = h / ny_;
     head_.assign(static_cast<std::size_t>(nx_) * ny_, -1);
     entryKey_.clear(), entryNext_.clear(), positionOf_.clear(), big_.clear();
+    cornerHead_.assign(samples.size(), -1), cornerCount_.assign(samples.size(), 0);
+    cornerKey_.clear(), cornerNext_.clear();
     // A grid triangle's box covers a few cells; insertions add about as many again.
     entryKey_.reserve(static_cast<std::size_t>(activeCount) * 12);
     entryNext_.reserve(static_cast<std::size_t>(activeCount) * 12);
@@ -121,6 +134,7 @@ class SurfaceTessellator::CircumcircleGrid {
   void Add(DomainTriangle& tri, int position) {
     tri.spare = static_cast<std::int32_t>(positionOf_.size());
     positionOf_.push_back(position);
+    for (std::int32_t c : {tri.corner1, tri.corner2, tri.corner3}) LinkCorner(c, tri.spare);
     if (tri.radius < tolerance_) return;  // never removed by an insertion
     const double r = tri.radius + tolerance_;
     const int i0 = CellX(tri.cx - r), i1 = CellX(tri.cx + r), j0 = CellY(tri.cy - r), j1 = CellY(tri.cy + r);
@@ -139,6 +153,101 @@ class SurfaceTessellator::CircumcircleGrid {
 
   void Moved(const DomainTriangle& tri, int position) { positionOf_[tri.spare] = position; }
   void Removed(const DomainTriangle& tri) { positionOf_[tri.spare] = -1; }
+
+  // The cavity of an insertion at (x, y) without the grid's circle boxes,
+  // which on samples of one circle all cover the point: the triangle that
+  // holds the point, reached from a triangle at corner `hint` across edges
+  // the point lies beyond (exact orientation tests); the seeds next to it
+  // (itself, its edge neighbours, the triangles at its corners near the
+  // point); and the triangles `holds` does not keep reached from them
+  // across shared edges, as SelectCavity picks them. Positions ascending.
+  // False when the walk finds no seed: the caller queries the grid.
+  bool WalkCavity(double x, double y, std::int32_t hint, const std::vector<DomainTriangle>& triangles,
+                  const RemovalTest& holds, std::vector<int>& out) {
+    out.clear();
+    if (!std::isfinite(x) || !std::isfinite(y)) return false;
+    std::int32_t key = -1;
+    if (hint >= 0 && static_cast<std::size_t>(hint) < cornerHead_.size())
+      ForEachAtCorner(hint, [&](std::int32_t k) {
+        if (key < 0) key = k;
+      });
+    if (key < 0) return false;
+    const double point[2] = {x, y};
+    auto corner = [&](std::int32_t c, double q[2]) { holds.Point(c, q[0], q[1]); };
+    for (int step = 0;; ++step) {
+      if (step > kMaxWalkSteps) return false;
+      const DomainTriangle& tri = triangles[positionOf_[key]];
+      if (holds.Holds(tri, x, y)) break;
+      const std::int32_t c[3] = {tri.corner1, tri.corner2, tri.corner3};
+      double q[3][2];
+      for (int i = 0; i < 3; ++i) corner(c[i], q[i]);
+      const double turn = exact_predicates::Orient2D(q[0], q[1], q[2]);
+      if (turn == 0.0) return false;
+      random_ ^= random_ << 13, random_ ^= random_ >> 17, random_ ^= random_ << 5;
+      std::int32_t next = -1;
+      for (int k = 0, i = static_cast<int>(random_ % 3); k < 3 && next < 0; ++k, i = (i + 1) % 3) {
+        const int j = (i + 1) % 3;
+        const double side = exact_predicates::Orient2D(q[i], q[j], point);
+        if ((turn > 0.0 ? side < 0.0 : side > 0.0)) next = Across(key, c[i], c[j], triangles);
+      }
+      if (next < 0) return false;
+      key = next;
+    }
+    // Seeds around the holding triangle.
+    std::vector<std::int32_t>& queue = walkQueue_;
+    queue.clear();
+    if (stamp_.size() < positionOf_.size()) stamp_.resize(positionOf_.size(), 0);
+    if (++stampNow_ == 0) std::fill(stamp_.begin(), stamp_.end(), 0), stampNow_ = 1;
+    auto seed = [&](std::int32_t k) {
+      if (stamp_[k] == stampNow_) return;
+      const int p = positionOf_[k];
+      if (p < 0 || holds(triangles[p], x, y) != RemovalTest::Seed) return;
+      stamp_[k] = stampNow_;
+      queue.push_back(k);
+    };
+    const DomainTriangle& held = triangles[positionOf_[key]];
+    const std::int32_t c[3] = {held.corner1, held.corner2, held.corner3};
+    seed(key);
+    for (int i = 0; i < 3; ++i) ForEachAcross(key, c[i], c[(i + 1) % 3], triangles, seed);
+    const double t = holds.Tolerance();
+    for (std::int32_t w : c) {
+      double q[2];
+      corner(w, q);
+      const double dx = q[0] - x, dy = q[1] - y;
+      if (!Within(dx, dy, t)) continue;
+      ForEachAtCorner(w, seed);
+    }
+    if (queue.empty()) return false;
+    // The removable triangles reached from the seeds.
+    auto reach = [&](std::int32_t k) {
+      if (stamp_[k] == stampNow_) return;
+      if (holds(triangles[positionOf_[k]], x, y) == RemovalTest::Kept) return;
+      stamp_[k] = stampNow_;
+      queue.push_back(k);
+    };
+    for (std::size_t i = 0; i < queue.size(); ++i) {
+      const DomainTriangle& tri = triangles[positionOf_[queue[i]]];
+      const std::int32_t d[3] = {tri.corner1, tri.corner2, tri.corner3};
+      for (int k = 0; k < 3; ++k) ForEachAcross(queue[i], d[k], d[(k + 1) % 3], triangles, reach);
+    }
+    for (std::int32_t k : queue) out.push_back(positionOf_[k]);
+    std::sort(out.begin(), out.end());
+    return true;
+  }
+
+  // Renames corner v to b in the listed triangles that use it, through v's
+  // own list: a merge touches the triangles around the spot, not all of them.
+  void RenameCorner(std::int32_t v, std::int32_t b, std::vector<DomainTriangle>& triangles) {
+    if (v < 0 || static_cast<std::size_t>(v) >= cornerHead_.size()) return;
+    ForEachAtCorner(v, [&](std::int32_t k) {
+      DomainTriangle& tri = triangles[positionOf_[k]];
+      for (std::int32_t* c : {&tri.corner1, &tri.corner2, &tri.corner3})
+        if (*c == v) *c = b;
+      LinkCorner(b, k);
+    });
+    cornerHead_[v] = -1;
+    cornerCount_[v] = 0;
+  }
 
   // Positions, ascending, of the triangles that `holds` does not keep. The
   // entries of removed triangles met on the way are unlinked, so that a
@@ -182,9 +291,65 @@ class SurfaceTessellator::CircumcircleGrid {
     if (f >= n) return n - 1;
     return std::min(static_cast<int>(f), n - 1);
   }
+  static constexpr int kMaxWalkSteps = 1 << 16;
+  // Calls f with the key of every live triangle at corner c; the entries of
+  // removed triangles met on the way are unlinked. f may link corners other
+  // than c.
+  template <typename F>
+  void ForEachAtCorner(std::int32_t c, F f) {
+    std::int32_t previous = -1;
+    for (std::int32_t e = cornerHead_[c]; e >= 0;) {
+      const std::int32_t next = cornerNext_[e];
+      if (positionOf_[cornerKey_[e]] < 0) {
+        (previous < 0 ? cornerHead_[c] : cornerNext_[previous]) = next;
+        --cornerCount_[c];
+      } else {
+        previous = e;
+        f(cornerKey_[e]);
+      }
+      e = next;
+    }
+  }
+  // Calls f with the key of every live triangle other than `key` that has
+  // the edge (a, b), found in the shorter corner list of the two.
+  template <typename F>
+  void ForEachAcross(std::int32_t key, std::int32_t a, std::int32_t b, const std::vector<DomainTriangle>& triangles,
+                     F f) {
+    if (cornerCount_[b] < cornerCount_[a]) std::swap(a, b);
+    ForEachAtCorner(a, [&](std::int32_t k) {
+      if (k == key) return;
+      const DomainTriangle& tri = triangles[positionOf_[k]];
+      if (tri.corner1 == b || tri.corner2 == b || tri.corner3 == b) f(k);
+    });
+  }
+  std::int32_t Across(std::int32_t key, std::int32_t a, std::int32_t b, const std::vector<DomainTriangle>& triangles) {
+    std::int32_t found = -1;
+    ForEachAcross(key, a, b, triangles, [&](std::int32_t k) {
+      if (found < 0) found = k;
+    });
+    return found;
+  }
+  void LinkCorner(std::int32_t c, std::int32_t key) {
+    if (c < 0) return;
+    if (static_cast<std::size_t>(c) >= cornerHead_.size()) {
+      const std::size_t size = std::max<std::size_t>(static_cast<std::size_t>(c) + 1, 2 * cornerHead_.size());
+      cornerHead_.resize(size, -1);
+      cornerCount_.resize(size, 0);
+    }
+    ++cornerCount_[c];
+    cornerKey_.push_back(key);
+    cornerNext_.push_back(cornerHead_[c]);
+    cornerHead_[c] = static_cast<std::int32_t>(cornerKey_.size() - 1);
+  }
   double tolerance_ = 0.0, x0_ = 0.0, y0_ = 0.0, cw_ = 1.0, ch_ = 1.0;
   int nx_ = 1, ny_ = 1;
   std::vector<std::int32_t> head_, entryKey_, entryNext_, positionOf_, big_;
+  // Per sample, the keys of the triangles that had it as a corner.
+  std::vector<std::int32_t> cornerHead_, cornerKey_, cornerNext_, cornerCount_;
+  // Walk state: a stamp per triangle key marks the cavity being gathered.
+  std::vector<std::int32_t> walkQueue_;
+  std::vector<std::uint32_t> stamp_;
+  std::uint32_t stampNow_ = 0, random_ = 2463534242u;
 };
 
 SurfaceSample EvaluateSurfaceSample(const NurbsSurfaceData& surface, double u, double v) {
@@ -298,10 +463,10 @@ bool CollectSurfaceMesh(const std::vector<DomainTriangle>& triangles, int active
   return true;
 }
 
-SurfaceTessellator::SurfaceTessellator() = default;
-SurfaceTessellator::~SurfaceTessellator() = default;
+DomainTriangulator::DomainTriangulator() = default;
+DomainTriangulator::~DomainTriangulator() = default;
 
-bool SurfaceTessellator::SampleParameterLine(const NurbsSurfaceData& surface, int controlCount,
+bool DomainTriangulator::SampleParameterLine(const NurbsSurfaceData& surface, int controlCount,
                                              std::vector<SurfaceSample>& samples, double su, double eu, double sv,
                                              double ev, double chordTolerance, double longestChord, std::size_t cap) {
   SubdivisionSettings settings;
@@ -316,7 +481,7 @@ bool SurfaceTessellator::SampleParameterLine(const NurbsSurfaceData& surface, in
   return SubdivideCurve(0.0, 1.0, settings, eval, samples);
 }
 
-void SurfaceTessellator::SampleTrimCurve(const CGeometry& curve, const NurbsSurfaceData& surface,
+void DomainTriangulator::SampleTrimCurve(const CGeometry& curve, const NurbsSurfaceData& surface,
                                          std::vector<SurfaceSample>& samples, double tolerance) {
   samples.clear();
   switch (curve.Type) {
@@ -357,7 +522,7 @@ void SurfaceTessellator::SampleTrimCurve(const CGeometry& curve, const NurbsSurf
   }
 }
 
-void SurfaceTessellator::SampleTrimLoop(const GeometryList& curves, const NurbsSurfaceData& surface,
+void DomainTriangulator::SampleTrimLoop(const GeometryList& curves, const NurbsSurfaceData& surface,
                                         std::vector<SurfaceSample>& samples, double tolerance) {
   samples.clear();
   std::vector<SurfaceSample> list;
@@ -371,7 +536,7 @@ void SurfaceTessellator::SampleTrimLoop(const GeometryList& curves, const NurbsS
   }
 }
 
-bool SurfaceTessellator::SampleTrimNurbsCurve(const NurbsCurveData& curve, const NurbsSurfaceData& surface,
+bool DomainTriangulator::SampleTrimNurbsCurve(const NurbsCurveData& curve, const NurbsSurfaceData& surface,
                                               std::vector<SurfaceSample>& samples, double tolerance) {
   samples.clear();
   if (!curve.IsEvaluable()) return false;
@@ -384,7 +549,7 @@ bool SurfaceTessellator::SampleTrimNurbsCurve(const NurbsCurveData& curve, const
   return SubdivideCurve(curve.DomainStart(), curve.DomainEnd(), settings, eval, samples);
 }
 
-bool SurfaceTessellator::BuildGrid(const NurbsSurfaceData& surface, std::vector<DomainTriangle>& triangles,
+bool DomainTriangulator::BuildGrid(const NurbsSurfaceData& surface, std::vector<DomainTriangle>& triangles,
                                    std::vector<SurfaceSample>& uLine, std::vector<SurfaceSample>& vLine,
                                    std::vector<SurfaceSample>& grid, double chordTolerance, double longestChord) {
   triangles.clear(), uLine.clear(), vLine.clear(), grid.clear();
@@ -431,7 +596,7 @@ bool SurfaceTessellator::BuildGrid(const NurbsSurfaceData& surface, std::vector<
   return true;
 }
 
-bool SurfaceTessellator::MakeTriangle(const std::vector<SurfaceSample>& samples, DomainTriangle& t) const {
+bool DomainTriangulator::MakeTriangle(const std::vector<SurfaceSample>& samples, DomainTriangle& t) const {
   const SurfaceSample &a = samples[t.corner1], &b = samples[t.corner2], &c = samples[t.corner3];
   const double ax = scaleU * a.u, ay = scaleV * a.v, bx = scaleU * b.u, by = scaleV * b.v;
   const double cx = scaleU * c.u, cy = scaleV * c.v;
@@ -465,19 +630,23 @@ bool SurfaceTessellator::MakeTriangle(const std::vector<SurfaceSample>& samples,
   return t.radius <= maxCircumradius;
 }
 
-void SurfaceTessellator::RemoveCavityTriangles(int& activeCount, std::vector<DomainTriangle>& triangles,
+void DomainTriangulator::RemoveCavityTriangles(int& activeCount, std::vector<DomainTriangle>& triangles,
                                                const std::vector<SurfaceSample>& samples, double x, double y,
                                                CavityVertexSet& cavity) {
   const RemovalTest holds(samples, scaleU, scaleV, vertexTolerance);
   std::vector<int>& s = scratchPositions_;
-  if (gridSearch_ && index_) {
-    index_->Query(x, y, triangles, holds, s);
+  if (gridSearch_ && index_ && index_->WalkCavity(x, y, lastCorner_, triangles, holds, s)) {
+    // Already the seeds and what they reach.
   } else {
-    s.clear();
-    for (int p = 0; p < activeCount; ++p)
-      if (holds(triangles[p], x, y) != RemovalTest::Kept) s.push_back(p);
+    if (gridSearch_ && index_) {
+      index_->Query(x, y, triangles, holds, s);
+    } else {
+      s.clear();
+      for (int p = 0; p < activeCount; ++p)
+        if (holds(triangles[p], x, y) != RemovalTest::Kept) s.push_back(p);
+    }
+    SelectCavity(triangles, holds, x, y, s);
   }
-  SelectCavity(triangles, holds, x, y, s);
   // Replays the list-order scan on the chosen ones: a removal moves the last
   // triangle into the hole, and that one is tested again at once.
   std::size_t lo = 0, hi = s.size();
@@ -510,7 +679,7 @@ void SurfaceTessellator::RemoveCavityTriangles(int& activeCount, std::vector<Dom
 // ties the triangulation is Delaunay only nearly, and a holding triangle cut
 // off from the seeds by a tie would leave the refilled hole overlapping it.
 // Without a seed (a point off the triangulation) all holding ones go.
-void SurfaceTessellator::SelectCavity(const std::vector<DomainTriangle>& triangles, const RemovalTest& holds,
+void DomainTriangulator::SelectCavity(const std::vector<DomainTriangle>& triangles, const RemovalTest& holds,
                                       double x, double y, std::vector<int>& positions) {
   std::vector<char>& seed = scratchDropped_;
   seed.assign(positions.size(), 0);
@@ -548,7 +717,7 @@ void SurfaceTessellator::SelectCavity(const std::vector<DomainTriangle>& triangl
   positions.resize(kept);
 }
 
-bool SurfaceTessellator::InsertSample(int& activeCount, std::vector<SurfaceSample>& samples,
+bool DomainTriangulator::InsertSample(int& activeCount, std::vector<SurfaceSample>& samples,
                                       std::vector<DomainTriangle>& triangles, std::vector<int>& boundary,
                                       CavityVertexSet& cavity, ConstraintEdgeSet& constraints, BrokenEdgeSet& broken,
                                       const SurfaceSample& sample) {
@@ -569,23 +738,30 @@ bool SurfaceTessellator::InsertSample(int& activeCount, std::vector<SurfaceSampl
     const int v = cavity[k];
     const double px = scaleU * samples[v].u, py = scaleV * samples[v].v;
     const double dx = px - x, dy = py - y;
-    if (!(std::fabs(dx) <= t && std::fabs(dy) <= t && std::sqrt(dx * dx + dy * dy) < t)) continue;
+    if (!Within(dx, dy, t)) continue;
     for (auto& e : edgeBuffer) {
       if (e.first == v) e.first = b;
       if (e.second == v) e.second = b;
     }
-    for (int p = 0; p < activeCount; ++p) {
-      DomainTriangle& tri = triangles[p];
-      if (tri.corner1 == v) tri.corner1 = b;
-      if (tri.corner2 == v) tri.corner2 = b;
-      if (tri.corner3 == v) tri.corner3 = b;
+    if (gridSearch_ && index_) {
+      index_->RenameCorner(v, b, triangles);
+    } else {
+      for (int p = 0; p < activeCount; ++p) {
+        DomainTriangle& tri = triangles[p];
+        if (tri.corner1 == v) tri.corner1 = b;
+        if (tri.corner2 == v) tri.corner2 = b;
+        if (tri.corner3 == v) tri.corner3 = b;
+      }
     }
+    // Loop edges onto the merged vertex become loop edges onto b. Edges
+    // between two copies of it (a loop that comes back to one spot) name no
+    // triangle edge and are not kept.
     const std::size_t n = boundary.size();
     for (std::size_t i = 0; i < n; ++i)
       if (boundary[i] == v) {
         boundary[i] = b;
-        constraints.Add(b, boundary[(i + n - 1) % n]);
-        constraints.Add(b, boundary[(i + 1) % n]);
+        for (const int w : {boundary[(i + n - 1) % n], boundary[(i + 1) % n]})
+          if (w != v && w != b) constraints.Add(b, w);
       }
     cavity.erase(cavity.begin() + static_cast<long>(k));
     break;
@@ -631,6 +807,7 @@ bool SurfaceTessellator::InsertSample(int& activeCount, std::vector<SurfaceSampl
     triangles[activeCount] = tri;
     if (gridSearch_ && index_) index_->Add(triangles[activeCount], activeCount);
     ++activeCount;
+    lastCorner_ = b;
     if (!broken.Empty()) {
       broken.Remove(tri.corner1, tri.corner2);
       broken.Remove(tri.corner2, tri.corner3);
@@ -640,9 +817,27 @@ bool SurfaceTessellator::InsertSample(int& activeCount, std::vector<SurfaceSampl
   return true;
 }
 
-void SurfaceTessellator::InsertTrimLoop(const NurbsSurfaceData& face, int& activeCount,
+void DomainTriangulator::MergeCoincidentRuns(std::vector<SurfaceSample>& loop) const {
+  const double t = vertexTolerance;
+  auto coincident = [&](const SurfaceSample& a, const SurfaceSample& b) {
+    const double dx = scaleU * (a.u - b.u), dy = scaleV * (a.v - b.v);
+    return Within(dx, dy, t);
+  };
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < loop.size(); ++i) {
+    if (kept > 0 && coincident(loop[kept - 1], loop[i]))
+      loop[kept - 1] = loop[i];
+    else
+      loop[kept++] = loop[i];
+  }
+  if (kept > 1 && coincident(loop[kept - 1], loop[0])) --kept;
+  loop.resize(kept);
+}
+
+void DomainTriangulator::InsertTrimLoop(const NurbsSurfaceData& face, int& activeCount,
                                         std::vector<DomainTriangle>& triangles, std::vector<SurfaceSample>& samples,
                                         std::vector<SurfaceSample>& loop) {
+  MergeCoincidentRuns(loop);
   const int n = static_cast<int>(loop.size());
   if (n == 0) return;
   double d = 0.0;
@@ -654,6 +849,7 @@ void SurfaceTessellator::InsertTrimLoop(const NurbsSurfaceData& face, int& activ
   if (gridSearch_) {
     if (!index_) index_ = std::make_unique<CircumcircleGrid>();
     index_->Build(triangles, activeCount, samples, scaleU, scaleV, vertexTolerance);
+    lastCorner_ = activeCount > 0 ? triangles[0].corner1 : -1;
   }
   std::vector<int> boundary;
   CavityVertexSet cavity;
@@ -754,7 +950,7 @@ void SurfaceTessellator::InsertTrimLoop(const NurbsSurfaceData& face, int& activ
   loop.swap(result);
 }
 
-bool SurfaceTessellator::TrimTriangles(int loopKind, int& activeCount, std::vector<DomainTriangle>& triangles,
+bool DomainTriangulator::TrimTriangles(int loopKind, int& activeCount, std::vector<DomainTriangle>& triangles,
                                        const std::vector<SurfaceSample>& samples,
                                        const std::vector<SurfaceSample>& loop) {
   try {
