@@ -42,7 +42,7 @@ using R = ReadFinish;
 const std::vector<FileFormat>& FileFormats() {
   // clang-format off
   static const std::vector<FileFormat> rows = {
-    // id            extensions                    kind          opens   reader            finish          CAD     binary   kind   format   writer        open dialog                        save dialogs                   fuzz
+  // id           extensions                    kind          opens   reader            finish          CAD     binary   kind   format   writer        open dialog                        save dialogs                   fuzz
     {F::Table,     {".csv", nullptr},            K::Data,      true,   ReadTableData,    R::MeshTables,  false,  false,   1,     1,       WriteTable,   "Graph Data File (*.csv)",         "Graph Data File (*.csv)",     "csv"},
     {F::Document,  {".mirvex", nullptr},         K::Document,  true,   nullptr,          R::None,        false,  false,   0,     0,       nullptr,      "Mirvex File (*.Mirvex)",          nullptr,                       "mirvex"},
     {F::Points,    {".xyz", nullptr},            K::Data,      true,   ReadPointsData,   R::MeshTables,  false,  false,   2,     2,       WritePoints,  "Points File (*.xyz)",             "Points Files (*.xyz)",        "xyz"},
@@ -106,7 +106,7 @@ void SaveDialogEntries(const std::vector<FileFormatId>& formats, std::vector<std
       if (e) patterns += (patterns.empty() ? "*" : ";*") + std::string(e);
     filter.push_back(format.SaveFilter);
     filter.push_back(patterns);
-    // A picture is written with its longest extension.
+    // A format of two extensions (.jpg/.jpeg, .tif/.tiff) is written with the longer.
     extensions.push_back(format.Extensions[1] ? format.Extensions[1] : format.Extensions[0]);
   }
 }

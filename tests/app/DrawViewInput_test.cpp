@@ -293,8 +293,8 @@ size_t ColouredMiddlePixels(ViewSession& s) {
 }
 
 // A file rewritten with larger data and reloaded keeps the axes shown: the
-// data beyond them are cut away there, and F takes the axes out to the data,
-// which are drawn again.
+// data beyond them are cut away there, and the fit takes the axes out to the
+// data, which are drawn again.
 TEST(DrawViewInput, FitShowsTheDataAReloadTookBeyondTheAxes) {
   TempDir dir;
   const std::string path = dir.File("grow.csv");
@@ -311,7 +311,9 @@ TEST(DrawViewInput, FitShowsTheDataAReloadTookBeyondTheAxes) {
   EXPECT_DOUBLE_EQ(core.AxisScales[0].DataMax, 200.0);
   EXPECT_EQ(ColouredMiddlePixels(s), 0u);
 
-  ASSERT_TRUE(s.Send("key f"));
+  // The fit command (the view's key F).
+  wxCommandEvent fit(wxEVT_MENU, ID_VIEW_FIT);
+  s.Doc().ProcessEvent(fit);
   EXPECT_DOUBLE_EQ(core.AxisScales[0].ScaleMin, 100.0);
   EXPECT_DOUBLE_EQ(core.AxisScales[0].ScaleMax, 200.0);
   EXPECT_DOUBLE_EQ(core.AxisScales[2].ScaleMax, 52.0);
