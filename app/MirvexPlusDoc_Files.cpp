@@ -5,6 +5,7 @@
 // "Save Error" or "Open Error" with the reason the core gave.
 
 #include "core/CGraphDrawCore.h"
+#include "import/FileFormats.h"
 #include "util/StringHelpers.h"
 #include "CommandEnvelope.h"
 #include "CommandIds.h"
@@ -94,13 +95,14 @@ bool CMirvexPlusDoc::SaveShapeDataDialog(int dataIndex) {
   request.Title = Translate("Save");
   // The points are always written; the mesh formats need elements of two
   // or more nodes. The entries keep their numbers either way.
-  request.Filter = {"Graph Data File (*.csv)", "*.csv", "Points Files (*.xyz)", "*.xyz"};
-  if (node->Data.Model.Meshes.CountMultiNodeElements() > 0)
-    request.Filter.insert(request.Filter.end(), {"STL File (*.stl)", "*.stl", "DXF(3DFACE) File (*.dxf)", "*.dxf",
-                                                 "WaveFront OBJ File (*.obj)", "*.obj"});
+  std::vector<std::string> extensions;
+  SaveDialogEntries({FileFormatId::Table, FileFormatId::Points, FileFormatId::Stl, FileFormatId::Dxf,
+                     FileFormatId::Obj},
+                    request.Filter, extensions);
+  if (node->Data.Model.Meshes.CountMultiNodeElements() == 0) request.Filter.resize(4);
   if (!node->Data.FromClipboardFlg)
     request.DefaultName = ChangeExtension(GetFileTitle(node->Data.GetFilePath()), ".csv");
-  const bool saved = RunSaveDialog(view, request, {".csv", ".xyz", ".stl", ".dxf", ".obj"},
+  const bool saved = RunSaveDialog(view, request, extensions,
                                    [&](const std::string& path, int, std::vector<std::string>& reasons) {
                                      return core_.SaveShapeDataFile(dataIndex, path, true, &reasons);
                                    });
@@ -114,10 +116,10 @@ void CMirvexPlusDoc::SaveImage() {
   FileDialogRequest request;
   request.Key = "SaveImage";
   request.Title = Translate("Save Image");
-  request.Filter = {"PNG File (*.png)",  "*.png", "JPEG File (*.jpg,*.jpeg)", "*.jpg;*.jpeg",
-                    "GIF File (*.gif)",  "*.gif", "BITMAP File (*.bmp)",      "*.bmp",
-                    "TIFF File (*.tif,*.tiff)", "*.tif;*.tiff"};
-  RunSaveDialog(view, request, {".png", ".jpeg", ".gif", ".bmp", ".tiff"},
+  std::vector<std::string> extensions;
+  SaveDialogEntries({FileFormatId::Png, FileFormatId::Jpeg, FileFormatId::Gif, FileFormatId::Bmp, FileFormatId::Tiff},
+                    request.Filter, extensions);
+  RunSaveDialog(view, request, extensions,
                 [view](const std::string& path, int, std::vector<std::string>& reasons) {
                   if (view && view->SaveImageFile(path)) return true;
                   reasons.push_back(path);
@@ -207,13 +209,14 @@ bool CMirvexPlusDoc::SaveAllDialog() {
   FileDialogRequest request;
   request.Key = "SaveGraphAll";
   request.Title = Translate("Save");
-  request.Filter = {"Mirvex Ascii File (*.Mirvex)", "*.Mirvex", "Mirvex Binary File (*.Mirvex)", "*.Mirvex",
-                    "Points Files (*.xyz)", "*.xyz"};
-  if (meshes)
-    request.Filter.insert(request.Filter.end(), {"STL File (*.stl)", "*.stl", "DXF(3DFACE) File (*.dxf)", "*.dxf",
-                                                 "WaveFront OBJ File (*.obj)", "*.obj"});
+  // The document in its two forms, then the formats of the data.
+  request.Filter = {"Mirvex Ascii File (*.Mirvex)", "*.Mirvex", "Mirvex Binary File (*.Mirvex)", "*.Mirvex"};
+  std::vector<std::string> extensions = {".Mirvex", ".Mirvex"};
+  SaveDialogEntries({FileFormatId::Points, FileFormatId::Stl, FileFormatId::Dxf, FileFormatId::Obj}, request.Filter,
+                    extensions);
+  if (!meshes) request.Filter.resize(6);
   std::string written;
-  const bool saved = RunSaveDialog(view, request, {".Mirvex", ".Mirvex", ".xyz", ".stl", ".dxf", ".obj"},
+  const bool saved = RunSaveDialog(view, request, extensions,
                                    [&](const std::string& path, int filterIndex, std::vector<std::string>& reasons) {
                                      written = path;
                                      return core_.SaveGraphFile(path, filterIndex == 2, &reasons);

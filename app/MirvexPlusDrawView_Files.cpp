@@ -10,6 +10,7 @@
 
 #include "core/CGraphDrawCore.h"
 #include "util/StringHelpers.h"
+#include "import/FileFormats.h"
 #include "CommandEnvelope.h"
 #include "FileDialogState.h"
 #include "MainFrame.h"
@@ -43,20 +44,19 @@ wxString CMirvexPlusDrawView::OpenFileDialogFilter() {
     const char* description;
     std::vector<const char*> extensions;
   };
-  const std::vector<Entry> entries = {
-      {"Graph Data File (*.csv)", {"csv"}},
-      {"Mirvex File (*.Mirvex)", {"Mirvex"}},
-      {"Points File (*.xyz)", {"xyz"}},
-      {"STL File (*.stl)", {"stl"}},
-      {"DXF File (*.dxf)", {"dxf"}},
-      {"WaveFront OBJ File (*.obj)", {"obj"}},
-      {"NASTRAN File (*.nas)", {"nas"}},
-      {"IGES File (*.igs,*.iges)", {"igs", "iges"}},
-      {"JwCAD File (*.jww)", {"jww"}},
-      {"VRML File (*.wrl)", {"wrl"}},
-      {"VTK PolyData File (*.vtp)", {"vtp"}},
-      {"Lidar Point Cloud File (*.las)", {"las"}},
-  };
+  // The entries of the format table that the dialog opens; the document's
+  // pattern keeps its usual capitals.
+  std::vector<Entry> entries;
+  for (const FileFormat& format : FileFormats()) {
+    if (!format.OpenFilter) continue;
+    Entry entry{format.OpenFilter, {}};
+    if (format.Id == FileFormatId::Document)
+      entry.extensions.push_back("Mirvex");
+    else
+      for (const char* e : format.Extensions)
+        if (e) entry.extensions.push_back(e + 1);
+    entries.push_back(entry);
+  }
   // GTK patterns are case-sensitive: each extension as written, in lower
   // and in upper case.
   auto patterns = [](const std::vector<const char*>& extensions) {

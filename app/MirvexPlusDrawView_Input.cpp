@@ -224,6 +224,8 @@ void CMirvexPlusDrawView::OnKeyDown(wxKeyEvent& event) {
 void CMirvexPlusDrawView::FitView() {
   CGraphDrawCore* core = Core();
   if (!core || !MakeCurrent()) return;
+  // Data a reload took beyond the axes are shown with axes that hold them.
+  if (core->FitAxesToReloadedData()) RebuildGraph();
   core->View.FitToWindow(core->Render.DpiFactor, core->AxisScales);
   core->View.Changed = true;
   core->SetViewport(core->WindowWidth, core->WindowHeight);

@@ -1,6 +1,7 @@
 #include "StartupFileInfo.h"
 
 #include "files/SettingText.h"
+#include "import/FileFormats.h"
 #include "platform/NumberText.h"
 #include "platform/TextEncoding.h"
 #include "util/StringHelpers.h"
@@ -28,15 +29,17 @@ bool StartupFileInfo::ClassifyStartupFile() {
   BackGroundImageFileName.clear();
   ApplicationCloseFlg = false;
 
-  const std::string ext = GetLowerExtension(FileName);
-  static const char* const kData[] = {".csv", ".stl", ".obj", ".dxf", ".xyz", ".nas", ".igs",
-                                      ".iges", ".jww", ".wrl", ".vtp", ".las", ".mirvex"};
-  static const char* const kImages[] = {".png", ".jpg", ".jpeg", ".gif", ".bmp"};
-  for (const char* e : kData)
-    if (ext == e) return StartupFileKind = 1, true;
-  for (const char* e : kImages)
-    if (ext == e) return StartupFileKind = 2, true;
-  if (ext == ".mirvexsetting") return StartupFileKind = 3, true;
+  // Data files and own documents open as data, pictures as the background,
+  // settings files as settings; other files by their first section line.
+  if (const FileFormat* format = FindFileFormat(FileName); format && format->Opens) {
+    switch (format->Kind) {
+      case FileKind::Data:
+      case FileKind::Document: return StartupFileKind = 1, true;
+      case FileKind::Picture: return StartupFileKind = 2, true;
+      case FileKind::Settings: return StartupFileKind = 3, true;
+      case FileKind::Model: break;
+    }
+  }
 
   if (!Open()) return false;
   Rewind();

@@ -4,6 +4,7 @@
 #include "BinaryGraphFiles.h"
 #include "BinaryGraphSections.h"
 #include "CGraphDrawCore.h"
+#include "CGraphDrawCoreSnapshot.h"
 #include "SettingFiles.h"
 #include "files/BinaryShapeData.h"
 
@@ -48,12 +49,10 @@ bool CGraphDrawCore::LoadBinaryDocument(const std::string& path, std::vector<std
   }
 
   OpenLoad();
-  std::vector<std::unique_ptr<ShapeDataNode>> replaced;
-  if (replace) replaced.swap(chain_);
+  LoadTransaction load(*this, replace);
   try {
     chain_.reserve(chain_.size() + sections.size());
   } catch (const std::exception&) {
-    if (replace) chain_.swap(replaced);
     file.Fail(BinaryFailure::OutOfMemory);
     return fail();
   }
@@ -80,7 +79,7 @@ bool CGraphDrawCore::LoadBinaryDocument(const std::string& path, std::vector<std
   RebuildGroupMembers();
   UpdateLegendRanges();
   if (replace || !hadData) DocumentPath = path;
-  for (std::unique_ptr<ShapeDataNode>& n : replaced) FreeNode(n);
+  load.Commit();
   messages.insert(messages.end(), dropped.begin(), dropped.end());
   return true;
 }

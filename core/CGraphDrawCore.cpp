@@ -210,6 +210,7 @@ void CGraphDrawCore::SetLanguageName(std::string name) {
 }
 
 void CGraphDrawCore::ResetAxisScales(const double box[6]) {
+  ReloadedDataOutsideFlg = false;
   for (int i = 0; i < 3; ++i) ResetAxisRange(AxisScales[i], box[2 * i], box[2 * i + 1]);
 }
 

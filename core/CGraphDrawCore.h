@@ -136,6 +136,9 @@ class CGraphDrawCore {
   // The language name of the core, its groups and its legends.
   void SetLanguageName(std::string name);
 
+  // True for an extension SaveGraphFile writes in its own format (any
+  // other is written as the points).
+  static bool IsGraphFileFormat(const std::string& path);
   // Saving. The whole graph by lower-cased extension: ".stl", ".dxf", ".obj"
   // meshes, ".mirvex" the own document, any other xyz points. On success the
   // document path becomes `path`; a failure changes nothing (an old file
@@ -210,6 +213,13 @@ class CGraphDrawCore {
   // After data sets were deleted: axis scales and legends from the remaining
   // data when DeleteAfterScaleResetFlg is on.
   void RecalculateAxisRanges();
+  // The fit command's step before the camera fits the axis box: when a
+  // reload left data outside the axis ranges (the box's clip planes cut them
+  // away), the axis scales are taken from all data again. True when they
+  // changed (the caller rebuilds the display lists).
+  bool FitAxesToReloadedData();
+  // True when some data set's box lies outside the axis ranges shown.
+  bool DataOutsideAxes() const;
   // Legend steps: data ranges of the legends from their groups' data sets.
   void UpdateLegendRanges();
   void RecalculateLegends();
@@ -404,6 +414,8 @@ class CGraphDrawCore {
   int MouseMode = 1;  // 1 rotate
   bool ReadCsvSettingDataFlg = true;
   bool ReadAfterScaleResetFlg = true;
+  // A reload kept the axis scales but the data left them (FitAxesToReloadedData).
+  bool ReloadedDataOutsideFlg = false;
   bool DeleteAfterScaleResetFlg = true;
   bool RunMultiAppFlg = true;
   bool SingleViewFlg = false;
@@ -450,6 +462,7 @@ class CGraphDrawCore {
   struct AxisSnapshot;
   void TakeSnapshot(AxisSnapshot& s) const;
   void RestoreSnapshot(const AxisSnapshot& s);
+  class LoadTransaction;
   // Common opening of the loads: single-view and single-group off, a first
   // legend when there is none.
   void OpenLoad();
@@ -461,8 +474,10 @@ class CGraphDrawCore {
   // Screen x, y of the centre of the axis box.
   void AxisBoxCentreOnScreen(double out[2]) const;
 
-  // The data ranges (or, with resetAxes, the whole axis scales) from every
-  // data set's box in chain order: the first resets, the others extend.
+  // One data set's box into the data ranges (or, with resetAxes, the whole
+  // axis scales): the first box of a walk resets them, later ones extend.
+  void TakeDataBox(bool first, const double box[6], bool resetAxes);
+  // TakeDataBox of every data set in chain order.
   void TakeAllDataBoxes(bool resetAxes);
   // The box of a data set a document load just appended at `index`: only
   // the data box grows when the graph had data and ReadAfterScaleResetFlg is

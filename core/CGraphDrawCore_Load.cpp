@@ -11,13 +11,13 @@
 #include "CGraphDrawCoreSnapshot.h"
 #include "GraphDocument.h"
 #include "SettingFiles.h"
+#include "import/DataSetContent.h"
+#include "import/FileFormats.h"
 #include "import/ReadFailure.h"
 #include "render/ContourScale.h"
 #include "util/StringHelpers.h"
 
 namespace {
-
-constexpr const char* kDocumentExtension = ".mirvex";
 
 std::vector<std::string>& MessagesOr(std::vector<std::string>* messages, std::vector<std::string>& scratch) {
   return messages ? *messages : scratch;
@@ -78,7 +78,7 @@ void CGraphDrawCore::AxisBoxCentreOnScreen(double out[2]) const {
 }
 
 bool CGraphDrawCore::LoadDataFile(const std::string& path, std::vector<std::string>* messages, bool replace) {
-  if (GetLowerExtension(path) == kDocumentExtension) return LoadDocumentFile(path, messages, replace);
+  if (IsFileFormat(path, FileFormatId::Document)) return LoadDocumentFile(path, messages, replace);
   return LoadNewDataSet(path, messages, replace, false);
 }
 
@@ -91,8 +91,7 @@ bool CGraphDrawCore::LoadNewDataSet(const std::string& path, std::vector<std::st
   std::vector<std::string> scratch;
   std::vector<std::string>& msgs = MessagesOr(messages, scratch);
   OpenLoad();
-  const std::string ext = GetLowerExtension(path);
-  const bool isCsv = fromClipboard || ext == ".csv";
+  const bool isCsv = fromClipboard || IsFileFormat(path, FileFormatId::Table);
 
   // Read outside the chain; the graph is untouched until the read succeeded.
   std::unique_ptr<ShapeDataNode> node;
@@ -121,28 +120,13 @@ bool CGraphDrawCore::LoadNewDataSet(const std::string& path, std::vector<std::st
     return false;
   }
 
-  AxisSnapshot before;
-  TakeSnapshot(before);
-  std::vector<std::unique_ptr<ShapeDataNode>> replaced;
-  if (replace) {
-    replaced.swap(chain_);
-    DocumentPath.clear();
-  }
+  // The data sets replaced come back when the new one is rolled back.
+  LoadTransaction load(*this, replace);
   const bool hadData = !chain_.empty();
-  // The replaced data sets come back when the new one is rolled back.
-  auto rollback = [&] {
-    DeleteDataAt(GetDataCount() - 1);
-    if (replace) {
-      for (std::unique_ptr<ShapeDataNode>& n : chain_) FreeNode(n);
-      chain_.swap(replaced);
-    }
-    RestoreSnapshot(before);
-  };
   try {
     chain_.push_back(std::move(node));
   } catch (const std::bad_alloc&) {
     FreeNode(node);
-    if (replace) chain_.swap(replaced);
     return false;
   }
   const int index = GetDataCount() - 1;
@@ -162,7 +146,9 @@ bool CGraphDrawCore::LoadNewDataSet(const std::string& path, std::vector<std::st
   }
   if (index == 0 && !fromClipboard) {
     const int kind = data.GetDataKind();
-    if ((!isCsv && (kind == 5 || kind == 6)) || ext == ".las" || kind == 8) SameDataScaleFlg = true;
+    if ((!isCsv && (kind == kKindMesh || kind == kKindCadDrawing)) || IsFileFormat(path, FileFormatId::Las) ||
+        kind == kKindEllipses)
+      SameDataScaleFlg = true;
   }
   if (!DefaultGraphLines.empty() && !fromClipboard) {
     CSettingTextReader defaults;
@@ -174,18 +160,13 @@ bool CGraphDrawCore::LoadNewDataSet(const std::string& path, std::vector<std::st
   double centreBefore[2] = {0.0, 0.0};
   if (hadData && ReadAfterScaleResetFlg) AxisBoxCentreOnScreen(centreBefore);
   if (!hadData || ReadAfterScaleResetFlg) {
-    if (index == 0)
-      ResetAxisScales(box.data());
-    else
-      ExtendAxisScales(box.data());
+    TakeDataBox(index == 0, box.data(), true);
     SetupAxisRanges();
     // Added without rescaling, a data set keeps the bar sizes it has.
     SetDefaultBarSizes(data);
     data.SetDefaultColor(index);
-  } else if (index == 0) {
-    SetDataBox(box.data());
   } else {
-    ExtendDataBox(box.data());
+    TakeDataBox(index == 0, box.data(), false);
   }
   if (hadData && ReadAfterScaleResetFlg) {
     SetupAxisRanges();
@@ -212,7 +193,6 @@ bool CGraphDrawCore::LoadNewDataSet(const std::string& path, std::vector<std::st
       ReadStatus status;
       status.Fail(ReadFailure::SettingsTail);
       msgs.push_back(ReadFailureMessage(status, fromClipboard ? data.GetName() : path, LanguageName == "Japanese"));
-      rollback();
       return false;
     }
     if (!fromClipboard) data.SetFilePath(path, false);
@@ -228,45 +208,39 @@ bool CGraphDrawCore::LoadNewDataSet(const std::string& path, std::vector<std::st
     View.SetPresetView(2);
     View.FitToWindow(Render.DpiFactor, AxisScales);
   }
-  for (std::unique_ptr<ShapeDataNode>& n : replaced) FreeNode(n);
+  load.Commit();
   return true;
 }
 
 bool CGraphDrawCore::ReadIntoDataSet(CShapeData& data, const std::string& path, std::vector<std::string>& messages,
                                      int documentBlock) {
-  std::unique_ptr<ShapeDataNode> scratch;
-  try {
-    scratch = std::make_unique<ShapeDataNode>();
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-  CShapeData& fresh = scratch->Data;
-  fresh.LanguageName = data.LanguageName;
-  fresh.Draw.SurfaceNormalShadeType = data.Draw.SurfaceNormalShadeType;
+  DataSetContent content;
   bool ok;
-  if (path.empty()) {
-    fresh.SetFilePath(data.GetFilePath(), false);
-    fresh.FromClipboardFlg = data.FromClipboardFlg;
-    ok = documentBlock >= 0 ? ReadGraphDataDocument(fresh, data.GetFilePath(), documentBlock, messages)
-                            : fresh.ReloadFile(messages);
+  if (!path.empty()) {
+    ok = data.ReadContent(path, false, true, content, messages);
+  } else if (documentBlock < 0) {
+    ok = data.ReloadContent(content, messages);
   } else {
-    ok = fresh.LoadFile(path, messages, false, false);
+    // A data block of the own document is read into a data set of its own.
+    std::unique_ptr<ShapeDataNode> scratch;
+    try {
+      scratch = std::make_unique<ShapeDataNode>();
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    CShapeData& fresh = scratch->Data;
+    fresh.LanguageName = data.LanguageName;
+    fresh.Draw.SurfaceNormalShadeType = data.Draw.SurfaceNormalShadeType;
+    fresh.SetFilePath(data.GetFilePath(), false);
+    ok = ReadGraphDataDocument(fresh, data.GetFilePath(), documentBlock, messages);
+    if (ok) fresh.MoveDataTo(content);
+    FreeNode(scratch);
   }
-  if (ok) {
-    // The old display lists name the old content; the caller rebuilds.
-    data.DeleteDisplayLists();
-    data.Model.Swap(fresh.Model);
-    data.DataKind = fresh.DataKind;
-    data.FormatType = fresh.FormatType;
-    data.HeaderLine1 = fresh.HeaderLine1;
-    data.HeaderLine2 = fresh.HeaderLine2;
-    data.GridSizeX = fresh.GridSizeX;
-    data.GridSizeY = fresh.GridSizeY;
-    data.Draw.SurfaceNormalShadeType = fresh.Draw.SurfaceNormalShadeType;
-    if (!path.empty()) data.SetFilePath(path, true);
-  }
-  FreeNode(scratch);
-  return ok;
+  if (!ok) return false;
+  // The old display lists name the old content; the caller rebuilds.
+  data.TakeData(content);
+  if (!path.empty()) data.SetFilePath(path, true);
+  return true;
 }
 
 bool CGraphDrawCore::ReloadDataFiles(std::vector<std::string>* messages) {
@@ -283,26 +257,39 @@ bool CGraphDrawCore::ReloadDataFiles(std::vector<std::string>* messages) {
   for (int i = 0; i < GetDataCount(); ++i) {
     CShapeData& data = chain_[static_cast<size_t>(i)]->Data;
     int documentBlock = -1;
-    if (GetLowerExtension(data.GetFilePath()) == kDocumentExtension) {
+    if (IsFileFormat(data.GetFilePath(), FileFormatId::Document)) {
       block = data.GetFilePath() == lastDocument ? block + 1 : 0;
       lastDocument = data.GetFilePath();
       documentBlock = block;
     }
     if (!ReadIntoDataSet(data, std::string(), msgs, documentBlock)) return false;
-    const std::array<double, 6> box = data.GetBoundingBox();
-    if (i == 0)
-      SetDataBox(box.data());
-    else
-      ExtendDataBox(box.data());
+    TakeDataBox(i == 0, data.GetBoundingBox().data(), false);
   }
+  // The axes stay; data that grew beyond them wait for the fit command.
+  if (DataOutsideAxes()) ReloadedDataOutsideFlg = true;
   UpdateLegendRanges();
+  return true;
+}
+
+bool CGraphDrawCore::DataOutsideAxes() const {
+  for (const ScaleSetting& axis : AxisScales)
+    if (axis.DataMin < axis.ScaleMin || axis.DataMax > axis.ScaleMax) return true;
+  return false;
+}
+
+bool CGraphDrawCore::FitAxesToReloadedData() {
+  if (!ReloadedDataOutsideFlg) return false;
+  ReloadedDataOutsideFlg = false;
+  if (chain_.empty() || !DataOutsideAxes()) return false;
+  TakeAllDataBoxes(true);
+  SetupAxisRanges();
   return true;
 }
 
 bool CGraphDrawCore::ReplaceDataFromFile(int index, const std::string& path, std::vector<std::string>* messages) {
   std::vector<std::string> scratch;
   std::vector<std::string>& msgs = MessagesOr(messages, scratch);
-  if (GetLowerExtension(path) == kDocumentExtension || !IsValidDataIndex(index)) return false;
+  if (IsFileFormat(path, FileFormatId::Document) || !IsValidDataIndex(index)) return false;
   CShapeData& data = chain_[static_cast<size_t>(index)]->Data;
   if (!ReadIntoDataSet(data, path, msgs)) return false;
   if (data.FormatType == 32 || data.FormatType == 33) data.SetDefaultDrawTypes();
@@ -311,27 +298,23 @@ bool CGraphDrawCore::ReplaceDataFromFile(int index, const std::string& path, std
   return true;
 }
 
+void CGraphDrawCore::TakeDataBox(bool first, const double box[6], bool resetAxes) {
+  if (resetAxes)
+    first ? ResetAxisScales(box) : ExtendAxisScales(box);
+  else
+    first ? (void)SetDataBox(box) : ExtendDataBox(box);
+}
+
 void CGraphDrawCore::TakeAllDataBoxes(bool resetAxes) {
-  for (int i = 0; i < GetDataCount(); ++i) {
-    const std::array<double, 6> box = chain_[static_cast<size_t>(i)]->Data.GetBoundingBox();
-    if (i == 0)
-      resetAxes ? ResetAxisScales(box.data()) : (void)SetDataBox(box.data());
-    else
-      resetAxes ? ExtendAxisScales(box.data()) : ExtendDataBox(box.data());
-  }
+  for (int i = 0; i < GetDataCount(); ++i)
+    TakeDataBox(i == 0, chain_[static_cast<size_t>(i)]->Data.GetBoundingBox().data(), resetAxes);
 }
 
 bool CGraphDrawCore::TakeLoadedDataBox(int index, bool hadData) {
-  const std::array<double, 6> box = chain_[static_cast<size_t>(index)]->Data.GetBoundingBox();
-  if (hadData && !ReadAfterScaleResetFlg) {
-    if (index == 0) SetDataBox(box.data());
-    else ExtendDataBox(box.data());
-    return false;
-  }
-  if (index == 0) ResetAxisScales(box.data());
-  else ExtendAxisScales(box.data());
-  SetupAxisRanges();
-  return true;
+  const bool resetAxes = !(hadData && !ReadAfterScaleResetFlg);
+  TakeDataBox(index == 0, chain_[static_cast<size_t>(index)]->Data.GetBoundingBox().data(), resetAxes);
+  if (resetAxes) SetupAxisRanges();
+  return resetAxes;
 }
 
 void CGraphDrawCore::RecalculateAxisRanges() {

@@ -6,6 +6,8 @@
 #include "BinaryGraphFiles.h"
 #include "GraphDocument.h"
 #include "GraphExport.h"
+#include "import/FileFormats.h"
+#include "import/MeshExport.h"
 #include "util/StringHelpers.h"
 
 namespace {
@@ -15,7 +17,44 @@ namespace {
 constexpr int kDefaultWindowWidth = 800;
 constexpr int kDefaultWindowHeight = 600;
 
+// The whole graph written in a format of the format table (the binary
+// document aside): the text document, the meshes of every data set, or
+// their points for any other extension.
+using GraphWriteFunction = bool (*)(const std::string& path, const CGraphDrawCore& core, SaveStatus& status);
+struct GraphWriter {
+  FileFormatId Format;
+  GraphWriteFunction Write;
+};
+bool WritePoints(const std::string& path, const CGraphDrawCore& core, SaveStatus& status) {
+  return WriteModelXyz(path, core, &status);
+}
+bool WriteText(const std::string& path, const CGraphDrawCore& core, SaveStatus& status) {
+  return WriteDocument(path, core, &status);
+}
+bool WriteStl(const std::string& path, const CGraphDrawCore& core, SaveStatus& status) {
+  return WriteMeshStl(path, CollectDataModels(core), &status);
+}
+bool WriteDxf(const std::string& path, const CGraphDrawCore& core, SaveStatus& status) {
+  return WriteModelDxf(path, core, &status);
+}
+bool WriteObj(const std::string& path, const CGraphDrawCore& core, SaveStatus& status) {
+  return WriteMeshObj(path, CollectDataModels(core), &status);
+}
+const GraphWriter kGraphWriters[] = {
+    {FileFormatId::Document, WriteText}, {FileFormatId::Points, WritePoints}, {FileFormatId::Stl, WriteStl},
+    {FileFormatId::Dxf, WriteDxf},       {FileFormatId::Obj, WriteObj},
+};
+
+const GraphWriter* FindGraphWriter(const std::string& path) {
+  const FileFormat* format = FindFileFormat(path);
+  for (const GraphWriter& writer : kGraphWriters)
+    if (format && writer.Format == format->Id) return &writer;
+  return nullptr;
+}
+
 }  // namespace
+
+bool CGraphDrawCore::IsGraphFileFormat(const std::string& path) { return FindGraphWriter(path) != nullptr; }
 
 void CGraphDrawCore::PrepareFirstFrame() {
   if (View.WindowWidth <= 0 || View.WindowHeight <= 0)
@@ -31,10 +70,11 @@ bool CGraphDrawCore::SaveGraphFile(const std::string& path, bool binary, std::ve
     // The stored view must reproduce the picture (output magnification 1).
     View.KeepCenterOnRotate(1.0, AxisScales);
     PrepareFirstFrame();
-    const std::string ext = GetLowerExtension(path);
+    const FileFormat* format = FindFileFormat(path);
+    const bool document = format && format->Id == FileFormatId::Document;
     if (chain_.empty() && FileExists(path, false)) {
       ok = status.Fail(SaveFailure::NothingToSave);  // a graph whose open failed
-    } else if (ext == ".mirvex" && binary) {
+    } else if (document && binary) {
       BinaryContainerFile file;
       file.FilePath = path;
       ok = WriteBinaryDocument(file, *this);
@@ -43,16 +83,10 @@ bool CGraphDrawCore::SaveGraphFile(const std::string& path, bool binary, std::ve
         if (messages) messages->push_back(file.Message(LanguageName == "Japanese", true));
         return false;
       }
-    } else if (ext == ".mirvex")
-      ok = WriteDocument(path, *this, &status);
-    else if (ext == ".stl")
-      ok = WriteMeshStl(path, CollectDataModels(*this), &status);
-    else if (ext == ".dxf")
-      ok = WriteModelDxf(path, *this, &status);
-    else if (ext == ".obj")
-      ok = WriteMeshObj(path, CollectDataModels(*this), &status);
-    else
-      ok = WriteModelXyz(path, *this, &status);
+    } else {
+      const GraphWriter* writer = FindGraphWriter(path);
+      ok = (writer ? writer->Write : WritePoints)(path, *this, status);
+    }
   } catch (const std::exception&) {
     ok = status.Fail(SaveFailure::OutOfMemory);
   }

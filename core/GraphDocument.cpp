@@ -8,7 +8,9 @@
 #include "SettingFiles.h"
 #include "files/BinaryContainerFile.h"
 #include "files/SettingText.h"
+#include "cad/CGeometry.h"
 #include "import/CCSVReader.h"
+#include "import/DataSetContent.h"
 #include "import/FormatTypeWriter.h"
 #include "import/MeshExport.h"
 #include "import/ReadFailure.h"
@@ -220,13 +222,15 @@ bool ReadDataBlock(CCSVReader& reader, const DocumentBlocks& blocks, size_t inde
     return false;
   };
   if (!reader.ReadFormatTypeData()) return reasons();
-  data.Model.Clear();
-  if (!data.Model.Entities.AddNew(2)) return reasons();
-  if (!reader.StoreToShape(data)) {
+  DataSetContent content;
+  content.SurfaceNormalShadeType = data.Draw.SurfaceNormalShadeType;
+  if (!content.Model.Entities.AddNew(GeometryMesh)) return reasons();
+  if (!reader.StoreToContent(content)) {
     // The table named a CAD file that can't be read.
     if (drawingFailed) *drawingFailed = reader.DataKind == 6;
     return reasons();
   }
+  data.TakeContent(content);
   // A CAD drawing was read and built from its own file.
   if (data.GetDataKind() != 6 && !data.Model.Update(false, &data.Draw.SurfaceNormalShadeType)) {
     reader.Status.Fail(ReadFailure::ModelUpdate);
@@ -301,16 +305,11 @@ bool CGraphDrawCore::LoadDocumentFile(const std::string& path, std::vector<std::
   OpenLoad();
   // The graph as it was comes back when a data block fails.
   const bool hadData = !chain_.empty();
-  AxisSnapshot before;
-  TakeSnapshot(before);
-  std::vector<std::unique_ptr<ShapeDataNode>> replaced;
-  if (replace) replaced.swap(chain_);
-  const int firstNew = GetDataCount();
+  LoadTransaction load(*this, replace);
+  const int firstNew = load.FirstNew();
   if (hadData) View.KeepCenterOnRotate(Render.DpiFactor, AxisScales);
   auto rollback = [&](std::vector<std::string> why) {
-    while (GetDataCount() > firstNew) DeleteDataAt(GetDataCount() - 1);
-    if (replace) chain_.swap(replaced);
-    RestoreSnapshot(before);
+    load.Rollback();
     return fail(std::move(why));
   };
   // The first line names the document and the data set; the reasons follow.
@@ -400,6 +399,6 @@ bool CGraphDrawCore::LoadDocumentFile(const std::string& path, std::vector<std::
   lines.Close();
   msgs.insert(msgs.end(), skipped.begin(), skipped.end());
   if (replace || !hadData) DocumentPath = path;
-  for (std::unique_ptr<ShapeDataNode>& n : replaced) FreeNode(n);
+  load.Commit();
   return true;
 }

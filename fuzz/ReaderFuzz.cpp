@@ -9,6 +9,7 @@
 
 #include "FuzzInput.h"
 #include "import/CShapeData.h"
+#include "import/FileFormats.h"
 
 #ifndef MIRVEX_FUZZ_EXTENSION
 #error "MIRVEX_FUZZ_EXTENSION names the reader's file extension"
@@ -16,6 +17,12 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string input = mirvex::fuzz::TempPath(MIRVEX_FUZZ_EXTENSION);
+  // Every target is a reader of the format table.
+  static const FileFormat* format = FindFileFormat(input);
+  if (!format || !format->Read) {
+    std::fprintf(stderr, "no reader of the format table reads %s\n", MIRVEX_FUZZ_EXTENSION);
+    std::abort();
+  }
   if (!mirvex::fuzz::WriteInput(input, data, size)) return 0;
   CShapeData shape;
   shape.LanguageName = "English";

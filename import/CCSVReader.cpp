@@ -12,7 +12,10 @@
 #include <emmintrin.h>
 #endif
 
-#include "CShapeData.h"
+#include "DataReadDispatch.h"
+#include "DataSetContent.h"
+#include "MeshStore.h"
+#include "cad/CGeometry.h"
 #include "platform/NumberText.h"
 #include "util/BoundingBox.h"
 #include "util/LargeVector.h"
@@ -659,22 +662,20 @@ bool CCSVReader::OpenFile(TextLineReader::OpenMode mode) {
   return ok;
 }
 
-bool CCSVReader::StoreToShape(CShapeData& shape) {
+bool CCSVReader::StoreToContent(DataSetContent& content) {
   if (DataKind == 6) {
-    shape.FromClipboardFlg = false;
     // A drawing moved with its table, or named by a Windows path, is found
     // beside the table.
     CadFileName = FindStoredFile(CadFileName, LineReader.FileName);
-    shape.SetFilePath(CadFileName, true);
-    if (!shape.ReadCadFile(CadFileName)) {
+    content.SourcePath = CadFileName;
+    if (!ReadNamedCadFile(content)) {
       // Never an empty data set reported as read.
       Messages.push_back((Japanese() ? "CADファイルを読めません: " : "The CAD file can't be read: ") + CadFileName);
       return false;
     }
-    shape.SetDefaultDrawTypes();
   } else {
     if (Points.Empty()) return false;
-    CGeometry* entity = shape.Model.Entities.First();
+    CGeometry* entity = content.Mesh();
     if (!entity) return false;
     ModelData& model = entity->Model;
 
@@ -719,11 +720,23 @@ bool CCSVReader::StoreToShape(CShapeData& shape) {
     if (!Labels.empty()) model.Points.Labels = std::move(Labels);
     std::copy(BoundingBox, BoundingBox + 6, model.Points.BoundingBox);
   }
-  shape.SetDataKind(DataKind);
-  shape.FormatType = FormatType;
-  shape.SetHeaderLine1(HeaderLine1);
-  shape.SetHeaderLine2(HeaderLine2);
-  shape.GridSizeX = GridColumns;
-  shape.GridSizeY = GridRows;
+  content.DataKind = DataKind;
+  content.FormatType = FormatType;
+  content.HeaderLine1 = HeaderLine1;
+  content.HeaderLine2 = HeaderLine2;
+  content.GridSizeX = GridColumns;
+  content.GridSizeY = GridRows;
   return true;
+}
+
+bool ReadTableData(const DataReadRequest& request, DataSetContent& content, DataReadResult& result) {
+  CCSVReader reader;
+  reader.LineReader.FileName = request.Path;
+  reader.ReportFlag = request.ReportOpenErrors;
+  reader.SetLanguageName(request.LanguageName);
+  if (reader.OpenFile() && reader.StoreToContent(content)) return true;
+  reader.GetMessages(result.Messages);
+  result.ReplacesMessages = true;
+  result.Status = reader.Status;
+  return result.Status.Fail(ReadFailure::NoTableRows, QuotedRow(reader.FirstRow));
 }

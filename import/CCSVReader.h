@@ -21,7 +21,9 @@
 #include "cad/ModelData.h"
 #include "util/TextLineReader.h"
 
-class CShapeData;
+struct DataReadRequest;
+struct DataReadResult;
+struct DataSetContent;
 
 class CBaseFileIO {};
 class CBaseFileReader : public CBaseFileIO {};
@@ -88,9 +90,9 @@ class CCSVReader : public CBaseFileReader {
   bool ReadFormatTypeData();
   // Replaces `messages` by the reader's messages.
   void GetMessages(std::vector<std::string>& messages) const { messages = Messages; }
-  // Hands the result to the data set's first (mesh) entity, or, for a CAD
-  // file name, reads that file into the data set. The lists are moved out.
-  bool StoreToShape(CShapeData& shape);
+  // Hands the result to the content's mesh entity, or, for a CAD file name,
+  // has that file read into the content. The lists are moved out.
+  bool StoreToContent(DataSetContent& content);
 
   // Fields of the current line: runs between separators, and an empty field
   // for each further comma, semicolon or TAB between two of them.
@@ -274,3 +276,8 @@ class CCSVReader : public CBaseFileReader {
 
 // Element record of 1 to 4 nodes (type 0, 10, 20, 30).
 ElementRecord MakeElement(const int32_t* nodes, int count);
+
+// The table row of the import table (".csv", and any data file of no other
+// extension): the layout into the content's mesh; on failure the reader's
+// messages replace the caller's.
+bool ReadTableData(const DataReadRequest& request, DataSetContent& content, DataReadResult& result);

@@ -65,16 +65,3 @@ void CShapeCoreData::SetDefaultColor(int index) {
     t[2] = c[2];
   }
 }
-
-bool AllocateDataArrays(DataArrayTable& table, int n) {
-  table.Items.clear();
-  table.Items.shrink_to_fit();
-  if (n <= 0) return false;
-  try {
-    table.Items.resize(static_cast<size_t>(n));
-    return true;
-  } catch (const std::exception&) {
-    table.Items.clear();
-    return false;
-  }
-}

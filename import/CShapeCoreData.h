@@ -8,6 +8,7 @@
 
 #include "render/CGeometry_Draw.h"
 #include "cad/GeometryModel.h"
+#include "MeshStore.h"
 
 class CShapeCoreData {
  public:
@@ -54,7 +55,3 @@ class CShapeCoreData {
   // Owners destroy a data set through its concrete type.
   ~CShapeCoreData();
 };
-
-// Replaces a model's data-array table by n zeroed arrays. n <= 0 leaves the
-// table empty and answers false, as does a failed allocation.
-bool AllocateDataArrays(DataArrayTable& table, int n);

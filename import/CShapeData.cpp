@@ -1,93 +1,15 @@
 #include "CShapeData.h"
 
-#include <sys/stat.h>
-
-#include <cstdint>
 #include <cstdio>
-#include <exception>
-#include <new>
-#include <utility>
 
-#include "CCSVReader.h"
-#include "DxfImport.h"
-#include "LasReader.h"
-#include "MeshStore.h"
-#include "NastranReader.h"
-#include "ObjReader.h"
-#include "ReadFailure.h"
-#include "StlReader.h"
-#include "util/StageTimes.h"
-#include "util/StringHelpers.h"
-#include "VrmlReader.h"
-#include "VtpReader.h"
-#include "XyzReader.h"
-#include "cad/CGeometry.h"
-#include "cad/IgesReader.h"
-#include "cad/JwwReader.h"
-
+#include "DataReadDispatch.h"
+#include "DataSetContent.h"
 #include "render/ContourScale.h"
 
 namespace {
 
 // Name and path of a data set read from the clipboard.
 constexpr const char* kClipboardName = "ClipBoard";
-
-bool IsCadExtension(const std::string& ext) {
-  return ext == ".dxf" || ext == ".igs" || ext == ".iges" || ext == ".jww" || ext == ".wrl";
-}
-
-// A failed CAD read leaves the data set empty and, when messages are
-// wanted, names the file and gives the reader's reason.
-bool CadReadFailed(CShapeData& shape, std::vector<std::string>* messages, const char* japaneseHead,
-                   const char* englishHead, const std::string& path, const std::string& japaneseReason,
-                   const std::string& englishReason) {
-  shape.Model.Clear();
-  if (messages) {
-    const bool japanese = shape.LanguageName == "Japanese";
-    messages->push_back((japanese ? japaneseHead : englishHead) + path);
-    messages->push_back(japanese ? japaneseReason : englishReason);
-  }
-  return false;
-}
-
-// A model read that the drawing tables can't be built for fails the read.
-bool CadModelPrepared(CShapeData& shape, const std::string& path, std::vector<std::string>* messages) {
-  if (shape.Model.Update(true, &shape.Draw.SurfaceNormalShadeType)) return true;
-  shape.Model.Clear();
-  if (messages)
-    messages->push_back(
-        ReadFailureMessage(ReadStatus{ReadFailure::ModelUpdate, {}}, path, shape.LanguageName == "Japanese"));
-  return false;
-}
-
-// The common end of a CAD read: tessellate, then mark the data as CAD data.
-bool CadReadDone(CShapeData& shape, const std::string& path, std::vector<std::string>* messages) {
-  if (!CadModelPrepared(shape, path, messages)) return false;
-  shape.SetDataKind(6);
-  shape.FormatType = 300;
-  return true;
-}
-
-// An IGES file into the data set's entities; a failure says why.
-bool ReadIgesModel(CShapeData& shape, const std::string& path, std::vector<std::string>* messages) {
-  IgesReader reader;
-  if (!reader.Read(&shape.Model.Entities, &shape.Model.Layers, path))
-    return CadReadFailed(shape, messages, "IGESファイルを読めません: ", "The IGES file can't be read: ", path,
-                         IgesFailureText(reader.Failure, true), IgesFailureText(reader.Failure, false));
-  shape.Draw.SurfaceShadeType = 1;
-  return CadReadDone(shape, path, messages);
-}
-
-// A JWW drawing into the data set's entities; a failure says why.
-bool ReadJwwDrawing(CShapeData& shape, const std::string& path, std::vector<std::string>* messages) {
-  JwwDocument document;
-  document.Clear();
-  JwwReader reader;
-  if (!reader.Read(document, shape.Model.Entities, path))
-    return CadReadFailed(shape, messages, "JWWファイルを読めません: ", "The JWW file can't be read: ", path,
-                         reader.ErrorText(true), reader.ErrorText(false));
-  return CadReadDone(shape, path, messages);
-}
 
 }  // namespace
 
@@ -112,210 +34,82 @@ void CShapeData::SetFilePath(const std::string& path, bool alsoName) {
 
 bool CShapeData::LoadFile(const std::string& path, std::vector<std::string>& messages, bool setDefaults,
                           bool deferFeatureEdges) {
-  const bool ok = ReplaceContent([&] {
-    FromClipboardFlg = false;
-    SetFilePath(path, true);
-    return ReadDataFile(path, deferFeatureEdges, true, messages);
-  });
-  if (ok && setDefaults) SetDefaultDrawTypes();
-  return ok;
+  DataSetContent content;
+  if (!ReadContent(path, deferFeatureEdges, true, content, messages)) return false;
+  SetFilePath(path, true);
+  TakeContent(content);
+  if (setDefaults) SetDefaultDrawTypes();
+  return true;
+}
+
+bool CShapeData::ReadContent(const std::string& path, bool deferFeatureEdges, bool reportOpenErrors,
+                             DataSetContent& content, std::vector<std::string>& messages) const {
+  DataReadRequest request;
+  request.Path = path;
+  request.LanguageName = LanguageName;
+  request.ReportOpenErrors = reportOpenErrors;
+  request.DeferFeatureEdges = deferFeatureEdges;
+  content.SurfaceNormalShadeType = Draw.SurfaceNormalShadeType;
+  return ReadDataContent(request, content, messages);
 }
 
 bool CShapeData::ReadDataFile(const std::string& path, bool deferFeatureEdges, bool reportOpenErrors,
                               std::vector<std::string>& messages) {
-  ReadStatus status;
-  bool tableFailed = false;
-  const bool ok = ReplaceContent([&] {
-    try {
-      return ReadIntoEmptyModel(path, deferFeatureEdges, reportOpenErrors, messages, status, tableFailed);
-    } catch (const std::bad_alloc&) {
-      return status.Fail(ReadFailure::OutOfMemory);
-    }
-  });
-  // A failed read always says why: the reader's reason in the data set's
-  // language, unless the table reader or a CAD reader said it already.
-  if (!ok && !path.empty() && status.Reason != ReadFailure::None) {
-    const std::string ext = GetLowerExtension(path);
-    const bool binaryForm = ext == ".stl" || ext == ".las";
-    if (!binaryForm && status.Reason != ReadFailure::OpenFailed && status.Reason != ReadFailure::OutOfMemory &&
-        LooksLikeUtf16(path))
-      status = ReadStatus{ReadFailure::Utf16Text, std::string()};
-    if (!tableFailed || messages.empty()) messages.push_back(ReadFailureMessage(status, path, LanguageName == "Japanese"));
-  }
-  return ok;
-}
-
-bool CShapeData::ReadIntoEmptyModel(const std::string& path, bool deferFeatureEdges, bool reportOpenErrors,
-                                    std::vector<std::string>& messages, ReadStatus& status, bool& tableFailed) {
-  if (path.empty()) return false;
-  HeaderLine1.clear();
-  HeaderLine2.clear();
-  CadFilePath.clear();
-  GridSizeX = 0;
-  GridSizeY = 0;
-  const std::string ext = GetLowerExtension(path);
-
-  Model.Clear();
-  Model.Meshes.Times.Clear();
-  StageClock clock;
-  CGeometry* mesh = Model.Entities.AddNew(2);
-  if (!mesh) return status.Fail(ReadFailure::OutOfMemory);
-
-  bool tableImport = false;
-  if (ext == ".stl") {
-    StlReader reader;
-    reader.LineReader.FileName = path;
-    const bool read = reader.Read() && reader.StoreToMesh(*mesh);
-    status = reader.Status;
-    if (!read) return status.Fail(ReadFailure::NoStlFacets);
-    SetDataKind(5);
-    FormatType = 200;
-  } else if (ext == ".obj") {
-    ObjReader reader;
-    reader.LineReader.FileName = path;
-    const bool read = reader.Read() && reader.StoreToMesh(*mesh);
-    status = reader.Status;
-    if (!read) return status.Fail(ReadFailure::NoObjFaces);
-    SetDataKind(5);
-    FormatType = 200;
-  } else if (IsCadExtension(ext)) {
-    return ReadCadEntities(path, &messages);
-  } else if (ext == ".xyz") {
-    XyzReader reader;
-    reader.FilePath = path;
-    const bool read = reader.Read() && reader.StoreToMesh(*mesh);
-    status = reader.Status;
-    if (!read) return status.Fail(ReadFailure::NoXyzPoints);
-    SetDataKind(2);
-    FormatType = 2;
-  } else if (ext == ".nas") {
-    NastranReader reader;
-    reader.FilePath = path;
-    const bool read = reader.Read() && reader.StoreToMesh(*mesh);
-    status = reader.Status;
-    if (!read) return status.Fail(ReadFailure::NoNastranCards);
-    SetDataKind(5);
-    FormatType = 201;
-  } else if (ext == ".vtp") {
-    if (!ReadVtpFile(path, *mesh, &status)) return status.Fail(ReadFailure::NoVtkPiece);
-    SetDataKind(5);
-    const DataArray* first = mesh->Model.DataArrays.GetAt(0);
-    FormatType = first && first->Kind == 5 ? 210 : 200;
-  } else if (ext == ".las") {
-    LasReader reader;
-    reader.FilePath = path;
-    const bool read = reader.Read();
-    status = reader.Status;
-    if (!read) return status.Fail(ReadFailure::NoLasPoints);
-    SetDataKind(4);
-    FormatType = 52;
-    std::vector<double> points, colorRows;
-    reader.TakeBuffers(points, colorRows);
-    if (!StoreLasPoints(points, colorRows)) return status.Fail(ReadFailure::OutOfMemory);
-  } else {
-    tableImport = true;
-    CCSVReader reader;
-    reader.LineReader.FileName = path;
-    reader.ReportFlag = reportOpenErrors;
-    reader.SetLanguageName(LanguageName);
-    if (!reader.OpenFile() || !reader.StoreToShape(*this)) {
-      reader.GetMessages(messages);
-      tableFailed = true;
-      status = reader.Status;
-      return status.Fail(ReadFailure::NoTableRows, QuotedRow(reader.FirstRow));
-    }
-  }
-
-  Model.Meshes.Times.Add("read", clock.Lap());
-  if (!Model.Update(false, &Draw.SurfaceNormalShadeType)) return status.Fail(ReadFailure::ModelUpdate);
-  if (!(deferFeatureEdges && tableImport)) Model.Meshes.BuildFeatureEdges();
-  clock.Lap();
-  Model.CollectDataRanges(Model.Meshes.DataRanges);
-  Model.Meshes.Times.Add("data_ranges", clock.Lap());
+  DataSetContent content;
+  if (!ReadContent(path, deferFeatureEdges, reportOpenErrors, content, messages)) return false;
+  TakeContent(content);
   return true;
 }
 
-bool CShapeData::ReplaceContent(const std::function<bool()>& read) {
-  // The read fills an empty model; the old content waits aside and comes
-  // back when the read fails, so a failed reload or replace loses nothing.
-  GeometryModel old;
-  old.Swap(Model);
-  const int oldKind = DataKind, oldFormat = FormatType, oldGridX = GridSizeX, oldGridY = GridSizeY;
-  const std::string oldHeader1 = HeaderLine1, oldHeader2 = HeaderLine2, oldPath = FilePath, oldName = Name,
-                    oldCadPath = CadFilePath;
-  const bool oldClipboard = FromClipboardFlg;
-  const int oldSurface = Draw.SurfaceType, oldShade = Draw.SurfaceShadeType,
-            oldNormalShade = Draw.SurfaceNormalShadeType, oldWire = Draw.WireFrameType,
-            oldPointMode = Draw.PointDraw.ColorMode;
-  bool ok = false;
-  try {
-    ok = read();
-  } catch (...) {
-    ok = false;
-  }
-  if (ok) {
-    DeleteDisplayLists();  // they drew the old content
-    Memo.ClearLines();
-    return true;
-  }
-  Model.Clear();
-  Model.Swap(old);
-  DataKind = oldKind;
-  FormatType = oldFormat;
-  GridSizeX = oldGridX;
-  GridSizeY = oldGridY;
-  HeaderLine1 = oldHeader1;
-  HeaderLine2 = oldHeader2;
-  FilePath = oldPath;
-  CadFilePath = oldCadPath;
-  Name = oldName;
-  FromClipboardFlg = oldClipboard;
-  Draw.SurfaceType = oldSurface;
-  Draw.SurfaceShadeType = oldShade;
-  Draw.SurfaceNormalShadeType = oldNormalShade;
-  Draw.WireFrameType = oldWire;
-  Draw.PointDraw.ColorMode = oldPointMode;
-  return false;
+void CShapeData::TakeData(DataSetContent& content) {
+  DeleteDisplayLists();  // they drew the old content
+  Model.Swap(content.Model);
+  DataKind = content.DataKind;
+  FormatType = content.FormatType;
+  HeaderLine1 = content.HeaderLine1;
+  HeaderLine2 = content.HeaderLine2;
+  GridSizeX = content.GridSizeX;
+  GridSizeY = content.GridSizeY;
+  CadFilePath = content.CadFilePath;
+  Draw.SurfaceNormalShadeType = content.SurfaceNormalShadeType;
 }
 
-bool CShapeData::ReadCadFile(const std::string& path) {
-  return ReplaceContent([&] { return ReadCadEntities(path, nullptr); });
+void CShapeData::TakeContent(DataSetContent& content) {
+  TakeData(content);
+  Memo.ClearLines();
+  if (content.SurfaceType >= 0) Draw.SurfaceType = content.SurfaceType;
+  if (content.SurfaceShadeType >= 0) Draw.SurfaceShadeType = content.SurfaceShadeType;
+  if (content.DefaultDrawKind != 0) SetDefaultDrawTypes(content.DefaultDrawFormatType, content.DefaultDrawKind);
+  // A table that names a CAD drawing shows the drawing's file.
+  if (!content.SourcePath.empty()) SetFilePath(content.SourcePath, true);
 }
 
-bool CShapeData::ReadCadEntities(const std::string& path, std::vector<std::string>* messages) {
-  try {
-    Model.Clear();
-    CadFilePath.clear();
-    if (path.size() < 3) return false;
-    struct stat info {};
-    Model.TessellationPointBudget =
-        GeometryModel::TessellationBudget(::stat(path.c_str(), &info) == 0 ? static_cast<uint64_t>(info.st_size) : 0);
-    HeaderLine1.clear();
-    HeaderLine2.clear();
-    GridSizeX = 0;
-    GridSizeY = 0;
-    const std::string ext = GetLowerExtension(path);
-    bool ok = false;
-    if (ext == ".dxf") ok = ReadDxfDrawing(*this, path, messages);
-    else if (ext == ".igs" || ext == ".iges") ok = ReadIgesModel(*this, path, messages);
-    else if (ext == ".jww") ok = ReadJwwDrawing(*this, path, messages);
-    else if (ext == ".wrl") ok = ReadVrmlDataSet(*this, path, messages) && CadReadDone(*this, path, messages);
-    // A file that is no CAD drawing (a table row may name any file) is not
-    // read as an empty drawing.
-    if (ok) CadFilePath = AbsolutePath(path);
-    return ok;
-  } catch (...) {
-    return false;
-  }
+void CShapeData::MoveDataTo(DataSetContent& content) {
+  content.Model.Swap(Model);
+  content.DataKind = DataKind;
+  content.FormatType = FormatType;
+  content.HeaderLine1 = HeaderLine1;
+  content.HeaderLine2 = HeaderLine2;
+  content.GridSizeX = GridSizeX;
+  content.GridSizeY = GridSizeY;
+  content.CadFilePath = CadFilePath;
+  content.SurfaceNormalShadeType = Draw.SurfaceNormalShadeType;
+}
+
+bool CShapeData::ReloadContent(DataSetContent& content, std::vector<std::string>& messages) {
+  if (!FromClipboardFlg) return ReadContent(FilePath, false, true, content, messages);
+  std::string path;
+  if (!WriteClipboardCsv(path)) return false;
+  const bool ok = ReadContent(path, false, false, content, messages);
+  std::remove(path.c_str());
+  return ok;
 }
 
 bool CShapeData::ReloadFile(std::vector<std::string>& messages) {
-  if (!FromClipboardFlg) return ReadDataFile(FilePath, false, true, messages);
-  std::string path;
-  if (!WriteClipboardCsv(path)) return false;
-  const bool ok = ReadDataFile(path, false, false, messages);
-  std::remove(path.c_str());
-  return ok;
+  DataSetContent content;
+  if (!ReloadContent(content, messages)) return false;
+  TakeContent(content);
+  return true;
 }
 
 bool CShapeData::ReadClipboardTable(ClipboardTable& table) {
@@ -345,40 +139,6 @@ bool CShapeData::ReadClipboardText(std::vector<std::string>& messages) {
   return false;
 }
 
-bool CShapeData::StoreLasPoints(std::vector<double>& points, std::vector<double>& colorRows) {
-  std::vector<double> xyz = std::move(points);
-  std::vector<double> rows = std::move(colorRows);
-  points.clear();
-  colorRows.clear();
-  CGeometry* entity = Model.Entities.First();
-  if (!entity) return false;
-  ModelData& model = entity->Model;
-  const size_t count = xyz.size() / 3;
-  if (count > static_cast<size_t>(INT32_MAX)) return false;
-  const int32_t n = static_cast<int32_t>(count);
-  model.Points.Clear();
-  if (n > 0 && !mirvex::StorePoints(model, std::move(xyz))) return false;
-  model.ClearDataArrays();
-  if (!AllocateDataArrays(model.DataArrays, 1)) return false;
-  model.CurrentDataArrayIndex = 0;
-  DataArray& array = model.DataArrays.Items[0];
-  if (rows.size() == 4 * count && n > 0) {
-    array.Values = std::move(rows);
-    array.ValueCount = n;
-    array.Components = 4;
-    array.Kind = 6;
-    return true;
-  }
-  if (!array.Allocate(n, 4, 6)) return false;
-  const size_t given = rows.size() / 4;
-  for (int32_t i = 0; i < n; ++i) {
-    const size_t r = static_cast<size_t>(i);
-    const double none[4] = {0.0, 0.0, 0.0, 1.0};
-    array.SetRow(i, r < given ? &rows[4 * r] : none);
-  }
-  return true;
-}
-
 void CShapeData::BuildDrawLists(const RenderContext& context, const GraphDrawState& state,
                                 const ContourScale* scale) {
   Draw.DeleteLists();
@@ -390,14 +150,16 @@ void CShapeData::BuildDrawLists(const RenderContext& context, const GraphDrawSta
   // The simplified drawing of a single mesh builds its list with its drawing.
 }
 
-void CShapeData::SetDefaultDrawTypes() {
+void CShapeData::SetDefaultDrawTypes() { SetDefaultDrawTypes(FormatType, GetDataKind()); }
+
+void CShapeData::SetDefaultDrawTypes(int formatType, int kind) {
   CGeometry_PointDraw& points = Draw.PointDraw;
-  if (FormatType == 32 || FormatType == 33) {
+  if (formatType == 32 || formatType == 33) {
     Draw.SurfaceType = 0;
     if (Draw.WireFrameType == 0 && Draw.LineDraw.ColorMode == 0 && points.ColorMode == 0) Draw.WireFrameType = 2;
     return;
   }
-  switch (GetDataKind()) {
+  switch (kind) {
     case 2:
       if (Draw.LineDraw.ColorMode == 0 && points.ColorMode == 0) points.ColorMode = 2;
       break;

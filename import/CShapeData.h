@@ -1,7 +1,7 @@
 #pragma once
 // One data set of a graph, as the graph core keeps it in its data chain:
-// the base data set with what loading from and writing to files needs, and
-// the import dispatch that chooses a reader by the file's extension.
+// the base data set with what loading from and writing to files needs. Its
+// reads go through the import dispatch and take the content on success.
 #include <functional>
 #include <string>
 #include <vector>
@@ -10,7 +10,7 @@
 #include "ClipboardTable.h"
 #include "render/MemoData.h"
 
-struct ReadStatus;
+struct DataSetContent;
 
 class CShapeData : public CShapeCoreData {
  public:
@@ -30,17 +30,28 @@ class CShapeData : public CShapeCoreData {
   // feature edges to the caller.
   bool LoadFile(const std::string& path, std::vector<std::string>& messages, bool setDefaults,
                 bool deferFeatureEdges);
-  // The import dispatch by lower-cased extension. True when the data set
+  // The import dispatch (DataReadDispatch.h) into the data set: true when it
   // holds the new data; otherwise it holds what it held before and
   // `messages` says why the file couldn't be read. `reportOpenErrors` turns
   // on the table reader's messages for a missing or locked file.
   bool ReadDataFile(const std::string& path, bool deferFeatureEdges, bool reportOpenErrors,
                     std::vector<std::string>& messages);
-  // The CAD sub-dispatch for ".dxf", ".igs", ".iges", ".jww" and ".wrl".
-  bool ReadCadFile(const std::string& path);
+  // The same read into a fresh content, the data set untouched.
+  bool ReadContent(const std::string& path, bool deferFeatureEdges, bool reportOpenErrors, DataSetContent& content,
+                   std::vector<std::string>& messages) const;
   // Reads the data set again from where it came from (a clipboard data set
   // from the clipboard); the draw types stay.
   bool ReloadFile(std::vector<std::string>& messages);
+  // ReloadFile's read into a fresh content, the data set untouched.
+  bool ReloadContent(DataSetContent& content, std::vector<std::string>& messages);
+  // A successful read's content becomes the data set's (the old one is left
+  // in `content`): TakeContent all of it, as a load does; TakeData only the
+  // data and the facts of the file, as a reload or a replace does, which
+  // keep the drawing and the path.
+  void TakeContent(DataSetContent& content);
+  void TakeData(DataSetContent& content);
+  // The data and the facts of the file moved out into `content`.
+  void MoveDataTo(DataSetContent& content);
   // The clipboard's table as this data set, named "ClipBoard": written to a
   // temporary table file (kept in TempFilePath, for the caller to read once
   // more and remove) and read by the table reader, feature edges left to the
@@ -53,6 +64,8 @@ class CShapeData : public CShapeCoreData {
   // Default draw types after an import: line segments lose their surface,
   // otherwise only draw types still off are switched on.
   void SetDefaultDrawTypes();
+  // The same as for a data set of this FormatType and data kind.
+  void SetDefaultDrawTypes(int formatType, int kind);
   // Writes the data set in the format its lower-cased extension names
   // (".csv" its FormatType table alone, ".stl", ".dxf", ".obj", else xyz); on
   // success the data set takes the path and its file name. A failure leaves
@@ -63,13 +76,6 @@ class CShapeData : public CShapeCoreData {
   // texture of `scale` (none without a scale) and builds the lists again.
   // Needs the data set's OpenGL context current.
   void BuildDrawLists(const RenderContext& context, const GraphDrawState& state, const ContourScale* scale);
-
-  // Stores a point cloud into the first entity of the model: the points
-  // (x, y, z each) and one colour array (kind 6) of the colour rows (red,
-  // green, blue, 1 each, 0 to 1), or (0, 0, 0, 1) rows for points without
-  // one. Both lists are moved in and left empty. False when there is no
-  // entity or memory runs out.
-  bool StoreLasPoints(std::vector<double>& points, std::vector<double>& colorRows);
 
   void SetHeaderLine1(const std::string& text) { HeaderLine1 = text; }
   void SetHeaderLine2(const std::string& text) { HeaderLine2 = text; }
@@ -89,14 +95,4 @@ class CShapeData : public CShapeCoreData {
   int GridSizeY = 0;         // number of y values
   std::string LanguageName = "Japanese";
 
- private:
-  // Runs a read on an emptied model; on failure the model and what the read
-  // changes of the data set come back as they were.
-  bool ReplaceContent(const std::function<bool()>& read);
-  // The dispatch itself; `tableFailed` tells that the table reader's messages
-  // replaced `messages`.
-  bool ReadIntoEmptyModel(const std::string& path, bool deferFeatureEdges, bool reportOpenErrors,
-                          std::vector<std::string>& messages, ReadStatus& status, bool& tableFailed);
-  // ReadCadFile with the messages of the import that called it, if any.
-  bool ReadCadEntities(const std::string& path, std::vector<std::string>* messages);
 };

@@ -3,26 +3,18 @@
 
 #include <exception>
 
-#include "FormatTypeWriter.h"
-#include "MeshExport.h"
-#include "util/StringHelpers.h"
+#include "FileFormats.h"
+#include "SaveFailure.h"
 
 bool CShapeData::WriteShapeFile(const std::string& path, std::vector<std::string>* messages) {
   SaveStatus status;
   bool ok = false;
   try {
-    const std::string ext = GetLowerExtension(path);
-    const GeometryModelList models = {&Model};
-    if (ext == ".csv")
-      ok = WriteFormatTypeFile(path, *this, &status);
-    else if (ext == ".stl")
-      ok = WriteMeshStl(path, models, &status);
-    else if (ext == ".dxf")
-      ok = WriteShapeDxf(path, Model, &status);
-    else if (ext == ".obj")
-      ok = WriteMeshObj(path, models, &status);
-    else
-      ok = WriteShapeXyz(path, Model, &status);
+    // A format the data tree can't write takes the point list.
+    const FileFormat* format = FindFileFormat(path);
+    const FileFormat& writer =
+        format && format->WriteDataSet ? *format : FileFormatOf(FileFormatId::Points);
+    ok = writer.WriteDataSet(path, *this, status);
   } catch (const std::exception&) {
     ok = status.Fail(SaveFailure::OutOfMemory);
   }

@@ -2,7 +2,9 @@
 
 #include <string>
 
-#include "CShapeData.h"
+#include "CadImport.h"
+#include "DataSetContent.h"
+#include "cad/CGeometry.h"
 #include "cad/DxfReader.h"
 
 namespace {
@@ -27,24 +29,16 @@ std::string FailureText(const DxfReader& reader, bool japanese) {
 
 }  // namespace
 
-bool ReadDxfDrawing(CShapeData& shape, const std::string& path, std::vector<std::string>* messages) {
+bool ReadDxfData(const DataReadRequest& request, DataSetContent& content, DataReadResult& result) {
   DxfReader reader;
-  if (!reader.Read(shape.Model, path)) {
-    shape.Model.Clear();
-    if (messages) {
-      const bool japanese = shape.LanguageName == "Japanese";
-      messages->push_back((japanese ? "DXFファイルを読めません: " : "The DXF file can't be read: ") + path);
-      messages->push_back(FailureText(reader, japanese));
-    }
-    return false;
-  }
-  const CGeometry* first = shape.Model.Meshes.Count() > 0 ? shape.Model.Meshes.Entities.front() : nullptr;
-  if (shape.Model.Entities.Count() == 1 && first && first->Type == GeometryMesh) {
-    shape.SetDataKind(5);
-    shape.FormatType = 200;
-  } else {
-    shape.SetDataKind(6);
-    shape.FormatType = 300;
+  GeometryModel& model = content.Model;
+  if (!reader.Read(model, request.Path))
+    return CadReadFailed(request, result, "DXFファイルを読めません: ", "The DXF file can't be read: ",
+                         FailureText(reader, true), FailureText(reader, false));
+  const CGeometry* first = model.Meshes.Count() > 0 ? model.Meshes.Entities.front() : nullptr;
+  if (model.Entities.Count() == 1 && first && first->Type == GeometryMesh) {
+    content.DataKind = 5;
+    content.FormatType = 200;
   }
   return true;
 }

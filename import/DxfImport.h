@@ -1,10 +1,13 @@
 #pragma once
-// The ".dxf" branch of the CAD import: reads the drawing into the data set's
-// model and sets its data kind and FormatType.
+// The ".dxf" row of the import table: the drawing into the content's model
+// (the DXF reader tessellates it), a single 3DFACE mesh as mesh data.
 #include <string>
 #include <vector>
 
-class CShapeData;
+struct DataReadRequest;
+struct DataReadResult;
+struct DataSetContent;
 
-// False when the drawing can't be read; the reason goes to `messages` when given.
-bool ReadDxfDrawing(CShapeData& shape, const std::string& path, std::vector<std::string>* messages);
+// False when the drawing can't be read; the reason goes to the result's
+// messages when the request wants them.
+bool ReadDxfData(const DataReadRequest& request, DataSetContent& content, DataReadResult& result);

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "BinaryInputFile.h"
+#include "DataSetContent.h"
+#include "MeshStore.h"
 #include "util/LargeVector.h"
 #include "util/WorkerThreads.h"
 
@@ -160,4 +162,15 @@ bool LasReader::Read() {
     return Status.Fail(ReadFailure::OutOfMemory);
   }
   return !points_.empty() || Status.Fail(ReadFailure::NoLasPoints);
+}
+
+bool ReadLasData(const DataReadRequest& request, DataSetContent& content, DataReadResult& result) {
+  LasReader reader;
+  reader.FilePath = request.Path;
+  const bool read = reader.Read();
+  result.Status = reader.Status;
+  if (!read) return result.Status.Fail(ReadFailure::NoLasPoints);
+  std::vector<double> points, colorRows;
+  reader.TakeBuffers(points, colorRows);
+  return StoreLasPoints(content.Model, points, colorRows) || result.Status.Fail(ReadFailure::OutOfMemory);
 }

@@ -46,3 +46,10 @@ class LasReader {
   std::vector<double> points_;
   std::vector<double> colorRows_;  // red, green, blue, 1 per point
 };
+
+struct DataReadRequest;
+struct DataReadResult;
+struct DataSetContent;
+// The ".las" row of the import table: the points and their colours into the
+// content's mesh.
+bool ReadLasData(const DataReadRequest& request, DataSetContent& content, DataReadResult& result);

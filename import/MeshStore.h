@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "cad/GeometryModel.h"
 #include "cad/ModelData.h"
 
 namespace mirvex {
@@ -18,3 +19,14 @@ bool StorePoints(ModelData& model, std::vector<double>&& xyz);
 bool StoreElements(ModelData& model, std::vector<ElementRecord>&& elements);
 
 }  // namespace mirvex
+
+// Replaces a model's data-array table by n zeroed arrays. n <= 0 leaves the
+// table empty and answers false, as does a failed allocation.
+bool AllocateDataArrays(DataArrayTable& table, int n);
+
+// Stores a point cloud into the first entity of the model: the points
+// (x, y, z each) and one colour array (kind 6) of the colour rows (red,
+// green, blue, 1 each, 0 to 1), or (0, 0, 0, 1) rows for points without
+// one. Both lists are moved in and left empty. False when there is no
+// entity or memory runs out.
+bool StoreLasPoints(GeometryModel& model, std::vector<double>& points, std::vector<double>& colorRows);

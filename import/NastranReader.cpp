@@ -1,5 +1,6 @@
 #include "NastranReader.h"
 
+#include "DataSetContent.h"
 #include <algorithm>
 #include <new>
 #include <string>
@@ -196,4 +197,12 @@ bool NastranReader::StoreToMesh(CGeometry& mesh) {
   if (!mirvex::StoreElements(model, std::move(Elements))) return Status.Fail(ReadFailure::OutOfMemory);
   model.Points.PointNumbers = std::move(PointNumbers);
   return true;
+}
+
+bool ReadNastranData(const DataReadRequest& request, DataSetContent& content, DataReadResult& result) {
+  NastranReader reader;
+  reader.FilePath = request.Path;
+  const bool read = reader.Read() && reader.StoreToMesh(*content.Mesh());
+  result.Status = reader.Status;
+  return read || result.Status.Fail(ReadFailure::NoNastranCards);
 }

@@ -51,3 +51,9 @@ class NastranReader {
 // letter implied before a sign that follows the mantissa ("1.5-3" is
 // 0.0015, "1.5+3" is 1500).
 double ParseNastranReal(std::string_view field);
+
+struct DataReadRequest;
+struct DataReadResult;
+struct DataSetContent;
+// The ".nas" row of the import table: the grid points and elements into the content's mesh.
+bool ReadNastranData(const DataReadRequest& request, DataSetContent& content, DataReadResult& result);

@@ -1,5 +1,6 @@
 #include "ObjReader.h"
 
+#include "DataSetContent.h"
 #include <algorithm>
 #include <climits>
 #include <new>
@@ -158,4 +159,12 @@ bool ObjReader::StoreToMesh(CGeometry& mesh) {
   if (!mirvex::StorePoints(model, std::move(Vertices))) return Status.Fail(ReadFailure::NoObjVertices);
   if (!mirvex::StoreElements(model, std::move(Faces))) return Status.Fail(ReadFailure::OutOfMemory);
   return true;
+}
+
+bool ReadObjData(const DataReadRequest& request, DataSetContent& content, DataReadResult& result) {
+  ObjReader reader;
+  reader.LineReader.FileName = request.Path;
+  const bool read = reader.Read() && reader.StoreToMesh(*content.Mesh());
+  result.Status = reader.Status;
+  return read || result.Status.Fail(ReadFailure::NoObjFaces);
 }

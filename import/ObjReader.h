@@ -43,3 +43,9 @@ class ObjReader {
   std::vector<std::string_view> tokens_;
   std::vector<int32_t> indices_;
 };
+
+struct DataReadRequest;
+struct DataReadResult;
+struct DataSetContent;
+// The ".obj" row of the import table: the faces into the content's mesh.
+bool ReadObjData(const DataReadRequest& request, DataSetContent& content, DataReadResult& result);

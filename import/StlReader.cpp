@@ -1,5 +1,6 @@
 #include "StlReader.h"
 
+#include "DataSetContent.h"
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -222,4 +223,12 @@ bool StlReader::StoreToMesh(CGeometry& mesh) {
   if (!mirvex::StoreElements(model, std::move(elements))) return false;
   std::copy(BoundingBox, BoundingBox + 6, model.Points.BoundingBox);
   return true;
+}
+
+bool ReadStlData(const DataReadRequest& request, DataSetContent& content, DataReadResult& result) {
+  StlReader reader;
+  reader.LineReader.FileName = request.Path;
+  const bool read = reader.Read() && reader.StoreToMesh(*content.Mesh());
+  result.Status = reader.Status;
+  return read || result.Status.Fail(ReadFailure::NoStlFacets);
 }

@@ -53,3 +53,9 @@ class StlReader {
   // Copies the welded points and triangles into the mesh's model data.
   bool StoreToMesh(CGeometry& mesh);
 };
+
+struct DataReadRequest;
+struct DataReadResult;
+struct DataSetContent;
+// The ".stl" row of the import table: the facets into the content's mesh.
+bool ReadStlData(const DataReadRequest& request, DataSetContent& content, DataReadResult& result);

@@ -7,7 +7,7 @@
 #include <new>
 #include <system_error>
 
-#include "CShapeData.h"
+#include "DataSetContent.h"
 #include "MeshStore.h"
 #include "cad/CGeometry.h"
 #include "platform/ImageCodec.h"
@@ -433,13 +433,14 @@ bool ReadVrmlFile(const std::string& path, GeometryList& target, std::string* re
   return ok;
 }
 
-bool ReadVrmlDataSet(CShapeData& data, const std::string& path, std::vector<std::string>* messages) {
+bool ReadVrmlData(const DataReadRequest& request, DataSetContent& content, DataReadResult& result) {
   std::string reason;
-  if (!ReadVrmlFile(path, data.Model.Entities, &reason)) {
-    if (messages) messages->push_back("The VRML file " + GetFileName(path) + " cannot be read: " + reason);
+  if (!ReadVrmlFile(request.Path, content.Model.Entities, &reason)) {
+    if (request.WantMessages)
+      result.Messages.push_back("The VRML file " + GetFileName(request.Path) + " cannot be read: " + reason);
     return false;
   }
-  data.Draw.SurfaceType = 1;
-  data.Draw.SurfaceShadeType = 1;
+  content.SurfaceType = 1;
+  content.SurfaceShadeType = 1;
   return true;
 }

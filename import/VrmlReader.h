@@ -11,7 +11,9 @@
 #include "VrmlNodeParser.h"
 #include "util/ElementRecord.h"
 
-class CShapeData;
+struct DataReadRequest;
+struct DataReadResult;
+struct DataSetContent;
 class GeometryList;
 
 // First-DEF lookup of one file: for each kind of definition, the first shape
@@ -69,10 +71,10 @@ constexpr int64_t kMaxVrmlInlinedItems = int64_t{1} << 21;
 // whether at least one mesh was made. `reason` (when given) says why not.
 bool ReadVrmlFile(const std::string& path, GeometryList& target, std::string* reason = nullptr);
 
-// The read of a ".wrl" file into a data set: the entity list and surface
-// drawing on; the import dispatch then updates the model as for every CAD
-// read. On failure the reason is appended to `messages` (when given).
-bool ReadVrmlDataSet(CShapeData& data, const std::string& path, std::vector<std::string>* messages);
+// The ".wrl" row of the import table: the scene into the content's entity
+// list, surface drawing on and shaded; the dispatcher tessellates it. On
+// failure the reason goes to the result's messages when they are wanted.
+bool ReadVrmlData(const DataReadRequest& request, DataSetContent& content, DataReadResult& result);
 
 // Type 10, 20 or 30 per face of 2, 3 or 4 indices; quadrilaterals in Z order
 // (a b c d becomes a b d c). False when memory fails.

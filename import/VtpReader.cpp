@@ -1,5 +1,6 @@
 #include "VtpReader.h"
 
+#include "DataSetContent.h"
 #include <algorithm>
 #include <cstdint>
 #include <exception>
@@ -389,4 +390,12 @@ bool ReadVtpFile(const std::string& path, CGeometry& mesh, ReadStatus* status) {
   } catch (const std::exception&) {
     return result.Fail(ReadFailure::NoVtkPiece);
   }
+}
+
+bool ReadVtpData(const DataReadRequest& request, DataSetContent& content, DataReadResult& result) {
+  CGeometry& mesh = *content.Mesh();
+  if (!ReadVtpFile(request.Path, mesh, &result.Status)) return result.Status.Fail(ReadFailure::NoVtkPiece);
+  const DataArray* first = mesh.Model.DataArrays.GetAt(0);
+  if (first && first->Kind == 5) content.FormatType = 210;
+  return true;
 }

@@ -16,3 +16,9 @@ class CGeometry;
 bool ReadVtpFile(const std::string& path, CGeometry& mesh, ReadStatus* status = nullptr);
 // Tokens at blank, comma, double quote, semicolon, TAB, CR and LF.
 bool SplitVtpTokens(std::string_view text, std::vector<std::string_view>& tokens);
+
+struct DataReadRequest;
+struct DataReadResult;
+struct DataSetContent;
+// The ".vtp" row of the import table: the piece into the content's mesh; FormatType 210 when its first data array is element data (kind 5).
+bool ReadVtpData(const DataReadRequest& request, DataSetContent& content, DataReadResult& result);

@@ -1,5 +1,6 @@
 #include "XyzReader.h"
 
+#include "DataSetContent.h"
 #include <algorithm>
 #include <new>
 
@@ -52,4 +53,12 @@ bool XyzReader::StoreToMesh(CGeometry& mesh) {
   ModelData& model = mesh.Model;
   if (!mirvex::StorePoints(model, std::move(Points))) return Status.Fail(ReadFailure::NoXyzPoints);
   return true;
+}
+
+bool ReadPointsData(const DataReadRequest& request, DataSetContent& content, DataReadResult& result) {
+  XyzReader reader;
+  reader.FilePath = request.Path;
+  const bool read = reader.Read() && reader.StoreToMesh(*content.Mesh());
+  result.Status = reader.Status;
+  return read || result.Status.Fail(ReadFailure::NoXyzPoints);
 }

@@ -25,3 +25,9 @@ class XyzReader {
 // One line: true, with the point, when it holds 3 numbers or a name and 3
 // numbers. A line of words only (a column header) gives no point.
 bool ParseXyzLine(std::string_view line, double point[3]);
+
+struct DataReadRequest;
+struct DataReadResult;
+struct DataSetContent;
+// The ".xyz" row of the import table: the points into the content's mesh.
+bool ReadPointsData(const DataReadRequest& request, DataSetContent& content, DataReadResult& result);

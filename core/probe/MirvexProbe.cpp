@@ -46,6 +46,7 @@
 
 #include "core/AnimationController.h"
 #include "core/CGraphDrawCore.h"
+#include "import/FileFormats.h"
 #include "util/StringHelpers.h"
 #include "platform/ImageCodec.h"
 #include "platform/NumberText.h"
@@ -146,16 +147,17 @@ const char kSaveExtensions[] =
     ".mirvex, .xyz, .stl, .dxf, .obj, .png, .jpg, .jpeg, .gif, .bmp, .tif, .tiff, .csv, .MirvexSetting, .txt, .glb";
 
 SaveKind SaveKindOf(const std::string& ext) {
-  static const std::map<std::string, SaveKind> kinds = {
-      {".mirvex", SaveKind::Graph},        {".xyz", SaveKind::Graph},      {".stl", SaveKind::Graph},
-      {".dxf", SaveKind::Graph},           {".obj", SaveKind::Graph},      {".png", SaveKind::Picture},
-      {".jpg", SaveKind::Picture},         {".jpeg", SaveKind::Picture},   {".gif", SaveKind::Picture},
-      {".bmp", SaveKind::Picture},         {".tif", SaveKind::Picture},    {".tiff", SaveKind::Picture},
-      {".csv", SaveKind::DataTable},       {".mirvexsetting", SaveKind::Settings}, {".txt", SaveKind::Settings},
-      {".glb", SaveKind::Model},
-  };
-  const auto found = kinds.find(ext);
-  return found == kinds.end() ? SaveKind::None : found->second;
+  if (ext == ".txt") return SaveKind::Settings;  // the settings text
+  if (CGraphDrawCore::IsGraphFileFormat(ext)) return SaveKind::Graph;
+  const FileFormat* format = FindFileFormat(ext);
+  if (!format) return SaveKind::None;
+  if (format->Id == FileFormatId::Table) return SaveKind::DataTable;
+  switch (format->Kind) {
+    case FileKind::Picture: return SaveKind::Picture;
+    case FileKind::Settings: return SaveKind::Settings;
+    case FileKind::Model: return SaveKind::Model;
+    default: return SaveKind::None;
+  }
 }
 
 // Save Image of a new window of the graph's size: drawn offscreen, saved by

@@ -2,6 +2,7 @@
 // with xdotool, its context menus, the data-file watch and dropped files.
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -274,6 +275,49 @@ std::vector<unsigned char> ViewPixels(ViewSession& s) {
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, core.WindowWidth, core.WindowHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
   return pixels;
+}
+
+// Pixels of the middle of the picture in a colour (the data's contour
+// colours; axes, grid and background are grey).
+size_t ColouredMiddlePixels(ViewSession& s) {
+  const std::vector<unsigned char> pixels = ViewPixels(s);
+  const CGraphDrawCore& core = s.Doc().GetCore();
+  const int w = core.WindowWidth, h = core.WindowHeight;
+  size_t coloured = 0;
+  for (int y = h / 2 - 10; y < h / 2 + 10; ++y)
+    for (int x = w / 2 - 10; x < w / 2 + 10; ++x) {
+      const unsigned char* p = &pixels[(static_cast<size_t>(y) * w + x) * 4];
+      coloured += std::max({p[0], p[1], p[2]}) - std::min({p[0], p[1], p[2]}) > 60;
+    }
+  return coloured;
+}
+
+// A file rewritten with larger data and reloaded keeps the axes shown: the
+// data beyond them are cut away there, and the fit takes the axes out to the
+// data, which are drawn again.
+TEST(DrawViewInput, FitShowsTheDataAReloadTookBeyondTheAxes) {
+  TempDir dir;
+  const std::string path = dir.File("grow.csv");
+  WriteBytes(path, "0,0,0\n1,0,1\n0,1,1\n1,1,2\n");
+  ViewSession s(path);
+  ASSERT_TRUE(s.Ready());
+  CGraphDrawCore& core = s.Doc().GetCore();
+  ASSERT_GT(ColouredMiddlePixels(s), 300u);
+
+  WriteBytes(path, "100,100,50\n200,100,51\n100,200,51\n200,200,52\n");
+  wxCommandEvent reload(wxEVT_MENU, ID_FILE_RELOAD_EN);
+  s.Doc().ProcessEvent(reload);
+  EXPECT_DOUBLE_EQ(core.AxisScales[0].ScaleMax, 1.0);
+  EXPECT_DOUBLE_EQ(core.AxisScales[0].DataMax, 200.0);
+  EXPECT_EQ(ColouredMiddlePixels(s), 0u);
+
+  // The fit command (the view's key F).
+  wxCommandEvent fit(wxEVT_MENU, ID_VIEW_FIT);
+  s.Doc().ProcessEvent(fit);
+  EXPECT_DOUBLE_EQ(core.AxisScales[0].ScaleMin, 100.0);
+  EXPECT_DOUBLE_EQ(core.AxisScales[0].ScaleMax, 200.0);
+  EXPECT_DOUBLE_EQ(core.AxisScales[2].ScaleMax, 52.0);
+  EXPECT_GT(ColouredMiddlePixels(s), 300u);
 }
 
 // The rotation-centre command, then a click on a point: the model turns about

@@ -1,4 +1,5 @@
 #include "import/CShapeData.h"
+#include "import/DataReadDispatch.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -292,11 +293,13 @@ TEST(CShapeData, IgesFilesLoadAsCadData) {
 }
 
 TEST(CShapeData, CadFileNeedsACadExtension) {
-  CShapeData d;
-  EXPECT_FALSE(d.ReadCadFile("ab"));
-  EXPECT_FALSE(d.ReadCadFile("/x/drawing.dxf"));  // no such file
-  EXPECT_FALSE(d.ReadCadFile("/x/table.csv"));     // no CAD drawing
-  EXPECT_EQ(d.GetDataKind(), 1);
+  // A table names the drawing; the dispatcher reads it.
+  for (const char* path : {"ab", "/x/drawing.dxf" /* no such file */, "/x/table.csv" /* no CAD drawing */}) {
+    DataSetContent content;
+    content.SourcePath = path;
+    EXPECT_FALSE(ReadNamedCadFile(content)) << path;
+    EXPECT_EQ(content.DataKind, 1);
+  }
 }
 
 TEST(CShapeData, JwwDrawingLoads) {
@@ -411,7 +414,7 @@ TEST(CShapeData, StoreLasPointsWithAndWithoutColours) {
     std::vector<double> points = {1, 2, 3, 4, 5, 6};
     std::vector<double> colours;
     if (withColours) colours = {0.5, 0.25, 1, 1, 0, 1, 0.125, 1};
-    ASSERT_TRUE(d.StoreLasPoints(points, colours));
+    ASSERT_TRUE(StoreLasPoints(d.Model, points, colours));
     EXPECT_TRUE(points.empty());
     EXPECT_TRUE(colours.empty());
     const ModelData& m = d.Model.Entities.First()->Model;
@@ -431,7 +434,7 @@ TEST(CShapeData, StoreLasPointsWithAndWithoutColours) {
   CShapeData empty;
   std::vector<double> points = {1, 2, 3};
   std::vector<double> colours;
-  EXPECT_FALSE(empty.StoreLasPoints(points, colours));  // no entity
+  EXPECT_FALSE(StoreLasPoints(empty.Model, points, colours));  // no entity
 }
 
 }  // namespace

@@ -1,0 +1,17 @@
+#pragma once
+// The ".igs"/".iges" and ".jww" rows of the import table: the CAD readers of
+// cad/ into the content's entity list. The dispatcher tessellates the model.
+#include <string>
+#include <vector>
+
+struct DataReadRequest;
+struct DataReadResult;
+struct DataSetContent;
+
+bool ReadIgesData(const DataReadRequest& request, DataSetContent& content, DataReadResult& result);
+bool ReadJwwData(const DataReadRequest& request, DataSetContent& content, DataReadResult& result);
+
+// A failed CAD read names the file and gives the reader's reason, when the
+// request wants messages: two lines, in the request's language.
+bool CadReadFailed(const DataReadRequest& request, DataReadResult& result, const char* japaneseHead,
+                   const char* englishHead, const std::string& japaneseReason, const std::string& englishReason);

@@ -1,0 +1,98 @@
+#include "DataReadDispatch.h"
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <new>
+
+#include "FileFormats.h"
+#include "cad/CGeometry.h"
+#include "util/StageTimes.h"
+#include "util/StringHelpers.h"
+
+namespace {
+
+// The row's read with its preparation and its finish.
+bool ReadByFormat(const FileFormat& format, const DataReadRequest& request, DataSetContent& content,
+                  DataReadResult& result) {
+  content.DataKind = format.DataKind;
+  content.FormatType = format.FormatType;
+  GeometryModel& model = content.Model;
+  if (format.CadDrawing) {
+    if (request.Path.size() < 3) return false;
+    struct stat info {};
+    model.TessellationPointBudget = GeometryModel::TessellationBudget(
+        ::stat(request.Path.c_str(), &info) == 0 ? static_cast<uint64_t>(info.st_size) : 0);
+    if (!format.Read(request, content, result)) return false;
+    // A model that the drawing tables can't be built for fails the read.
+    if (format.Finish == ReadFinish::Tessellate && !model.Update(true, &content.SurfaceNormalShadeType))
+      return result.Status.Fail(ReadFailure::ModelUpdate);
+    content.CadFilePath = AbsolutePath(request.Path);
+    return true;
+  }
+  model.Meshes.Times.Clear();
+  StageClock clock;
+  if (!model.Entities.AddNew(GeometryMesh)) return result.Status.Fail(ReadFailure::OutOfMemory);
+  if (!format.Read(request, content, result)) return false;
+  model.Meshes.Times.Add("read", clock.Lap());
+  if (!model.Update(false, &content.SurfaceNormalShadeType)) return result.Status.Fail(ReadFailure::ModelUpdate);
+  if (!(request.DeferFeatureEdges && format.Id == FileFormatId::Table)) model.Meshes.BuildFeatureEdges();
+  clock.Lap();
+  model.CollectDataRanges(model.Meshes.DataRanges);
+  model.Meshes.Times.Add("data_ranges", clock.Lap());
+  return true;
+}
+
+}  // namespace
+
+bool ReadDataContent(const DataReadRequest& request, DataSetContent& content, std::vector<std::string>& messages) {
+  if (request.Path.empty()) return false;
+  const FileFormat& format = DataReadFormat(request.Path);
+  DataReadResult result;
+  bool ok = false;
+  try {
+    ok = ReadByFormat(format, request, content, result);
+  } catch (const std::bad_alloc&) {
+    result.Status.Fail(ReadFailure::OutOfMemory);
+  } catch (...) {
+    ok = false;
+  }
+  if (ok) return true;
+  if (result.ReplacesMessages)
+    messages = result.Messages;
+  else
+    messages.insert(messages.end(), result.Messages.begin(), result.Messages.end());
+  // A failed read always says why: the reader's reason in the request's
+  // language, unless the table reader said it already.
+  ReadStatus& status = result.Status;
+  if (status.Reason != ReadFailure::None) {
+    if (!format.BinaryForm && status.Reason != ReadFailure::OpenFailed && status.Reason != ReadFailure::OutOfMemory &&
+        LooksLikeUtf16(request.Path))
+      status = ReadStatus{ReadFailure::Utf16Text, std::string()};
+    if (!result.ReplacesMessages || messages.empty())
+      messages.push_back(ReadFailureMessage(status, request.Path, request.Japanese()));
+  }
+  return false;
+}
+
+bool ReadNamedCadFile(DataSetContent& content) {
+  const FileFormat* format = FindFileFormat(content.SourcePath);
+  // A table row may name any file: one that is no CAD drawing is not read
+  // as an empty drawing.
+  if (!format || !format->CadDrawing) return false;
+  DataSetContent drawing;
+  drawing.SurfaceNormalShadeType = content.SurfaceNormalShadeType;
+  DataReadRequest request;
+  request.Path = content.SourcePath;
+  request.WantMessages = false;
+  DataReadResult ignored;
+  if (!ReadByFormat(*format, request, drawing, ignored)) return false;
+  content.Model.Swap(drawing.Model);
+  content.CadFilePath = drawing.CadFilePath;
+  content.SurfaceNormalShadeType = drawing.SurfaceNormalShadeType;
+  content.SurfaceType = drawing.SurfaceType;
+  content.SurfaceShadeType = drawing.SurfaceShadeType;
+  content.DefaultDrawKind = drawing.DataKind;
+  content.DefaultDrawFormatType = drawing.FormatType;
+  return true;
+}

@@ -1,0 +1,20 @@
+#pragma once
+// The import dispatch: a data file is read by the row of its extension
+// (FileFormats.h) into a fresh content, which the dispatcher prepares and
+// finishes the one way the row says. Readers only fill the content; a data
+// set takes it over when the read succeeded and drops it otherwise.
+#include <string>
+#include <vector>
+
+#include "DataSetContent.h"
+
+// Reads request.Path into `content` (fresh; its SurfaceNormalShadeType the
+// data set's). True when the content holds the file's data; otherwise
+// `messages` says why (the table reader's lines replace the list, the
+// others' are appended) and the content is to be dropped.
+bool ReadDataContent(const DataReadRequest& request, DataSetContent& content, std::vector<std::string>& messages);
+
+// A table's content that names a CAD file (SourcePath): the drawing read
+// from that file without messages, with the table's kind, FormatType,
+// headers and grid over it. False when it can't be read.
+bool ReadNamedCadFile(DataSetContent& content);

@@ -1,0 +1,72 @@
+#pragma once
+// A data set's content as a value: the model and the facts of the file it
+// came from. A read fills a fresh content; the data set takes it over only
+// when the read succeeded, so a failed read leaves the data set untouched.
+#include <string>
+#include <vector>
+
+#include "ReadFailure.h"
+#include "cad/GeometryModel.h"
+
+class CGeometry;
+
+// The data kinds of a data set (its DataKind).
+enum DataKindCode : int {
+  kKindTable = 1,
+  kKindPoints = 2,
+  kKindVectors = 3,
+  kKindColouredPoints = 4,
+  kKindMesh = 5,
+  kKindCadDrawing = 6,
+  kKindLabelledPoints = 7,
+  kKindEllipses = 8,
+};
+
+struct DataSetContent {
+  GeometryModel Model;
+  int DataKind = kKindTable;
+  int FormatType = 1;
+  std::string HeaderLine1, HeaderLine2;
+  int GridSizeX = 0, GridSizeY = 0;  // x and y values of a grid table
+  // The CAD file a drawing was read from (absolute), also when a table named it.
+  std::string CadFilePath;
+  // In: the data set's setting; out: as the model update leaves it.
+  int SurfaceNormalShadeType = 0;
+
+  // What the read asks of a data set that is loaded anew (a reload or a
+  // replace keeps the data set's drawing and path): surface and shading
+  // types (-1 leaves them), default draw types as for a data set of this
+  // kind and FormatType (kind 0: none), and the path the data set shows
+  // when a table named a CAD file (empty: the file read).
+  int SurfaceType = -1;
+  int SurfaceShadeType = -1;
+  int DefaultDrawKind = 0;
+  int DefaultDrawFormatType = 0;
+  std::string SourcePath;
+
+  // The mesh entity a point, mesh or table reader fills (null for CAD).
+  CGeometry* Mesh() { return Model.Entities.First(); }
+};
+
+// What a read is asked to do.
+struct DataReadRequest {
+  std::string Path;
+  std::string LanguageName = "Japanese";
+  bool ReportOpenErrors = true;  // the table reader's messages for a missing or locked file
+  bool WantMessages = true;      // the CAD readers' messages (a drawing a table names has none)
+  bool DeferFeatureEdges = false;  // a table's feature edges are left to the caller
+  bool Japanese() const { return LanguageName == "Japanese"; }
+};
+
+// What a read says besides true/false: the reason and the reader's own
+// message lines (the table reader's replace the caller's list).
+struct DataReadResult {
+  ReadStatus Status;
+  std::vector<std::string> Messages;
+  bool ReplacesMessages = false;
+};
+
+// The one shape of every reader: fill the content from the request's file.
+// Readers of the point, mesh and table formats fill content.Mesh(); the
+// dispatcher (DataReadDispatch.h) prepares the content and finishes the read.
+using DataReadFunction = bool (*)(const DataReadRequest& request, DataSetContent& content, DataReadResult& result);
