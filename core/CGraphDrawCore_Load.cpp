@@ -164,11 +164,7 @@ bool CGraphDrawCore::LoadNewDataSet(const std::string& path, std::vector<std::st
     const int kind = data.GetDataKind();
     if ((!isCsv && (kind == 5 || kind == 6)) || ext == ".las" || kind == 8) SameDataScaleFlg = true;
   }
-  if (!DefaultGraphLines.empty() && !fromClipboard) {
-    CSettingTextReader defaults;
-    defaults.Lines = DefaultGraphLines;
-    defaults.ReadGraphDrawSettings(&data);
-  }
+  if (!fromClipboard) DefaultGraphSettings.ApplyTo(data);
 
   const std::array<double, 6> box = data.GetBoundingBox();
   double centreBefore[2] = {0.0, 0.0};
