@@ -25,40 +25,39 @@ CMirvexPlusDoc::~CMirvexPlusDoc() {
   if (CMirvexPlusDrawView* view = GetDrawView()) view->ReleaseGraph();
 }
 
+void CMirvexPlusDoc::ExchangeSystemFields(bool intoDocument) {
+  auto field = [intoDocument](auto& setting, auto& used) {
+    if (intoDocument)
+      used = setting;
+    else
+      setting = used;
+  };
+  field(system_.ReadAfterScaleResetFlg, core_.ReadAfterScaleResetFlg);
+  field(system_.ReReadFileUpdateFlg, Watcher.Enabled);
+  field(system_.ReadCsvSettingDataFlg, core_.ReadCsvSettingDataFlg);
+  field(system_.WindowSizeChangeFlg, core_.View.WindowSizeChangeFlg);
+  field(system_.WindowSizeFitFlg, core_.View.WindowSizeFitFlg);
+  field(system_.DeleteAfterScaleResetFlg, core_.DeleteAfterScaleResetFlg);
+  field(system_.RunMultiAppFlg, core_.RunMultiAppFlg);
+  field(system_.ImageTransparentFlg, core_.ImageTransparentFlg);
+  field(system_.MouseRotateType, core_.View.RotationMode);
+  field(system_.KeySettingRotateDelta, core_.View.KeyRotationStep);
+  field(system_.AnimationType, Animation.Mode);
+  field(system_.TimeStep, Animation.Interval);
+}
+
 void CMirvexPlusDoc::ReadSystemSettings() {
   const CIniFile ini;
   system_.ReReadFileUpdateFlg = Watcher.Enabled;  // the default when the key is missing
   system_.Read(ini);
-  Watcher.Enabled = system_.ReReadFileUpdateFlg;
-  core_.ReadAfterScaleResetFlg = system_.ReadAfterScaleResetFlg;
-  core_.ReadCsvSettingDataFlg = system_.ReadCsvSettingDataFlg;
-  core_.View.WindowSizeChangeFlg = system_.WindowSizeChangeFlg;
-  core_.View.WindowSizeFitFlg = system_.WindowSizeFitFlg;
-  core_.DeleteAfterScaleResetFlg = system_.DeleteAfterScaleResetFlg;
-  core_.RunMultiAppFlg = system_.RunMultiAppFlg;
-  core_.ImageTransparentFlg = system_.ImageTransparentFlg;
-  core_.View.RotationMode = system_.MouseRotateType;
-  core_.View.KeyRotationStep = system_.KeySettingRotateDelta;
-  Animation.Mode = system_.AnimationType;
-  Animation.Interval = system_.TimeStep;
+  ExchangeSystemFields(true);
   for (int t = 0; t < 2; ++t) ApplyIniSelectSettings(system_.Select[t], core_.SelectPoints[t]);
   const CMainFrame* frame = GetMainFrame();
   core_.SetLanguageName(frame && frame->UiTranslator.Language == 0 ? "English" : "Japanese");
 }
 
 void CMirvexPlusDoc::WriteSystemSettings() {
-  system_.ReadAfterScaleResetFlg = core_.ReadAfterScaleResetFlg;
-  system_.ReReadFileUpdateFlg = Watcher.Enabled;
-  system_.ReadCsvSettingDataFlg = core_.ReadCsvSettingDataFlg;
-  system_.WindowSizeChangeFlg = core_.View.WindowSizeChangeFlg;
-  system_.WindowSizeFitFlg = core_.View.WindowSizeFitFlg;
-  system_.DeleteAfterScaleResetFlg = core_.DeleteAfterScaleResetFlg;
-  system_.RunMultiAppFlg = core_.RunMultiAppFlg;
-  system_.ImageTransparentFlg = core_.ImageTransparentFlg;
-  system_.MouseRotateType = core_.View.RotationMode;
-  system_.KeySettingRotateDelta = core_.View.KeyRotationStep;
-  system_.AnimationType = Animation.Mode;
-  system_.TimeStep = Animation.Interval;
+  ExchangeSystemFields(false);
   TakeIniSelectSettings(core_.SelectPoints[0], system_.Select[0]);
   const CIniFile ini;
   system_.Write(ini);

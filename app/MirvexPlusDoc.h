@@ -39,6 +39,9 @@ class CMirvexPlusDoc : public wxDocument {
 
   void ReadSystemSettings();
   void WriteSystemSettings();
+  // Each system setting beside the field that uses it: into the document
+  // and core, or back into the settings.
+  void ExchangeSystemFields(bool intoDocument);
   bool LoadDefaultSettingFile();
   // The data tree and the window title after the data changed.
   void RefreshFileListView();

@@ -103,7 +103,7 @@ bool ApplyGraphSection(const StagedSection& section, int32_t version, CGraphDraw
 
 void WriteDrawSettingSection(BinaryOutStream& out, const CGraphDrawCore& core) {
   CSettingTextWriter writer;
-  writer.BuildDrawSettingLines(GetDrawSettingTargets(const_cast<CGraphDrawCore&>(core)));
+  writer.BuildDrawSettingLines(GetDrawSettingSources(core));
   WriteSettingSection(out, "DrawSetting", writer.Lines);
 }
 

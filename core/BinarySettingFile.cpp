@@ -33,7 +33,7 @@ bool WriteBinarySettingFile(BinaryContainerFile& file, int index, const CGraphDr
           const int group = node->Data.GroupIndex;
           WriteSectionSettingSection(out, group, core);
           WriteShapeSettingSection(out, node->Data);
-          if (const ContourLegend* legend = GroupLegend(const_cast<CGraphDrawCore&>(core), group))
+          if (const ContourLegend* legend = GroupLegend(core, group))
             WriteContourSettingSection(out, *legend);
           WriteDrawSettingSection(out, core);
         }

@@ -13,7 +13,6 @@ CGraphDrawCore::CGraphDrawCore() {
   // before any view showed it; nothing has changed yet.
   View.SetPresetView(0);
   View.Changed = false;
-  InstallContourSettingsReader(Legends);
 }
 
 CGraphDrawCore::~CGraphDrawCore() { DeleteAllData(); }

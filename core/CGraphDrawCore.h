@@ -28,6 +28,7 @@
 #include "render/SectionLineList.h"
 #include "render/ViewSectionSetting.h"
 #include "render/ViewTransform.h"
+#include "files/GraphDataBlock.h"
 #include "files/GroupList.h"
 #include "files/ModelMeshPart.h"
 #include "CSelectTool.h"
@@ -122,13 +123,14 @@ class CGraphDrawCore {
 
   // Default settings: the settings text of one data set in the file at
   // DefaultSettingPath. Loading applies its draw sections to the core and
-  // keeps every section but [GraphDraw] as the lines new data sets and new
-  // legends read (DefaultGraphLines); false, keeping the old lines, for a
+  // keeps every section but [GraphDraw], parsed once, as what new data sets
+  // get (DefaultGraphSettings) and as the legend new legends copy
+  // (Legends.DefaultLegend); false, keeping the old defaults, for a
   // missing, unreadable or empty file. Saving writes the settings of the
   // data set at `index` (the active group's legend and the draw sections
   // without data) through a safe save, then loads them. Resetting forgets
-  // the lines and empties the file; false when the file could not be
-  // emptied (the lines are forgotten all the same).
+  // the defaults and empties the file; false when the file could not be
+  // emptied (the defaults are forgotten all the same).
   bool LoadDefaultGraphSettings();
   bool SaveDefaultSettingFile(int index);
   bool ResetDefaultSettingFile();
@@ -426,7 +428,7 @@ class CGraphDrawCore {
   int EditedDataIndex = 0;
   int EditedGroupIndex = 0;
   std::string DefaultSettingPath;
-  std::vector<std::string> DefaultGraphLines;
+  GraphSettingValues DefaultGraphSettings;
   std::string LanguageName = "Japanese";
 
  private:

@@ -150,11 +150,7 @@ bool CGraphDrawCore::LoadNewDataSet(const std::string& path, std::vector<std::st
         kind == kKindEllipses)
       SameDataScaleFlg = true;
   }
-  if (!DefaultGraphLines.empty() && !fromClipboard) {
-    CSettingTextReader defaults;
-    defaults.Lines = DefaultGraphLines;
-    defaults.ReadGraphDrawSettings(&data);
-  }
+  if (!fromClipboard) DefaultGraphSettings.ApplyTo(data);
 
   const std::array<double, 6> box = data.GetBoundingBox();
   double centreBefore[2] = {0.0, 0.0};

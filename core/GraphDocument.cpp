@@ -84,7 +84,7 @@ bool WriteDocument(const std::string& path, const CGraphDrawCore& core, SaveStat
       PutBlock(out, name, writer.Lines);
       return true;
     };
-    writer.BuildDrawSettingLines(GetDrawSettingTargets(const_cast<CGraphDrawCore&>(core)));
+    writer.BuildDrawSettingLines(GetDrawSettingSources(core));
     if (!putBlock(SettingBlockName::kDrawSetting)) return false;
     writer.BuildGroupSettingLines(core.Groups, core.Legends);
     if (!putBlock(SettingBlockName::kGroupSetting)) return false;

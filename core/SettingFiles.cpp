@@ -24,10 +24,19 @@ bool LoadNamedData(CGraphDrawCore& core, const std::string& path) {
 
 }  // namespace
 
-ContourLegend* GroupLegend(CGraphDrawCore& core, int group) {
+namespace {
+
+template <class Core>
+auto GroupLegendOf(Core& core, int group) -> decltype(core.Legends.GetLegend(0)) {
   if (!core.Groups.IsValidIndex(group)) return nullptr;
   return core.Legends.GetLegend(core.Groups.Entries[static_cast<size_t>(group)].LegendIndex);
 }
+
+}  // namespace
+
+ContourLegend* GroupLegend(CGraphDrawCore& core, int group) { return GroupLegendOf(core, group); }
+
+const ContourLegend* GroupLegend(const CGraphDrawCore& core, int group) { return GroupLegendOf(core, group); }
 
 bool LoadFileNamedBy(CGraphDrawCore& core, const CSettingTextReader& reader) {
   const std::string named = reader.GetSectionValue("[GraphDraw]", "FileName");
@@ -41,10 +50,13 @@ bool LoadFileNamedBy(CGraphDrawCore& core, const CSettingTextReader& reader) {
 
 namespace {
 
-CGraphDrawCore& Mutable(const CGraphDrawCore& core) { return const_cast<CGraphDrawCore&>(core); }
-
 CShapeData* DataAt(CGraphDrawCore& core, int index) {
   ShapeDataNode* node = core.GetDataAt(index);
+  return node ? &node->Data : nullptr;
+}
+
+const CShapeData* DataAt(const CGraphDrawCore& core, int index) {
+  const ShapeDataNode* node = core.GetDataAt(index);
   return node ? &node->Data : nullptr;
 }
 
@@ -194,8 +206,11 @@ void AppendCommonBlocks(CSettingTextWriter& writer, const CGraphDrawCore& core, 
 
 }  // namespace
 
-DrawSettingTargets GetDrawSettingTargets(CGraphDrawCore& core) {
-  DrawSettingTargets t;
+namespace {
+
+template <class Targets, class Core>
+Targets DrawSettingPartsOf(Core& core) {
+  Targets t;
   t.View = &core.View;
   t.BackColor = core.BackColor;
   t.Memos = &core.Memos;
@@ -208,6 +223,16 @@ DrawSettingTargets GetDrawSettingTargets(CGraphDrawCore& core) {
   t.ScaleAxes = &core.ScaleAxes;
   t.Marker = &core.SelectPoints[0];
   return t;
+}
+
+}  // namespace
+
+DrawSettingTargets GetDrawSettingTargets(CGraphDrawCore& core) {
+  return DrawSettingPartsOf<DrawSettingTargets>(core);
+}
+
+DrawSettingSources GetDrawSettingSources(const CGraphDrawCore& core) {
+  return DrawSettingPartsOf<DrawSettingSources>(core);
 }
 
 bool ReadSettingFile(CSettingTextReader& reader, int index, CGraphDrawCore& core) {
@@ -269,7 +294,7 @@ void AppendCommonBlocks(CSettingTextWriter& writer, const CGraphDrawCore& core, 
   AppendBlock(out, SettingBlockName::kSectionSetting, writer.Lines);
   writer.BuildGroupSettingLines(core.Groups, core.Legends);
   AppendBlock(out, SettingBlockName::kGroupSetting, writer.Lines);
-  writer.BuildDrawSettingLines(GetDrawSettingTargets(Mutable(core)));
+  writer.BuildDrawSettingLines(GetDrawSettingSources(core));
   AppendBlock(out, SettingBlockName::kDrawSetting, writer.Lines);
 }
 
@@ -283,30 +308,28 @@ bool BuildSettingLines(CSettingTextWriter& writer, const CGraphDrawCore& core) {
 }
 
 void BuildDataSettingLines(CSettingTextWriter& writer, int index, const CGraphDrawCore& core) {
-  CGraphDrawCore& c = Mutable(core);
   std::vector<std::string> out;
-  const CShapeData* data = DataAt(c, index);
+  const CShapeData* data = DataAt(core, index);
   const int group = data ? data->GroupIndex : core.Groups.ActiveIndex;
   if (data) {
     writer.AddGraphDrawLines(*data);
     Append(out, writer.Lines);
   }
-  if (const ContourLegend* legend = GroupLegend(c, group)) {
+  if (const ContourLegend* legend = GroupLegend(core, group)) {
     writer.AddContourLines(*legend);
     Append(out, writer.Lines);
   }
-  writer.BuildDrawSettingLines(GetDrawSettingTargets(c));
+  writer.BuildDrawSettingLines(GetDrawSettingSources(core));
   Append(out, writer.Lines);
   writer.Lines.swap(out);
 }
 
 void BuildAllSettingLines(CSettingTextWriter& writer, const CGraphDrawCore& core) {
-  CGraphDrawCore& c = Mutable(core);
   std::vector<std::string> out;
   std::vector<int> members;
   core.Groups.GetAllMembers(members);
   for (int index : members) {
-    const CShapeData* data = DataAt(c, index);
+    const CShapeData* data = DataAt(core, index);
     if (!data) continue;  // a stale member names no data set
     writer.AddGraphDrawLines(*data);
     AppendBlock(out, SettingBlockName::kGraphData, writer.Lines);
@@ -376,8 +399,13 @@ bool CGraphDrawCore::LoadDefaultGraphSettings() {
     if (!ReadDefaultSettingFile(reader, *this) || reader.Lines.empty()) return false;
     // Name, file and group belong to each data set, not to the defaults.
     reader.RemoveSection("[GraphDraw]");
-    DefaultGraphLines = reader.Lines;
-    Legends.SetDefaultSettingLines(DefaultGraphLines);
+    GraphSettingValues graph;
+    graph.Parse(reader.Lines);
+    ContourLegend legend;
+    legend.Scale.SetDefaults();
+    reader.ReadContourSettings(&legend);
+    DefaultGraphSettings = std::move(graph);
+    Legends.SetDefaultLegend(std::move(legend));
     return true;
   } catch (const std::bad_alloc&) {
     return false;
@@ -398,8 +426,8 @@ bool CGraphDrawCore::SaveDefaultSettingFile(int index) {
 }
 
 bool CGraphDrawCore::ResetDefaultSettingFile() {
-  DefaultGraphLines.clear();
-  Legends.SetDefaultSettingLines(DefaultGraphLines);
+  DefaultGraphSettings.Clear();
+  Legends.SetDefaultLegend(std::nullopt);
   return !DefaultSettingPath.empty() && mirvex::WriteFileSafely(DefaultSettingPath, std::string_view());
 }
 

@@ -9,12 +9,15 @@
 
 class CGraphDrawCore;
 
-// The core's own objects as the draw-setting block reads and writes them.
+// The core's own objects as the draw-setting block reads them, and as it
+// writes them.
 DrawSettingTargets GetDrawSettingTargets(CGraphDrawCore& core);
+DrawSettingSources GetDrawSettingSources(const CGraphDrawCore& core);
 
 // The legend of a group: its legend index counted from the first legend,
 // the last one when the list is shorter; none for an invalid group.
 ContourLegend* GroupLegend(CGraphDrawCore& core, int group);
+const ContourLegend* GroupLegend(const CGraphDrawCore& core, int group);
 // Loads the data file that the lines' [GraphDraw] "FileName" names as a new
 // data set: as written, or else by its file name beside the reader's file.
 bool LoadFileNamedBy(CGraphDrawCore& core, const CSettingTextReader& reader);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "DrawSettingBlock.h"
 #include "SettingText.h"
 #include "util/TextLineReader.h"
 
@@ -14,7 +15,6 @@ class ContourLegend;
 class ContourLegendList;
 class GroupList;
 class SectionLineList;
-struct DrawSettingTargets;
 
 class CSettingTextReader : public TextLineReader {
  public:
@@ -72,8 +72,5 @@ class CSettingTextReader : public TextLineReader {
   void FilterSectionLines(Keep keep);
 };
 
-// Lets the list read its default setting lines into every new legend.
-void InstallContourSettingsReader(ContourLegendList& legends);
-// Installs the reader, then appends n legends (ContourLegendList::
-// CreateContourLegend).
+// Appends n legends (ContourLegendList::CreateContourLegend).
 void CreateContourLegends(ContourLegendList& legends, int n);

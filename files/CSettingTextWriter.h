@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "DrawSettingBlock.h"
+
 namespace mirvex {
 class SafeFileWriter;
 }
@@ -20,7 +22,6 @@ class ScaleSetting;
 class SelectMarkerStyle;
 struct SelectDataEntry;
 class SectionLineList;
-struct DrawSettingTargets;
 struct SectionLineData;
 
 class CSettingTextWriter {
@@ -53,7 +54,7 @@ class CSettingTextWriter {
   // Appends one [SectionLine] section.
   void AddSectionLineLines(const SectionLineData& line);
   // The "#DrawSetting" sections.
-  void BuildDrawSettingLines(const DrawSettingTargets& targets);
+  void BuildDrawSettingLines(const DrawSettingSources& sources);
   // Append one [MemoData] section, and the key lines of one axis.
   void AddMemoLines(const MemoData& memo);
   void AddScaleLines(const ScaleSetting& scale);

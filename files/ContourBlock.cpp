@@ -5,6 +5,7 @@
 
 #include "CSettingTextReader.h"
 #include "CSettingTextWriter.h"
+#include "LabelFontKeys.h"
 #include "SettingText.h"
 #include "platform/NumberText.h"
 #include "render/ContourLegend.h"
@@ -14,64 +15,86 @@ namespace {
 constexpr int kBaseColors = 20;
 constexpr int kToleranceColors = 5;
 
-void ReadLabelFont(TextLabelTexture& label, const std::string& what, const std::string& key, const std::string& value) {
-  int32_t n = 0;
-  if (key == what + "FontName") label.SetFontName(value);
-  else if (key == what + "FontSize") {
-    if (ParseInt(value, n)) label.SetFontSize(n);
-  } else if (key == what + "FontColor") ParseDouble3(value, label.Color);
+using Legend = SettingKeysOf<ContourLegend>;
+using Scale = SettingKeysOf<ContourLegend, &ContourLegend::Scale>;
+using ValueLabel = SettingKeysOf<ContourLegend, &ContourLegend::ValueLabels, &TextLabelArray::Template>;
+using ValueFont = LabelFontKeys<OneLabel<ContourLegend, &ContourLegend::ValueLabels, &TextLabelArray::Template>>;
+using TitleFont = LabelFontKeys<OneLabel<ContourLegend, &ContourLegend::TitleLabel>>;
+
+// A real of the legend kept at least Low (and at most High when given).
+template <auto Member, int Low, int High = 0>
+SettingKey<ContourLegend> AtLeastKey(const char* name) {
+  return {name, SettingForm::Real,
+          [](ContourLegend& c, const SettingValue& v) {
+            c.*Member = High > 0 ? std::clamp(v.Real[0], double(Low), double(High)) : std::max(v.Real[0], double(Low));
+          },
+          [](const ContourLegend& c, SettingValue& v) { v.Real[0] = c.*Member; }};
 }
 
-void ReadContourDraw(ContourLegend& c, const std::string& key, const std::string& value) {
-  ContourScale& s = c.Scale;
-  int32_t n = 0;
-  double a = 0;
-  if (key == "DrawFlg") c.DrawFlg = ParseFlag(value);
-  else if (key == "ReverseFlg") {
-    const bool on = ParseFlag(value);
-    if (on != s.ReverseFlg) s.ChangedFlg = true;
-    s.ReverseFlg = on;
-  } else if (key == "ContourType") {
-    if (ParseInt(value, n)) s.SetContourType(n);
-  } else if (key == "ScaleDataType") ParseInt(value, s.ScaleDataType);
-  else if (key == "FrequencyGraphType") ParseInt(value, c.FrequencyGraphType);
-  else if (key == "AutoScaleFlg") s.AutoScaleFlg = ParseFlag(value);
-  else if (key == "ScaleOverCutFlg") s.ScaleOverCutFlg = ParseFlag(value);
-  else if (key == "DrawPosition") ParseDouble2(value, c.DrawPosition[0], c.DrawPosition[1]);
-  else if (key == "Height") {
-    if (ParseDouble(value, a)) c.Height = std::max(a, 1.0);
-  } else if (key == "Width") {
-    if (ParseDouble(value, a)) c.Width = std::max(a, 1.0);
-  } else if (key == "Size") {
-    if (ParseDouble(value, a)) c.Size = std::clamp(a, 10.0, 999.0);
-  } else if (key == "FrequencyGraphSize") {
-    if (ParseDouble(value, a)) c.FrequencyGraphSize = std::max(a, 1.0);
-  } else if (key == "Label") c.Label = value;
-  else if (key == "AutoLabelFlg") c.AutoLabelFlg = ParseFlag(value);
-  else if (key == "SelectValueIndex") ParseInt(value, s.SelectValueIndex);
-  else if (key == "ScaleMin") ParseDouble(value, s.ScaleMin[ScaleDataTypeIndex(s.ScaleDataType)]);
-  else if (key == "ScaleMax") ParseDouble(value, s.ScaleMax[ScaleDataTypeIndex(s.ScaleDataType)]);
-  else if (key == "ColorCount") {
-    if (ParseInt(value, n)) s.SetColorCount(n);
-  } else if (key == "ContourBarValueMax") {
-    if (ParseInt(value, n)) s.SetContourBarValueMax(n);
-  } else if (key == "ContourToleranceMin") ParseDouble(value, s.ContourToleranceMin);
-  else if (key == "ContourToleranceMax") ParseDouble(value, s.ContourToleranceMax);
-  else if (key == "FrameColor") ParseDouble3(value, c.FrameColor);
-  else if (key == "FrequencyGraphColor") ParseDouble3(value, c.FrequencyGraphColor);
-  else if (key == "ValueFontPrintValueFiguret") {
-    if (ParseInt(value, n)) c.ValueLabels.Template.SetPrintValueFigure(n);
-  } else if (key == "ValueFontPrintValueType") ParseInt(value, c.ValueLabels.Template.PrintType);
-  else if (key == "LogScaleFlg") {
-    if (ParseFlag(value)) s.SetContourType(1);
-  } else if (key == "AbsoluteFlg") {
-    if (ParseFlag(value)) s.SetContourType(2);
-  } else if (key == "FrequencyGraphFlg") c.FrequencyGraphType = ParseFlag(value) ? 1 : 0;
-  else {
-    ReadLabelFont(c.ValueLabels.Template, "Value", key, value);
-    ReadLabelFont(c.TitleLabel, "Label", key, value);
-  }
+// The range of the scale data type's slot (ScaleDataType is read first).
+template <auto Member>
+SettingKey<ContourLegend> SlotKey(const char* name) {
+  return {name, SettingForm::ExactReal,
+          [](ContourLegend& c, const SettingValue& v) {
+            (c.Scale.*Member)[ScaleDataTypeIndex(c.Scale.ScaleDataType)] = v.Real[0];
+          },
+          [](const ContourLegend& c, SettingValue& v) {
+            v.Real[0] = (c.Scale.*Member)[ScaleDataTypeIndex(c.Scale.ScaleDataType)];
+          }};
 }
+
+const SettingKey<ContourLegend> kContourDrawKeys[] = {
+    Legend::Field<&ContourLegend::DrawFlg>("DrawFlg"),
+    // A reversed scale changes the colours.
+    {"ReverseFlg", SettingForm::Flag,
+     [](ContourLegend& c, const SettingValue& v) {
+       if (v.Flag != c.Scale.ReverseFlg) c.Scale.ChangedFlg = true;
+       c.Scale.ReverseFlg = v.Flag;
+     },
+     [](const ContourLegend& c, SettingValue& v) { v.Flag = c.Scale.ReverseFlg; }},
+    Scale::Via<&ContourScale::SetContourType, &ContourScale::ContourType>("ContourType"),
+    Scale::Field<&ContourScale::ScaleDataType>("ScaleDataType"),
+    Legend::Field<&ContourLegend::FrequencyGraphType>("FrequencyGraphType"),
+    Scale::Field<&ContourScale::AutoScaleFlg>("AutoScaleFlg"),
+    Scale::Field<&ContourScale::ScaleOverCutFlg>("ScaleOverCutFlg"),
+    Legend::Field<&ContourLegend::DrawPosition>("DrawPosition"),
+    AtLeastKey<&ContourLegend::Height, 1>("Height"),
+    AtLeastKey<&ContourLegend::Width, 1>("Width"),
+    AtLeastKey<&ContourLegend::Size, 10, 999>("Size"),
+    AtLeastKey<&ContourLegend::FrequencyGraphSize, 1>("FrequencyGraphSize"),
+    Legend::Field<&ContourLegend::Label>("Label"),
+    Legend::Field<&ContourLegend::AutoLabelFlg>("AutoLabelFlg"),
+    Scale::Field<&ContourScale::SelectValueIndex>("SelectValueIndex"),
+    SlotKey<&ContourScale::ScaleMin>("ScaleMin"),
+    SlotKey<&ContourScale::ScaleMax>("ScaleMax"),
+    Scale::Via<&ContourScale::SetColorCount, &ContourScale::ColorCount>("ColorCount"),
+    Scale::Via<&ContourScale::SetContourBarValueMax, &ContourScale::ContourBarValueMax>("ContourBarValueMax"),
+    Scale::Field<&ContourScale::ContourToleranceMin>("ContourToleranceMin", SettingForm::ExactReal),
+    Scale::Field<&ContourScale::ContourToleranceMax>("ContourToleranceMax", SettingForm::ExactReal),
+    Legend::Field<&ContourLegend::FrameColor>("FrameColor"),
+    Legend::Field<&ContourLegend::FrequencyGraphColor>("FrequencyGraphColor"),
+    ValueFont::Name("ValueFontName"),
+    ValueFont::Size("ValueFontSize"),
+    ValueLabel::Via<&TextLabelTexture::SetPrintValueFigure, &TextLabelTexture::Figures>("ValueFontPrintValueFiguret"),
+    ValueLabel::Field<&TextLabelTexture::PrintType>("ValueFontPrintValueType"),
+    ValueFont::Color("ValueFontColor"),
+    TitleFont::Name("LabelFontName"),
+    TitleFont::Size("LabelFontSize"),
+    TitleFont::Color("LabelFontColor"),
+    // Older files: the contour type and the frequency graph as flags.
+    {"LogScaleFlg", SettingForm::Flag,
+     [](ContourLegend& c, const SettingValue& v) {
+       if (v.Flag) c.Scale.SetContourType(1);
+     },
+     nullptr},
+    {"AbsoluteFlg", SettingForm::Flag,
+     [](ContourLegend& c, const SettingValue& v) {
+       if (v.Flag) c.Scale.SetContourType(2);
+     },
+     nullptr},
+    {"FrequencyGraphFlg", SettingForm::Flag,
+     [](ContourLegend& c, const SettingValue& v) { c.FrequencyGraphType = v.Flag ? 1 : 0; }, nullptr},
+};
 
 // The entry number of a key "<prefix><digits>" minus one; -2 for another key.
 int EntryIndex(const std::string& key, const char* prefix) {
@@ -130,25 +153,14 @@ void AddColors(CSettingTextWriter& w, const char* format, const double (&table)[
 
 }  // namespace
 
-void InstallContourSettingsReader(ContourLegendList& legends) {
-  legends.ReadContourSettings = [](ContourLegend& legend, const std::vector<std::string>& lines) {
-    CSettingTextReader defaults;
-    defaults.Lines = lines;
-    defaults.ReadContourSettings(&legend);
-  };
-}
-
-void CreateContourLegends(ContourLegendList& legends, int n) {
-  InstallContourSettingsReader(legends);
-  legends.CreateContourLegend(n);
-}
+void CreateContourLegends(ContourLegendList& legends, int n) { legends.CreateContourLegend(n); }
 
 bool CSettingTextReader::ReadContourSettings(ContourLegend* legend) {
   if (!legend) return true;
   MoveScaleDataTypeFirst(Lines);
   ContourLegend& c = *legend;
   return WalkSettingSections(Lines, [&c](const std::string& section, const std::string& key, const std::string& value) {
-    if (section == "[ContourDraw]") ReadContourDraw(c, key, value);
+    if (section == "[ContourDraw]") ReadSettingKey(kContourDrawKeys, c, key, value);
     else if (section == "[ContourColor]") ReadColorEntry(c, 0, key, value);
     else if (section == "[ContourToleranceColor]") ReadColorEntry(c, 1, key, value);
     else if (section == "[ContourDetailColor]") ReadColorEntry(c, 2, key, value);
@@ -159,42 +171,9 @@ bool CSettingTextReader::ReadContourSettings(ContourLegend* legend) {
 void CSettingTextWriter::AddContourLines(const ContourLegend& c) {
   Lines.clear();
   const ContourScale& s = c.Scale;
-  const int slot = ScaleDataTypeIndex(s.ScaleDataType);
   const int count = std::clamp(s.ColorCount, 0, ContourScale::MaxColorCount);
   AddSectionName("ContourDraw");
-  AddFlagLine("DrawFlg", c.DrawFlg);
-  AddFlagLine("ReverseFlg", s.ReverseFlg);
-  AddIntLine("ContourType", s.ContourType);
-  AddIntLine("ScaleDataType", s.ScaleDataType);
-  AddIntLine("FrequencyGraphType", c.FrequencyGraphType);
-  AddFlagLine("AutoScaleFlg", s.AutoScaleFlg);
-  AddFlagLine("ScaleOverCutFlg", s.ScaleOverCutFlg);
-  AddDouble2Line("DrawPosition", c.DrawPosition[0], c.DrawPosition[1]);
-  AddRealLine("Height", c.Height);
-  AddRealLine("Width", c.Width);
-  AddRealLine("Size", c.Size);
-  AddRealLine("FrequencyGraphSize", c.FrequencyGraphSize);
-  AddStringLine("Label", c.Label);
-  AddFlagLine("AutoLabelFlg", c.AutoLabelFlg);
-  AddIntLine("SelectValueIndex", s.SelectValueIndex);
-  // Ranges in their shortest exact form, so a save and reopen keeps them.
-  AddStringLine("ScaleMin", ShortestSettingReal(s.ScaleMin[slot]));
-  AddStringLine("ScaleMax", ShortestSettingReal(s.ScaleMax[slot]));
-  AddIntLine("ColorCount", s.ColorCount);
-  AddIntLine("ContourBarValueMax", s.ContourBarValueMax);
-  AddStringLine("ContourToleranceMin", ShortestSettingReal(s.ContourToleranceMin));
-  AddStringLine("ContourToleranceMax", ShortestSettingReal(s.ContourToleranceMax));
-  AddDouble3Line("FrameColor", c.FrameColor);
-  AddDouble3Line("FrequencyGraphColor", c.FrequencyGraphColor);
-  const TextLabelTexture& value = c.ValueLabels.Template;
-  AddStringLine("ValueFontName", value.FontFace);
-  AddIntLine("ValueFontSize", value.FontSize);
-  AddIntLine("ValueFontPrintValueFiguret", value.Figures);
-  AddIntLine("ValueFontPrintValueType", value.PrintType);
-  AddDouble3Line("ValueFontColor", value.Color);
-  AddStringLine("LabelFontName", c.TitleLabel.FontFace);
-  AddIntLine("LabelFontSize", c.TitleLabel.FontSize);
-  AddDouble3Line("LabelFontColor", c.TitleLabel.Color);
+  AddSettingKeys(*this, kContourDrawKeys, c);
 
   AddSectionName("ContourColor");
   if (s.ContourType == 3) {

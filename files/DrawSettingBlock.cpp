@@ -1,13 +1,13 @@
 // The "#DrawSetting" block: camera, window, memos, scale axes.
 #include "DrawSettingBlock.h"
 
-#include <cmath>
-#include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 
 #include "CSettingTextReader.h"
 #include "CSettingTextWriter.h"
-#include "SettingText.h"
+#include "LabelFontKeys.h"
+#include "SettingKeyTable.h"
 #include "platform/NumberText.h"
 #include "render/AxisTriad.h"
 #include "render/CBackImageDraw.h"
@@ -21,203 +21,251 @@
 
 namespace {
 
-void ReadShapeData(ViewTransform& view, const std::string& key, const std::string& value) {
-  double v[4];
-  if (key == "DrawPosition") {
-    if (ParseDouble2(value, v[0], v[1])) view.SetDrawPosition(v[0], v[1]);
-  } else if (key == "DrawScale") {
-    if (ParseDouble(value, v[0])) view.SetDrawScale(v[0]);
-  } else if (key == "DrawRotate") {
-    if (ParseDouble4(value, v)) view.SetDrawRotate(v[0], v[1], v[2], v[3]);
-  } else if (key == "DrawAxisRotate") {
-    if (ParseDouble3(value, v)) view.SetDrawAxisRotate(v[0], v[1], v[2]);
-  }
-}
+using TargetKey = SettingKey<DrawSettingTargets, DrawSettingSources>;
 
-void ReadWindow(const DrawSettingTargets& t, const std::string& key, const std::string& value) {
-  if (key == "WindowSize") {
-    int32_t w = 0, h = 0;
-    if (ParseIntPair(value, w, h)) {
-      t.View->SetWindowSize(w, h, true);
-      t.View->WindowSizeStored = true;
-    }
-  } else if (key == "BackColor") {
-    ParseDouble3(value, t.BackColor);
-  }
-}
+const SettingKey<ViewTransform> kShapeDataKeys[] = {
+    {"DrawPosition", SettingForm::Pair,
+     [](ViewTransform& t, const SettingValue& v) { t.SetDrawPosition(v.Real[0], v.Real[1]); },
+     [](const ViewTransform& t, SettingValue& v) { t.GetDrawPosition(v.Real); }},
+    SettingKeysOf<ViewTransform>::Via<&ViewTransform::SetDrawScale, &ViewTransform::Scale>("DrawScale"),
+    {"DrawRotate", SettingForm::Quad,
+     [](ViewTransform& t, const SettingValue& v) { t.SetDrawRotate(v.Real[0], v.Real[1], v.Real[2], v.Real[3]); },
+     [](const ViewTransform& t, SettingValue& v) { t.GetRotationVector(v.Real, v.Real[3]); },
+     [](const ViewTransform& t) { return t.RotationMode != 1; }},
+    // The rotation about the X and Z axes: a flag and the two angles.
+    {"DrawAxisRotate", SettingForm::Text,
+     [](ViewTransform& t, const SettingValue& v) {
+       double a[3];
+       if (ParseDouble3(v.Text, a)) t.SetDrawAxisRotate(a[0], a[1], a[2]);
+     },
+     [](const ViewTransform& t, SettingValue& v) { v.Text = mirvex::FormatC("1 %f %f", t.AngleX, t.AngleZ); },
+     [](const ViewTransform& t) { return t.RotationMode == 1; }},
+};
+
+const TargetKey kWindowKeys[] = {
+    {"WindowSize", SettingForm::IntPair,
+     [](DrawSettingTargets& t, const SettingValue& v) {
+       t.View->SetWindowSize(v.Int[0], v.Int[1], true);
+       t.View->WindowSizeStored = true;
+     },
+     [](const DrawSettingSources& s, SettingValue& v) {
+       v.Int[0] = s.View->WindowWidth;
+       v.Int[1] = s.View->WindowHeight;
+     }},
+    {"BackColor", SettingForm::Triple,
+     [](DrawSettingTargets& t, const SettingValue& v) { std::copy(v.Real, v.Real + 3, t.BackColor); },
+     [](const DrawSettingSources& s, SettingValue& v) { std::copy(s.BackColor, s.BackColor + 3, v.Real); }},
+};
+
+using Memo = SettingKeysOf<MemoData>;
+const SettingKey<MemoData> kMemoKeys[] = {
+    Memo::Field<&MemoData::MemoType>("MemoType"),
+    Memo::Field<&MemoData::FrameEdgeColor>("FrameEdgeColor"),
+    Memo::Via<&MemoData::SetFrameEdgeWidth, &MemoData::FrameEdgeWidth>("FrameEdgeWidth"),
+    Memo::Field<&MemoData::BackColor>("BackColor"),
+    Memo::Field<&MemoData::MemoPosition>("MemoPosition"),
+    Memo::Field<&MemoData::MemoPositionType>("MemoPositionType"),
+    Memo::Via<&MemoData::SetTextFontName, &MemoData::TextFontName>("TextFontName"),
+    Memo::Via<&MemoData::SetTextFontSize, &MemoData::TextFontSize>("TextFontSize"),
+    Memo::Field<&MemoData::TextColor>("TextColor"),
+    Memo::Field<&MemoData::AnimationZeroValue>("AnimationZeroValue"),
+    Memo::Field<&MemoData::AnimationStepValue>("AnimationStepValue"),
+};
 
 bool StartsWith(const std::string& s, const char* prefix, size_t n) { return s.size() >= n && s.compare(0, n, prefix) == 0; }
 
 void ReadMemo(MemoData& m, const std::string& key, const std::string& value) {
-  int32_t n = 0;
-  double a = 0;
-  if (key == "MemoType") ParseInt(value, m.MemoType);
-  else if (key == "FrameEdgeColor") ParseDouble3(value, m.FrameEdgeColor);
-  else if (key == "FrameEdgeWidth") {
-    if (ParseDouble(value, a)) m.SetFrameEdgeWidth(a);
-  } else if (key == "BackColor") ParseDouble3(value, m.BackColor);
-  else if (key == "MemoPositionType") ParseInt(value, m.MemoPositionType);
-  else if (key == "MemoPosition") ParseDouble2(value, m.MemoPosition[0], m.MemoPosition[1]);
-  else if (key == "TextFontName") m.SetTextFontName(value);
-  else if (key == "TextFontSize") {
-    if (ParseInt(value, n)) m.SetTextFontSize(n);
-  } else if (key == "TextColor") ParseDouble3(value, m.TextColor);
-  else if (key == "AnimationZeroValue") ParseDouble(value, m.AnimationZeroValue);
-  else if (key == "AnimationStepValue") ParseDouble(value, m.AnimationStepValue);
-  else if (key.size() > 8 && StartsWith(key, "TextLine", 8)) m.AddTextLine(value);
+  if (ReadSettingKey(kMemoKeys, m, key, value)) return;
+  if (key.size() > 8 && StartsWith(key, "TextLine", 8)) m.AddTextLine(value);
   else if (StartsWith(key, "SubTextLine", 11)) m.AddSubTextLine(value);
 }
 
-// A range value: the number, and the text as typed when it is one.
-void ReadRange(const std::string& value, double& number, void (ScaleSetting::*setText)(const std::string&),
-               ScaleSetting& s) {
-  if (!ParseDouble(value, number)) return;
-  (s.*setText)(value);
+// A range value: the number, and the text as typed when it is one; written
+// as the typed text, else the shortest number that reads back the same.
+template <auto Number, auto Typed, auto SetTyped>
+SettingKey<ScaleSetting> RangeKey(const char* name) {
+  return {name, SettingForm::Text,
+          [](ScaleSetting& s, const SettingValue& v) {
+            if (ParseDouble(v.Text, s.*Number)) (s.*SetTyped)(v.Text);
+          },
+          [](const ScaleSetting& s, SettingValue& v) {
+            v.Text = (s.*Typed).empty() ? ShortestSettingReal(s.*Number) : s.*Typed;
+          }};
 }
 
-void ReadScale(ScaleSetting& s, const std::string& key, const std::string& value) {
-  double a = 0;
-  if (key == "ScaleMin") ReadRange(value, s.ScaleMin, &ScaleSetting::SetScaleMinText, s);
-  else if (key == "ScaleMax") ReadRange(value, s.ScaleMax, &ScaleSetting::SetScaleMaxText, s);
-  else if (key == "ScaleStep") ReadRange(value, s.ScaleStep, &ScaleSetting::SetScaleStepText, s);
-  else if (key == "ScaleSubStep") ReadRange(value, s.ScaleSubStep, &ScaleSetting::SetScaleSubStepText, s);
-  else if (key == "ScaleInputTypeStep") ParseInt(value, s.ScaleInputTypeStep);
-  else if (key == "ScaleCountStep") ParseDouble(value, s.ScaleCountStep);
-  else if (key == "ScaleCountSubStep") ParseDouble(value, s.ScaleCountSubStep);
-  else if (key == "Size") {
-    if (ParseDouble(value, a)) s.Size = a < 1.0 ? 1.0 : a;
-  } else if (key == "Label") s.Label = value;
-  else if (key == "Unit") s.Unit = value;
-  else if (key == "ScaleColor") ParseDouble3(value, s.ScaleColor);
-  else if (key == "ScaleSubColor") ParseDouble3(value, s.ScaleSubColor);
-  else if (key == "ValueFontPrintValueFiguret") {
-    int32_t n = 0;
-    if (ParseInt(value, n)) s.ValueLabel.SetPrintValueFigure(n);
-  } else if (key == "ValueFontPrintValueType") ParseInt(value, s.ValueLabel.PrintType);
-  else if (key == "ReverseFlg") s.ReverseFlg = ParseFlag(value);
-  else if (key == "LogScaleFlg") s.LogScaleFlg = ParseFlag(value);
-  else if (key == "DrawSubScaleFlg") s.DrawSubScaleFlg = ParseFlag(value);
-  else if (key == "AutoScaleFlg") s.AutoScaleFlg = ParseFlag(value);
-  else if (key == "DrawValueFlg") s.DrawValueFlg = ParseFlag(value);
-}
+using Scale = SettingKeysOf<ScaleSetting>;
+using ScaleValueLabel = SettingKeysOf<ScaleSetting, &ScaleSetting::ValueLabel>;
+const SettingKey<ScaleSetting> kScaleKeys[] = {
+    RangeKey<&ScaleSetting::ScaleMin, &ScaleSetting::ScaleMinText, &ScaleSetting::SetScaleMinText>("ScaleMin"),
+    RangeKey<&ScaleSetting::ScaleMax, &ScaleSetting::ScaleMaxText, &ScaleSetting::SetScaleMaxText>("ScaleMax"),
+    RangeKey<&ScaleSetting::ScaleStep, &ScaleSetting::ScaleStepText, &ScaleSetting::SetScaleStepText>("ScaleStep"),
+    RangeKey<&ScaleSetting::ScaleSubStep, &ScaleSetting::ScaleSubStepText, &ScaleSetting::SetScaleSubStepText>(
+        "ScaleSubStep"),
+    Scale::Field<&ScaleSetting::ScaleInputTypeStep>("ScaleInputTypeStep"),
+    Scale::Field<&ScaleSetting::ScaleCountStep>("ScaleCountStep"),
+    Scale::Field<&ScaleSetting::ScaleCountSubStep>("ScaleCountSubStep"),
+    {"Size", SettingForm::Real, [](ScaleSetting& s, const SettingValue& v) { s.Size = std::max(v.Real[0], 1.0); },
+     [](const ScaleSetting& s, SettingValue& v) { v.Real[0] = s.Size; }},
+    Scale::Field<&ScaleSetting::Label>("Label"),
+    Scale::Field<&ScaleSetting::Unit>("Unit"),
+    Scale::Field<&ScaleSetting::ScaleColor>("ScaleColor"),
+    Scale::Field<&ScaleSetting::ScaleSubColor>("ScaleSubColor"),
+    ScaleValueLabel::Via<&TextLabelTexture::SetPrintValueFigure, &TextLabelTexture::Figures>(
+        "ValueFontPrintValueFiguret"),
+    ScaleValueLabel::Field<&TextLabelTexture::PrintType>("ValueFontPrintValueType"),
+    Scale::Field<&ScaleSetting::ReverseFlg>("ReverseFlg"),
+    Scale::Field<&ScaleSetting::LogScaleFlg>("LogScaleFlg"),
+    Scale::Field<&ScaleSetting::DrawSubScaleFlg>("DrawSubScaleFlg"),
+    Scale::Field<&ScaleSetting::AutoScaleFlg>("AutoScaleFlg"),
+    Scale::Field<&ScaleSetting::DrawValueFlg>("DrawValueFlg"),
+};
 
-void ReadBackImage(CBackImageDraw& b, const std::string& key, const std::string& value) {
-  if (key == "DrawFlg") b.DrawFlg = ParseFlag(value);
-  else if (key == "FileName") b.FileName = value;
-}
+using BackImage = SettingKeysOf<CBackImageDraw>;
+const SettingKey<CBackImageDraw> kBackImageKeys[] = {
+    BackImage::Field<&CBackImageDraw::DrawFlg>("DrawFlg"),
+    BackImage::Field<&CBackImageDraw::FileName>("FileName"),
+};
 
-void ReadScalePlane(CScalePlaneDraw& p, const std::string& key, const std::string& value) {
-  if (key == "PlaneType") ParseInt(value, p.PlaneType);
-  else if (key == "PlaneScaleDrawFlg") p.PlaneScaleDrawFlg = ParseFlag(value);
-  else if (key == "Plane2DScaleType") ParseInt(value, p.Plane2DScaleType);
-  else if (key == "PlaneColor") ParseDouble3(value, p.PlaneColor);
-  else if (key == "ImageFileName") p.ImageFileName = value;
-  else if (key == "ImageSpecifyPositionFlg") p.ImageSpecifyPositionFlg = ParseFlag(value);
-  else if (key == "ImagePosition0") ParseDouble2(value, p.ImagePosition0[0], p.ImagePosition0[1]);
-  else if (key == "ImagePosition1") ParseDouble2(value, p.ImagePosition1[0], p.ImagePosition1[1]);
-}
+using Plane = SettingKeysOf<CScalePlaneDraw>;
+const SettingKey<CScalePlaneDraw> kScalePlaneKeys[] = {
+    Plane::Field<&CScalePlaneDraw::PlaneType>("PlaneType"),
+    Plane::Field<&CScalePlaneDraw::PlaneScaleDrawFlg>("PlaneScaleDrawFlg"),
+    Plane::Field<&CScalePlaneDraw::Plane2DScaleType>("Plane2DScaleType"),
+    Plane::Field<&CScalePlaneDraw::PlaneColor>("PlaneColor"),
+    Plane::Field<&CScalePlaneDraw::ImageFileName>("ImageFileName"),
+    Plane::Field<&CScalePlaneDraw::ImageSpecifyPositionFlg>("ImageSpecifyPositionFlg"),
+    Plane::Field<&CScalePlaneDraw::ImagePosition0>("ImagePosition0"),
+    Plane::Field<&CScalePlaneDraw::ImagePosition1>("ImagePosition1"),
+};
 
 const char* const kPlaneSections[3] = {"ScalePlaneDrawXY", "ScalePlaneDrawXZ", "ScalePlaneDrawYZ"};
 
-// "<what>FontName", "<what>FontSize", "<what>FontColor" on each label.
-template <class Each>
-bool ReadFontKeys(const std::string& what, const std::string& key, const std::string& value, Each each) {
-  int32_t n = 0;
-  double color[3];
-  if (key == what + "FontName") {
-    each([&](TextLabelTexture& l) { l.SetFontName(value); });
-  } else if (key == what + "FontSize") {
-    if (ParseInt(value, n)) each([&](TextLabelTexture& l) { l.SetFontSize(n); });
-  } else if (key == what + "FontColor") {
-    if (ParseDouble3(value, color)) each([&](TextLabelTexture& l) { std::copy(color, color + 3, l.Color); });
-  } else {
-    return false;
-  }
-  return true;
-}
-
-void ReadScaleDraw(const DrawSettingTargets& t, const std::string& key, const std::string& value) {
-  ScaleAxesDraw& a = *t.ScaleAxes;
-  if (key == "DrawFlg") a.DrawFlg = ParseFlag(value);
-  else if (key == "SameDataScaleFlg") *t.SameDataScaleFlg = ParseFlag(value);
-  else if (ReadFontKeys("Value", key, value, [&](auto f) { for (int i = 0; i < 3; ++i) f(t.Axes[i].ValueLabel); })) {
-  } else if (ReadFontKeys("Label", key, value, [&](auto f) { for (TextLabelTexture& l : a.NameLabels) f(l); })) {
-  } else {
-    ReadFontKeys("Unit", key, value, [&](auto f) { for (TextLabelTexture& l : a.UnitLabels) f(l); });
-  }
-}
-
-void ReadAxis(AxisTriad& x, const std::string& key, const std::string& value) {
-  double v[3];
-  if (key == "DrawFlg") x.DrawFlg = ParseFlag(value);
-  else if (key == "PositionType") ParseInt(value, x.PositionType);
-  else if (key == "LabelX") x.SetLabelX(value);
-  else if (key == "LabelY") x.SetLabelY(value);
-  else if (key == "LabelZ") x.SetLabelZ(value);
-  else if (key == "Size") {
-    if (ParseDouble(value, v[0])) x.SetSize(v[0]);
-  } else if (key == "DrawPosition") {
-    if (ParseDouble2(value, v[0], v[1]) && x.PositionType == 0) {
-      x.DrawPosition[0] = v[0];
-      x.DrawPosition[1] = v[1];
+// The value labels of the three axes, their titles or their units
+// ([ScaleDraw]); each font key sets all three and is written from the first.
+template <int Which>
+struct ScaleStyleLabels {
+  using Target = DrawSettingTargets;
+  using Source = DrawSettingSources;
+  template <class F>
+  static void Each(Target& t, F f) {
+    for (int i = 0; i < 3; ++i) {
+      if constexpr (Which == 0) f(t.Axes[i].ValueLabel);
+      else if constexpr (Which == 1) f(t.ScaleAxes->NameLabels[i]);
+      else f(t.ScaleAxes->UnitLabels[i]);
     }
-  } else if (key == "LabelColor") {
-    if (ParseDouble3(value, v)) x.SetLabelColor(v);
-  } else if (key == "ColorX") ParseDouble3(value, x.ColorX);
-  else if (key == "ColorY") ParseDouble3(value, x.ColorY);
-  else if (key == "ColorZ") ParseDouble3(value, x.ColorZ);
-  else if (key == "FontName" || key == "FontSize")
-    ReadFontKeys("", key, value, [&](auto f) { for (TextLabelTexture& l : x.Labels) f(l); });
-}
-
-void ReadTitle(CTitleDraw& t, const std::string& key, const std::string& value) {
-  double x = 0, y = 0;
-  int32_t n = 0;
-  if (key == "DrawFlg") t.DrawFlg = ParseFlag(value);
-  else if (key == "DrawPosition") {
-    if (ParseDouble2(value, x, y)) t.SetDrawPosition(x, y);
-  } else if (key == "TitleColor") ParseDouble3(value, t.Label.TextColor);
-  else if (key == "Title") t.SetTitle(value);
-  else if (key == "FontName") t.Label.SetFontName(value);
-  else if (key == "FontSize") {
-    if (ParseInt(value, n)) t.Label.SetFontSize(n);
   }
+  static const TextLabelTexture& First(const Source& s) {
+    if constexpr (Which == 0) return s.Axes[0].ValueLabel;
+    else if constexpr (Which == 1) return s.ScaleAxes->NameLabels[0];
+    else return s.ScaleAxes->UnitLabels[0];
+  }
+};
+using ValueFont = LabelFontKeys<ScaleStyleLabels<0>>;
+using LabelFont = LabelFontKeys<ScaleStyleLabels<1>>;
+using UnitFont = LabelFontKeys<ScaleStyleLabels<2>>;
+
+const TargetKey kScaleDrawKeys[] = {
+    {"DrawFlg", SettingForm::Flag, [](DrawSettingTargets& t, const SettingValue& v) { t.ScaleAxes->DrawFlg = v.Flag; },
+     [](const DrawSettingSources& s, SettingValue& v) { v.Flag = s.ScaleAxes->DrawFlg; }},
+    {"SameDataScaleFlg", SettingForm::Flag,
+     [](DrawSettingTargets& t, const SettingValue& v) { *t.SameDataScaleFlg = v.Flag; },
+     [](const DrawSettingSources& s, SettingValue& v) { v.Flag = *s.SameDataScaleFlg; }},
+    ValueFont::Name("ValueFontName"),
+    ValueFont::Size("ValueFontSize"),
+    ValueFont::Color("ValueFontColor"),
+    LabelFont::Name("LabelFontName"),
+    LabelFont::Size("LabelFontSize"),
+    LabelFont::Color("LabelFontColor"),
+    UnitFont::Name("UnitFontName"),
+    UnitFont::Size("UnitFontSize"),
+    UnitFont::Color("UnitFontColor"),
+};
+
+// The three labels of the axis triad; font keys set all three.
+struct TriadLabels {
+  using Target = AxisTriad;
+  using Source = AxisTriad;
+  template <class F>
+  static void Each(AxisTriad& x, F f) {
+    for (TextLabelTexture& l : x.Labels) f(l);
+  }
+  static const TextLabelTexture& First(const AxisTriad& x) { return x.Labels[0]; }
+};
+
+template <int I>
+SettingKey<AxisTriad> TriadLabelKey(const char* name) {
+  return {name, SettingForm::Text, [](AxisTriad& x, const SettingValue& v) { x.Labels[I].Text = v.Text; },
+          [](const AxisTriad& x, SettingValue& v) { v.Text = x.Labels[I].Text; }};
 }
 
-void ReadMarker(SelectMarkerStyle& m, const std::string& key, const std::string& value) {
-  double a = 0;
-  int32_t n = 0;
-  if (key == "MarkerColor") ParseDouble3(value, m.MarkerColor);
-  else if (key == "MarkerSize") {
-    if (ParseDouble(value, a)) m.SetMarkerSize(a);
-  } else if (key == "MarkerShadeFlg") m.MarkerShadeFlg = ParseFlag(value);
-  else if (key == "MarkerType") {
-    if (ParseLong(value, n)) m.SetMarkerType(n);
-  } else if (key == "LabelNumberDrawFlg") m.LabelNumberDrawFlg = ParseFlag(value);
-  else if (key == "LabelCoordinateDrawFlg") m.LabelCoordinateDrawFlg = ParseFlag(value);
-  else if (key == "LabelCoordinatePrintValueType") ParseLong(value, m.LabelCoordinatePrintValueType);
-  else if (key == "LabelCoordinatePrintValueFiguret") {
-    if (ParseLong(value, n)) m.LabelCoordinatePrintValueFiguret = std::max(n, 0);
-  } else if (key == "LabelDataDrawFlg") m.LabelDataDrawFlg = ParseFlag(value);
-  else if (key == "LabelDataNameDrawFlg") m.LabelDataNameDrawFlg = ParseFlag(value);
-  else if (key == "LabelDataPrintValueType") ParseLong(value, m.LabelDataPrintValueType);
-  else if (key == "LabelDataPrintValueFiguret") {
-    if (ParseLong(value, n)) m.LabelDataPrintValueFiguret = std::max(n, 0);
-  } else if (key == "LabelLineColor") ParseDouble3(value, m.LabelLineColor);
-  else if (key == "LabelLineWidth") {
-    if (ParseDouble(value, a)) m.SetLabelLineWidth(a);
-  } else if (key == "LabelEdgeColor") ParseDouble3(value, m.LabelEdgeColor);
-  else if (key == "LabelEdgeWidth") {
-    if (ParseDouble(value, a)) m.SetLabelEdgeWidth(a);
-  } else if (key == "LabelBackColor") ParseDouble3(value, m.LabelBackColor);
-  else ReadFontKeys("Marker", key, value, [&](auto f) { f(m.Template); });
+using Triad = SettingKeysOf<AxisTriad>;
+const SettingKey<AxisTriad> kAxisKeys[] = {
+    Triad::Field<&AxisTriad::DrawFlg>("DrawFlg"),
+    Triad::Field<&AxisTriad::PositionType>("PositionType"),
+    TriadLabelKey<0>("LabelX"),
+    TriadLabelKey<1>("LabelY"),
+    TriadLabelKey<2>("LabelZ"),
+    Triad::Via<&AxisTriad::SetSize, &AxisTriad::Size>("Size"),
+    LabelFontKeys<TriadLabels>::Name("FontName"),
+    LabelFontKeys<TriadLabels>::Size("FontSize"),
+    // A position of its own only while the triad is not at the data origin.
+    {"DrawPosition", SettingForm::Pair,
+     [](AxisTriad& x, const SettingValue& v) {
+       if (x.PositionType == 0) std::copy(v.Real, v.Real + 2, x.DrawPosition);
+     },
+     [](const AxisTriad& x, SettingValue& v) { std::copy(x.DrawPosition, x.DrawPosition + 2, v.Real); }},
+    {"LabelColor", SettingForm::Triple, [](AxisTriad& x, const SettingValue& v) { x.SetLabelColor(v.Real); },
+     [](const AxisTriad& x, SettingValue& v) { std::copy(x.Labels[0].Color, x.Labels[0].Color + 3, v.Real); }},
+    Triad::Field<&AxisTriad::ColorX>("ColorX"),
+    Triad::Field<&AxisTriad::ColorY>("ColorY"),
+    Triad::Field<&AxisTriad::ColorZ>("ColorZ"),
+};
+
+using Title = SettingKeysOf<CTitleDraw>;
+using TitleLabel = SettingKeysOf<CTitleDraw, &CTitleDraw::Label>;
+const SettingKey<CTitleDraw> kTitleKeys[] = {
+    Title::Field<&CTitleDraw::DrawFlg>("DrawFlg"),
+    {"DrawPosition", SettingForm::Pair,
+     [](CTitleDraw& t, const SettingValue& v) { t.SetDrawPosition(v.Real[0], v.Real[1]); },
+     [](const CTitleDraw& t, SettingValue& v) { std::copy(t.DrawPosition, t.DrawPosition + 2, v.Real); }},
+    TitleLabel::Field<&CTextureLabelDraw::TextColor>("TitleColor"),
+    Title::Via<&CTitleDraw::SetTitle, &CTitleDraw::Title>("Title"),
+    TitleLabel::Via<&CTextureLabelDraw::SetFontName, &CTextureLabelDraw::FontName>("FontName"),
+    TitleLabel::Via<&CTextureLabelDraw::SetFontSize, &CTextureLabelDraw::FontSize>("FontSize"),
+};
+
+// A printed figure count is never below zero.
+template <auto Member>
+SettingKey<SelectMarkerStyle> FiguresKey(const char* name) {
+  return {name, SettingForm::Long, [](SelectMarkerStyle& m, const SettingValue& v) { m.*Member = std::max(v.Int[0], 0); },
+          [](const SelectMarkerStyle& m, SettingValue& v) { v.Int[0] = m.*Member; }};
 }
 
-// The range text: the typed one, else the shortest number that reads back
-// to the same double.
-std::string RangeText(const std::string& typed, double value) {
-  return typed.empty() ? ShortestSettingReal(value) : typed;
-}
+using Marker = SettingKeysOf<SelectMarkerStyle>;
+using MarkerFont = LabelFontKeys<OneLabel<SelectMarkerStyle, &SelectMarkerStyle::Template>>;
+const SettingKey<SelectMarkerStyle> kMarkerKeys[] = {
+    Marker::Field<&SelectMarkerStyle::MarkerColor>("MarkerColor"),
+    Marker::Via<&SelectMarkerStyle::SetMarkerSize, &SelectMarkerStyle::MarkerSize>("MarkerSize"),
+    Marker::Field<&SelectMarkerStyle::MarkerShadeFlg>("MarkerShadeFlg"),
+    Marker::Via<&SelectMarkerStyle::SetMarkerType, &SelectMarkerStyle::MarkerType>("MarkerType", SettingForm::Long),
+    Marker::Field<&SelectMarkerStyle::LabelNumberDrawFlg>("LabelNumberDrawFlg"),
+    Marker::Field<&SelectMarkerStyle::LabelCoordinateDrawFlg>("LabelCoordinateDrawFlg"),
+    Marker::Field<&SelectMarkerStyle::LabelCoordinatePrintValueType>("LabelCoordinatePrintValueType",
+                                                                     SettingForm::Long),
+    FiguresKey<&SelectMarkerStyle::LabelCoordinatePrintValueFiguret>("LabelCoordinatePrintValueFiguret"),
+    Marker::Field<&SelectMarkerStyle::LabelDataDrawFlg>("LabelDataDrawFlg"),
+    Marker::Field<&SelectMarkerStyle::LabelDataNameDrawFlg>("LabelDataNameDrawFlg"),
+    Marker::Field<&SelectMarkerStyle::LabelDataPrintValueType>("LabelDataPrintValueType", SettingForm::Long),
+    FiguresKey<&SelectMarkerStyle::LabelDataPrintValueFiguret>("LabelDataPrintValueFiguret"),
+    Marker::Field<&SelectMarkerStyle::LabelLineColor>("LabelLineColor"),
+    Marker::Via<&SelectMarkerStyle::SetLabelLineWidth, &SelectMarkerStyle::LabelLineWidth>("LabelLineWidth"),
+    Marker::Field<&SelectMarkerStyle::LabelEdgeColor>("LabelEdgeColor"),
+    Marker::Via<&SelectMarkerStyle::SetLabelEdgeWidth, &SelectMarkerStyle::LabelEdgeWidth>("LabelEdgeWidth"),
+    Marker::Field<&SelectMarkerStyle::LabelBackColor>("LabelBackColor"),
+    MarkerFont::Name("MarkerFontName"),
+    MarkerFont::Size("MarkerFontSize", SettingForm::Long),
+    MarkerFont::Color("MarkerFontColor"),
+};
 
 }  // namespace
 
@@ -229,26 +277,27 @@ std::string ShortestSettingReal(double value) {
   return mirvex::FormatC("%.17g", value);
 }
 
-bool CSettingTextReader::ReadDrawSettings(const DrawSettingTargets& t) {
+bool CSettingTextReader::ReadDrawSettings(const DrawSettingTargets& targets) {
+  DrawSettingTargets t = targets;
   t.Memos->Clear();
   return WalkSettingSections(
       Lines,
       [&t](const std::string& section, const std::string& key, const std::string& value) {
-        if (section == "[ShapeData]") ReadShapeData(*t.View, key, value);
-        else if (section == "[Window]") ReadWindow(t, key, value);
+        if (section == "[ShapeData]") ReadSettingKey(kShapeDataKeys, *t.View, key, value);
+        else if (section == "[Window]") ReadSettingKey(kWindowKeys, t, key, value);
         else if (section == "[MemoData]") {
           if (!t.Memos->Memos.empty()) ReadMemo(t.Memos->Memos.back(), key, value);
-        } else if (section == "[ScaleDraw]") ReadScaleDraw(t, key, value);
-        else if (section == "[ScaleX]") ReadScale(t.Axes[0], key, value);
-        else if (section == "[ScaleY]") ReadScale(t.Axes[1], key, value);
-        else if (section == "[ScaleZ]") ReadScale(t.Axes[2], key, value);
-        else if (section == "[BackImageDraw]") ReadBackImage(*t.BackImage, key, value);
-        else if (section == "[AxisDraw]") ReadAxis(*t.Axis, key, value);
-        else if (section == "[TitleDraw]") ReadTitle(*t.Title, key, value);
-        else if (section == "[SelectMarker]") ReadMarker(*t.Marker, key, value);
-        else if (section == "[ScalePlaneDrawXY]") ReadScalePlane(t.Planes[0], key, value);
-        else if (section == "[ScalePlaneDrawXZ]") ReadScalePlane(t.Planes[1], key, value);
-        else if (section == "[ScalePlaneDrawYZ]") ReadScalePlane(t.Planes[2], key, value);
+        } else if (section == "[ScaleDraw]") ReadSettingKey(kScaleDrawKeys, t, key, value);
+        else if (section == "[ScaleX]") ReadSettingKey(kScaleKeys, t.Axes[0], key, value);
+        else if (section == "[ScaleY]") ReadSettingKey(kScaleKeys, t.Axes[1], key, value);
+        else if (section == "[ScaleZ]") ReadSettingKey(kScaleKeys, t.Axes[2], key, value);
+        else if (section == "[BackImageDraw]") ReadSettingKey(kBackImageKeys, *t.BackImage, key, value);
+        else if (section == "[AxisDraw]") ReadSettingKey(kAxisKeys, *t.Axis, key, value);
+        else if (section == "[TitleDraw]") ReadSettingKey(kTitleKeys, *t.Title, key, value);
+        else if (section == "[SelectMarker]") ReadSettingKey(kMarkerKeys, *t.Marker, key, value);
+        else if (section == "[ScalePlaneDrawXY]") ReadSettingKey(kScalePlaneKeys, t.Planes[0], key, value);
+        else if (section == "[ScalePlaneDrawXZ]") ReadSettingKey(kScalePlaneKeys, t.Planes[1], key, value);
+        else if (section == "[ScalePlaneDrawYZ]") ReadSettingKey(kScalePlaneKeys, t.Planes[2], key, value);
       },
       true,
       [&t](const std::string& section) {
@@ -259,152 +308,45 @@ bool CSettingTextReader::ReadDrawSettings(const DrawSettingTargets& t) {
 
 void CSettingTextWriter::AddMemoLines(const MemoData& m) {
   AddSectionName("MemoData");
-  AddIntLine("MemoType", m.MemoType);
-  AddDouble3Line("FrameEdgeColor", m.FrameEdgeColor);
-  AddRealLine("FrameEdgeWidth", m.FrameEdgeWidth);
-  AddDouble3Line("BackColor", m.BackColor);
-  AddDouble2Line("MemoPosition", m.MemoPosition[0], m.MemoPosition[1]);
-  AddIntLine("MemoPositionType", m.MemoPositionType);
-  AddStringLine("TextFontName", m.TextFontName);
-  AddIntLine("TextFontSize", m.TextFontSize);
-  AddDouble3Line("TextColor", m.TextColor);
-  AddRealLine("AnimationZeroValue", m.AnimationZeroValue);
-  AddRealLine("AnimationStepValue", m.AnimationStepValue);
-  for (size_t i = 0; i < m.TextLines.size(); ++i) AddStringLine(mirvex::FormatC("TextLine%d", static_cast<int>(i + 1)), m.TextLines[i]);
+  AddSettingKeys(*this, kMemoKeys, m);
+  for (size_t i = 0; i < m.TextLines.size(); ++i)
+    AddStringLine(mirvex::FormatC("TextLine%d", static_cast<int>(i + 1)), m.TextLines[i]);
   for (size_t i = 0; i < m.SubTextLines.size(); ++i)
     AddStringLine(mirvex::FormatC("SubTextLine%d", static_cast<int>(i + 1)), m.SubTextLines[i]);
 }
 
-void CSettingTextWriter::AddScaleLines(const ScaleSetting& s) {
-  AddStringLine("ScaleMin", RangeText(s.ScaleMinText, s.ScaleMin));
-  AddStringLine("ScaleMax", RangeText(s.ScaleMaxText, s.ScaleMax));
-  AddStringLine("ScaleStep", RangeText(s.ScaleStepText, s.ScaleStep));
-  AddStringLine("ScaleSubStep", RangeText(s.ScaleSubStepText, s.ScaleSubStep));
-  AddIntLine("ScaleInputTypeStep", s.ScaleInputTypeStep);
-  AddRealLine("ScaleCountStep", s.ScaleCountStep);
-  AddRealLine("ScaleCountSubStep", s.ScaleCountSubStep);
-  AddRealLine("Size", s.Size);
-  AddStringLine("Label", s.Label);
-  AddStringLine("Unit", s.Unit);
-  AddDouble3Line("ScaleColor", s.ScaleColor);
-  AddDouble3Line("ScaleSubColor", s.ScaleSubColor);
-  AddIntLine("ValueFontPrintValueFiguret", s.ValueLabel.Figures);
-  AddIntLine("ValueFontPrintValueType", s.ValueLabel.PrintType);
-  AddFlagLine("ReverseFlg", s.ReverseFlg);
-  AddFlagLine("LogScaleFlg", s.LogScaleFlg);
-  AddFlagLine("DrawSubScaleFlg", s.DrawSubScaleFlg);
-  AddFlagLine("AutoScaleFlg", s.AutoScaleFlg);
-  AddFlagLine("DrawValueFlg", s.DrawValueFlg);
-}
+void CSettingTextWriter::AddScaleLines(const ScaleSetting& s) { AddSettingKeys(*this, kScaleKeys, s); }
 
-void CSettingTextWriter::AddScalePlaneLines(const CScalePlaneDraw& p) {
-  AddIntLine("PlaneType", p.PlaneType);
-  AddFlagLine("PlaneScaleDrawFlg", p.PlaneScaleDrawFlg);
-  AddIntLine("Plane2DScaleType", p.Plane2DScaleType);
-  AddDouble3Line("PlaneColor", p.PlaneColor);
-  AddStringLine("ImageFileName", p.ImageFileName);
-  AddFlagLine("ImageSpecifyPositionFlg", p.ImageSpecifyPositionFlg);
-  AddDouble2Line("ImagePosition0", p.ImagePosition0[0], p.ImagePosition0[1]);
-  AddDouble2Line("ImagePosition1", p.ImagePosition1[0], p.ImagePosition1[1]);
-}
+void CSettingTextWriter::AddScalePlaneLines(const CScalePlaneDraw& p) { AddSettingKeys(*this, kScalePlaneKeys, p); }
 
 void CSettingTextWriter::AddSelectMarkerLines(const SelectMarkerStyle& m) {
   AddSectionName("SelectMarker");
-  AddDouble3Line("MarkerColor", m.MarkerColor);
-  AddRealLine("MarkerSize", m.MarkerSize);
-  AddFlagLine("MarkerShadeFlg", m.MarkerShadeFlg);
-  AddLongLine("MarkerType", m.MarkerType);
-  AddFlagLine("LabelNumberDrawFlg", m.LabelNumberDrawFlg);
-  AddFlagLine("LabelCoordinateDrawFlg", m.LabelCoordinateDrawFlg);
-  AddLongLine("LabelCoordinatePrintValueType", m.LabelCoordinatePrintValueType);
-  AddLongLine("LabelCoordinatePrintValueFiguret", m.LabelCoordinatePrintValueFiguret);
-  AddFlagLine("LabelDataDrawFlg", m.LabelDataDrawFlg);
-  AddFlagLine("LabelDataNameDrawFlg", m.LabelDataNameDrawFlg);
-  AddLongLine("LabelDataPrintValueType", m.LabelDataPrintValueType);
-  AddLongLine("LabelDataPrintValueFiguret", m.LabelDataPrintValueFiguret);
-  AddDouble3Line("LabelLineColor", m.LabelLineColor);
-  AddRealLine("LabelLineWidth", m.LabelLineWidth);
-  AddDouble3Line("LabelEdgeColor", m.LabelEdgeColor);
-  AddRealLine("LabelEdgeWidth", m.LabelEdgeWidth);
-  AddDouble3Line("LabelBackColor", m.LabelBackColor);
-  AddStringLine("MarkerFontName", m.Template.FontFace);
-  AddLongLine("MarkerFontSize", m.Template.FontSize);
-  AddDouble3Line("MarkerFontColor", m.Template.Color);
+  AddSettingKeys(*this, kMarkerKeys, m);
 }
 
-void CSettingTextWriter::BuildDrawSettingLines(const DrawSettingTargets& t) {
+void CSettingTextWriter::BuildDrawSettingLines(const DrawSettingSources& s) {
   Lines.clear();
-  const ViewTransform& view = *t.View;
   AddSectionName("ShapeData");
-  double position[2];
-  view.GetDrawPosition(position);
-  AddDouble2Line("DrawPosition", position[0], position[1]);
-  AddRealLine("DrawScale", view.Scale);
-  if (view.RotationMode == 1) {
-    AddStringLine("DrawAxisRotate", mirvex::FormatC("1 %f %f", view.AngleX, view.AngleZ));
-  } else {
-    double v[4];
-    view.GetRotationVector(v, v[3]);
-    AddDouble4Line("DrawRotate", v);
-  }
-
-  const CTitleDraw& title = *t.Title;
+  AddSettingKeys(*this, kShapeDataKeys, *s.View);
   AddSectionName("TitleDraw");
-  AddFlagLine("DrawFlg", title.DrawFlg);
-  AddDouble2Line("DrawPosition", title.DrawPosition[0], title.DrawPosition[1]);
-  AddDouble3Line("TitleColor", title.Label.TextColor);
-  AddStringLine("Title", title.Title);
-  AddStringLine("FontName", title.Label.FontName);
-  AddIntLine("FontSize", title.Label.FontSize);
-
+  AddSettingKeys(*this, kTitleKeys, *s.Title);
   AddSectionName("BackImageDraw");
-  AddFlagLine("DrawFlg", t.BackImage->DrawFlg);
-  AddStringLine("FileName", t.BackImage->FileName);
-
-  for (const MemoData& memo : t.Memos->Memos) AddMemoLines(memo);
-
-  const AxisTriad& axis = *t.Axis;
+  AddSettingKeys(*this, kBackImageKeys, *s.BackImage);
+  for (const MemoData& memo : s.Memos->Memos) AddMemoLines(memo);
   AddSectionName("AxisDraw");
-  AddFlagLine("DrawFlg", axis.DrawFlg);
-  AddIntLine("PositionType", axis.PositionType);
-  AddStringLine("LabelX", axis.Labels[0].Text);
-  AddStringLine("LabelY", axis.Labels[1].Text);
-  AddStringLine("LabelZ", axis.Labels[2].Text);
-  AddRealLine("Size", axis.Size);
-  AddStringLine("FontName", axis.Labels[0].FontFace);
-  AddIntLine("FontSize", axis.Labels[0].FontSize);
-  AddDouble2Line("DrawPosition", axis.DrawPosition[0], axis.DrawPosition[1]);
-  AddDouble3Line("LabelColor", axis.Labels[0].Color);
-  AddDouble3Line("ColorX", axis.ColorX);
-  AddDouble3Line("ColorY", axis.ColorY);
-  AddDouble3Line("ColorZ", axis.ColorZ);
-
-  const ScaleAxesDraw& scales = *t.ScaleAxes;
+  AddSettingKeys(*this, kAxisKeys, *s.Axis);
   AddSectionName("ScaleDraw");
-  AddFlagLine("DrawFlg", scales.DrawFlg);
-  AddFlagLine("SameDataScaleFlg", *t.SameDataScaleFlg);
-  const TextLabelTexture* styles[3] = {&t.Axes[0].ValueLabel, &scales.NameLabels[0], &scales.UnitLabels[0]};
-  static const char* const kStyleNames[3] = {"Value", "Label", "Unit"};
-  for (int i = 0; i < 3; ++i) {
-    const std::string what = kStyleNames[i];
-    AddStringLine(what + "FontName", styles[i]->FontFace);
-    AddIntLine(what + "FontSize", styles[i]->FontSize);
-    AddDouble3Line(what + "FontColor", styles[i]->Color);
-  }
+  AddSettingKeys(*this, kScaleDrawKeys, s);
   static const char* const kScaleSections[3] = {"ScaleX", "ScaleY", "ScaleZ"};
   for (int i = 0; i < 3; ++i) {
     AddSectionName(kScaleSections[i]);
-    AddScaleLines(t.Axes[i]);
+    AddScaleLines(s.Axes[i]);
   }
-
   for (int i = 0; i < 3; ++i) {
     AddSectionName(kPlaneSections[i]);
-    AddScalePlaneLines(t.Planes[i]);
+    AddScalePlaneLines(s.Planes[i]);
   }
-
-  AddSelectMarkerLines(*t.Marker);
-
+  AddSelectMarkerLines(*s.Marker);
   AddSectionName("Window");
-  AddIntPairLine("WindowSize", view.WindowWidth, view.WindowHeight);
-  AddDouble3Line("BackColor", t.BackColor);
+  AddSettingKeys(*this, kWindowKeys, s);
 }

@@ -1,7 +1,10 @@
 #pragma once
 // What the "#DrawSetting" block reads into and writes from: the parts of a
 // graph that make the look of its window. The graph core hands its own
-// objects over; every pointer is set.
+// objects over; every pointer is set. The reader gets the parts to change,
+// the writer the same parts unchanged.
+#include <type_traits>
+
 class AxisTriad;
 class CBackImageDraw;
 class CTitleDraw;
@@ -12,16 +15,23 @@ class MemoList;
 class ScaleSetting;
 class ViewTransform;
 
-struct DrawSettingTargets {
-  ViewTransform* View = nullptr;  // camera and window size
-  double* BackColor = nullptr;    // three reals
-  MemoList* Memos = nullptr;
-  ScaleSetting* Axes = nullptr;   // X, Y, Z
-  bool* SameDataScaleFlg = nullptr;
-  CBackImageDraw* BackImage = nullptr;
-  CScalePlaneDraw* Planes = nullptr;  // XY, XZ, YZ
-  AxisTriad* Axis = nullptr;
-  CTitleDraw* Title = nullptr;
-  ScaleAxesDraw* ScaleAxes = nullptr;
-  SelectMarkerStyle* Marker = nullptr;  // of the first selection tool
+template <bool Const>
+struct BasicDrawSettingTargets {
+  template <class T>
+  using Ptr = std::conditional_t<Const, const T*, T*>;
+
+  Ptr<ViewTransform> View = nullptr;  // camera and window size
+  Ptr<double> BackColor = nullptr;    // three reals
+  Ptr<MemoList> Memos = nullptr;
+  Ptr<ScaleSetting> Axes = nullptr;  // X, Y, Z
+  Ptr<bool> SameDataScaleFlg = nullptr;
+  Ptr<CBackImageDraw> BackImage = nullptr;
+  Ptr<CScalePlaneDraw> Planes = nullptr;  // XY, XZ, YZ
+  Ptr<AxisTriad> Axis = nullptr;
+  Ptr<CTitleDraw> Title = nullptr;
+  Ptr<ScaleAxesDraw> ScaleAxes = nullptr;
+  Ptr<SelectMarkerStyle> Marker = nullptr;  // of the first selection tool
 };
+
+using DrawSettingTargets = BasicDrawSettingTargets<false>;
+using DrawSettingSources = BasicDrawSettingTargets<true>;

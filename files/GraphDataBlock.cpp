@@ -1,7 +1,8 @@
 // The "#GraphData" block: the drawing settings of one data set.
+#include "GraphDataBlock.h"
+
 #include "CSettingTextReader.h"
 #include "CSettingTextWriter.h"
-#include "SettingText.h"
 #include "cad/CGeometry.h"
 #include "import/CShapeData.h"
 
@@ -9,241 +10,202 @@ namespace {
 
 constexpr double kDefaultFeatureLineAngle = 30.0;
 
-void ReadGraphDraw(CShapeData& d, const std::string& key, const std::string& value) {
-  if (key == "DrawFlg") {
-    d.SetDrawFlg(ParseFlag(value));
-  } else if (key == "FileName") {
-    d.SetFilePath(value, false);
-  } else if (key == "Name") {
-    d.SetName(value);
-  } else if (key == "GroupIndex") {
-    ParseLong(value, d.GroupIndex);
-  }
+using Key = SettingKey<CShapeData>;
+using Shape = SettingKeysOf<CShapeData>;
+using Surface = SettingKeysOf<CShapeData, &CShapeData::Draw>;
+using Point = SettingKeysOf<CShapeData, &CShapeData::Draw, &CGeometry_Draw::PointDraw>;
+using Vector = SettingKeysOf<CShapeData, &CShapeData::Draw, &CGeometry_Draw::VectorDraw>;
+using Ellipse = SettingKeysOf<CShapeData, &CShapeData::Draw, &CGeometry_Draw::EllipseDraw>;
+using Line = SettingKeysOf<CShapeData, &CShapeData::Draw, &CGeometry_Draw::LineDraw>;
+using Simple = SettingKeysOf<CShapeData, &CShapeData::Draw, &CGeometry_Draw::SimpleDraw>;
+using Memo = SettingKeysOf<CShapeData, &CShapeData::Memo>;
+
+// Kinds whose surfaces, and kinds whose mesh lines, the block writes.
+bool HasSurface(const CShapeData& d) {
+  const int kind = d.GetDataKind();
+  return kind == 1 || kind == 5 || kind == 6;
+}
+bool HasMeshLines(const CShapeData& d) {
+  const int kind = d.GetDataKind();
+  return kind == 1 || kind == 5;
 }
 
-void ReadGraphContour(CShapeData& d, const std::string& key, const std::string& value) {
-  CGeometry_Draw& g = d.Draw;
-  double a = 0;
-  if (key == "SurfaceType") ParseInt(value, g.SurfaceType);
-  else if (key == "SurfaceColor") ParseDouble3(value, g.SurfaceColor);
-  else if (key == "SurfaceShadeType") ParseInt(value, g.SurfaceShadeType);
-  else if (key == "SurfaceNormalShadeType") ParseInt(value, g.SurfaceNormalShadeType);
-  else if (key == "SurfaceTranslucentFlg") g.SurfaceTranslucentFlg = ParseFlag(value);
-  else if (key == "SurfaceTranslucentAlpha") {
-    if (ParseDouble(value, a)) g.SetSurfaceTranslucentAlpha(a);
-  } else if (key == "ContourLineType") ParseInt(value, g.ContourLineType);
-  else if (key == "ContourLineColor") ParseDouble3(value, g.ContourLineColor);
-  else if (key == "ContourLineWidth") ParseDouble(value, g.ContourLineWidth);
-  else if (key == "WireFrameType") ParseInt(value, g.WireFrameType);
-  else if (key == "WireFrameColor") ParseDouble3(value, g.WireFrameColor);
-  else if (key == "WireFrameWidth") ParseDouble(value, g.WireFrameWidth);
-  else if (key == "FeatureLineType") ParseInt(value, g.FeatureLineType);
-  else if (key == "FeatureLineColor") ParseDouble3(value, g.FeatureLineColor);
-  else if (key == "FeatureLineWidth") ParseDouble(value, g.FeatureLineWidth);
-  else if (key == "FeatureLineAngle") {
-    if (ParseDouble(value, a)) d.Model.Meshes.SetFeatureLineAngle(a);
-  } else if (key == "OutSideLineType") ParseInt(value, g.OutSideLineType);
-  else if (key == "OutSideLineColor") ParseDouble3(value, g.OutSideLineColor);
-  else if (key == "OutSideLineWidth") ParseDouble(value, g.OutSideLineWidth);
-  else if (key == "SurfaceShadeFlg") g.SurfaceShadeType = ParseFlag(value) ? 1 : 0;
+Key SurfaceKey(Key k) {
+  k.When = HasSurface;
+  return k;
+}
+Key MeshLineKey(Key k) {
+  k.When = HasMeshLines;
+  return k;
 }
 
-void ReadGraphPoint(CGeometry_PointDraw& p, const std::string& key, const std::string& value) {
-  int n = 0;
-  double a = 0;
-  if (key == "PointType") {
-    if (ParseInt(value, n)) p.SetPointType(n);
-  } else if (key == "PointSize") ParseDouble(value, p.PointSize);
-  else if (key == "PointColor") ParseDouble3(value, p.PointColor);
-  else if (key == "BubbleColor") ParseDouble3(value, p.BubbleColor);
-  else if (key == "BubbleSizeMin") {
-    if (ParseDouble(value, a)) p.SetBubbleSizeMin(a);
-  } else if (key == "BubbleSizeMax") {
-    if (ParseDouble(value, a)) p.SetBubbleSizeMax(a);
-  } else if (key == "BubbleRadiusType") ParseInt(value, p.BubbleRadiusType);
-  else if (key == "BubbleSubdivNumber") {
-    if (ParseInt(value, n)) p.SetBubbleSubdivNumber(n);
-  } else if (key == "BubbleTranslucentFlg") p.BubbleTranslucentFlg = ParseFlag(value);
-  else if (key == "BubbleTranslucentAlpha") {
-    if (ParseDouble(value, a)) p.SetBubbleTranslucentAlpha(a);
-  }
-}
+const Key kGraphDrawKeys[] = {
+    Shape::Via<&CShapeData::SetDrawFlg, &CShapeData::GetDrawFlg>("DrawFlg"),
+    {"FileName", SettingForm::Text, [](CShapeData& d, const SettingValue& v) { d.SetFilePath(v.Text, false); },
+     [](const CShapeData& d, SettingValue& v) { v.Text = d.GetFilePath(); }},
+    Shape::Via<&CShapeData::SetName, &CShapeData::GetName>("Name"),
+    Shape::Field<&CShapeData::GroupIndex>("GroupIndex", SettingForm::Long),
+};
 
-void ReadGraphVector(CGeometry_VectorDraw& v, const std::string& key, const std::string& value) {
-  if (key == "VectorType") ParseInt(value, v.VectorType);
-  else if (key == "VectorColor") ParseDouble3(value, v.VectorColor);
-  else if (key == "ArrowSize") ParseDouble(value, v.ArrowSize);
-  else if (key == "ArrowAngle") ParseDouble(value, v.ArrowAngle);
-  else if (key == "ArrowSizeLinkedWithLengthFlg") v.ArrowSizeLinkedWithLengthFlg = ParseFlag(value);
-  else if (key == "ArrowSizeLinkedSizeMin") ParseDouble(value, v.ArrowSizeLinkedSizeMin);
-  else if (key == "ArrowSizeLinkedSizeMax") ParseDouble(value, v.ArrowSizeLinkedSizeMax);
-  else if (key == "SizeMin") ParseDouble(value, v.SizeMin);
-  else if (key == "SizeMax") ParseDouble(value, v.SizeMax);
-  else if (key == "SizeScaleRate") ParseDouble(value, v.SizeScaleRate);
-  else if (key == "Width") ParseDouble(value, v.Width);
-  else if (key == "VectorSizeType") ParseInt(value, v.VectorSizeType);
-  else if (key == "DrawPositionType") ParseInt(value, v.DrawPositionType);
-}
+const Key kGraphContourKeys[] = {
+    SurfaceKey(Surface::Field<&CGeometry_Draw::SurfaceType>("SurfaceType")),
+    SurfaceKey(Surface::Field<&CGeometry_Draw::SurfaceColor>("SurfaceColor")),
+    SurfaceKey(Surface::Field<&CGeometry_Draw::SurfaceShadeType>("SurfaceShadeType")),
+    SurfaceKey(Surface::Field<&CGeometry_Draw::SurfaceNormalShadeType>("SurfaceNormalShadeType")),
+    SurfaceKey(Surface::Field<&CGeometry_Draw::SurfaceTranslucentFlg>("SurfaceTranslucentFlg")),
+    SurfaceKey(Surface::Via<&CGeometry_Draw::SetSurfaceTranslucentAlpha, &CGeometry_Draw::SurfaceTranslucentAlpha>(
+        "SurfaceTranslucentAlpha")),
+    MeshLineKey(Surface::Field<&CGeometry_Draw::ContourLineType>("ContourLineType")),
+    MeshLineKey(Surface::Field<&CGeometry_Draw::ContourLineColor>("ContourLineColor")),
+    MeshLineKey(Surface::Field<&CGeometry_Draw::ContourLineWidth>("ContourLineWidth")),
+    MeshLineKey(Surface::Field<&CGeometry_Draw::WireFrameType>("WireFrameType")),
+    MeshLineKey(Surface::Field<&CGeometry_Draw::WireFrameColor>("WireFrameColor")),
+    MeshLineKey(Surface::Field<&CGeometry_Draw::WireFrameWidth>("WireFrameWidth")),
+    MeshLineKey(Surface::Field<&CGeometry_Draw::FeatureLineType>("FeatureLineType")),
+    MeshLineKey(Surface::Field<&CGeometry_Draw::FeatureLineColor>("FeatureLineColor")),
+    MeshLineKey(Surface::Field<&CGeometry_Draw::FeatureLineWidth>("FeatureLineWidth")),
+    // The angle lives in the meshes; a data set without one writes the default.
+    MeshLineKey({"FeatureLineAngle", SettingForm::Real,
+                 [](CShapeData& d, const SettingValue& v) { d.Model.Meshes.SetFeatureLineAngle(v.Real[0]); },
+                 [](const CShapeData& d, SettingValue& v) {
+                   const auto& meshes = d.Model.Meshes.Entities;
+                   v.Real[0] = meshes.empty() ? kDefaultFeatureLineAngle
+                                              : meshes.front()->Model.FeatureEdges.FeatureLineAngle;
+                 }}),
+    MeshLineKey(Surface::Field<&CGeometry_Draw::OutSideLineType>("OutSideLineType")),
+    MeshLineKey(Surface::Field<&CGeometry_Draw::OutSideLineColor>("OutSideLineColor")),
+    MeshLineKey(Surface::Field<&CGeometry_Draw::OutSideLineWidth>("OutSideLineWidth")),
+    // Older files: shading on or off.
+    {"SurfaceShadeFlg", SettingForm::Flag,
+     [](CShapeData& d, const SettingValue& v) { d.Draw.SurfaceShadeType = v.Flag ? 1 : 0; }, nullptr},
+};
 
-void ReadGraphEllipse(CGeometry_EllipseDraw& e, const std::string& key, const std::string& value) {
-  int n = 0;
-  if (key == "EllipseType") ParseInt(value, e.EllipseType);
-  else if (key == "EllipseColor") ParseDouble3(value, e.EllipseColor);
-  else if (key == "EllipseSize") ParseDouble(value, e.EllipseSize);
-  else if (key == "MajorAxisSubdivisions") {
-    if (ParseInt(value, n)) e.SetMajorAxisSubdivisions(n);
-  } else if (key == "MinorAxisSubdivisions") {
-    if (ParseInt(value, n)) e.SetMinorAxisSubdivisions(n);
-  }
-}
+const Key kGraphPointKeys[] = {
+    Point::Via<&CGeometry_PointDraw::SetPointType, &CGeometry_PointDraw::GetPointType>("PointType"),
+    Point::Field<&CGeometry_PointDraw::PointSize>("PointSize"),
+    Point::Field<&CGeometry_PointDraw::PointColor>("PointColor"),
+    Point::Field<&CGeometry_PointDraw::BubbleColor>("BubbleColor"),
+    Point::Via<&CGeometry_PointDraw::SetBubbleSizeMin, &CGeometry_PointDraw::BubbleSizeMin>("BubbleSizeMin"),
+    Point::Via<&CGeometry_PointDraw::SetBubbleSizeMax, &CGeometry_PointDraw::BubbleSizeMax>("BubbleSizeMax"),
+    Point::Field<&CGeometry_PointDraw::BubbleRadiusType>("BubbleRadiusType"),
+    Point::Via<&CGeometry_PointDraw::SetBubbleSubdivNumber, &CGeometry_PointDraw::BubbleSubdivNumber>(
+        "BubbleSubdivNumber"),
+    Point::Field<&CGeometry_PointDraw::BubbleTranslucentFlg>("BubbleTranslucentFlg"),
+    Point::Via<&CGeometry_PointDraw::SetBubbleTranslucentAlpha, &CGeometry_PointDraw::BubbleTranslucentAlpha>(
+        "BubbleTranslucentAlpha"),
+};
 
-void ReadGraphLine(CGeometry_LineDraw& l, const std::string& key, const std::string& value) {
-  int n = 0;
-  if (key == "LineType") {
-    if (ParseInt(value, n)) l.SetLineType(n);
-  } else if (key == "LineWidth") ParseDouble(value, l.LineWidth);
-  else if (key == "LineColor") ParseDouble3(value, l.LineColor);
-  else if (key == "LineDirectionType") ParseInt(value, l.LineDirectionType);
-  else if (key == "BarSize") ParseDouble3(value, l.BarSize);
-  else if (key == "BarColor") ParseDouble3(value, l.BarColor);
-  else if (key == "BarFrameColor") ParseDouble3(value, l.BarFrameColor);
-  else if (key == "BarFrameFlg") l.BarFrameFlg = ParseFlag(value);
-  else if (key == "BarDirectionType") {
-    if (ParseInt(value, n)) l.SetBarDirectionType(n);
-  } else if (key == "BarFrameWidth") ParseDouble(value, l.BarFrameWidth);
-}
+const Key kGraphVectorKeys[] = {
+    Vector::Field<&CGeometry_VectorDraw::VectorType>("VectorType"),
+    Vector::Field<&CGeometry_VectorDraw::VectorColor>("VectorColor"),
+    Vector::Field<&CGeometry_VectorDraw::ArrowSize>("ArrowSize"),
+    Vector::Field<&CGeometry_VectorDraw::ArrowAngle>("ArrowAngle"),
+    Vector::Field<&CGeometry_VectorDraw::ArrowSizeLinkedWithLengthFlg>("ArrowSizeLinkedWithLengthFlg"),
+    Vector::Field<&CGeometry_VectorDraw::ArrowSizeLinkedSizeMin>("ArrowSizeLinkedSizeMin"),
+    Vector::Field<&CGeometry_VectorDraw::ArrowSizeLinkedSizeMax>("ArrowSizeLinkedSizeMax"),
+    Vector::Field<&CGeometry_VectorDraw::SizeMin>("SizeMin"),
+    Vector::Field<&CGeometry_VectorDraw::SizeMax>("SizeMax"),
+    Vector::Field<&CGeometry_VectorDraw::SizeScaleRate>("SizeScaleRate"),
+    Vector::Field<&CGeometry_VectorDraw::Width>("Width"),
+    Vector::Field<&CGeometry_VectorDraw::VectorSizeType>("VectorSizeType"),
+    Vector::Field<&CGeometry_VectorDraw::DrawPositionType>("DrawPositionType"),
+};
 
-void ReadGraphSimpleDraw(CGeometry_SimpleDraw& s, const std::string& key, const std::string& value) {
-  int n = 0;
-  if (key == "NumberOfPointLimit") {
-    if (ParseLong(value, n)) s.NumberOfPointLimit = n < 0 ? 1 : n;
-  } else if (key == "PointSize") ParseDouble(value, s.PointSize);
-  else if (key == "PointColor") ParseDouble3(value, s.PointColor);
-}
+const Key kGraphEllipseKeys[] = {
+    Ellipse::Field<&CGeometry_EllipseDraw::EllipseType>("EllipseType"),
+    Ellipse::Field<&CGeometry_EllipseDraw::EllipseColor>("EllipseColor"),
+    Ellipse::Field<&CGeometry_EllipseDraw::EllipseSize>("EllipseSize"),
+    Ellipse::Via<&CGeometry_EllipseDraw::SetMajorAxisSubdivisions, &CGeometry_EllipseDraw::MajorAxisSubdivisions>(
+        "MajorAxisSubdivisions"),
+    Ellipse::Via<&CGeometry_EllipseDraw::SetMinorAxisSubdivisions, &CGeometry_EllipseDraw::MinorAxisSubdivisions>(
+        "MinorAxisSubdivisions"),
+};
 
-void ReadGraphMemo(MemoData& m, const std::string& key, const std::string& value) {
-  if (key == "DrawFlg") m.DrawFlg = ParseFlag(value);
-  else if (key == "Offset") ParseDouble2(value, m.Offset[0], m.Offset[1]);
+const Key kGraphLineKeys[] = {
+    Line::Via<&CGeometry_LineDraw::SetLineType, &CGeometry_LineDraw::GetLineType>("LineType"),
+    Line::Field<&CGeometry_LineDraw::LineWidth>("LineWidth"),
+    Line::Field<&CGeometry_LineDraw::LineColor>("LineColor"),
+    Line::Field<&CGeometry_LineDraw::LineDirectionType>("LineDirectionType"),
+    Line::Field<&CGeometry_LineDraw::BarSize>("BarSize"),
+    Line::Field<&CGeometry_LineDraw::BarColor>("BarColor"),
+    Line::Field<&CGeometry_LineDraw::BarFrameColor>("BarFrameColor"),
+    Line::Field<&CGeometry_LineDraw::BarFrameFlg>("BarFrameFlg"),
+    Line::Via<&CGeometry_LineDraw::SetBarDirectionType, &CGeometry_LineDraw::BarDirectionType>("BarDirectionType"),
+    Line::Field<&CGeometry_LineDraw::BarFrameWidth>("BarFrameWidth"),
+};
+
+const Key kGraphSimpleDrawKeys[] = {
+    {"NumberOfPointLimit", SettingForm::Long,
+     [](CShapeData& d, const SettingValue& v) { d.Draw.SimpleDraw.NumberOfPointLimit = v.Int[0] < 0 ? 1 : v.Int[0]; },
+     [](const CShapeData& d, SettingValue& v) { v.Int[0] = d.Draw.SimpleDraw.NumberOfPointLimit; }},
+    Simple::Field<&CGeometry_SimpleDraw::PointSize>("PointSize"),
+    Simple::Field<&CGeometry_SimpleDraw::PointColor>("PointColor"),
+};
+
+const Key kGraphMemoKeys[] = {
+    Memo::Field<&MemoData::DrawFlg>("DrawFlg"),
+    Memo::Field<&MemoData::Offset>("Offset"),
+};
+
+const Key* FindGraphKey(const std::string& section, const std::string& key) {
+  if (section == "[GraphDraw]") return FindSettingKey(kGraphDrawKeys, key);
+  if (section == "[GraphContour]") return FindSettingKey(kGraphContourKeys, key);
+  if (section == "[GraphPoint]") return FindSettingKey(kGraphPointKeys, key);
+  if (section == "[GraphVector]") return FindSettingKey(kGraphVectorKeys, key);
+  if (section == "[GraphEllipse]") return FindSettingKey(kGraphEllipseKeys, key);
+  if (section == "[GraphLine]") return FindSettingKey(kGraphLineKeys, key);
+  if (section == "[GraphSimpleDraw]") return FindSettingKey(kGraphSimpleDrawKeys, key);
+  if (section == "[GraphMemo]") return FindSettingKey(kGraphMemoKeys, key);
+  return nullptr;
 }
 
 }  // namespace
 
+bool GraphSettingValues::Parse(const std::vector<std::string>& lines, SettingReadFailure* failure) {
+  keys_.clear();
+  return WalkSettingSections(
+      lines,
+      [this](const std::string& section, const std::string& key, const std::string& value) {
+        const Key* k = FindGraphKey(section, key);
+        SettingValue v;
+        if (k && ParseSettingValue(k->Form, value, v)) keys_.emplace_back(k, std::move(v));
+      },
+      false, nullptr, failure);
+}
+
+void GraphSettingValues::ApplyTo(CShapeData& data) const {
+  for (const auto& [key, value] : keys_) key->Apply(data, value);
+}
+
 bool CSettingTextReader::ReadGraphDrawSettings(CShapeData* data) {
   if (!data) return true;
-  CShapeData& d = *data;
-  return WalkSettingSections(
-      Lines,
-      [&d](const std::string& section, const std::string& key, const std::string& value) {
-        if (section == "[GraphDraw]") ReadGraphDraw(d, key, value);
-        else if (section == "[GraphContour]") ReadGraphContour(d, key, value);
-        else if (section == "[GraphPoint]") ReadGraphPoint(d.Draw.PointDraw, key, value);
-        else if (section == "[GraphVector]") ReadGraphVector(d.Draw.VectorDraw, key, value);
-        else if (section == "[GraphEllipse]") ReadGraphEllipse(d.Draw.EllipseDraw, key, value);
-        else if (section == "[GraphLine]") ReadGraphLine(d.Draw.LineDraw, key, value);
-        else if (section == "[GraphSimpleDraw]") ReadGraphSimpleDraw(d.Draw.SimpleDraw, key, value);
-        else if (section == "[GraphMemo]") ReadGraphMemo(d.Memo, key, value);
-      },
-      false, nullptr, &Failure);
+  GraphSettingValues values;
+  const bool ok = values.Parse(Lines, &Failure);
+  values.ApplyTo(*data);
+  return ok;
 }
 
 void CSettingTextWriter::AddGraphDrawLines(const CShapeData& d) {
   Lines.clear();
   const int kind = d.GetDataKind();
-  const CGeometry_Draw& g = d.Draw;
-
   AddSectionName("GraphDraw");
-  AddFlagLine("DrawFlg", d.GetDrawFlg());
-  AddStringLine("FileName", d.GetFilePath());
-  AddStringLine("Name", d.GetName());
-  AddLongLine("GroupIndex", d.GroupIndex);
-
-  if (kind == 1 || kind == 5 || kind == 6) {
-    AddSectionName("GraphContour");
-    AddIntLine("SurfaceType", g.SurfaceType);
-    AddDouble3Line("SurfaceColor", g.SurfaceColor);
-    AddIntLine("SurfaceShadeType", g.SurfaceShadeType);
-    AddIntLine("SurfaceNormalShadeType", g.SurfaceNormalShadeType);
-    AddFlagLine("SurfaceTranslucentFlg", g.SurfaceTranslucentFlg);
-    AddRealLine("SurfaceTranslucentAlpha", g.SurfaceTranslucentAlpha);
-  }
-  if (kind == 1 || kind == 5) {
-    AddIntLine("ContourLineType", g.ContourLineType);
-    AddDouble3Line("ContourLineColor", g.ContourLineColor);
-    AddRealLine("ContourLineWidth", g.ContourLineWidth);
-    AddIntLine("WireFrameType", g.WireFrameType);
-    AddDouble3Line("WireFrameColor", g.WireFrameColor);
-    AddRealLine("WireFrameWidth", g.WireFrameWidth);
-    AddIntLine("FeatureLineType", g.FeatureLineType);
-    AddDouble3Line("FeatureLineColor", g.FeatureLineColor);
-    AddRealLine("FeatureLineWidth", g.FeatureLineWidth);
-    const auto& meshes = d.Model.Meshes.Entities;
-    AddRealLine("FeatureLineAngle", meshes.empty() ? kDefaultFeatureLineAngle
-                                                   : meshes.front()->Model.FeatureEdges.FeatureLineAngle);
-    AddIntLine("OutSideLineType", g.OutSideLineType);
-    AddDouble3Line("OutSideLineColor", g.OutSideLineColor);
-    AddRealLine("OutSideLineWidth", g.OutSideLineWidth);
-  }
-
-  const CGeometry_PointDraw& p = g.PointDraw;
+  AddSettingKeys(*this, kGraphDrawKeys, d);
+  if (HasSurface(d)) AddSectionName("GraphContour");
+  AddSettingKeys(*this, kGraphContourKeys, d);
   AddSectionName("GraphPoint");
-  AddIntLine("PointType", p.GetPointType());
-  AddRealLine("PointSize", p.PointSize);
-  AddDouble3Line("PointColor", p.PointColor);
-  AddDouble3Line("BubbleColor", p.BubbleColor);
-  AddRealLine("BubbleSizeMin", p.BubbleSizeMin);
-  AddRealLine("BubbleSizeMax", p.BubbleSizeMax);
-  AddIntLine("BubbleRadiusType", p.BubbleRadiusType);
-  AddIntLine("BubbleSubdivNumber", p.BubbleSubdivNumber);
-  AddFlagLine("BubbleTranslucentFlg", p.BubbleTranslucentFlg);
-  AddRealLine("BubbleTranslucentAlpha", p.BubbleTranslucentAlpha);
-
+  AddSettingKeys(*this, kGraphPointKeys, d);
   if (kind == 3) {
-    const CGeometry_VectorDraw& v = g.VectorDraw;
     AddSectionName("GraphVector");
-    AddIntLine("VectorType", v.VectorType);
-    AddDouble3Line("VectorColor", v.VectorColor);
-    AddRealLine("ArrowSize", v.ArrowSize);
-    AddRealLine("ArrowAngle", v.ArrowAngle);
-    AddFlagLine("ArrowSizeLinkedWithLengthFlg", v.ArrowSizeLinkedWithLengthFlg);
-    AddRealLine("ArrowSizeLinkedSizeMin", v.ArrowSizeLinkedSizeMin);
-    AddRealLine("ArrowSizeLinkedSizeMax", v.ArrowSizeLinkedSizeMax);
-    AddRealLine("SizeMin", v.SizeMin);
-    AddRealLine("SizeMax", v.SizeMax);
-    AddRealLine("SizeScaleRate", v.SizeScaleRate);
-    AddRealLine("Width", v.Width);
-    AddIntLine("VectorSizeType", v.VectorSizeType);
-    AddIntLine("DrawPositionType", v.DrawPositionType);
+    AddSettingKeys(*this, kGraphVectorKeys, d);
   }
   if (kind == 8) {
-    const CGeometry_EllipseDraw& e = g.EllipseDraw;
     AddSectionName("GraphEllipse");
-    AddIntLine("EllipseType", e.EllipseType);
-    AddDouble3Line("EllipseColor", e.EllipseColor);
-    AddRealLine("EllipseSize", e.EllipseSize);
-    AddIntLine("MajorAxisSubdivisions", e.MajorAxisSubdivisions);
-    AddIntLine("MinorAxisSubdivisions", e.MinorAxisSubdivisions);
+    AddSettingKeys(*this, kGraphEllipseKeys, d);
   }
-
-  const CGeometry_LineDraw& l = g.LineDraw;
   AddSectionName("GraphLine");
-  AddIntLine("LineType", l.GetLineType());
-  AddRealLine("LineWidth", l.LineWidth);
-  AddDouble3Line("LineColor", l.LineColor);
-  AddIntLine("LineDirectionType", l.LineDirectionType);
-  AddDouble3Line("BarSize", l.BarSize);
-  AddDouble3Line("BarColor", l.BarColor);
-  AddDouble3Line("BarFrameColor", l.BarFrameColor);
-  AddFlagLine("BarFrameFlg", l.BarFrameFlg);
-  AddIntLine("BarDirectionType", l.BarDirectionType);
-  AddRealLine("BarFrameWidth", l.BarFrameWidth);
-
-  const CGeometry_SimpleDraw& s = g.SimpleDraw;
+  AddSettingKeys(*this, kGraphLineKeys, d);
   AddSectionName("GraphSimpleDraw");
-  AddLongLine("NumberOfPointLimit", s.NumberOfPointLimit);
-  AddRealLine("PointSize", s.PointSize);
-  AddDouble3Line("PointColor", s.PointColor);
-
+  AddSettingKeys(*this, kGraphSimpleDrawKeys, d);
   AddSectionName("GraphMemo");
-  AddFlagLine("DrawFlg", d.Memo.DrawFlg);
-  AddDouble2Line("Offset", d.Memo.Offset[0], d.Memo.Offset[1]);
+  AddSettingKeys(*this, kGraphMemoKeys, d);
 }

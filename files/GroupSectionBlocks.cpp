@@ -2,6 +2,7 @@
 #include "CSettingTextReader.h"
 #include "CSettingTextWriter.h"
 #include "GroupList.h"
+#include "SettingKeyTable.h"
 #include "SettingText.h"
 #include "render/ContourLegend.h"
 #include "render/SectionLineList.h"
@@ -18,23 +19,31 @@ std::string DropChars(const std::string& text, int n) {
   return text.substr(i);
 }
 
-void ReadSectionLineKey(SectionLineData& s, const std::string& key, const std::string& value) {
-  if (key == "Name") s.Name = value;
-  else if (key == "GroupIndex") ParseIntList(value, s.GroupIndex);
-  else if (key == "DrawFlg") s.DrawFlg = ParseFlag(value);
-  else if (key == "SectionType") ParseInt(value, s.SectionType);
-  else if (key == "PositionMin") ParseDouble(value, s.PositionMin);
-  else if (key == "PositionMax") ParseDouble(value, s.PositionMax);
-  else if (key == "PositionStep") ParseDouble(value, s.PositionStep);
-  else if (key == "LineType") ParseInt(value, s.LineType);
-  else if (key == "LineWidth") ParseDouble(value, s.LineWidth);
-  else if (key == "LineColor") ParseDouble3(value, s.LineColor);
-  else if (key == "DrawPositionTextFlg") s.DrawPositionTextFlg = ParseFlag(value);
-  else if (key == "PlanePoint3_Point0") ParseDouble3(value, s.PlanePoint3_Point0);
-  else if (key == "PlanePoint3_Point1") ParseDouble3(value, s.PlanePoint3_Point1);
-  else if (key == "PlanePoint3_Point2") ParseDouble3(value, s.PlanePoint3_Point2);
-  else if (key == "CylindricalOrigin") ParseDouble3(value, s.CylindricalOrigin);
-}
+using Line = SettingKeysOf<SectionLineData>;
+const SettingKey<SectionLineData> kSectionLineKeys[] = {
+    Line::Field<&SectionLineData::Name>("Name"),
+    Line::Field<&SectionLineData::GroupIndex>("GroupIndex"),
+    Line::Field<&SectionLineData::DrawFlg>("DrawFlg"),
+    Line::Field<&SectionLineData::SectionType>("SectionType"),
+    Line::Field<&SectionLineData::PositionMin>("PositionMin"),
+    Line::Field<&SectionLineData::PositionMax>("PositionMax"),
+    Line::Field<&SectionLineData::PositionStep>("PositionStep"),
+    Line::Field<&SectionLineData::LineType>("LineType"),
+    Line::Field<&SectionLineData::LineWidth>("LineWidth"),
+    Line::Field<&SectionLineData::LineColor>("LineColor"),
+    Line::Field<&SectionLineData::DrawPositionTextFlg>("DrawPositionTextFlg"),
+    Line::Field<&SectionLineData::PlanePoint3_Point0>("PlanePoint3_Point0"),
+    Line::Field<&SectionLineData::PlanePoint3_Point1>("PlanePoint3_Point1"),
+    Line::Field<&SectionLineData::PlanePoint3_Point2>("PlanePoint3_Point2"),
+    Line::Field<&SectionLineData::CylindricalOrigin>("CylindricalOrigin"),
+};
+
+// A legend's name and the groups bound to it ([ContourData]).
+using Legend = SettingKeysOf<ContourLegend>;
+const SettingKey<ContourLegend> kContourDataKeys[] = {
+    Legend::Field<&ContourLegend::Name>("Name"),
+    Legend::Field<&ContourLegend::Groups>("GroupIndex"),
+};
 
 }  // namespace
 
@@ -57,9 +66,7 @@ bool CSettingTextReader::ReadGroupSettings(GroupList& groups, ContourLegendList&
             groups.Entries.push_back(std::move(entry));
           }
         } else if (section == "[ContourData]" && !legends.Legends.empty()) {
-          ContourLegend& legend = legends.Legends.back();
-          if (key == "Name") legend.Name = value;
-          else if (key == "GroupIndex") ParseIntList(value, legend.Groups);
+          ReadSettingKey(kContourDataKeys, legends.Legends.back(), key, value);
         }
       },
       true,
@@ -84,7 +91,7 @@ bool CSettingTextReader::ReadSectionLineSettings(SectionLineList& list) {
   const bool ok = WalkSettingSections(
       Lines,
       [&](const std::string& section, const std::string& key, const std::string& value) {
-        if (section == "[SectionLine]" && !read.empty()) ReadSectionLineKey(read.back(), key, value);
+        if (section == "[SectionLine]" && !read.empty()) ReadSettingKey(kSectionLineKeys, read.back(), key, value);
       },
       true,
       [&](const std::string& section) {
@@ -104,8 +111,7 @@ void CSettingTextWriter::BuildGroupSettingLines(const GroupList& groups, const C
   for (const GroupEntry& g : groups.Entries) AddStringLine("GroupData", (g.DrawFlg ? "1 " : "0 ") + g.Name);
   for (const ContourLegend& legend : legends.Legends) {
     AddSectionName("ContourData");
-    AddStringLine("Name", legend.Name);
-    AddIntListLine("GroupIndex", legend.Groups);
+    AddSettingKeys(*this, kContourDataKeys, legend);
   }
 }
 
@@ -122,19 +128,5 @@ void CSettingTextWriter::BuildSectionLineSettingLines(int group, const SectionLi
 
 void CSettingTextWriter::AddSectionLineLines(const SectionLineData& s) {
   AddSectionName("SectionLine");
-  AddStringLine("Name", s.Name);
-  AddIntListLine("GroupIndex", s.GroupIndex);
-  AddFlagLine("DrawFlg", s.DrawFlg);
-  AddIntLine("SectionType", s.SectionType);
-  AddRealLine("PositionMin", s.PositionMin);
-  AddRealLine("PositionMax", s.PositionMax);
-  AddRealLine("PositionStep", s.PositionStep);
-  AddIntLine("LineType", s.LineType);
-  AddRealLine("LineWidth", s.LineWidth);
-  AddDouble3Line("LineColor", s.LineColor);
-  AddFlagLine("DrawPositionTextFlg", s.DrawPositionTextFlg);
-  AddDouble3Line("PlanePoint3_Point0", s.PlanePoint3_Point0);
-  AddDouble3Line("PlanePoint3_Point1", s.PlanePoint3_Point1);
-  AddDouble3Line("PlanePoint3_Point2", s.PlanePoint3_Point2);
-  AddDouble3Line("CylindricalOrigin", s.CylindricalOrigin);
+  AddSettingKeys(*this, kSectionLineKeys, s);
 }

@@ -173,10 +173,13 @@ void ContourLegend::BuildContourBarList(double d, const TextRasterContext& conte
 
 void ContourLegendList::CreateContourLegend(int n) {
   for (int i = 0; i < n; ++i) {
-    Legends.emplace_back();
+    if (DefaultLegend) {
+      Legends.push_back(*DefaultLegend);
+    } else {
+      Legends.emplace_back();
+      Legends.back().Scale.SetDefaults();
+    }
     ContourLegend& legend = Legends.back();
-    legend.Scale.SetDefaults();
-    if (!DefaultSettingLines.empty() && ReadContourSettings) ReadContourSettings(legend, DefaultSettingLines);
     legend.Name = mirvex::FormatC(LanguageName == "Japanese" ? "凡例%d" : "Legend%d", GetCount());
     legend.Groups.clear();
     legend.Scale.FreeTextureSizeFlg = FreeTextureSizeFlg;

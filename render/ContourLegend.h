@@ -4,7 +4,8 @@
 // division lines, frequency graph, labels), its name and the groups bound
 // to it. The graph core keeps the binding between groups and legends
 // through the legends' group lists.
-#include <functional>
+#include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -57,17 +58,16 @@ class ContourLegendList {
   int GetCount() const { return static_cast<int>(Legends.size()); }
   // The legend n steps from the first, stopping at the last one; none only for
   // an empty list (a negative n gives the first).
-  ContourLegend* GetLegend(int n) {
-    if (Legends.empty()) return nullptr;
-    if (n < 0) n = 0;
-    if (n >= GetCount()) n = GetCount() - 1;
-    return &Legends[static_cast<size_t>(n)];
-  }
-  // Appends n new legends (nothing for n <= 0): defaults, the default
-  // setting lines applied, the name "Legend%d" ("凡例%d" in Japanese) with
-  // the count after appending, the list's free-texture-size flag.
+  ContourLegend* GetLegend(int n) { return Legends.empty() ? nullptr : &Legends[LegendIndex(n)]; }
+  const ContourLegend* GetLegend(int n) const { return Legends.empty() ? nullptr : &Legends[LegendIndex(n)]; }
+  // Appends n new legends (nothing for n <= 0): each a copy of the default
+  // legend when there is one, else a legend of the built-in defaults; then
+  // the name "Legend%d" ("凡例%d" in Japanese) with the count after
+  // appending, no groups, the list's free-texture-size flag.
   void CreateContourLegend(int n);
-  void SetDefaultSettingLines(const std::vector<std::string>& lines) { DefaultSettingLines = lines; }
+  // The legend new legends copy (the default settings file's look); none
+  // gives the built-in defaults.
+  void SetDefaultLegend(std::optional<ContourLegend> legend) { DefaultLegend = std::move(legend); }
   // Draws every legend's bar list, each 0.06 nearer the viewer than the
   // one before, at DPI factor d.
   void Draw(double d, const LegendViewState& view) const;
@@ -75,9 +75,10 @@ class ContourLegendList {
 
   std::vector<ContourLegend> Legends;
   bool FreeTextureSizeFlg = false;
-  std::vector<std::string> DefaultSettingLines;
+  std::optional<ContourLegend> DefaultLegend;
   std::string LanguageName = "Japanese";
-  // Reads setting lines into a legend (the settings reader of the files
-  // layer); used for the default setting lines of new legends.
-  std::function<void(ContourLegend&, const std::vector<std::string>&)> ReadContourSettings;
+
+ private:
+  // The index GetLegend takes for n: within 0 .. count - 1.
+  size_t LegendIndex(int n) const { return static_cast<size_t>(n < 0 ? 0 : (n >= GetCount() ? GetCount() - 1 : n)); }
 };

@@ -418,7 +418,7 @@ TEST(FileCommands, DefaultSettingsSayWhatHappened) {
   ASSERT_EQ(prompts.Warnings.size(), 2u);
   EXPECT_EQ(prompts.Warnings[0].rfind("Save Error", 0), 0u);
   EXPECT_EQ(prompts.Warnings[1].rfind("Save Error", 0), 0u);
-  EXPECT_TRUE(core.DefaultGraphLines.empty());
+  EXPECT_TRUE(core.DefaultGraphSettings.Empty());
 }
 
 // Initialise asks first; a re-read that fails says so and keeps the graph

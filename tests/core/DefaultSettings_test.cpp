@@ -31,10 +31,14 @@ TEST(DefaultSettings, SavedLookReachesNewDataSetsAndLegendsOfANewGraph) {
   ASSERT_TRUE(first.SaveDefaultSettingFile(0));
   const std::string text = ReadBytes(first.DefaultSettingPath);
   EXPECT_EQ(text.find("[GraphDraw]\r\n"), 0u) << text.substr(0, 40);
-  for (const std::string& line : first.DefaultGraphLines) {
-    EXPECT_NE(line.rfind("[GraphDraw]", 0), 0u);
-    EXPECT_NE(line.rfind("Name=", 0), 0u) << line;
-  }
+  // Name, file and group stay each data set's own.
+  CShapeData probe;
+  probe.SetName("kept");
+  probe.GroupIndex = 3;
+  first.DefaultGraphSettings.ApplyTo(probe);
+  EXPECT_EQ(probe.GetName(), "kept");
+  EXPECT_EQ(probe.GroupIndex, 3);
+  EXPECT_DOUBLE_EQ(probe.Draw.PointDraw.PointSize, 6.0);
 
   CGraphDrawCore next;
   next.DefaultSettingPath = first.DefaultSettingPath;
@@ -49,8 +53,8 @@ TEST(DefaultSettings, SavedLookReachesNewDataSetsAndLegendsOfANewGraph) {
 
   // Reset: nothing kept, the file empty, later loads take the built-in look.
   next.ResetDefaultSettingFile();
-  EXPECT_TRUE(next.DefaultGraphLines.empty());
-  EXPECT_TRUE(next.Legends.DefaultSettingLines.empty());
+  EXPECT_TRUE(next.DefaultGraphSettings.Empty());
+  EXPECT_FALSE(next.Legends.DefaultLegend.has_value());
   EXPECT_EQ(ReadBytes(next.DefaultSettingPath), "");
   ASSERT_TRUE(next.LoadDataFile(other, &messages, false));
   EXPECT_DOUBLE_EQ(Data(next, 1).Draw.PointDraw.PointSize, 3.0);
@@ -60,14 +64,16 @@ TEST(DefaultSettings, SavedLookReachesNewDataSetsAndLegendsOfANewGraph) {
 TEST(DefaultSettings, FailuresKeepTheKeptLines) {
   TempDir dir;
   CGraphDrawCore core;
-  core.DefaultGraphLines = {"[GraphPoint]", "PointSize=4"};
+  ASSERT_TRUE(core.DefaultGraphSettings.Parse({"[GraphPoint]", "PointSize=4"}));
   core.DefaultSettingPath = dir.File("missing.txt");
   EXPECT_FALSE(core.LoadDefaultGraphSettings());
   core.DefaultSettingPath.clear();
   EXPECT_FALSE(core.SaveDefaultSettingFile(0));
   core.DefaultSettingPath = dir.File("no/such/folder/DefaultSetting.txt");
   EXPECT_FALSE(core.SaveDefaultSettingFile(0));
-  EXPECT_EQ(core.DefaultGraphLines, (std::vector<std::string>{"[GraphPoint]", "PointSize=4"}));
+  CShapeData probe;
+  core.DefaultGraphSettings.ApplyTo(probe);
+  EXPECT_DOUBLE_EQ(probe.Draw.PointDraw.PointSize, 4.0);
   // Without data the active group's legend and the draw sections are saved.
   core.DefaultSettingPath = dir.File("DefaultSetting.txt");
   core.Legends.CreateContourLegend(1);

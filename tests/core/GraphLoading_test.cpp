@@ -303,10 +303,10 @@ TEST_F(GraphLoading, SettingsAfterTheTableApplyAndKeepTheFileOpened) {
   EXPECT_DOUBLE_EQ(plain.BackColor[2], 1.0);
 }
 
-// Default graph lines reach every new data set before the file's own
+// Default graph settings reach every new data set before the file's own
 // settings.
-TEST_F(GraphLoading, DefaultGraphLinesComeBeforeTheFilesSettings) {
-  core.DefaultGraphLines = {"[GraphPoint]", "PointSize=5.000000", "BubbleSizeMin=150.000000"};
+TEST_F(GraphLoading, DefaultGraphSettingsComeBeforeTheFilesSettings) {
+  ASSERT_TRUE(core.DefaultGraphSettings.Parse({"[GraphPoint]", "PointSize=5.000000", "BubbleSizeMin=150.000000"}));
   const std::string own = Write("own.csv", std::string(kSquare) + "\n[GraphPoint]\nPointSize=8.000000\n");
   ASSERT_TRUE(core.LoadDataFile(Write("a.csv", kSquare), &messages, false));
   ASSERT_TRUE(core.LoadDataFile(own, &messages, false));

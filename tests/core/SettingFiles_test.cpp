@@ -92,6 +92,32 @@ TEST(SettingFiles, WholeGraphRoundTripsByteForByte) {
   EXPECT_EQ(ReadBytes(again), bytes);
 }
 
+// The whole text of two graphs that between them use every section and key
+// form, against files written before the key tables replaced the hand-written
+// lines: the writer's bytes stay those of the stored files.
+TEST(SettingFiles, WholeGraphTextMatchesTheStoredFiles) {
+  struct Case {
+    std::vector<int> kinds;
+    bool axisRotation;
+    const char* fixture;
+  };
+  const Case cases[] = {{{1, 3, 8}, false, "settings/whole_graph.txt"},
+                        {{2, 5, 6, 4, 7}, true, "settings/whole_graph_axis_rotation.txt"}};
+  for (const Case& c : cases) {
+    TempDir dir;
+    CGraphDrawCore core;
+    AddDataSets(core, c.kinds);
+    Decorate(core);
+    core.Legends.Legends[0].Scale.SetContourType(4);
+    core.Legends.Legends[1].Scale.SetContourType(3);
+    core.Memos.Memos[0].SubTextLines = {"sub"};
+    if (c.axisRotation) core.View.SetDrawAxisRotate(1, 30, 45);
+    const std::string path = dir.File("all.txt");
+    ASSERT_TRUE(core.SaveSettingFile(-1, path));
+    EXPECT_EQ(ReadBytes(path), ReadBytes(mirvex::test::DataPath(c.fixture))) << c.fixture;
+  }
+}
+
 TEST(SettingFiles, GraphBlocksGoByGroupMemberOrder) {
   TempDir dir;
   const std::string path = dir.File("s.txt");

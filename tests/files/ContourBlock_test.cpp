@@ -165,7 +165,11 @@ TEST(ContourBlock, ReadChecks) {
 TEST(ContourBlock, NewLegendsTakeTheDefaults) {
   ContourLegendList list;
   list.LanguageName = "English";
-  list.DefaultSettingLines = SettingLines("[ContourDraw]\nHeight=222\n");
+  ContourLegend defaults;
+  CSettingTextReader r;
+  r.Lines = SettingLines("[ContourDraw]\nHeight=222\n");
+  ASSERT_TRUE(r.ReadContourSettings(&defaults));
+  list.SetDefaultLegend(defaults);
   CreateContourLegends(list, 3);
   ASSERT_EQ(list.GetCount(), 3);
   EXPECT_EQ(list.Legends[2].Name, "Legend3");

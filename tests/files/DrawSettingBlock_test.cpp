@@ -33,8 +33,9 @@ struct Graph {
   ScaleAxesDraw ScaleAxes;
   SelectMarkerStyle Marker;
 
-  DrawSettingTargets Targets() {
-    DrawSettingTargets t;
+  template <class Parts = DrawSettingTargets>
+  Parts Targets() {
+    Parts t;
     t.View = &View;
     t.BackColor = BackColor;
     t.Memos = &Memos;
@@ -55,7 +56,7 @@ struct Graph {
   }
   std::vector<std::string> Write() {
     CSettingTextWriter w;
-    w.BuildDrawSettingLines(Targets());
+    w.BuildDrawSettingLines(Targets<DrawSettingSources>());
     return w.Lines;
   }
 };

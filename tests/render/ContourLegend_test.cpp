@@ -36,23 +36,22 @@ TEST(ContourLegendList, NamesCountTheListAndGetLegendStopsAtTheEnds) {
   EXPECT_EQ(list.GetCount(), 3);
 }
 
-TEST(ContourLegendList, NewLegendsReadTheDefaultSettingLines) {
+TEST(ContourLegendList, NewLegendsCopyTheDefaultLegend) {
   ContourLegendList list;
-  list.CreateContourLegend(1);  // no lines: the reader is not asked
-  std::vector<std::string> seen;
-  list.ReadContourSettings = [&seen](ContourLegend& legend, const std::vector<std::string>& lines) {
-    seen = lines;
-    legend.Width = 40.0;
-    legend.Name = "overwritten";
-  };
+  list.CreateContourLegend(2);
+  ContourLegend defaults;
+  defaults.Width = 40.0;
+  defaults.Name = "overwritten";
+  defaults.Groups = {3};
+  list.SetDefaultLegend(defaults);
   list.CreateContourLegend(1);
-  EXPECT_TRUE(seen.empty());
-  list.SetDefaultSettingLines({"[ContourDraw]", "Width=40"});
-  list.CreateContourLegend(1);
-  EXPECT_EQ(seen.size(), 2u);
   EXPECT_EQ(list.Legends[2].Width, 40.0);
-  EXPECT_EQ(list.Legends[2].Name, "凡例3");  // named after the settings
+  EXPECT_EQ(list.Legends[2].Name, "凡例3");  // named after the copy
+  EXPECT_TRUE(list.Legends[2].Groups.empty());
   EXPECT_EQ(list.Legends[1].Width, 20.0);
+  list.SetDefaultLegend(std::nullopt);
+  list.CreateContourLegend(1);
+  EXPECT_EQ(list.Legends[3].Width, 20.0);
 }
 
 TEST(ContourLegend, LevelPositions) {
