@@ -74,8 +74,9 @@ class CMirvexPlusDrawView : public wxGLCanvas {
   // (mode 0), the others are added; stops at the first failure.
   bool ShowOpenFileDialog(int mode);
   // Re-reads every data file (a failing file keeps its old content), then
-  // rebuilds.
-  bool ReloadDataFiles();
+  // rebuilds; the data tree and the title follow unless the caller
+  // refreshes them itself (after a box of its own).
+  bool ReloadDataFiles(bool refreshTree = true);
   // A table on the clipboard as data (mode 1 replaces); the caller rebuilds
   // after a success.
   bool ReadClipboardData(int mode);

@@ -117,8 +117,8 @@ bool CMirvexPlusDrawView::ShowOpenFileDialog(int mode) {
   return ok;
 }
 
-bool CMirvexPlusDrawView::ReloadDataFiles() {
-  return CommandEnvelope::Run(*this, kCommandCancelSelection | kCommandRefreshTree | kCommandRebuild,
+bool CMirvexPlusDrawView::ReloadDataFiles(bool refreshTree) {
+  return CommandEnvelope::Run(*this, kCommandCancelSelection | (refreshTree ? kCommandRefreshTree : 0u) | kCommandRebuild,
                               [](CGraphDrawCore& core, std::vector<std::string>& messages) {
                                 core.Legends.DeleteLists();
                                 return core.ReloadDataFiles(&messages);
