@@ -100,13 +100,14 @@ bool CommandEnvelope::Run(CMirvexPlusDrawView& view, unsigned steps, const Actio
       gBox = nullptr;
     }
   }
-  if (steps & kCommandRefreshTree) doc->RefreshFileListView();
-  if (steps & kCommandRefreshPanes) view.RefreshPointList();
+  // The box comes first: the tree and the panes are refilled after it.
   if (outermost) {
     view.DropFrame();
     view.Refresh(false);
     view.ShowMessages(messages);
-    view.RestartTimer();
   }
+  if (steps & kCommandRefreshTree) doc->RefreshFileListView();
+  if (steps & kCommandRefreshPanes) view.RefreshPointList();
+  if (outermost) view.RestartTimer();
   return ok;
 }

@@ -42,6 +42,7 @@ enum CommandId : int {
   ID_VIEW_SECTION_JP_JP = 1024,
   ID_SETTING_FILE_OPEN_JP = 1025,
   ID_SETTING_FILE_SAVE_JP = 1026,
+  ID_OPEN_WEB_PAGE = 1027,  // the product's web page (no ribbon button)
   ID_SETTING_SCALE_JP = 1037,
   ID_SETTING_LEGEND_JP = 1038,
   ID_SETTING_AXIS = 1039,

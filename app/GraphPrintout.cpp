@@ -146,6 +146,11 @@ bool GraphPrintout::RenderGraphPicture(CMirvexPlusDrawView& view, CGraphDrawCore
   return ok && ToImage(pixels, w, h, out);
 }
 
+void GraphPrintout::Detach() {
+  view_ = nullptr;
+  core_ = nullptr;
+}
+
 bool GraphPrintout::OnPrintPage(int page) {
   wxDC* dc = GetDC();
   if (page != 1 || !dc || !view_ || !core_) return false;
@@ -177,6 +182,54 @@ bool GraphPrintout::OnPrintPage(int page) {
   return true;
 }
 
+namespace {
+
+// The preview window of one graph window's picture. It does not block the
+// other windows, so that the ribbon's print commands reach it, and it closes
+// with the draw view whose graph its printouts draw.
+class GraphPreviewFrame : public wxPreviewFrame {
+ public:
+  GraphPreviewFrame(wxPrintPreview* preview, wxWindow* parent, CMirvexPlusDrawView* view)
+      : wxPreviewFrame(preview, parent, "Print Preview"), view_(view) {
+    view_->Bind(wxEVT_DESTROY, &GraphPreviewFrame::OnViewDestroyed, this);
+    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
+      closing_ = true;
+      event.Skip();
+    });
+  }
+  ~GraphPreviewFrame() override {
+    if (view_) view_->Unbind(wxEVT_DESTROY, &GraphPreviewFrame::OnViewDestroyed, this);
+  }
+
+  // The preview of `view`'s graph on screen; null when none is.
+  static GraphPreviewFrame* Find(const CMirvexPlusDrawView* view) {
+    for (wxWindow* window : wxTopLevelWindows)
+      if (auto* frame = dynamic_cast<GraphPreviewFrame*>(window);
+          frame && frame->view_ == view && !frame->closing_)
+        return frame;
+    return nullptr;
+  }
+
+ private:
+  void OnViewDestroyed(wxWindowDestroyEvent& event) {
+    event.Skip();
+    if (event.GetEventObject() != view_) return;  // a child of the view
+    view_ = nullptr;
+    // The printouts keep no pointer to the view past this point.
+    if (m_printPreview) {
+      for (wxPrintout* printout : {m_printPreview->GetPrintout(), m_printPreview->GetPrintoutForPrinting()})
+        if (auto* graph = dynamic_cast<GraphPrintout*>(printout)) graph->Detach();
+    }
+    closing_ = true;
+    Destroy();
+  }
+
+  CMirvexPlusDrawView* view_;
+  bool closing_ = false;  // closed, waiting to be deleted
+};
+
+}  // namespace
+
 void CMirvexPlusDoc::BindPrintCommands() {
   auto print = [this](bool prompt) {
     CMirvexPlusDrawView* view = GetDrawView();
@@ -195,10 +248,26 @@ void CMirvexPlusDoc::BindPrintCommands() {
       wxMessageBox("Print Error", wxMessageBoxCaptionStr, wxOK | wxICON_WARNING);
     view->RestartTimer();
   };
+  // While this window's preview shows, print and quick print close it and
+  // print from it with the print dialog, and the preview command closes it;
+  // both after the command, as the preview's own buttons would.
+  auto shownPreview = [this] { return GraphPreviewFrame::Find(GetDrawView()); };
+  auto printCommand = [this, print, shownPreview](bool prompt) {
+    if (GraphPreviewFrame* preview = shownPreview()) {
+      preview->Close(true);
+      CallAfter([print] { print(true); });
+    } else {
+      print(prompt);
+    }
+  };
   auto hasData = [this](wxUpdateUIEvent& event) { OnUpdateHasData(event); };
-  BindCommand(ID_FILE_PRINT, [print](wxCommandEvent&) { print(true); }, hasData);
-  BindCommand(ID_FILE_PRINT_DIRECT, [print](wxCommandEvent&) { print(false); }, hasData);
-  BindCommand(ID_FILE_PRINT_PREVIEW, [this](wxCommandEvent&) {
+  BindCommand(ID_FILE_PRINT, [printCommand](wxCommandEvent&) { printCommand(true); }, hasData);
+  BindCommand(ID_FILE_PRINT_DIRECT, [printCommand](wxCommandEvent&) { printCommand(false); }, hasData);
+  BindCommand(ID_FILE_PRINT_PREVIEW, [this, shownPreview](wxCommandEvent&) {
+    if (GraphPreviewFrame* shown = shownPreview()) {
+      shown->Close(true);
+      return;
+    }
     CMirvexPlusDrawView* view = GetDrawView();
     if (!view || !HasData()) return;
     wxPrintDialogData printData(GraphPrintData());
@@ -209,8 +278,11 @@ void CMirvexPlusDoc::BindPrintCommands() {
       wxMessageBox("Print Error", wxMessageBoxCaptionStr, wxOK | wxICON_WARNING);
       return;
     }
-    auto* frame = new wxPreviewFrame(preview.release(), GetMainFrame(), "Print Preview");
-    frame->Initialize();
+    auto* frame = new GraphPreviewFrame(preview.release(), GetMainFrame(), view);
+    frame->InitializeWithModality(wxPreviewFrame_NonModal);
     frame->Show();
-  }, hasData);
+  }, [this, shownPreview](wxUpdateUIEvent& event) {
+    OnUpdateHasData(event);
+    event.Check(shownPreview() != nullptr);
+  });
 }

@@ -20,6 +20,9 @@ class GraphPrintout : public wxPrintout {
   bool OnPrintPage(int page) override;
   bool HasPage(int page) override { return page == 1; }
   void GetPageInfo(int* minPage, int* maxPage, int* pageFrom, int* pageTo) override;
+  // Forgets the view and its graph (the view is going): no page is drawn
+  // any more.
+  void Detach();
 
   // The graph as `width` x `height` device pixels at most, in the window's
   // proportions: an offscreen framebuffer where the context has one, else

@@ -8,6 +8,7 @@
 #include <wx/filename.h>
 #include <wx/fileconf.h>
 #include <wx/hyperlink.h>
+#include <wx/log.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/snglinst.h>
@@ -25,10 +26,10 @@
 #include "MirvexPlusTabView.h"
 
 const char* const kApplicationTitleText = "Mirvex Plus ver.1.78";
+const char* const kProductPageAddress = "https://mirvexplus.example/";
 
 namespace {
 
-const char* const kProductPage = "https://mirvexplus.example/";
 const char* const kRecentFileGroup = "/RecentFileList";
 
 // The GUI's own state: "Mirvex Plus.conf" in the user's application-data
@@ -51,7 +52,7 @@ class CAboutDlg : public wxDialog {
     box->Add(new wxStaticText(this, wxID_ANY, UiText("AboutNotice"), wxDefaultPosition,
                               wxDefaultSize, wxALIGN_CENTRE_HORIZONTAL),
              0, wxEXPAND | wxALL, 8);
-    auto* link = new wxHyperlinkCtrl(this, 1028, kProductPage, kProductPage);
+    auto* link = new wxHyperlinkCtrl(this, 1028, kProductPageAddress, kProductPageAddress);
     link->Bind(wxEVT_HYPERLINK, &CAboutDlg::OnLinkClick, this);
     box->Add(link, 0, wxALIGN_CENTRE_HORIZONTAL | wxALL, 8);
     auto* top = new wxBoxSizer(wxVERTICAL);
@@ -61,12 +62,18 @@ class CAboutDlg : public wxDialog {
   }
 
  private:
-  void OnLinkClick(wxHyperlinkEvent& event) {
-    if (!wxLaunchDefaultBrowser(event.GetURL())) wxMessageBox(UiText("LinkError"), wxMessageBoxCaptionStr, wxOK | wxICON_WARNING);
+  void OnLinkClick(wxHyperlinkEvent&) {
+    if (!OpenProductPage()) wxMessageBox(UiText("LinkError"), wxMessageBoxCaptionStr, wxOK | wxICON_WARNING);
   }
 };
 
 }  // namespace
+
+bool OpenProductPage() {
+  // The caller says what failed, in one box.
+  wxLogNull quiet;
+  return wxLaunchDefaultBrowser(kProductPageAddress);
+}
 
 CMirvexPlusApp::CMirvexPlusApp() = default;
 CMirvexPlusApp::~CMirvexPlusApp() = default;

@@ -81,3 +81,9 @@ CMirvexPlusApp* GetMirvexApp();
 
 // The application title; also names the single-instance lock.
 extern const char* const kApplicationTitleText;
+// The address of the product's web page (the About box's link, the web-page
+// command).
+extern const char* const kProductPageAddress;
+// Opens that page in the desktop's browser; false (and no box of the
+// library's own) when none takes it.
+bool OpenProductPage();

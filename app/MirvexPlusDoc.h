@@ -98,6 +98,9 @@ class CMirvexPlusDoc : public wxDocument {
   void ResetDefaultSettings();
   // The whole graph in one of its six file kinds; true when it was written.
   bool SaveAllDialog();
+  // The product's web page in the desktop's browser; "Download Error" when
+  // no browser takes it.
+  void OpenWebPage();
   const CGraphDrawCore& GetCore() const { return core_; }
   // The system settings as read from the INI file; the settings grids edit
   // the ones that have no field in the core.

@@ -1,8 +1,9 @@
 // The document's file commands: initialise, re-read, save one data set, save
 // the picture, open and save settings files, save and reset the default
-// settings, and save the whole graph. Every dialog goes through the prompts
-// (FileDialogState.h) and keeps its state under its key; a failure says
-// "Save Error" or "Open Error" with the reason the core gave.
+// settings, save the whole graph, and open the product's web page. Every
+// dialog goes through the prompts (FileDialogState.h) and keeps its state
+// under its key; a failure says "Save Error" or "Open Error" with the reason
+// the core gave.
 
 #include "core/CGraphDrawCore.h"
 #include "import/FileFormats.h"
@@ -41,6 +42,7 @@ void CMirvexPlusDoc::BindFileCommands() {
   command(ID_DEFAULT_SETTING_SAVE_JP, [this](wxCommandEvent&) { SaveDefaultSettings(); }, hasData);
   command(ID_DEFAULT_SETTING_RESET_JP, [this](wxCommandEvent&) { ResetDefaultSettings(); }, hasData);
   command(ID_FILE_SAVE_JP, [this](wxCommandEvent&) { SaveAllDialog(); }, hasData);
+  command(ID_OPEN_WEB_PAGE, [this](wxCommandEvent&) { OpenWebPage(); }, always);
 }
 
 int CMirvexPlusDoc::ChooseDataSet(const std::string& caption, bool withAllGraphs) {
@@ -197,6 +199,11 @@ void CMirvexPlusDoc::ResetDefaultSettings() {
     Prompts().Inform(view, Translate("Reset Default Settings."));
   else
     Prompts().Warn(view, "Save Error\n" + core_.DefaultSettingPath);
+}
+
+void CMirvexPlusDoc::OpenWebPage() {
+  // The program's own address, never one made from outside input.
+  if (!OpenProductPage()) Prompts().Warn(GetDrawView(), "Download Error");
 }
 
 bool CMirvexPlusDoc::SaveAllDialog() {

@@ -5,8 +5,10 @@
 // read back by python's configparser.
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@
 
 #include "app/CommandIds.h"
 #include "app/FileDialogState.h"
+#include "app/FileListTreeView.h"
 #include "app/MainFrame.h"
 #include "app/MirvexPlusApp.h"
 #include "app/MirvexPlusDoc.h"
@@ -422,7 +425,8 @@ TEST(FileCommands, DefaultSettingsSayWhatHappened) {
 }
 
 // Initialise asks first; a re-read that fails says so and keeps the graph
-// drawn, with the watch timer running again.
+// drawn, with the watch timer running again, and the data tree is filled
+// again after the box, not before.
 TEST(FileCommands, InitializeAsksAndAFailedReloadKeepsTheGraph) {
   TempDir dir;
   const std::string file = dir.File("data.csv");
@@ -433,12 +437,26 @@ TEST(FileCommands, InitializeAsksAndAFailedReloadKeepsTheGraph) {
   ScriptedPrompts prompts;
   CGraphDrawCore& core = s.Doc().GetCore();
 
+  // A mark on the data set's row that only a refill of the tree removes.
+  wxTreeCtrl& tree = *s.Doc().GetFileListTree()->GetTree();
+  auto dataRow = [&] {
+    FileListTreeModel& model = *s.Doc().GetFileListTree()->GetModel();
+    return s.Doc().GetFileListTree()->TreeItemOf(model.FindItem(kTreeData, 0));
+  };
+  const wxString name = tree.GetItemText(dataRow());
+  tree.SetItemText(dataRow(), "(mark)");
+  std::vector<std::string> rowAtBox;
+  boxes.OnEnter = [&] { rowAtBox.push_back(tree.GetItemText(dataRow()).utf8_string()); };
   WriteBytes(file, "not a table\n");
   Send(ID_FILE_RELOAD_JP);
-  // One box, with the reader's reason.
+  // One box, with the reader's reason; the data tree is refilled after it.
   EXPECT_TRUE(prompts.Warnings.empty()) << Lines(prompts.Warnings);
   ASSERT_EQ(boxes.Texts.size(), 1u);
   EXPECT_NE(boxes.Texts[0].find("data.csv"), std::string::npos) << boxes.Texts[0];
+  ASSERT_EQ(rowAtBox.size(), 1u);
+  EXPECT_EQ(rowAtBox.back(), "(mark)");
+  EXPECT_EQ(tree.GetItemText(dataRow()), name);
+  boxes.OnEnter = nullptr;
   EXPECT_EQ(core.GetDataCount(), 1);
   EXPECT_EQ(s.View().GetTimerKind(), 2);
 
@@ -449,6 +467,36 @@ TEST(FileCommands, InitializeAsksAndAFailedReloadKeepsTheGraph) {
   prompts.YesNo = {true};
   Send(ID_FILE_INITIALIZE_EN);
   EXPECT_EQ(core.GetDataCount(), 0);
+}
+
+// The web-page command hands the program's own address to the desktop's
+// browser (a stand-in xdg-open that notes what it was given); without any
+// browser it says "Download Error".
+TEST(FileCommands, WebPageCommandOpensTheProductPageInTheBrowser) {
+  TempDir dir;
+  const std::string bin = dir.File("bin"), none = dir.File("none"), opened = dir.File("opened.txt");
+  fs::create_directories(bin);
+  fs::create_directories(none);
+  WriteBytes(bin + "/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + opened + "'\n");
+  fs::permissions(bin + "/xdg-open", fs::perms::owner_all);
+  ViewSession s(DataPath("csv/ft3_grid.csv"));
+  ASSERT_TRUE(s.Ready());
+  ScriptedPrompts prompts;
+  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  {
+    mirvex::test::ScopedEnv browser("PATH", (bin + ":" + path).c_str());
+    Send(ID_OPEN_WEB_PAGE);
+  }
+  EXPECT_TRUE(s.Program().PumpUntil([&] { return ReadBytes(opened).find('\n') != std::string::npos; }));
+  EXPECT_EQ(ReadBytes(opened), std::string(kProductPageAddress) + "\n");
+  EXPECT_EQ(std::string(kProductPageAddress).rfind("https://", 0), 0u);
+  EXPECT_TRUE(prompts.Warnings.empty());
+  {
+    mirvex::test::ScopedEnv noBrowser("PATH", none.c_str());
+    Send(ID_OPEN_WEB_PAGE);
+  }
+  EXPECT_EQ(prompts.Warnings, std::vector<std::string>{"Download Error"});
+  EXPECT_EQ(ReadBytes(opened), std::string(kProductPageAddress) + "\n");
 }
 
 // The open dialog and the video dialog keep their state as the save

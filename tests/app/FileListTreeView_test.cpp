@@ -4,6 +4,7 @@
 // draw view's deletions, and the document's data and group commands.
 #include "app/FileListTreeView.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -11,6 +12,7 @@
 
 #include <wx/menu.h>
 #include <wx/notebook.h>
+#include <wx/settings.h>
 
 #include <gtest/gtest.h>
 
@@ -137,10 +139,7 @@ TEST(FileListTreeView, CheckBoxClickHidesADataSetOnScreen) {
   EXPECT_TRUE(s.Core().GetDataAt(0)->Data.GetDrawFlg());
 }
 
-// Off: in the window with the settings panes the xdotool drag does not
-// start a tree drag (IsDragging stays false); the drop itself is covered by
-// the model's drop table. To be switched on again once the drag starts.
-TEST(FileListTreeView, DISABLED_DragMovesADataSetToAnotherGroup) {
+TEST(FileListTreeView, DragMovesADataSetToAnotherGroup) {
   TreeSession s(DataPath("csv/ft1_header.csv"));
   ASSERT_TRUE(s.Session.Ready());
   ASSERT_TRUE(s.Session.View().ReadDataFile(DataPath("csv/ft2_grid.csv"), false));
@@ -158,7 +157,12 @@ TEST(FileListTreeView, DISABLED_DragMovesADataSetToAnotherGroup) {
   const std::string to = ScreenPoint(s.Tree(), group, wxTREE_HITTEST_ONITEMLABEL);
   ASSERT_FALSE(from.empty() || to.empty());
   ASSERT_TRUE(s.Session.Send("mousemove " + from + " click 1"));
-  ASSERT_TRUE(s.Session.Send("mousedown 1"));
+  // The press that starts the drag comes after the double-click time: a
+  // second press within it is a double click, which opens the data set's
+  // settings page in front of the tree, and no drag starts.
+  const int doubleClick = std::max(wxSystemSettings::GetMetric(wxSYS_DCLICK_MSEC), 500);
+  ASSERT_TRUE(s.Session.Send("sleep " + std::to_string((doubleClick + 200) / 1000.0) + " mousedown 1"));
+  EXPECT_EQ(s.Session.Doc().GetTabView()->GetTabWindow()->GetPageCount(), 1u);
   const int fromY = std::stoi(from.substr(from.find(' ') + 1));
   const int toY = std::stoi(to.substr(to.find(' ') + 1));
   const int x = std::stoi(from.substr(0, from.find(' ')));
@@ -194,6 +198,38 @@ TEST(FileListTreeView, DoubleClickOpensTheSettingsPageOfItsItem) {
   } else {
     EXPECT_EQ(tabs->GetPageCount(), pages);
   }
+}
+
+// A real right click pops up the menu of the item's kind; its second entry,
+// chosen with the keys, runs on the right-clicked data set.
+TEST(FileListTreeView, RightClickPopsUpTheMenuOfItsItem) {
+  std::vector<std::string> labels;
+  bool opened = false;
+  TreeSession s(DataPath("csv/ft1_header.csv"));
+  ASSERT_TRUE(s.Session.Ready());
+  wxNotebook* tabs = s.Session.Doc().GetTabView()->GetTabWindow();
+  const size_t pages = tabs->GetPageCount();
+  const wxTreeItemId data = s.ItemOf(kTreeData, 0);
+  const std::string label = ScreenPoint(s.Tree(), data, wxTREE_HITTEST_ONITEMLABEL);
+  ASSERT_FALSE(label.empty());
+  // The popup runs its own loop: the menu is read when it opens, and the
+  // keys are sent from there.
+  s.Tree().Bind(wxEVT_MENU_OPEN, [&](wxMenuEvent& event) {
+    event.Skip();
+    if (opened || !event.GetMenu()) return;
+    opened = true;
+    for (wxMenuItem* item : event.GetMenu()->GetMenuItems())
+      labels.push_back(item->IsSeparator() ? "-" : item->GetItemLabelText().utf8_string());
+    mirvex::test::Xdo("key Down Down Return");
+  });
+  ASSERT_TRUE(s.Session.Send("mousemove " + label + " click 3"));
+  EXPECT_TRUE(s.Session.Program().PumpUntil([&] { return opened && tabs->GetPageCount() == pages + 1; },
+                                            std::chrono::seconds(20)));
+  EXPECT_EQ(labels, (std::vector<std::string>{"保存", "設定", "-", "削除"}));
+  EXPECT_EQ(s.Model().Current.Kind, kTreeData);
+  EXPECT_EQ(s.Model().Current.Index, 0);
+  EXPECT_TRUE(s.Model().IsSelected(s.View().ModelItemOf(data)));
+  EXPECT_EQ(s.Core().GetDataCount(), 1);
 }
 
 TEST(FileListTreeView, ContextMenusInBothLanguages) {

@@ -1,13 +1,16 @@
 // Printing the graph: the picture drawn offscreen at a printer's resolution,
-// and the preview's page.
+// the page, the preview window and its commands, and a print through GTK's
+// print dialog to a PDF file.
 #include "app/GraphPrintout.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include <wx/docview.h>
 #include <wx/modalhook.h>
@@ -15,6 +18,7 @@
 #include <wx/dcmemory.h>
 #include <wx/print.h>
 #include <wx/prntbase.h>
+#include <wx/timer.h>
 
 #include <gtest/gtest.h>
 
@@ -24,8 +28,10 @@
 #include "app/MirvexPlusDrawView.h"
 #include "core/CGraphDrawCore.h"
 #include "IniTestFolders.h"
+#include "PrivateDisplay.h"
 #include "ProgramHarness.h"
 #include "TestSupport.h"
+#include "ViewSession.h"
 
 namespace {
 
@@ -62,8 +68,8 @@ TEST(GraphPrintout, PictureAtThePrintersResolutionKeepsTheProportions) {
 }
 
 // One page: the picture centred between half-inch margins, drawn on the
-// printer's DC; the preview command opens the preview frame.
-TEST(GraphPrintout, PageHoldsThePictureBetweenMarginsAndThePreviewOpens) {
+// printer's DC.
+TEST(GraphPrintout, PageHoldsThePictureBetweenMargins) {
   mirvex::test::IniTestFolders folders;
   RunningProgram program({DataPath("csv/ft1_header.csv")});
   CMirvexPlusDoc* doc = program.FirstWindowWithData(1);
@@ -102,15 +108,129 @@ TEST(GraphPrintout, PageHoldsThePictureBetweenMarginsAndThePreviewOpens) {
   EXPECT_LT(right, 1020 - 60);
   EXPECT_LT(bottom, 1320 - 60);
 
-  RunningProgram::SendMenuCommand(ID_FILE_PRINT_PREVIEW);
-  wxPreviewFrame* preview = nullptr;
-  ASSERT_TRUE(program.PumpUntil([&] {
-    for (wxWindow* w : wxTopLevelWindows)
-      if ((preview = dynamic_cast<wxPreviewFrame*>(w))) return true;
-    return false;
-  }));
-  preview->Close(true);
-  for (int i = 0; i < 10; ++i) RunningProgram::Pump(std::chrono::milliseconds(10));
+}
+
+// The preview window of the program, when one is open.
+wxPreviewFrame* ShownPreview() {
+  for (wxWindow* w : wxTopLevelWindows)
+    if (auto* preview = dynamic_cast<wxPreviewFrame*>(w); preview && preview->IsShown()) return preview;
+  return nullptr;
+}
+
+bool PreviewChecked() {
+  wxUpdateUIEvent event(ID_FILE_PRINT_PREVIEW);
+  event.SetEventObject(GetMainFrame());
+  GetMainFrame()->ProcessWindowEvent(event);
+  return event.GetSetChecked() && event.GetChecked();
+}
+
+// The preview command opens the preview beside the windows (they stay
+// usable) with its check mark, closes it again while it shows, and a graph
+// window that closes takes its preview along.
+TEST(GraphPrintout, PreviewCommandOpensAndClosesThePreviewWhichGoesWithItsWindow) {
+  mirvex::test::IniTestFolders folders;
+  RunningProgram program({DataPath("csv/ft1_header.csv")});
+  CMirvexPlusDoc* doc = program.FirstWindowWithData(1);
+  ASSERT_TRUE(doc);
+  EXPECT_FALSE(PreviewChecked());
+  ASSERT_TRUE(RunningProgram::SendMenuCommand(ID_FILE_PRINT_PREVIEW));
+  ASSERT_TRUE(program.PumpUntil([] { return ShownPreview() != nullptr; }));
+  EXPECT_TRUE(PreviewChecked());
+  EXPECT_TRUE(GetMainFrame()->IsEnabled());
+  ASSERT_TRUE(RunningProgram::SendMenuCommand(ID_FILE_PRINT_PREVIEW));
+  EXPECT_TRUE(program.PumpUntil([] { return ShownPreview() == nullptr; }));
+  EXPECT_FALSE(PreviewChecked());
+
+  ASSERT_TRUE(RunningProgram::SendMenuCommand(ID_FILE_PRINT_PREVIEW));
+  ASSERT_TRUE(program.PumpUntil([] { return ShownPreview() != nullptr; }));
+  ASSERT_TRUE(wxDocManager::GetDocumentManager()->CloseDocuments(true));
+  EXPECT_TRUE(program.PumpUntil([] { return RunningProgram::Documents().empty() && ShownPreview() == nullptr; }));
+}
+
+// Print from the preview through GTK's own print dialog to its print-to-file
+// printer: the dialog is answered with the Return key, the PDF it writes is
+// turned into a picture by pdftoppm, and that page holds the graph between
+// half-inch margins in the window's proportions and colours.
+TEST(GraphPrintout, PrintFromThePreviewWritesAPdfPageHoldingTheGraph) {
+  ASSERT_TRUE(mirvex::test::PrivateDisplay::Use());
+  mirvex::test::IniTestFolders folders;
+  // The print-to-file printer writes "output.pdf" into the current folder
+  // when the user has no documents folder (none in the test's settings).
+  const mirvex::test::TempDir dir;
+  const std::string pdf = dir.File("output.pdf");
+  char* oldFolder = getcwd(nullptr, 0);
+  ASSERT_EQ(chdir(dir.Path().c_str()), 0);
+  RunningProgram program({DataPath("csv/ft1_header.csv")});
+  CMirvexPlusDoc* doc = program.FirstWindowWithData(1);
+  ASSERT_TRUE(doc);
+  CGraphDrawCore& core = doc->GetCore();
+  wxImage window;
+  ASSERT_TRUE(GraphPrintout::RenderGraphPicture(*doc->GetDrawView(), core, 400, 400, window));
+  // The printer the user chose last time.
+  GraphPrintData().SetPrinterName("Print to File");
+
+  ASSERT_TRUE(RunningProgram::SendMenuCommand(ID_FILE_PRINT_PREVIEW));
+  ASSERT_TRUE(program.PumpUntil([] { return ShownPreview() != nullptr; }));
+  // The dialog runs its own loop: a timer in it presses Return in the dialog
+  // until it is gone (Escape after half a minute, so that a dialog that
+  // does not print fails the test instead of hanging it).
+  wxTimer answer;
+  int presses = 0, ticks = 0;
+  answer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    const std::string key = ++ticks > 40 ? "Escape" : "Return";
+    if (mirvex::test::Xdo("search --onlyvisible --name '^(Print|印刷)$' windowfocus key " + key)) ++presses;
+  });
+  answer.Start(700);
+  ASSERT_TRUE(RunningProgram::SendMenuCommand(ID_FILE_PRINT));
+  EXPECT_TRUE(program.PumpUntil([] { return ShownPreview() == nullptr; }));
+  const bool written = program.PumpUntil(
+      [&] {
+        const std::string bytes = mirvex::test::ReadBytes(pdf);
+        return bytes.find("%%EOF") != std::string::npos;
+      },
+      std::chrono::seconds(30));
+  answer.Stop();
+  EXPECT_GE(presses, 1);
+  EXPECT_LE(ticks, 40);
+  ASSERT_TRUE(written);
+  EXPECT_EQ(chdir(oldFolder), 0);
+  free(oldFolder);
+
+  const std::string page = dir.File("page");
+  ASSERT_EQ(std::system(("pdftoppm -r 60 -png -singlefile '" + pdf + "' '" + page + "'").c_str()), 0);
+  wxImage image;
+  ASSERT_TRUE(image.LoadFile(page + ".png", wxBITMAP_TYPE_PNG));
+  // One page of A4 or Letter at 60 dpi.
+  const int pageW = image.GetWidth(), pageH = image.GetHeight();
+  EXPECT_NEAR(pageW, 505, 12);
+  EXPECT_NEAR(pageH, 680, 25);
+  // Where the picture stands: half an inch (30 pixels) from the top,
+  // centred between the side margins, as large as fits, in the window's
+  // proportions.
+  const double fit = std::min((pageW - 60.0) / window.GetWidth(), (pageH - 60.0) / window.GetHeight());
+  const int w = static_cast<int>(window.GetWidth() * fit), h = static_cast<int>(window.GetHeight() * fit);
+  const wxRect place((pageW - w) / 2, 30, w, h);
+  // Inside it, mostly the window's colours pixel by pixel (a few pixels of
+  // rounding kept off the edges); outside it, the white page.
+  const wxImage scaled = window.Scale(w, h, wxIMAGE_QUALITY_BOX_AVERAGE);
+  long close = 0, inside = 0, inkedOutside = 0;
+  for (int y = 0; y < pageH; ++y)
+    for (int x = 0; x < pageW; ++x) {
+      const int r = image.GetRed(x, y), g = image.GetGreen(x, y), b = image.GetBlue(x, y);
+      if (!place.Contains(x, y)) {
+        if (r + g + b < 3 * 240) ++inkedOutside;
+        continue;
+      }
+      const int u = x - place.x, v = y - place.y;
+      if (u < 3 || v < 3 || u >= w - 3 || v >= h - 3) continue;
+      ++inside;
+      if (std::abs(scaled.GetRed(u, v) - r) + std::abs(scaled.GetGreen(u, v) - g) +
+              std::abs(scaled.GetBlue(u, v) - b) < 90)
+        ++close;
+    }
+  EXPECT_GT(inside, 100000);
+  EXPECT_GT(close, inside * 9 / 10);
+  EXPECT_LT(inkedOutside, 50);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // The program started in-process for the GUI tests, and a recorder that
 // answers every modal box at once.
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,9 +26,11 @@ class MessageBoxRecorder : public wxModalDialogHook {
   std::vector<std::string> Texts;
   std::vector<wxWindow*> Parents;  // each dialog's parent window
   int Answer = wxID_OK;  // what every box answers
+  std::function<void()> OnEnter;  // called as each box opens
 
  protected:
   int Enter(wxDialog* dialog) override {
+    if (OnEnter) OnEnter();
     auto* box = dynamic_cast<wxMessageDialogBase*>(dialog);
     Texts.push_back(box ? box->GetMessage().utf8_string() : std::string("(dialog)"));
     Parents.push_back(dialog->GetParent());
