@@ -41,6 +41,7 @@ void CMirvexPlusDoc::ReadSystemSettings() {
   core_.View.KeyRotationStep = system_.KeySettingRotateDelta;
   Animation.Mode = system_.AnimationType;
   Animation.Interval = system_.TimeStep;
+  DropOversizedMarkerFonts(system_, core_);
   for (int t = 0; t < 2; ++t) ApplyIniSelectSettings(system_.Select[t], core_.SelectPoints[t]);
   const CMainFrame* frame = GetMainFrame();
   core_.SetLanguageName(frame && frame->UiTranslator.Language == 0 ? "English" : "Japanese");
