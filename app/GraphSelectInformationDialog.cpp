@@ -1,20 +1,14 @@
 #include "GraphSelectInformationDialog.h"
 
-#include <cmath>
+#include <algorithm>
 
 #include <wx/dialog.h>
 #include <wx/listctrl.h>
 #include <wx/sizer.h>
 
 #include "core/CGraphDrawCore.h"
-#include "platform/NumberText.h"
 
 const char* const CGraphSelectInformationDialog::kCaption = "一覧表示";
-
-std::string FormatNumber(double value) {
-  const double a = std::fabs(value);
-  return mirvex::FormatC((a >= 1e-306 && a < 1e-5) || a > 1e5 ? "%e" : "%f", value);
-}
 
 // The report-view list whose rows come from the point list as they are drawn.
 class CGraphSelectInformationDialog::PointListCtrl : public wxListCtrl {
@@ -90,42 +84,14 @@ void CGraphSelectInformationDialog::CloseList() {
 
 void CGraphSelectInformationDialog::FillPointList() {
   if (!window_ || !list_ || !core_) return;
-  const std::vector<SelectPointRecord>& records = core_->ActivePointList().Records();
-  numbers_.assign(records.size(), 0);
-  int number = 0;
-  for (size_t i = 0; i < records.size(); ++i)
-    if (!records[i].IsMinMax()) numbers_[i] = ++number;
+  rows_.Fill(*core_);
+  const long count = static_cast<long>(rows_.RowCount());
   const long top = list_->GetItemCount() > 0 ? list_->GetTopItem() : 0;
-  list_->SetItemCount(static_cast<long>(records.size()));
+  list_->SetItemCount(count);
   list_->Refresh();
-  if (!records.empty()) list_->EnsureVisible(std::min<long>(top, static_cast<long>(records.size()) - 1));
+  if (count > 0) list_->EnsureVisible(std::min<long>(top, count - 1));
 }
 
 wxString CGraphSelectInformationDialog::CellText(long row, long column) const {
-  if (!core_ || row < 0) return wxString();
-  const std::vector<SelectPointRecord>& records = core_->ActivePointList().Records();
-  if (static_cast<size_t>(row) >= records.size() || static_cast<size_t>(row) >= numbers_.size()) return wxString();
-  const SelectPointRecord& r = records[static_cast<size_t>(row)];
-  const ShapeDataNode* node = core_->GetDataAt(r.DataIndex);
-  std::string text;
-  switch (column) {
-    case 0:
-      text = r.Kind == SelectPointRecord::kMinimum   ? "Min"
-             : r.Kind == SelectPointRecord::kMaximum ? "Max"
-                                                     : mirvex::FormatC("%d", numbers_[static_cast<size_t>(row)]);
-      break;
-    case 1: text = node ? node->Data.GetName() : std::string(); break;
-    case 2: text = node ? SelectPointId(node->Data, r) : std::string(); break;
-    case 3: text = FormatNumber(r.X); break;
-    case 4: text = FormatNumber(r.Y); break;
-    case 5: text = FormatNumber(r.Z); break;
-    case 6:
-      for (size_t i = 0; i < r.ValueNames.size() && i < r.Values.size(); ++i) {
-        if (i > 0) text += ", ";
-        text += r.ValueNames[i] + "=" + FormatNumber(r.Values[i]);
-      }
-      break;
-    default: break;
-  }
-  return wxString::FromUTF8(text);
+  return wxString::FromUTF8(rows_.CellText(row, column));
 }

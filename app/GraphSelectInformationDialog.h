@@ -5,11 +5,10 @@
 // command or its close box, the object staying. The list is a virtual list
 // control: its rows are read from the graph's point list when drawn, so a
 // long list fills at once.
-#include <string>
-#include <vector>
-
 #include <wx/event.h>
 #include <wx/string.h>
+
+#include "SelectPointListModel.h"
 
 class CGraphDrawCore;
 class wxDialog;
@@ -39,8 +38,7 @@ class CGraphSelectInformationDialog : public wxEvtHandler {
   wxListCtrl* GetListCtrl() const { return list_; }
   wxDialog* GetWindow() const { return window_; }
 
-  // The text of a cell: "No." ("Min", "Max" or the running number of the
-  // picked points), "Name", "ID", "X", "Y", "Z", "Data" (name=value pairs).
+  // The text of a cell (SelectPointListModel::CellText).
   wxString CellText(long row, long column) const;
 
  private:
@@ -51,9 +49,5 @@ class CGraphSelectInformationDialog : public wxEvtHandler {
   wxDialog* window_ = nullptr;
   wxListCtrl* list_ = nullptr;
   const CGraphDrawCore* core_ = nullptr;
-  // The running number of each row (0 for the minimum and maximum).
-  std::vector<int> numbers_;
+  SelectPointListModel rows_;
 };
-
-// "%e" for 1e-306 <= |value| < 1e-5 or |value| > 1e5, otherwise "%f".
-std::string FormatNumber(double value);

@@ -51,6 +51,7 @@ void CMirvexPlusDoc::ReadSystemSettings() {
   system_.ReReadFileUpdateFlg = Watcher.Enabled;  // the default when the key is missing
   system_.Read(ini);
   ExchangeSystemFields(true);
+  DropOversizedMarkerFonts(system_, core_);
   for (int t = 0; t < 2; ++t) ApplyIniSelectSettings(system_.Select[t], core_.SelectPoints[t]);
   const CMainFrame* frame = GetMainFrame();
   core_.SetLanguageName(frame && frame->UiTranslator.Language == 0 ? "English" : "Japanese");

@@ -23,6 +23,10 @@ enum class TreeSettingPage;
 // of the INI file.
 void ApplyIniSelectSettings(const IniSelectSettings& ini, CSelectPointList& list);
 void TakeIniSelectSettings(const CSelectPointList& list, IniSelectSettings& ini);
+// A marker font size above what labels are built at (a hand-edited INI) is
+// not taken: the entry gets the size the tool has, and one message box,
+// shown once the event loop runs, names every dropped entry.
+void DropOversizedMarkerFonts(SystemIniSettings& system, const CGraphDrawCore& core);
 
 class CMirvexPlusDoc : public wxDocument {
  public:

@@ -4,6 +4,7 @@
 // tools carried between the INI file and the graph core.
 #include <algorithm>
 
+#include <wx/app.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
@@ -11,6 +12,7 @@
 #include "core/CGraphDrawCore.h"
 #include "files/CIniFile.h"
 #include "files/SystemIniSettings.h"
+#include "render/SelectMarkerDraw.h"
 #include "resources/UiResources.h"
 #include "util/StringHelpers.h"
 #include "CommandIds.h"
@@ -81,6 +83,29 @@ void ApplyIniSelectSettings(const IniSelectSettings& ini, CSelectPointList& list
   list.Template.SetFontName(ini.MarkerFontName);
   list.Template.SetFontSize(ini.MarkerFontSize);
   std::copy_n(ini.MarkerFontColor, 3, list.Template.Color);
+}
+
+void DropOversizedMarkerFonts(SystemIniSettings& system, const CGraphDrawCore& core) {
+  const int language = Language();
+  wxString text;
+  for (int t = 0; t < 2; ++t) {
+    IniSelectSettings& ini = system.Select[t];
+    if (ini.MarkerFontSize <= SelectMarkerDraw::kMaxFontPixels) continue;
+    // The text's fields in order: the section, the size read, the limit.
+    std::string line = mirvex::UiText(language, "MarkerFontSizeTooLarge");
+    const std::string fields[3][2] = {{"%s", "Select" + std::to_string(t + 1)},
+                                      {"%d", std::to_string(ini.MarkerFontSize)},
+                                      {"%d", std::to_string(SelectMarkerDraw::kMaxFontPixels)}};
+    for (const auto& field : fields)
+      if (const size_t at = line.find(field[0]); at != std::string::npos) line.replace(at, 2, field[1]);
+    if (!text.empty()) text += "\n";
+    text += wxString::FromUTF8(line);
+    ini.MarkerFontSize = core.SelectPoints[t].Template.FontSize;
+  }
+  // The document is being built: the box waits for the event loop.
+  if (text.empty() || !wxTheApp) return;
+  const wxString caption = wxString::FromUTF8(mirvex::UiText(language, "AppTitle"));
+  wxTheApp->CallAfter([text, caption] { wxMessageBox(text, caption, wxOK | wxICON_WARNING); });
 }
 
 void TakeIniSelectSettings(const CSelectPointList& list, IniSelectSettings& ini) {

@@ -285,6 +285,7 @@ void CMirvexPlusDrawView::OnContextCommand(wxCommandEvent& event) {
       if (!list.Empty() && static_cast<uint32_t>(list.PickedLabel) < list.Count())
         list.RemoveAt(static_cast<size_t>(list.PickedLabel));
       list.ListsDirty = true;
+      core->ActiveTool().HitFlg = false;
       RefreshPointList();
       Refresh(false);
       break;

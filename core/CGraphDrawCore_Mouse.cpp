@@ -186,7 +186,8 @@ void CGraphDrawCore::ResetMouseOperation() {
   // built, keeps running; a drag of a memo or label ends here.
   if (GlobalTool.Kind != CSelectTool::kNone && !GlobalTool.OperationDoneFlg) return;
   CSelectTool& tool = ActiveTool();
-  if (tool.Kind != CSelectTool::kNone && !tool.OperationDoneFlg && !tool.LabelDragFlg && !Memos.HitFlg &&
+  CSelectPointList& points = ActivePointList();
+  if (tool.Kind != CSelectTool::kNone && !tool.OperationDoneFlg && !points.LabelDragFlg && !Memos.HitFlg &&
       !GraphLabelHitFlg)
     return;
   DragFlg = false;
@@ -194,7 +195,8 @@ void CGraphDrawCore::ResetMouseOperation() {
   View.Changed = true;
   GlobalTool.OperationDoneFlg = true;
   tool.OperationDoneFlg = true;
-  tool.LabelDragFlg = false;
+  points.LabelDragFlg = false;
+  points.HighlightedLabel = -1;
   Memos.HitFlg = false;
   GraphLabelHitFlg = false;
 }

@@ -125,15 +125,14 @@ void CGraphDrawCore::RenderScene() {
 }
 
 void CGraphDrawCore::DrawSelectTools() {
-  for (int i = 0; i < kGraphToolCount; ++i) {
-    CSelectTool& tool = GraphTools[i];
+  for (CSelectTool& tool : GraphTools) {
     if (tool.ListsDirtyFlg) tool.BuildLists(*this);
     tool.ListsDirtyFlg = false;
-    tool.Draw(*this, SelectPoints[i].MarkerColor);
+    tool.Draw();
   }
   if (GlobalTool.ListsDirtyFlg) GlobalTool.BuildLists(*this);
   GlobalTool.ListsDirtyFlg = false;
-  GlobalTool.Draw(*this, SelectPoints[0].MarkerColor);
+  GlobalTool.Draw();
 }
 
 bool CGraphDrawCore::TakeDisplayError() { return displayError_.Take(); }

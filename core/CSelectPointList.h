@@ -61,10 +61,15 @@ class CSelectPointList : public SelectMarkerStyle {
   // The label under window pixel (x, y), the last drawn winning: sets the
   // label-drag flag and the picked label. Marker type 1 has no labels.
   bool HitTestLabel(int x, int y, const CGraphDrawCore& core);
+  // Moves the label of record `index` by (dx, dy) window pixels (y down):
+  // in view units, or in graph units for the scale-linked types 3 and 5, so
+  // that those keep their distance to the anchor when zooming.
+  void MoveLabel(size_t index, double dx, double dy, const CGraphDrawCore& core);
 
   bool ListsDirty = false;   // the lists must be built before the next frame
   bool LabelDragFlg = false;  // a label was hit and is being dragged
   int32_t PickedLabel = 0;    // the record whose label was hit last
+  int32_t HighlightedLabel = -1;  // the label drawn picked (-1 none)
   SelectMarkerDraw Markers;
 
  private:

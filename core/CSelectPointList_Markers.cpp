@@ -137,7 +137,17 @@ void CSelectPointList::BuildLists(const CGraphDrawCore& core) {
   }
 }
 
-void CSelectPointList::Draw(const CGraphDrawCore& core) const { Markers.Draw(core.View, core.Render.DpiFactor); }
+void CSelectPointList::Draw(const CGraphDrawCore& core) const {
+  Markers.Draw(core.View, core.Render.DpiFactor, HighlightedLabel);
+}
+
+void CSelectPointList::MoveLabel(size_t index, double dx, double dy, const CGraphDrawCore& core) {
+  if (index >= records_.size() || MarkerType < 2 || MarkerType > 6) return;
+  const double zoom = (MarkerType == 3 || MarkerType == 5) ? FrameOf(core).Zoom : 1.0;
+  SelectPointRecord& r = records_[index];
+  r.LabelOffsetX += dx * 0.005 / zoom;
+  r.LabelOffsetY -= dy * 0.005 / zoom;
+}
 
 bool CSelectPointList::HitTestLabel(int x, int y, const CGraphDrawCore& core) {
   LabelDragFlg = false;

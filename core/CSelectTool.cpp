@@ -4,7 +4,6 @@
 
 #include <cmath>
 
-#include "render/GraphDrawState.h"
 #include "render/RectangleOutline.h"
 #include "CGraphDrawCore.h"
 
@@ -51,7 +50,6 @@ void CSelectTool::Reset() {
   MovingCorner.clear();
   HitFlg = false;
   Pick.Clear();
-  HeldPoint = PickedPoint();
   ContextMenuKind = 0;
 }
 
@@ -92,10 +90,16 @@ void CSelectTool::OnLButtonDown(int x, int y, bool ctrl, CGraphDrawCore& core) {
       Corners.assign(1, p);
       if (PickGraphs(core)) SetRotationCenter(core.View, core);
       break;
-    case kPointSelect:
+    case kPointSelect: {
       if (PickOverlay(x, y, core)) return;
-      // Marker labels are hit-tested here once the selected-points list
-      // draws them.
+      // A marker label in front of the points: it is dragged by the moves
+      // that follow, and no point behind it is picked.
+      CSelectPointList& list = core.ActivePointList();
+      if (list.HitTestLabel(x, y, core)) {
+        if (list.Markers.Labels.size() == list.Count() && static_cast<size_t>(list.PickedLabel) < list.Count())
+          list.HighlightedLabel = list.PickedLabel;
+        return;
+      }
       Corners.assign(1, p);
       if (!ctrl) {
         if (PickGraphs(core)) {
@@ -107,13 +111,11 @@ void CSelectTool::OnLButtonDown(int x, int y, bool ctrl, CGraphDrawCore& core) {
         // space must not act on the hit of an earlier pick.
         HitFlg = false;
         core.OnPointPicked(CurrentHit.DataIndex, CurrentHit.EntityIndex, CurrentHit.PointIndex, true);
-        if (HeldPoint.DataIndex == CurrentHit.DataIndex && HeldPoint.PointIndex == CurrentHit.PointIndex &&
-            HeldPoint.EntityIndex == CurrentHit.EntityIndex)
-          HeldPoint = PickedPoint();
         ListsDirtyFlg = true;
       }
       OperationDoneFlg = true;
       break;
+    }
     default:
       PickOverlay(x, y, core);
       break;
@@ -125,9 +127,13 @@ void CSelectTool::OnRButtonDown(int x, int y, CGraphDrawCore& core) {
   OperationDoneFlg = false;
   std::array<double, 3> p;
   if (!ToView(x, y, core.View, p)) return;
-  // A marker label under the mouse (kind 3) opens the marker menu once the
-  // selected-points list draws labels.
-  if (core.HitTestMemo(x, y)) {
+  CSelectPointList& list = core.ActivePointList();
+  if (Kind == kPointSelect && list.HitTestLabel(x, y, core)) {
+    // The marker menu acts on the picked label; nothing is dragged.
+    list.LabelDragFlg = false;
+    list.HighlightedLabel = -1;
+    ContextMenuKind = 1;
+  } else if (core.HitTestMemo(x, y)) {
     core.Memos.HitFlg = false;
     ContextMenuKind = 2;
   }
@@ -141,7 +147,13 @@ void CSelectTool::OnMouseMove(int x, int y, CGraphDrawCore& core) {
     ListsDirtyFlg = true;
     return;
   }
-  if (LabelDragFlg) {
+  CSelectPointList& list = core.ActivePointList();
+  if (list.LabelDragFlg) {
+    if (static_cast<size_t>(list.PickedLabel) >= list.Count())
+      list.LabelDragFlg = false;
+    else
+      list.MoveLabel(static_cast<size_t>(list.PickedLabel), x - core.View.AnchorX, y - core.View.AnchorY, core);
+    list.ListsDirty = true;
     ListsDirtyFlg = true;
     return;
   }
@@ -232,7 +244,6 @@ bool CSelectTool::HitTestGraph(int dataIndex, const CShapeData& data, CGraphDraw
 
 void CSelectTool::AddPickedPoint(CGraphDrawCore& core) {
   if (Kind != kPointSelect || CurrentHit.PointIndex == -1) return;
-  HeldPoint = CurrentHit;
   core.OnPointPicked(CurrentHit.DataIndex, CurrentHit.EntityIndex, CurrentHit.PointIndex, false);
 }
 
@@ -306,25 +317,10 @@ void CSelectTool::BuildLists(const CGraphDrawCore& core) {
   if (Kind == kWindowZoom) BuildRubberBandList(core.View);
 }
 
-void CSelectTool::Draw(const CGraphDrawCore& core, const double markerColor[3]) const {
+void CSelectTool::Draw() const {
   if (Kind == kWindowZoom && RectangleList > 0) {
     glPushMatrix();
     glCallList(static_cast<GLuint>(RectangleList));
-    glPopMatrix();
-  } else if (Kind == kPointSelect && HeldPoint.PointIndex != -1) {
-    // The held point as a filled square in front of everything.
-    double g[3];
-    core.MapToGraphSpace(HeldPoint.Coordinates, g);
-    PushCameraTransform(core.GetDrawState(), core.Render.DpiFactor);
-    glPushAttrib(GL_ENABLE_BIT | GL_POINT_BIT | GL_CURRENT_BIT);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_DEPTH_TEST);
-    glPointSize(static_cast<GLfloat>(9.0 * core.Render.DpiFactor));
-    glColor3dv(markerColor);
-    glBegin(GL_POINTS);
-    glVertex3dv(g);
-    glEnd();
-    glPopAttrib();
     glPopMatrix();
   }
 }

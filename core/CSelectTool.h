@@ -55,7 +55,8 @@ class CSelectTool {
   // Needs the graph's context current.
   void BuildLists(const CGraphDrawCore& core);
   void BuildRubberBandList(const ViewTransform& camera);
-  void Draw(const CGraphDrawCore& core, const double markerColor[3]) const;
+  // The zoom rectangle; the markers of kind 3 are the point list's.
+  void Draw() const;
   void DeleteLists();
 
   int32_t Kind = kNone;
@@ -66,11 +67,6 @@ class CSelectTool {
   double BestDepth = 0.0;
   bool HitFlg = false;
   PickedPoint CurrentHit;
-  // The last point picked in kind 3, shown by the tool's own highlight
-  // until the selected-points list takes the points (PointIndex -1: none).
-  PickedPoint HeldPoint;
-  // A marker label is being dragged (set by the selected-points list).
-  bool LabelDragFlg = false;
   std::vector<std::array<double, 3>> Corners;
   std::vector<std::array<double, 3>> MovingCorner;
   int32_t RectangleList = -1;

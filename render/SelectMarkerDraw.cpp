@@ -49,15 +49,47 @@ void LeaderLineEnd(const double marker[2], const double center[2], double w, dou
   }
 }
 
-void SelectMarkerDraw::DeleteLists() {
+namespace {
+
+void DeleteLabel(CTextureLabelDraw& label) {
+  label.CTextureBaseDraw::DeleteLists();
+  label.Release();
+}
+
+}  // namespace
+
+bool SelectMarkerDraw::LabelSource::operator==(const LabelSource& o) const {
+  return Lines == o.Lines && Framed == o.Framed && Font == o.Font && Size == o.Size &&
+         std::equal(Colors, Colors + 9, o.Colors) && EdgeWidth == o.EdgeWidth && Scale == o.Scale;
+}
+
+SelectMarkerDraw::LabelSource SelectMarkerDraw::SourceOf(const SelectMarkerStyle& style,
+                                                         const std::vector<std::string>& lines, bool framed,
+                                                         double scale) {
+  LabelSource source;
+  source.Lines = lines;
+  source.Framed = framed;
+  source.Font = style.Template.FontFace;
+  source.Size = style.Template.FontSize;
+  std::copy_n(style.Template.Color, 3, source.Colors);
+  std::copy_n(style.LabelBackColor, 3, source.Colors + 3);
+  std::copy_n(style.LabelEdgeColor, 3, source.Colors + 6);
+  source.EdgeWidth = style.LabelEdgeWidth;
+  source.Scale = scale;
+  return source;
+}
+
+void SelectMarkerDraw::DeleteMarkerLists() {
   DeleteList(SphereList);
   DeleteList(MarkerList);
   DeleteList(LeaderList);
-  for (CTextureLabelDraw& label : Labels) {
-    label.CTextureBaseDraw::DeleteLists();
-    label.Release();
-  }
+}
+
+void SelectMarkerDraw::DeleteLists() {
+  DeleteMarkerLists();
+  for (CTextureLabelDraw& label : Labels) DeleteLabel(label);
   Labels.clear();
+  sources_.clear();
   LabelCenters.clear();
 }
 
@@ -164,27 +196,41 @@ void SelectMarkerDraw::BuildLeaderLines(const SelectMarkerStyle& style, const st
 void SelectMarkerDraw::Build(const SelectMarkerStyle& style, const std::vector<SelectMarkerInput>& inputs,
                              const ViewTransform& camera, double dpiFactor, const TextRasterContext& text,
                              std::vector<double>& widths, std::vector<double>& heights) {
-  DeleteLists();
+  DeleteMarkerLists();
   widths.assign(inputs.size(), 0.0);
   heights.assign(inputs.size(), 0.0);
-  if (inputs.empty()) return;
+  const bool numbers = style.MarkerType == 1;
+  if (inputs.empty() || (!numbers && (style.MarkerType < 2 || style.MarkerType > 6))) {
+    DeleteLists();
+    if (inputs.empty()) return;
+  }
   const double radius = MarkerRadius(style, camera.Scale);
   BuildSpheres(style, inputs, radius);
-  const bool numbers = style.MarkerType == 1;
   if (!numbers && (style.MarkerType < 2 || style.MarkerType > 6)) return;
   const double f = dpiFactor > 0.0 ? dpiFactor : 1.0;
   // The sphere's radius on the screen, in view units.
   const double screenRadius = radius * camera.Scale / 100.0 * f;
+  // A label whose text and style are those it was made from is kept: a drag
+  // or a view change rebuilds every frame, but only moves the labels.
+  std::vector<CTextureLabelDraw> previous;
+  std::vector<LabelSource> previousSources;
+  previous.swap(Labels);
+  previousSources.swap(sources_);
+  std::vector<bool> kept(previous.size(), false);
   Labels.resize(inputs.size());
+  sources_.resize(inputs.size());
   LabelCenters.assign(inputs.size() * 2, 0.0);
   for (size_t i = 0; i < inputs.size(); ++i) {
     const SelectMarkerInput& in = inputs[i];
     CTextureLabelDraw& label = Labels[i];
-    if (numbers) {
-      BuildLabel(style, in.Number.empty() ? std::vector<std::string>() : std::vector<std::string>{in.Number}, f,
-                 text, false, label);
+    const std::vector<std::string> lines =
+        numbers ? (in.Number.empty() ? std::vector<std::string>() : std::vector<std::string>{in.Number}) : in.Lines;
+    sources_[i] = SourceOf(style, lines, !numbers, f);
+    if (i < previous.size() && sources_[i] == previousSources[i]) {
+      label = previous[i];
+      kept[i] = true;
     } else {
-      BuildLabel(style, in.Lines, f, text, true, label);
+      BuildLabel(style, lines, f, text, !numbers, label);
     }
     if (!label.VisibleFlg) continue;
     widths[i] = (label.TextWidth + label.Margin) * 0.005 / f;
@@ -199,11 +245,13 @@ void SelectMarkerDraw::Build(const SelectMarkerStyle& style, const std::vector<S
       c[1] = in.LabelCenter[1];
     }
   }
+  for (size_t i = 0; i < previous.size(); ++i)
+    if (!kept[i]) DeleteLabel(previous[i]);
   labelDepth_ = LabelDepth(camera.Scale);
   if (!numbers) BuildLeaderLines(style, inputs, widths, heights, screenRadius, LeaderDepth(camera.Scale));
 }
 
-void SelectMarkerDraw::Draw(const ViewTransform& camera, double dpiFactor) const {
+void SelectMarkerDraw::Draw(const ViewTransform& camera, double dpiFactor, int highlighted) const {
   if (MarkerList > 0) {
     GraphDrawState state;
     state.View = &camera;
@@ -217,15 +265,27 @@ void SelectMarkerDraw::Draw(const ViewTransform& camera, double dpiFactor) const
   const double s = 0.005 / f;
   // Each later label a little nearer, within a fixed band of depth.
   const double step = std::min(0.02, 0.05 / static_cast<double>(Labels.size()));
-  for (size_t i = 0; i < Labels.size(); ++i) {
+  auto drawLabel = [&](size_t i, bool picked) {
     const CTextureLabelDraw& label = Labels[i];
-    if (!label.VisibleFlg || label.QuadList < 0) continue;
+    if (!label.VisibleFlg || label.QuadList < 0) return;
     glPushMatrix();
     glTranslated(LabelCenters[i * 2], LabelCenters[i * 2 + 1], labelDepth_ + step * static_cast<double>(i));
     glScaled(s, s, s);
     glMultMatrixd(label.CenteringMatrix);
     if (label.FrameFlg && label.FrameList > 0) glCallList(static_cast<GLuint>(label.FrameList));
+    if (picked && label.HighlightList > 0) glCallList(static_cast<GLuint>(label.HighlightList));
     glCallList(static_cast<GLuint>(label.QuadList));
     glPopMatrix();
+  };
+  const size_t picked = highlighted >= 0 ? static_cast<size_t>(highlighted) : Labels.size();
+  for (size_t i = 0; i < Labels.size(); ++i)
+    if (i != picked) drawLabel(i, false);
+  if (picked < Labels.size()) {
+    // The picked label in drawing order (its highlight over its frame, the
+    // text over both), in front of every other label.
+    glPushAttrib(GL_ENABLE_BIT);
+    glDisable(GL_DEPTH_TEST);
+    drawLabel(picked, true);
+    glPopAttrib();
   }
 }

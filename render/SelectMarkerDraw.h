@@ -41,8 +41,9 @@ class SelectMarkerDraw {
              const ViewTransform& camera, double dpiFactor, const TextRasterContext& text,
              std::vector<double>& widths, std::vector<double>& heights);
   // Spheres under the camera, then leader lines, label frames and texts in
-  // view units in front of the graph.
-  void Draw(const ViewTransform& camera, double dpiFactor) const;
+  // view units in front of the graph; label `highlighted` (-1 none) is
+  // drawn picked, on top of the others.
+  void Draw(const ViewTransform& camera, double dpiFactor, int highlighted = -1) const;
   void DeleteLists();
 
   int32_t SphereList = -1;
@@ -60,7 +61,23 @@ class SelectMarkerDraw {
                         const std::vector<double>& widths, const std::vector<double>& heights,
                         double screenRadius, double depth);
 
+  // What a label was made from; the same source makes the same label.
+  struct LabelSource {
+    std::vector<std::string> Lines;
+    bool Framed = false;
+    std::string Font;
+    int Size = 0;
+    double Colors[9] = {};  // text, background, edge
+    double EdgeWidth = 0.0;
+    double Scale = 0.0;
+    bool operator==(const LabelSource& other) const;
+  };
+  static LabelSource SourceOf(const SelectMarkerStyle& style, const std::vector<std::string>& lines, bool framed,
+                              double scale);
+  void DeleteMarkerLists();
+
   double labelDepth_ = 0.0;
+  std::vector<LabelSource> sources_;  // one per label
 };
 
 // The end of a leader line from a marker at `marker` to a label centred at

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -11,11 +12,13 @@
 
 #include <wx/dnd.h>
 #include <wx/frame.h>
+#include <wx/listctrl.h>
 #include <wx/menu.h>
 
 #include <gtest/gtest.h>
 
 #include "app/CommandIds.h"
+#include "app/GraphSelectInformationDialog.h"
 #include "app/MainFrame.h"
 #include "app/MirvexPlusDoc.h"
 #include "app/MirvexPlusDrawView.h"
@@ -156,14 +159,15 @@ TEST(DrawViewInput, FastWheelTurnsStopAtTheZoomLimits) {
   EXPECT_EQ(s.Camera().DragMode, 0);
 }
 
-// Every menu the view opens, as its item texts; each is closed again.
-void RecordMenus(ViewSession& s, std::vector<std::vector<std::string>>& shown) {
-  s.View().Bind(wxEVT_MENU_OPEN, [&shown](wxMenuEvent& event) {
+// Every menu the view opens, as its item texts; each is then answered with
+// `keys` (closed by default).
+void RecordMenus(ViewSession& s, std::vector<std::vector<std::string>>& shown, const std::string& keys = "Escape") {
+  s.View().Bind(wxEVT_MENU_OPEN, [&shown, keys](wxMenuEvent& event) {
     std::vector<std::string> labels;
     if (wxMenu* menu = event.GetMenu())
       for (const wxMenuItem* item : menu->GetMenuItems()) labels.push_back(item->GetItemLabelText().utf8_string());
     shown.push_back(labels);
-    std::system("(sleep 0.2; xdotool key Escape) >/dev/null 2>&1 &");
+    std::system(("(sleep 0.2; xdotool key " + keys + ") >/dev/null 2>&1 &").c_str());
   });
 }
 
@@ -242,8 +246,9 @@ TEST(DrawViewInput, SelectModePicksAPointAndWindowZoomZoomsToARectangle) {
   ASSERT_EQ(core.ActiveTool().Kind, 3);
   const wxPoint at = OffsetOf(core, points.Point(highest));
   ASSERT_TRUE(s.Send("mousemove " + s.At(at.x, at.y) + " click 1"));
-  EXPECT_EQ(core.ActiveTool().HeldPoint.DataIndex, 0);
-  EXPECT_EQ(core.ActiveTool().HeldPoint.PointIndex, highest);
+  ASSERT_EQ(core.ActivePointList().Count(), 1u);
+  EXPECT_EQ(core.ActivePointList().Records()[0].DataIndex, 0);
+  EXPECT_EQ(core.ActivePointList().Records()[0].PointIndex, highest);
   EXPECT_FALSE(core.DragFlg);
 
   const double scale = core.View.Scale;
@@ -408,6 +413,98 @@ TEST(DrawViewInput, MemoAndNameLabelDragsReachTheSettingsText) {
     const std::string text = mirvex::test::ReadBytes(path);
     EXPECT_NE(text.find("MemoPosition=-140.000000 -20.000000"), std::string::npos) << text;
     EXPECT_NE(text.find("Offset=40.000000 10.000000"), std::string::npos) << text;
+  }
+}
+
+// The cells of one row of the list window of selected points.
+std::vector<std::string> ListRow(const wxListCtrl& list, long row) {
+  std::vector<std::string> cells;
+  for (int c = 0; c < list.GetColumnCount(); ++c) cells.push_back(list.GetItemText(row, c).utf8_string());
+  return cells;
+}
+
+// Select mode with the real mouse: two clicks on points of a grid list both
+// with their values, a Ctrl click takes one away; the other's label follows
+// a drag and the document written afterwards holds its place; a right click
+// on the label opens the marker menu in the UI language, whose Delete
+// removes the marker.
+TEST(DrawViewInput, PickedPointsFillTheListAndTheirLabelsDragAndDelete) {
+  TempDir dir;
+  for (int language : {0, 1}) {
+    SCOPED_TRACE(language);
+    ViewSession s(DataPath("csv/ft3_grid.csv"), [&] { WriteLocalizationType(language); });
+    ASSERT_TRUE(s.Ready());
+    CGraphDrawCore& core = s.Doc().GetCore();
+    core.View.SetPresetView(2);  // from above
+    core.View.Changed = true;
+    wxCommandEvent start(wxEVT_MENU, ID_SELECT_INFORMATION_EN);
+    s.Doc().ProcessEvent(start);
+    // The list window once: GTK's header renderer does not survive a second
+    // program in one process.
+    const bool listed = language == 0;
+    if (listed) {
+      wxCommandEvent show(wxEVT_MENU, ID_SELECT_LIST_DISPLAY_EN);
+      s.Doc().ProcessEvent(show);
+    }
+    CGraphSelectInformationDialog* window = s.View().GetPointListDialog();
+    ASSERT_TRUE(window && window->HasWindow() == listed);
+    s.View().Refresh(false);
+    RunningProgram::Pump(std::chrono::milliseconds(200));
+    const wxListCtrl* rows = window->GetListCtrl();
+    CSelectPointList& list = core.ActivePointList();
+    auto count = [&] { return listed ? static_cast<size_t>(rows->GetItemCount()) : list.Count(); };
+    const PointTable& points = core.GetDataAt(0)->Data.Model.Meshes.Entities[0]->Model.Points;
+    auto onPoint = [&](int point) {
+      const wxPoint at = OffsetOf(core, points.Point(point));
+      return "mousemove " + s.At(at.x, at.y);
+    };
+    ASSERT_TRUE(s.Send(onPoint(1) + " click 1"));
+    ASSERT_TRUE(s.Send(onPoint(5) + " click 1"));
+    ASSERT_EQ(count(), 2u);
+    if (listed) {
+      EXPECT_EQ(ListRow(*rows, 0), (std::vector<std::string>{"1", "ft3_grid.csv", "1", "1.000000", "0.000000",
+                                                             "1.000000", "Data=10.000000"}));
+      EXPECT_EQ(ListRow(*rows, 1), (std::vector<std::string>{"2", "ft3_grid.csv", "5", "2.000000", "0.500000",
+                                                             "2.500000", "Data=20.500000"}));
+    }
+    ASSERT_TRUE(s.Send(onPoint(1) + " keydown ctrl click 1 keyup ctrl"));
+    ASSERT_EQ(count(), 1u);
+    EXPECT_EQ(list.Records()[0].PointIndex, 5);
+    if (listed) {
+      EXPECT_EQ(ListRow(*rows, 0)[2], "5");
+    }
+
+    // The label, dragged 40 pixels right and 10 down.
+    RunningProgram::Pump(std::chrono::milliseconds(100));  // a frame builds the label
+    const SelectPointRecord& r = list.Records()[0];
+    ASSERT_GT(r.LabelWidth, 0.0);
+    double c[2];
+    list.GetLabelCenter(list.MarkerType, r, core, c);
+    const int lx = static_cast<int>(std::lround(c[0] / 0.005)), ly = static_cast<int>(std::lround(-c[1] / 0.005));
+    const double before[2] = {r.LabelOffsetX, r.LabelOffsetY};
+    ASSERT_TRUE(s.Send("mousemove " + s.At(lx, ly) + " mousedown 1"));
+    ASSERT_TRUE(s.Send("mousemove " + s.At(lx + 20, ly + 5)));
+    ASSERT_TRUE(s.Send("mousemove " + s.At(lx + 40, ly + 10) + " mouseup 1"));
+    ASSERT_EQ(list.Count(), 1u);
+    EXPECT_NEAR(r.LabelOffsetX, before[0] + 0.2, 1e-9);
+    EXPECT_NEAR(r.LabelOffsetY, before[1] - 0.05, 1e-9);
+    EXPECT_FALSE(list.LabelDragFlg);
+    const std::string path = dir.File("marked" + std::to_string(language) + ".mirvex");
+    ASSERT_TRUE(core.SaveGraphFile(path, false));
+    char line[96];
+    std::snprintf(line, sizeof line, "MarkerData=0 5 0 %f %f", r.LabelOffsetX, r.LabelOffsetY);
+    EXPECT_NE(mirvex::test::ReadBytes(path).find(line), std::string::npos) << line;
+
+    // Its menu, and Delete chosen in it.
+    std::vector<std::vector<std::string>> shown;
+    RecordMenus(s, shown, "Down Return");
+    ASSERT_TRUE(s.Send("mousemove " + s.At(lx + 40, ly + 10) + " click 3"));
+    for (int i = 0; i < 250 && (shown.empty() || !list.Empty()); ++i)
+      RunningProgram::Pump(std::chrono::milliseconds(20));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], std::vector<std::string>{language == 1 ? "削除" : "Delete"});
+    EXPECT_TRUE(list.Empty());
+    EXPECT_EQ(count(), 0u);
   }
 }
 

@@ -10,11 +10,15 @@
 #include <wx/listctrl.h>
 #include <wx/modalhook.h>
 
+#include "ProgramHarness.h"
 #include "TestSupport.h"
 #include "ViewSession.h"
 #include "app/CommandIds.h"
 #include "app/GraphSelectInputInformationDialog.h"
 #include "app/MainFrame.h"
+#include "files/CIniFile.h"
+#include "files/SystemIniSettings.h"
+#include "resources/UiResources.h"
 
 using mirvex::test::DataPath;
 using mirvex::test::ReadBytes;
@@ -175,6 +179,30 @@ TEST(GraphSelectInformationDialog, IniStylesAndDocumentPointsReachTheTools) {
   EXPECT_TRUE(core.IsPointSelecting());
   ASSERT_EQ(core.ActivePointList().Count(), 1u);
   EXPECT_EQ(core.ActivePointList().Records()[0].PointIndex, 2);
+}
+
+// A marker font size beyond the label limit in a hand-edited INI is dropped
+// with one message naming it; the limit itself and the other keys are taken.
+TEST(GraphSelectInformationDialog, OversizedIniMarkerFontIsDroppedWithOneMessage) {
+  mirvex::test::MessageBoxRecorder boxes;
+  ViewSession s(DataPath("csv/ft3_grid.csv"), [] {
+    WriteLocalizationType(0);
+    CIniFile ini;
+    ini.WriteString("Select1", "MarkerFontSize", "200");
+    ini.WriteString("Select2", "MarkerFontSize", "5000");
+    ini.WriteString("Select2", "MarkerSize", "50");
+  });
+  ASSERT_TRUE(s.Ready());
+  for (int i = 0; i < 50 && boxes.Texts.empty(); ++i) mirvex::test::RunningProgram::Pump(std::chrono::milliseconds(20));
+  ASSERT_EQ(boxes.Texts.size(), 1u);
+  EXPECT_EQ(boxes.Texts[0], "[Select2] MarkerFontSize=5000 of the settings file is larger than 200 and was not used.");
+  CGraphDrawCore& core = s.Doc().GetCore();
+  EXPECT_EQ(core.SelectPoints[1].Template.FontSize, 12);
+  EXPECT_EQ(core.SelectPoints[1].MarkerSize, 50.0);
+  EXPECT_EQ(core.SelectPoints[0].Template.FontSize, 200);
+  // The Japanese text from its own table.
+  EXPECT_EQ(mirvex::UiText(1, "MarkerFontSizeTooLarge"),
+            "設定ファイルの [%s] MarkerFontSize=%d は %d より大きいため使用しませんでした。");
 }
 
 }  // namespace

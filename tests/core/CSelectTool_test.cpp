@@ -2,6 +2,7 @@
 // the rotation-centre pick, point selection with its Ctrl removal, and the
 // drags of memos and name labels, in an offscreen context.
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,12 @@ class SelectTool : public ::testing::Test {
   void Click(int x, int y, bool ctrl = false) {
     core.OnLButtonDown(x, y, true, ctrl);
     core.ResetMouseOperation();
+  }
+  // The point indices of the active point list, in list order.
+  std::vector<int32_t> Listed() const {
+    std::vector<int32_t> points;
+    for (const SelectPointRecord& r : core.ActivePointList().Records()) points.push_back(r.PointIndex);
+    return points;
   }
   std::vector<uint8_t> Frame() {
     core.RenderScene();
@@ -161,9 +168,9 @@ TEST_F(SelectTool, PointSelectionPicksTheNearestPointAndCtrlRemovesOnlyOnAHit) {
   Click(x, y);
   CSelectTool& tool = core.ActiveTool();
   EXPECT_FALSE(core.DragFlg);
-  EXPECT_EQ(tool.HeldPoint.DataIndex, 0);
-  EXPECT_EQ(tool.HeldPoint.PointIndex, expected);
-  EXPECT_EQ(tool.HeldPoint.Coordinates[2], 3.0);
+  ASSERT_EQ(Listed(), std::vector<int32_t>{expected});
+  EXPECT_EQ(core.ActivePointList().Records()[0].DataIndex, 0);
+  EXPECT_EQ(core.ActivePointList().Records()[0].Z, 3.0);
   // The point is marked in the marker colour (red, shaded by the marker's
   // lighting) on the white background.
   const std::vector<uint8_t> frame = Frame();
@@ -173,22 +180,22 @@ TEST_F(SelectTool, PointSelectionPicksTheNearestPointAndCtrlRemovesOnlyOnAHit) {
   EXPECT_LT(frame[at + 2], 200);
   // A Ctrl click on empty space changes nothing.
   Click(5, 5, true);
-  EXPECT_EQ(tool.HeldPoint.PointIndex, expected);
+  EXPECT_EQ(Listed(), std::vector<int32_t>{expected});
   // A plain click on empty space keeps the point too; a Ctrl click on it
   // removes it.
   Click(5, 5);
-  EXPECT_EQ(tool.HeldPoint.PointIndex, expected);
+  EXPECT_EQ(Listed(), std::vector<int32_t>{expected});
   Click(x, y, true);
-  EXPECT_EQ(tool.HeldPoint.PointIndex, -1);
+  EXPECT_TRUE(Listed().empty());
   // A changed view keeps the selection; ending it drops it and returns to
   // the move mode.
   Click(x, y);
   core.View.Changed = true;
   Frame();
   EXPECT_EQ(tool.Kind, 3);
-  EXPECT_EQ(tool.HeldPoint.PointIndex, expected);
+  EXPECT_EQ(Listed(), std::vector<int32_t>{expected});
   EXPECT_TRUE(core.EndPointSelection());
-  EXPECT_EQ(tool.HeldPoint.PointIndex, -1);
+  EXPECT_TRUE(Listed().empty());
   EXPECT_EQ(core.MouseMode, 3);
   EXPECT_FALSE(core.EndPointSelection());
 }
@@ -207,7 +214,7 @@ TEST_F(SelectTool, MemoAndNameLabelDragsMoveTheirPositions) {
   core.OnLButtonDown(mx, my, true, false);
   EXPECT_TRUE(core.Memos.HitFlg);
   EXPECT_TRUE(core.DragFlg);
-  EXPECT_EQ(core.ActiveTool().HeldPoint.PointIndex, -1);
+  EXPECT_TRUE(Listed().empty());
   core.OnMouseMove(mx + 30, my + 10, true, false);
   core.ResetMouseOperation();
   EXPECT_DOUBLE_EQ(core.Memos.Memos[0].MemoPosition[0], 160.0);
@@ -238,7 +245,117 @@ TEST_F(SelectTool, MemoAndNameLabelDragsMoveTheirPositions) {
   // The release ends the label's drag in point selection too.
   EXPECT_FALSE(core.GraphLabelHitFlg);
   EXPECT_FALSE(core.DragFlg);
-  EXPECT_EQ(core.ActiveTool().HeldPoint.PointIndex, -1);
+  EXPECT_TRUE(Listed().empty());
+}
+
+// Window pixel of a view-unit position (rounded).
+void PixelOfView(const double v[2], int& x, int& y) {
+  x = static_cast<int>(std::lround(v[0] / 0.005 + kWidth * 0.5));
+  y = static_cast<int>(std::lround(-v[1] / 0.005 + kHeight * 0.5));
+}
+
+// In point selection a press on a marker label picks no point behind it:
+// the label is highlighted and follows the mouse, by screen pixels in
+// types 2, 4 and 6 and in graph units in the scale-linked types 3 and 5;
+// the document's selection block keeps the new place. A right click on a
+// label asks for the marker menu of that label.
+TEST_F(SelectTool, MarkerLabelsAreDraggedAndAskForTheMarkerMenu) {
+  core.View.SetPresetView(2);
+  core.StartPointSelection();
+  Frame();
+  const double p[3] = {0.5, 0.5, 3};
+  int x, y;
+  PixelOf(p, x, y);
+  Click(x, y);
+  CSelectPointList& list = core.ActivePointList();
+  ASSERT_EQ(list.Count(), 1u);
+  Frame();  // builds the label
+  const SelectPointRecord& r = list.Records()[0];
+  ASSERT_GT(r.LabelWidth, 0.0);
+  double c[2];
+  list.GetLabelCenter(list.MarkerType, r, core, c);
+  int lx, ly;
+  PixelOfView(c, lx, ly);
+  // The point above the text inside the frame's top margin: white, then the
+  // highlight's green while the label is picked.
+  const int margin = static_cast<int>(r.LabelHeight / 0.005 / 2);
+  auto pixel = [&](const std::vector<uint8_t>& frame, int px, int py) {
+    const size_t at = (static_cast<size_t>(kHeight - 1 - py) * kWidth + static_cast<size_t>(px)) * 4;
+    return std::vector<int>{frame[at], frame[at + 1], frame[at + 2]};
+  };
+  EXPECT_EQ(pixel(Frame(), lx, ly - margin), (std::vector<int>{255, 255, 255}));
+
+  core.OnLButtonDown(lx, ly, true, false);
+  EXPECT_EQ(list.Count(), 1u);
+  EXPECT_TRUE(list.LabelDragFlg);
+  EXPECT_EQ(list.HighlightedLabel, 0);
+  EXPECT_TRUE(core.DragFlg);
+  EXPECT_EQ(pixel(Frame(), lx, ly - margin), (std::vector<int>{0, 255, 0}));
+  const double before[2] = {r.LabelOffsetX, r.LabelOffsetY};
+  core.OnMouseMove(lx - 30, ly + 10, true, false);
+  core.OnMouseMove(lx - 40, ly + 20, true, false);
+  core.ResetMouseOperation();
+  EXPECT_NEAR(r.LabelOffsetX, before[0] - 0.2, 1e-12);
+  EXPECT_NEAR(r.LabelOffsetY, before[1] - 0.1, 1e-12);
+  EXPECT_FALSE(list.LabelDragFlg);
+  EXPECT_EQ(list.HighlightedLabel, -1);
+  EXPECT_FALSE(core.DragFlg);
+  EXPECT_EQ(pixel(Frame(), lx - 40, ly + 20 - margin), (std::vector<int>{255, 255, 255}));
+  const std::vector<std::string> lines = core.BuildSelectDataLines();
+  ASSERT_EQ(lines.size(), 2u);
+  char expected[128];
+  std::snprintf(expected, sizeof expected, "MarkerData=0 %d 0 %f %f", r.PointIndex, r.LabelOffsetX, r.LabelOffsetY);
+  EXPECT_EQ(lines[1], std::string(expected) + "\n");
+
+  // A drag moves the label with the mouse in every type; zooming keeps its
+  // distance to the marker in pixels (4) or in graph units (5).
+  for (const int type : {4, 5}) {
+    SCOPED_TRACE(type);
+    list.SetMarkerType(type);
+    core.View.SetScale(100.0);
+    core.View.Changed = true;
+    Frame();
+    double from[2], to[2], marker[2], zoomed[2];
+    list.GetLabelCenter(type, r, core, from);
+    PixelOfView(from, lx, ly);
+    core.OnLButtonDown(lx, ly, true, false);
+    ASSERT_TRUE(list.LabelDragFlg);
+    core.OnMouseMove(lx + 20, ly - 10, true, false);
+    core.ResetMouseOperation();
+    list.GetLabelCenter(type, r, core, to);
+    EXPECT_NEAR(to[0] - from[0], 0.1, 1e-9);
+    EXPECT_NEAR(to[1] - from[1], 0.05, 1e-9);
+    // The distance to the marker (the type 4 anchor) before and after a zoom.
+    list.GetLabelCenter(4, r, core, marker);
+    const double d0 = to[0] - (marker[0] - r.LabelOffsetX);
+    core.View.SetScale(200.0);
+    list.GetLabelCenter(type, r, core, zoomed);
+    list.GetLabelCenter(4, r, core, marker);
+    const double d1 = zoomed[0] - (marker[0] - r.LabelOffsetX);
+    EXPECT_NEAR(d1 / d0, type == 5 ? 2.0 : 1.0, 1e-9);
+  }
+  core.View.SetScale(100.0);
+  core.View.Changed = true;
+  Frame();
+
+  // Right clicks: on the label the marker menu for it, elsewhere none.
+  list.GetLabelCenter(list.MarkerType, r, core, c);
+  PixelOfView(c, lx, ly);
+  CSelectTool& tool = core.ActiveTool();
+  list.PickedLabel = -1;
+  tool.OnRButtonDown(lx, ly, core);
+  EXPECT_EQ(tool.ContextMenuKind, 1);
+  EXPECT_EQ(list.PickedLabel, 0);
+  EXPECT_FALSE(list.LabelDragFlg);
+  tool.OnRButtonDown(5, 5, core);
+  EXPECT_EQ(tool.ContextMenuKind, 0);
+  // A label drag whose record went away ends without moving anything.
+  core.OnLButtonDown(lx, ly, true, false);
+  ASSERT_TRUE(list.LabelDragFlg);
+  list.Clear();
+  core.OnMouseMove(lx + 5, ly, true, false);
+  EXPECT_FALSE(list.LabelDragFlg);
+  core.ResetMouseOperation();
 }
 
 TEST_F(SelectTool, BadPicksChangeNothing) {
@@ -248,7 +365,7 @@ TEST_F(SelectTool, BadPicksChangeNothing) {
   empty.StartPointSelection();
   empty.OnLButtonDown(10, 10, true, false);
   EXPECT_FALSE(empty.DragFlg);
-  EXPECT_EQ(empty.ActiveTool().HeldPoint.PointIndex, -1);
+  EXPECT_TRUE(empty.ActivePointList().Empty());
   // A flat axis and points that are not numbers: the click picks nothing
   // it should not and does not crash.
   const std::string path = dir.File("flat.csv");
@@ -259,8 +376,7 @@ TEST_F(SelectTool, BadPicksChangeNothing) {
   core.StartPointSelection();
   for (int x = 0; x <= kWidth; x += 40)
     for (int y = 0; y <= kHeight; y += 40) Click(x, y);
-  const int32_t held = core.ActiveTool().HeldPoint.PointIndex;
-  EXPECT_TRUE(held == -1 || held == 0 || held == 1);
+  for (const int32_t held : Listed()) EXPECT_TRUE(held == 0 || held == 1) << held;
 }
 
 }  // namespace
