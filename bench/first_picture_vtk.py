@@ -6,7 +6,7 @@ first_picture_vtk.py stl|las|matrix FILE
 prints "picture_ms frame_ms": from the start of the read to the end of the
 first frame, and the median of ten later frames.
 """
-import struct
+import os
 import sys
 import time
 
@@ -14,9 +14,8 @@ import numpy as np
 import vtk
 from vtk.util import numpy_support
 
-LAS3 = np.dtype([("X", "<i4"), ("Y", "<i4"), ("Z", "<i4"), ("intensity", "<u2"), ("flags", "u1"),
-                 ("classification", "u1"), ("scan_angle", "i1"), ("user", "u1"), ("source", "<u2"),
-                 ("gps", "<f8"), ("red", "<u2"), ("green", "<u2"), ("blue", "<u2")])
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from load_inputs import read_las  # noqa: E402
 
 
 def stl(path):
@@ -29,17 +28,9 @@ def stl(path):
 
 
 def las(path):
-    with open(path, "rb") as f:
-        head = f.read(375)
-        offset = struct.unpack_from("<I", head, 96)[0]
-        count = struct.unpack_from("<I", head, 107)[0]
-        sx, sy, sz, ox, oy, oz = struct.unpack_from("<6d", head, 131)
-        f.seek(offset)
-        records = np.fromfile(f, dtype=LAS3, count=count)
-    xyz = np.empty((count, 3))
-    xyz[:, 0] = records["X"] * sx + ox
-    xyz[:, 1] = records["Y"] * sy + oy
-    xyz[:, 2] = records["Z"] * sz + oz
+    x, y, z = read_las(path)
+    count = len(x)
+    xyz = np.column_stack([x, y, z])
     points = vtk.vtkPoints()
     points.SetData(numpy_support.numpy_to_vtk(xyz, deep=False))
     cells = vtk.vtkCellArray()

@@ -94,6 +94,18 @@ FILES = {"points20m.las": write_las, "triangles2m.stl": write_stl, "matrix5m.csv
          "cube1m.csv": write_cube}
 
 
+def read_las(path):
+    """The scaled x, y, z of a LAS file's point records (format 3)."""
+    with open(path, "rb") as f:
+        head = f.read(375)
+        offset = struct.unpack_from("<I", head, 96)[0]
+        count = struct.unpack_from("<I", head, 107)[0]
+        sx, sy, sz, ox, oy, oz = struct.unpack_from("<6d", head, 131)
+        f.seek(offset)
+        records = np.fromfile(f, dtype=LAS3, count=count)
+    return records["X"] * sx + ox, records["Y"] * sy + oy, records["Z"] * sz + oz
+
+
 def main():
     mode, target = sys.argv[1], sys.argv[2]
     if mode == "make":
@@ -103,16 +115,7 @@ def main():
                 write(path)
     elif mode == "las":
         t = time.perf_counter()
-        with open(target, "rb") as f:
-            head = f.read(375)
-            offset = struct.unpack_from("<I", head, 96)[0]
-            count = struct.unpack_from("<I", head, 107)[0]
-            sx, sy, sz, ox, oy, oz = struct.unpack_from("<6d", head, 131)
-            f.seek(offset)
-            records = np.fromfile(f, dtype=LAS3, count=count)
-        x = records["X"] * sx + ox
-        y = records["Y"] * sy + oy
-        z = records["Z"] * sz + oz
+        x, y, z = read_las(target)
         print(time.perf_counter() - t, len(x) + len(y) + len(z))
     elif mode == "loadtxt":
         t = time.perf_counter()
@@ -120,4 +123,5 @@ def main():
         print(time.perf_counter() - t, values.size)
 
 
-main()
+if __name__ == "__main__":
+    main()
