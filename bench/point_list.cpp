@@ -67,6 +67,5 @@ int main() {
   bench::Report("point_list_screen_cells", screenMs, "ms");
   bench::Report("point_list_all_cells_100000", allMs, "ms");
   bench::Report("point_list_fill_goal", 1000.0, "ms");
-  bench::Report("point_list_fill_ratio_to_goal", (fillMs + screenMs) / 1000.0, "x");
   return 0;
 }
