@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "OffscreenCore.h"
 #include "TestSupport.h"
 #include "core/CGraphDrawCore.h"
 #include "platform/ImageCodec.h"
@@ -41,12 +42,7 @@ void WritePicture(const std::string& path, int w, int h) {
 class FrameDecorations : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(context.Create(kWidth, kHeight));
-    ASSERT_TRUE(context.MakeCurrent());
-    core.Render.Context = &context;
-    core.View.SetPresetView(0);
-    core.InitLighting();
-    core.CheckGlVersion();
+    ASSERT_TRUE(mirvex::test::StartOffscreenCore(context, core, kWidth, kHeight));
     core.SetLanguageName("English");
   }
   void TearDown() override { core.ReleaseAll(); }

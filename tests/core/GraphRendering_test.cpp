@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "OffscreenCore.h"
 #include "TestSupport.h"
 #include "core/CGraphDrawCore.h"
 #include "platform/ImageCodec.h"
@@ -17,12 +18,7 @@ namespace {
 class GraphRendering : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(context.Create(160, 120));
-    ASSERT_TRUE(context.MakeCurrent());
-    core.Render.Context = &context;
-    core.View.SetPresetView(0);
-    core.InitLighting();
-    core.CheckGlVersion();
+    ASSERT_TRUE(mirvex::test::StartOffscreenCore(context, core, 160, 120));
   }
   void TearDown() override { core.ReleaseAll(); }
 

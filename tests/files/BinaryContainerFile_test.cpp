@@ -78,6 +78,19 @@ TEST(BinaryContainerFile, BodyIsOneZlibStreamOfTheNamedParameters) {
   EXPECT_EQ(body, Str("File Begin") + Str("File End"));
 }
 
+// The bytes with one of them changed by `mask`.
+std::string Flipped(std::string bytes, size_t at, char mask) {
+  bytes[at] = static_cast<char>(bytes[at] ^ mask);
+  return bytes;
+}
+
+// A stream that must fail, and the reason it must give.
+struct FailureCase {
+  const char* Name;
+  std::string Bytes;
+  BinaryFailure Failure;
+};
+
 // A text of `bytes` bytes: runs of repeated text with noise, compressible,
 // not trivially so.
 std::string NoisyText(size_t bytes) {
@@ -218,15 +231,9 @@ TEST(BinaryContainerFile, BigBodiesReadTheSameWhateverWroteThem) {
 
   const size_t marker = ours.find(std::string("\0\0\xff\xff", 4), ours.size() / 2);
   ASSERT_NE(marker, std::string::npos);
-  std::string flipped = ours;
-  flipped[ours.size() / 3] = static_cast<char>(flipped[ours.size() / 3] ^ 0x5a);
-  std::string badSum = ours;
-  badSum.back() = static_cast<char>(badSum.back() ^ 1);
-  const struct {
-    const char* Name;
-    std::string Bytes;
-    BinaryFailure Failure;
-  } cases[] = {
+  const std::string flipped = Flipped(ours, ours.size() / 3, 0x5a);
+  const std::string badSum = Flipped(ours, ours.size() - 1, 1);
+  const FailureCase cases[] = {
       {"cut in the middle", ours.substr(0, ours.size() / 2), BinaryFailure::CutShort},
       {"cut right after a flush marker", ours.substr(0, marker + 4), BinaryFailure::CutShort},
       {"cut before the trailer", ours.substr(0, ours.size() - 4), BinaryFailure::CutShort},
@@ -281,15 +288,9 @@ TEST(BinaryContainerFile, CutDamagedAndHostileBodiesFailWithTheirReason) {
   r = ReadBody(dir, Compressed(Str("File Begin")));
   EXPECT_TRUE(r.Ok);
 
-  std::string flipped = good;
-  flipped[flipped.size() / 2] = static_cast<char>(flipped[flipped.size() / 2] ^ 0x5a);
-  std::string badSum = good;
-  badSum.back() = static_cast<char>(badSum.back() ^ 1);
-  const struct {
-    const char* Name;
-    std::string Bytes;
-    BinaryFailure Failure;
-  } cases[] = {
+  const std::string flipped = Flipped(good, good.size() / 2, 0x5a);
+  const std::string badSum = Flipped(good, good.size() - 1, 1);
+  const FailureCase cases[] = {
       {"stream cut before its trailer", good.substr(0, good.size() - 4), BinaryFailure::CutShort},
       {"stream cut after its header", good.substr(0, 2), BinaryFailure::CutShort},
       {"no stream at all", "", BinaryFailure::CutShort},

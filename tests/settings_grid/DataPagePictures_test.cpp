@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "OffscreenCore.h"
 #include "GridTestHost.h"
 #include "platform/offscreen/OffscreenGlContext.h"
 #include "render/ListMemory.h"
@@ -23,13 +24,7 @@ constexpr int kHeight = 160;
 class DataPagePictures : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(context.Create(kWidth, kHeight));
-    ASSERT_TRUE(context.MakeCurrent());
-    CGraphDrawCore& core = host.Core;
-    core.Render.Context = &context;
-    core.View.SetPresetView(0);
-    core.InitLighting();
-    core.CheckGlVersion();
+    ASSERT_TRUE(mirvex::test::StartOffscreenCore(context, host.Core, kWidth, kHeight));
   }
   void TearDown() override { host.Core.ReleaseAll(); }
 

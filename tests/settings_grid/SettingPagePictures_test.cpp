@@ -9,6 +9,7 @@
 #include <set>
 #include <vector>
 
+#include "OffscreenCore.h"
 #include "GridTestHost.h"
 #include "TestSupport.h"
 #include "platform/ImageCodec.h"
@@ -33,13 +34,8 @@ struct DrawingHost : mirvex::test::GridTestHost {
 class SettingPagePictures : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(context.Create(kWidth, kHeight));
-    ASSERT_TRUE(context.MakeCurrent());
     CGraphDrawCore& core = host.Core;
-    core.Render.Context = &context;
-    core.View.SetPresetView(0);
-    core.InitLighting();
-    core.CheckGlVersion();
+    ASSERT_TRUE(mirvex::test::StartOffscreenCore(context, core, kWidth, kHeight));
     core.SetLanguageName("English");
     const std::string path = host.File("plate.csv");
     mirvex::test::WriteBytes(path, "0,0,0\n10,0,2\n0,10,4\n10,10,6\n");
