@@ -38,15 +38,10 @@ bool IsCadExtension(const std::string& ext) {
 
 // A failed CAD read leaves the data set empty and, when messages are
 // wanted, names the file and gives the reader's reason.
-bool CadReadFailed(CShapeData& shape, std::vector<std::string>* messages, const char* japaneseHead,
-                   const char* englishHead, const std::string& path, const std::string& japaneseReason,
-                   const std::string& englishReason) {
+bool CadReadFailed(CShapeData& shape, std::vector<std::string>* messages, const char* kind, const std::string& path,
+                   const FailureReason& reason) {
   shape.Model.Clear();
-  if (messages) {
-    const bool japanese = shape.LanguageName == "Japanese";
-    messages->push_back((japanese ? japaneseHead : englishHead) + path);
-    messages->push_back(japanese ? japaneseReason : englishReason);
-  }
+  if (messages) AppendCadFailureMessages(*messages, kind, reason, path, mirvex::LanguageOfName(shape.LanguageName));
   return false;
 }
 
@@ -62,8 +57,7 @@ bool CadReadDone(CShapeData& shape) {
 bool ReadIgesModel(CShapeData& shape, const std::string& path, std::vector<std::string>* messages) {
   IgesReader reader;
   if (!reader.Read(&shape.Model.Entities, &shape.Model.Layers, path))
-    return CadReadFailed(shape, messages, "IGESファイルを読めません: ", "The IGES file can't be read: ", path,
-                         IgesFailureText(reader.Failure, true), IgesFailureText(reader.Failure, false));
+    return CadReadFailed(shape, messages, "IGES", path, reader.Failure);
   shape.Draw.SurfaceShadeType = 1;
   return CadReadDone(shape);
 }
@@ -74,8 +68,7 @@ bool ReadJwwDrawing(CShapeData& shape, const std::string& path, std::vector<std:
   document.Clear();
   JwwReader reader;
   if (!reader.Read(document, shape.Model.Entities, path))
-    return CadReadFailed(shape, messages, "JWWファイルを読めません: ", "The JWW file can't be read: ", path,
-                         reader.ErrorText(true), reader.ErrorText(false));
+    return CadReadFailed(shape, messages, "JWW", path, reader.Reason());
   return CadReadDone(shape);
 }
 
@@ -124,13 +117,13 @@ bool CShapeData::ReadDataFile(const std::string& path, bool deferFeatureEdges, b
   });
   // A failed read always says why: the reader's reason in the data set's
   // language, unless the table reader or a CAD reader said it already.
-  if (!ok && !path.empty() && status.Reason != ReadFailure::None) {
+  if (!ok && !path.empty() && status.Code != ReadFailure::None) {
     const std::string ext = GetLowerExtension(path);
     const bool binaryForm = ext == ".stl" || ext == ".las";
-    if (!binaryForm && status.Reason != ReadFailure::OpenFailed && status.Reason != ReadFailure::OutOfMemory &&
+    if (!binaryForm && status.Code != ReadFailure::OpenFailed && status.Code != ReadFailure::OutOfMemory &&
         LooksLikeUtf16(path))
-      status = ReadStatus{ReadFailure::Utf16Text, std::string()};
-    if (!tableFailed || messages.empty()) messages.push_back(ReadFailureMessage(status, path, LanguageName == "Japanese"));
+      status = ReadStatus{ReadFailure::Utf16Text};
+    if (!tableFailed || messages.empty()) messages.push_back(ReadFailureMessage(status, path, mirvex::LanguageOfName(LanguageName)));
   }
   return ok;
 }

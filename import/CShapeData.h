@@ -10,7 +10,8 @@
 #include "ClipboardTable.h"
 #include "render/MemoData.h"
 
-struct ReadStatus;
+struct FailureReason;
+using ReadStatus = FailureReason;
 
 class CShapeData : public CShapeCoreData {
  public:
