@@ -211,7 +211,8 @@ bool CGraphDrawCore::LoadNewDataSet(const std::string& path, std::vector<std::st
     if (!ReadSettingTextForData(settings, index, *this)) {
       ReadStatus status;
       status.Fail(ReadFailure::SettingsTail);
-      msgs.push_back(ReadFailureMessage(status, fromClipboard ? data.GetName() : path, mirvex::LanguageOfName(LanguageName)));
+      msgs.push_back(
+          ReadFailureMessage(status, fromClipboard ? data.GetName() : path, mirvex::LanguageOfName(LanguageName)));
       rollback();
       return false;
     }

@@ -254,7 +254,8 @@ bool ReadGraphDataDocument(CShapeData& data, const std::string& path, int index,
   reader.SetLanguageName(data.LanguageName);
   reader.LineReader.FileName = path;
   if (!FileExists(path, false) || !reader.LineReader.Open()) {
-    messages.push_back(ReadFailureMessage(ReadStatus{ReadFailure::OpenFailed}, path, mirvex::LanguageOfName(data.LanguageName)));
+    messages.push_back(
+        ReadFailureMessage(ReadStatus{ReadFailure::OpenFailed}, path, mirvex::LanguageOfName(data.LanguageName)));
     return false;
   }
   DocumentBlocks blocks;

@@ -123,7 +123,8 @@ bool CShapeData::ReadDataFile(const std::string& path, bool deferFeatureEdges, b
     if (!binaryForm && status.Code != ReadFailure::OpenFailed && status.Code != ReadFailure::OutOfMemory &&
         LooksLikeUtf16(path))
       status = ReadStatus{ReadFailure::Utf16Text};
-    if (!tableFailed || messages.empty()) messages.push_back(ReadFailureMessage(status, path, mirvex::LanguageOfName(LanguageName)));
+    if (!tableFailed || messages.empty())
+      messages.push_back(ReadFailureMessage(status, path, mirvex::LanguageOfName(LanguageName)));
   }
   return ok;
 }

@@ -1,6 +1,5 @@
 #include "FailureMessage.h"
 
-#include <initializer_list>
 #include <utility>
 
 #include "resources/UiResources.h"
@@ -13,7 +12,7 @@ std::string Text(mirvex::Language language, const std::string& key) {
 }
 
 // The text with each "%s" replaced by the next of the values.
-std::string Fill(std::string text, std::initializer_list<std::string> values) {
+std::string Fill(std::string text, const std::vector<std::string>& values) {
   size_t at = 0;
   for (const std::string& value : values) {
     at = text.find("%s", at);
@@ -24,25 +23,28 @@ std::string Fill(std::string text, std::initializer_list<std::string> values) {
   return text;
 }
 
-// The text's "%s" filled from the detail: a text of several "%s" takes the
+// The detail as the values of a text: a text of several "%s" takes the
 // detail's lines in turn, the last one the rest.
-std::string FillDetail(std::string text, const std::string& detail) {
-  size_t at = 0, from = 0;
-  while ((at = text.find("%s", at)) != std::string::npos) {
-    const bool last = text.find("%s", at + 2) == std::string::npos;
-    const size_t end = last ? std::string::npos : detail.find('\n', from);
-    const std::string value = from > detail.size() ? std::string() : detail.substr(from, end == std::string::npos ? std::string::npos : end - from);
-    text.replace(at, 2, value);
-    at += value.size();
-    from = end == std::string::npos ? detail.size() + 1 : end + 1;
+std::vector<std::string> DetailValues(const std::string& text, const std::string& detail) {
+  size_t slots = 0;
+  for (size_t at = text.find("%s"); at != std::string::npos; at = text.find("%s", at + 2)) ++slots;
+  std::vector<std::string> values;
+  size_t from = 0;
+  while (values.size() + 1 < slots) {
+    const size_t end = detail.find('\n', from);
+    if (end == std::string::npos) break;
+    values.push_back(detail.substr(from, end - from));
+    from = end + 1;
   }
-  return text;
+  values.push_back(detail.substr(from));
+  return values;
 }
 
 }  // namespace
 
 std::string FailureText(const FailureReason& reason, mirvex::Language language) {
-  std::string text = FillDetail(Text(language, std::string("Fail") + FailureCodeName(reason.Code)), reason.Detail);
+  const std::string reasonText = Text(language, std::string("Fail") + FailureCodeName(reason.Code));
+  std::string text = Fill(reasonText, DetailValues(reasonText, reason.Detail));
   if (reason.Offset >= 0) text = Fill(Text(language, "FailAtByte"), {text, std::to_string(reason.Offset)});
   if (reason.File.empty()) return text;
   return Fill(Text(language, "FailWithinFile"), {GetFileName(reason.File), text});
