@@ -14,6 +14,7 @@
 
 #include "BenchUtil.h"
 #include "cad/CGeometry.h"
+#include "import/FailureMessage.h"
 #include "import/VrmlReader.h"
 
 namespace {
@@ -98,13 +99,13 @@ void MakeBig(const std::string& path) {
 
 void Measure(const char* name, const std::string& path) {
   GeometryList list;
-  std::string reason;
+  FailureReason reason;
   bench::ResetPeakMemory();
   bench::Timer timer;
   const bool ok = ReadVrmlFile(path, list, &reason);
   const double seconds = timer.Seconds();
   if (!ok) {
-    std::fprintf(stderr, "%s: %s\n", path.c_str(), reason.c_str());
+    std::fprintf(stderr, "%s\n", ReadFailureMessage(reason, path, mirvex::Language::English).c_str());
     std::exit(1);
   }
   int64_t points = 0, elements = 0;

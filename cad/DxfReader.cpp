@@ -198,18 +198,18 @@ void DxfReader::SetEntityColor(CGeometry& entity, const LayerTable& layers, cons
 }
 
 bool DxfReader::Read(GeometryModel& model, const std::string& path, TextLineReader::OpenMode mode) {
-  LastFailure = Failure::None;
+  LastFailure.Reset();
   StoppedAtLine = 0;
   TextLineReader lines;
   lines.FileName = path;
   if (!lines.Open(mode)) {
-    LastFailure = Failure::Open;
+    LastFailure.Fail(FailureCode::OpenFailed);
     return false;
   }
   try {
     PairSource source(lines);
     if (source.FirstLine().rfind("AutoCAD Binary DXF", 0) == 0) {
-      LastFailure = Failure::Binary;
+      LastFailure.Fail(FailureCode::DxfBinary);
       return false;
     }
     layers_ = &model.Layers;
@@ -227,23 +227,28 @@ bool DxfReader::Read(GeometryModel& model, const std::string& path, TextLineRead
       mesh->LayerNumber = faceLayer_;
       if (!BuildFaceMesh(*mesh)) {
         model.Entities.RemoveAt(model.Entities.Count() - 1);
-        LastFailure = Failure::FaceMesh;
+        LastFailure.Fail(FailureCode::DxfFaceMesh);
         return false;
       }
     }
     if (model.Entities.Empty()) {
-      LastFailure = StoppedAtLine > 0 ? Failure::Syntax : Failure::NoEntities;
+      if (StoppedAtLine > 0) {
+        LastFailure.Fail(FailureCode::DxfSyntax, std::to_string(StoppedAtLine));
+        LastFailure.Line = StoppedAtLine;
+      } else {
+        LastFailure.Fail(FailureCode::DxfNoEntities);
+      }
       return false;
     }
     FinishDimensions(model);
     if (!model.Update(true, nullptr)) {
-      LastFailure = Failure::Update;
+      LastFailure.Fail(FailureCode::ModelUpdate);
       return false;
     }
     ApplyExtents(model);
     return true;
   } catch (const std::bad_alloc&) {
-    LastFailure = Failure::Memory;
+    LastFailure.Fail(FailureCode::OutOfMemory);
     return false;
   }
 }

@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "FailureReason.h"
 #include "GeometryModel.h"
 #include "util/TextLineReader.h"
 
@@ -58,10 +59,6 @@ void SplitMText(const std::string& text, std::vector<MTextPiece>& pieces, double
 
 class DxfReader {
  public:
-  // Syntax: a line that should hold a group code does not, and nothing came
-  // before it. Update: the model's tessellation or tables failed.
-  enum class Failure { None, Open, Binary, Syntax, NoEntities, FaceMesh, Memory, Update };
-
   DxfReader();
 
   // Reads the file into the model (its entities and layers) and updates the
@@ -70,8 +67,9 @@ class DxfReader {
   bool Read(GeometryModel& model, const std::string& path,
             TextLineReader::OpenMode mode = TextLineReader::OpenMode::Memory);
 
-  // Why the last read failed.
-  Failure LastFailure = Failure::None;
+  // Why the last read failed; DxfSyntax: a line that should hold a group
+  // code does not, and nothing came before it (detail and Line: the line).
+  FailureReason LastFailure;
   // 1-based line at which a malformed group code stopped the read, or 0; the
   // entities before it are kept.
   int64_t StoppedAtLine = 0;

@@ -118,30 +118,6 @@ bool IgesParameters::Integer(int32_t& value) {
 
 // ---- IgesReader
 
-const char* IgesFailureText(IgesFailure failure, bool japanese) {
-  switch (failure) {
-    case IgesFailure::None: return "";
-    case IgesFailure::CannotOpen: return japanese ? "ファイルを開けません" : "The file can't be opened";
-    case IgesFailure::NoDirectory:
-      return japanese ? "ディレクトリ部がありません" : "The file has no directory entry section";
-    case IgesFailure::DirectoryIncomplete:
-      return japanese ? "ディレクトリ部がエンティティの途中で終わっています" : "The directory entry section ends inside an entry";
-    case IgesFailure::NoParameterData:
-      return japanese ? "パラメータデータ部がありません" : "The file has no parameter data section";
-    case IgesFailure::TooLarge: return japanese ? "パラメータデータが大きすぎます" : "The parameter data is too large";
-    case IgesFailure::NothingConverted:
-      return japanese ? "読み込める図形がありません" : "The file holds no entity that can be read";
-    case IgesFailure::ReadAborted:
-      return japanese ? "ファイルを最後まで読めませんでした" : "The file could not be read to the end";
-    case IgesFailure::CompositesTooLarge:
-      return japanese ? "複合曲線を展開すると曲線が多すぎます (262144本まで)"
-                      : "The composite curves expand to more than 262144 curves in all";
-    case IgesFailure::OutOfMemory:
-      return japanese ? "メモリが足りません" : "There is not enough memory to read the file";
-  }
-  return "";
-}
-
 int32_t IgesReader::EntryOfPointer(int64_t pointer) const {
   if (pointer == 0) return -1;
   if (pointer < 0 || pointer % 2 == 0) return -2;
@@ -239,15 +215,15 @@ bool IgesReader::ReadDirectory() {
     }
   }
   if (!started) {
-    Failure = IgesFailure::NoDirectory;
+    Failure.Fail(FailureCode::IgesNoDirectory);
     return false;
   }
   if (haveFirst) {
-    Failure = IgesFailure::DirectoryIncomplete;
+    Failure.Fail(FailureCode::IgesDirectoryIncomplete);
     return false;
   }
   if (parameterStart_ < 0) {
-    Failure = IgesFailure::NoParameterData;
+    Failure.Fail(FailureCode::IgesNoParameterData);
     return false;
   }
   return TokeniseParameters();
@@ -302,7 +278,7 @@ bool IgesReader::TokeniseParameters() {
     for (int64_t c = 0; c < end; ++c) {
       if (line[c] != ',' && line[c] != ';') continue;
       if (tokenBegins_.size() >= std::numeric_limits<uint32_t>::max()) {
-        Failure = IgesFailure::TooLarge;
+        Failure.Fail(FailureCode::IgesTooLarge);
         return false;
       }
       tokenBegins_.push_back(base + start);
@@ -553,7 +529,7 @@ void IgesReader::PrepareEntities() {
 }
 
 bool IgesReader::Read(GeometryList* target, LayerTable* layers, const std::string& path) {
-  Failure = IgesFailure::None;
+  Failure.Reset();
   compositeMembers_.clear();
   compositeMembersUsed_ = 0;
   compositesTooLarge_ = false;
@@ -563,7 +539,7 @@ bool IgesReader::Read(GeometryList* target, LayerTable* layers, const std::strin
   if (!Target) return false;
   try {
     if (!Open()) {
-      Failure = IgesFailure::CannotOpen;
+      Failure.Fail(FailureCode::OpenFailed);
       return false;
     }
     ReadGlobalSection();
@@ -576,7 +552,7 @@ bool IgesReader::Read(GeometryList* target, LayerTable* layers, const std::strin
     // untrimmed; nothing is converted.
     if (compositesTooLarge_) {
       Close();
-      Failure = IgesFailure::CompositesTooLarge;
+      Failure.Fail(FailureCode::IgesCompositesTooLarge);
       return false;
     }
     IgesEntityConverter converter(*this);
@@ -587,17 +563,17 @@ bool IgesReader::Read(GeometryList* target, LayerTable* layers, const std::strin
     }
     Close();
     if (Target->Empty()) {
-      Failure = IgesFailure::NothingConverted;
+      Failure.Fail(FailureCode::IgesNothingConverted);
       return false;
     }
     return true;
   } catch (const std::bad_alloc&) {
     Close();
-    Failure = IgesFailure::OutOfMemory;
+    Failure.Fail(FailureCode::OutOfMemory);
     return false;
   } catch (const std::exception&) {
     Close();
-    Failure = IgesFailure::ReadAborted;
+    Failure.Fail(FailureCode::IgesReadAborted);
     return false;
   }
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "FailureReason.h"
 #include "util/TextLineReader.h"
 
 class GeometryList;
@@ -68,23 +69,6 @@ class IgesParameters {
   int64_t at_ = 0;
 };
 
-// Why a read failed.
-enum class IgesFailure {
-  None,
-  CannotOpen,
-  NoDirectory,
-  DirectoryIncomplete,
-  NoParameterData,
-  TooLarge,
-  NothingConverted,
-  ReadAborted,
-  CompositesTooLarge,
-  OutOfMemory,
-};
-
-// The reason as a sentence, in Japanese or English.
-const char* IgesFailureText(IgesFailure failure, bool japanese);
-
 class IgesReader : public TextLineReader {
  public:
   IgesReader() = default;
@@ -117,7 +101,7 @@ class IgesReader : public TextLineReader {
   std::string UnitName = "MM";
   double MinimumResolution = 0.01;
   std::vector<IgesDirectoryEntry> Directory;
-  IgesFailure Failure = IgesFailure::None;
+  FailureReason Failure;
 
   // The composite curve members all boundaries of a file may bring (each
   // use becomes curves of its own).

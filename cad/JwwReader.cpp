@@ -479,66 +479,31 @@ bool JwwReader::ReadFile(JwwDocument& document, const std::string& path) {
   return ReadBytes(document, bytes.data(), bytes.size());
 }
 
-std::string JwwReader::ErrorText(bool japanese) const {
-  const std::string value = std::to_string(ErrorValue);
-  std::string text;
-  switch (Error) {
-    case NoError: return std::string();
-    case CannotOpen: text = japanese ? "ファイルを開けません" : "the file can't be opened"; break;
-    case NotJww:
-      text = japanese ? "JWWファイルではありません" : "the file is no JWW drawing (no \"JwwData.\" signature)";
-      break;
-    case OldVersion:
-      text = japanese ? "バージョン" + value + "のファイルです (700以降のみ読めます)"
-                      : "the file has version " + value + "; only version 700 and later are read";
-      break;
-    case Truncated: text = japanese ? "ファイルが途中で終わっています" : "the file ends early"; break;
-    case LongString:
-      text = japanese ? value + "バイトの文字列があります (128バイト以上は読めません)"
-                      : "a string of " + value + " bytes (strings of 128 bytes or more are not supported)";
-      break;
-    case LongClassName:
-      text = japanese ? "クラス名が長すぎます" : "a class name of " + value + " bytes";
-      break;
-    case CountTooLarge:
-      text = japanese ? "要素数" + value + "がファイルの大きさを超えています"
-                      : "an object count of " + value + " that the file can't hold";
-      break;
-    case UnknownClassIndex:
-      text = japanese ? "未定義のクラス番号" + value : "a reference to class " + value + ", which is not defined";
-      break;
-    case UnknownObjectIndex:
-      text = japanese ? "未読の要素番号" + value : "a reference to object " + value + ", which was not read before";
-      break;
-    case UnknownClass:
-      text = japanese ? "未知のクラス \"" + ErrorName + "\"" : "an unknown class \"" + ErrorName + "\"";
-      break;
-    case NotABlockDef:
-      text = japanese ? "ブロック一覧にブロック定義以外の要素があります"
-                      : "a record in the block list that is no block definition";
-      break;
-    case ListsTooDeep:
-      text = japanese ? "ブロック定義の入れ子が深すぎます" : "block definitions nested too deeply";
-      break;
-    case InsertCycle:
-      text = japanese ? "ブロック" + value + "が自分自身を含んでいます" : "block " + value + " contains itself";
-      break;
-    case InsertsTooDeep:
-      text = japanese ? "ブロックの入れ子が深すぎます" : "block inserts nested too deeply";
-      break;
-    case TooManyRecords:
-      text = japanese ? "ブロックを展開すると要素が" + value + "個を超えます"
-                      : "the block inserts expand to more than " + value +
-                            " records (the most a file of this size may yield)";
-      break;
-    case TooManyCopies:
-      text = japanese ? "要素の参照による複製が" + value + "個を超えます"
-                      : "the references to records already read copy more than " + value +
-                            " records (the most a file of this size may hold)";
-      break;
-    case OutOfMemory: text = japanese ? "メモリが足りません" : "not enough memory"; break;
-  }
-  if (ErrorOffset >= 0)
-    text += japanese ? " (" + std::to_string(ErrorOffset) + "バイト目)" : " (at byte " + std::to_string(ErrorOffset) + ")";
-  return text;
+FailureReason JwwReader::Reason() const {
+  static constexpr FailureCode kCodes[] = {
+      FailureCode::None,
+      FailureCode::OpenFailed,
+      FailureCode::JwwNotJww,
+      FailureCode::JwwOldVersion,
+      FailureCode::JwwTruncated,
+      FailureCode::JwwLongString,
+      FailureCode::JwwLongClassName,
+      FailureCode::JwwCountTooLarge,
+      FailureCode::JwwUnknownClassIndex,
+      FailureCode::JwwUnknownObjectIndex,
+      FailureCode::JwwUnknownClass,
+      FailureCode::JwwNotABlockDef,
+      FailureCode::JwwListsTooDeep,
+      FailureCode::JwwInsertCycle,
+      FailureCode::JwwInsertsTooDeep,
+      FailureCode::JwwTooManyRecords,
+      FailureCode::JwwTooManyCopies,
+      FailureCode::OutOfMemory,
+  };
+  static_assert(sizeof kCodes / sizeof kCodes[0] == OutOfMemory + 1, "a code for every error");
+  FailureReason reason;
+  if (Error == NoError) return reason;
+  reason.Fail(kCodes[Error], Error == UnknownClass ? ErrorName : std::to_string(ErrorValue));
+  reason.Offset = ErrorOffset;
+  return reason;
 }

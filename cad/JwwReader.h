@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CGeometry.h"
+#include "FailureReason.h"
 
 // The first fields of every drawing record.
 struct JwwEntityHeader {
@@ -175,8 +176,8 @@ class JwwReader {
   int64_t ErrorOffset = -1;  // byte of the file where the read failed, or -1
   uint64_t ErrorValue = 0;   // the version, length or index at fault
   std::string ErrorName;     // the unknown class name
-  // Why the last read failed, in Japanese or English.
-  std::string ErrorText(bool japanese) const;
+  // Why the last read failed (code None after a good read).
+  FailureReason Reason() const;
 
   // Limits against corrupt or hostile files.
   static constexpr int kMaxListDepth = 32;

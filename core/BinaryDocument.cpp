@@ -33,7 +33,7 @@ bool CGraphDrawCore::LoadBinaryDocument(const std::string& path, std::vector<std
   std::vector<StagedSection> sections;
   auto fail = [&] {
     for (StagedSection& s : sections) FreeNode(s.Node);
-    messages = {file.Message(LanguageName == "Japanese", false)};
+    messages.push_back(file.Message(mirvex::LanguageOfName(LanguageName), false));
     return false;
   };
   {

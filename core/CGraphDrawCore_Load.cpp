@@ -188,7 +188,8 @@ bool CGraphDrawCore::LoadNewDataSet(const std::string& path, std::vector<std::st
     if (!ReadSettingTextForData(settings, index, *this)) {
       ReadStatus status;
       status.Fail(ReadFailure::SettingsTail);
-      msgs.push_back(ReadFailureMessage(status, fromClipboard ? data.GetName() : path, LanguageName == "Japanese"));
+      msgs.push_back(
+          ReadFailureMessage(status, fromClipboard ? data.GetName() : path, mirvex::LanguageOfName(LanguageName)));
       return false;
     }
     if (!fromClipboard) data.SetFilePath(path, false);

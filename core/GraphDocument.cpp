@@ -214,10 +214,10 @@ bool ReadDataBlock(CCSVReader& reader, const DocumentBlocks& blocks, size_t inde
   auto reasons = [&] {
     reader.GetMessages(why);
     if (why.empty()) {
-      const ReadStatus status = reader.Status.Reason == ReadFailure::None
+      const ReadStatus status = reader.Status.Code == ReadFailure::None
                                     ? ReadStatus{ReadFailure::NoTableRows, QuotedRow(reader.FirstRow)}
                                     : reader.Status;
-      why.push_back(ReadFailureMessage(status, lines.FileName, data.LanguageName == "Japanese"));
+      why.push_back(ReadFailureMessage(status, lines.FileName, mirvex::LanguageOfName(data.LanguageName)));
     }
     return false;
   };
@@ -258,19 +258,21 @@ bool ReadGraphDataDocument(CShapeData& data, const std::string& path, int index,
   reader.SetLanguageName(data.LanguageName);
   reader.LineReader.FileName = path;
   if (!FileExists(path, false) || !reader.LineReader.Open()) {
-    messages = {ReadFailureMessage(ReadStatus{ReadFailure::OpenFailed, {}}, path, japanese)};
+    messages.push_back(
+        ReadFailureMessage(ReadStatus{ReadFailure::OpenFailed}, path, mirvex::LanguageOfName(data.LanguageName)));
     return false;
   }
   DocumentBlocks blocks;
   if (!ScanDocumentBlocks(reader.LineReader, blocks) || index < 0 || static_cast<size_t>(index) >= blocks.Data.size()) {
     const std::string name = GetFileName(path), n = std::to_string(index + 1);
-    messages = {Text(japanese, name + " を読めません: " + n + " 番目のデータがありません",
-                     "Can't read " + name + ": it holds no data set " + n + ".")};
+    messages.push_back(Text(japanese, name + " を読めません: " + n + " 番目のデータがありません",
+                            "Can't read " + name + ": it holds no data set " + n + "."));
     return false;
   }
   std::vector<std::string> why;
   if (!ReadDataBlock(reader, blocks, static_cast<size_t>(index), data, why)) {
-    messages = DataBlockFailure(japanese, path, static_cast<size_t>(index), why);
+    const std::vector<std::string> failure = DataBlockFailure(japanese, path, static_cast<size_t>(index), why);
+    messages.insert(messages.end(), failure.begin(), failure.end());
     return false;
   }
   data.Model.Meshes.BuildFeatureEdges();
@@ -281,8 +283,9 @@ bool CGraphDrawCore::LoadDocumentFile(const std::string& path, std::vector<std::
   std::vector<std::string> scratch;
   std::vector<std::string>& msgs = messages ? *messages : scratch;
   const std::string name = GetFileName(path);
-  auto fail = [&](std::vector<std::string> why) {
-    msgs = std::move(why);
+  // The reasons follow what the caller's list already holds.
+  auto fail = [&](const std::vector<std::string>& why) {
+    msgs.insert(msgs.end(), why.begin(), why.end());
     return false;
   };
   // Binary bytes never go to the text reader.
@@ -293,7 +296,7 @@ bool CGraphDrawCore::LoadDocumentFile(const std::string& path, std::vector<std::
   reader.LineReader.FileName = path;
   TextLineReader& lines = reader.LineReader;
   if (!FileExists(path, false) || !lines.Open())
-    return fail({ReadFailureMessage(ReadStatus{ReadFailure::OpenFailed, {}}, path, Japanese(*this))});
+    return fail({ReadFailureMessage(ReadStatus{ReadFailure::OpenFailed}, path, mirvex::LanguageOfName(LanguageName))});
   DocumentBlocks blocks;
   if (!ScanDocumentBlocks(lines, blocks))
     return fail({Text(*this, name + " を読めません: #GraphData の後に行がありません",

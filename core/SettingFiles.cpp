@@ -350,7 +350,7 @@ bool CGraphDrawCore::LoadSettingFile(int index, const std::string& path, std::ve
       BinaryContainerFile file;
       file.FilePath = path;
       if (!ReadBinarySettingFile(file, index, *this)) {
-        if (messages) messages->push_back(file.Message(japanese, false));
+        if (messages) messages->push_back(file.Message(mirvex::LanguageOfName(LanguageName), false));
         return false;
       }
     } else {
@@ -379,7 +379,7 @@ bool CGraphDrawCore::SaveSettingFile(int index, const std::string& path, std::ve
       BinaryContainerFile file;
       file.FilePath = path;
       if (WriteBinarySettingFile(file, index, *this)) return true;
-      if (messages) messages->push_back(file.Message(LanguageName == "Japanese", true));
+      if (messages) messages->push_back(file.Message(mirvex::LanguageOfName(LanguageName), true));
       return false;
     }
     CSettingTextWriter writer;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "import/FailureMessage.h"
 #include "platform/SafeFileWriter.h"
 #include "util/ImagePixelBuffer.h"
 #include "util/StringHelpers.h"
@@ -14,59 +15,13 @@ namespace {
 
 constexpr size_t kMarkerFieldBytes = 25;
 
-struct Texts {
-  const char* English;
-  const char* Japanese;
-};
-
-// The reasons of both languages; "%s" stands for the detail.
-Texts FailureTexts(BinaryFailure failure) {
-  switch (failure) {
-    case BinaryFailure::None:
-    case BinaryFailure::OpenFailed: return {"the file can't be opened", "ファイルを開けません"};
-    case BinaryFailure::NotContainer: return {"it is not a binary file of the program", "プログラムのバイナリファイルではありません"};
-    case BinaryFailure::Version:
-      return {"its binary format version %s is not known", "バイナリ形式のバージョン %s は読めません"};
-    case BinaryFailure::CutShort:
-      return {"the file is cut short (its compressed data ends early)", "ファイルが途中で切れています（圧縮データが途中で終わります）"};
-    case BinaryFailure::Damaged:
-      return {"its compressed data is damaged", "圧縮データが壊れています"};
-    case BinaryFailure::RecordCut:
-      return {"its content ends inside a record", "内容が記録の途中で終わります"};
-    case BinaryFailure::BadCount: return {"a count is not valid (%s)", "個数が正しくありません（%s）"};
-    case BinaryFailure::BadIndex: return {"an index is out of range (%s)", "番号が範囲外です（%s）"};
-    case BinaryFailure::TooDeep:
-      return {"its geometry tables are nested too deeply", "形状テーブルの入れ子が深すぎます"};
-    case BinaryFailure::BadLabel:
-      return {"a point label is not \"name,number,x,y,z\"", "点のラベルが「名前,番号,x,y,z」ではありません"};
-    case BinaryFailure::BadSetting:
-      return {"a value of its settings does not convert", "設定の値を読めません"};
-    case BinaryFailure::OutOfMemory: return {"there is not enough memory", "メモリが足りません"};
-    case BinaryFailure::DataFileMissing:
-      return {"the data file %s can't be read", "データファイル %s を読めません"};
-    case BinaryFailure::NoDataSet: return {"there is no data set %s", "データ %s がありません"};
-    case BinaryFailure::CreateFailed: return {"the file can't be created", "ファイルを作成できません"};
-    case BinaryFailure::WriteFailed:
-      return {"the file could not be written completely", "ファイルを最後まで書けませんでした"};
-  }
-  return {"", ""};
-}
-
-std::string ReplaceDetail(std::string text, const std::string& detail) {
-  const size_t at = text.find("%s");
-  if (at != std::string::npos) text.replace(at, 2, detail);
-  return text;
-}
-
 }  // namespace
 
-std::string BinaryFailureMessage(BinaryFailure failure, const std::string& detail, const std::string& path,
-                                 bool japanese, bool saving) {
-  const Texts t = FailureTexts(failure);
-  const std::string name = GetFileName(path);
-  const std::string reason = ReplaceDetail(japanese ? t.Japanese : t.English, detail);
-  if (japanese) return name + (saving ? " を保存できません: " : " を読めません: ") + reason;
-  return (saving ? "Can't save " : "Can't read ") + name + ": " + reason + ".";
+std::string BinaryContainerFile::Message(mirvex::Language language, bool saving) const {
+  // A file that failed before any reason was kept could not be opened.
+  FailureReason reason;
+  reason.Fail(Failure == BinaryFailure::None ? BinaryFailure::OpenFailed : Failure, Detail);
+  return saving ? SaveFailureMessage(reason, FilePath, language) : ReadFailureMessage(reason, FilePath, language);
 }
 
 // Writer.

@@ -20,6 +20,9 @@
 
 #include <zlib.h>
 
+#include "cad/FailureReason.h"
+#include "platform/Language.h"
+
 class ImagePixelBuffer;
 
 // Numbers and arrays are copied as they lie in memory.
@@ -29,31 +32,9 @@ namespace mirvex {
 class SafeFileWriter;
 }
 
-// Why a binary file could not be read or written.
-enum class BinaryFailure {
-  None,
-  OpenFailed,     // the file can't be opened
-  NotContainer,   // the marker field is not the container's
-  Version,        // detail: the version read
-  CutShort,       // the compressed body ends before its end (a cut file)
-  Damaged,        // the compressed body does not decompress
-  RecordCut,      // the content ends inside a record
-  BadCount,       // detail: what count
-  BadIndex,       // detail: what index
-  TooDeep,        // nested tables past the depth limit
-  BadLabel,       // a point label is not "name,id,x,y,z"
-  BadSetting,     // a value of a settings section does not convert
-  OutOfMemory,
-  DataFileMissing,  // detail: the data file a settings section names
-  NoDataSet,        // detail: the index
-  CreateFailed,     // the file can't be created
-  WriteFailed,      // the file could not be written completely
-};
-
-// "Can't read NAME: reason." (or "Can't save NAME: reason." when `saving`),
-// in English or Japanese; NAME is the file-name part of the path.
-std::string BinaryFailureMessage(BinaryFailure failure, const std::string& detail, const std::string& path,
-                                 bool japanese, bool saving);
+// Why a binary file could not be read or written: the one failure reason's
+// codes (cad/FailureReason.h).
+using BinaryFailure = FailureCode;
 
 // Little-endian writer: the header fields go straight to the file, then
 // BeginBody starts the zlib stream that every later write goes through.
@@ -207,9 +188,8 @@ class BinaryContainerFile {
   // Takes the failure of a stream (the first one kept); false.
   bool Fail(const BinaryInStream& in);
   bool Fail(BinaryFailure failure, std::string detail = std::string());
-  std::string Message(bool japanese, bool saving) const {
-    return BinaryFailureMessage(Failure, Detail, FilePath, japanese, saving);
-  }
+  // "Can't read NAME: reason." (or "Can't save ..." when `saving`) in the language.
+  std::string Message(mirvex::Language language, bool saving) const;
 };
 
 // Magic texts and versions of the two containers.

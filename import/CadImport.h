@@ -5,6 +5,7 @@
 #include <vector>
 
 struct DataReadRequest;
+struct FailureReason;
 struct DataReadResult;
 struct DataSetContent;
 
@@ -12,6 +13,7 @@ bool ReadIgesData(const DataReadRequest& request, DataSetContent& content, DataR
 bool ReadJwwData(const DataReadRequest& request, DataSetContent& content, DataReadResult& result);
 
 // A failed CAD read names the file and gives the reader's reason, when the
-// request wants messages: two lines, in the request's language.
-bool CadReadFailed(const DataReadRequest& request, DataReadResult& result, const char* japaneseHead,
-                   const char* englishHead, const std::string& japaneseReason, const std::string& englishReason);
+// request wants messages: two lines, in the request's language. KIND is the
+// format's name in the first line ("DXF").
+bool CadReadFailed(const DataReadRequest& request, DataReadResult& result, const char* kind,
+                   const FailureReason& reason);

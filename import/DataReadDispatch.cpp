@@ -65,12 +65,12 @@ bool ReadDataContent(const DataReadRequest& request, DataSetContent& content, st
   // A failed read always says why: the reader's reason in the request's
   // language, unless the table reader said it already.
   ReadStatus& status = result.Status;
-  if (status.Reason != ReadFailure::None) {
-    if (!format.BinaryForm && status.Reason != ReadFailure::OpenFailed && status.Reason != ReadFailure::OutOfMemory &&
+  if (status.Code != ReadFailure::None) {
+    if (!format.BinaryForm && status.Code != ReadFailure::OpenFailed && status.Code != ReadFailure::OutOfMemory &&
         LooksLikeUtf16(request.Path))
       status = ReadStatus{ReadFailure::Utf16Text, std::string()};
     if (!result.ReplacesMessages || messages.empty())
-      messages.push_back(ReadFailureMessage(status, request.Path, request.Japanese()));
+      messages.push_back(ReadFailureMessage(status, request.Path, request.Language()));
   }
   return false;
 }

@@ -7,6 +7,7 @@
 
 #include "ReadFailure.h"
 #include "cad/GeometryModel.h"
+#include "platform/Language.h"
 
 class CGeometry;
 
@@ -55,7 +56,7 @@ struct DataReadRequest {
   bool ReportOpenErrors = true;  // the table reader's messages for a missing or locked file
   bool WantMessages = true;      // the CAD readers' messages (a drawing a table names has none)
   bool DeferFeatureEdges = false;  // a table's feature edges are left to the caller
-  bool Japanese() const { return LanguageName == "Japanese"; }
+  mirvex::Language Language() const { return mirvex::LanguageOfName(LanguageName); }
 };
 
 // What a read says besides true/false: the reason and the reader's own

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "DataSetContent.h"
+#include "SaveFailure.h"
 
 class CShapeData;
-struct SaveStatus;
 
 enum class FileFormatId {
   Table,     // ".csv" (any data file of no other extension is read as one)

@@ -77,13 +77,13 @@ bool ReadNumberLists(const VrmlNode& node, std::string_view field, size_t group,
 }
 
 // The last url of the quoted lines of the children named exactly "url".
-bool ReadUrlChildren(const VrmlNode& node, std::string& name, bool& found, std::string& reason) {
+bool ReadUrlChildren(const VrmlNode& node, std::string& name, bool& found, FailureReason& reason) {
   for (const auto& child : node.Children) {
     if (child->Name != "url") continue;
     for (std::string_view line : child->ValueLines) {
       if (line.empty() || !Contains(line, "\"")) continue;
       if (!VrmlUrlName(line, name)) {
-        reason = "a url is too short to be a file name";
+        reason = FailureReason(FailureCode::VrmlShortUrl);
         return false;
       }
       found = true;
@@ -94,7 +94,7 @@ bool ReadUrlChildren(const VrmlNode& node, std::string& name, bool& found, std::
 
 // The url of the last value line whose first word is "url"; the name may
 // stand on the next line.
-bool ReadUrlLine(const std::vector<std::string_view>& lines, std::string& name, bool& found, std::string& reason) {
+bool ReadUrlLine(const std::vector<std::string_view>& lines, std::string& name, bool& found, FailureReason& reason) {
   Words w;
   for (size_t i = 0; i < lines.size(); ++i) {
     if (SplitWords(lines[i], w) < 1 || w[0] != "url") continue;
@@ -102,7 +102,7 @@ bool ReadUrlLine(const std::vector<std::string_view>& lines, std::string& name, 
     if (TrimVrmlText(rest).empty() && i + 1 < lines.size()) rest = lines[i + 1];
     if (TrimVrmlText(rest).empty()) continue;
     if (!VrmlUrlName(rest, name)) {
-      reason = "a url is too short to be a file name";
+      reason = FailureReason(FailureCode::VrmlShortUrl);
       return false;
     }
     found = true;
@@ -127,7 +127,7 @@ void ReadTransformFields(const VrmlNode& node, VrmlTransformRecord& r) {
   }
 }
 
-bool ParseAppearance(const VrmlNode& node, VrmlAppearance& a, std::string& reason) {
+bool ParseAppearance(const VrmlNode& node, VrmlAppearance& a, FailureReason& reason) {
   ReadDef(node.Name, a.AppearanceKind, a.AppearanceName);
   for (std::string_view line : node.ValueLines) {
     if (Contains(line, "material")) {
@@ -260,7 +260,7 @@ bool ParseVrmlIndexList(const VrmlNode& node, std::vector<VrmlFace>& faces) {
   return true;
 }
 
-bool ParseVrmlShape(const VrmlNode& node, VrmlShapeRecord& s, std::string& reason) {
+bool ParseVrmlShape(const VrmlNode& node, VrmlShapeRecord& s, FailureReason& reason) {
   for (std::string_view line : node.ValueLines) {
     if (Contains(line, "appearance")) ReadUse(line, s.Look.AppearanceKind, s.Look.AppearanceName);
   }
@@ -278,7 +278,7 @@ bool ParseVrmlShape(const VrmlNode& node, VrmlShapeRecord& s, std::string& reaso
   return hasPoints && normalsFit && !s.Faces.empty();
 }
 
-bool InterpretVrmlNode(const VrmlNode& node, VrmlTransformRecord& parent, std::string& reason) {
+bool InterpretVrmlNode(const VrmlNode& node, VrmlTransformRecord& parent, FailureReason& reason) {
   const std::string_view name = node.Name;
   if (name == "DirectionalLight" || Contains(name, "Viewpoint")) return true;
   if (Contains(name, "Inline") && !Contains(name, "Transform")) {
@@ -291,10 +291,10 @@ bool InterpretVrmlNode(const VrmlNode& node, VrmlTransformRecord& parent, std::s
   }
   if (Contains(name, "Shape") && !Contains(name, "Transform")) {
     VrmlShapeRecord shape;
-    reason.clear();
+    reason.Reset();
     if (ParseVrmlShape(node, shape, reason)) {
       parent.Shapes.push_back(std::move(shape));
-    } else if (!reason.empty()) {
+    } else if (reason.Failed()) {
       return false;
     }
     return true;

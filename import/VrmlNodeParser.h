@@ -66,13 +66,13 @@ struct VrmlTransformRecord {
 
 // Interprets one node into the parent record (recursive). False, with
 // `reason` set, when the node cannot be read at all (a url of one character).
-bool InterpretVrmlNode(const VrmlNode& node, VrmlTransformRecord& parent, std::string& reason);
+bool InterpretVrmlNode(const VrmlNode& node, VrmlTransformRecord& parent, FailureReason& reason);
 
 // Fills the record from a Shape node; false when the shape is unusable (no
 // points and no coordinate USE, normals that don't match the points, no
 // face, or a number list of the wrong length). `reason` is set only for a
 // url that cannot be read, which fails the whole read.
-bool ParseVrmlShape(const VrmlNode& node, VrmlShapeRecord& record, std::string& reason);
+bool ParseVrmlShape(const VrmlNode& node, VrmlShapeRecord& record, FailureReason& reason);
 
 // Appends the faces of a coordIndex or texCoordIndex node: a negative index
 // ends a face; faces of 2, 3 or 4 indices are kept, the last face needs no

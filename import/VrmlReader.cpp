@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "DataSetContent.h"
+#include "FailureMessage.h"
 #include "MeshStore.h"
 #include "cad/CGeometry.h"
 #include "platform/ImageCodec.h"
@@ -23,7 +24,7 @@ struct ReadContext {
   std::vector<std::string> openFiles;  // the chain of files being read, outermost first
   int64_t inlineReads = 0;
   int64_t inlinedItems = 0;  // points and faces of the meshes of inlined files
-  std::string reason;
+  FailureReason reason;
   VrmlPointCompactor compactor;
 };
 
@@ -154,20 +155,20 @@ VrmlAppearance ResolveAppearance(const VrmlDefinitionScope& scope, const VrmlSha
 }
 
 bool StoreTexture(const std::string& folder, const VrmlAppearance& a, const VrmlResolvedShape& w, ModelData& m,
-                  std::string& reason) {
+                  FailureReason& reason) {
   const std::string path = ResolveReferencedFile(folder, a.TextureFileName);
   m.TextureImage.SetFileName(path);
   if (!m.TextureImage.LoadImagePixels()) {
-    reason = "the texture image \"" + a.TextureFileName + "\" " +
-             (m.TextureImage.TooLarge ? "is larger than a texture may be (" + std::to_string(mirvex::kMaxPictureSide) +
-                                            " pixels a side, " + std::to_string(mirvex::kMaxPicturePixels) +
-                                            " pixels in all)"
-                                      : std::string("cannot be read"));
+    reason = m.TextureImage.TooLarge
+                 ? FailureReason(FailureCode::VrmlTextureTooLarge, a.TextureFileName + "\n" +
+                                                                     std::to_string(mirvex::kMaxPictureSide) + "\n" +
+                                                                     std::to_string(mirvex::kMaxPicturePixels))
+                 : FailureReason(FailureCode::VrmlTextureUnreadable, a.TextureFileName);
     return false;
   }
   m.TextureCoords = *w.TextureCoords;
   if (!w.TextureFaces->empty() && !VrmlFacesToElements(*w.TextureFaces, m.TextureElements)) {
-    reason = "out of memory";
+    reason = FailureReason(FailureCode::OutOfMemory);
     return false;
   }
   if (a.TextureTransformPresent) {
@@ -192,13 +193,13 @@ bool ConvertShape(const std::string& folder, const VrmlDefinitionScope& scope, c
   if (ctx.openFiles.size() > 1) {
     ctx.inlinedItems += static_cast<int64_t>(w.Points.size() / 3 + w.Faces.size());
     if (ctx.inlinedItems > kMaxVrmlInlinedItems) {
-      ctx.reason = "the inlined files bring more than " + std::to_string(kMaxVrmlInlinedItems) + " points and faces";
+      ctx.reason = FailureReason(FailureCode::VrmlTooManyInlinedItems, std::to_string(kMaxVrmlInlinedItems));
       return false;
     }
   }
   CGeometry* mesh = group.Items.AddNew(GeometryMesh);
   if (!mesh) {
-    ctx.reason = "out of memory";
+    ctx.reason = FailureReason(FailureCode::OutOfMemory);
     return false;
   }
   const VrmlAppearance a = ResolveAppearance(scope, shape);
@@ -207,13 +208,13 @@ bool ConvertShape(const std::string& folder, const VrmlDefinitionScope& scope, c
   std::vector<ElementRecord> elements;
   if (!mirvex::StorePoints(m, std::move(w.Points)) || !VrmlFacesToElements(w.Faces, elements) ||
       !mirvex::StoreElements(m, std::move(elements))) {
-    ctx.reason = "out of memory";
+    ctx.reason = FailureReason(FailureCode::OutOfMemory);
     return false;
   }
   const int32_t normals = static_cast<int32_t>(w.Normals.size() / 3);
   if (normals > 0) {
     if (!m.PointNormals.Allocate(normals)) {
-      ctx.reason = "out of memory";
+      ctx.reason = FailureReason(FailureCode::OutOfMemory);
       return false;
     }
     for (int32_t i = 0; i < normals; ++i) {
@@ -240,7 +241,7 @@ bool ConvertVrmlTransforms(const std::string& folder, const std::vector<VrmlTran
   for (const VrmlTransformRecord& record : records) {
     auto* group = static_cast<CGeometry_Group*>(target.AddNew(GeometryGroup));
     if (!group) {
-      ctx.reason = "out of memory";
+      ctx.reason = FailureReason(FailureCode::OutOfMemory);
       return false;
     }
     VrmlTransformMatrix(record, group->LocalTransform);
@@ -250,7 +251,8 @@ bool ConvertVrmlTransforms(const std::string& folder, const std::vector<VrmlTran
     for (const std::string& name : record.InlineNames) {
       const std::string path = ResolveReferencedFile(folder, name);
       if (!ParseVrmlFile(path, group->Children, ctx, depth + 1)) {
-        ctx.reason = "the inlined file \"" + name + "\": " + ctx.reason;
+        // The message names the first inlined file the failure came through.
+        ctx.reason.File = name;
         return false;
       }
     }
@@ -263,11 +265,11 @@ bool ConvertVrmlTransforms(const std::string& folder, const std::vector<VrmlTran
 bool ParseVrmlFile(const std::string& path, GeometryList& target, ReadContext& ctx, int depth) {
   const std::string canonical = CanonicalPath(path);
   if (std::find(ctx.openFiles.begin(), ctx.openFiles.end(), canonical) != ctx.openFiles.end()) {
-    ctx.reason = "it inlines a file that is already being read (an Inline cycle)";
+    ctx.reason = FailureReason(FailureCode::VrmlInlineCycle);
     return false;
   }
   if (!ctx.openFiles.empty() && ++ctx.inlineReads > kMaxInlineReads) {
-    ctx.reason = "the scene inlines more than 1000 files";
+    ctx.reason = FailureReason(FailureCode::VrmlTooManyInlines, std::to_string(kMaxInlineReads));
     return false;
   }
   VrmlTransformRecord root;
@@ -276,17 +278,17 @@ bool ParseVrmlFile(const std::string& path, GeometryList& target, ReadContext& c
     if (!source.Load(path, ctx.reason)) return false;
     const std::string_view text = source.Text();
     if (text.size() >= 2 && static_cast<unsigned char>(text[0]) == 0x1f && static_cast<unsigned char>(text[1]) == 0x8b) {
-      ctx.reason = "the file is gzip-compressed; only uncompressed VRML97 text is read";
+      ctx.reason = FailureReason(FailureCode::VrmlGzip);
       return false;
     }
     if (text.substr(0, 10) == "#VRML V1.0") {
-      ctx.reason = "the file is VRML 1.0; only VRML97 (V2.0) is read";
+      ctx.reason = FailureReason(FailureCode::VrmlVersion1);
       return false;
     }
     VrmlSegmentReader segments(text);
     VrmlNode tree;
     if (!BuildVrmlNodeTree(segments, tree, depth, kMaxVrmlDepth)) {
-      ctx.reason = "the scene is nested deeper than " + std::to_string(kMaxVrmlDepth) + " levels";
+      ctx.reason = FailureReason(FailureCode::VrmlTooDeep, std::to_string(kMaxVrmlDepth));
       return false;
     }
     if (!InterpretVrmlNode(tree, root, ctx.reason)) return false;
@@ -415,7 +417,7 @@ void VrmlTransformMatrix(const VrmlTransformRecord& r, double m[16]) {
   m[15] = 1.0;
 }
 
-bool ReadVrmlFile(const std::string& path, GeometryList& target, std::string* reason) {
+bool ReadVrmlFile(const std::string& path, GeometryList& target, FailureReason* reason) {
   ReadContext ctx;
   bool ok = false;
   try {
@@ -423,10 +425,10 @@ bool ReadVrmlFile(const std::string& path, GeometryList& target, std::string* re
     if (ok) {
       target.ApplyGroupTransforms();
       ok = target.Count() > 0 && target.CountGroupItems() != 0;
-      if (!ok) ctx.reason = "the file holds no shape with an IndexedFaceSet of points and faces";
+      if (!ok) ctx.reason = FailureReason(FailureCode::VrmlNoFaceSet);
     }
   } catch (const std::bad_alloc&) {
-    ctx.reason = "out of memory";
+    ctx.reason = FailureReason(FailureCode::OutOfMemory);
     ok = false;
   }
   if (!ok && reason) *reason = ctx.reason;
@@ -434,10 +436,9 @@ bool ReadVrmlFile(const std::string& path, GeometryList& target, std::string* re
 }
 
 bool ReadVrmlData(const DataReadRequest& request, DataSetContent& content, DataReadResult& result) {
-  std::string reason;
+  FailureReason reason;
   if (!ReadVrmlFile(request.Path, content.Model.Entities, &reason)) {
-    if (request.WantMessages)
-      result.Messages.push_back("The VRML file " + GetFileName(request.Path) + " cannot be read: " + reason);
+    if (request.WantMessages) result.Messages.push_back(ReadFailureMessage(reason, request.Path, request.Language()));
     return false;
   }
   content.SurfaceType = 1;

@@ -69,7 +69,7 @@ constexpr int64_t kMaxVrmlInlinedItems = int64_t{1} << 21;
 
 // Reads the file into the list, applies the group transforms and answers
 // whether at least one mesh was made. `reason` (when given) says why not.
-bool ReadVrmlFile(const std::string& path, GeometryList& target, std::string* reason = nullptr);
+bool ReadVrmlFile(const std::string& path, GeometryList& target, FailureReason* reason = nullptr);
 
 // The ".wrl" row of the import table: the scene into the content's entity
 // list, surface drawing on and shaded; the dispatcher tessellates it. On

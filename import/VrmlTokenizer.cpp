@@ -36,30 +36,30 @@ std::string_view TrimVrmlText(std::string_view text) {
   return text.substr(b, e - b);
 }
 
-bool VrmlSourceText::Load(const std::string& path, std::string& reason) {
+bool VrmlSourceText::Load(const std::string& path, FailureReason& reason) {
   text_ = std::string_view();
   std::error_code ec;
   std::ifstream in;
   if (std::filesystem::is_regular_file(path, ec)) in.open(path, std::ios::binary);
   if (!in.is_open()) {
-    reason = "the file cannot be opened";
+    reason = FailureReason(FailureCode::OpenFailed);
     return false;
   }
   in.seekg(0, std::ios::end);
   const std::streamoff size = in.tellg();
   in.seekg(0, std::ios::beg);
   if (size < 0) {
-    reason = "the file cannot be read";
+    reason = FailureReason(FailureCode::VrmlCannotRead);
     return false;
   }
   if (!storage_.Allocate(static_cast<size_t>(size))) {
-    reason = "the file is too large for the memory";
+    reason = FailureReason(FailureCode::VrmlTooLargeFile);
     return false;
   }
   char* data = storage_.Data();
   if (size > 0 && !in.read(data, size)) {
     storage_.Release();
-    reason = "the file cannot be read";
+    reason = FailureReason(FailureCode::VrmlCannotRead);
     return false;
   }
   std::replace(data, data + size, '\t', ' ');

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cad/FailureReason.h"
 #include "platform/LargeBuffer.h"
 
 // The whole file in memory, tabs turned into blanks; nodes point into it.
@@ -17,7 +18,7 @@ class VrmlSourceText {
  public:
   // Reads the file (a UTF-8 byte-order mark skipped). False when it cannot be
   // opened or read; `reason` says why.
-  bool Load(const std::string& path, std::string& reason);
+  bool Load(const std::string& path, FailureReason& reason);
   std::string_view Text() const { return text_; }
 
  private:

@@ -491,3 +491,62 @@ TEST(MainFrame, ScreenshotsShowTheRibbonInBothLanguages) {
 }
 
 }  // namespace
+
+namespace {
+
+bool HasLetters(const std::string& text) {
+  for (char c : text)
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return true;
+  return false;
+}
+bool AsciiOnly(const std::string& text) {
+  for (char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+void CollectMenuItems(wxMenu* menu, std::vector<wxMenuItem*>& out) {
+  for (wxMenuItem* item : menu->GetMenuItems()) {
+    if (item->IsSeparator()) continue;
+    out.push_back(item);
+    if (item->GetSubMenu()) CollectMenuItems(item->GetSubMenu(), out);
+  }
+}
+
+// Under the Japanese interface no menu item, help or status text is English:
+// wx's own help texts of stock items ("Quit this program") included.
+TEST(MainFrame, TheJapaneseInterfaceShowsNoEnglishText) {
+  mirvex::test::IniTestFolders folders;
+  WriteLocalizationType(1);
+  RunningProgram program({DataPath("csv/ft1_header.csv")});
+  ASSERT_TRUE(program.Started());
+  CMainFrame* frame = GetMainFrame();
+  ASSERT_EQ(frame->UiTranslator.Language, 1);
+  std::vector<wxMenuItem*> items;
+  wxMenuBar* bar = frame->GetMenuBar();
+  for (size_t i = 0; i < bar->GetMenuCount(); ++i) CollectMenuItems(bar->GetMenu(i), items);
+  ASSERT_FALSE(items.empty());
+  wxStatusBar* status = frame->GetStatusBar();
+  ASSERT_NE(status, nullptr);
+  // English would show as a text of ASCII letters only.
+  auto english = [](const std::string& text) { return HasLetters(text) && AsciiOnly(text); };
+  for (wxMenuItem* item : items) {
+    const std::string label = item->GetItemLabelText().utf8_string();
+    SCOPED_TRACE(label);
+    EXPECT_FALSE(english(label));
+    EXPECT_FALSE(english(item->GetHelp().utf8_string()));
+    // What the status bar shows while the item is highlighted.
+    wxMenuEvent highlight(wxEVT_MENU_HIGHLIGHT, item->GetId(), item->GetMenu());
+    frame->GetEventHandler()->ProcessEvent(highlight);
+    EXPECT_FALSE(english(status->GetStatusText(0).utf8_string()));
+  }
+  wxRibbonBar* ribbon = frame->GetRibbonBar();
+  for (size_t i = 0; i < ribbon->GetPageCount(); ++i) {
+    EXPECT_FALSE(english(ribbon->GetPage(i)->GetLabel().utf8_string()));
+    for (wxWindow* panel : ribbon->GetPage(i)->GetChildren()) {
+      EXPECT_FALSE(english(panel->GetLabel().utf8_string())) << panel->GetLabel().utf8_string();
+    }
+  }
+}
+
+}  // namespace

@@ -531,24 +531,24 @@ TEST(DxfReader, BadInputFailsOrKeepsWhatCameBefore) {
     std::string text;
     bool ok;
     int32_t entities;
-    DxfReader::Failure failure;
+    FailureCode failure;
   } cases[] = {
       {std::string("AutoCAD Binary DXF\r\n\x1a\0", 22) + std::string(100, '\x01'), false, 0,
-       DxfReader::Failure::Binary},
-      {"", false, 0, DxfReader::Failure::NoEntities},
-      {Dxf({"0", "SECTION", "2", "ENTITIES"}) + line, true, 1, DxfReader::Failure::None},  // no ENDSEC, no EOF
+       FailureCode::DxfBinary},
+      {"", false, 0, FailureCode::DxfNoEntities},
+      {Dxf({"0", "SECTION", "2", "ENTITIES"}) + line, true, 1, FailureCode::None},  // no ENDSEC, no EOF
       {Dxf({"0", "SECTION", "2", "ENTITIES"}) + line + Dxf({"0", "LINE", "10", "5", "20"}), true, 1,
-       DxfReader::Failure::None},  // cut inside an entity, a code without value
+       FailureCode::None},  // cut inside an entity, a code without value
       {Dxf({"0", "SECTION", "2", "ENTITIES"}) + line + Dxf({"0", "LINE", "10", "abc", "20", "0", "11", "1", "21", "1"}),
-       true, 1, DxfReader::Failure::None},  // no number where one belongs
+       true, 1, FailureCode::None},  // no number where one belongs
       {Dxf({"0", "SECTION", "2", "ENTITIES"}) + line + Dxf({"0", "LINE", "10", "1", "garbage", "2"}) + line, true, 1,
-       DxfReader::Failure::None},  // no group code: the read stops there
+       FailureCode::None},  // no group code: the read stops there
       {Entities({"0", "INSERT", "2", "PLAIN", "10", "0", "20", "0", "30", "0"}), false, 0,
-       DxfReader::Failure::NoEntities},
+       FailureCode::DxfNoEntities},
       {Entities({"0", "LINE", "10", "1e400", "20", "0", "11", "1", "21", "1"}), false, 0,
-       DxfReader::Failure::NoEntities},
+       FailureCode::DxfNoEntities},
       {Entities({"0", "TEXT", "10", "0", "20", "0", "40", "1", "1", std::string(5000, 'A')}), true, 1,
-       DxfReader::Failure::None},
+       FailureCode::None},
   };
   for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
     SCOPED_TRACE(i);
@@ -556,7 +556,7 @@ TEST(DxfReader, BadInputFailsOrKeepsWhatCameBefore) {
     LoadText(l, cases[i].text);
     EXPECT_EQ(l.ok, cases[i].ok);
     EXPECT_EQ(l.model.Entities.Count(), cases[i].entities);
-    EXPECT_EQ(l.reader.LastFailure, cases[i].failure);
+    EXPECT_EQ(l.reader.LastFailure.Code, cases[i].failure);
   }
   Loaded l;
   LoadText(l, Dxf({"0", "SECTION", "2", "ENTITIES"}) + line + Dxf({"0", "LINE", "10", "1", "garbage", "2"}) + line);
@@ -564,7 +564,7 @@ TEST(DxfReader, BadInputFailsOrKeepsWhatCameBefore) {
   DxfReader missing;
   GeometryModel model;
   EXPECT_FALSE(missing.Read(model, "/no/such/drawing.dxf"));
-  EXPECT_EQ(missing.LastFailure, DxfReader::Failure::Open);
+  EXPECT_EQ(missing.LastFailure.Code, FailureCode::OpenFailed);
 }
 
 }  // namespace

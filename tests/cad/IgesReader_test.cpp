@@ -57,10 +57,10 @@ Measure MeasureModel(const GeometryModel& model) {
   return m;
 }
 
-bool ReadModel(const std::string& path, GeometryModel& model, IgesFailure* failure = nullptr) {
+bool ReadModel(const std::string& path, GeometryModel& model, FailureCode* failure = nullptr) {
   IgesReader reader;
   const bool ok = reader.Read(&model.Entities, &model.Layers, path);
-  if (failure) *failure = reader.Failure;
+  if (failure) *failure = reader.Failure.Code;
   if (ok) model.Update(true, nullptr);
   return ok;
 }
@@ -150,7 +150,7 @@ std::string IgesText(const std::vector<Entity>& entities, const char* eol = "\n"
 
 struct Read {
   bool ok = false;
-  IgesFailure failure = IgesFailure::None;
+  FailureCode failure = FailureCode::None;
   std::unique_ptr<GeometryModel> model = std::make_unique<GeometryModel>();
 };
 
@@ -161,7 +161,7 @@ Read ReadText(const std::string& text) {
   Read r;
   IgesReader reader;
   r.ok = reader.Read(&r.model->Entities, &r.model->Layers, path);
-  r.failure = reader.Failure;
+  r.failure = reader.Failure.Code;
   return r;
 }
 
@@ -187,17 +187,17 @@ TEST(IgesReader, FileStructureFailures) {
   const struct {
     const char* name;
     std::string text;
-    IgesFailure failure;
+    FailureCode failure;
   } cases[] = {
       {"start, global and terminate only", Pad("s", 72) + "S0000001\n" + Pad("1H,,1H;;", 72) + "G0000001\n" +
                                                Pad("", 72) + "T0000001\n",
-       IgesFailure::NoDirectory},
-      {"no parameter lines", noParameters, IgesFailure::NoParameterData},
-      {"directory ends inside an entry", oddDirectory, IgesFailure::DirectoryIncomplete},
+       FailureCode::IgesNoDirectory},
+      {"no parameter lines", noParameters, FailureCode::IgesNoParameterData},
+      {"directory ends inside an entry", oddDirectory, FailureCode::IgesDirectoryIncomplete},
       {"only unsupported entities", IgesText({Entity{406, {"1", "3HABC"}}, Entity{314, {"1", "2", "3", "2Hxx"}}}),
-       IgesFailure::NothingConverted},
-      {"empty file", "", IgesFailure::NoDirectory},
-      {"lines shorter than 73 columns", "116,1,2,3;\n", IgesFailure::NoDirectory},
+       FailureCode::IgesNothingConverted},
+      {"empty file", "", FailureCode::IgesNoDirectory},
+      {"lines shorter than 73 columns", "116,1,2,3;\n", FailureCode::IgesNoDirectory},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -210,8 +210,7 @@ TEST(IgesReader, FileStructureFailures) {
   IgesReader reader;
   GeometryList list;
   EXPECT_FALSE(reader.Read(&list, nullptr, dir.File("missing.igs")));
-  EXPECT_EQ(reader.Failure, IgesFailure::CannotOpen);
-  EXPECT_STRNE(IgesFailureText(IgesFailure::CannotOpen, true), IgesFailureText(IgesFailure::CannotOpen, false));
+  EXPECT_EQ(reader.Failure.Code, FailureCode::OpenFailed);
 }
 
 TEST(IgesReader, LineFormsAndNumbers) {
@@ -343,7 +342,7 @@ TEST(IgesReader, NurbsCurvesAndRefusedData) {
     SCOPED_TRACE(c.name);
     const Read bad = ReadText(IgesText({c.entity}));
     EXPECT_FALSE(bad.ok);
-    EXPECT_EQ(bad.failure, IgesFailure::NothingConverted);
+    EXPECT_EQ(bad.failure, FailureCode::IgesNothingConverted);
   }
 }
 
@@ -577,7 +576,7 @@ TEST(IgesReader, SectionsMissingOrOutOfOrder) {
   const std::string swapped = text.substr(0, d) + text.substr(p, end - p) + text.substr(d, p - d) + text.substr(end);
   const Read r = ReadText(swapped);
   EXPECT_FALSE(r.ok);
-  EXPECT_EQ(r.failure, IgesFailure::NoParameterData);
+  EXPECT_EQ(r.failure, FailureCode::IgesNoParameterData);
 }
 
 TEST(IgesReader, CompositeCurveCyclesEnd) {
@@ -616,7 +615,7 @@ TEST(IgesReader, CompositeUsesAreBudgeted) {
                                       Line(0, 0, 0, 1, 0, 0)}));
     const bool within = static_cast<int64_t>(holes + 1) * members <= IgesReader::kMaxCompositeMembers;
     EXPECT_EQ(r.ok, within);
-    EXPECT_EQ(r.failure, within ? IgesFailure::None : IgesFailure::CompositesTooLarge);
+    EXPECT_EQ(r.failure, within ? FailureCode::None : FailureCode::IgesCompositesTooLarge);
   }
   // The same through a bounded surface (143): each boundary curve (141) names
   // the composite as its model curve and as its parameter curve.
@@ -628,11 +627,8 @@ TEST(IgesReader, CompositeUsesAreBudgeted) {
                                       Line(0, 0, 0, 1, 0, 0)}));
     const bool within = static_cast<int64_t>(2 * curves) * members <= IgesReader::kMaxCompositeMembers;
     EXPECT_EQ(r.ok, within);
-    EXPECT_EQ(r.failure, within ? IgesFailure::None : IgesFailure::CompositesTooLarge);
+    EXPECT_EQ(r.failure, within ? FailureCode::None : FailureCode::IgesCompositesTooLarge);
   }
-  EXPECT_NE(std::string(IgesFailureText(IgesFailure::CompositesTooLarge, false))
-                .find(std::to_string(IgesReader::kMaxCompositeMembers)),
-            std::string::npos);
 }
 
 TEST(IgesReader, DamagedFilesNeverCrash) {

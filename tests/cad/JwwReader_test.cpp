@@ -167,7 +167,7 @@ TEST(JwwReader, HeaderChecks) {
     EXPECT_EQ(l.ok, c.error == JwwReader::NoError) << c.name;
     EXPECT_EQ(l.reader.Error, c.error) << c.name;
     EXPECT_EQ(l.reader.ErrorValue, c.value) << c.name;
-    EXPECT_EQ(l.reader.ErrorText(false).empty(), l.ok) << c.name;
+    EXPECT_EQ(!l.reader.Reason().Failed(), l.ok) << c.name;
   }
 }
 
@@ -251,7 +251,7 @@ TEST(JwwReader, BlockDefinitionsHoldTheirOwnLists) {
                                        .U16(0x8003)
                                        .Line(0, 0, 0, 2)
                                        .s);
-  ASSERT_TRUE(l.ok) << l.reader.ErrorText(false);
+  ASSERT_TRUE(l.ok) << FailureCodeName(l.reader.Reason().Code);
   ASSERT_EQ(l.document.BlockDefs.size(), 2u);
   EXPECT_EQ(l.document.BlockDefs[0].Number, 5u);
   EXPECT_EQ(l.document.BlockDefs[0].Records.Lines.size(), 1u);
@@ -289,7 +289,7 @@ TEST(JwwReader, FileThatCannotBeOpened) {
   GeometryList target;
   EXPECT_FALSE(reader.Read(document, target, "/no/such/drawing.jww"));
   EXPECT_EQ(reader.Error, JwwReader::CannotOpen);
-  EXPECT_EQ(reader.ErrorText(false), "the file can't be opened");
+  EXPECT_EQ(reader.Reason().Code, FailureCode::OpenFailed);
 }
 
 // Entities of the fixture, by kind in the order made.
@@ -310,7 +310,7 @@ TEST(JwwReader, DrawingBecomesEntities) {
   JwwReader reader;
   JwwDocument document;
   GeometryList list;
-  ASSERT_TRUE(reader.Read(document, list, DataPath("jww/drawing.jww"))) << reader.ErrorText(false);
+  ASSERT_TRUE(reader.Read(document, list, DataPath("jww/drawing.jww"))) << FailureCodeName(reader.Reason().Code);
   const auto lines = OfType(list, GeometryLine);
   const auto circles = OfType(list, GeometryCircle);
   const auto ellipses = OfType(list, GeometryEllipse);
@@ -612,7 +612,7 @@ TEST(JwwReader, CopiesAndInsertsKeepToTheFileBudget) {
     const int64_t budget = JwwReader::RecordBudget(FileHeader().size() + c.lists.size());
     EXPECT_EQ(l.reader.Error, c.read);
     if (!l.ok) {
-      EXPECT_NE(l.reader.ErrorText(false).find(std::to_string(budget)), std::string::npos) << l.reader.ErrorText(false);
+      EXPECT_EQ(l.reader.Reason().Detail, std::to_string(budget));
       EXPECT_LE(static_cast<int64_t>(l.document.Records.Count()), budget);
       continue;
     }
@@ -625,7 +625,7 @@ TEST(JwwReader, CopiesAndInsertsKeepToTheFileBudget) {
       EXPECT_EQ(list.Count(), static_cast<int32_t>(l.document.Records.Lines.size() +
                                                    (l.document.BlockDefs.empty() ? 0 : 40000)));
     } else {
-      EXPECT_NE(l.reader.ErrorText(false).find(std::to_string(budget)), std::string::npos) << l.reader.ErrorText(false);
+      EXPECT_EQ(l.reader.Reason().Detail, std::to_string(budget));
     }
   }
 }

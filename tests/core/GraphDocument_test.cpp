@@ -10,6 +10,7 @@
 #include "core/CGraphDrawCore.h"
 #include "core/SettingFiles.h"
 #include "import/FormatTypeWriter.h"
+#include "util/StringHelpers.h"
 
 using mirvex::test::DataPath;
 using mirvex::test::ReadBytes;
@@ -191,6 +192,29 @@ TEST_F(GraphDocumentTest, BadDocumentsLeaveTheGraphAsItWas) {
     const std::string before = Snapshot(core);
     EXPECT_FALSE(core.LoadDataFile(dir.File("missing.mirvex"), &messages, replace));
     EXPECT_EQ(Snapshot(core), before);
+  }
+}
+
+// A failed document adds its reasons after what the caller's list already
+// holds (text and binary documents, failing early and in a data block).
+TEST_F(GraphDocumentTest, FailuresAppendToTheCallersMessages) {
+  const std::string good = SmallDocument(dir);
+  const std::pair<const char*, std::string> cases[] = {
+      {"missing", ""},
+      {"no data block", good.substr(0, good.find("\r\n#GraphData"))},
+      {"unknown FormatType", Replace(good, "FormatType,3\r\n", "FormatType,999\r\n")},
+      {"binary", std::string("Mirvex Binary\0\0\0\0\0\0\0\0\0\0\0\0\x05\0\0\0", 29)},
+  };
+  for (const auto& [name, bytes] : cases) {
+    SCOPED_TRACE(name);
+    CGraphDrawCore core;
+    Target(core);
+    const std::string path = std::string(name) == "missing" ? dir.File("absent.mirvex") : Write("bad.mirvex", bytes);
+    messages = {"earlier message"};
+    EXPECT_FALSE(core.LoadDataFile(path, &messages, false));
+    ASSERT_GE(messages.size(), 2u);
+    EXPECT_EQ(messages[0], "earlier message");
+    EXPECT_NE(messages[1].find(GetFileName(path)), std::string::npos) << messages[1];
   }
 }
 

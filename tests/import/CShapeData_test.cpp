@@ -112,21 +112,24 @@ TEST(CShapeData, DeleteDisplayListsFreesRecordedTextLists) {
   for (GLuint i = 0; i < 3; ++i) EXPECT_FALSE(glIsList(first + i));
 }
 
-// Every extension reaches its own reader; the readers not in this build fail
-// with a message that names the format.
+// Every extension reaches its own reader, whose failure names the file and
+// says why in the data set's language.
 TEST(CShapeData, DispatchByLowerCasedExtension) {
   TempDir dir;
   const struct {
     const char* file;
+    const char* language;
     const char* message;
   } cases[] = {
-      {"a.wrl", "The VRML file a.wrl cannot be read: the file holds no shape with an IndexedFaceSet of points and faces"},
-      {"A.WRL", "The VRML file A.WRL cannot be read: the file holds no shape with an IndexedFaceSet of points and faces"},
+      {"a.wrl", "English", "Can't read a.wrl: the file holds no shape with an IndexedFaceSet of points and faces."},
+      {"A.WRL", "English", "Can't read A.WRL: the file holds no shape with an IndexedFaceSet of points and faces."},
+      {"a.wrl", "Japanese", "a.wrl を読めません: 点と面のあるIndexedFaceSetの形状がありません"},
   };
   for (const auto& c : cases) {
     std::string path = dir.File(c.file);
     WriteBytes(path, "0 0 0\n");
     CShapeData d;
+    d.LanguageName = c.language;
     std::vector<std::string> messages = {"earlier"};
     EXPECT_FALSE(d.LoadFile(path, messages, true, true)) << c.file;
     EXPECT_EQ(messages, (std::vector<std::string>{"earlier", c.message})) << c.file;
@@ -287,7 +290,8 @@ TEST(CShapeData, IgesFilesLoadAsCadData) {
     EXPECT_FALSE(d.LoadFile(bad, messages, true, true));
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_NE(messages[0].find(bad), std::string::npos);
-    EXPECT_EQ(messages[1], IgesFailureText(IgesFailure::NoDirectory, d.LanguageName == "Japanese"));
+    EXPECT_EQ(messages[1], std::string(language) == "Japanese" ? "ディレクトリ部がありません"
+                                                               : "The file has no directory entry section");
     EXPECT_EQ(d.GetDataKind(), 1);
   }
 }
@@ -334,9 +338,9 @@ TEST(CShapeData, BadJwwFileSaysWhy) {
   const struct {
     std::string bytes;
     const char* reason;
-  } cases[] = {{whole.substr(0, whole.size() - 100), "the file ends early (at byte "},
-               {old, "the file has version 699; only version 700 and later are read"},
-               {"0 0 0\n", "the file is no JWW drawing"}};
+  } cases[] = {{whole.substr(0, whole.size() - 100), "The file ends early (at byte "},
+               {old, "The file has version 699; only version 700 and later are read"},
+               {"0 0 0\n", "The file is no JWW drawing"}};
   TempDir dir;
   const std::string path = dir.File("PLAN.JWW");
   for (const auto& c : cases) {

@@ -163,7 +163,7 @@ TEST(MeshExport, LineDrawingsGoToDxfAndObjNotStl) {
   for (const Refusal& r : refusals) {
     SaveStatus status;
     EXPECT_FALSE(r.write(dir.File(r.name), {r.scope}, &status)) << r.name;
-    EXPECT_EQ(status.Reason, r.reason) << r.name;
+    EXPECT_EQ(status.Code, r.reason) << r.name;
     EXPECT_FALSE(Exists(dir.File(r.name))) << r.name;
   }
   WriteBytes(dir.File("old.stl"), "old");
@@ -177,7 +177,7 @@ TEST(MeshExport, LineDrawingsGoToDxfAndObjNotStl) {
   EXPECT_EQ(ReadBytes(dir.File("e.xyz")), "");
   SaveStatus status;
   EXPECT_FALSE(WriteMeshXyz("", {&lines}, &status));
-  EXPECT_EQ(status.Reason, SaveFailure::NoPath);
+  EXPECT_EQ(status.Code, SaveFailure::NoPath);
 }
 
 // Coordinates that "%f" would change (survey values keep theirs) are

@@ -11,6 +11,7 @@
 #include "ElementRows.h"
 #include "TestSupport.h"
 #include "cad/CGeometry.h"
+#include "import/FailureMessage.h"
 #include "import/CShapeData.h"
 
 using mirvex::test::DataPath;
@@ -40,7 +41,9 @@ struct Scene {
 };
 
 void ReadScene(const std::string& path, Scene& s) {
-  s.ok = ReadVrmlFile(path, s.list, &s.reason);
+  FailureReason reason;
+  s.ok = ReadVrmlFile(path, s.list, &reason);
+  if (!s.ok) s.reason = FailureText(reason, mirvex::Language::English);
   CollectMeshes(s.list, s.meshes);
 }
 
@@ -427,7 +430,7 @@ TEST(VrmlReader, BadInputFailsWithAReason) {
   Scene missing;
   ReadScene(dir.File("none.wrl"), missing);
   EXPECT_FALSE(missing.ok);
-  EXPECT_NE(missing.reason.find("cannot be opened"), std::string::npos);
+  EXPECT_NE(missing.reason.find("can't be opened"), std::string::npos);
 }
 
 // A small part inlined many times: within the budget of inlined points and

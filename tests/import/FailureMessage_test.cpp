@@ -1,0 +1,95 @@
+// Failure reasons into the messages of both languages.
+#include "import/FailureMessage.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cad/IgesReader.h"
+#include "resources/UiResources.h"
+
+using mirvex::Language;
+
+namespace {
+
+size_t Placeholders(const std::string& text) {
+  size_t n = 0;
+  for (size_t at = text.find("%s"); at != std::string::npos; at = text.find("%s", at + 2)) ++n;
+  return n;
+}
+
+// Every code has its own text in both languages, with as many details in
+// each, and no reason text falls back to its key.
+TEST(FailureMessage, EveryCodeHasTextsInBothLanguages) {
+  for (int i = 0; i < static_cast<int>(FailureCode::Count); ++i) {
+    const auto code = static_cast<FailureCode>(i);
+    const std::string key = std::string("Fail") + FailureCodeName(code);
+    SCOPED_TRACE(key);
+    const auto& english = mirvex::UiTextTable(0);
+    const auto& japanese = mirvex::UiTextTable(1);
+    ASSERT_EQ(english.count(key), 1u);
+    ASSERT_EQ(japanese.count(key), 1u);
+    EXPECT_EQ(Placeholders(english.at(key)), Placeholders(japanese.at(key)));
+    if (code != FailureCode::System) {
+      EXPECT_NE(english.at(key), japanese.at(key));
+    }
+  }
+}
+
+TEST(FailureMessage, SentencesNameTheFileInEachLanguage) {
+  const FailureReason open(FailureCode::OpenFailed);
+  const FailureReason grid(FailureCode::MissingGridNumber, "17");
+  const struct {
+    std::string got, want;
+  } cases[] = {
+      {ReadFailureMessage(open, "/data/a b.csv", Language::English), "Can't read a b.csv: the file can't be opened."},
+      {ReadFailureMessage(open, "/data/a b.csv", Language::Japanese), "a b.csv を読めません: ファイルを開けません"},
+      {ReadFailureMessage(grid, "m.nas", Language::English),
+       "Can't read m.nas: an element refers to GRID point 17, which the file doesn't have."},
+      {ReadFailureMessage(grid, "m.nas", Language::Japanese), "m.nas を読めません: 要素が参照するGRID点 17 がありません"},
+      {SaveFailureMessage(FailureReason(FailureCode::NoPath), "", Language::English),
+       "Can't save: no file name was given."},
+      {SaveFailureMessage(FailureReason(FailureCode::NoPath), "", Language::Japanese), "保存できません: ファイル名がありません"},
+      {SaveFailureMessage(FailureReason(FailureCode::System, "Permission denied"), "/x/out.stl", Language::English),
+       "Can't save out.stl: Permission denied."},
+      {SaveFailureMessage(FailureReason(FailureCode::NoFaces), "/x/out.stl", Language::Japanese),
+       "out.stl を保存できません: 三角形や四角形の要素がありません"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.got, c.want);
+}
+
+// Several details, a byte offset and the inlined file a reason came through.
+TEST(FailureMessage, DetailsOffsetsAndInlinedFiles) {
+  FailureReason texture(FailureCode::VrmlTextureTooLarge, "t.png\n16384\n33554432");
+  EXPECT_EQ(FailureText(texture, Language::English),
+            "the texture image \"t.png\" is larger than a texture may be (16384 pixels a side, 33554432 pixels in all)");
+  EXPECT_EQ(FailureText(texture, Language::Japanese), "テクスチャ画像「t.png」が大きすぎます（1辺 16384 画素、全体で 33554432 画素まで）");
+  // A single detail keeps its line breaks.
+  EXPECT_EQ(FailureText(FailureReason(FailureCode::System, "a\nb"), Language::English), "a\nb");
+  FailureReason truncated(FailureCode::JwwTruncated);
+  truncated.Offset = 120;
+  EXPECT_EQ(FailureText(truncated, Language::English), "the file ends early (at byte 120)");
+  EXPECT_EQ(FailureText(truncated, Language::Japanese), "ファイルが途中で終わっています (120バイト目)");
+  FailureReason cycle(FailureCode::VrmlInlineCycle);
+  cycle.File = "parts/b.wrl";
+  EXPECT_EQ(ReadFailureMessage(cycle, "/s/a.wrl", Language::English),
+            "Can't read a.wrl: the inlined file \"b.wrl\": it inlines a file that is already being read (an Inline "
+            "cycle).");
+  // The composite limit the text names is the reader's.
+  EXPECT_NE(FailureText(FailureReason(FailureCode::IgesCompositesTooLarge), Language::English)
+                .find(std::to_string(IgesReader::kMaxCompositeMembers)),
+            std::string::npos);
+}
+
+TEST(FailureMessage, CadDrawingsGiveAHeadAndASentence) {
+  std::vector<std::string> messages = {"earlier"};
+  AppendCadFailureMessages(messages, "IGES", FailureReason(FailureCode::IgesNoDirectory), "/d/p.igs",
+                           Language::English);
+  AppendCadFailureMessages(messages, "DXF", FailureReason(FailureCode::OpenFailed), "/d/p.dxf", Language::Japanese);
+  EXPECT_EQ(messages, (std::vector<std::string>{"earlier", "The IGES file can't be read: /d/p.igs",
+                                                "The file has no directory entry section",
+                                                "DXFファイルを読めません: /d/p.dxf", "ファイルを開けません"}));
+}
+
+}  // namespace
