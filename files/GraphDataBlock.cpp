@@ -69,8 +69,8 @@ const Key kGraphContourKeys[] = {
                  [](CShapeData& d, const SettingValue& v) { d.Model.Meshes.SetFeatureLineAngle(v.Real[0]); },
                  [](const CShapeData& d, SettingValue& v) {
                    const auto& meshes = d.Model.Meshes.Entities;
-                   v.Real[0] = meshes.empty() ? kDefaultFeatureLineAngle
-                                              : meshes.front()->Model.FeatureEdges.FeatureLineAngle;
+                   v.Real[0] = meshes.empty() || !meshes.front() ? kDefaultFeatureLineAngle
+                                                                 : meshes.front()->Model.FeatureEdges.FeatureLineAngle;
                  }}),
     MeshLineKey(Surface::Field<&CGeometry_Draw::OutSideLineType>("OutSideLineType")),
     MeshLineKey(Surface::Field<&CGeometry_Draw::OutSideLineColor>("OutSideLineColor")),
@@ -147,7 +147,9 @@ const Key kGraphMemoKeys[] = {
     Memo::Field<&MemoData::Offset>("Offset"),
 };
 
-const Key* FindGraphKey(const std::string& section, const std::string& key) {
+}  // namespace
+
+const SettingKey<CShapeData>* FindGraphSettingKey(const std::string& section, const std::string& key) {
   if (section == "[GraphDraw]") return FindSettingKey(kGraphDrawKeys, key);
   if (section == "[GraphContour]") return FindSettingKey(kGraphContourKeys, key);
   if (section == "[GraphPoint]") return FindSettingKey(kGraphPointKeys, key);
@@ -159,14 +161,12 @@ const Key* FindGraphKey(const std::string& section, const std::string& key) {
   return nullptr;
 }
 
-}  // namespace
-
 bool GraphSettingValues::Parse(const std::vector<std::string>& lines, SettingReadFailure* failure) {
   keys_.clear();
   return WalkSettingSections(
       lines,
       [this](const std::string& section, const std::string& key, const std::string& value) {
-        const Key* k = FindGraphKey(section, key);
+        const Key* k = FindGraphSettingKey(section, key);
         SettingValue v;
         if (k && ParseSettingValue(k->Form, value, v)) keys_.emplace_back(k, std::move(v));
       },

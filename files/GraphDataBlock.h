@@ -11,6 +11,11 @@
 
 class CShapeData;
 
+// The row of `key` in the graph section `section` ("[GraphPoint]", with the
+// brackets as the block writes it); null when the section has no such key.
+// The settings grid shows and edits a data set's keys through these rows.
+const SettingKey<CShapeData>* FindGraphSettingKey(const std::string& section, const std::string& key);
+
 class GraphSettingValues {
  public:
   // The graph sections of `lines` (several blocks all apply). False when a

@@ -127,6 +127,40 @@ class CSettingPropertyGridCtrl {
     int Code;
   };
 
+  // How a row of a data set's settings key shows its value.
+  enum class KeyShow {
+    Fixed2,       // text, "%.2f"
+    Whole,        // text, "%.f"
+    Int,          // text, "%d"
+    Number,       // text, FormatGridNumber
+    Colour,       // colour with the automatic white
+    YesNo,        // "Yes"/"No" of a flag (of an integer: 1 or not)
+    PresentNone,  // "DrawPresent"/"DrawNone" likewise
+    Code,         // the coded options Codes, Fallback for a text of none
+  };
+  // One row of a group that shows a settings key of a data set. The key
+  // table of the section (files/GraphDataBlock) says where the value lives
+  // and which setter keeps it in bounds, so the grid edits exactly what the
+  // settings file reads and writes; the row gives only the labels and the
+  // way it shows the value.
+  struct KeyRow {
+    const char* Label;
+    const char* Description;
+    KeyShow Show;
+    const char* Key;
+    int Element = 0;  // which number of a key of several (BarSize's X, Y, Z)
+    const std::vector<CodeOption>* Codes = nullptr;
+    int Fallback = 0;
+  };
+  // The rows under `parent`, in order, from the keys of graph section
+  // `section` ("[GraphPoint]"). Throws std::logic_error for a key the
+  // section does not have.
+  void AddKeyRows(PropertyNode* parent, const char* section, const std::vector<KeyRow>& rows, const CShapeData& data);
+  // Reads them back from group `prop` (sub-group `sub`, -1 for the group
+  // itself), the first at place `first`, and applies each through its key.
+  void ApplyKeyRows(int prop, int sub, const char* section, const std::vector<KeyRow>& rows, CShapeData& data,
+                    int first = 0);
+
   // The data page (1000) and the groups it shares with the group page; each
   // apply takes the top-level index of its group's first top-level group.
   void BuildDataPage();

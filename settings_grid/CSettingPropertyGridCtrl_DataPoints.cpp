@@ -7,7 +7,6 @@
 
 #include "CSettingPropertyGridCtrl.h"
 #include "core/CGraphDrawCore.h"
-#include "platform/NumberText.h"
 
 namespace {
 
@@ -23,6 +22,56 @@ const Options kLineOptions = {{"DisplayOff", 0}, {"BarFixed", 3}, {"BarContour",
                               {"LineContour", 2}};
 const Options kDirectionOptions = {{"DrawAxisX", 0}, {"DrawAxisY", 1}, {"DrawAxisZ", 2}};
 
+using Show = CSettingPropertyGridCtrl::KeyShow;
+using Rows = std::vector<CSettingPropertyGridCtrl::KeyRow>;
+
+const Rows kPointRows = {
+    {"DrawType", "PointTypeDesc", Show::Code, "PointType", 0, &kPointOptions, 1},
+    {"DrawFixedColor", "PixelColorDesc", Show::Colour, "PointColor"},
+    {"DrawSize", "PixelSizeDesc", Show::Fixed2, "PointSize"},
+};
+
+const Rows kBubbleTypeRows = {{"DrawType", "BubbleDotTypeDesc", Show::Code, "PointType", 0, &kBubbleDotOptions, 4}};
+// Sizes are stored as typed above their lower limits; the drawing caps the
+// divisions it builds.
+const Rows kBubbleRows = {
+    {"DrawFixedColor", "BubbleColorDesc", Show::Colour, "BubbleColor"},
+    {"MinimumRadius", "MinimumRadiusDesc", Show::Fixed2, "BubbleSizeMin"},
+    {"MaximumRadius", "MaximumRadiusDesc", Show::Fixed2, "BubbleSizeMax"},
+    {"DisplayDivisions", "DisplayDivisionsDesc", Show::Int, "BubbleSubdivNumber"},
+    {"RadiusAsScale", "RadiusAsScaleDesc", Show::YesNo, "BubbleRadiusType"},
+    {"TransparentDisplay", "TransparentDisplayDesc", Show::PresentNone, "BubbleTranslucentFlg"},
+    {"TransparencyRatio", "TransparencyRatioDesc", Show::Fixed2, "BubbleTranslucentAlpha"},
+};
+const Rows kPixelCircleRows = {
+    {"DrawFixedColor", "PixelColorDesc", Show::Colour, "PointColor"},
+    {"DrawSize", "PixelSizeDesc", Show::Fixed2, "PointSize"},
+};
+
+const Rows kLineTypeRows = {{"DrawType", "BarTypeDesc", Show::Code, "LineType", 0, &kLineOptions, 4}};
+const Rows kBarRows = {
+    {"DrawFixedColor", "BarColorDesc", Show::Colour, "BarColor"},
+    {"BarDirection", "BarDirectionDesc", Show::Code, "BarDirectionType", 0, &kDirectionOptions, 2},
+    {"BarSizeX", "BarSizeXDesc", Show::Number, "BarSize", 0},
+    {"BarSizeY", "BarSizeYDesc", Show::Number, "BarSize", 1},
+    {"BarSizeZ", "BarSizeZDesc", Show::Number, "BarSize", 2},
+    {"BarFrame", "BarFrameDesc", Show::YesNo, "BarFrameFlg"},
+    {"BarFrameWidth", "BarFrameWidthDesc", Show::Fixed2, "BarFrameWidth"},
+    {"BarFrameColor", "BarFrameColorDesc", Show::Colour, "BarFrameColor"},
+};
+const Rows kLineRows = {
+    {"DrawFixedColor", "LineColorDesc", Show::Colour, "LineColor"},
+    {"LineDirection", "LineDirectionDesc", Show::Code, "LineDirectionType", 0, &kDirectionOptions, 2},
+    {"LineWidth", "LineWidthDesc", Show::Fixed2, "LineWidth"},
+};
+
+// A negative point limit is stored as 1.
+const Rows kSimplifiedRows = {
+    {"SimplifiedLimit", "SimplifiedLimitDesc", Show::Int, "NumberOfPointLimit"},
+    {"SimplePointSize", "SimplePointSizeDesc", Show::Whole, "PointSize"},
+    {"SimplePointColor", "SimplePointColorDesc", Show::Colour, "PointColor"},
+};
+
 }  // namespace
 
 PropertyNode* CSettingPropertyGridCtrl::AddSubGroup(PropertyNode* parent, const char* label) {
@@ -30,98 +79,43 @@ PropertyNode* CSettingPropertyGridCtrl::AddSubGroup(PropertyNode* parent, const 
 }
 
 void CSettingPropertyGridCtrl::AddPointTypeProperty(CShapeData& data) {
-  const CGeometry_PointDraw& p = data.Draw.PointDraw;
-  PropertyNode* group = AddGroupProperty(T("PointGroup"));
-  AddCodeCombo(group, "DrawType", p.GetPointType(), kPointOptions, "PointTypeDesc");
-  AddDataColourRow(group, "DrawFixedColor", p.PointColor, "PixelColorDesc");
-  AddTextRow(group, T("DrawSize"), FormatFixed2(p.PointSize), T("PixelSizeDesc"));
+  AddKeyRows(AddGroupProperty(T("PointGroup")), "[GraphPoint]", kPointRows, data);
 }
 
 void CSettingPropertyGridCtrl::ApplyPointGroup(int g, CShapeData& data) {
-  CGeometry_PointDraw& p = data.Draw.PointDraw;
-  p.SetPointType(ReadCodeCombo(g, 0, -1, p.GetPointType(), kPointOptions, 1));
-  ReadColorProperty(g, 1, p.PointColor, p.PointColor);
-  p.PointSize = ReadDoubleProperty(g, 2, -1, p.PointSize);
+  ApplyKeyRows(g, -1, "[GraphPoint]", kPointRows, data);
 }
 
 void CSettingPropertyGridCtrl::AddBubbleDotGroup(CShapeData& data) {
-  const CGeometry_PointDraw& p = data.Draw.PointDraw;
   PropertyNode* group = AddGroupProperty(T("BubbleDotGroup"));
-  AddCodeCombo(group, "DrawType", p.GetPointType(), kBubbleDotOptions, "BubbleDotTypeDesc");
-  PropertyNode* bubble = AddSubGroup(group, "BubbleGroup");
-  AddDataColourRow(bubble, "DrawFixedColor", p.BubbleColor, "BubbleColorDesc");
-  AddTextRow(bubble, T("MinimumRadius"), FormatFixed2(p.BubbleSizeMin), T("MinimumRadiusDesc"));
-  AddTextRow(bubble, T("MaximumRadius"), FormatFixed2(p.BubbleSizeMax), T("MaximumRadiusDesc"));
-  AddTextRow(bubble, T("DisplayDivisions"), mirvex::FormatC("%d", p.BubbleSubdivNumber), T("DisplayDivisionsDesc"));
-  AddYesNoRow(bubble, "RadiusAsScale", p.BubbleRadiusType == 1, "RadiusAsScaleDesc");
-  AddComboRow(bubble, T("TransparentDisplay"), p.BubbleTranslucentFlg ? T("DrawPresent") : T("DrawNone"),
-              {T("DrawPresent"), T("DrawNone")}, T("TransparentDisplayDesc"));
-  AddTextRow(bubble, T("TransparencyRatio"), FormatFixed2(p.BubbleTranslucentAlpha), T("TransparencyRatioDesc"));
-  PropertyNode* pixel = AddSubGroup(group, "PixelCircleGroup");
-  AddDataColourRow(pixel, "DrawFixedColor", p.PointColor, "PixelColorDesc");
-  AddTextRow(pixel, T("DrawSize"), FormatFixed2(p.PointSize), T("PixelSizeDesc"));
+  AddKeyRows(group, "[GraphPoint]", kBubbleTypeRows, data);
+  AddKeyRows(AddSubGroup(group, "BubbleGroup"), "[GraphPoint]", kBubbleRows, data);
+  AddKeyRows(AddSubGroup(group, "PixelCircleGroup"), "[GraphPoint]", kPixelCircleRows, data);
 }
 
 void CSettingPropertyGridCtrl::ApplyBubbleDotGroup(int g, CShapeData& data) {
-  CGeometry_PointDraw& p = data.Draw.PointDraw;
-  p.SetPointType(ReadCodeCombo(g, 0, -1, p.GetPointType(), kBubbleDotOptions, 4));
-  ReadColorProperty(g, 1, p.BubbleColor, p.BubbleColor, 0);
-  p.SetBubbleSizeMin(ReadDoubleProperty(g, 1, 1, p.BubbleSizeMin));
-  p.SetBubbleSizeMax(ReadDoubleProperty(g, 1, 2, p.BubbleSizeMax));
-  // Stored as typed above the lower limit; the drawing caps what it builds.
-  p.SetBubbleSubdivNumber(ReadIntProperty(g, 1, p.BubbleSubdivNumber, 3));
-  p.BubbleRadiusType = ReadOptionProperty(g, 1, p.BubbleRadiusType == 1, T("Yes"), 4) ? 1 : 0;
-  p.BubbleTranslucentFlg = ReadOptionProperty(g, 1, p.BubbleTranslucentFlg, T("DrawPresent"), 5);
-  p.SetBubbleTranslucentAlpha(ReadDoubleProperty(g, 1, 6, p.BubbleTranslucentAlpha));
-  ReadColorProperty(g, 2, p.PointColor, p.PointColor, 0);
-  p.PointSize = ReadDoubleProperty(g, 2, 1, p.PointSize);
+  ApplyKeyRows(g, -1, "[GraphPoint]", kBubbleTypeRows, data);
+  ApplyKeyRows(g, 1, "[GraphPoint]", kBubbleRows, data);
+  ApplyKeyRows(g, 2, "[GraphPoint]", kPixelCircleRows, data);
 }
 
 void CSettingPropertyGridCtrl::AddBarGraphGroup(CShapeData& data) {
-  const CGeometry_LineDraw& l = data.Draw.LineDraw;
   PropertyNode* group = AddGroupProperty(T("BarGraphGroup"));
-  AddCodeCombo(group, "DrawType", l.GetLineType(), kLineOptions, "BarTypeDesc");
-  PropertyNode* bar = AddSubGroup(group, "BarGroup");
-  AddDataColourRow(bar, "DrawFixedColor", l.BarColor, "BarColorDesc");
-  AddCodeCombo(bar, "BarDirection", l.BarDirectionType, kDirectionOptions, "BarDirectionDesc");
-  static const char* const kSizes[3][2] = {
-      {"BarSizeX", "BarSizeXDesc"}, {"BarSizeY", "BarSizeYDesc"}, {"BarSizeZ", "BarSizeZDesc"}};
-  for (int a = 0; a < 3; ++a) AddTextRow(bar, T(kSizes[a][0]), FormatGridNumber(l.BarSize[a]), T(kSizes[a][1]));
-  AddYesNoRow(bar, "BarFrame", l.BarFrameFlg, "BarFrameDesc");
-  AddTextRow(bar, T("BarFrameWidth"), FormatFixed2(l.BarFrameWidth), T("BarFrameWidthDesc"));
-  AddDataColourRow(bar, "BarFrameColor", l.BarFrameColor, "BarFrameColorDesc");
-  PropertyNode* line = AddSubGroup(group, "LineGroup");
-  AddDataColourRow(line, "DrawFixedColor", l.LineColor, "LineColorDesc");
-  AddCodeCombo(line, "LineDirection", l.LineDirectionType, kDirectionOptions, "LineDirectionDesc");
-  AddTextRow(line, T("LineWidth"), FormatFixed2(l.LineWidth), T("LineWidthDesc"));
+  AddKeyRows(group, "[GraphLine]", kLineTypeRows, data);
+  AddKeyRows(AddSubGroup(group, "BarGroup"), "[GraphLine]", kBarRows, data);
+  AddKeyRows(AddSubGroup(group, "LineGroup"), "[GraphLine]", kLineRows, data);
 }
 
 void CSettingPropertyGridCtrl::ApplyBarGraphGroup(int g, CShapeData& data) {
-  CGeometry_LineDraw& l = data.Draw.LineDraw;
-  l.SetLineType(ReadCodeCombo(g, 0, -1, l.GetLineType(), kLineOptions, 4));
-  ReadColorProperty(g, 1, l.BarColor, l.BarColor, 0);
-  l.BarDirectionType = ReadCodeCombo(g, 1, 1, l.BarDirectionType, kDirectionOptions, 2);
-  for (int a = 0; a < 3; ++a) l.BarSize[a] = ReadDoubleProperty(g, 1, 2 + a, l.BarSize[a]);
-  l.BarFrameFlg = ReadOptionProperty(g, 1, l.BarFrameFlg, T("Yes"), 5);
-  l.BarFrameWidth = ReadDoubleProperty(g, 1, 6, l.BarFrameWidth);
-  ReadColorProperty(g, 1, l.BarFrameColor, l.BarFrameColor, 7);
-  ReadColorProperty(g, 2, l.LineColor, l.LineColor, 0);
-  l.LineDirectionType = ReadCodeCombo(g, 2, 1, l.LineDirectionType, kDirectionOptions, 2);
-  l.LineWidth = ReadDoubleProperty(g, 2, 2, l.LineWidth);
+  ApplyKeyRows(g, -1, "[GraphLine]", kLineTypeRows, data);
+  ApplyKeyRows(g, 1, "[GraphLine]", kBarRows, data);
+  ApplyKeyRows(g, 2, "[GraphLine]", kLineRows, data);
 }
 
 void CSettingPropertyGridCtrl::AddSimplifiedViewGroup(CShapeData& data) {
-  const CGeometry_SimpleDraw& s = data.Draw.SimpleDraw;
-  PropertyNode* group = AddGroupProperty(T("SimplifiedGroup"));
-  AddTextRow(group, T("SimplifiedLimit"), mirvex::FormatC("%d", s.NumberOfPointLimit), T("SimplifiedLimitDesc"));
-  AddTextRow(group, T("SimplePointSize"), mirvex::FormatC("%.f", s.PointSize), T("SimplePointSizeDesc"));
-  AddDataColourRow(group, "SimplePointColor", s.PointColor, "SimplePointColorDesc");
+  AddKeyRows(AddGroupProperty(T("SimplifiedGroup")), "[GraphSimpleDraw]", kSimplifiedRows, data);
 }
 
 void CSettingPropertyGridCtrl::ApplySimplifiedViewGroup(int g, CShapeData& data) {
-  CGeometry_SimpleDraw& s = data.Draw.SimpleDraw;
-  const int limit = ReadIntProperty(g, 0, s.NumberOfPointLimit);
-  s.NumberOfPointLimit = limit < 0 ? 1 : limit;
-  s.PointSize = ReadDoubleProperty(g, 1, -1, s.PointSize);
-  ReadColorProperty(g, 2, s.PointColor, s.PointColor);
+  ApplyKeyRows(g, -1, "[GraphSimpleDraw]", kSimplifiedRows, data);
 }

@@ -2,7 +2,6 @@
 // tables on the data page.
 #include "CSettingPropertyGridCtrl.h"
 #include "core/CGraphDrawCore.h"
-#include "platform/NumberText.h"
 
 namespace {
 
@@ -12,24 +11,40 @@ const Options kVectorTypeOptions = {{"DrawFixedColor", 1}, {"DrawContourColor", 
 const Options kPositionOptions = {{"StartPoint", 0}, {"Midpoint", 1}, {"EndPoint", 2}};
 const Options kEllipseTypeOptions = {{"DisplayOff", 0}, {"DrawFixedColor", 1}, {"DrawContourColor", 2}};
 
+using Show = CSettingPropertyGridCtrl::KeyShow;
+using Rows = std::vector<CSettingPropertyGridCtrl::KeyRow>;
+
+// UpdateVectorGroupStates knows the places of the size and arrow rows.
+const Rows kVectorRows = {
+    {"DrawType", "VectorTypeDesc", Show::Code, "VectorType", 0, &kVectorTypeOptions, 2},
+    {"DrawFixedColor", "VectorColorDesc", Show::Colour, "VectorColor"},
+    {"MinimumSize", "VectorMinimumSizeDesc", Show::Fixed2, "SizeMin"},
+    {"MaximumSize", "VectorMaximumSizeDesc", Show::Fixed2, "SizeMax"},
+    {"ScaleFactor", "ScaleFactorDesc", Show::Number, "SizeScaleRate"},
+    {"DrawLineThickness", "VectorWidthDesc", Show::Fixed2, "Width"},
+    {"ArrowAngle", "ArrowAngleDesc", Show::Fixed2, "ArrowAngle"},
+    {"ArrowSize", "ArrowSizeDesc", Show::Fixed2, "ArrowSize"},
+    {"ArrowSizeMin", "ArrowSizeMinDesc", Show::Fixed2, "ArrowSizeLinkedSizeMin"},
+    {"ArrowSizeMax", "ArrowSizeMaxDesc", Show::Fixed2, "ArrowSizeLinkedSizeMax"},
+    {"ArrowLinked", "ArrowLinkedDesc", Show::YesNo, "ArrowSizeLinkedWithLengthFlg"},
+    {"VectorAsScale", "VectorAsScaleDesc", Show::YesNo, "VectorSizeType"},
+    {"DisplayPosition", "DisplayPositionDesc", Show::Code, "DrawPositionType", 0, &kPositionOptions, 2},
+};
+
+// The subdivisions are stored as typed above their lower limits; the
+// drawing caps what it builds.
+const Rows kEllipseRows = {
+    {"DrawType", "EllipseTypeDesc", Show::Code, "EllipseType", 0, &kEllipseTypeOptions, 2},
+    {"DrawFixedColor", "EllipseColorDesc", Show::Colour, "EllipseColor"},
+    {"EllipseSize", "EllipseSizeDesc", Show::Whole, "EllipseSize"},
+    {"MajorSubdivisions", "MajorSubdivisionsDesc", Show::Int, "MajorAxisSubdivisions"},
+    {"MinorSubdivisions", "MinorSubdivisionsDesc", Show::Int, "MinorAxisSubdivisions"},
+};
+
 }  // namespace
 
 void CSettingPropertyGridCtrl::AddVectorGroup(CShapeData& data) {
-  const CGeometry_VectorDraw& v = data.Draw.VectorDraw;
-  PropertyNode* group = AddGroupProperty(T("VectorGroup"));
-  AddCodeCombo(group, "DrawType", v.VectorType, kVectorTypeOptions, "VectorTypeDesc");
-  AddDataColourRow(group, "DrawFixedColor", v.VectorColor, "VectorColorDesc");
-  AddTextRow(group, T("MinimumSize"), FormatFixed2(v.SizeMin), T("VectorMinimumSizeDesc"));
-  AddTextRow(group, T("MaximumSize"), FormatFixed2(v.SizeMax), T("VectorMaximumSizeDesc"));
-  AddTextRow(group, T("ScaleFactor"), FormatGridNumber(v.SizeScaleRate), T("ScaleFactorDesc"));
-  AddTextRow(group, T("DrawLineThickness"), FormatFixed2(v.Width), T("VectorWidthDesc"));
-  AddTextRow(group, T("ArrowAngle"), FormatFixed2(v.ArrowAngle), T("ArrowAngleDesc"));
-  AddTextRow(group, T("ArrowSize"), FormatFixed2(v.ArrowSize), T("ArrowSizeDesc"));
-  AddTextRow(group, T("ArrowSizeMin"), FormatFixed2(v.ArrowSizeLinkedSizeMin), T("ArrowSizeMinDesc"));
-  AddTextRow(group, T("ArrowSizeMax"), FormatFixed2(v.ArrowSizeLinkedSizeMax), T("ArrowSizeMaxDesc"));
-  AddYesNoRow(group, "ArrowLinked", v.ArrowSizeLinkedWithLengthFlg, "ArrowLinkedDesc");
-  AddYesNoRow(group, "VectorAsScale", v.VectorSizeType == 1, "VectorAsScaleDesc");
-  AddCodeCombo(group, "DisplayPosition", v.DrawPositionType, kPositionOptions, "DisplayPositionDesc");
+  AddKeyRows(AddGroupProperty(T("VectorGroup")), "[GraphVector]", kVectorRows, data);
   UpdateVectorGroupStates(GetPropertyCount() - 1, data);
 }
 
@@ -49,35 +64,13 @@ void CSettingPropertyGridCtrl::UpdateVectorGroupStates(int p, const CShapeData& 
 }
 
 void CSettingPropertyGridCtrl::ApplyVectorGroup(int p, CShapeData& data) {
-  CGeometry_VectorDraw& v = data.Draw.VectorDraw;
-  v.VectorType = ReadCodeCombo(p, 0, -1, v.VectorType, kVectorTypeOptions, 2);
-  ReadColorProperty(p, 1, v.VectorColor, v.VectorColor);
-  double* const values[] = {&v.SizeMin,   &v.SizeMax,   &v.SizeScaleRate,          &v.Width,
-                            &v.ArrowAngle, &v.ArrowSize, &v.ArrowSizeLinkedSizeMin, &v.ArrowSizeLinkedSizeMax};
-  for (int i = 0; i < 8; ++i) *values[i] = ReadDoubleProperty(p, 2 + i, -1, *values[i]);
-  v.ArrowSizeLinkedWithLengthFlg = ReadOptionProperty(p, 10, v.ArrowSizeLinkedWithLengthFlg, T("Yes"));
-  v.VectorSizeType = ReadOptionProperty(p, 11, v.VectorSizeType == 1, T("Yes")) ? 1 : 0;
-  v.DrawPositionType = ReadCodeCombo(p, 12, -1, v.DrawPositionType, kPositionOptions, 2);
+  ApplyKeyRows(p, -1, "[GraphVector]", kVectorRows, data);
 }
 
 void CSettingPropertyGridCtrl::AddEllipseGroup(CShapeData& data) {
-  const CGeometry_EllipseDraw& e = data.Draw.EllipseDraw;
-  PropertyNode* group = AddGroupProperty(T("EllipseGroup"));
-  AddCodeCombo(group, "DrawType", e.EllipseType, kEllipseTypeOptions, "EllipseTypeDesc");
-  AddDataColourRow(group, "DrawFixedColor", e.EllipseColor, "EllipseColorDesc");
-  AddTextRow(group, T("EllipseSize"), mirvex::FormatC("%.f", e.EllipseSize), T("EllipseSizeDesc"));
-  AddTextRow(group, T("MajorSubdivisions"), mirvex::FormatC("%d", e.MajorAxisSubdivisions),
-             T("MajorSubdivisionsDesc"));
-  AddTextRow(group, T("MinorSubdivisions"), mirvex::FormatC("%d", e.MinorAxisSubdivisions),
-             T("MinorSubdivisionsDesc"));
+  AddKeyRows(AddGroupProperty(T("EllipseGroup")), "[GraphEllipse]", kEllipseRows, data);
 }
 
 void CSettingPropertyGridCtrl::ApplyEllipseGroup(int p, CShapeData& data) {
-  CGeometry_EllipseDraw& e = data.Draw.EllipseDraw;
-  e.EllipseType = ReadCodeCombo(p, 0, -1, e.EllipseType, kEllipseTypeOptions, 2);
-  ReadColorProperty(p, 1, e.EllipseColor, e.EllipseColor);
-  e.EllipseSize = ReadDoubleProperty(p, 2, -1, e.EllipseSize);
-  // Stored as typed above the lower limit; the drawing caps what it builds.
-  e.SetMajorAxisSubdivisions(ReadIntProperty(p, 3, e.MajorAxisSubdivisions));
-  e.SetMinorAxisSubdivisions(ReadIntProperty(p, 4, e.MinorAxisSubdivisions));
+  ApplyKeyRows(p, -1, "[GraphEllipse]", kEllipseRows, data);
 }

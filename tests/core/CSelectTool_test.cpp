@@ -8,36 +8,27 @@
 
 #include <gtest/gtest.h>
 
+#include "OffscreenCore.h"
 #include "TestSupport.h"
 #include "core/CGraphDrawCore.h"
 #include "platform/offscreen/OffscreenGlContext.h"
 
 namespace {
 
-using mirvex::test::TempDir;
 using mirvex::test::WriteBytes;
 
 constexpr int kWidth = 320;
 constexpr int kHeight = 240;
 
-class SelectTool : public ::testing::Test {
+class SelectTool : public mirvex::test::OffscreenTableTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(gl.Create(kWidth, kHeight));
-    ASSERT_TRUE(gl.MakeCurrent());
-    core.Render.Context = &gl;
-    core.InitLighting();
-    core.CheckGlVersion();
-    const std::string path = dir.File("points.csv");
-    WriteBytes(path, "0,0,0\n1,0,1\n0,1,1\n1,1,2\n0.5,0.5,3\n");
-    std::vector<std::string> messages;
-    ASSERT_TRUE(core.LoadDataFile(path, &messages, false));
-    core.View.SetWindowSize(kWidth, kHeight, false);
+    StartWithTable(kWidth, kHeight, "points.csv", "0,0,0\n1,0,1\n0,1,1\n1,1,2\n0.5,0.5,3\n");
+    if (HasFatalFailure()) return;
     core.View.FitToWindow(1.0, core.AxisScales);
     core.RebuildDisplayLists();
     core.SetViewport(kWidth, kHeight);
   }
-  void TearDown() override { core.ReleaseAll(); }
 
   // Window pixel of data point p (rounded).
   void PixelOf(const double p[3], int& x, int& y) {
@@ -62,12 +53,8 @@ class SelectTool : public ::testing::Test {
   }
   std::vector<uint8_t> Frame() {
     core.RenderScene();
-    return gl.ReadPixels();
+    return context.ReadPixels();
   }
-
-  mirvex::OffscreenGlContext gl;
-  TempDir dir;
-  CGraphDrawCore core;
 };
 
 TEST_F(SelectTool, WindowZoomFromAThinRectangleZoomsByItsWidth) {

@@ -7,27 +7,17 @@
 
 #include <gtest/gtest.h>
 
+#include "OffscreenCore.h"
 #include "TestSupport.h"
 #include "core/CGraphDrawCore.h"
 #include "platform/offscreen/OffscreenGlContext.h"
 
 namespace {
 
-class GraphSections : public ::testing::Test {
+class GraphSections : public mirvex::test::OffscreenTableTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(context.Create(160, 120));
-    ASSERT_TRUE(context.MakeCurrent());
-    core.Render.Context = &context;
-    core.View.SetPresetView(0);
-    core.InitLighting();
-    // A slope z = x over the unit square.
-    const std::string path = dir.File("slope.csv");
-    mirvex::test::WriteBytes(path, "0,0,0\n1,0,1\n0,1,0\n1,1,1\n");
-    ASSERT_TRUE(core.LoadDataFile(path, &messages, false));
-    core.View.SetWindowSize(160, 120, false);
-  }
-  void TearDown() override { core.ReleaseAll(); }
+  // A slope z = x over the unit square.
+  void SetUp() override { StartWithTable(160, 120, "slope.csv", "0,0,0\n1,0,1\n0,1,0\n1,1,1\n"); }
   CGeometry_Draw& Draw() { return core.GetDataAt(0)->Data.Draw; }
   void AddLine(int type, double min, double max, double step) {
     SectionLineData line;
@@ -39,11 +29,6 @@ class GraphSections : public ::testing::Test {
     core.SectionLines.Lines.push_back(line);
     core.SectionLines.RebuildGroupIndex();
   }
-
-  mirvex::OffscreenGlContext context;
-  CGraphDrawCore core;
-  mirvex::test::TempDir dir;
-  std::vector<std::string> messages;
 };
 
 TEST_F(GraphSections, GroupSectionLinesAreCutInTheRebuildAndReleased) {

@@ -2,7 +2,10 @@
 #include "core/SettingFiles.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -116,6 +119,24 @@ TEST(SettingFiles, WholeGraphTextMatchesTheStoredFiles) {
     ASSERT_TRUE(core.SaveSettingFile(-1, path));
     EXPECT_EQ(ReadBytes(path), ReadBytes(mirvex::test::DataPath(c.fixture))) << c.fixture;
   }
+}
+
+// The settings file of a new graph with new data sets of every kind that has
+// sections of its own, read by python's configparser, holds the values the
+// settings format states for a new graph, data set, legend and tool.
+TEST(SettingFiles, NewGraphWritesTheStatedNewValues) {
+  if (access("/usr/bin/python3", X_OK) != 0) GTEST_SKIP() << "/usr/bin/python3 is needed";
+  TempDir dir;
+  CGraphDrawCore core;
+  AddDataSets(core, {1, 3, 8});
+  CreateContourLegends(core.Legends, 1);
+  const std::string path = dir.File("new.txt");
+  ASSERT_TRUE(core.SaveSettingFile(-1, path));
+  const std::string report = dir.File("report.txt");
+  const int status = std::system(("/usr/bin/python3 '" + mirvex::test::DataPath("settings/new_values.py") + "' settings '" +
+                                  path + "' > '" + report + "' 2>&1")
+                                     .c_str());
+  EXPECT_EQ(status, 0) << ReadBytes(report);
 }
 
 TEST(SettingFiles, GraphBlocksGoByGroupMemberOrder) {

@@ -1,5 +1,9 @@
 #include "core/Translator.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <regex>
+
 #include <gtest/gtest.h>
 
 #include "files/CIniFile.h"
@@ -12,11 +16,10 @@ using mirvex::test::WriteBytes;
 
 namespace {
 
-TEST(Translator, TableRowsAndLookup) {
+TEST(Translator, LookupIsExactAndOnlyInJapanese) {
   Translator t;
   EXPECT_EQ(t.TranslateText("Open"), "Open");  // empty table
   t.BuildTable();
-  EXPECT_EQ(t.Table.size(), 43u);
   t.Language = 1;
   const struct {
     const char* english;
@@ -34,8 +37,54 @@ TEST(Translator, TableRowsAndLookup) {
   for (const auto& c : cases) EXPECT_EQ(t.TranslateText(c.english), c.shown) << c.english;
   t.Language = 0;
   for (const auto& row : t.Table) EXPECT_EQ(t.TranslateText(row.first), row.first);
+  const auto first = t.Table;
   t.BuildTable();  // refilled, not doubled
-  EXPECT_EQ(t.Table.size(), 43u);
+  EXPECT_EQ(t.Table, first);
+}
+
+// Every row is a translation: both texts given, the Japanese one not the
+// English one again and holding Japanese characters, a dialog filter's
+// patterns and a text's line breaks kept.
+TEST(Translator, EveryRowIsATranslationThatKeepsPatternsAndLineBreaks) {
+  Translator t;
+  t.BuildTable();
+  ASSERT_FALSE(t.Table.empty());
+  for (const auto& [english, japanese] : t.Table) {
+    EXPECT_FALSE(english.empty());
+    EXPECT_FALSE(japanese.empty()) << english;
+    EXPECT_NE(japanese, english);
+    EXPECT_TRUE(std::any_of(japanese.begin(), japanese.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+        << english;
+    const size_t bar = english.find('|');
+    if (bar != std::string::npos) {
+      const size_t shownBar = japanese.find('|');
+      ASSERT_NE(shownBar, std::string::npos) << english;
+      EXPECT_EQ(japanese.substr(shownBar), english.substr(bar)) << english;
+    }
+    EXPECT_EQ(std::count(japanese.begin(), japanese.end(), '\n'), std::count(english.begin(), english.end(), '\n'))
+        << english;
+  }
+}
+
+// Every fixed text the program hands to the translator has a row: the
+// literals of Translate(...) and TranslateText(...) calls in app/.
+TEST(Translator, EveryTextTheProgramTranslatesHasARow) {
+  Translator t;
+  t.BuildTable();
+  const std::regex call(R"re(Translate(?:Text)?\("((?:[^"\\]|\\.)*)"\))re");
+  int found = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(std::string(MIRVEX_SOURCE_DIR) + "/app")) {
+    if (entry.path().extension() != ".cpp") continue;
+    const std::string text = mirvex::test::ReadBytes(entry.path().string());
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), call); it != std::sregex_iterator(); ++it) {
+      std::string literal = (*it)[1];
+      for (size_t at = 0; (at = literal.find('\\', at)) != std::string::npos; ++at)
+        literal.replace(at, 2, literal[at + 1] == 'n' ? "\n" : literal.substr(at + 1, 1));
+      ++found;
+      EXPECT_EQ(t.Table.count(literal), 1u) << entry.path().filename() << ": " << literal;
+    }
+  }
+  EXPECT_GT(found, 10);
 }
 
 TEST(Translator, LanguageFromUserThenAllUsersFile) {

@@ -1,5 +1,9 @@
 #include "files/SystemIniSettings.h"
 
+#include <cstdlib>
+#include <tuple>
+#include <vector>
+
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -21,61 +25,47 @@ void ExpectTriple(const double* v, double x, double y, double z) {
   EXPECT_DOUBLE_EQ(v[2], z);
 }
 
-void ExpectSelectDefaults(const IniSelectSettings& s, const double shape[3], const double marker[3]) {
-  ExpectTriple(s.LineColor, 0.5, 0.5, 1.0);
-  ExpectTriple(s.ShapeColor, shape[0], shape[1], shape[2]);
-  ExpectTriple(s.MarkerColor, marker[0], marker[1], marker[2]);
-  EXPECT_DOUBLE_EQ(s.MarkerSize, 100.0);
-  EXPECT_TRUE(s.MarkerShadeFlg);
-  EXPECT_EQ(s.MarkerType, 2);
-  EXPECT_TRUE(s.LabelNumberDrawFlg);
-  EXPECT_TRUE(s.LabelCoordinateDrawFlg);
-  EXPECT_EQ(s.LabelCoordinatePrintValueType, 0);
-  EXPECT_EQ(s.LabelCoordinatePrintValueFiguret, 3);
-  EXPECT_TRUE(s.LabelDataDrawFlg);
-  EXPECT_TRUE(s.LabelDataNameDrawFlg);
-  EXPECT_EQ(s.LabelDataPrintValueType, 0);
-  EXPECT_EQ(s.LabelDataPrintValueFiguret, 3);
-  ExpectTriple(s.LabelLineColor, 0, 0, 0);
-  EXPECT_DOUBLE_EQ(s.LabelLineWidth, 1.0);
-  ExpectTriple(s.LabelEdgeColor, 0, 0, 0);
-  EXPECT_DOUBLE_EQ(s.LabelEdgeWidth, 1.0);
-  ExpectTriple(s.LabelBackColor, 1, 1, 1);
-  EXPECT_EQ(s.MarkerFontName, "ＭＳ Ｐゴシック");
-  EXPECT_EQ(s.MarkerFontSize, 12);
-  ExpectTriple(s.MarkerFontColor, 0, 0, 0);
+// The style keys of a tool's section, for comparing two tools.
+auto StyleOf(const IniSelectSettings& s) {
+  return std::make_tuple(std::vector<double>(s.LineColor, s.LineColor + 3), s.MarkerSize, s.MarkerShadeFlg,
+                         s.MarkerType, s.LabelNumberDrawFlg, s.LabelCoordinateDrawFlg,
+                         s.LabelCoordinatePrintValueType, s.LabelCoordinatePrintValueFiguret, s.LabelDataDrawFlg,
+                         s.LabelDataNameDrawFlg, s.LabelDataPrintValueType, s.LabelDataPrintValueFiguret,
+                         std::vector<double>(s.LabelLineColor, s.LabelLineColor + 3), s.LabelLineWidth,
+                         std::vector<double>(s.LabelEdgeColor, s.LabelEdgeColor + 3), s.LabelEdgeWidth,
+                         std::vector<double>(s.LabelBackColor, s.LabelBackColor + 3), s.MarkerFontName,
+                         s.MarkerFontSize, std::vector<double>(s.MarkerFontColor, s.MarkerFontColor + 3));
 }
 
-void ExpectDefaults(const SystemIniSettings& s) {
-  EXPECT_TRUE(s.ReadAfterScaleResetFlg);
-  EXPECT_TRUE(s.ReadCsvSettingDataFlg);
-  EXPECT_FALSE(s.ReReadFileUpdateFlg);
-  EXPECT_TRUE(s.WindowSizeChangeFlg);
-  EXPECT_FALSE(s.WindowSizeFitFlg);
-  EXPECT_TRUE(s.DeleteAfterScaleResetFlg);
-  EXPECT_TRUE(s.RunMultiAppFlg);
-  EXPECT_EQ(s.AnimationType, 3);
-  EXPECT_EQ(s.TimeStep, 5);
-  EXPECT_FALSE(s.ImageTransparentFlg);
-  ExpectTriple(s.DrawSelectLineColor, 0.5, 0.5, 1.0);
-  EXPECT_EQ(s.MouseRotateType, 0);
-  EXPECT_DOUBLE_EQ(s.KeySettingRotateDelta, 2.0);
-  const double shape1[3] = {0.0, 1.0, 0.5}, marker1[3] = {1.0, 0.0, 0.0};
-  const double shape2[3] = {1.0, 0.5, 0.0}, marker2[3] = {1.0, 0.0, 1.0};
-  ExpectSelectDefaults(s.Select[0], shape1, marker1);
-  ExpectSelectDefaults(s.Select[1], shape2, marker2);
-}
-
+// A missing and an empty file give the same settings, and what they write
+// holds the defaults the INI format states (python's configparser reads the
+// file). Of the keys never written, the second tool has the first one's
+// style but its own marker colour, and each tool its own shape colour.
 TEST(SystemIniSettings, MissingOrEmptyFileGivesEveryDefault) {
+  if (access("/usr/bin/python3", X_OK) != 0) GTEST_SKIP() << "/usr/bin/python3 is needed";
   IniTestFolders folders;
   CIniFile ini;
   SystemIniSettings s;
   s.Read(ini);
-  ExpectDefaults(s);
+  s.Write(ini);
+  const std::string written = ReadBytes(ini.GetPath());
+  const std::string report = ini.GetPath() + ".report";
+  EXPECT_EQ(std::system(("/usr/bin/python3 '" + mirvex::test::DataPath("settings/new_values.py") + "' ini '" +
+                         ini.GetPath() + "' > '" + report + "' 2>&1")
+                            .c_str()),
+            0)
+      << ReadBytes(report) << written;
   WriteBytes(ini.GetPath(), "");
   SystemIniSettings t;
   t.Read(ini);
-  ExpectDefaults(t);
+  t.Write(ini);
+  EXPECT_EQ(ReadBytes(ini.GetPath()), written);
+  for (const SystemIniSettings* read : {&s, &t}) {
+    EXPECT_EQ(StyleOf(read->Select[1]), StyleOf(read->Select[0]));
+    ExpectTriple(read->Select[1].MarkerColor, 1.0, 0.0, 1.0);
+    ExpectTriple(read->Select[0].ShapeColor, 0.0, 1.0, 0.5);
+    ExpectTriple(read->Select[1].ShapeColor, 1.0, 0.5, 0.0);
+  }
 }
 
 // Keys whose default is the value held keep it; the others return to their

@@ -68,10 +68,10 @@ std::array<double, 3> Tolerance(const ContourScale& s, int k) {
   return {s.ToleranceColor[0][k], s.ToleranceColor[1][k], s.ToleranceColor[2][k]};
 }
 
+// The counts and data type a new legend writes are checked against the
+// settings format by SettingFiles.NewGraphWritesTheStatedNewValues.
 TEST(ContourScale, DefaultsAndClampingSetters) {
   ContourScale s;
-  EXPECT_EQ(s.ColorCount, 20);
-  EXPECT_EQ(s.ScaleDataType, 3);
   EXPECT_EQ(s.CurrentMin, -1.0);
   EXPECT_EQ(s.CurrentMax, 1.0);
   EXPECT_EQ(Base(s, 0), (std::array<double, 3>{0, 0, 0.82}));

@@ -40,19 +40,14 @@ void ExpectAllFinite(const ScaleSetting& s) {
     EXPECT_TRUE(std::isfinite(v)) << v;
 }
 
-TEST(ScaleSetting, Defaults) {
+// A new axis has no data range yet: flat and degenerate, and no logarithm is
+// allowed on it. Its stored settings are checked against the values the
+// settings format states by SettingFiles.NewGraphWritesTheStatedNewValues,
+// its fallback counts by the step-choice tests below.
+TEST(ScaleSetting, NewAxisHasNoRangeYet) {
   ScaleSetting s;
-  EXPECT_TRUE(s.FlatAxisFlg && s.DegenerateRangeFlg && s.DrawValueFlg);
-  EXPECT_FALSE(s.LogScaleFlg || s.ReverseFlg || s.DrawSubScaleFlg || s.LogAllowedFlg || s.AutoScaleFlg);
-  EXPECT_EQ(s.Size, 100.0);
-  EXPECT_EQ(s.ScaleInputTypeStep, 1);
-  EXPECT_EQ(s.ScaleCountStep, 5.0);
-  EXPECT_EQ(s.ScaleCountSubStep, 2.0);
-  EXPECT_EQ(s.MaxCountStep, 50.0);
-  EXPECT_EQ(s.DefaultLogCountStep, 2.0);
-  EXPECT_EQ(s.DefaultLogCountSubStep, 10.0);
-  EXPECT_EQ(s.ScaleColor[0], 0.5);
-  EXPECT_EQ(s.ScaleSubColor[2], 0.7);
+  EXPECT_TRUE(s.FlatAxisFlg && s.DegenerateRangeFlg);
+  EXPECT_FALSE(s.LogAllowedFlg);
 }
 
 TEST(ScaleSetting, FilterNumericTextKeepsOnlyUnsignedNumbers) {

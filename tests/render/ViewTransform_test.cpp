@@ -49,16 +49,17 @@ struct Axes {
   ViewSectionSetting section;
 };
 
-TEST(ViewTransform, Defaults) {
+// A new camera shows the graph as it is, without a window or a drag yet.
+// Its zoom is checked against the value the settings format states by
+// SettingFiles.NewGraphWritesTheStatedNewValues, the rotation step and the
+// window switches by SystemIniSettings.MissingOrEmptyFileGivesEveryDefault.
+TEST(ViewTransform, NewCameraShowsTheGraphUnturned) {
   ViewTransform v;
-  EXPECT_EQ(v.Scale, 100.0);
-  EXPECT_EQ(v.KeyRotationStep, 2.0);
   EXPECT_EQ(v.WindowWidth, 0);
   EXPECT_EQ(v.DragMode, 0);
-  EXPECT_EQ(v.RotationMode, 0);
-  EXPECT_TRUE(v.WindowSizeChangeFlg);
-  EXPECT_FALSE(v.WindowSizeFitFlg || v.HoldScaleFlg || v.Changed);
-  for (int i = 0; i < 16; ++i) EXPECT_EQ(v.ViewMatrix[i], i % 5 == 0 ? 1.0 : 0.0);
+  EXPECT_FALSE(v.HoldScaleFlg || v.Changed);
+  // No turn and no pan: the zoom alone on the diagonal.
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(v.ViewMatrix[i], i == 15 ? 1.0 : i % 5 == 0 ? v.Scale / 100 : 0.0) << i;
 }
 
 TEST(ViewTransform, ZoomStepsAndClamping) {
