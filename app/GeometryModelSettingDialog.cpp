@@ -38,17 +38,17 @@ const TemplateLayout kJapaneseLayout = {{149, 198},   {22, 177, 50, 14}, {76, 17
                                 {{18, 103, 23, 8}, {18, 120, 23, 8}, {18, 137, 23, 8}},
                                 {{55, 101, 54, 12}, {55, 118, 54, 12}, {55, 135, 54, 12}}};
 
-wxString Text(const char* utf8) { return wxString::FromUTF8(utf8); }
+wxString Text(const std::string& utf8) { return wxString::FromUTF8(utf8); }
 
 }  // namespace
 
 CGeometryModelSettingDialog::CGeometryModelSettingDialog(wxWindow* parent, const ModelExportSettings& values,
-                                                         bool japanese)
-    : wxDialog(parent, wxID_ANY, Text(GetGeometryModelDialogTexts(japanese).Title), wxDefaultPosition,
+                                                         mirvex::Language language)
+    : wxDialog(parent, wxID_ANY, Text(GetGeometryModelDialogTexts(language).Title), wxDefaultPosition,
                wxDefaultSize, wxCAPTION),
       values_(values) {
-  const GeometryModelDialogTexts& t = GetGeometryModelDialogTexts(japanese);
-  const TemplateLayout& l = japanese ? kJapaneseLayout : kEnglishLayout;
+  const GeometryModelDialogTexts t = GetGeometryModelDialogTexts(language);
+  const TemplateLayout& l = language == mirvex::Language::Japanese ? kJapaneseLayout : kEnglishLayout;
   auto pos = [this](const Rect& r) { return ConvertDialogToPixels(wxPoint(r.x, r.y)); };
   auto size = [this](const Rect& r) { return ConvertDialogToPixels(wxSize(r.w, r.h)); };
   // Created in template (tab) order; the group boxes first, so that the
@@ -62,10 +62,10 @@ CGeometryModelSettingDialog::CGeometryModelSettingDialog(wxWindow* parent, const
   new wxStaticText(this, wxID_ANY, Text(t.Size), pos(l.SizeLabel), size(l.SizeLabel));
   edits_[1] = new wxTextCtrl(this, kModelAxisSizeEdit, wxString(), pos(l.SizeEdit), size(l.SizeEdit));
   new wxStaticText(this, wxID_ANY, Text(t.Percent), pos(l.SizePercent), size(l.SizePercent));
-  const char* positions[3] = {t.PositionX, t.PositionY, t.PositionZ};
+  const std::string* positions[3] = {&t.PositionX, &t.PositionY, &t.PositionZ};
   const int ids[3] = {kModelAxisPositionXEdit, kModelAxisPositionYEdit, kModelAxisPositionZEdit};
   for (int k = 0; k < 3; ++k) {
-    new wxStaticText(this, wxID_ANY, Text(positions[k]), pos(l.PosLabel[k]), size(l.PosLabel[k]));
+    new wxStaticText(this, wxID_ANY, Text(*positions[k]), pos(l.PosLabel[k]), size(l.PosLabel[k]));
     edits_[2 + k] = new wxTextCtrl(this, ids[k], wxString(), pos(l.PosEdit[k]), size(l.PosEdit[k]));
   }
   wxButton* ok = new wxButton(this, wxID_OK, Text(t.Ok), pos(l.Ok), size(l.Ok));
@@ -116,7 +116,7 @@ bool RunModelExportCommand(wxWindow* parent, CGraphDrawCore& core, const Transla
   const std::string chosen = files.GetPath().utf8_string();
   bool saved = false;
   CGeometryModelSettingDialog settings(parent, GeometryModelSettingModel::Preset(core.Axis.DrawFlg),
-                                       translator.Language == 1);
+                                       mirvex::LanguageOfNumber(translator.Language));
   if (settings.ShowModal() == wxID_OK) {
     const std::string path = ChangeExtension(chosen, ".glb");
     std::vector<std::string> messages;

@@ -17,7 +17,7 @@ class CGeometryModelSettingDialog : public wxDialog {
  public:
   // Shows `values` (GeometryModelSettingModel::FormatEditTexts); the layout
   // and texts of the Japanese or the English template.
-  CGeometryModelSettingDialog(wxWindow* parent, const ModelExportSettings& values, bool japanese);
+  CGeometryModelSettingDialog(wxWindow* parent, const ModelExportSettings& values, mirvex::Language language);
   // The values as read on OK.
   const ModelExportSettings& GetValues() const { return values_; }
 

@@ -3,25 +3,23 @@
 
 #include "core/CGraphDrawCore.h"
 #include "platform/NumberText.h"
+#include "resources/UiResources.h"
 #include "util/StringHelpers.h"
 
 namespace {
-
-// Two-language texts of this dialog, kept together until the program's text
-// resources hold them.
-const GeometryModelDialogTexts kEnglish = {"Save 3D Model", "OK",     "Cancel", "Line Settings",
-                                           "Line Thickness", "[%]",    "Axis Settings", "Output",
-                                           "Size",          "Position X", "Position Y", "Position Z"};
-const GeometryModelDialogTexts kJapanese = {"3Dモデルの保存", "OK",     "キャンセル", "線の設定",
-                                            "線の太さ",       "[%]",    "軸の設定",   "出力する",
-                                            "大きさ",         "位置 X", "位置 Y",     "位置 Z"};
 
 constexpr int kKeyReturn = 13;
 constexpr int kKeyEscape = 27;
 
 }  // namespace
 
-const GeometryModelDialogTexts& GetGeometryModelDialogTexts(bool japanese) { return japanese ? kJapanese : kEnglish; }
+GeometryModelDialogTexts GetGeometryModelDialogTexts(mirvex::Language language) {
+  auto text = [language](const char* key) { return mirvex::UiText(language, key); };
+  return {text("ModelExportTitle"),        text("ModelExportOk"),         text("ModelExportCancel"),
+          text("ModelExportLineSettings"), text("ModelExportLineThickness"), text("ModelExportPercent"),
+          text("ModelExportAxisSettings"), text("ModelExportOutput"),     text("ModelExportSize"),
+          text("ModelExportPositionX"),    text("ModelExportPositionY"),  text("ModelExportPositionZ")};
+}
 
 ModelExportSettings GeometryModelSettingModel::Preset(bool axisDrawFlg) {
   ModelExportSettings s;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "files/ModelMeshPart.h"
+#include "platform/Language.h"
 
 class CGraphDrawCore;
 
@@ -23,20 +24,20 @@ enum GeometryModelControl {
 
 // The texts of the dialog in one language, in template order.
 struct GeometryModelDialogTexts {
-  const char* Title;
-  const char* Ok;
-  const char* Cancel;
-  const char* LineSettings;
-  const char* LineThickness;
-  const char* Percent;
-  const char* AxisSettings;
-  const char* Output;
-  const char* Size;
-  const char* PositionX;
-  const char* PositionY;
-  const char* PositionZ;
+  std::string Title;
+  std::string Ok;
+  std::string Cancel;
+  std::string LineSettings;
+  std::string LineThickness;
+  std::string Percent;
+  std::string AxisSettings;
+  std::string Output;
+  std::string Size;
+  std::string PositionX;
+  std::string PositionY;
+  std::string PositionZ;
 };
-const GeometryModelDialogTexts& GetGeometryModelDialogTexts(bool japanese);
+GeometryModelDialogTexts GetGeometryModelDialogTexts(mirvex::Language language);
 
 class GeometryModelSettingModel {
  public:

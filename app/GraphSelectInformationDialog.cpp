@@ -7,8 +7,7 @@
 #include <wx/sizer.h>
 
 #include "core/CGraphDrawCore.h"
-
-const char* const CGraphSelectInformationDialog::kCaption = "一覧表示";
+#include "resources/UiResources.h"
 
 // The report-view list whose rows come from the point list as they are drawn.
 class CGraphSelectInformationDialog::PointListCtrl : public wxListCtrl {
@@ -39,25 +38,25 @@ void CGraphSelectInformationDialog::OnWindowDestroy(wxWindowDestroyEvent& event)
   event.Skip();
 }
 
-void CGraphSelectInformationDialog::ShowList(const CGraphDrawCore& core, bool japanese) {
+void CGraphSelectInformationDialog::ShowList(const CGraphDrawCore& core, mirvex::Language language) {
   core_ = &core;
   if (window_) {
     FillPointList();
     return;
   }
-  const wxString caption = wxString::FromUTF8(japanese ? kCaption : "List Display");
+  const wxString caption = wxString::FromUTF8(mirvex::UiText(language, "PointListCaption"));
   window_ = new wxDialog(parent_, 1052, caption, wxDefaultPosition, wxDefaultSize,
                          wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
   list_ = new PointListCtrl(window_, *this);
   struct Column {
-    const char* English;
-    const char* Japanese;
+    const char* Key;
     int Width;
   };
-  const Column columns[] = {{"No.", "No.", 50}, {"Name", "名前", 120}, {"ID", "ID", 60}, {"X", "X", 80},
-                            {"Y", "Y", 80},     {"Z", "Z", 80},         {"Data", "データ", 425}};
+  const Column columns[] = {{"PointListNumber", 50}, {"PointListName", 120}, {"PointListId", 60},
+                            {"PointListX", 80},      {"PointListY", 80},     {"PointListZ", 80},
+                            {"PointListData", 425}};
   for (const Column& c : columns)
-    list_->AppendColumn(wxString::FromUTF8(japanese ? c.Japanese : c.English), wxLIST_FORMAT_LEFT,
+    list_->AppendColumn(wxString::FromUTF8(mirvex::UiText(language, c.Key)), wxLIST_FORMAT_LEFT,
                         window_->FromDIP(c.Width));
   auto* sizer = new wxBoxSizer(wxVERTICAL);
   sizer->Add(list_, 1, wxEXPAND);

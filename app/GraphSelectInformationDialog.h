@@ -9,6 +9,7 @@
 #include <wx/string.h>
 
 #include "SelectPointListModel.h"
+#include "platform/Language.h"
 
 class CGraphDrawCore;
 class wxDialog;
@@ -17,8 +18,6 @@ class wxWindow;
 
 class CGraphSelectInformationDialog : public wxEvtHandler {
  public:
-  static const char* const kCaption;  // "一覧表示"
-
   // Keeps the parent (the draw view) for the window made later.
   explicit CGraphSelectInformationDialog(wxWindow* parent) : parent_(parent) {}
   ~CGraphSelectInformationDialog() override;
@@ -30,7 +29,7 @@ class CGraphSelectInformationDialog : public wxEvtHandler {
   // Makes the window ("List Display" in the UI language, seven columns) as
   // wide as the owner and 180 pixels high along its bottom edge, shows it
   // and fills it from `core`'s active point list.
-  void ShowList(const CGraphDrawCore& core, bool japanese);
+  void ShowList(const CGraphDrawCore& core, mirvex::Language language);
   void CloseList();
   // Refills the list from the active graph tool's selected points, keeping
   // the scroll position.

@@ -17,6 +17,7 @@
 
 #include "files/CIniFile.h"
 #include "platform/AppDataFolders.h"
+#include "resources/UiResources.h"
 #include "ChildFrame.h"
 #include "CommandIds.h"
 #include "GraphClipboard.h"
@@ -149,8 +150,8 @@ void CMirvexPlusApp::StartLink() {
   link_.reset();
   // No box at start-up: the program works without the link.
   CMainFrame* frame = GetMainFrame();
-  const bool jp = frame && frame->UiTranslator.Language == 1;
-  const std::string text = (jp ? "他のプログラムからは操作できません: " : "Other programs cannot drive this program: ") + reason;
+  const mirvex::Language language = mirvex::LanguageOfNumber(frame ? frame->UiTranslator.Language : 0);
+  const std::string text = mirvex::UiText(language, "LinkUnavailable", {reason});
   std::fprintf(stderr, "%s\n", text.c_str());
   if (frame) frame->SetStatusText(wxString::FromUTF8(text));
 }

@@ -54,7 +54,7 @@ void CMirvexPlusDoc::ReadSystemSettings() {
   DropOversizedMarkerFonts(system_, core_);
   for (int t = 0; t < 2; ++t) ApplyIniSelectSettings(system_.Select[t], core_.SelectPoints[t]);
   const CMainFrame* frame = GetMainFrame();
-  core_.SetLanguageName(frame && frame->UiTranslator.Language == 0 ? "English" : "Japanese");
+  core_.SetLanguage(mirvex::LanguageOfNumber(frame ? frame->UiTranslator.Language : 1));
 }
 
 void CMirvexPlusDoc::WriteSystemSettings() {

@@ -161,7 +161,7 @@ void CMirvexPlusDoc::BindSelectCommands() {
     CGraphSelectInformationDialog* list = view ? view->GetPointListDialog() : nullptr;
     if (!list) return;
     if (list->HasWindow()) list->CloseList();
-    else list->ShowList(core_, Language() == 1);
+    else list->ShowList(core_, mirvex::LanguageOfNumber(Language()));
   }, [this](wxUpdateUIEvent& event) {
     const CMirvexPlusDrawView* view = GetDrawView();
     event.Enable(HasData());

@@ -13,6 +13,7 @@
 #include <wx/timer.h>
 
 #include "platform/GlContext.h"
+#include "platform/Language.h"
 #include "MouseFlags.h"
 
 class CGraphDrawCore;
@@ -120,7 +121,7 @@ class CMirvexPlusDrawView : public wxGLCanvas {
 
   // The marker (kind 1) or memo (kind 2) popup in the UI language; null for
   // other kinds.
-  static wxMenu* CreateContextMenu(int kind, bool japanese);
+  static wxMenu* CreateContextMenu(int kind, mirvex::Language language);
   // Replaces the selection tool's right press in select mode when set (a
   // test's hook), answering the context-menu kind (0 none, 1 marker label
   // hit, 2 memo hit).
@@ -153,7 +154,7 @@ class CMirvexPlusDrawView : public wxGLCanvas {
   void OnKeyDown(wxKeyEvent& event);
   void OnDropFiles(wxDropFilesEvent& event);
   void OnContextCommand(wxCommandEvent& event);
-  bool IsJapanese() const;
+  mirvex::Language UiLanguage() const;
   // A mouse event's decoded buttons and keys and its window pixel.
   struct Press {
     MouseFlags Flags;

@@ -5,6 +5,7 @@
 #include <wx/msgdlg.h>
 
 #include "core/CGraphDrawCore.h"
+#include "resources/UiResources.h"
 #include "CommandEnvelope.h"
 #include "MainFrame.h"
 #include "MirvexPlusDoc.h"
@@ -16,10 +17,8 @@ bool CMirvexPlusDrawView::AskDelete(const std::string& name, const std::string& 
   if (!fixedQuestion.empty()) {
     const CMainFrame* frame = GetMainFrame();
     question = frame ? frame->UiTranslator.TranslateText(fixedQuestion) : fixedQuestion;
-  } else if (IsJapanese()) {
-    question = "[" + name + "] を削除しますか";
   } else {
-    question = "Do you want to delete [" + name + "]";
+    question = mirvex::UiText(UiLanguage(), "DeleteQuestion", {name});
   }
   return wxMessageBox(wxString::FromUTF8(question), wxMessageBoxCaptionStr, wxYES_NO | wxICON_INFORMATION) == wxYES;
 }

@@ -54,9 +54,9 @@ void CMirvexPlusDrawView::BindInput() {
   DragAcceptFiles(true);
 }
 
-bool CMirvexPlusDrawView::IsJapanese() const {
+mirvex::Language CMirvexPlusDrawView::UiLanguage() const {
   const CMainFrame* frame = GetMainFrame();
-  return !frame || frame->UiTranslator.Language == 1;
+  return mirvex::LanguageOfNumber(frame ? frame->UiTranslator.Language : 1);
 }
 
 void CMirvexPlusDrawView::OnLeftDown(wxMouseEvent& event) {
@@ -133,7 +133,7 @@ void CMirvexPlusDrawView::OnRightDown(wxMouseEvent& event) {
     }
   }
   if (menuKind == 1 || menuKind == 2) {
-    std::unique_ptr<wxMenu> menu(CreateContextMenu(menuKind, IsJapanese()));
+    std::unique_ptr<wxMenu> menu(CreateContextMenu(menuKind, UiLanguage()));
     PopupMenu(menu.get(), event.GetPosition());
   }
 }
@@ -256,8 +256,8 @@ void CMirvexPlusDrawView::CancelPointSelection() {
   RefreshPointList();
 }
 
-wxMenu* CMirvexPlusDrawView::CreateContextMenu(int kind, bool japanese) {
-  auto text = [japanese](const char* key) { return wxString::FromUTF8(mirvex::UiText(japanese ? 1 : 0, key)); };
+wxMenu* CMirvexPlusDrawView::CreateContextMenu(int kind, mirvex::Language language) {
+  auto text = [language](const char* key) { return wxString::FromUTF8(mirvex::UiText(language, key)); };
   if (kind == 1) {
     auto* menu = new wxMenu;
     menu->Append(kDeleteMarker, text("ContextDelete"));

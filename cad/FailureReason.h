@@ -32,7 +32,11 @@
   /* VRML */                                                                                                  \
   X(VrmlCannotRead) X(VrmlTooLargeFile) X(VrmlGzip) X(VrmlVersion1) X(VrmlTooDeep) X(VrmlShortUrl)             \
   X(VrmlInlineCycle) X(VrmlTooManyInlines) X(VrmlTooManyInlinedItems) X(VrmlTextureUnreadable)                 \
-  X(VrmlTextureTooLarge) X(VrmlNoFaceSet)
+  X(VrmlTextureTooLarge) X(VrmlNoFaceSet)                                                                 \
+  /* graph documents and settings files */                                                                    \
+  X(DocumentCutAfterGraphData) X(NoGraphDataBlock) X(NoDocumentDataSet) X(DataSetTable)                         \
+  X(DataSetOutOfMemory) X(DataSetBadSetting) X(DocumentOutOfMemory) X(SettingEmpty) X(SettingBadValue)         \
+  X(SettingTooManyLegends) X(SettingOutOfMemory) X(SettingNoTarget)
 
 enum class FailureCode {
 #define MIRVEX_FAILURE_ENUM(name) name,

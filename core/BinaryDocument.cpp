@@ -33,7 +33,7 @@ bool CGraphDrawCore::LoadBinaryDocument(const std::string& path, std::vector<std
   std::vector<StagedSection> sections;
   auto fail = [&] {
     for (StagedSection& s : sections) FreeNode(s.Node);
-    messages.push_back(file.Message(mirvex::LanguageOfName(LanguageName), false));
+    messages.push_back(file.Message(Language, false));
     return false;
   };
   {
@@ -44,7 +44,7 @@ bool CGraphDrawCore::LoadBinaryDocument(const std::string& path, std::vector<std
         !ReadStagedSections(file, in,
                             {"ShapeData", "DrawSetting", "GroupSetting", "ContourSetting", "SectionSetting",
                              "SelectData", "ImageData"},
-                            hadData, LanguageName, sections))
+                            hadData, Language, sections))
       return fail();
   }
 

@@ -37,7 +37,7 @@ bool OpenContainer(BinaryContainerFile& file, BinaryInStream& in, const char* ma
 }
 
 bool ReadStagedSections(BinaryContainerFile& file, BinaryInStream& in, const std::vector<std::string>& names,
-                        bool stopAtSettings, const std::string& languageName, std::vector<StagedSection>& sections) {
+                        bool stopAtSettings, mirvex::Language language, std::vector<StagedSection>& sections) {
   if (!in.BeginBody()) return file.Fail(in);
   std::string marker;
   try {
@@ -61,7 +61,7 @@ bool ReadStagedSections(BinaryContainerFile& file, BinaryInStream& in, const std
       bool ok = true;
       if (name == "ShapeData") {
         s.Node = std::make_unique<ShapeDataNode>();
-        s.Node->Data.LanguageName = languageName;
+        s.Node->Data.Language = language;
         ok = ReadShapeDataSection(in, s.Node->Data);
       } else if (name == "ImageData") {
         ok = ReadImageDataSection(in, s.Images, s.Present);

@@ -32,7 +32,7 @@ bool OpenContainer(BinaryContainerFile& file, BinaryInStream& in, const char* ma
 // of the body is still decompressed, so that a cut or damaged file fails.
 // Data sets get the core's language name.
 bool ReadStagedSections(BinaryContainerFile& file, BinaryInStream& in, const std::vector<std::string>& names,
-                        bool stopAtSettings, const std::string& languageName, std::vector<StagedSection>& sections);
+                        bool stopAtSettings, mirvex::Language language, std::vector<StagedSection>& sections);
 
 // Applies a DrawSetting, GroupSetting, SectionSetting or ImageData section
 // to the core; false for any other section. A version-1 DrawSetting section

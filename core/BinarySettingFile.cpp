@@ -95,7 +95,7 @@ bool ReadSettings(BinaryContainerFile& file, int index, CGraphDrawCore& core, bo
     if (!ReadStagedSections(file, in,
                             {"ShapeSetting", "DrawSetting", "GroupSetting", "ContourSetting", "SectionSetting",
                              "ImageData"},
-                            false, core.LanguageName, sections))
+                            false, core.Language, sections))
       return false;
   }
   const bool emptyStart = core.GetDataCount() == 0;

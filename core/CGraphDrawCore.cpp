@@ -52,7 +52,7 @@ const ShapeDataNode* CGraphDrawCore::GetDataAt(int index) const {
 bool CGraphDrawCore::AddData() {
   try {
     auto node = std::make_unique<ShapeDataNode>();
-    node->Data.LanguageName = LanguageName;
+    node->Data.Language = Language;
     chain_.push_back(std::move(node));
     return true;
   } catch (const std::bad_alloc&) {
@@ -202,10 +202,10 @@ void CGraphDrawCore::ShowSingleData(int index) {
   if (!(shownCount == 1 && wasShown)) chain_[static_cast<size_t>(index)]->Data.SetDrawFlg(true);
 }
 
-void CGraphDrawCore::SetLanguageName(std::string name) {
-  LanguageName = name;
-  Groups.LanguageName = name;
-  Legends.LanguageName = std::move(name);
+void CGraphDrawCore::SetLanguage(mirvex::Language language) {
+  Language = language;
+  Groups.Language = language;
+  Legends.Language = language;
 }
 
 void CGraphDrawCore::ResetAxisScales(const double box[6]) {

@@ -135,8 +135,8 @@ class CGraphDrawCore {
   bool SaveDefaultSettingFile(int index);
   bool ResetDefaultSettingFile();
 
-  // The language name of the core, its groups and its legends.
-  void SetLanguageName(std::string name);
+  // The language of the core, its groups and its legends.
+  void SetLanguage(mirvex::Language language);
 
   // True for an extension SaveGraphFile writes in its own format (any
   // other is written as the points).
@@ -429,7 +429,7 @@ class CGraphDrawCore {
   int EditedGroupIndex = 0;
   std::string DefaultSettingPath;
   GraphSettingValues DefaultGraphSettings;
-  std::string LanguageName = "Japanese";
+  mirvex::Language Language = mirvex::Language::Japanese;
 
  private:
   // The triad's size changed by a drag or key step s, its list rebuilt.

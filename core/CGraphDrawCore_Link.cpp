@@ -9,29 +9,14 @@
 #include "SettingFiles.h"
 #include "MirvexPlusLink/LinkProcess.h"
 #include "platform/TextEncoding.h"
+#include "resources/UiResources.h"
 
 namespace {
 
-// The link's own messages, English and Japanese.
-enum class LinkText { LoadFailed, SaveFailed, SettingsFailed, NoSelection, RequestFailed };
-
-std::string Message(const CGraphDrawCore& core, LinkText which, const std::string& detail) {
-  struct Row {
-    LinkText Which;
-    const char* English;
-    const char* Japanese;
-  };
-  static const Row kRows[] = {
-      {LinkText::LoadFailed, "The file could not be read: ", "ファイルを読み込めませんでした: "},
-      {LinkText::SaveFailed, "The file could not be saved: ", "ファイルを保存できませんでした: "},
-      {LinkText::SettingsFailed, "The settings file could not be read: ", "設定ファイルを読み込めませんでした: "},
-      {LinkText::NoSelection, "No points are selected, so no list of selected points was saved: ",
-       "点が選択されていないため、選択点の一覧を保存しませんでした: "},
-      {LinkText::RequestFailed, "The request of another program failed: ", "他のプログラムからの要求を実行できませんでした: "},
-  };
-  for (const Row& row : kRows)
-    if (row.Which == which) return (core.LanguageName == "Japanese" ? row.Japanese : row.English) + detail;
-  return detail;
+// The link's own messages: the text `key` ("Link" + what failed) naming the
+// detail.
+std::string Message(const CGraphDrawCore& core, const char* key, const std::string& detail) {
+  return mirvex::UiText(core.Language, key, {detail});
 }
 
 // A decimal integer with an optional sign and nothing else, read the same in
@@ -86,7 +71,7 @@ class LinkCommandRun {
     return true;
   }
   // A failed load or save says why; the reader's own reasons come first.
-  bool Failed(LinkText which, size_t messagesBefore) {
+  bool Failed(const char* which, size_t messagesBefore) {
     if (messages_.size() == messagesBefore) messages_.push_back(Message(core_, which, text_));
     return false;
   }
@@ -113,10 +98,10 @@ bool LinkCommandRun::Run(int32_t command) {
     case CmdReadData: return Load(true);
     case CmdReadDataAdd: return Load(false);
     case CmdWriteDataAll:
-      return HasData() && (core_.SaveGraphFile(text_, false, &messages_) || Failed(LinkText::SaveFailed, before));
+      return HasData() && (core_.SaveGraphFile(text_, false, &messages_) || Failed("LinkSaveFailed", before));
     case CmdWriteData:
       return ValidData() &&
-             (core_.SaveShapeDataFile(param_, text_, true, &messages_) || Failed(LinkText::SaveFailed, before));
+             (core_.SaveShapeDataFile(param_, text_, true, &messages_) || Failed("LinkSaveFailed", before));
     case CmdChangeData: return ValidData() && ChangeData();
     case CmdDeleteData:
       if (!ValidData()) return false;
@@ -129,7 +114,7 @@ bool LinkCommandRun::Run(int32_t command) {
       if (!HasData()) return false;
       CSettingTextWriter writer;
       writer.FilePath = text_;
-      return BuildSettingLines(writer, core_) || Failed(LinkText::SaveFailed, before);
+      return BuildSettingLines(writer, core_) || Failed("LinkSaveFailed", before);
     }
     case CmdReadDataSetting: return ValidData() && ReadDataSetting();
     case CmdWriteDataSetting: {
@@ -138,7 +123,7 @@ bool LinkCommandRun::Run(int32_t command) {
       CSettingTextWriter writer;
       writer.AddGraphDrawLines(core_.GetDataAt(param_)->Data);
       writer.FilePath = text_;
-      return !writer.Lines.empty() && !text_.empty() && (writer.WriteLines() || Failed(LinkText::SaveFailed, before));
+      return !writer.Lines.empty() && !text_.empty() && (writer.WriteLines() || Failed("LinkSaveFailed", before));
     }
     case CmdGetNumberOfData: reply_.IntValues[0] = core_.GetDataCount(); return true;
     case CmdGetDataName:
@@ -186,12 +171,12 @@ bool LinkCommandRun::Run(int32_t command) {
       if (!HasData()) return false;
       reply_.IntValues[0] = core_.Groups.ActiveIndex;
       return true;
-    case CmdWriteImage: return HasData() && (core_.SaveImageFile(text_) || Failed(LinkText::SaveFailed, before));
+    case CmdWriteImage: return HasData() && (core_.SaveImageFile(text_) || Failed("LinkSaveFailed", before));
     case CmdWriteSelectMarkerData:
       // An empty list is never saved.
       if (!HasData()) return false;
-      if (core_.ActivePointList().Empty()) return Failed(LinkText::NoSelection, before);
-      return core_.SaveSelectionList(text_) || Failed(LinkText::SaveFailed, before);
+      if (core_.ActivePointList().Empty()) return Failed("LinkNoSelection", before);
+      return core_.SaveSelectionList(text_) || Failed("LinkSaveFailed", before);
     case CmdWriteAnimationVideo:
       if (!HasData()) return false;
       VideoRequested = true;
@@ -203,7 +188,7 @@ bool LinkCommandRun::Run(int32_t command) {
 bool LinkCommandRun::Load(bool replace) {
   const size_t before = messages_.size();
   core_.Legends.DeleteLists();
-  if (!core_.LoadDataFile(text_, &messages_, replace)) return Failed(LinkText::LoadFailed, before);
+  if (!core_.LoadDataFile(text_, &messages_, replace)) return Failed("LinkLoadFailed", before);
   MarkChanged();
   core_.RebuildDisplayLists();
   DataChanged = true;
@@ -213,7 +198,7 @@ bool LinkCommandRun::Load(bool replace) {
 bool LinkCommandRun::ChangeData() {
   const size_t before = messages_.size();
   core_.Legends.DeleteLists();
-  if (!core_.ReplaceDataFromFile(param_, text_, &messages_)) return Failed(LinkText::LoadFailed, before);
+  if (!core_.ReplaceDataFromFile(param_, text_, &messages_)) return Failed("LinkLoadFailed", before);
   core_.RebuildGroupMembers();
   DataFinish();
   // The data set's lists show its old content until they are rebuilt.
@@ -229,7 +214,7 @@ bool LinkCommandRun::ReadSettings(Read read) {
   // The binary settings form is not read yet; the settings text is.
   CSettingTextReader reader;
   reader.FileName = text_;
-  if (!read(reader) || reader.Lines.empty()) return Failed(LinkText::SettingsFailed, before);
+  if (!read(reader) || reader.Lines.empty()) return Failed("LinkSettingsFailed", before);
   DataChanged = true;
   return true;
 }
@@ -276,10 +261,10 @@ bool CGraphDrawCore::ExecuteLinkCommand(const LinkCopyData* copyData, std::vecto
     } catch (const std::exception& e) {
       // What the command changed before it failed stays.
       ok = false;
-      messages.push_back(Message(*this, LinkText::RequestFailed, e.what()));
+      messages.push_back(Message(*this, "LinkRequestFailed", e.what()));
     } catch (...) {
       ok = false;
-      messages.push_back(Message(*this, LinkText::RequestFailed, "unknown error"));
+      messages.push_back(Message(*this, "LinkRequestFailed", "unknown error"));
     }
   }
   link.GetSharedBlock().OkFlg = ok ? 1 : 0;

@@ -100,7 +100,7 @@ bool CGraphDrawCore::LoadNewDataSet(const std::string& path, std::vector<std::st
   } catch (const std::bad_alloc&) {
     return false;
   }
-  node->Data.LanguageName = LanguageName;
+  node->Data.Language = Language;
   // The clipboard's temporary table goes whatever the outcome.
   std::string tablePath = path;
   struct RemoveTable {
@@ -189,7 +189,7 @@ bool CGraphDrawCore::LoadNewDataSet(const std::string& path, std::vector<std::st
       ReadStatus status;
       status.Fail(ReadFailure::SettingsTail);
       msgs.push_back(
-          ReadFailureMessage(status, fromClipboard ? data.GetName() : path, mirvex::LanguageOfName(LanguageName)));
+          ReadFailureMessage(status, fromClipboard ? data.GetName() : path, Language));
       return false;
     }
     if (!fromClipboard) data.SetFilePath(path, false);
@@ -226,7 +226,7 @@ bool CGraphDrawCore::ReadIntoDataSet(CShapeData& data, const std::string& path, 
       return false;
     }
     CShapeData& fresh = scratch->Data;
-    fresh.LanguageName = data.LanguageName;
+    fresh.Language = data.Language;
     fresh.Draw.SurfaceNormalShadeType = data.Draw.SurfaceNormalShadeType;
     fresh.SetFilePath(data.GetFilePath(), false);
     ok = ReadGraphDataDocument(fresh, data.GetFilePath(), documentBlock, messages);

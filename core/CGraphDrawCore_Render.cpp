@@ -8,6 +8,7 @@
 
 #include "CGraphDrawCore.h"
 #include "platform/ImageCodec.h"
+#include "resources/UiResources.h"
 #include "render/CGeometry_ViewSectionDraw.h"
 #include "render/ContourScale.h"
 #include "render/ListMemory.h"
@@ -227,11 +228,9 @@ void CGraphDrawCore::ApplyChangedSettings(std::vector<std::string>* messages) {
       messages->push_back("Image File Error");
       return;
     }
-    const bool japanese = LanguageName == "Japanese";
-    messages->push_back(std::string("Image File Error: ") + image.FileName +
-                        (japanese ? ": 画像が大きすぎます (一辺" : ": the picture is larger than a texture may be (") +
-                        std::to_string(mirvex::kMaxPictureSide) + (japanese ? "画素、全体で" : " pixels a side, ") +
-                        std::to_string(mirvex::kMaxPicturePixels) + (japanese ? "画素まで)" : " pixels in all)"));
+    messages->push_back(mirvex::UiText(Language, "PictureTooLarge",
+                                       {image.FileName, std::to_string(mirvex::kMaxPictureSide),
+                                        std::to_string(mirvex::kMaxPicturePixels)}));
   };
   try {
     if (has(60) && !BackImage.LoadImageFile(std::string())) imageError(BackImage.Pixels);

@@ -80,7 +80,7 @@ bool CGraphDrawCore::SaveGraphFile(const std::string& path, bool binary, std::ve
       ok = WriteBinaryDocument(file, *this);
       if (!ok) {
         // The container says why in its own words.
-        if (messages) messages->push_back(file.Message(mirvex::LanguageOfName(LanguageName), true));
+        if (messages) messages->push_back(file.Message(Language, true));
         return false;
       }
     } else {
@@ -95,7 +95,7 @@ bool CGraphDrawCore::SaveGraphFile(const std::string& path, bool binary, std::ve
     DocumentPath = path;
     MemoRebuildFlg = true;
   } else if (messages) {
-    messages->push_back(SaveFailureMessage(status, path, mirvex::LanguageOfName(LanguageName)));
+    messages->push_back(SaveFailureMessage(status, path, Language));
   }
   return ok;
 }

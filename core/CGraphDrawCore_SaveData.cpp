@@ -13,7 +13,7 @@ bool CGraphDrawCore::SaveShapeDataFile(int index, const std::string& path, bool 
     PrepareFirstFrame();
     SaveStatus status;
     if (!WriteDataDocument(path, index, *this, &status)) {
-      if (messages) messages->push_back(SaveFailureMessage(status, path, mirvex::LanguageOfName(LanguageName)));
+      if (messages) messages->push_back(SaveFailureMessage(status, path, Language));
       return false;
     }
     node->Data.SetFilePath(path, true);

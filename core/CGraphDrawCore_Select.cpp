@@ -11,6 +11,7 @@
 #include "platform/NumberText.h"
 #include "render/CTextDraw.h"
 #include "render/ContourScale.h"
+#include "resources/UiResources.h"
 #include "util/StringHelpers.h"
 
 namespace {
@@ -271,12 +272,8 @@ bool CGraphDrawCore::ReadSelectData(const std::vector<std::string>& lines, std::
     ResetMouseOperation();
     SelectDataReadFlg = true;
   }
-  if (dropped > 0 && messages) {
-    const bool japanese = LanguageName == "Japanese";
-    messages->push_back(japanese ? mirvex::FormatC("選択点 %d 個はデータにない点を指すため読みませんでした", dropped)
-                                 : mirvex::FormatC("%d selected point(s) name data that does not exist and were left out",
-                                                   dropped));
-  }
+  if (dropped > 0 && messages)
+    messages->push_back(mirvex::UiText(Language, "SelectPointsDropped", {std::to_string(dropped)}));
   return dropped == 0;
 }
 

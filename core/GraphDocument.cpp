@@ -37,14 +37,6 @@ void PutBlock(MeshTextStream& out, const char* name, const std::vector<std::stri
   PutLines(out, lines);
 }
 
-bool Japanese(const CGraphDrawCore& core) { return core.LanguageName == "Japanese"; }
-
-std::string Text(bool japanese, const std::string& ja, const std::string& en) { return japanese ? ja : en; }
-
-std::string Text(const CGraphDrawCore& core, const std::string& ja, const std::string& en) {
-  return Text(Japanese(core), ja, en);
-}
-
 }  // namespace
 
 bool SettingLinesFit(const std::vector<std::string>& lines, SaveStatus& status) {
@@ -217,7 +209,7 @@ bool ReadDataBlock(CCSVReader& reader, const DocumentBlocks& blocks, size_t inde
       const ReadStatus status = reader.Status.Code == ReadFailure::None
                                     ? ReadStatus{ReadFailure::NoTableRows, QuotedRow(reader.FirstRow)}
                                     : reader.Status;
-      why.push_back(ReadFailureMessage(status, lines.FileName, mirvex::LanguageOfName(data.LanguageName)));
+      why.push_back(ReadFailureMessage(status, lines.FileName, data.Language));
     }
     return false;
   };
@@ -241,37 +233,33 @@ bool ReadDataBlock(CCSVReader& reader, const DocumentBlocks& blocks, size_t inde
   return true;
 }
 
-// "Can't read NAME: data set N: ..." and the reasons.
-std::vector<std::string> DataBlockFailure(bool japanese, const std::string& path, size_t index,
+// "Can't read NAME: the table of data set N can't be read." and the reasons.
+std::vector<std::string> DataBlockFailure(mirvex::Language language, const std::string& path, size_t index,
                                           std::vector<std::string> why) {
-  const std::string name = GetFileName(path), n = std::to_string(index + 1);
-  why.insert(why.begin(), Text(japanese, name + " を読めません: " + n + " 番目のデータの表を読めません",
-                               "Can't read " + name + ": the table of data set " + n + " can't be read."));
+  why.insert(why.begin(), ReadFailureMessage(FailureReason(FailureCode::DataSetTable, std::to_string(index + 1)),
+                                             path, language));
   return why;
 }
 
 }  // namespace
 
 bool ReadGraphDataDocument(CShapeData& data, const std::string& path, int index, std::vector<std::string>& messages) {
-  const bool japanese = data.LanguageName == "Japanese";
   CCSVReader reader;
-  reader.SetLanguageName(data.LanguageName);
+  reader.SetLanguage(data.Language);
   reader.LineReader.FileName = path;
   if (!FileExists(path, false) || !reader.LineReader.Open()) {
-    messages.push_back(
-        ReadFailureMessage(ReadStatus{ReadFailure::OpenFailed}, path, mirvex::LanguageOfName(data.LanguageName)));
+    messages.push_back(ReadFailureMessage(ReadStatus{ReadFailure::OpenFailed}, path, data.Language));
     return false;
   }
   DocumentBlocks blocks;
   if (!ScanDocumentBlocks(reader.LineReader, blocks) || index < 0 || static_cast<size_t>(index) >= blocks.Data.size()) {
-    const std::string name = GetFileName(path), n = std::to_string(index + 1);
-    messages.push_back(Text(japanese, name + " を読めません: " + n + " 番目のデータがありません",
-                            "Can't read " + name + ": it holds no data set " + n + "."));
+    const FailureReason reason(FailureCode::NoDocumentDataSet, std::to_string(index + 1));
+    messages.push_back(ReadFailureMessage(reason, path, data.Language));
     return false;
   }
   std::vector<std::string> why;
   if (!ReadDataBlock(reader, blocks, static_cast<size_t>(index), data, why)) {
-    const std::vector<std::string> failure = DataBlockFailure(japanese, path, static_cast<size_t>(index), why);
+    const std::vector<std::string> failure = DataBlockFailure(data.Language, path, static_cast<size_t>(index), why);
     messages.insert(messages.end(), failure.begin(), failure.end());
     return false;
   }
@@ -282,7 +270,6 @@ bool ReadGraphDataDocument(CShapeData& data, const std::string& path, int index,
 bool CGraphDrawCore::LoadDocumentFile(const std::string& path, std::vector<std::string>* messages, bool replace) {
   std::vector<std::string> scratch;
   std::vector<std::string>& msgs = messages ? *messages : scratch;
-  const std::string name = GetFileName(path);
   // The reasons follow what the caller's list already holds.
   auto fail = [&](const std::vector<std::string>& why) {
     msgs.insert(msgs.end(), why.begin(), why.end());
@@ -292,18 +279,16 @@ bool CGraphDrawCore::LoadDocumentFile(const std::string& path, std::vector<std::
   if (HasBinaryMagic(path, kBinaryDocumentMagic)) return LoadBinaryDocument(path, msgs, replace);
 
   CCSVReader reader;
-  reader.SetLanguageName(LanguageName);
+  reader.SetLanguage(Language);
   reader.LineReader.FileName = path;
   TextLineReader& lines = reader.LineReader;
   if (!FileExists(path, false) || !lines.Open())
-    return fail({ReadFailureMessage(ReadStatus{ReadFailure::OpenFailed}, path, mirvex::LanguageOfName(LanguageName))});
+    return fail({ReadFailureMessage(ReadStatus{ReadFailure::OpenFailed}, path, Language)});
   DocumentBlocks blocks;
   if (!ScanDocumentBlocks(lines, blocks))
-    return fail({Text(*this, name + " を読めません: #GraphData の後に行がありません",
-                      "Can't read " + name + ": the document ends after a #GraphData line.")});
+    return fail({ReadFailureMessage(FailureReason(FailureCode::DocumentCutAfterGraphData), path, Language)});
   if (blocks.Data.empty())
-    return fail({Text(*this, name + " を読めません: #GraphData のブロックがありません",
-                      "Can't read " + name + ": it holds no data set (#GraphData block).")});
+    return fail({ReadFailureMessage(FailureReason(FailureCode::NoGraphDataBlock), path, Language)});
 
   OpenLoad();
   // The graph as it was comes back when a data block fails.
@@ -315,13 +300,9 @@ bool CGraphDrawCore::LoadDocumentFile(const std::string& path, std::vector<std::
     load.Rollback();
     return fail(std::move(why));
   };
-  // The first line names the document and the data set; the reasons follow.
-  auto blockFailed = [&](size_t i, const std::string& japanese, const std::string& english,
-                         std::vector<std::string> reasons = {}) {
-    const std::string n = std::to_string(i + 1);
-    reasons.insert(reasons.begin(), Text(*this, name + " を読めません: " + n + " 番目のデータ: " + japanese,
-                                         "Can't read " + name + ": data set " + n + ": " + english));
-    return reasons;
+  // The line names the document and the data set.
+  auto blockFailed = [&](size_t i, FailureCode code) -> std::vector<std::string> {
+    return {ReadFailureMessage(FailureReason(code, std::to_string(i + 1)), path, Language)};
   };
 
   std::vector<std::string> skipped;
@@ -329,15 +310,15 @@ bool CGraphDrawCore::LoadDocumentFile(const std::string& path, std::vector<std::
     for (size_t i = 0; i < blocks.Data.size(); ++i) {
       const int64_t start = blocks.Data[i];
       const int64_t end = i + 1 < blocks.Data.size() ? blocks.Data[i + 1] : blocks.Size;
-      if (!AddData()) return rollback(blockFailed(i, "メモリが足りません", "out of memory."));
+      if (!AddData()) return rollback(blockFailed(i, FailureCode::DataSetOutOfMemory));
       const int k = GetDataCount() - 1;
       CShapeData& data = chain_.back()->Data;
       std::vector<std::string> why;
       bool drawingFailed = false;
       if (!ReadDataBlock(reader, blocks, i, data, why, &drawingFailed)) {
-        if (!drawingFailed) return rollback(DataBlockFailure(Japanese(*this), path, i, why));
+        if (!drawingFailed) return rollback(DataBlockFailure(Language, path, i, why));
         // A drawing whose file is gone fails alone; the rest of the document opens.
-        const std::vector<std::string> failure = DataBlockFailure(Japanese(*this), path, i, why);
+        const std::vector<std::string> failure = DataBlockFailure(Language, path, i, why);
         skipped.insert(skipped.end(), failure.begin(), failure.end());
         DeleteDataAt(k);
         continue;
@@ -353,7 +334,7 @@ bool CGraphDrawCore::LoadDocumentFile(const std::string& path, std::vector<std::
       CSettingTextReader settings;
       settings.Lines = DataSettingLines(lines, start, end);
       if (!settings.ReadGraphDrawSettings(&data))
-        return rollback(blockFailed(i, "設定の値を読めません", "a value of its settings does not convert."));
+        return rollback(blockFailed(i, FailureCode::DataSetBadSetting));
       data.Model.Meshes.BuildFeatureEdges();
     }
 
@@ -396,8 +377,7 @@ bool CGraphDrawCore::LoadDocumentFile(const std::string& path, std::vector<std::
       settings.ReadSectionLineSettings(SectionLines);
     }
   } catch (const std::exception&) {
-    return rollback(
-        {Text(*this, name + " を読めません: メモリが足りません", "Can't read " + name + ": out of memory.")});
+    return rollback({ReadFailureMessage(FailureReason(FailureCode::DocumentOutOfMemory), path, Language)});
   }
   lines.Close();
   msgs.insert(msgs.end(), skipped.begin(), skipped.end());

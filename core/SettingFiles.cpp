@@ -6,6 +6,7 @@
 #include "CGraphDrawCore.h"
 #include "GraphDocument.h"
 #include "files/SettingText.h"
+#include "import/FailureMessage.h"
 #include "import/FormatTypeWriter.h"
 #include "import/MeshExport.h"
 #include "platform/SafeFileWriter.h"
@@ -65,30 +66,27 @@ void ReadBlock(CSettingTextReader& reader, const SettingBlock& block) { reader.L
 // Why a settings file was not applied (or only in part), naming the file and,
 // for a value, its key, line and text. `read`: the text was read but held no
 // line.
-std::string SettingFailureMessage(CSettingTextReader& reader, bool read, bool japanese) {
+std::string SettingFailureMessage(CSettingTextReader& reader, bool read, mirvex::Language language) {
   const SettingReadFailure& f = reader.Failure;
-  const std::string& path = reader.FileName;
-  std::string why;
+  FailureReason reason;
   if (read) {
-    why = japanese ? "設定がありません" : "it holds no settings";
+    reason.Fail(FailureCode::SettingEmpty);
   } else if (f.What == SettingReadFailure::BadValue) {
-    const std::string line = f.Key + "=" + f.Value;
-    const int64_t number = reader.FindLineNumber(f.Section, line);
+    // The text quotes the value, the key, the section, the line and the
+    // converter's detail, in its language's order.
+    const int64_t number = reader.FindLineNumber(f.Section, f.Key + "=" + f.Value);
     const std::string at = number > 0 ? std::to_string(number) : std::string("?");
-    why = japanese ? f.Section + "の" + f.Key + "の値 \"" + f.Value + "\" (" + at + "行目) を変換できません"
-                   : "the value \"" + f.Value + "\" of " + f.Key + " in " + f.Section + " (line " + at +
-                         ") does not convert (" + f.Detail + ")";
+    reason.Fail(FailureCode::SettingBadValue, f.Value + "\n" + f.Key + "\n" + f.Section + "\n" + at + "\n" + f.Detail);
   } else if (f.What == SettingReadFailure::OverLimit) {
-    why = japanese ? "凡例が" + f.Detail + "個を超えています" : "it holds more than " + f.Detail + " legends";
+    reason.Fail(FailureCode::SettingTooManyLegends, f.Detail);
   } else if (f.What == SettingReadFailure::OutOfMemory) {
-    why = japanese ? "メモリが足りません" : "not enough memory";
+    reason.Fail(FailureCode::SettingOutOfMemory);
   } else if (f.What == SettingReadFailure::CannotOpen) {
-    why = japanese ? "ファイルを開けません" : "the file can't be opened";
+    reason.Fail(FailureCode::OpenFailed);
   } else {
-    why = japanese ? "適用するデータがないか、指定のデータファイルを読めません"
-                   : "there is no data set to apply it to, or the data file it names can't be read";
+    reason.Fail(FailureCode::SettingNoTarget);
   }
-  return (japanese ? "設定ファイルを読めません: " : "The settings file could not be read: ") + path + ": " + why;
+  return SettingFileFailureMessage(reason, reader.FileName, language);
 }
 
 bool ReadPlainForAll(CSettingTextReader& reader, CGraphDrawCore& core) {
@@ -339,7 +337,6 @@ void BuildAllSettingLines(CSettingTextWriter& writer, const CGraphDrawCore& core
 }
 
 bool CGraphDrawCore::LoadSettingFile(int index, const std::string& path, std::vector<std::string>* messages) {
-  const bool japanese = LanguageName == "Japanese";
   CSettingTextReader reader;
   reader.FileName = path;
   try {
@@ -350,13 +347,13 @@ bool CGraphDrawCore::LoadSettingFile(int index, const std::string& path, std::ve
       BinaryContainerFile file;
       file.FilePath = path;
       if (!ReadBinarySettingFile(file, index, *this)) {
-        if (messages) messages->push_back(file.Message(mirvex::LanguageOfName(LanguageName), false));
+        if (messages) messages->push_back(file.Message(Language, false));
         return false;
       }
     } else {
       const bool read = ReadSettingFile(reader, index, *this);
       if (!read || reader.LinesRead == 0) {
-        if (messages) messages->push_back(SettingFailureMessage(reader, read, japanese));
+        if (messages) messages->push_back(SettingFailureMessage(reader, read, Language));
         return false;
       }
     }
@@ -368,7 +365,7 @@ bool CGraphDrawCore::LoadSettingFile(int index, const std::string& path, std::ve
     return true;
   } catch (const std::bad_alloc&) {
     reader.Failure.What = SettingReadFailure::OutOfMemory;
-    if (messages) messages->push_back(SettingFailureMessage(reader, false, japanese));
+    if (messages) messages->push_back(SettingFailureMessage(reader, false, Language));
     return false;
   }
 }
@@ -379,7 +376,7 @@ bool CGraphDrawCore::SaveSettingFile(int index, const std::string& path, std::ve
       BinaryContainerFile file;
       file.FilePath = path;
       if (WriteBinarySettingFile(file, index, *this)) return true;
-      if (messages) messages->push_back(file.Message(mirvex::LanguageOfName(LanguageName), true));
+      if (messages) messages->push_back(file.Message(Language, true));
       return false;
     }
     CSettingTextWriter writer;

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "platform/NumberText.h"
+#include "resources/UiResources.h"
 #include "platform/TextEncoding.h"
 
 void GroupEntry::SetName(const std::string& name) { Name = name.substr(0, mirvex::Utf8PrefixLength(name, kNameBytes)); }
@@ -35,13 +35,9 @@ void GroupList::RemoveGroup(int index) {
 }
 
 bool GroupList::AddGroup() {
-  long number = static_cast<long>(GetCount()) + 1;
-  std::string name;
-  if (LanguageName == "Japanese")
-    name = number == 1 ? "グラフ" : mirvex::FormatC("グラフ%ld", number);
-  else
-    name = number == 1 ? "Graph" : mirvex::FormatC("Graph%ld", number);
-  return AppendGroup(true, name);
+  const int number = GetCount() + 1;
+  return AppendGroup(true, number == 1 ? mirvex::UiText(Language, "GroupFirstName")
+                                       : mirvex::UiText(Language, "GroupName", {std::to_string(number)}));
 }
 
 bool GroupList::AppendGroup(bool drawFlg, const std::string& name) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Language.h"
+
 struct GroupEntry {
   // The name field holds 255 bytes of text and the terminator.
   static constexpr size_t kNameBytes = 255;
@@ -47,7 +49,7 @@ class GroupList {
   int ActiveIndex = 0;          // the group new data sets join
   bool SingleGroupFlg = false;  // only one group shown at a time
   std::vector<GroupEntry> Entries;
-  std::string LanguageName = "Japanese";
+  mirvex::Language Language = mirvex::Language::Japanese;
 
  private:
   // Rebuilds the entries from the kept ones, optionally without `skip`.

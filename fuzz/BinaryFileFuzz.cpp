@@ -24,7 +24,7 @@ using mirvex::fuzz::TempPath;
 
 void Settings(const std::string& input, const std::string& again) {
   CGraphDrawCore core;
-  core.SetLanguageName("English");
+  core.SetLanguage(mirvex::Language::English);
   core.AddData();
   core.RebuildGroupMembers();
   std::vector<std::string> messages;
@@ -42,7 +42,7 @@ void Settings(const std::string& input, const std::string& again) {
 
 void Document(const std::string& input, const std::string& again) {
   CGraphDrawCore core;
-  core.SetLanguageName("English");
+  core.SetLanguage(mirvex::Language::English);
   std::vector<std::string> messages;
   if (!core.LoadDataFile(input, &messages, false)) {
     if (messages.empty() || core.GetDataCount() != 0) Fault("a failed read without a message, or with data sets left", messages);

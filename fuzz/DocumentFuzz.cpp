@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string input = TempPath(".mirvex"), again = TempPath("-again.mirvex");
   if (!mirvex::fuzz::WriteInput(input, data, size)) return 0;
   CGraphDrawCore core;
-  core.SetLanguageName("English");
+  core.SetLanguage(mirvex::Language::English);
   std::vector<std::string> messages;
   if (!core.LoadDataFile(input, &messages, false)) {
     if (messages.empty() || core.GetDataCount() != 0) {

@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (!mirvex::fuzz::WriteInput(input, data, size)) return 0;
   CShapeData shape;
-  shape.LanguageName = "English";
+  shape.Language = mirvex::Language::English;
   std::vector<std::string> messages;
   if (shape.LoadFile(input, messages, true, false)) {
     messages.clear();

@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string input = mirvex::fuzz::TempPath(".txt");
   if (!mirvex::fuzz::WriteInput(input, data, size)) return 0;
   CGraphDrawCore core;
-  core.SetLanguageName("English");
+  core.SetLanguage(mirvex::Language::English);
   if (!core.AddData()) return 0;
   core.GetDataAt(0)->Data.SetFilePath("/nonexistent/d.csv", true);
   core.RebuildGroupMembers();

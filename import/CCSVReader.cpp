@@ -22,6 +22,7 @@
 #include "util/StringHelpers.h"
 #include "util/WorkerThreads.h"
 #include "platform/TextEncoding.h"
+#include "resources/UiResources.h"
 
 namespace {
 
@@ -211,8 +212,15 @@ void CCSVReader::ClearLists() {
   CadFileName.clear();
 }
 
-void CCSVReader::AddMessage(const char* japanese, const char* english) {
-  Messages.emplace_back(Japanese() ? japanese : english);
+void CCSVReader::AddMessage(const char* key, const std::vector<std::string>& values) {
+  // A blank line of the text parts two messages of the list.
+  const std::string text = mirvex::UiText(Language, key, values);
+  size_t from = 0;
+  for (size_t end = text.find("\n\n"); end != std::string::npos; end = text.find("\n\n", from)) {
+    Messages.push_back(text.substr(from, end - from));
+    from = end + 2;
+  }
+  Messages.push_back(text.substr(from));
 }
 
 void CCSVReader::AppendElement(const int32_t* nodes, int count) { Elements.push_back(MakeElement(nodes, count)); }
@@ -642,18 +650,11 @@ bool CCSVReader::AllNumbers(const std::vector<std::string>& fields) {
 
 bool CCSVReader::OpenFile(TextLineReader::OpenMode mode) {
   if (!FileExists(LineReader.FileName, false)) {
-    if (ReportFlag) AddMessage("ファイルがありません", "file not found");
+    if (ReportFlag) AddMessage("CsvFileNotFound");
     return Status.Fail(ReadFailure::OpenFailed);
   }
   if (!LineReader.Open(mode)) {
-    if (ReportFlag) {
-      if (Japanese()) {
-        Messages.emplace_back("ファイルを開けません\nエクセルなどで使われている可能性があります");
-      } else {
-        Messages.emplace_back("Open Error");
-        Messages.emplace_back("The file is being used by another application");
-      }
-    }
+    if (ReportFlag) AddMessage("CsvFileInUse");
     return Status.Fail(ReadFailure::OpenFailed);
   }
   LineReader.Rewind();
@@ -670,7 +671,7 @@ bool CCSVReader::StoreToContent(DataSetContent& content) {
     content.SourcePath = CadFileName;
     if (!ReadNamedCadFile(content)) {
       // Never an empty data set reported as read.
-      Messages.push_back((Japanese() ? "CADファイルを読めません: " : "The CAD file can't be read: ") + CadFileName);
+      AddMessage("CsvCadUnreadable", {CadFileName});
       return false;
     }
   } else {
@@ -733,7 +734,7 @@ bool ReadTableData(const DataReadRequest& request, DataSetContent& content, Data
   CCSVReader reader;
   reader.LineReader.FileName = request.Path;
   reader.ReportFlag = request.ReportOpenErrors;
-  reader.SetLanguageName(request.LanguageName);
+  reader.SetLanguage(request.Language);
   if (reader.OpenFile() && reader.StoreToContent(content)) return true;
   reader.GetMessages(result.Messages);
   result.ReplacesMessages = true;

@@ -20,6 +20,7 @@
 #include "platform/LargeBuffer.h"
 #include "cad/ModelData.h"
 #include "util/TextLineReader.h"
+#include "platform/Language.h"
 
 struct DataReadRequest;
 struct DataReadResult;
@@ -82,7 +83,7 @@ class CCSVReader : public CBaseFileReader {
   CCSVReader(const CCSVReader&) = delete;
   CCSVReader& operator=(const CCSVReader&) = delete;
 
-  void SetLanguageName(const std::string& name) { LanguageName = name; }
+  void SetLanguage(mirvex::Language language) { Language = language; }
 
   // Checks, opens and reads the file named by the line reader.
   bool OpenFile(TextLineReader::OpenMode mode = TextLineReader::OpenMode::Memory);
@@ -161,7 +162,7 @@ class CCSVReader : public CBaseFileReader {
 
   bool HasHeader = true;
   double Tolerance[3] = {2.2250738585072014e-308, 2.2250738585072014e-308, 2.2250738585072014e-308};
-  std::string LanguageName = "Japanese";
+  mirvex::Language Language = mirvex::Language::Japanese;
   std::vector<std::string> Messages;
 
   struct Field {
@@ -240,8 +241,8 @@ class CCSVReader : public CBaseFileReader {
   static double FieldPlainNumber(const Field& f);
   static int32_t FieldInteger(const Field& f);
   static std::string FieldString(const Field& f);
-  void AddMessage(const char* japanese, const char* english);
-  bool Japanese() const { return LanguageName == "Japanese"; }
+  // Appends the text `key` of the reader's language, filled with `values`.
+  void AddMessage(const char* key, const std::vector<std::string>& values = {});
   void AppendElement(const int32_t* nodes, int count);
   // Kept points of keys (x, y, z each, n points) sorted by y, x, z, equal
   // points (and, with xyOnly, equal x and y) dropped; `kept` (when given)

@@ -392,20 +392,20 @@ bool CCSVReader::ReadBlockFormat201() {
   if (!ReadBlockRows(201, numbered, dataNumbers)) return false;
   if (!ValueRows.Empty()) {
     if (dataNumbers.empty() && ValueRows.Count() != numbered.size()) {
-      AddMessage("点の数とデータの数が違います", "Number of data and the number of points is different");
+      AddMessage("CsvPointDataCountsDiffer");
       return false;
     }
     if (!dataNumbers.empty() && ValueRows.Count() != dataNumbers.size()) {
-      AddMessage("データの点番号が不正です", "There is something wrong with the number of data points");
+      AddMessage("CsvBadPointNumbers");
       return false;
     }
   }
   if (numbered.size() < 2) {
-    AddMessage("点の数が少ないです", "A small number of points");
+    AddMessage("CsvTooFewPoints");
     return false;
   }
   if (Elements.empty()) {
-    AddMessage("要素がありません", "There is no element");
+    AddMessage("CsvNoElements");
     return false;
   }
   if (!RenumberPointsByTable(numbered, dataNumbers)) return false;
@@ -424,7 +424,7 @@ bool CCSVReader::RenumberPointsByTable(const std::vector<NumberedPoint>& numbere
     PointNumbers.push_back(p.Number);
   }
   auto fail = [this] {
-    AddMessage("データの点番号が不正です", "There is something wrong with the number of data points");
+    AddMessage("CsvBadPointNumbers");
     return false;
   };
   PointNumberIndex index;

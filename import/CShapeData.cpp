@@ -46,7 +46,7 @@ bool CShapeData::ReadContent(const std::string& path, bool deferFeatureEdges, bo
                              DataSetContent& content, std::vector<std::string>& messages) const {
   DataReadRequest request;
   request.Path = path;
-  request.LanguageName = LanguageName;
+  request.Language = Language;
   request.ReportOpenErrors = reportOpenErrors;
   request.DeferFeatureEdges = deferFeatureEdges;
   content.SurfaceNormalShadeType = Draw.SurfaceNormalShadeType;

@@ -9,6 +9,7 @@
 #include "CShapeCoreData.h"
 #include "ClipboardTable.h"
 #include "render/MemoData.h"
+#include "platform/Language.h"
 
 struct DataSetContent;
 
@@ -79,7 +80,6 @@ class CShapeData : public CShapeCoreData {
 
   void SetHeaderLine1(const std::string& text) { HeaderLine1 = text; }
   void SetHeaderLine2(const std::string& text) { HeaderLine2 = text; }
-  std::string GetLanguageName() const { return LanguageName; }
 
   bool FromClipboardFlg = false;
   int FormatType = 1;
@@ -93,6 +93,6 @@ class CShapeData : public CShapeCoreData {
   std::string CadFilePath;
   int GridSizeX = 0;         // number of x values of a grid import
   int GridSizeY = 0;         // number of y values
-  std::string LanguageName = "Japanese";
+  mirvex::Language Language = mirvex::Language::Japanese;
 
 };

@@ -19,6 +19,6 @@ bool CShapeData::WriteShapeFile(const std::string& path, std::vector<std::string
     ok = status.Fail(SaveFailure::OutOfMemory);
   }
   if (ok) SetFilePath(path, true);
-  else if (messages) messages->push_back(SaveFailureMessage(status, path, mirvex::LanguageOfName(LanguageName)));
+  else if (messages) messages->push_back(SaveFailureMessage(status, path, Language));
   return ok;
 }

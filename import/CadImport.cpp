@@ -7,7 +7,7 @@
 
 bool CadReadFailed(const DataReadRequest& request, DataReadResult& result, const char* kind,
                    const FailureReason& reason) {
-  if (request.WantMessages) AppendCadFailureMessages(result.Messages, kind, reason, request.Path, request.Language());
+  if (request.WantMessages) AppendCadFailureMessages(result.Messages, kind, reason, request.Path, request.Language);
   return false;
 }
 

@@ -70,7 +70,7 @@ bool ReadDataContent(const DataReadRequest& request, DataSetContent& content, st
         LooksLikeUtf16(request.Path))
       status = ReadStatus{ReadFailure::Utf16Text, std::string()};
     if (!result.ReplacesMessages || messages.empty())
-      messages.push_back(ReadFailureMessage(status, request.Path, request.Language()));
+      messages.push_back(ReadFailureMessage(status, request.Path, request.Language));
   }
   return false;
 }

@@ -52,11 +52,10 @@ struct DataSetContent {
 // What a read is asked to do.
 struct DataReadRequest {
   std::string Path;
-  std::string LanguageName = "Japanese";
+  mirvex::Language Language = mirvex::Language::Japanese;
   bool ReportOpenErrors = true;  // the table reader's messages for a missing or locked file
   bool WantMessages = true;      // the CAD readers' messages (a drawing a table names has none)
   bool DeferFeatureEdges = false;  // a table's feature edges are left to the caller
-  mirvex::Language Language() const { return mirvex::LanguageOfName(LanguageName); }
 };
 
 // What a read says besides true/false: the reason and the reader's own

@@ -11,23 +11,15 @@ std::string Text(mirvex::Language language, const std::string& key) {
   return mirvex::UiText(static_cast<int>(language), key);
 }
 
-// The text with each "%s" replaced by the next of the values.
-std::string Fill(std::string text, const std::vector<std::string>& values) {
-  size_t at = 0;
-  for (const std::string& value : values) {
-    at = text.find("%s", at);
-    if (at == std::string::npos) break;
-    text.replace(at, 2, value);
-    at += value.size();
-  }
-  return text;
+std::string Fill(const std::string& text, const std::vector<std::string>& values) {
+  return mirvex::FillText(text, values);
 }
 
-// The detail as the values of a text: a text of several "%s" takes the
-// detail's lines in turn, the last one the rest.
-std::vector<std::string> DetailValues(const std::string& text, const std::string& detail) {
-  size_t slots = 0;
-  for (size_t at = text.find("%s"); at != std::string::npos; at = text.find("%s", at + 2)) ++slots;
+// The detail as the values of the text `key`: a text of several values
+// takes the detail's lines in turn, the last one the rest. The English text
+// counts them: a language may leave one out.
+std::vector<std::string> DetailValues(const std::string& key, const std::string& detail) {
+  const size_t slots = mirvex::TextValueCount(Text(mirvex::Language::English, key));
   std::vector<std::string> values;
   size_t from = 0;
   while (values.size() + 1 < slots) {
@@ -43,8 +35,8 @@ std::vector<std::string> DetailValues(const std::string& text, const std::string
 }  // namespace
 
 std::string FailureText(const FailureReason& reason, mirvex::Language language) {
-  const std::string reasonText = Text(language, std::string("Fail") + FailureCodeName(reason.Code));
-  std::string text = Fill(reasonText, DetailValues(reasonText, reason.Detail));
+  const std::string key = std::string("Fail") + FailureCodeName(reason.Code);
+  std::string text = Fill(Text(language, key), DetailValues(key, reason.Detail));
   if (reason.Offset >= 0) text = Fill(Text(language, "FailAtByte"), {text, std::to_string(reason.Offset)});
   if (reason.File.empty()) return text;
   return Fill(Text(language, "FailWithinFile"), {GetFileName(reason.File), text});
@@ -58,6 +50,11 @@ std::string SaveFailureMessage(const FailureReason& reason, const std::string& p
   const std::string name = GetFileName(path);
   if (name.empty()) return Fill(Text(language, "FailSaveSentenceNoName"), {FailureText(reason, language)});
   return Fill(Text(language, "FailSaveSentence"), {name, FailureText(reason, language)});
+}
+
+std::string SettingFileFailureMessage(const FailureReason& reason, const std::string& path,
+                                      mirvex::Language language) {
+  return Fill(Text(language, "FailSettingSentence"), {path, FailureText(reason, language)});
 }
 
 void AppendCadFailureMessages(std::vector<std::string>& messages, const char* kind, const FailureReason& reason,

@@ -20,6 +20,11 @@ std::string ReadFailureMessage(const FailureReason& reason, const std::string& p
 // Japanese form.
 std::string SaveFailureMessage(const FailureReason& reason, const std::string& path, mirvex::Language language);
 
+// "The settings file could not be read: PATH: reason" or its Japanese form;
+// PATH is the whole path.
+std::string SettingFileFailureMessage(const FailureReason& reason, const std::string& path,
+                                      mirvex::Language language);
+
 // Appends a CAD drawing's two lines: "The KIND file can't be read: PATH",
 // then the reason as a sentence of its own.
 void AppendCadFailureMessages(std::vector<std::string>& messages, const char* kind, const FailureReason& reason,

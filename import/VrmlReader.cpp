@@ -438,7 +438,7 @@ bool ReadVrmlFile(const std::string& path, GeometryList& target, FailureReason* 
 bool ReadVrmlData(const DataReadRequest& request, DataSetContent& content, DataReadResult& result) {
   FailureReason reason;
   if (!ReadVrmlFile(request.Path, content.Model.Entities, &reason)) {
-    if (request.WantMessages) result.Messages.push_back(ReadFailureMessage(reason, request.Path, request.Language()));
+    if (request.WantMessages) result.Messages.push_back(ReadFailureMessage(reason, request.Path, request.Language));
     return false;
   }
   content.SurfaceType = 1;

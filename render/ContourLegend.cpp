@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/NumberText.h"
+#include "resources/UiResources.h"
 
 namespace {
 
@@ -180,7 +180,7 @@ void ContourLegendList::CreateContourLegend(int n) {
       Legends.back().Scale.SetDefaults();
     }
     ContourLegend& legend = Legends.back();
-    legend.Name = mirvex::FormatC(LanguageName == "Japanese" ? "凡例%d" : "Legend%d", GetCount());
+    legend.Name = mirvex::UiText(Language, "LegendName", {std::to_string(GetCount())});
     legend.Groups.clear();
     legend.Scale.FreeTextureSizeFlg = FreeTextureSizeFlg;
   }

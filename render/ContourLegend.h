@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ContourScale.h"
+#include "platform/Language.h"
 #include "CTextureLabelDraw.h"
 #include "TextLabelTexture.h"
 
@@ -76,7 +77,7 @@ class ContourLegendList {
   std::vector<ContourLegend> Legends;
   bool FreeTextureSizeFlg = false;
   std::optional<ContourLegend> DefaultLegend;
-  std::string LanguageName = "Japanese";
+  mirvex::Language Language = mirvex::Language::Japanese;
 
  private:
   // The index GetLegend takes for n: within 0 .. count - 1.

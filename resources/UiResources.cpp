@@ -78,4 +78,60 @@ std::string UiText(int language, std::string_view key) {
   return it == table.end() ? std::string(key) : it->second;
 }
 
+std::string UiText(Language language, std::string_view key, const std::vector<std::string>& values) {
+  return FillText(UiText(static_cast<int>(language), key), values);
+}
+
+namespace {
+
+// The placeholder at `at` of `text`, where there is one: its length, and
+// for "%N$s" its N (0 for "%s" and "%d").
+bool Placeholder(std::string_view text, size_t at, size_t& length, size_t& position) {
+  if (text[at] != '%' || at + 1 >= text.size()) return false;
+  position = 0;
+  if (text[at + 1] == 's' || text[at + 1] == 'd') {
+    length = 2;
+    return true;
+  }
+  size_t end = at + 1;
+  while (end < text.size() && end < at + 4 && text[end] >= '0' && text[end] <= '9')
+    position = position * 10 + static_cast<size_t>(text[end++] - '0');
+  if (end == at + 1 || position == 0 || text.substr(end, 2) != "$s") return false;
+  length = end + 2 - at;
+  return true;
+}
+
+}  // namespace
+
+std::string FillText(std::string_view text, const std::vector<std::string>& values) {
+  std::string out;
+  out.reserve(text.size());
+  size_t next = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    size_t length = 0, position = 0;
+    if (Placeholder(text, i, length, position)) {
+      const size_t index = position == 0 ? next++ : position - 1;
+      if (index < values.size()) {
+        out += values[index];
+        i += length - 1;
+        continue;
+      }
+    }
+    out += text[i];
+  }
+  return out;
+}
+
+size_t TextValueCount(std::string_view text) {
+  size_t plain = 0, highest = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    size_t length = 0, position = 0;
+    if (!Placeholder(text, i, length, position)) continue;
+    if (position == 0) ++plain;
+    else if (position > highest) highest = position;
+    i += length - 1;
+  }
+  return plain > highest ? plain : highest;
+}
+
 }  // namespace mirvex

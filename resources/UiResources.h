@@ -9,12 +9,23 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/Language.h"
+
 namespace mirvex {
 
 // Language as the UI keeps it: 0 English, any other value Japanese.
 // The text of `key` in the language's "texts.txt"; the key itself when the
 // table has no such row, so a missing text shows up instead of vanishing.
 std::string UiText(int language, std::string_view key);
+// The text of `key` with its placeholders filled from `values` (FillText).
+std::string UiText(Language language, std::string_view key, const std::vector<std::string>& values = {});
+// `text` with its placeholders replaced: each "%s" or "%d" by the next of
+// the values, "%N$s" by the N-th (a language may quote the values in an
+// order of its own). A placeholder without a value stays as it is.
+std::string FillText(std::string_view text, const std::vector<std::string>& values);
+// How many values FillText takes for `text`: its "%s" and "%d", or the
+// highest N of its "%N$s" where that is more.
+size_t TextValueCount(std::string_view text);
 // Every row of the language's "texts.txt".
 const std::map<std::string, std::string, std::less<>>& UiTextTable(int language);
 // The whole data file `name` of the language; empty when there is none.

@@ -220,7 +220,7 @@ int ApplySelections(CGraphDrawCore& core) {
 int Save(const std::string& language, const std::string& settings, const std::string& out, bool binary,
          const std::vector<std::string>& files) {
   CGraphDrawCore core;
-  core.SetLanguageName(language);
+  core.SetLanguage(mirvex::LanguageOfName(language));
   // A picture is taken as a new window shows the graph.
   if (SaveKindOf(GetLowerExtension(out)) == SaveKind::Picture) core.View.SetPresetView(0);
   int status = 0;
@@ -286,7 +286,7 @@ struct AnimationRequest {
 // the document's messages with the first.
 int ProbeDocument(const std::string& language, const std::string& path) {
   CGraphDrawCore core;
-  core.SetLanguageName(language);
+  core.SetLanguage(mirvex::LanguageOfName(language));
   std::vector<std::string> messages;
   mirvex::ResetPeakMemory();
   const auto start = std::chrono::steady_clock::now();
@@ -426,7 +426,7 @@ int Render(const std::string& language, int width, int height, const std::string
     return 1;
   }
   CGraphDrawCore core;
-  core.SetLanguageName(language);
+  core.SetLanguage(mirvex::LanguageOfName(language));
   core.Render.Context = &context;
   // What a new draw view does: camera preset, lighting, capabilities, fonts.
   core.View.SetPresetView(0);
@@ -555,7 +555,7 @@ int main(int argc, char** argv) {
       continue;
     }
     CGraphDrawCore core;
-    core.SetLanguageName(language);
+    core.SetLanguage(mirvex::LanguageOfName(language));
     std::vector<std::string> messages;
     bool ok = core.AddData();
     ShapeDataNode* node = core.GetDataAt(0);

@@ -18,6 +18,7 @@
 #include "app/MirvexPlusTabView.h"
 #include "core/CGraphDrawCore.h"
 #include "files/CIniFile.h"
+#include "resources/UiResources.h"
 #include "ProgramHarness.h"
 #include "TestSupport.h"
 #include "ViewSession.h"
@@ -171,7 +172,7 @@ TEST(DrawViewFiles, EachWindowOwnsItsPointListWithoutAWindow) {
   ASSERT_TRUE(first && other);
   EXPECT_NE(first, other);
   EXPECT_EQ(first->GetOwnerWindow(), &s.View());
-  EXPECT_STREQ(CGraphSelectInformationDialog::kCaption, "一覧表示");
+  EXPECT_EQ(mirvex::UiText(1, "PointListCaption"), "一覧表示");
   EXPECT_NE(s.Doc().GetCore().Render.Context, second->GetCore().Render.Context);
   EXPECT_FALSE(first->HasWindow());
   EXPECT_FALSE(other->HasWindow());

@@ -35,8 +35,8 @@ TEST(GeometryModelSettingModel, PresetTextsAndValuesReadBack) {
   EXPECT_EQ(GeometryModelSettingModel::FormatEditTexts(read)[0], "150");
   for (int key : {13, 27}) EXPECT_TRUE(GeometryModelSettingModel::SwallowsKey(key));
   for (int key : {9, 32, 65}) EXPECT_FALSE(GeometryModelSettingModel::SwallowsKey(key));
-  EXPECT_STREQ(GetGeometryModelDialogTexts(false).Title, "Save 3D Model");
-  EXPECT_STREQ(GetGeometryModelDialogTexts(true).Output, "出力する");
+  EXPECT_EQ(GetGeometryModelDialogTexts(mirvex::Language::English).Title, "Save 3D Model");
+  EXPECT_EQ(GetGeometryModelDialogTexts(mirvex::Language::Japanese).Output, "出力する");
 }
 
 // Only a graph whose data sets all have lines or faces, or one that draws
@@ -68,7 +68,8 @@ TEST_F(GeometryModelSettingDialogTest, EnterIsSwallowedAndOkReadsTheFields) {
   RunningProgram program({});
   ASSERT_TRUE(program.Started());
   for (bool triad : {false, true}) {
-    CGeometryModelSettingDialog dialog(wxTheApp->GetTopWindow(), GeometryModelSettingModel::Preset(triad), false);
+    CGeometryModelSettingDialog dialog(wxTheApp->GetTopWindow(), GeometryModelSettingModel::Preset(triad),
+                                       mirvex::Language::English);
     auto* thickness = dynamic_cast<wxTextCtrl*>(dialog.FindWindow(kModelLineThicknessEdit));
     auto* axes = dynamic_cast<wxCheckBox*>(dialog.FindWindow(kModelAxesOutputCheck));
     ASSERT_TRUE(thickness && axes);

@@ -118,7 +118,7 @@ class BinaryGraphFilesTest : public ::testing::Test {
   std::vector<std::string> messages;
 
   void Load(CGraphDrawCore& core, const std::string& path) {
-    core.SetLanguageName("English");
+    core.SetLanguage(mirvex::Language::English);
     messages.clear();
     ASSERT_TRUE(core.LoadDataFile(path, &messages, false)) << path << ": " << (messages.empty() ? "" : messages[0]);
   }
@@ -229,7 +229,7 @@ TEST_F(BinaryGraphFilesTest, SelectedPointsComeBackWithTheDocument) {
   a.ActivePointList().At(2).LabelOffsetY = -1.5;
   const std::string path = Save(a, "selected.mirvex");
   CGraphDrawCore b;
-  b.SetLanguageName("English");
+  b.SetLanguage(mirvex::Language::English);
   ASSERT_TRUE(b.LoadDocumentFile(path, &messages, true));
   EXPECT_TRUE(messages.empty());
   ASSERT_TRUE(b.IsPointSelecting());
@@ -583,7 +583,7 @@ TEST_F(BinaryGraphFilesTest, FuzzCorpusReadsOrSaysWhy) {
     const std::string path = dir.File(isSettings ? "input.MirvexSetting" : "input.mirvex");
     WriteBytes(path, bytes);
     CGraphDrawCore core;
-    core.SetLanguageName("English");
+    core.SetLanguage(mirvex::Language::English);
     if (isSettings) Load(core, DataPath("csv/ft1_header.csv"));
     const std::string before = Snapshot(core);
     messages.clear();

@@ -92,7 +92,7 @@ TEST(CGraphDrawCoreSaveModelTest, EmptyGraphKeepsTheOldFile) {
 
 TEST(CGraphDrawCoreSaveModelTest, InputInformationGroupByGroup) {
   CGraphDrawCore core;
-  core.SetLanguageName("English");
+  core.SetLanguage(mirvex::Language::English);
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(core.LoadDataFile(DataPath("stl/cube_ascii.stl"), nullptr, false));
   ASSERT_TRUE(core.Groups.AddGroup());
   core.GetDataAt(0)->Data.GroupIndex = 1;

@@ -35,8 +35,8 @@ TEST_F(ChainTest, NewCoreDefaults) {
   EXPECT_EQ(core.GetDataCount(), 0);
   EXPECT_EQ(core.Groups.GetCount(), 0);
   EXPECT_EQ(core.Legends.GetCount(), 0);
-  EXPECT_EQ(core.LanguageName, "Japanese");
-  EXPECT_EQ(core.Groups.LanguageName, "Japanese");
+  EXPECT_EQ(core.Language, mirvex::Language::Japanese);
+  EXPECT_EQ(core.Groups.Language, mirvex::Language::Japanese);
   EXPECT_EQ(core.WindowWidth, 10);
   EXPECT_EQ(core.WindowHeight, 10);
   EXPECT_EQ(core.MouseMode, 1);
@@ -50,11 +50,11 @@ TEST_F(ChainTest, NewCoreDefaults) {
 }
 
 TEST_F(ChainTest, AddDataAppendsFreshDataSetsWithTheCoreLanguage) {
-  core.SetLanguageName("English");
+  core.SetLanguage(mirvex::Language::English);
   Fill("AB");
   EXPECT_EQ(Names(), "AB");
   const CShapeData& d = Data(1);
-  EXPECT_EQ(d.GetLanguageName(), "English");
+  EXPECT_EQ(d.Language, mirvex::Language::English);
   EXPECT_EQ(d.GetDataKind(), 1);
   EXPECT_EQ(d.FormatType, 1);
   EXPECT_EQ(d.GroupIndex, 0);
@@ -62,8 +62,8 @@ TEST_F(ChainTest, AddDataAppendsFreshDataSetsWithTheCoreLanguage) {
   EXPECT_EQ(d.Draw.SurfaceShadeType, 0);
   EXPECT_FALSE(d.Memo.DrawFlg);
   EXPECT_TRUE(d.GetDrawFlg());
-  EXPECT_EQ(core.Groups.LanguageName, "English");
-  EXPECT_EQ(core.Legends.LanguageName, "English");
+  EXPECT_EQ(core.Groups.Language, mirvex::Language::English);
+  EXPECT_EQ(core.Legends.Language, mirvex::Language::English);
 }
 
 TEST_F(ChainTest, GetDataAtOutsideTheChainIsNull) {
@@ -167,7 +167,7 @@ class GroupTest : public ChainTest {
 };
 
 TEST_F(GroupTest, FirstRebuildCreatesTheDefaultGroup) {
-  core.SetLanguageName("English");
+  core.SetLanguage(mirvex::Language::English);
   Fill("AB");
   Data(1).GroupIndex = 5;
   core.Groups.ActiveIndex = 3;

@@ -267,7 +267,7 @@ TEST_F(SelectionTest, DocumentKeepsSelectedPointsAndSavesAgainByteIdentical) {
 TEST_F(SelectionTest, SelectDataNamingMissingPointsDropsThemWithOneMessage) {
   Load("grid.csv", kGrid);
   core.RebuildGroupMembers();
-  core.LanguageName = "English";
+  core.Language = mirvex::Language::English;
   std::vector<std::string> messages;
   EXPECT_FALSE(core.ReadSelectData({"[Select1]", "MarkerData=0 3 0 0.1 0.2", "MarkerData=0 6 0 0.5 0.5",
                                     "MarkerData=4 0 0 0.5 0.5", "MarkerData=0 1 0 0.5", "MarkerData=0 2 0 0.5 0.5 3",

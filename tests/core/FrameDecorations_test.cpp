@@ -43,7 +43,7 @@ class FrameDecorations : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(mirvex::test::StartOffscreenCore(context, core, kWidth, kHeight));
-    core.SetLanguageName("English");
+    core.SetLanguage(mirvex::Language::English);
   }
   void TearDown() override { core.ReleaseAll(); }
 

@@ -300,7 +300,7 @@ TEST_F(GraphDocumentTest, AddingAndReplacing) {
 TEST_F(GraphDocumentTest, FailedSavesKeepTheOldFile) {
   const std::string path = Write("keep.mirvex", "old");
   CGraphDrawCore core;
-  core.SetLanguageName("English");
+  core.SetLanguage(mirvex::Language::English);
   Target(core);
   ASSERT_TRUE(core.AddData());  // a data set without a mesh
   const struct {
@@ -324,7 +324,7 @@ TEST_F(GraphDocumentTest, FailedSavesKeepTheOldFile) {
   // A graph without data sets (its document failed to open) never replaces
   // a file; a new file gets the settings blocks and no data block.
   CGraphDrawCore empty;
-  empty.SetLanguageName("English");
+  empty.SetLanguage(mirvex::Language::English);
   messages.clear();
   EXPECT_FALSE(empty.SaveGraphFile(path, false, &messages));
   EXPECT_EQ(messages, std::vector<std::string>{"Can't save keep.mirvex: the graph holds no data; the existing file is kept."});
@@ -443,7 +443,7 @@ TEST_F(GraphDocumentTest, DataRealsComeBackExactly) {
 TEST_F(GraphDocumentTest, NamesWithLineBreaksAreRefused) {
   const std::string path = Write("keep.mirvex", "old");
   CGraphDrawCore core;
-  core.SetLanguageName("English");
+  core.SetLanguage(mirvex::Language::English);
   ASSERT_TRUE(core.LoadDataFile(DataPath("csv/ft3_grid.csv"), &messages, false));
   Data(core, 0).SetName("two\nlines");
   messages.clear();

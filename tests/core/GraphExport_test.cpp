@@ -22,7 +22,7 @@ namespace {
 class GraphExportTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    core.SetLanguageName("English");
+    core.SetLanguage(mirvex::Language::English);
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(core.AddData());
     AddMesh(Model(0), {0, 0, 0, 1, 0, 0, 0, 1, 0}, {{20, {0, 1, 2, 0}}});
     AddMesh(Model(1), {0, 0, 1, 1, 0, 1, 0, 1, 1, 1, 1, 1}, {{30, {0, 1, 2, 3}}});

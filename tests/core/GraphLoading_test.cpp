@@ -176,7 +176,7 @@ TEST_F(GraphLoading, FailedEmbeddedSettingsRemoveOnlyTheNewDataSet) {
   const ContourScale& scale = core.Legends.Legends[0].Scale;
   const double legendMin = scale.ScaleMin[3], legendMax = scale.ScaleMax[3];
   // The table reads; a value of the settings after it does not convert.
-  core.SetLanguageName("English");
+  core.SetLanguage(mirvex::Language::English);
   const std::string bad = Write("b.csv", std::string(kFarSquare) + "\n[Window]\nWindowSize=a b\n");
   for (bool replace : {false, true}) {
     messages.clear();

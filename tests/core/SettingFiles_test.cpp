@@ -285,7 +285,7 @@ TEST(SettingFiles, DrawSettingFileAndLegendsByPosition) {
              "#DrawSetting\n[Window]\nWindowSize=320 240\n");
   CGraphDrawCore core;
   AddDataSets(core, {2});
-  core.Legends.LanguageName = "English";
+  core.Legends.Language = mirvex::Language::English;
   CreateContourLegends(core.Legends, 1);
   CSettingTextReader r;
   r.FileName = path;
@@ -349,7 +349,7 @@ TEST(SettingFiles, RefusalsSayWhyAndCountsAreBounded) {
     std::filesystem::remove(path);
     if (!c.text.empty()) WriteBytes(path, c.text);
     CGraphDrawCore core;
-    core.SetLanguageName("English");
+    core.SetLanguage(mirvex::Language::English);
     AddDataSets(core, {2});
     std::vector<std::string> messages;
     EXPECT_EQ(core.LoadSettingFile(-1, path, &messages), c.ok);
@@ -364,13 +364,13 @@ TEST(SettingFiles, RefusalsSayWhyAndCountsAreBounded) {
   // The reason in Japanese.
   WriteBytes(path, "[ShapeData]\nDrawScale=abc\n");
   CGraphDrawCore core;
-  core.SetLanguageName("Japanese");
+  core.SetLanguage(mirvex::Language::Japanese);
   AddDataSets(core, {2});
   std::vector<std::string> messages;
   EXPECT_FALSE(core.LoadSettingFile(-1, path, &messages));
   ASSERT_EQ(messages.size(), 1u);
-  EXPECT_NE(messages[0].find("設定ファイルを読めません"), std::string::npos);
-  EXPECT_NE(messages[0].find("2行目"), std::string::npos);
+  // Its own order of section, key, value and line, without the detail.
+  EXPECT_EQ(messages[0], "設定ファイルを読めません: " + path + ": [ShapeData]のDrawScaleの値 \"abc\" (2行目) を変換できません");
 }
 
 // The settings texts of the fuzzing corpus, applied onto one data set as the

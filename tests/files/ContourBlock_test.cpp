@@ -164,7 +164,7 @@ TEST(ContourBlock, ReadChecks) {
 
 TEST(ContourBlock, NewLegendsTakeTheDefaults) {
   ContourLegendList list;
-  list.LanguageName = "English";
+  list.Language = mirvex::Language::English;
   ContourLegend defaults;
   CSettingTextReader r;
   r.Lines = SettingLines("[ContourDraw]\nHeight=222\n");

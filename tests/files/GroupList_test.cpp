@@ -12,7 +12,7 @@ std::vector<std::string> Names(const GroupList& list) {
 
 TEST(GroupList, DefaultNamesFollowLanguage) {
   GroupList english;
-  english.LanguageName = "English";
+  english.Language = mirvex::Language::English;
   GroupList japanese;
   for (int i = 0; i < 3; ++i) {
     ASSERT_TRUE(english.AddGroup());

@@ -76,7 +76,7 @@ TEST(GroupBlock, ReplacedLegendsReleaseTheirLists) {
 TEST(GroupBlock, EdgeCases) {
   GroupList groups;
   ContourLegendList legends;
-  legends.LanguageName = "English";
+  legends.Language = mirvex::Language::English;
   // The second character is the separator, whatever it is; an empty value
   // adds nothing.
   ASSERT_TRUE(ReadGroups("[Group]\nGroupData=1Alpha\nGroupData=\nGroupData=x\n", groups, legends));

@@ -30,7 +30,7 @@ std::unique_ptr<CCSVReader> ReadPath(const std::string& path, bool& ok, const ch
                                      bool memoryMode = true) {
   auto r = std::make_unique<CCSVReader>();
   r->LineReader.FileName = path;
-  r->SetLanguageName(language);
+  r->SetLanguage(mirvex::LanguageOfName(language));
   ok = r->OpenFile(memoryMode ? TextLineReader::OpenMode::Memory : TextLineReader::OpenMode::Stream);
   return r;
 }
@@ -357,7 +357,7 @@ TEST(CCSVReader, FailuresWithoutLayoutMessage) {
     const std::string bytes = c.text[0] == '\xFF' ? std::string(c.text, 14) : std::string(c.text);
     WriteBytes(path, bytes);
     CShapeData d;
-    d.LanguageName = "English";
+    d.Language = mirvex::Language::English;
     std::vector<std::string> messages = {"earlier"};
     EXPECT_FALSE(d.LoadFile(path, messages, true, false));
     EXPECT_EQ(messages, std::vector<std::string>{c.message});
@@ -425,7 +425,7 @@ TEST(CCSVReader, EmptyFieldsAreMissingValues) {
   }
   // pandas' own header row is no FormatType row: the message says so.
   CShapeData d;
-  d.LanguageName = "English";
+  d.Language = mirvex::Language::English;
   std::vector<std::string> messages;
   EXPECT_FALSE(d.LoadFile(DataPath("csv/pandas_header.csv"), messages, true, false));
   EXPECT_EQ(messages, std::vector<std::string>{"Can't read pandas_header.csv: the first row \"x,y,z,vx,vy,vz\" is "
@@ -679,7 +679,7 @@ TEST(CCSVReader, StoreIntoDataSet) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
     CShapeData d;
-    d.LanguageName = "English";
+    d.Language = mirvex::Language::English;
     std::vector<std::string> messages = {"old"};
     ASSERT_TRUE(d.LoadFile(DataPath(std::string("csv/") + c.file), messages, true, false));
     EXPECT_EQ(d.GetDataKind(), c.dataKind);
@@ -711,7 +711,7 @@ TEST(CCSVReader, StoreIntoDataSet) {
 
 TEST(CCSVReader, FailedImportsReplaceMessages) {
   CShapeData d;
-  d.LanguageName = "English";
+  d.Language = mirvex::Language::English;
   std::vector<std::string> messages = {"old"};
   EXPECT_FALSE(d.LoadFile("/no/such/table.csv", messages, true, false));
   EXPECT_EQ(messages, (std::vector<std::string>{"file not found"}));

@@ -129,7 +129,7 @@ TEST(CShapeData, DispatchByLowerCasedExtension) {
     std::string path = dir.File(c.file);
     WriteBytes(path, "0 0 0\n");
     CShapeData d;
-    d.LanguageName = c.language;
+    d.Language = mirvex::LanguageOfName(c.language);
     std::vector<std::string> messages = {"earlier"};
     EXPECT_FALSE(d.LoadFile(path, messages, true, true)) << c.file;
     EXPECT_EQ(messages, (std::vector<std::string>{"earlier", c.message})) << c.file;
@@ -192,7 +192,7 @@ TEST(CShapeData, DispatchToPointAndMeshReaders) {
     const std::string path = dir.File(b.file);
     WriteBytes(path, std::string(300, '\x7f'));
     CShapeData d;
-    d.LanguageName = "English";
+    d.Language = mirvex::Language::English;
     std::vector<std::string> messages;
     EXPECT_FALSE(d.LoadFile(path, messages, true, true)) << b.file;
     EXPECT_EQ(messages, std::vector<std::string>{"Can't read " + std::string(b.file) + ": " + b.reason + "."});
@@ -200,7 +200,7 @@ TEST(CShapeData, DispatchToPointAndMeshReaders) {
     const std::string missing = std::string("missing") + b.file;
     EXPECT_FALSE(d.LoadFile(dir.File(missing), messages, true, true)) << b.file;
     EXPECT_EQ(messages, std::vector<std::string>{"Can't read " + missing + ": the file can't be opened."});
-    d.LanguageName = "Japanese";
+    d.Language = mirvex::Language::Japanese;
     messages.clear();
     EXPECT_FALSE(d.LoadFile(dir.File(missing), messages, true, true)) << b.file;
     EXPECT_EQ(messages, std::vector<std::string>{missing + " を読めません: ファイルを開けません"});
@@ -214,7 +214,7 @@ TEST(CShapeData, FailedReadKeepsTheDataSet) {
   const std::string path = dir.File("points.xyz");
   WriteBytes(path, "0 0 0\n1 2 3\n");
   CShapeData d;
-  d.LanguageName = "English";
+  d.Language = mirvex::Language::English;
   std::vector<std::string> messages;
   ASSERT_TRUE(d.LoadFile(path, messages, true, true));
   d.HeaderLine1 = "kept";
@@ -285,7 +285,7 @@ TEST(CShapeData, IgesFilesLoadAsCadData) {
   WriteBytes(bad, "0 0 0\n");
   for (const char* language : {"English", "Japanese"}) {
     CShapeData d;
-    d.LanguageName = language;
+    d.Language = mirvex::LanguageOfName(language);
     std::vector<std::string> messages;
     EXPECT_FALSE(d.LoadFile(bad, messages, true, true));
     ASSERT_EQ(messages.size(), 2u);
@@ -346,7 +346,7 @@ TEST(CShapeData, BadJwwFileSaysWhy) {
   for (const auto& c : cases) {
     WriteBytes(path, c.bytes);
     CShapeData d;
-    d.LanguageName = "English";
+    d.Language = mirvex::Language::English;
     std::vector<std::string> messages;
     EXPECT_FALSE(d.LoadFile(path, messages, true, false));
     ASSERT_EQ(messages.size(), 2u);

@@ -35,7 +35,7 @@ TEST(DxfImport, TableNamingADrawingLoadsIt) {
   const std::string table = dir.File("plan.csv");
   WriteBytes(table, "FormatType,300\nheader one\nheader two\n" + DataPath("dxf/r12_entities.dxf") + "\n");
   CShapeData d;
-  d.LanguageName = "English";
+  d.Language = mirvex::Language::English;
   std::vector<std::string> messages;
   ASSERT_TRUE(d.LoadFile(table, messages, true, false));
   EXPECT_EQ(d.GetDataKind(), 6);
@@ -48,7 +48,7 @@ TEST(DxfImport, FailureSaysWhy) {
   const std::string path = dir.File("binary.dxf");
   WriteBytes(path, std::string("AutoCAD Binary DXF\r\n\x1a\0", 22));
   CShapeData d;
-  d.LanguageName = "English";
+  d.Language = mirvex::Language::English;
   std::vector<std::string> messages;
   EXPECT_FALSE(d.LoadFile(path, messages, true, false));
   EXPECT_EQ(messages, (std::vector<std::string>{"The DXF file can't be read: " + path,
@@ -63,7 +63,7 @@ TEST(DxfImport, FailureSaysWhy) {
   const std::string empty = dir.File("empty.dxf");
   WriteBytes(empty, "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n");
   messages.clear();
-  d.LanguageName = "Japanese";
+  d.Language = mirvex::Language::Japanese;
   EXPECT_FALSE(d.LoadFile(empty, messages, true, false));
   EXPECT_EQ(messages, (std::vector<std::string>{"DXFファイルを読めません: " + empty, "読める図形がありません"}));
   EXPECT_TRUE(d.Model.Entities.Empty());

@@ -82,6 +82,57 @@ TEST(FailureMessage, DetailsOffsetsAndInlinedFiles) {
             std::string::npos);
 }
 
+// The graph document's and the settings file's reasons, as the program has
+// always worded them.
+TEST(FailureMessage, DocumentAndSettingsReasons) {
+  const auto read = [](FailureCode code, const char* detail, Language language) {
+    return ReadFailureMessage(FailureReason(code, detail), "/d/g.txt", language);
+  };
+  const auto setting = [](FailureCode code, const char* detail, Language language) {
+    return SettingFileFailureMessage(FailureReason(code, detail), "/d/s.txt", language);
+  };
+  const Language en = Language::English, ja = Language::Japanese;
+  const struct {
+    std::string got, want;
+  } cases[] = {
+      {read(FailureCode::DocumentCutAfterGraphData, "", en),
+       "Can't read g.txt: the document ends after a #GraphData line."},
+      {read(FailureCode::DocumentCutAfterGraphData, "", ja), "g.txt を読めません: #GraphData の後に行がありません"},
+      {read(FailureCode::NoGraphDataBlock, "", en), "Can't read g.txt: it holds no data set (#GraphData block)."},
+      {read(FailureCode::NoGraphDataBlock, "", ja), "g.txt を読めません: #GraphData のブロックがありません"},
+      {read(FailureCode::NoDocumentDataSet, "3", en), "Can't read g.txt: it holds no data set 3."},
+      {read(FailureCode::NoDocumentDataSet, "3", ja), "g.txt を読めません: 3 番目のデータがありません"},
+      {read(FailureCode::DataSetTable, "2", en), "Can't read g.txt: the table of data set 2 can't be read."},
+      {read(FailureCode::DataSetTable, "2", ja), "g.txt を読めません: 2 番目のデータの表を読めません"},
+      {read(FailureCode::DataSetOutOfMemory, "4", en), "Can't read g.txt: data set 4: out of memory."},
+      {read(FailureCode::DataSetOutOfMemory, "4", ja), "g.txt を読めません: 4 番目のデータ: メモリが足りません"},
+      {read(FailureCode::DataSetBadSetting, "1", en),
+       "Can't read g.txt: data set 1: a value of its settings does not convert."},
+      {read(FailureCode::DataSetBadSetting, "1", ja), "g.txt を読めません: 1 番目のデータ: 設定の値を読めません"},
+      {read(FailureCode::DocumentOutOfMemory, "", en), "Can't read g.txt: out of memory."},
+      {read(FailureCode::DocumentOutOfMemory, "", ja), "g.txt を読めません: メモリが足りません"},
+      {setting(FailureCode::SettingBadValue, "5 x\nWindowSize\n[Window]\n4\nnot an integer: x", en),
+       "The settings file could not be read: /d/s.txt: the value \"5 x\" of WindowSize in [Window] (line 4) does not "
+       "convert (not an integer: x)"},
+      {setting(FailureCode::SettingBadValue, "5 x\nWindowSize\n[Window]\n4\nnot an integer: x", ja),
+       "設定ファイルを読めません: /d/s.txt: [Window]のWindowSizeの値 \"5 x\" (4行目) を変換できません"},
+      {setting(FailureCode::SettingEmpty, "", en), "The settings file could not be read: /d/s.txt: it holds no settings"},
+      {setting(FailureCode::SettingEmpty, "", ja), "設定ファイルを読めません: /d/s.txt: 設定がありません"},
+      {setting(FailureCode::SettingTooManyLegends, "1024", en),
+       "The settings file could not be read: /d/s.txt: it holds more than 1024 legends"},
+      {setting(FailureCode::SettingTooManyLegends, "1024", ja), "設定ファイルを読めません: /d/s.txt: 凡例が1024個を超えています"},
+      {setting(FailureCode::SettingOutOfMemory, "", en), "The settings file could not be read: /d/s.txt: not enough memory"},
+      {setting(FailureCode::SettingOutOfMemory, "", ja), "設定ファイルを読めません: /d/s.txt: メモリが足りません"},
+      {setting(FailureCode::OpenFailed, "", ja), "設定ファイルを読めません: /d/s.txt: ファイルを開けません"},
+      {setting(FailureCode::SettingNoTarget, "", en),
+       "The settings file could not be read: /d/s.txt: there is no data set to apply it to, or the data file it names "
+       "can't be read"},
+      {setting(FailureCode::SettingNoTarget, "", ja),
+       "設定ファイルを読めません: /d/s.txt: 適用するデータがないか、指定のデータファイルを読めません"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.got, c.want);
+}
+
 TEST(FailureMessage, CadDrawingsGiveAHeadAndASentence) {
   std::vector<std::string> messages = {"earlier"};
   AppendCadFailureMessages(messages, "IGES", FailureReason(FailureCode::IgesNoDirectory), "/d/p.igs",

@@ -39,7 +39,7 @@ TEST(FuzzCorpus, EveryInputLoadsOrSaysWhy) {
     const std::string path = dir.File("input." + input.parent_path().filename().string());
     WriteBytes(path, ReadBytes(input.string()));
     CShapeData d;
-    d.LanguageName = "English";
+    d.Language = mirvex::Language::English;
     std::vector<std::string> messages;
     if (d.LoadFile(path, messages, true, false)) {
       // A CAD drawing without entities is a valid, empty file.

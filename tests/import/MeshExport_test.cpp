@@ -311,7 +311,7 @@ TEST(MeshExport, DataSetSavesByExtensionAndReadsBack) {
 TEST(MeshExport, DataSetSaveFailuresKeepPathAndName) {
   TempDir dir;
   CShapeData points;
-  points.LanguageName = "English";
+  points.Language = mirvex::Language::English;
   AddMesh(points.Model, {0, 0, 0, 1, 2, 3}, {});
   points.SetFilePath("/data/p.xyz", true);
   const struct {

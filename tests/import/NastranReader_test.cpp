@@ -150,7 +150,7 @@ TEST(NastranReader, FilesThatFail) {
     const std::string path = dir.File("bad.nas");
     WriteBytes(path, c.bytes);
     CShapeData d;
-    d.LanguageName = "English";
+    d.Language = mirvex::Language::English;
     std::vector<std::string> messages;
     const bool ok = d.LoadFile(path, messages, true, true);
     EXPECT_EQ(ok, c.reason == nullptr) << c.name;

@@ -119,7 +119,7 @@ TEST(ObjReader, FilesThatFail) {
     const std::string path = dir.File("bad.obj");
     WriteBytes(path, c.bytes);
     CShapeData d;
-    d.LanguageName = "English";
+    d.Language = mirvex::Language::English;
     std::vector<std::string> messages;
     EXPECT_FALSE(d.LoadFile(path, messages, true, true)) << c.name;
     EXPECT_EQ(messages, std::vector<std::string>{std::string("Can't read bad.obj: ") + c.reason + "."}) << c.name;

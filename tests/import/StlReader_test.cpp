@@ -152,7 +152,7 @@ TEST(StlReader, TruncatedBinaryFile) {
     EXPECT_EQ(ReadFile(path, reader), fits) << cut;
     EXPECT_EQ(reader.Triangles.size(), fits ? whole * 3 : 0) << cut;
     CShapeData d;
-    d.LanguageName = "English";
+    d.Language = mirvex::Language::English;
     std::vector<std::string> messages;
     EXPECT_EQ(d.LoadFile(path, messages, true, true), fits) << cut;
     if (!fits) {

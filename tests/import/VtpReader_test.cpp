@@ -192,7 +192,7 @@ TEST(VtpReader, FailedLoadsSayWhy) {
   const std::string ascii = "VTK files are read in ASCII form; this file holds binary or appended data";
   for (const char* file : {"appended.vtp", "binary.vtp"}) {
     CShapeData d;
-    d.LanguageName = "English";
+    d.Language = mirvex::Language::English;
     std::vector<std::string> messages;
     EXPECT_FALSE(d.LoadFile(DataPath(std::string("vtk/") + file), messages, true, true)) << file;
     EXPECT_EQ(messages, std::vector<std::string>{"Can't read " + std::string(file) + ": " + ascii + "."});
@@ -217,7 +217,7 @@ TEST(VtpReader, FailedLoadsSayWhy) {
     const std::string path = dir.File("case.vtp");
     WriteBytes(path, c.xml);
     CShapeData d;
-    d.LanguageName = "English";
+    d.Language = mirvex::Language::English;
     std::vector<std::string> messages;
     EXPECT_FALSE(d.LoadFile(path, messages, true, true)) << c.reason;
     EXPECT_EQ(messages, std::vector<std::string>{"Can't read case.vtp: " + c.reason + "."});

@@ -102,7 +102,7 @@ TEST(XyzReader, SinglePointAndFilesWithoutPoints) {
     reader.FilePath = path;
     EXPECT_TRUE(reader.Read()) << b.name;  // readable, only without points
     CShapeData e;
-    e.LanguageName = "English";
+    e.Language = mirvex::Language::English;
     messages.clear();
     EXPECT_FALSE(e.LoadFile(path, messages, true, true)) << b.name;
     EXPECT_EQ(messages, std::vector<std::string>{"Can't read " + std::string(b.name) +

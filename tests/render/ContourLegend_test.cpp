@@ -17,7 +17,7 @@ namespace {
 TEST(ContourLegendList, NamesCountTheListAndGetLegendStopsAtTheEnds) {
   ContourLegendList list;
   EXPECT_EQ(list.GetLegend(0), nullptr);
-  list.LanguageName = "English";
+  list.Language = mirvex::Language::English;
   list.FreeTextureSizeFlg = true;
   list.CreateContourLegend(3);
   ASSERT_EQ(list.GetCount(), 3);
@@ -28,7 +28,7 @@ TEST(ContourLegendList, NamesCountTheListAndGetLegendStopsAtTheEnds) {
   EXPECT_EQ(list.GetLegend(-1), &list.Legends[0]);
   // The number is the count after appending, not a free number.
   list.Legends.erase(list.Legends.begin() + 1);
-  list.LanguageName = "Japanese";
+  list.Language = mirvex::Language::Japanese;
   list.CreateContourLegend(1);
   EXPECT_EQ(list.Legends[2].Name, "凡例3");
   list.CreateContourLegend(0);
@@ -102,7 +102,7 @@ class LegendGl : public ::testing::Test {
     glOrtho(-kWidth * 0.0025, kWidth * 0.0025, -kHeight * 0.0025, kHeight * 0.0025, -10, 10);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    list_.LanguageName = "English";
+    list_.Language = mirvex::Language::English;
     list_.CreateContourLegend(1);
     ContourScale& scale = Legend().Scale;
     scale.SetDataRange(model_.Model);

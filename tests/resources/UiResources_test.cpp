@@ -1,6 +1,9 @@
 #include "resources/UiResources.h"
 
+#include <map>
+#include <set>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -32,6 +35,108 @@ TEST(UiResources, BothLanguagesHaveTheSameKeysAndNoEmptyText) {
     ASSERT_EQ(japanese.count(key), 1u);
     EXPECT_FALSE(text.empty());
     EXPECT_FALSE(japanese.at(key).empty());
+  }
+}
+
+// The placeholders of a text as printf reads them: plain "%s" and "%d"
+// counted, "%N$s" by N; "%%" and a lone '%' are none.
+struct Placeholders {
+  int Strings = 0, Integers = 0;
+  std::set<int> Positions;
+  bool operator==(const Placeholders& o) const {
+    return Strings == o.Strings && Integers == o.Integers && Positions == o.Positions;
+  }
+};
+
+Placeholders Scan(const std::string& text) {
+  Placeholders p;
+  for (size_t i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] != '%') continue;
+    const char next = text[i + 1];
+    if (next == '%') {
+      ++i;
+    } else if (next == 's') {
+      ++p.Strings;
+    } else if (next == 'd') {
+      ++p.Integers;
+    } else if (next >= '1' && next <= '9') {
+      const size_t dollar = text.find("$s", i);
+      if (dollar != std::string::npos) p.Positions.insert(std::stoi(text.substr(i + 1, dollar - i - 1)));
+    }
+  }
+  return p;
+}
+
+// A translation keeps every value its text quotes: the same "%s" and "%d"
+// in both languages, and the same numbered values, but where a language
+// leaves a value out on purpose.
+TEST(UiResources, BothLanguagesQuoteTheSameValues) {
+  // The Japanese text leaves out the converter's detail (value 5).
+  const std::map<std::string, std::set<int>> leftOut = {{"FailSettingBadValue", {5}}};
+  const auto& english = mirvex::UiTextTable(0);
+  const auto& japanese = mirvex::UiTextTable(1);
+  for (const auto& [key, text] : english) {
+    SCOPED_TRACE(key);
+    ASSERT_EQ(japanese.count(key), 1u);
+    Placeholders en = Scan(text), ja = Scan(japanese.at(key));
+    if (const auto it = leftOut.find(key); it != leftOut.end())
+      for (int n : it->second) {
+        EXPECT_EQ(en.Positions.count(n), 1u);
+        en.Positions.erase(n);
+      }
+    EXPECT_TRUE(en == ja) << text << " | " << japanese.at(key);
+  }
+  EXPECT_EQ(Scan("100%% of %s: %d, %2$s %1$s").Strings, 1);
+  EXPECT_EQ(Scan("100%% of %s: %d, %2$s %1$s").Positions, (std::set<int>{1, 2}));
+}
+
+// Values go in order, numbered ones where the text puts them; a value the
+// text has no place for is dropped, a place without a value stays.
+TEST(UiResources, FillTextPlacesTheValues) {
+  EXPECT_EQ(mirvex::FillText("Graph%d of %s", {"3", "a%sb"}), "Graph3 of a%sb");
+  EXPECT_EQ(mirvex::FillText("%3$sの%2$sの値 \"%1$s\"", {"v", "k", "[S]", "extra"}), "[S]のkの値 \"v\"");
+  EXPECT_EQ(mirvex::FillText("[%] %s %s %4$s", {"x"}), "[%] x %s %4$s");
+  EXPECT_EQ(mirvex::TextValueCount("the value \"%1$s\" (%5$s)"), 5u);
+  EXPECT_EQ(mirvex::TextValueCount("%s and %d"), 2u);
+  EXPECT_EQ(mirvex::UiText(mirvex::Language::Japanese, "LegendName", {"3"}), "凡例3");
+}
+
+// Messages of the graph, its windows and the link, filled in both languages
+// as the program has always worded them.
+TEST(UiResources, MessagesFillInBothLanguages) {
+  using mirvex::Language;
+  const struct {
+    const char* key;
+    std::vector<std::string> values;
+    const char* english;
+    const char* japanese;
+  } cases[] = {
+      {"PictureTooLarge", {"/p/big.png", "16384", "33554432"},
+       "Image File Error: /p/big.png: the picture is larger than a texture may be (16384 pixels a side, 33554432 "
+       "pixels in all)",
+       "Image File Error: /p/big.png: 画像が大きすぎます (一辺16384画素、全体で33554432画素まで)"},
+      {"SelectPointsDropped", {"2"}, "2 selected point(s) name data that does not exist and were left out",
+       "選択点 2 個はデータにない点を指すため読みませんでした"},
+      {"GroupName", {"12"}, "Graph12", "グラフ12"},
+      {"LinkLoadFailed", {"/a b.csv"}, "The file could not be read: /a b.csv", "ファイルを読み込めませんでした: /a b.csv"},
+      {"LinkSaveFailed", {"o.png"}, "The file could not be saved: o.png", "ファイルを保存できませんでした: o.png"},
+      {"LinkSettingsFailed", {"s.txt"}, "The settings file could not be read: s.txt",
+       "設定ファイルを読み込めませんでした: s.txt"},
+      {"LinkNoSelection", {"l.csv"}, "No points are selected, so no list of selected points was saved: l.csv",
+       "点が選択されていないため、選択点の一覧を保存しませんでした: l.csv"},
+      {"LinkRequestFailed", {"unknown error"}, "The request of another program failed: unknown error",
+       "他のプログラムからの要求を実行できませんでした: unknown error"},
+      {"LinkUnavailable", {"no socket"}, "Other programs cannot drive this program: no socket",
+       "他のプログラムからは操作できません: no socket"},
+      {"DeleteQuestion", {"g 1"}, "Do you want to delete [g 1]", "[g 1] を削除しますか"},
+      {"CsvCadUnreadable", {"p.dxf"}, "The CAD file can't be read: p.dxf", "CADファイルを読めません: p.dxf"},
+      {"ModelExportPercent", {}, "[%]", "[%]"},
+      {"PointListData", {}, "Data", "データ"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    EXPECT_EQ(mirvex::UiText(Language::English, c.key, c.values), c.english);
+    EXPECT_EQ(mirvex::UiText(Language::Japanese, c.key, c.values), c.japanese);
   }
 }
 

@@ -36,7 +36,7 @@ class SettingPagePictures : public ::testing::Test {
   void SetUp() override {
     CGraphDrawCore& core = host.Core;
     ASSERT_TRUE(mirvex::test::StartOffscreenCore(context, core, kWidth, kHeight));
-    core.SetLanguageName("English");
+    core.SetLanguage(mirvex::Language::English);
     const std::string path = host.File("plate.csv");
     mirvex::test::WriteBytes(path, "0,0,0\n10,0,2\n0,10,4\n10,10,6\n");
     std::vector<std::string> messages;
