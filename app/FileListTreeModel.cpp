@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr int kCadDataKind = 6;
 // The legend kind of the changed-setting set.
 constexpr int kLegendSetting = 30;
 
@@ -350,7 +349,7 @@ TreeSettingPage FileListTreeModel::OnDoubleClick(int item) {
     case kTreeData: {
       const ShapeDataNode* node = core_.GetDataAt(Current.Index);
       if (!node) return TreeSettingPage::None;
-      return node->Data.GetDataKind() == kCadDataKind ? TreeSettingPage::ModelData : TreeSettingPage::ShapeData;
+      return node->Data.GetDataKind() == kKindCadDrawing ? TreeSettingPage::ModelData : TreeSettingPage::ShapeData;
     }
     case kTreeGroup: return TreeSettingPage::Group;
     case kTreeLegend: return TreeSettingPage::Legend;
@@ -441,7 +440,7 @@ TreeCommandResult FileListTreeModel::RunCommand(int command) {
     case kTreeDataSettings:
       if (!is(kTreeData)) break;
       if (const ShapeDataNode* node = core_.GetDataAt(index))
-        page(node->Data.GetDataKind() == kCadDataKind ? TreeSettingPage::ModelData : TreeSettingPage::ShapeData);
+        page(node->Data.GetDataKind() == kKindCadDrawing ? TreeSettingPage::ModelData : TreeSettingPage::ShapeData);
       break;
     case kTreeDeleteData:
       if (GetSelectedDataIndices(result.Indices)) result.Request = TreeRequest::DeleteSelectedData;

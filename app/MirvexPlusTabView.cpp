@@ -113,7 +113,7 @@ wxWindow* CMirvexPlusTabView::OpenSettingPage(int kind, int index) {
     case 0: pane = CLASSINFO(CSettingGroupDataFormView); caption = "Group Settings"; break;
     case 1: {
       const ShapeDataNode* node = doc ? doc->GetCore().GetDataAt(index) : nullptr;
-      const bool cad = node && node->Data.GetDataKind() == 6;
+      const bool cad = node && node->Data.GetDataKind() == kKindCadDrawing;
       pane = cad ? CLASSINFO(CSettingModelDataFormView) : CLASSINFO(CSettingShapeDataFormView);
       caption = cad ? "Data Settings" : "Graph Settings";
       break;

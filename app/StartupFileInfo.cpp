@@ -14,13 +14,6 @@ constexpr int kMaxLinesBeforeSection = 10;
 
 }  // namespace
 
-bool StartupFileInfo::NextLine(std::string_view& line) {
-  if (MemoryMode) return NextLineView(line);
-  if (!ReadLine()) return false;
-  line = CurrentLine;
-  return true;
-}
-
 bool StartupFileInfo::ClassifyStartupFile() {
   StartupFileKind = 0;
   GraphFileName.clear();

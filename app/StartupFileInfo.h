@@ -27,7 +27,5 @@ class StartupFileInfo : public TextLineReader {
   bool ApplicationCloseFlg = false;
 
  private:
-  // The next line of the file, without copying it in memory mode.
-  bool NextLine(std::string_view& line);
   void ReadKeys();
 };

@@ -107,7 +107,7 @@ int main() {
   GeometryModel& model = data.Model;
   BuildMesh(model);
   data.FormatType = 200;
-  data.SetDataKind(5);
+  data.SetDataKind(kKindMesh);
   const GeometryModelList scope = {&model};
   const std::string dir = bench::WorkDir();
 

@@ -72,7 +72,7 @@ int main() {
   CShapeData& data = core.GetDataAt(0)->Data;
   bench::AddHeightField(data.Model, kSide);
   data.Model.Update(false, nullptr);
-  data.SetDataKind(5);
+  data.SetDataKind(kKindMesh);
   core.RebuildGroupMembers();
   const std::array<double, 6> box = data.GetBoundingBox();
   core.ResetAxisScales(box.data());

@@ -63,7 +63,7 @@ void Build(CGraphDrawCore& core, void (*fill)(GeometryModel&)) {
   CShapeData& data = core.GetDataAt(0)->Data;
   fill(data.Model);
   data.Model.Update(false, nullptr);
-  data.DataKind = data.Model.Meshes.CountMultiNodeElements() == 0 ? 2 : 5;
+  data.DataKind = data.Model.Meshes.CountMultiNodeElements() == 0 ? kKindPoints : kKindMesh;
   const std::array<double, 6> box = data.GetBoundingBox();
   core.ResetAxisScales(box.data());
   core.SetupAxisRanges();

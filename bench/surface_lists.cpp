@@ -59,7 +59,7 @@ int main() {
       model.Elements.push_back({20, {a, b, d, 0}});
       model.Elements.push_back({20, {a, d, c, 0}});
     }
-  data.SetDataKind(5);
+  data.SetDataKind(kKindMesh);
   data.FormatType = 102;
   data.Model.Update(false, &data.Draw.SurfaceNormalShadeType);
   data.Model.CollectDataRanges(data.Model.Meshes.DataRanges);

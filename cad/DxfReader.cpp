@@ -99,7 +99,6 @@ class DxfReader::PairSource {
 
   void Rewind() {
     reader_.Rewind();
-    pos_ = reader_.Position;
     line_ = 0;
     Malformed = false;
   }
@@ -132,31 +131,12 @@ class DxfReader::PairSource {
 
  private:
   bool NextLine(std::string_view& line) {
-    if (reader_.MemoryMode) {
-      const char* base = reader_.Data().data();
-      const int64_t size = static_cast<int64_t>(reader_.Data().size());
-      if (!base || pos_ >= size) return false;
-      const char* begin = base + pos_;
-      const char* limit = base + size;
-      const char* p = begin;
-      while (p < limit && *p != '\n' && *p != '\r') ++p;
-      line = std::string_view(begin, static_cast<size_t>(p - begin));
-      int64_t next = p - base;
-      if (p < limit) {
-        ++next;
-        if (*p == '\r' && next < size && base[next] == '\n') ++next;
-      }
-      pos_ = next;
-    } else {
-      if (!reader_.ReadLine()) return false;
-      line = reader_.CurrentLine;
-    }
+    if (!reader_.NextLine(line)) return false;
     ++line_;
     return true;
   }
 
   TextLineReader& reader_;
-  int64_t pos_ = 0;
   int64_t line_ = 0;
 };
 
@@ -830,10 +810,10 @@ bool DxfReader::BuildFaceMesh(CGeometry& mesh) {
     if (!valid) continue;
     ElementRecord e;
     if (n[2] == n[3]) {
-      e.Type = 20;
+      e.Type = kElementTriangle;
       e.Node[0] = n[0], e.Node[1] = n[1], e.Node[2] = n[2];
     } else {
-      e.Type = 30;
+      e.Type = kElementQuad;
       std::copy(n, n + 4, e.Node);
     }
     m.Elements.push_back(e);

@@ -26,7 +26,7 @@ bool StorePolyline(ModelData& model, const std::vector<double>& points) {
   }
   for (int32_t i = 0; i + 1 < n; ++i) {
     ElementRecord& e = model.Elements[static_cast<size_t>(i)];
-    e.Type = 10;
+    e.Type = kElementLine;
     e.Node[0] = i;
     e.Node[1] = i + 1;
   }

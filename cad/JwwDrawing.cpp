@@ -231,7 +231,7 @@ void DrawingConverter::Solid(const JwwSolid& solid, const Affine2& map) {
   const int32_t first = static_cast<int32_t>(solidPoints_.size() / 3);
   for (int k = 0; k < corners; ++k) solidPoints_.insert(solidPoints_.end(), p[k], p[k] + 3);
   ElementRecord face;
-  face.Type = triangle ? 20 : 30;
+  face.Type = triangle ? kElementTriangle : kElementQuad;
   face.Node[0] = first;
   face.Node[1] = first + 1;
   face.Node[2] = triangle ? first + 2 : first + 3;

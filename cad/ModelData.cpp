@@ -114,7 +114,7 @@ bool ModelData::ComputeElementNormals() {
       const ElementRecord& e = Elements[static_cast<size_t>(i)];
       double* v = vectors + i * 3;
       const double* p[4];
-      if (e.Type != 20 && e.Type != 21 && e.Type != 30) {
+      if (!IsTriangleElement(e.Type) && e.Type != kElementQuad) {
         v[0] = v[1] = v[2] = 0.0;
         continue;
       }
@@ -140,8 +140,8 @@ namespace {
 int SummedNodes(const PointTable& points, const NormalArray& elementNormals, const ElementRecord& e, int32_t i) {
   const double* p[4];
   double n[3];
-  if (e.Type == 20 || e.Type == 21) return !ElementPoints(points, e, 3, p) ? -1 : elementNormals.Get(i, n) ? 3 : 0;
-  if (e.Type == 30) return ElementPoints(points, e, 4, p) ? 4 : -1;
+  if (IsTriangleElement(e.Type)) return !ElementPoints(points, e, 3, p) ? -1 : elementNormals.Get(i, n) ? 3 : 0;
+  if (e.Type == kElementQuad) return ElementPoints(points, e, 4, p) ? 4 : -1;
   return 0;
 }
 
@@ -152,7 +152,7 @@ int SummedNodes(const PointTable& points, const NormalArray& elementNormals, con
 template <class Add>
 void AddNormals(const PointTable& points, const NormalArray& elementNormals, const ElementRecord& e, int32_t i,
                 Add add) {
-  if (e.Type != 30) {
+  if (e.Type != kElementQuad) {
     double n[3];
     if (!elementNormals.Get(i, n)) return;
     for (int k = 0; k < 3; ++k) add(e.Node[k], n);

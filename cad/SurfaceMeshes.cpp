@@ -49,7 +49,7 @@ bool StoreSurfaceMesh(CGeometry& entity, const std::vector<DomainTriangle>& tria
   }
   for (size_t t = 0; t < model.Elements.size(); ++t) {
     ElementRecord& e = model.Elements[t];
-    e.Type = 20;
+    e.Type = kElementTriangle;
     for (int k = 0; k < 3; ++k) e.Node[k] = corners[t * 3 + k];
     e.Node[3] = 0;
   }
@@ -71,7 +71,7 @@ bool StoreTrimLoopPolyline(CGeometry_BrepLoop& loop, const std::vector<SurfaceSa
   }
   for (int32_t k = 0; k < n; ++k) {
     ElementRecord& e = model.Elements[static_cast<size_t>(k)];
-    e.Type = 10;
+    e.Type = kElementLine;
     e.Node[0] = k;
     e.Node[1] = k + 1 < n ? k + 1 : 0;
   }

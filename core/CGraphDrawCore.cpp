@@ -7,6 +7,30 @@
 #include "render/GraphAxisRanges.h"
 #include "render/GraphSpaceMapping.h"
 
+namespace {
+
+// Binds every group to one legend: the legend whose list names it (the last
+// such), the target legend for `targetGroups`, else the first; then each
+// legend's list is rebuilt from the groups in their order. The target's own
+// list is left out of the first step (-1: none).
+void BindGroupsToLegends(GroupList& groups, ContourLegendList& legends, int target,
+                         const std::vector<int>& targetGroups) {
+  for (GroupEntry& entry : groups.Entries) entry.LegendIndex = 0;
+  for (int c = 0; c < legends.GetCount(); ++c) {
+    if (c == target) continue;
+    ContourLegend& legend = legends.Legends[static_cast<size_t>(c)];
+    for (int g : legend.Groups)
+      if (groups.IsValidIndex(g)) groups.Entries[static_cast<size_t>(g)].LegendIndex = c;
+    legend.Groups.clear();
+  }
+  for (int g : targetGroups)
+    if (groups.IsValidIndex(g)) groups.Entries[static_cast<size_t>(g)].LegendIndex = target;
+  for (int i = 0; i < groups.GetCount(); ++i)
+    legends.GetLegend(groups.Entries[static_cast<size_t>(i)].LegendIndex)->Groups.push_back(i);
+}
+
+}  // namespace
+
 CGraphDrawCore::CGraphDrawCore() {
   for (int i = 0; i < 3; ++i) ScalePlanes[i].Plane = i;
   // The camera a new view starts with, also for a graph that is saved
@@ -82,15 +106,7 @@ void CGraphDrawCore::RebuildGroupMembers() {
   }
 
   if (Legends.GetCount() == 0) return;
-  for (GroupEntry& entry : Groups.Entries) entry.LegendIndex = 0;
-  for (int c = 0; c < Legends.GetCount(); ++c) {
-    ContourLegend& legend = Legends.Legends[static_cast<size_t>(c)];
-    for (int g : legend.Groups)
-      if (Groups.IsValidIndex(g)) Groups.Entries[static_cast<size_t>(g)].LegendIndex = c;
-    legend.Groups.clear();
-  }
-  for (int i = 0; i < Groups.GetCount(); ++i)
-    Legends.GetLegend(Groups.Entries[static_cast<size_t>(i)].LegendIndex)->Groups.push_back(i);
+  BindGroupsToLegends(Groups, Legends, -1, {});
 }
 
 void CGraphDrawCore::DeleteGroup(int group) {
@@ -134,19 +150,7 @@ void CGraphDrawCore::SetLegendGroups(int legend, const std::vector<int>& groups)
   // A position past the end names the last legend.
   const int target = std::clamp(legend, 0, Legends.GetCount() - 1);
   Legends.Legends[static_cast<size_t>(target)].Groups.clear();
-
-  for (GroupEntry& entry : Groups.Entries) entry.LegendIndex = 0;
-  for (int c = 0; c < Legends.GetCount(); ++c) {
-    if (c == target) continue;
-    ContourLegend& other = Legends.Legends[static_cast<size_t>(c)];
-    for (int g : other.Groups)
-      if (Groups.IsValidIndex(g)) Groups.Entries[static_cast<size_t>(g)].LegendIndex = c;
-    other.Groups.clear();
-  }
-  for (int g : groups)
-    if (Groups.IsValidIndex(g)) Groups.Entries[static_cast<size_t>(g)].LegendIndex = target;
-  for (int i = 0; i < Groups.GetCount(); ++i)
-    Legends.GetLegend(Groups.Entries[static_cast<size_t>(i)].LegendIndex)->Groups.push_back(i);
+  BindGroupsToLegends(Groups, Legends, target, groups);
   UpdateLegendRanges();
 }
 

@@ -60,7 +60,7 @@ void CGraphDrawCore::OpenLoad() {
 
 void CGraphDrawCore::SetDefaultBarSizes(CShapeData& data) const {
   // Bars of a grid span one grid step.
-  if (data.GetDataKind() == 1)
+  if (data.GetDataKind() == kKindTable)
     data.Draw.LineDraw.SetDefaultBarSize(data.GridSizeX, data.GridSizeY, AxisScales);
   else
     data.Draw.LineDraw.SetDefaultBarSize(-1, -1, AxisScales);
@@ -198,7 +198,7 @@ bool CGraphDrawCore::LoadNewDataSet(const std::string& path, std::vector<std::st
     data.Model.Meshes.BuildFeatureEdges();
   }
 
-  if (!hadData && !isCsv && data.GetDataKind() == 6 && box[5] - box[4] < DBL_MIN) {
+  if (!hadData && !isCsv && data.GetDataKind() == kKindCadDrawing && box[5] - box[4] < DBL_MIN) {
     // A flat drawing as first data: seen from above, without axes.
     ScaleAxes.DrawFlg = false;
     Axis.DrawFlg = false;

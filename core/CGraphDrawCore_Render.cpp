@@ -330,13 +330,15 @@ bool CGraphDrawCore::UsesContourColours() const {
   for (const std::unique_ptr<ShapeDataNode>& node : chain_) {
     const CShapeData& d = node->Data;
     const int kind = d.GetDataKind();
-    const bool table = kind == 1 || kind == 5;
+    const bool table = kind == kKindTable || kind == kKindMesh;
     if (table && d.FormatType != 32 && d.FormatType != 33 && (d.Draw.SurfaceType == 2 || d.Draw.ContourLineType == 2))
       return true;
     if (table && d.Draw.WireFrameType == 2) return true;
-    if (kind == 3 && d.Draw.VectorDraw.VectorType == 2) return true;
-    if (kind == 8 && d.Draw.EllipseDraw.EllipseType == 2) return true;
-    if (kind != 4 && kind != 7 && (d.Draw.PointDraw.ColorMode == 2 || d.Draw.LineDraw.ColorMode == 2)) return true;
+    if (kind == kKindVectors && d.Draw.VectorDraw.VectorType == 2) return true;
+    if (kind == kKindEllipses && d.Draw.EllipseDraw.EllipseType == 2) return true;
+    if (kind != kKindColouredPoints && kind != kKindLabelledPoints &&
+        (d.Draw.PointDraw.ColorMode == 2 || d.Draw.LineDraw.ColorMode == 2))
+      return true;
   }
   return false;
 }

@@ -37,7 +37,7 @@ const ModelData* EntityModel(const CShapeData& data, int entity) {
 }  // namespace
 
 const ContourScale* SelectionScale(const CGraphDrawCore& core, const CShapeData& data) {
-  if (data.GetDataKind() == 6 || !core.Groups.IsValidIndex(data.GroupIndex)) return nullptr;
+  if (data.GetDataKind() == kKindCadDrawing || !core.Groups.IsValidIndex(data.GroupIndex)) return nullptr;
   const std::vector<ContourLegend>& legends = core.Legends.Legends;
   if (legends.empty()) return nullptr;
   const int n = std::clamp(core.Groups.Entries[static_cast<size_t>(data.GroupIndex)].LegendIndex, 0,

@@ -19,15 +19,15 @@ constexpr double kMinZoomExtent = 0.01;
 bool DrawsScaleColours(const CShapeData& data) {
   const CGeometry_Draw& d = data.Draw;
   switch (data.DataKind) {
-    case 1:
-    case 5:
+    case kKindTable:
+    case kKindMesh:
       if (data.FormatType != 32 && data.FormatType != 33 && d.SurfaceType == 1) return false;
       if (d.WireFrameType == 1) return false;
       break;
-    case 3:
+    case kKindVectors:
       if (d.VectorDraw.VectorType == 1) return false;
       break;
-    case 8:
+    case kKindEllipses:
       if (d.EllipseDraw.EllipseType == 1) return false;
       break;
     default:
@@ -203,7 +203,7 @@ bool CSelectTool::PickGraphs(CGraphDrawCore& core) {
   for (int j = 0; j < core.GetDataCount(); ++j) {
     const CShapeData& data = core.GetDataAt(j)->Data;
     if (!data.GetDrawFlg()) continue;
-    if (Kind == kPointSelect && data.DataKind == 6) continue;
+    if (Kind == kPointSelect && data.DataKind == kKindCadDrawing) continue;
     if (!core.Groups.IsValidIndex(data.GroupIndex)) continue;
     const GroupEntry& group = core.Groups.Entries[static_cast<size_t>(data.GroupIndex)];
     if (!group.DrawFlg) continue;

@@ -112,14 +112,8 @@ bool ScanDocumentBlocks(TextLineReader& reader, DocumentBlocks& blocks) {
   int64_t* ends[4] = {&blocks.DrawEnd, &blocks.GroupEnd, &blocks.SectionEnd, &blocks.SelectEnd};
   const int64_t* starts[4] = {&blocks.DrawStart, &blocks.GroupStart, &blocks.SectionStart, &blocks.SelectStart};
   reader.Rewind();
-  auto next = [&reader](std::string_view& line) {
-    if (reader.MemoryMode) return reader.NextLineView(line);
-    if (!reader.ReadLine()) return false;
-    line = reader.CurrentLine;
-    return true;
-  };
   std::string_view line;
-  while (next(line)) {
+  while (reader.NextLine(line)) {
     if (line.empty() || line.front() != '#') continue;
     const int64_t at = reader.LineStart;
     for (int b = 0; b < 4; ++b)
@@ -136,7 +130,7 @@ bool ScanDocumentBlocks(TextLineReader& reader, DocumentBlocks& blocks) {
       blocks.Contours.push_back(at);
     } else if (line == SettingBlockName::kGraphData) {
       std::string_view row;
-      if (!next(row)) return false;
+      if (!reader.NextLine(row)) return false;
       blocks.Data.push_back(reader.LineStart);
     }
   }
@@ -170,7 +164,7 @@ int64_t FirstLineStartingWith(TextLineReader& reader, int64_t start, int64_t end
   reader.Rewind();
   std::string_view line;
   int n = 0;
-  while (reader.MemoryMode ? reader.NextLineView(line) : (reader.ReadLine() && ((line = reader.CurrentLine), true))) {
+  while (reader.NextLine(line)) {
     // Without a FormatType row the table has no header rows.
     if (n++ == 0 && !line.empty() && line[0] != 'F' && line[0] != 'f') n = 3;
     if (n > 3 && !line.empty() && line.front() == mark) return reader.LineStart;
@@ -219,12 +213,12 @@ bool ReadDataBlock(CCSVReader& reader, const DocumentBlocks& blocks, size_t inde
   if (!content.Model.Entities.AddNew(GeometryMesh)) return reasons();
   if (!reader.StoreToContent(content)) {
     // The table named a CAD file that can't be read.
-    if (drawingFailed) *drawingFailed = reader.DataKind == 6;
+    if (drawingFailed) *drawingFailed = reader.DataKind == kKindCadDrawing;
     return reasons();
   }
   data.TakeContent(content);
   // A CAD drawing was read and built from its own file.
-  if (data.GetDataKind() != 6 && !data.Model.Update(false, &data.Draw.SurfaceNormalShadeType)) {
+  if (data.GetDataKind() != kKindCadDrawing && !data.Model.Update(false, &data.Draw.SurfaceNormalShadeType)) {
     reader.Status.Fail(ReadFailure::ModelUpdate);
     return reasons();
   }
@@ -323,7 +317,7 @@ bool CGraphDrawCore::LoadDocumentFile(const std::string& path, std::vector<std::
         DeleteDataAt(k);
         continue;
       }
-      const bool cad = data.GetDataKind() == 6;
+      const bool cad = data.GetDataKind() == kKindCadDrawing;
       // A CAD drawing is read from its own file; the document names it.
       if (!cad) data.SetFilePath(path, true);
       // Bar sizes of the line drawing come with the drop lines and bars.

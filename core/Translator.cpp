@@ -1,6 +1,7 @@
 #include "Translator.h"
 
 #include "files/SystemIniSettings.h"
+#include "platform/AsciiText.h"
 #include "platform/UserLocale.h"
 
 namespace {
@@ -57,16 +58,7 @@ const TableRow kRows[] = {
     {"Do you want to delete the selected data?", "選択したデータを削除しますか"},
 };
 
-bool EqualsNoCase(const std::string& a, const char* b) {
-  size_t i = 0;
-  for (; i < a.size() && b[i]; ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return i == a.size() && b[i] == '\0';
-}
+using mirvex::EqualsNoCase;
 
 }  // namespace
 

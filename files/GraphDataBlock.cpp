@@ -23,11 +23,11 @@ using Memo = SettingKeysOf<CShapeData, &CShapeData::Memo>;
 // Kinds whose surfaces, and kinds whose mesh lines, the block writes.
 bool HasSurface(const CShapeData& d) {
   const int kind = d.GetDataKind();
-  return kind == 1 || kind == 5 || kind == 6;
+  return kind == kKindTable || kind == kKindMesh || kind == kKindCadDrawing;
 }
 bool HasMeshLines(const CShapeData& d) {
   const int kind = d.GetDataKind();
-  return kind == 1 || kind == 5;
+  return kind == kKindTable || kind == kKindMesh;
 }
 
 Key SurfaceKey(Key k) {
@@ -194,11 +194,11 @@ void CSettingTextWriter::AddGraphDrawLines(const CShapeData& d) {
   AddSettingKeys(*this, kGraphContourKeys, d);
   AddSectionName("GraphPoint");
   AddSettingKeys(*this, kGraphPointKeys, d);
-  if (kind == 3) {
+  if (kind == kKindVectors) {
     AddSectionName("GraphVector");
     AddSettingKeys(*this, kGraphVectorKeys, d);
   }
-  if (kind == 8) {
+  if (kind == kKindEllipses) {
     AddSectionName("GraphEllipse");
     AddSettingKeys(*this, kGraphEllipseKeys, d);
   }

@@ -253,7 +253,7 @@ void BuildPointGlyphs(std::vector<ModelMeshPart>& out, const CGeometry& mesh, co
   if (current && current->Kind == 5 && UsesElementData(mesh, context.Scale) && contour) {
     if (model.PointCount() != current->ValueCount || model.PointCount() != model.ElementCount()) return;
     for (const ElementRecord& e : model.Elements)
-      if (e.Type != 0) return;
+      if (e.Type != kElementPoint) return;
   }
   if (current && current->Kind == 6) return;
   std::vector<ModelMeshPart> slots;

@@ -584,7 +584,7 @@ bool CollectParts(const ModelExportScene& scene, std::vector<ModelMeshPart>& par
       if (!entity) continue;
       switch (entity->Type) {
         case GeometryMesh:
-          if (data->GetDataKind() == 3)
+          if (data->GetDataKind() == kKindVectors)
             BuildVectorArrows(parts, *entity, draw, context);
           else
             BuildSurfaceParts(parts, *entity, draw, context);

@@ -48,18 +48,6 @@ constexpr size_t kMaxFieldLength = 512;  // a field this long voids its line
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
-// The value of [b, e) with every 'D'/'d' read as 'e' (Fortran exponent).
-double FortranDouble(const char* b, const char* e) {
-  const char* stop = nullptr;
-  double v = mirvex::ParseDoubleC(b, e, &stop);
-  if (stop == e) return v;
-  const size_t n = static_cast<size_t>(e - b);
-  if (n >= kMaxFieldLength || (!std::memchr(b, 'D', n) && !std::memchr(b, 'd', n))) return v;
-  char copy[kMaxFieldLength];
-  for (size_t i = 0; i < n; ++i) copy[i] = (b[i] == 'D' || b[i] == 'd') ? 'e' : b[i];
-  return mirvex::ParseDoubleC(copy, copy + n);
-}
-
 int32_t ToInt32(long long v) {
   if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
   if (v < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
@@ -81,12 +69,6 @@ inline void SeparatorMasks(const char* p, unsigned& separators, unsigned& lineEn
   separators = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(sep, eol)));
 }
 #endif
-
-// First CR or LF in [p, end), or end.
-const char* FindLineEnd(const char* p, const char* end) {
-  while (p < end && *p != '\n' && *p != '\r') ++p;
-  return p;
-}
 
 bool IsHardSeparator(char c) { return c == ',' || c == ';' || c == '\t'; }
 
@@ -189,11 +171,10 @@ const char* SplitLine(const char* p, const char* limit, std::vector<Field>& fiel
 }  // namespace
 
 ElementRecord MakeElement(const int32_t* nodes, int count) {
-  static const int32_t kTypes[5] = {0, 0, 10, 20, 30};
   ElementRecord r;
   if (count < 1) count = 1;
   if (count > 4) count = 4;
-  r.Type = kTypes[count];
+  r.Type = ElementTypeOfNodeCount(count);
   for (int i = 0; i < count; ++i) r.Node[i] = nodes[i];
   return r;
 }
@@ -233,20 +214,10 @@ bool CCSVReader::NextDataLine() {
   return false;
 }
 
-bool CCSVReader::NextRow() { return NextDataLine() && LineReader.CurrentLine[0] != '['; }
-
 bool CCSVReader::NextRowFields(int& count) {
-  TextLineReader& lr = LineReader;
-  if (!lr.MemoryMode) {
-    if (!NextRow()) return false;
-    lineBegin_ = lr.CurrentLine.data();
-    lineEnd_ = lineBegin_ + lr.CurrentLine.size();
-    count = SplitCurrent();
-    return true;
-  }
-  // Memory mode: the lines are views into the line reader's buffer.
+  // In memory mode the lines are views into the line reader's buffer.
   std::string_view line;
-  while (lr.NextLineView(line)) {
+  while (LineReader.NextLine(line)) {
     if (line.empty() || line[0] == '%' || line[0] == '!') continue;
     if (line[0] == '[') return false;
     bool voided = false;
@@ -313,7 +284,7 @@ bool CCSVReader::SplitRuns(const std::vector<int64_t>& bounds, bool partRows, co
           const char head = *b;
           const bool isRow = !(head == '%' || head == '!' || head == '[' || (partRows && head == '<'));
           bool voided = false;
-          const char* e = isRow ? SplitLine(b, base + size, fields, voided) : FindLineEnd(b, base + size);
+          const char* e = isRow ? SplitLine(b, base + size, fields, voided) : mirvex::FindLineEnd(b, base + size);
           run.LastLineStart = p;
           run.LastLineLength = e - b;
           p = e - base;
@@ -451,7 +422,7 @@ int CCSVReader::SplitCurrent() {
 
 double CCSVReader::FieldNumber(const Field& f) {
   if (f.Begin == f.End) return std::numeric_limits<double>::quiet_NaN();  // a missing value
-  return FortranDouble(f.Begin, f.End);
+  return mirvex::ParseFortranDoubleC(f.Begin, f.End);
 }
 
 double CCSVReader::FieldPlainNumber(const Field& f) {
@@ -530,7 +501,7 @@ bool CCSVReader::ReadFormatTypeData() {
 
 bool CCSVReader::ReadFormatTypeBlock() {
   ClearLists();
-  DataKind = 1;
+  DataKind = kKindTable;
   FormatType = 1;
   HeaderLine1.clear();
   HeaderLine2.clear();
@@ -566,27 +537,27 @@ bool CCSVReader::ReadFormatTypeBlock() {
       break;
     case 2: case 3: case 5: case 6: case 23: case 24: case 52: case 102: case 103:
       ok = ReadPointRows();
-      if (FormatType == 24) DataKind = 8;
+      if (FormatType == 24) DataKind = kKindEllipses;
       break;
     case 32: case 33:
       ok = ReadSegmentRows();
-      DataKind = 5;
+      DataKind = kKindMesh;
       break;
     case 53:
       ok = ReadLabelRows();
-      DataKind = 7;
+      DataKind = kKindLabelledPoints;
       break;
     case 112: case 113:
       ok = ReadTriangulatedRows();
-      DataKind = 5;
+      DataKind = kKindMesh;
       break;
     case 200: case 201: case 210:
       ok = FormatType == 200 ? ReadBlockFormat200() : FormatType == 201 ? ReadBlockFormat201() : ReadBlockFormat210();
-      DataKind = 5;
+      DataKind = kKindMesh;
       break;
     case 300:
       ok = ReadCadFileName();
-      DataKind = 6;
+      DataKind = kKindCadDrawing;
       break;
     default:
       return FailUnknownLayout(fields);
@@ -664,7 +635,7 @@ bool CCSVReader::OpenFile(TextLineReader::OpenMode mode) {
 }
 
 bool CCSVReader::StoreToContent(DataSetContent& content) {
-  if (DataKind == 6) {
+  if (DataKind == kKindCadDrawing) {
     // A drawing moved with its table, or named by a Windows path, is found
     // beside the table.
     CadFileName = FindStoredFile(CadFileName, LineReader.FileName);

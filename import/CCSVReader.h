@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "DataKind.h"
 #include "ReadFailure.h"
 #include "util/ElementRecord.h"
 #include "platform/LargeBuffer.h"
@@ -104,7 +105,7 @@ class CCSVReader : public CBaseFileReader {
   static std::vector<int32_t> PointRowOrder(const PointList& points);
 
   TextLineReader LineReader;
-  int32_t DataKind = 1;
+  int32_t DataKind = kKindTable;
   int32_t FormatType = 1;
   std::string HeaderLine1, HeaderLine2;
   int32_t GridColumns = 0, GridRows = 0;
@@ -131,7 +132,8 @@ class CCSVReader : public CBaseFileReader {
   bool ReadGridWithHeader();
   bool ReadGridWithoutHeader();
   bool ReadGridFormat4();
-  // 1 when the points xyz[0, 3 count) form a grid (columns and rows set), else 2.
+  // kKindTable when the points xyz[0, 3 count) form a grid (columns and rows
+  // set), else kKindPoints.
   int DetectGrid(const double* xyz, size_t count, int32_t& columns, int32_t& rows) const;
   static void BuildGridQuads(std::vector<ElementRecord>& elements, int32_t columns, int32_t rows, int32_t offset);
 
@@ -225,10 +227,9 @@ class CCSVReader : public CBaseFileReader {
   size_t RemainingLineCount() const;
   // Where the rows left end: the record's bound or the end of the data.
   int64_t RemainingStop() const;
-  // NextDataLine that also stops at a row starting with '['.
-  bool NextRow();
-  // NextRow with the fields split into fields_ (count in `count`); the line
-  // is [lineBegin_, lineEnd_).
+  // The next row that is no comment, its fields split into fields_ (count in
+  // `count`); false at the end or at a row starting with '['. The line is
+  // [lineBegin_, lineEnd_).
   bool NextRowFields(int& count);
   // Splits the current line into fields_ (SplitFields rules); the count.
   int SplitCurrent();

@@ -17,7 +17,7 @@ void CCSVReader::ReserveRemainingValues() {
 
 void CCSVReader::FinishGrid() {
   DataKind = DetectGrid(Points.Xyz.data(), Points.Count(), GridColumns, GridRows);
-  if (DataKind == 2)
+  if (DataKind == kKindPoints)
     Elements.clear();
   else
     BuildGridQuads(Elements, GridColumns, GridRows, 0);
@@ -168,7 +168,7 @@ bool CCSVReader::ReadGridFormat4() {
 }
 
 int CCSVReader::DetectGrid(const double* xyz, size_t count, int32_t& columns, int32_t& rows) const {
-  if (count < 4) return 2;
+  if (count < 4) return kKindPoints;
   size_t runLength = 1, firstRun = 0, runs = 1;
   for (size_t i = 1; i < count; ++i) {
     if (std::fabs(xyz[3 * i + 1] - xyz[3 * i - 2]) < Tolerance[1]) {
@@ -178,15 +178,15 @@ int CCSVReader::DetectGrid(const double* xyz, size_t count, int32_t& columns, in
     if (runs == 1)
       firstRun = runLength;
     else if (runLength != firstRun)
-      return 2;
+      return kKindPoints;
     ++runs;
     runLength = 1;
   }
-  if (runs == 1) return 2;
-  if (runLength != firstRun || firstRun < 2) return 2;
+  if (runs == 1) return kKindPoints;
+  if (runLength != firstRun || firstRun < 2) return kKindPoints;
   columns = static_cast<int32_t>(firstRun);
   rows = static_cast<int32_t>(runs);
-  return 1;
+  return kKindTable;
 }
 
 void CCSVReader::BuildGridQuads(std::vector<ElementRecord>& elements, int32_t columns, int32_t rows, int32_t offset) {

@@ -296,7 +296,7 @@ bool CCSVReader::ReadPointRows() {
     if (Points.Empty() || giveUp || !parts) return;
     if (grid ? MeshPartAsGrid(partStart) : TriangulatePart(partStart)) {
       FormatType = 200;
-      DataKind = 5;
+      DataKind = kKindMesh;
       partStart = Points.Count();
     } else {
       giveUp = true;
@@ -320,7 +320,7 @@ bool CCSVReader::ReadPointRows() {
   if (FormatType == 200) {
     // A closing "<" row leaves an empty last part: nothing more to mesh.
     if (partStart == Points.Count() || (grid ? MeshPartAsGrid(partStart) : TriangulatePart(partStart))) {
-      DataKind = 5;
+      DataKind = kKindMesh;
       return ElementIndicesValid();
     }
     // The last part can't be meshed: the earlier parts keep their elements,
@@ -329,24 +329,24 @@ bool CCSVReader::ReadPointRows() {
     giveUp = true;
   }
   if (giveUp) {
-    DataKind = 2;
+    DataKind = kKindPoints;
     return ElementIndicesValid();
   }
   switch (code) {
     case 5: case 6:
-      DataKind = 3;
+      DataKind = kKindVectors;
       break;
     case 23: case 24:
       FinishGrid();  // on the file order
       break;
     case 52:
       SortUniquePoints(Points, ValueRows);
-      DataKind = 4;
+      DataKind = kKindColouredPoints;
       break;
     case 102: case 103:
       SortUniquePoints(Points, ValueRows);
       if (Points.Count() > 2) TriangulatePart(0);
-      DataKind = Elements.empty() ? 2 : 5;
+      DataKind = Elements.empty() ? kKindPoints : kKindMesh;
       break;
     default:  // 2, 3
       SortUniquePoints(Points, ValueRows);

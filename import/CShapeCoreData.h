@@ -8,6 +8,7 @@
 
 #include "render/CGeometry_Draw.h"
 #include "cad/GeometryModel.h"
+#include "DataKind.h"
 #include "MeshStore.h"
 
 class CShapeCoreData {
@@ -43,9 +44,8 @@ class CShapeCoreData {
   virtual void SetDefaultColor(int index);
 
   bool DrawFlg = true;
-  // 1 table, 2 points, 3 vectors, 4 coloured points, 5 mesh, 6 CAD drawing,
-  // 7 labelled points, 8 ellipses
-  int DataKind = 0;
+  // A DataKindCode; kept as the int a stored file holds.
+  int DataKind = kKindNone;
   std::string FilePath;
   std::string Name;
   GeometryModel Model;

@@ -14,7 +14,7 @@ constexpr const char* kClipboardName = "ClipBoard";
 }  // namespace
 
 CShapeData::CShapeData() {
-  DataKind = 1;
+  DataKind = kKindTable;
   Draw.SurfaceType = 2;
   Draw.SurfaceShadeType = 0;
   Memo.DrawFlg = false;
@@ -160,14 +160,14 @@ void CShapeData::SetDefaultDrawTypes(int formatType, int kind) {
     return;
   }
   switch (kind) {
-    case 2:
+    case kKindPoints:
       if (Draw.LineDraw.ColorMode == 0 && points.ColorMode == 0) points.ColorMode = 2;
       break;
-    case 4:
+    case kKindColouredPoints:
       if (points.ColorMode == 0) points.ColorMode = 2;
       break;
-    case 6:
-    case 7:
+    case kKindCadDrawing:
+    case kKindLabelledPoints:
       if (points.ColorMode == 0) points.ColorMode = 1;
       break;
     default:

@@ -5,23 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "DataKind.h"
 #include "ReadFailure.h"
 #include "cad/GeometryModel.h"
 #include "platform/Language.h"
 
 class CGeometry;
-
-// The data kinds of a data set (its DataKind).
-enum DataKindCode : int {
-  kKindTable = 1,
-  kKindPoints = 2,
-  kKindVectors = 3,
-  kKindColouredPoints = 4,
-  kKindMesh = 5,
-  kKindCadDrawing = 6,
-  kKindLabelledPoints = 7,
-  kKindEllipses = 8,
-};
 
 struct DataSetContent {
   GeometryModel Model;
@@ -69,4 +58,6 @@ struct DataReadResult {
 // The one shape of every reader: fill the content from the request's file.
 // Readers of the point, mesh and table formats fill content.Mesh(); the
 // dispatcher (DataReadDispatch.h) prepares the content and finishes the read.
+// A reader lets std::bad_alloc pass: the dispatcher reports it as the read's
+// out-of-memory failure.
 using DataReadFunction = bool (*)(const DataReadRequest& request, DataSetContent& content, DataReadResult& result);

@@ -14,7 +14,7 @@ bool ReadDxfData(const DataReadRequest& request, DataSetContent& content, DataRe
     return CadReadFailed(request, result, "DXF", reader.LastFailure);
   const CGeometry* first = model.Meshes.Count() > 0 ? model.Meshes.Entities.front() : nullptr;
   if (model.Entities.Count() == 1 && first && first->Type == GeometryMesh) {
-    content.DataKind = 5;
+    content.DataKind = kKindMesh;
     content.FormatType = 200;
   }
   return true;

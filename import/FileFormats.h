@@ -60,7 +60,7 @@ struct FileFormat {
   ReadFinish Finish;
   bool CadDrawing;     // read into the entity list (no mesh entity prepared)
   bool BinaryForm;     // a binary layout, never taken for UTF-16 text
-  int DataKind;        // what a read sets before the reader runs (it may change them)
+  int DataKind;        // a DataKindCode: what a read sets before the reader runs (it may change them)
   int FormatType;
   DataSetWriteFunction WriteDataSet;  // the data tree's Save; null: not written
   const char* OpenFilter;  // the open dialog's entry (null: none)

@@ -113,53 +113,48 @@ bool LasReader::Read() {
   if (count == 0) return Status.Fail(ReadFailure::NoLasPoints);
   const int colorOffset = ColorOffset(PointDataFormat);
 
-  try {
-    mirvex::ResizeLarge(points_, count * 3);
-    if (colorOffset >= 0) mirvex::ResizeLarge(colorRows_, count * 4);
-    const uint64_t blockRecords = std::max<uint64_t>(1, (4u << 20) / static_cast<uint64_t>(recordLength));
-    std::vector<unsigned char> block(static_cast<size_t>(std::min(blockRecords, count) * recordLength));
-    uint64_t done = 0;
-    uint16_t largest = 0;
-    while (done < count) {
-      const uint64_t n = std::min(blockRecords, count - done);
-      const int64_t want = static_cast<int64_t>(n) * recordLength;
-      const int64_t got = file.ReadAt(OffsetToPointData + static_cast<int64_t>(done) * recordLength, block.data(), want);
-      const uint64_t whole = static_cast<uint64_t>(got / recordLength);  // the file may have shrunk meanwhile
-      double* p = points_.data() + done * 3;
-      for (uint64_t k = 0; k < whole; ++k) {
-        const unsigned char* r = block.data() + k * recordLength;
-        p[0] = Get<int32_t>(r) * Scale[0] + Offset[0];
-        p[1] = Get<int32_t>(r + 4) * Scale[1] + Offset[1];
-        p[2] = Get<int32_t>(r + 8) * Scale[2] + Offset[2];
-        p += 3;
-        if (colorOffset >= 0) {
-          // The raw values for now: the scale is known after the last record.
-          double* c = colorRows_.data() + (done + k) * 4;
-          for (int i = 0; i < 3; ++i) {
-            const uint16_t value = Get<uint16_t>(r + colorOffset + 2 * i);
-            largest = std::max(largest, value);
-            c[i] = value;
-          }
-          c[3] = 1.0;
+  mirvex::ResizeLarge(points_, count * 3);
+  if (colorOffset >= 0) mirvex::ResizeLarge(colorRows_, count * 4);
+  const uint64_t blockRecords = std::max<uint64_t>(1, (4u << 20) / static_cast<uint64_t>(recordLength));
+  std::vector<unsigned char> block(static_cast<size_t>(std::min(blockRecords, count) * recordLength));
+  uint64_t done = 0;
+  uint16_t largest = 0;
+  while (done < count) {
+    const uint64_t n = std::min(blockRecords, count - done);
+    const int64_t want = static_cast<int64_t>(n) * recordLength;
+    const int64_t got = file.ReadAt(OffsetToPointData + static_cast<int64_t>(done) * recordLength, block.data(), want);
+    const uint64_t whole = static_cast<uint64_t>(got / recordLength);  // the file may have shrunk meanwhile
+    double* p = points_.data() + done * 3;
+    for (uint64_t k = 0; k < whole; ++k) {
+      const unsigned char* r = block.data() + k * recordLength;
+      p[0] = Get<int32_t>(r) * Scale[0] + Offset[0];
+      p[1] = Get<int32_t>(r + 4) * Scale[1] + Offset[1];
+      p[2] = Get<int32_t>(r + 8) * Scale[2] + Offset[2];
+      p += 3;
+      if (colorOffset >= 0) {
+        // The raw values for now: the scale is known after the last record.
+        double* c = colorRows_.data() + (done + k) * 4;
+        for (int i = 0; i < 3; ++i) {
+          const uint16_t value = Get<uint16_t>(r + colorOffset + 2 * i);
+          largest = std::max(largest, value);
+          c[i] = value;
         }
+        c[3] = 1.0;
       }
-      done += whole;
-      if (whole < n) break;
     }
-    points_.resize(done * 3);
-    if (colorOffset >= 0) {
-      // 8-bit colours written into 16-bit fields scale by 255, full 16-bit
-      // ones by 65535; the quotient is a float's, as the colours are floats.
-      const float divisor = largest > 255 ? 65535.0f : 255.0f;
-      colorRows_.resize(done * 4);
-      mirvex::ParallelChunks(static_cast<int64_t>(done), int64_t(1) << 16, [&](int64_t first, int64_t last) {
-        for (double* c = colorRows_.data() + first * 4; c != colorRows_.data() + last * 4; c += 4)
-          for (int i = 0; i < 3; ++i) c[i] = static_cast<float>(c[i]) / divisor;
-      });
-    }
-  } catch (const std::bad_alloc&) {
-    ReleaseBuffers();
-    return Status.Fail(ReadFailure::OutOfMemory);
+    done += whole;
+    if (whole < n) break;
+  }
+  points_.resize(done * 3);
+  if (colorOffset >= 0) {
+    // 8-bit colours written into 16-bit fields scale by 255, full 16-bit
+    // ones by 65535; the quotient is a float's, as the colours are floats.
+    const float divisor = largest > 255 ? 65535.0f : 255.0f;
+    colorRows_.resize(done * 4);
+    mirvex::ParallelChunks(static_cast<int64_t>(done), int64_t(1) << 16, [&](int64_t first, int64_t last) {
+      for (double* c = colorRows_.data() + first * 4; c != colorRows_.data() + last * 4; c += 4)
+        for (int i = 0; i < 3; ++i) c[i] = static_cast<float>(c[i]) / divisor;
+    });
   }
   return !points_.empty() || Status.Fail(ReadFailure::NoLasPoints);
 }

@@ -109,84 +109,80 @@ bool NastranReader::Read() {
   TextLineReader reader;
   reader.FileName = FilePath;
   if (!reader.Open()) return Status.Fail(ReadFailure::OpenFailed);
-  try {
-    std::string line, next;
-    bool haveNext = reader.GetNextLine(next);
-    std::string_view fields[kMaxFields];
-    while (haveNext) {
-      line.swap(next);
-      haveNext = reader.GetNextLine(next);
-      std::string_view text(line);
-      if (text.size() > 128) text = text.substr(0, 128);
-      size_t count = 0;
-      const bool free = IsFreeField(text);
-      const std::string_view name = TrimBlanks(free ? text.substr(0, text.find(',')) : Slice(text, 0, 8));
-      const bool large = !name.empty() && name.back() == '*';
-      if (free) {
-        count = SplitFree(line, fields, kMaxFields);
-      } else if (large) {
-        // Name, then four 16-column fields up to column 72.
-        fields[0] = name;
-        for (size_t i = 0; i < 4; ++i) fields[1 + i] = Slice(text, 8 + 16 * i, 16);
-        count = 5;
+  std::string line, next;
+  bool haveNext = reader.GetNextLine(next);
+  std::string_view fields[kMaxFields];
+  while (haveNext) {
+    line.swap(next);
+    haveNext = reader.GetNextLine(next);
+    std::string_view text(line);
+    if (text.size() > 128) text = text.substr(0, 128);
+    size_t count = 0;
+    const bool free = IsFreeField(text);
+    const std::string_view name = TrimBlanks(free ? text.substr(0, text.find(',')) : Slice(text, 0, 8));
+    const bool large = !name.empty() && name.back() == '*';
+    if (free) {
+      count = SplitFree(line, fields, kMaxFields);
+    } else if (large) {
+      // Name, then four 16-column fields up to column 72.
+      fields[0] = name;
+      for (size_t i = 0; i < 4; ++i) fields[1 + i] = Slice(text, 8 + 16 * i, 16);
+      count = 5;
+    } else {
+      // Ten 8-column fields of columns 1 to 80; past column 80 nothing.
+      if (text.size() > 80) text = text.substr(0, 72);
+      fields[0] = name;
+      for (size_t i = 1; i < 10; ++i) fields[i] = Slice(text, 8 * i, 8);
+      count = 10;
+    }
+    if (large && haveNext && !next.empty() && next[0] == '*') {
+      // The continuation holds fields 5 to 8.
+      std::string_view cont(next);
+      if (IsFreeField(cont)) {
+        std::string_view extra[kMaxFields];
+        const size_t m = SplitFree(cont, extra, kMaxFields);
+        for (size_t i = 1; i < m && count < kMaxFields; ++i) fields[count++] = extra[i];
       } else {
-        // Ten 8-column fields of columns 1 to 80; past column 80 nothing.
-        if (text.size() > 80) text = text.substr(0, 72);
-        fields[0] = name;
-        for (size_t i = 1; i < 10; ++i) fields[i] = Slice(text, 8 * i, 8);
-        count = 10;
-      }
-      if (large && haveNext && !next.empty() && next[0] == '*') {
-        // The continuation holds fields 5 to 8.
-        std::string_view cont(next);
-        if (IsFreeField(cont)) {
-          std::string_view extra[kMaxFields];
-          const size_t m = SplitFree(cont, extra, kMaxFields);
-          for (size_t i = 1; i < m && count < kMaxFields; ++i) fields[count++] = extra[i];
-        } else {
-          for (size_t i = 0; i < 4 && count < kMaxFields; ++i) fields[count++] = Slice(cont, 8 + 16 * i, 16);
-        }
-        AddCard(fields, count);
-        line.swap(next);  // keep the continuation alive until the card is done
-        haveNext = reader.GetNextLine(next);
-        continue;
+        for (size_t i = 0; i < 4 && count < kMaxFields; ++i) fields[count++] = Slice(cont, 8 + 16 * i, 16);
       }
       AddCard(fields, count);
+      line.swap(next);  // keep the continuation alive until the card is done
+      haveNext = reader.GetNextLine(next);
+      continue;
     }
-    reader.Close();
-
-    // Grid points by ascending number; a number given twice fails.
-    std::sort(grids_.begin(), grids_.end(), [](const Grid& a, const Grid& b) { return a.Number < b.Number; });
-    for (size_t i = 1; i < grids_.size(); ++i) {
-      if (grids_[i].Number == grids_[i - 1].Number)
-        return Status.Fail(ReadFailure::DuplicateGridNumber, std::to_string(grids_[i].Number));
-    }
-    if (grids_.size() > static_cast<size_t>(INT32_MAX)) return Status.Fail(ReadFailure::OutOfMemory);
-    Points.reserve(grids_.size() * 3);
-    PointNumbers.reserve(grids_.size());
-    for (const Grid& g : grids_) {
-      Points.insert(Points.end(), {g.X, g.Y, g.Z});
-      PointNumbers.push_back(g.Number);
-    }
-    std::vector<Grid>().swap(grids_);
-
-    Elements.reserve(rawElements_.size());
-    for (const RawElement& raw : rawElements_) {
-      ElementRecord e;
-      e.Type = raw.Type;
-      const int used = raw.Type == 10 ? 2 : raw.Type == 20 ? 3 : 4;
-      for (int k = 0; k < used; ++k) {
-        auto it = std::lower_bound(PointNumbers.begin(), PointNumbers.end(), raw.Nodes[k]);
-        if (it == PointNumbers.end() || *it != raw.Nodes[k])
-          return Status.Fail(ReadFailure::MissingGridNumber, std::to_string(raw.Nodes[k]));
-        e.Node[k] = static_cast<int32_t>(it - PointNumbers.begin());
-      }
-      Elements.push_back(e);
-    }
-    std::vector<RawElement>().swap(rawElements_);
-  } catch (const std::bad_alloc&) {
-    return Status.Fail(ReadFailure::OutOfMemory);
+    AddCard(fields, count);
   }
+  reader.Close();
+
+  // Grid points by ascending number; a number given twice fails.
+  std::sort(grids_.begin(), grids_.end(), [](const Grid& a, const Grid& b) { return a.Number < b.Number; });
+  for (size_t i = 1; i < grids_.size(); ++i) {
+    if (grids_[i].Number == grids_[i - 1].Number)
+      return Status.Fail(ReadFailure::DuplicateGridNumber, std::to_string(grids_[i].Number));
+  }
+  if (grids_.size() > static_cast<size_t>(INT32_MAX)) return Status.Fail(ReadFailure::OutOfMemory);
+  Points.reserve(grids_.size() * 3);
+  PointNumbers.reserve(grids_.size());
+  for (const Grid& g : grids_) {
+    Points.insert(Points.end(), {g.X, g.Y, g.Z});
+    PointNumbers.push_back(g.Number);
+  }
+  std::vector<Grid>().swap(grids_);
+
+  Elements.reserve(rawElements_.size());
+  for (const RawElement& raw : rawElements_) {
+    ElementRecord e;
+    e.Type = raw.Type;
+    const int used = ElementNodeCount(raw.Type);
+    for (int k = 0; k < used; ++k) {
+      auto it = std::lower_bound(PointNumbers.begin(), PointNumbers.end(), raw.Nodes[k]);
+      if (it == PointNumbers.end() || *it != raw.Nodes[k])
+        return Status.Fail(ReadFailure::MissingGridNumber, std::to_string(raw.Nodes[k]));
+      e.Node[k] = static_cast<int32_t>(it - PointNumbers.begin());
+    }
+    Elements.push_back(e);
+  }
+  std::vector<RawElement>().swap(rawElements_);
   return true;
 }
 

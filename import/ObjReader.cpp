@@ -61,7 +61,7 @@ void ObjReader::ParseFace(std::string_view line) {
   if (n < 3) return;
   if (n == 4) {
     ElementRecord face;
-    face.Type = 30;
+    face.Type = kElementQuad;
     face.Node[0] = indices_[0];
     face.Node[1] = indices_[1];
     face.Node[2] = indices_[3];
@@ -74,7 +74,7 @@ void ObjReader::ParseFace(std::string_view line) {
   mirvex::GrowLarge(Faces, n - 2);
   for (size_t k = 1; k + 1 < n; ++k) {
     ElementRecord face;
-    face.Type = 20;
+    face.Type = kElementTriangle;
     face.Node[0] = indices_[0];
     face.Node[1] = indices_[k];
     face.Node[2] = indices_[k + 1];
@@ -91,7 +91,7 @@ void ObjReader::ParseLine(std::string_view line) {
   if (indices_.size() > 1) mirvex::GrowLarge(Faces, indices_.size() - 1);
   for (size_t i = 1; i < indices_.size(); ++i) {
     ElementRecord segment;
-    segment.Type = 10;
+    segment.Type = kElementLine;
     segment.Node[0] = indices_[i - 1];
     segment.Node[1] = indices_[i];
     Faces.push_back(segment);
@@ -104,37 +104,30 @@ bool ObjReader::Read() {
   Faces.clear();
   if (!LineReader.Open()) return Status.Fail(ReadFailure::OpenFailed);
   LineReader.Rewind();
-  try {
-    // Room for one vertex or face per line, taken from memory only as used.
-    const size_t lines = mirvex::LineCountBound(LineReader.Data());
-    mirvex::ReserveLarge(Vertices, lines * 3);
-    mirvex::ReserveLarge(Faces, lines);
-    while (LineReader.ReadLine()) {
-      std::string_view line = LineReader.CurrentLine;
-      if (line.size() <= 3) continue;
-      const size_t lead = line.find_first_not_of(' ');
-      if (lead == std::string_view::npos) continue;
-      line.remove_prefix(lead);
-      if (line.size() <= 2 || line[1] != ' ') continue;
-      switch (line[0]) {
-        case 'v':
-          ParseVertex(line);
-          break;
-        case 'f':
-          ParseFace(line);
-          break;
-        case 'l':
-          ParseLine(line);
-          break;
-        default:
-          break;
-      }
+  // Room for one vertex or face per line, taken from memory only as used.
+  const size_t lines = mirvex::LineCountBound(LineReader.Data());
+  mirvex::ReserveLarge(Vertices, lines * 3);
+  mirvex::ReserveLarge(Faces, lines);
+  while (LineReader.ReadLine()) {
+    std::string_view line = LineReader.CurrentLine;
+    if (line.size() <= 3) continue;
+    const size_t lead = line.find_first_not_of(' ');
+    if (lead == std::string_view::npos) continue;
+    line.remove_prefix(lead);
+    if (line.size() <= 2 || line[1] != ' ') continue;
+    switch (line[0]) {
+      case 'v':
+        ParseVertex(line);
+        break;
+      case 'f':
+        ParseFace(line);
+        break;
+      case 'l':
+        ParseLine(line);
+        break;
+      default:
+        break;
     }
-  } catch (const std::bad_alloc&) {
-    LineReader.Close();
-    Vertices.clear();
-    Faces.clear();
-    return Status.Fail(ReadFailure::OutOfMemory);
   }
   LineReader.Close();
   return !Vertices.empty() || Status.Fail(ReadFailure::NoObjVertices);

@@ -164,20 +164,12 @@ bool StlReader::Read() {
   Status.Reset();
   bool ascii = false;
   if (!IsAscii(ascii)) return Status.Fail(ReadFailure::OpenFailed);
-  try {
-    // Text first when it looks like text or starts with "solid"; binary only
-    // when its size agrees with the facet count in its header.
-    bool ok = (ascii || StartsWithSolid()) && ReadAscii();
-    if (!ok && FitsBinaryLayout()) ok = ReadBinary();
-    if (!ok) return Status.Fail(ReadFailure::NoStlFacets);
-    return Weld() || Status.Fail(ReadFailure::NoStlFacets);
-  } catch (const std::bad_alloc&) {
-    AsciiVertices.clear();
-    BinaryVertices.clear();
-    Points.clear();
-    Triangles.clear();
-    return Status.Fail(ReadFailure::OutOfMemory);
-  }
+  // Text first when it looks like text or starts with "solid"; binary only
+  // when its size agrees with the facet count in its header.
+  bool ok = (ascii || StartsWithSolid()) && ReadAscii();
+  if (!ok && FitsBinaryLayout()) ok = ReadBinary();
+  if (!ok) return Status.Fail(ReadFailure::NoStlFacets);
+  return Weld() || Status.Fail(ReadFailure::NoStlFacets);
 }
 
 bool StlReader::Weld() {
@@ -216,7 +208,7 @@ bool StlReader::StoreToMesh(CGeometry& mesh) {
   }
   for (size_t t = 0; t < elements.size(); ++t) {
     ElementRecord& e = elements[t];
-    e.Type = 20;
+    e.Type = kElementTriangle;
     for (int i = 0; i < 3; ++i) e.Node[i] = Triangles[3 * t + static_cast<size_t>(i)];
   }
   if (!mirvex::StorePoints(model, std::move(Points))) return false;

@@ -385,13 +385,13 @@ bool VrmlFacesToElements(const std::vector<VrmlFace>& faces, std::vector<Element
   for (const VrmlFace& f : faces) {
     ElementRecord e;
     if (f.Count == 2) {
-      e.Type = 10;
+      e.Type = kElementLine;
       e.Node[0] = f.Index[0], e.Node[1] = f.Index[1];
     } else if (f.Count == 3) {
-      e.Type = 20;
+      e.Type = kElementTriangle;
       e.Node[0] = f.Index[0], e.Node[1] = f.Index[1], e.Node[2] = f.Index[2];
     } else if (f.Count == 4) {
-      e.Type = 30;
+      e.Type = kElementQuad;
       e.Node[0] = f.Index[0], e.Node[1] = f.Index[1], e.Node[2] = f.Index[3], e.Node[3] = f.Index[2];
     }
     elements.push_back(e);

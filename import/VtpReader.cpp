@@ -97,13 +97,12 @@ bool BuildCells(int section, const CellSection& s, int64_t firstCell, int64_t po
       cellOf.push_back(cell);
     };
     if (section == 0) {
-      for (size_t k = 0; k < n; ++k) add(0, 1, ids + k);  // every point of a Verts cell
+      for (size_t k = 0; k < n; ++k) add(kElementPoint, 1, ids + k);  // every point of a Verts cell
     } else if (section == 1) {
-      for (size_t k = 0; k + 1 < n; ++k) add(10, 2, ids + k);  // the segments of a polyline
+      for (size_t k = 0; k + 1 < n; ++k) add(kElementLine, 2, ids + k);  // the segments of a polyline
     } else if (section == 2) {
       if (n < 3) {
-        static const int32_t kTypes[3] = {0, 0, 10};
-        add(kTypes[n], static_cast<int>(n), ids);
+        add(ElementTypeOfNodeCount(static_cast<int>(n)), static_cast<int>(n), ids);
       } else {
         // A polygon becomes a fan of triangles from its first corner.
         for (size_t k = 1; k + 1 < n; ++k) {

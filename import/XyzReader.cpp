@@ -34,17 +34,12 @@ bool XyzReader::Read() {
   TextLineReader reader;
   reader.FileName = FilePath;
   if (!reader.Open()) return Status.Fail(ReadFailure::OpenFailed);
-  try {
-    mirvex::ReserveLarge(Points, mirvex::LineCountBound(reader.Data()) * 3);
-    double p[3];
-    while (reader.ReadLine()) {
-      if (!ParseXyzLine(reader.CurrentLine, p)) continue;
-      mirvex::GrowLarge(Points, 3);
-      Points.insert(Points.end(), p, p + 3);
-    }
-  } catch (const std::bad_alloc&) {
-    Points.clear();
-    return Status.Fail(ReadFailure::OutOfMemory);
+  mirvex::ReserveLarge(Points, mirvex::LineCountBound(reader.Data()) * 3);
+  double p[3];
+  while (reader.ReadLine()) {
+    if (!ParseXyzLine(reader.CurrentLine, p)) continue;
+    mirvex::GrowLarge(Points, 3);
+    Points.insert(Points.end(), p, p + 3);
   }
   return true;
 }

@@ -17,6 +17,8 @@
 #include <unordered_map>
 #include <utility>
 
+#include "AsciiText.h"
+
 namespace mirvex {
 namespace {
 
@@ -25,12 +27,6 @@ const char* const kProportionalGothic[] = {"Noto Sans CJK JP", "Noto Sans JP", "
 const char* const kFixedGothic[] = {"Noto Sans Mono CJK JP", "Noto Sans CJK JP", "Noto Sans JP"};
 const char* const kProportionalGothicName = "ＭＳ Ｐゴシック";
 const char* const kFixedGothicName = "ＭＳ ゴシック";
-
-std::string AsciiLower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
 
 struct Outline {
   std::vector<std::vector<double>> Contours;  // x, y, z triples in em units

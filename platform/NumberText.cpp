@@ -138,6 +138,23 @@ double ParseDoubleC(const char* begin, const char* end, const char** stop) {
 
 double ParseDoubleC(std::string_view text) { return ParseDoubleC(text.data(), text.data() + text.size()); }
 
+double ParseFortranDoubleC(const char* begin, const char* end) {
+  const char* stop = nullptr;
+  const double v = ParseDoubleC(begin, end, &stop);
+  const size_t n = static_cast<size_t>(end - begin);
+  if (stop == end || (!std::memchr(begin, 'D', n) && !std::memchr(begin, 'd', n))) return v;
+  constexpr size_t kOnStack = 512;
+  char onStack[kOnStack];
+  std::string onHeap;
+  char* copy = onStack;
+  if (n > kOnStack) {
+    onHeap.resize(n);
+    copy = onHeap.data();
+  }
+  for (size_t i = 0; i < n; ++i) copy[i] = (begin[i] == 'D' || begin[i] == 'd') ? 'e' : begin[i];
+  return ParseDoubleC(copy, copy + n);
+}
+
 long long ParseIntC(const char* begin, const char* end, const char** stop) {
   const char* p = begin;
   while (p < end && IsSpace(*p)) ++p;

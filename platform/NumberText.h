@@ -17,6 +17,9 @@ std::string FormatCV(const char* format, va_list args);
 // (when given) receives the end of the parsed prefix (== begin on failure).
 double ParseDoubleC(const char* begin, const char* end, const char** stop = nullptr);
 double ParseDoubleC(std::string_view text);
+// As ParseDoubleC with every 'D'/'d' read as 'e' (a Fortran exponent); the
+// text is copied only when it holds one.
+double ParseFortranDoubleC(const char* begin, const char* end);
 
 // strtol semantics (base 10) under the C locale; saturates like strtoll.
 long long ParseIntC(const char* begin, const char* end, const char** stop = nullptr);

@@ -363,7 +363,7 @@ void CGeometry_Draw::BuildContourLineList(size_t first, size_t end, const CGeome
     int32_t nodes[4];
     const int n = ElementNodes(model, model.Elements[e], nodes);
     const int32_t type = model.Elements[e].Type;
-    if (n == 3 && (type == 20 || type == 21)) {
+    if (n == 3 && IsTriangleElement(type)) {
       const double t[3] = {prep.PointT(nodes[0]), prep.PointT(nodes[1]), prep.PointT(nodes[2])};
       IsoLines(prep, nodes, t, ContourLineType, ContourLineColor);
     } else if (n == 4) {

@@ -158,9 +158,9 @@ FacePrep PrepareFaces(const ModelData& model, const GraphDrawState& state, const
 // corner outside the points.
 int FaceCorners(const ModelData& model, const ElementRecord& e, int32_t corners[4]) {
   int count = 0;
-  if (e.Type == 20 || e.Type == 21)
+  if (IsTriangleElement(e.Type))
     count = 3;
-  else if (e.Type == 30)
+  else if (e.Type == kElementQuad)
     count = 4;
   else
     return 0;

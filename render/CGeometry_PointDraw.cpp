@@ -311,7 +311,7 @@ void CGeometry_PointDraw::BuildLists(const CGeometry& entity, const RenderContex
     if (a.Kind == 5 && scale && scale->ScaleDataType > 2 && ColorMode == 2) {
       if (static_cast<size_t>(a.ValueCount) != n || model.Elements.size() != n) return;
       for (const ElementRecord& e : model.Elements)
-        if (e.Type != 0) return;
+        if (e.Type != kElementPoint) return;
     } else if (a.Kind == 6) {
       colours = &a;
     }

@@ -101,18 +101,18 @@ CTextDraw& CTextDraw::operator=(const CTextDraw& other) {
   // The lists stay with their owner.
   ListBase = -1;
   ListCount = 0;
-  m_listSet = nullptr;
+  listSet_ = nullptr;
   return *this;
 }
 
 void CTextDraw::DeleteLists() {
-  if (m_listSet) {
-    if (--m_listSet->Users == 0) {
-      glDeleteLists(m_listSet->Base, kByteLists);
+  if (listSet_) {
+    if (--listSet_->Users == 0) {
+      glDeleteLists(listSet_->Base, kByteLists);
       auto& sets = GlyphListSets();
-      sets.erase(std::find_if(sets.begin(), sets.end(), [this](const auto& s) { return s.get() == m_listSet; }));
+      sets.erase(std::find_if(sets.begin(), sets.end(), [this](const auto& s) { return s.get() == listSet_; }));
     }
-    m_listSet = nullptr;
+    listSet_ = nullptr;
   } else if (ListBase > 0 && ListCount > 0) {
     glDeleteLists(static_cast<GLuint>(ListBase), ListCount);
   }
@@ -127,7 +127,7 @@ void CTextDraw::CreateFontLists(const mirvex::GlContext* deviceContext) {
   for (const auto& set : sets) {
     if (set->Context == deviceContext && set->Height == FontHeight && set->Face == FontFace) {
       ++set->Users;
-      m_listSet = set.get();
+      listSet_ = set.get();
       ListBase = static_cast<int>(set->Base);
       ListCount = kByteLists;
       return;
@@ -148,7 +148,7 @@ void CTextDraw::CreateFontLists(const mirvex::GlContext* deviceContext) {
     return;
   }
   sets.push_back(std::make_unique<GlyphListSet>(GlyphListSet{deviceContext, FontFace, FontHeight, base, 1}));
-  m_listSet = sets.back().get();
+  listSet_ = sets.back().get();
   ListBase = static_cast<int>(base);
   ListCount = kByteLists;
 }

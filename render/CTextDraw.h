@@ -60,7 +60,7 @@ class CTextDraw {
   double EmPixels() const;
 
  private:
-  GlyphListSet* m_listSet = nullptr;
+  GlyphListSet* listSet_ = nullptr;
 };
 
 class CMultiByteTextDraw : public CTextDraw {

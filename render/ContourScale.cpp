@@ -100,9 +100,9 @@ void ContourScale::SetDefaults() {
   AutoScaleFlg = false;
   ScaleOverCutFlg = false;
   ChangedFlg = true;
-  std::fill(std::begin(m_detailValues), std::end(m_detailValues), 0.0);
+  std::fill(std::begin(detailValues_), std::end(detailValues_), 0.0);
   std::fill(std::begin(FrequencyCounts), std::end(FrequencyCounts), 0);
-  m_sortedFor = -1;
+  sortedFor_ = -1;
 }
 
 void ContourScale::SetDefaultColors() {
@@ -145,15 +145,15 @@ bool ContourScale::CheckDetailValues(const std::vector<double>& values) const {
 
 bool ContourScale::SetDetailValues(const std::vector<double>& values) {
   if (!CheckDetailValues(values)) return false;
-  std::copy(values.begin(), values.end(), m_detailValues);
-  m_sortedFor = -1;
+  std::copy(values.begin(), values.end(), detailValues_);
+  sortedFor_ = -1;
   return true;
 }
 
 void ContourScale::SetDetailValue(int index, double value) {
   if (index < 0 || index > MaxColorCount) return;
-  m_detailValues[index] = value;
-  m_sortedFor = -1;
+  detailValues_[index] = value;
+  sortedFor_ = -1;
 }
 
 void ContourScale::DataRangeOfCurrentKind(double& dmin, double& dmax) const {
@@ -384,13 +384,13 @@ void ContourScale::ComputeAutoLogLevels() {
     for (int j = 0; j < k && count < MaxColorCount; ++j) {
       const double v = a + j * 10.0 * a / c;
       if (!(v < b)) break;
-      m_detailValues[count++] = v;
+      detailValues_[count++] = v;
     }
   }
-  m_detailValues[count++] = std::pow(10.0, lo + n * h);
+  detailValues_[count++] = std::pow(10.0, lo + n * h);
   const int levels = std::clamp(count - 1, 2, MaxColorCount);
   // Too few boundaries (an empty range): the rest repeat the last one.
-  for (int i = count; i <= levels; ++i) m_detailValues[i] = m_detailValues[count - 1];
+  for (int i = count; i <= levels; ++i) detailValues_[i] = detailValues_[count - 1];
   if (levels != ColorCount) ChangedFlg = true;
   ColorCount = levels;
 
@@ -406,7 +406,7 @@ void ContourScale::ComputeAutoLogLevels() {
     LabelCount = last;
   } else {
     for (int j = 0; j <= ColorCount; ++j) {
-      LabelValues[j] = m_detailValues[j];
+      LabelValues[j] = detailValues_[j];
       LabelPositions[j] = static_cast<double>(j) / ColorCount;
     }
     LabelCount = ColorCount;
@@ -414,7 +414,7 @@ void ContourScale::ComputeAutoLogLevels() {
 }
 
 void ContourScale::ComputeLevels() {
-  m_sortedFor = -1;
+  sortedFor_ = -1;
   int N = ColorCount;
   const int M = ContourBarValueMax;
   const int s = ScaleDataTypeIndex(ScaleDataType);
@@ -427,7 +427,7 @@ void ContourScale::ComputeLevels() {
       }
       const double lo = std::log10(ScaleMin[s]);
       const double span = std::log10(ScaleMax[s]) - lo;
-      for (int k = 0; k <= N; ++k) m_detailValues[k] = std::pow(10.0, lo + k * span / N);
+      for (int k = 0; k <= N; ++k) detailValues_[k] = std::pow(10.0, lo + k * span / N);
       const int L = std::min(N, M);
       for (int j = 0; j <= L; ++j) {
         LabelValues[j] = std::pow(10.0, lo + j * span / L);
@@ -445,8 +445,8 @@ void ContourScale::ComputeLevels() {
       const int h = (N - 1) / 2;
       for (int i = 0; i <= h; ++i) {
         const double f = static_cast<double>(i) / h;
-        m_detailValues[i] = smin + f * (ContourToleranceMin - smin);
-        m_detailValues[N - i] = smax - f * (smax - ContourToleranceMax);
+        detailValues_[i] = smin + f * (ContourToleranceMin - smin);
+        detailValues_[N - i] = smax - f * (smax - ContourToleranceMax);
       }
       int L;
       if (N < M)
@@ -466,17 +466,17 @@ void ContourScale::ComputeLevels() {
     }
     case 4: {
       if (ChangedFlg)
-        for (int k = 0; k <= N; ++k) m_detailValues[k] = mn + k * width / N;
+        for (int k = 0; k <= N; ++k) detailValues_[k] = mn + k * width / N;
       if (N < M) {
         for (int j = 0; j <= N; ++j) {
-          LabelValues[j] = m_detailValues[j];
+          LabelValues[j] = detailValues_[j];
           LabelPositions[j] = static_cast<double>(j) / N;
         }
         LabelCount = N;
       } else {
         for (int j = 0; j <= M; ++j) {
           const int index = std::clamp(static_cast<int>(static_cast<double>(N) * j / M + 0.0001), 0, N);
-          LabelValues[j] = m_detailValues[index];
+          LabelValues[j] = detailValues_[index];
           LabelPositions[j] = static_cast<double>(j) / M;
         }
         LabelCount = M;
@@ -484,7 +484,7 @@ void ContourScale::ComputeLevels() {
       return;
     }
     default: {
-      for (int k = 0; k <= N; ++k) m_detailValues[k] = mn + k * width / N;
+      for (int k = 0; k <= N; ++k) detailValues_[k] = mn + k * width / N;
       const int L = std::min(N, M);
       for (int j = 0; j <= L; ++j) {
         LabelValues[j] = mn + (static_cast<double>(j) / L) * width;
@@ -555,17 +555,17 @@ bool ContourScale::HasUsableWidth() const {
 
 int ContourScale::SearchDetail(double v) const {
   const int N = ColorCount;
-  if (m_sortedFor != N) {
-    m_sorted = !std::isnan(m_detailValues[0]);
-    for (int k = 1; k < N && m_sorted; ++k) m_sorted = m_detailValues[k] >= m_detailValues[k - 1];
-    m_sortedFor = N;
+  if (sortedFor_ != N) {
+    sorted_ = !std::isnan(detailValues_[0]);
+    for (int k = 1; k < N && sorted_; ++k) sorted_ = detailValues_[k] >= detailValues_[k - 1];
+    sortedFor_ = N;
   }
   int first = N;  // first k in 0 .. N-1 with detail k > v
-  if (m_sorted) {
-    first = static_cast<int>(std::upper_bound(m_detailValues, m_detailValues + N, v) - m_detailValues);
+  if (sorted_) {
+    first = static_cast<int>(std::upper_bound(detailValues_, detailValues_ + N, v) - detailValues_);
   } else {
     for (int k = 0; k < N; ++k) {
-      if (m_detailValues[k] > v) {
+      if (detailValues_[k] > v) {
         first = k;
         break;
       }
@@ -597,7 +597,7 @@ int ContourScale::ValueToColorIndex(double t) const {
     if (std::isnan(v)) return -1;
     // Above the top boundary is above the range; the top level holds
     // everything from its lower boundary up to the top one.
-    if (v > m_detailValues[N]) return N;
+    if (v > detailValues_[N]) return N;
     return SearchDetail(v);
   }
   const int k = static_cast<int>(N * t + 1e-100);
@@ -611,7 +611,7 @@ double ContourScale::UpperLevelBoundary(int i) const {
   else if (ContourType == 0)
     b = static_cast<double>(i + 1) / ColorCount;
   else
-    b = (m_detailValues[i + 1] - CurrentMin) / CurrentWidth;
+    b = (detailValues_[i + 1] - CurrentMin) / CurrentWidth;
   if (!(b >= DBL_MIN)) b = 0.0;
   if (b > 1.0) b = 1.0;
   return b;

@@ -51,7 +51,7 @@ class ContourScale {
   // One boundary as stored from a settings file; an index outside 0 .. 512
   // is ignored.
   void SetDetailValue(int index, double value);
-  const double* GetDetailValues() const { return m_detailValues; }
+  const double* GetDetailValues() const { return detailValues_; }
 
   bool CanUseLogScale() const;
   void SelectDataItem(const std::string& name);
@@ -135,9 +135,9 @@ class ContourScale {
   bool HasUsableWidth() const;
   int SearchDetail(double v) const;
 
-  double m_detailValues[MaxColorCount + 1] = {};
+  double detailValues_[MaxColorCount + 1] = {};
   // Whether detail values 0 .. ColorCount-1 are known to be non-decreasing
   // and free of NaN (binary search allowed), for which count.
-  mutable int m_sortedFor = -1;
-  mutable bool m_sorted = false;
+  mutable int sortedFor_ = -1;
+  mutable bool sorted_ = false;
 };

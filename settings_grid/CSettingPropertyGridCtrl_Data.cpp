@@ -16,7 +16,8 @@ bool IsLineSegmentFormat(int formatType) { return formatType == 32 || formatType
 // The data kinds drawn with the drawing groups (not coloured points,
 // labelled rows or CAD drawings).
 bool HasDrawGroups(int dataKind) {
-  return dataKind == 1 || dataKind == 2 || dataKind == 3 || dataKind == 5 || dataKind == 8;
+  return dataKind == kKindTable || dataKind == kKindPoints || dataKind == kKindVectors || dataKind == kKindMesh ||
+         dataKind == kKindEllipses;
 }
 
 // The mesh entity of a data set whose mesh table holds exactly one entry
@@ -73,7 +74,7 @@ void CSettingPropertyGridCtrl::BuildDataPage() {
   if (!node) return;
   CShapeData& data = node->Data;
   const int kind = data.GetDataKind();
-  const bool cad = kind == 6;
+  const bool cad = kind == kKindCadDrawing;
   PropertyNode* frame = AddGroupProperty(cad ? T("DataSettingsGroup") : T("GraphSettingsGroup"));
   AddDisplayProperty(frame, cad ? T("DataPrefix") : T("GraphPrefix"), data.GetDrawFlg());
   AddTextRow(frame, T("Name"), data.GetName(), T("NameDesc"));
@@ -85,7 +86,7 @@ void CSettingPropertyGridCtrl::BuildDataPage() {
                                     std::move(names), T("DataGroupDesc"));
   // The group's own position, also when an earlier group has the same name.
   group->Selection = core_->Groups.IsValidIndex(data.GroupIndex) ? data.GroupIndex : -1;
-  if (kind == 4 || kind == 7)
+  if (kind == kKindColouredPoints || kind == kKindLabelledPoints)
     AddPointTypeProperty(data);
   else
     AddGraphDrawGroups(kind, data.FormatType, data);
@@ -93,12 +94,12 @@ void CSettingPropertyGridCtrl::BuildDataPage() {
 
 void CSettingPropertyGridCtrl::AddGraphDrawGroups(int dataKind, int formatType, CShapeData& data) {
   if (!HasDrawGroups(dataKind)) return;
-  if (dataKind == 1 || dataKind == 5) {
+  if (dataKind == kKindTable || dataKind == kKindMesh) {
     if (!IsLineSegmentFormat(formatType)) AddContourGroups(data);
     AddWireframeGroup(data);
-  } else if (dataKind == 3) {
+  } else if (dataKind == kKindVectors) {
     AddVectorGroup(data);
-  } else if (dataKind == 8) {
+  } else if (dataKind == kKindEllipses) {
     AddEllipseGroup(data);
   }
   AddBubbleDotGroup(data);
@@ -109,7 +110,7 @@ void CSettingPropertyGridCtrl::AddGraphDrawGroups(int dataKind, int formatType, 
   PropertyNode* info = AddGroupProperty(T("FileInfoGroup"));
   AddTextRow(info, T("PointCount"), mirvex::FormatC("%d", mesh->Model.PointCount()), T("PointCountDesc"))->Enabled =
       false;
-  if (dataKind == 5)
+  if (dataKind == kKindMesh)
     AddTextRow(info, T("ElementCount"), mirvex::FormatC("%d", static_cast<int>(mesh->Model.Elements.size())),
                T("ElementCountDesc"))
         ->Enabled = false;
@@ -118,18 +119,18 @@ void CSettingPropertyGridCtrl::AddGraphDrawGroups(int dataKind, int formatType, 
 void CSettingPropertyGridCtrl::ApplyGraphDrawGroups(int first, int dataKind, int formatType, CShapeData& data) {
   if (!HasDrawGroups(dataKind)) return;
   int i = first;
-  if (dataKind == 1 || dataKind == 5) {
+  if (dataKind == kKindTable || dataKind == kKindMesh) {
     if (!IsLineSegmentFormat(formatType)) {
       ApplyContourGroups(i, data);
       i += 4;
     }
     ApplyWireframeGroup(i, data);
     ++i;
-  } else if (dataKind == 3) {
+  } else if (dataKind == kKindVectors) {
     ApplyVectorGroup(i, data);
     UpdateVectorGroupStates(i, data);
     ++i;
-  } else if (dataKind == 8) {
+  } else if (dataKind == kKindEllipses) {
     ApplyEllipseGroup(i, data);
     ++i;
   }
@@ -176,7 +177,7 @@ void CSettingPropertyGridCtrl::ApplyDataPage() {
   }
   ValueChangedFlg = false;
   const int kind = data.GetDataKind();
-  if (kind == 4 || kind == 7)
+  if (kind == kKindColouredPoints || kind == kKindLabelledPoints)
     ApplyPointGroup(1, data);
   else
     ApplyGraphDrawGroups(1, kind, data.FormatType, data);

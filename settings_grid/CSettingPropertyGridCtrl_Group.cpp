@@ -14,7 +14,8 @@ void CSettingPropertyGridCtrl::BuildGroupPage() {
   ShapeDataNode* first = core_->GetDataAt(group.Members.front());
   if (!first) return;
   PropertyNode* graph =
-      AddGroupProperty(first->Data.GetDataKind() == 6 ? T("DataSettingsGroup") : T("GraphSettingsGroup"));
+      AddGroupProperty(first->Data.GetDataKind() == kKindCadDrawing ? T("DataSettingsGroup")
+                                                                    : T("GraphSettingsGroup"));
   AddDisplayProperty(graph, T("NamePrefix"), first->Data.Memo.DrawFlg);
   AddGraphDrawGroups(first->Data.GetDataKind(), first->Data.FormatType, first->Data);
 }

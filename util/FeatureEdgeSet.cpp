@@ -269,7 +269,7 @@ bool BuildEdges(const std::vector<ElementRecord>& elements, const NormalArray& e
       const size_t n = boundaryStart[w + 1] - boundaryStart[w] + featureStart[w + 1] - featureStart[w];
       for (const uint64_t* e = found[w].get(); e < found[w].get() + n; ++e) {
         const int32_t a = static_cast<int32_t>(*e >> 32), b = static_cast<int32_t>((*e & 0xffffffffu) >> 1);
-        *((*e & 1) ? feature++ : boundary++) = {10, {a, b, 0, 0}};
+        *((*e & 1) ? feature++ : boundary++) = {kElementLine, {a, b, 0, 0}};
       }
       found[w].reset();
     }

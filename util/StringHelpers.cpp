@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/AsciiText.h"
 #include "platform/NumberText.h"
 #include "platform/SafeFileWriter.h"
 #include "platform/TextEncoding.h"
@@ -39,11 +40,7 @@ int Split(const std::string& text, IsSeparator isSeparator, std::vector<std::str
 
 }  // namespace
 
-std::string AsciiLower(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text;
-}
+std::string AsciiLower(std::string text) { return mirvex::AsciiLower(std::move(text)); }
 
 std::string GetFolderPath(std::string path) {
   size_t sep = LastSeparator(path);

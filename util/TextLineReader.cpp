@@ -35,8 +35,9 @@ int64_t ReadWhole(int fd, char* out, int64_t size) {
   return done;
 }
 
-// First CR or LF in [p, end), or end.
-const char* FindLineEnd(const char* p, const char* end) {
+}  // namespace
+
+const char* mirvex::FindLineEnd(const char* p, const char* end) {
 #if defined(__SSE2__)
   const __m128i lf = _mm_set1_epi8('\n');
   const __m128i cr = _mm_set1_epi8('\r');
@@ -50,8 +51,6 @@ const char* FindLineEnd(const char* p, const char* end) {
   while (p < end && *p != '\n' && *p != '\r') ++p;
   return p;
 }
-
-}  // namespace
 
 bool TextLineReader::Open(OpenMode mode) {
   Close();
@@ -145,7 +144,7 @@ bool TextLineReader::NextLineView(std::string_view& line) {
   const char* base = buffer_;
   const char* begin = base + Position;
   const char* limit = base + Size;
-  const char* end = FindLineEnd(begin, limit);
+  const char* end = mirvex::FindLineEnd(begin, limit);
   int64_t next = end - base;
   if (end < limit) {
     ++next;  // past the CR or LF
@@ -155,6 +154,13 @@ bool TextLineReader::NextLineView(std::string_view& line) {
   LineLength = end - begin;
   Position = next;
   line = std::string_view(begin, static_cast<size_t>(end - begin));
+  return true;
+}
+
+bool TextLineReader::NextLine(std::string_view& line) {
+  if (MemoryMode) return NextLineView(line);
+  if (!ReadLine()) return false;
+  line = CurrentLine;
   return true;
 }
 
@@ -212,6 +218,8 @@ void TextLineReader::ReadAllLines(std::vector<std::string>& lines) {
 }
 
 double TextLineReader::ParseFortranDouble(std::string& text) {
+  // In place, as the caller may keep the rewritten text (ParseFortranDoubleC
+  // is the form that leaves it as it is).
   for (char& c : text)
     if (c == 'D' || c == 'd') c = 'e';
   return mirvex::ParseDoubleC(text);

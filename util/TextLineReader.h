@@ -12,6 +12,11 @@
 
 #include "platform/LargeBuffer.h"
 
+namespace mirvex {
+// First CR or LF in [p, end), or end.
+const char* FindLineEnd(const char* p, const char* end);
+}  // namespace mirvex
+
 class TextLineReader {
  public:
   TextLineReader() = default;
@@ -38,6 +43,10 @@ class TextLineReader {
   // positions ReadLine keeps but CurrentLine left as it is (no copy). False
   // at the end of the data or bound, and always in stream mode.
   bool NextLineView(std::string_view& line);
+  // The next line as a view in either mode: NextLineView in memory mode,
+  // else ReadLine's CurrentLine (valid until the next read). False at the
+  // end of the data or bound.
+  bool NextLine(std::string_view& line);
   // The next line starts at `offset` (no bound check; a line end is the
   // caller's business).
   void Seek(int64_t offset);

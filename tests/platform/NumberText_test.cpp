@@ -165,3 +165,23 @@ TEST(NumberText, IgnoresTheUserLocale) {
 }
 
 }  // namespace
+
+namespace {
+
+// A 'D' or 'd' exponent reads as 'e', long fields included; the text itself
+// is left as it is.
+TEST(NumberText, ParsesFortranExponents) {
+  const std::string longField = std::string(600, ' ') + "4.5D-2";
+  const std::vector<std::pair<std::string, double>> cases = {
+      {"2.5d-1", 0.25}, {"1.5D+03", 1500.0}, {"-3.0E2", -300.0}, {"7", 7.0},
+      {"1.0d", 1.0},    {"abc", 0.0},        {"", 0.0},          {longField, 0.045},
+  };
+  for (const auto& [text, value] : cases) {
+    SCOPED_TRACE(text.substr(text.size() > 12 ? text.size() - 12 : 0));
+    const std::string copy = text;
+    EXPECT_DOUBLE_EQ(mirvex::ParseFortranDoubleC(copy.data(), copy.data() + copy.size()), value);
+    EXPECT_EQ(copy, text);
+  }
+}
+
+}  // namespace

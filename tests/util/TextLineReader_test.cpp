@@ -99,6 +99,30 @@ TEST_P(TextLineReaderModes, BoundedReadingYieldsOnlyTheRange) {
   EXPECT_EQ(ReadAll(reader), (std::vector<std::string>{"first", "second", "third"}));
 }
 
+// NextLine reads as ReadLine does in either mode: after the mark, every
+// ending style, within a bound.
+TEST_P(TextLineReaderModes, NextLineReadsAsReadLine) {
+  TempDir dir;
+  const std::string path = dir.File("views.txt");
+  WriteBytes(path, "\xEF\xBB\xBF" "a\r\n\r\nb\rc\nlast");
+  TextLineReader reader;
+  reader.FileName = path;
+  ASSERT_TRUE(reader.Open(GetParam()));
+  std::vector<std::string> lines;
+  std::string_view line;
+  while (reader.NextLine(line)) lines.emplace_back(line);
+  EXPECT_EQ(lines, (std::vector<std::string>{"a", "", "b", "c", "last"}));
+  EXPECT_FALSE(reader.NextLine(line));
+
+  reader.Bounded = true;
+  reader.BoundStart = 8;  // "b"
+  reader.BoundEnd = 10;   // "c"
+  reader.Rewind();
+  ASSERT_TRUE(reader.NextLine(line));
+  EXPECT_EQ(line, "b");
+  EXPECT_FALSE(reader.NextLine(line));
+}
+
 INSTANTIATE_TEST_SUITE_P(MemoryAndStream, TextLineReaderModes, ::testing::Values(Mode::Memory, Mode::Stream),
                          [](const auto& info) { return info.param == Mode::Memory ? "Memory" : "Stream"; });
 
