@@ -4,6 +4,7 @@
 
 #include <wx/notebook.h>
 
+#include "CommandEnvelope.h"
 #include "MainFrame.h"
 #include "MirvexPlusDoc.h"
 #include "MirvexPlusDrawView.h"
@@ -17,7 +18,11 @@ CMirvexPlusSplitterWnd::CMirvexPlusSplitterWnd(wxWindow* parent)
 CChildFrame::CChildFrame(CMirvexPlusDoc* doc, CMirvexPlusTabView* view, wxMDIParentFrame* parent)
     : wxDocMDIChildFrame(doc, view, parent, wxID_ANY, "newfile", wxDefaultPosition, wxDefaultSize,
                          wxDEFAULT_FRAME_STYLE | wxMAXIMIZE),
-      doc_(doc) {}
+      doc_(doc) {
+  Bind(wxEVT_CLOSE_WINDOW, [](wxCloseEvent& event) {
+    if (!CommandEnvelope::DeferClose(event)) event.Skip();
+  });
+}
 
 bool CChildFrame::CreateClient() {
   splitter_ = new CMirvexPlusSplitterWnd(this);

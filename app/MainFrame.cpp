@@ -27,6 +27,7 @@
 #include "files/SystemIniSettings.h"
 #include "resources/UiResources.h"
 #include "ChildFrame.h"
+#include "CommandEnvelope.h"
 #include "CommandIds.h"
 #include "MirvexPlusApp.h"
 #include "MirvexPlusDoc.h"
@@ -125,6 +126,9 @@ CMainFrame::CMainFrame(wxDocManager* manager)
   std::vector<wxAcceleratorEntry> keys = Accelerators();
   SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(keys.size()), keys.data()));
   Bind(wxEVT_SIZE, &CMainFrame::LayoutTop, this);
+  Bind(wxEVT_CLOSE_WINDOW, [](wxCloseEvent& event) {
+    if (!CommandEnvelope::DeferClose(event)) event.Skip();
+  });
   CreateStatusBar();
   ApplyAppLook(app ? app->AppLook : static_cast<unsigned>(ID_VIEW_APPLOOK_WINDOWS_7));
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "app/CommandEnvelope.h"
@@ -116,6 +118,39 @@ TEST(CommandEnvelope, ALongReadKeepsThePictureAndShowsTheWaitCursor) {
   EXPECT_EQ(Probe("cursor " + centre), idleCursor);
   EXPECT_EQ(s.Doc().GetCore().GetDataCount(), 2);
   EXPECT_TRUE(boxes.Texts.empty());
+}
+
+// A close request of the window manager that arrives during a long read's
+// repaints waits for the read: the graph under it stays, and the window
+// closes once the command is over.
+TEST(CommandEnvelope, ACloseDuringALongReadWaitsForTheRead) {
+  TempDir dir;
+  std::string points;
+  for (int i = 0; i < 40000; ++i) points += std::to_string(i % 200) + " " + std::to_string(i / 200) + " 1\n";
+  mirvex::test::WriteBytes(dir.File("cloud.xyz"), points);
+  ViewSession s(DataPath("csv/ft3_grid.csv"));
+  ASSERT_TRUE(s.Ready());
+  MessageBoxRecorder boxes;
+  std::string frame;
+  if (FILE* pipe = ::popen(("xdotool search --onlyvisible --pid " + std::to_string(::getpid())).c_str(), "r")) {
+    char line[64];
+    if (std::fgets(line, sizeof line, pipe)) frame = std::to_string(std::strtoul(line, nullptr, 10));
+    ::pclose(pipe);
+  }
+  ASSERT_FALSE(frame.empty());
+  CMirvexPlusDrawView& view = s.View();
+  size_t documentsAfterRead = 0;
+  const bool ok = CommandEnvelope::Run(view, kCommandLoad, [&](CGraphDrawCore& core, std::vector<std::string>&) {
+    Probe("close " + frame);
+    const bool read = view.ReadDataFile(dir.File("cloud.xyz"), false);
+    documentsAfterRead = RunningProgram::Documents().size();
+    return read && core.GetDataCount() == 2;
+  });
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(documentsAfterRead, 1u);
+  EXPECT_TRUE(boxes.Texts.empty());
+  // The close comes after the command.
+  EXPECT_TRUE(s.Program().PumpUntil([] { return RunningProgram::Documents().empty(); }));
 }
 
 // Commands inside commands: one box at the end with every reason; the
