@@ -32,6 +32,7 @@
 #include "MirvexPlusApp.h"
 #include "MirvexPlusDoc.h"
 #include "MirvexPlusDrawView.h"
+#include "NativeMinimumSize.h"
 
 namespace {
 
@@ -250,7 +251,20 @@ void CMainFrame::LayoutTop(wxSizeEvent&) {
   const int top = std::max(ribbon_->GetBestSize().GetHeight(), tabRowBar_->GetBestSize().GetHeight());
   ribbon_->SetSize(0, 0, client.GetWidth() - tabWidth, top);
   tabRowBar_->SetSize(client.GetWidth() - tabWidth, 0, tabWidth, top);
-  if (wxWindow* windows = GetClientWindow()) windows->SetSize(0, top, client.GetWidth(), std::max(0, client.GetHeight() - top));
+  wxWindow* windows = GetClientWindow();
+  if (!windows) return;
+  // The document windows' notebook, never below its tab row and the least
+  // size of its windows; the frame clips the rest.
+  wxSize least = NativeMinimumSize(*windows);
+  int documentWidth = 0;
+  int documentHeight = 0;
+  for (const wxWindow* child : windows->GetChildren())
+    if (const auto* frame = dynamic_cast<const CChildFrame*>(child)) {
+      documentWidth = std::max(documentWidth, frame->MinimumClientSize().GetWidth());
+      documentHeight = std::max(documentHeight, frame->MinimumClientSize().GetHeight());
+    }
+  windows->SetSize(0, top, std::max({client.GetWidth(), least.GetWidth(), documentWidth}),
+                   std::max(client.GetHeight() - top, least.GetHeight() + documentHeight));
 }
 
 void CMainFrame::SendCommand(int id) {
