@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "platform/BusyPulse.h"
 #include "platform/SafeFileWriter.h"
 #include "util/ImagePixelBuffer.h"
 #include "util/StringHelpers.h"
@@ -292,6 +293,7 @@ bool BinaryInStream::ChunkInflater::ReadMore() {
     return false;
   }
   const size_t n = std::fread(comp_.data() + at, 1, kReadBytes, file_);
+  mirvex::BusyPulse(mirvex::kBusyPulseBlock);
   comp_.resize(at + n);
   if (n < kReadBytes) fileEnd_ = true;
   return n > 0;
@@ -581,6 +583,7 @@ bool BinaryInStream::Inflate(uint8_t* target, size_t capacity, size_t& produced)
     if (zs_.avail_in == 0) {
       if (fileEnd_) return Fail(BinaryFailure::CutShort);
       const size_t n = std::fread(in_.data(), 1, in_.size(), file_);
+      mirvex::BusyPulse(mirvex::kBusyPulseBlock);
       if (n == 0) {
         fileEnd_ = true;
         return Fail(BinaryFailure::CutShort);
