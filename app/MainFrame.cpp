@@ -1,5 +1,6 @@
 #include "MainFrame.h"
 
+#include <algorithm>
 #include <set>
 
 #include <wx/app.h>
@@ -255,13 +256,14 @@ void CMainFrame::LayoutTop(wxSizeEvent&) {
   if (!windows) return;
   // The document windows' notebook, never below its tab row and the least
   // size of its windows; the frame clips the rest.
-  wxSize least = NativeMinimumSize(*windows);
+  const wxSize least = NativeMinimumSize(*windows);
   int documentWidth = 0;
   int documentHeight = 0;
   for (const wxWindow* child : windows->GetChildren())
     if (const auto* frame = dynamic_cast<const CChildFrame*>(child)) {
-      documentWidth = std::max(documentWidth, frame->MinimumClientSize().GetWidth());
-      documentHeight = std::max(documentHeight, frame->MinimumClientSize().GetHeight());
+      const wxSize document = frame->MinimumClientSize();
+      documentWidth = std::max(documentWidth, document.GetWidth());
+      documentHeight = std::max(documentHeight, document.GetHeight());
     }
   windows->SetSize(0, top, std::max({client.GetWidth(), least.GetWidth(), documentWidth}),
                    std::max(client.GetHeight() - top, least.GetHeight() + documentHeight));

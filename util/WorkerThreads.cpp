@@ -46,15 +46,16 @@ class KeptThreads {
     } catch (...) {
       failure = std::current_exception();  // the others still use the task
     }
-    inKeptThread_ = false;
     // The caller gives signs of life while the others finish: on the GUI
-    // thread a long parallel pass of a read keeps the windows drawn.
+    // thread a long parallel pass of a read keeps the windows drawn. A call
+    // from what the pulse runs (a repaint) starts its own threads.
     std::unique_lock<std::mutex> lock(mutex_);
     while (!done_.wait_for(lock, std::chrono::milliseconds(20), [this] { return working_ == 0; })) {
       lock.unlock();
       mirvex::BusyPulse(mirvex::kBusyPulseBlock);
       lock.lock();
     }
+    inKeptThread_ = false;
     if (failure) std::rethrow_exception(failure);
     return true;
   }

@@ -26,6 +26,7 @@
 namespace {
 
 using mirvex::test::DataPath;
+using mirvex::test::MainWindowId;
 using mirvex::test::RunningProgram;
 using mirvex::test::TempDir;
 using mirvex::test::ViewSession;
@@ -66,16 +67,6 @@ class StandardErrorCapture {
   std::string path_;
   int saved_ = -1;
 };
-
-std::string MainWindowId() {
-  std::string id;
-  if (FILE* pipe = ::popen(("xdotool search --onlyvisible --pid " + std::to_string(::getpid())).c_str(), "r")) {
-    char line[64];
-    if (std::fgets(line, sizeof line, pipe)) id = std::to_string(std::strtoul(line, nullptr, 10));
-    ::pclose(pipe);
-  }
-  return id;
-}
 
 TEST(ChildFrame, SmallWindowSizesLeaveTheLayoutWhole) {
   TempDir dir;

@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include "app/CommandEnvelope.h"
@@ -160,12 +158,7 @@ TEST(CommandEnvelope, ACloseDuringALongReadWaitsForTheRead) {
   ViewSession s(DataPath("csv/ft3_grid.csv"));
   ASSERT_TRUE(s.Ready());
   MessageBoxRecorder boxes;
-  std::string frame;
-  if (FILE* pipe = ::popen(("xdotool search --onlyvisible --pid " + std::to_string(::getpid())).c_str(), "r")) {
-    char line[64];
-    if (std::fgets(line, sizeof line, pipe)) frame = std::to_string(std::strtoul(line, nullptr, 10));
-    ::pclose(pipe);
-  }
+  const std::string frame = mirvex::test::MainWindowId();
   ASSERT_FALSE(frame.empty());
   CMirvexPlusDrawView& view = s.View();
   size_t documentsAfterRead = 0;
