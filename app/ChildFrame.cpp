@@ -4,10 +4,23 @@
 
 #include <wx/notebook.h>
 
+#include "CommandEnvelope.h"
 #include "MainFrame.h"
 #include "MirvexPlusDoc.h"
 #include "MirvexPlusDrawView.h"
 #include "MirvexPlusTabView.h"
+#include "NativeMinimumSize.h"
+
+namespace {
+
+// The tallest native minimum among `window` and its descendants.
+int TallestNativeMinimum(const wxWindow& window) {
+  int height = NativeMinimumSize(window).GetHeight();
+  for (const wxWindow* child : window.GetChildren()) height = std::max(height, TallestNativeMinimum(*child));
+  return height;
+}
+
+}  // namespace
 
 CMirvexPlusSplitterWnd::CMirvexPlusSplitterWnd(wxWindow* parent)
     : wxSplitterWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSP_LIVE_UPDATE | wxSP_3DSASH) {
@@ -17,7 +30,34 @@ CMirvexPlusSplitterWnd::CMirvexPlusSplitterWnd(wxWindow* parent)
 CChildFrame::CChildFrame(CMirvexPlusDoc* doc, CMirvexPlusTabView* view, wxMDIParentFrame* parent)
     : wxDocMDIChildFrame(doc, view, parent, wxID_ANY, "newfile", wxDefaultPosition, wxDefaultSize,
                          wxDEFAULT_FRAME_STYLE | wxMAXIMIZE),
-      doc_(doc) {}
+      doc_(doc) {
+  Bind(wxEVT_CLOSE_WINDOW, [](wxCloseEvent& event) {
+    if (!CommandEnvelope::DeferClose(event)) event.Skip();
+  });
+  Bind(wxEVT_SIZE, &CChildFrame::LayoutClient, this);
+}
+
+wxSize CChildFrame::MinimumClientSize() const {
+  if (!splitter_) return wxSize(0, 0);
+  int pages = 0;
+  for (size_t i = 0; i < tabs_->GetPageCount(); ++i) pages = std::max(pages, TallestNativeMinimum(*tabs_->GetPage(i)));
+  return wxSize(columnWidth_ + splitter_->GetSashSize() + std::max(0, drawView_->GetMinWidth()),
+                NativeMinimumSize(*tabs_).GetHeight() + pages);
+}
+
+void CChildFrame::LayoutClient(wxSizeEvent& event) {
+  if (!splitter_) {
+    event.Skip();
+    return;
+  }
+  LayoutSplitter();
+}
+
+void CChildFrame::LayoutSplitter() {
+  const wxSize client = GetClientSize();
+  const wxSize least = MinimumClientSize();
+  splitter_->SetSize(0, 0, std::max(client.GetWidth(), least.GetWidth()), std::max(client.GetHeight(), least.GetHeight()));
+}
 
 bool CChildFrame::CreateClient() {
   splitter_ = new CMirvexPlusSplitterWnd(this);
@@ -26,22 +66,30 @@ bool CChildFrame::CreateClient() {
   tabs_->SetMinSize(wxSize(0, 0));
   drawView_ = new CMirvexPlusDrawView(splitter_, doc_);
   const CMainFrame* main = GetMainFrame();
-  const int width = main && main->ShowSettingPanesFlg ? CMainFrame::SettingsColumnWidth() : 0;
+  columnWidth_ = main && main->ShowSettingPanesFlg ? CMainFrame::SettingsColumnWidth() : 0;
   // A sash position of 0 asks the splitter for its default; the hidden
   // column is set once split.
-  splitter_->SplitVertically(tabs_, drawView_, width > 0 ? width : 1);
-  if (width == 0) SetSettingsColumnWidth(0);
+  splitter_->SplitVertically(tabs_, drawView_, columnWidth_ > 0 ? columnWidth_ : 1);
+  if (columnWidth_ == 0) SetSettingsColumnWidth(0);
+  // The user's drag sets the width the column keeps.
+  splitter_->Bind(wxEVT_SPLITTER_SASH_POS_CHANGED, [this](wxSplitterEvent& event) {
+    columnWidth_ = std::max(0, event.GetSashPosition());
+    event.Skip();
+  });
   return true;
 }
 
 void CChildFrame::ShowSettingsColumn() {
-  if (!splitter_ || tabs_->GetSize().GetWidth() > 1) return;
-  splitter_->SetSashPosition(CMainFrame::SettingsColumnWidth());
-  splitter_->UpdateSize();
+  if (!splitter_ || columnWidth_ > 1) return;
+  SetSettingsColumnWidth(CMainFrame::SettingsColumnWidth());
 }
 
 void CChildFrame::SetSettingsColumnWidth(int width) {
   if (!splitter_) return;
+  columnWidth_ = std::max(0, width);
+  // Room for the column first: the splitter narrows a column it has no
+  // room for.
+  LayoutSplitter();
   // The splitter reads a position of 0 as "the middle" and a negative one
   // from its right edge: minus its width closes the column.
   splitter_->SetSashPosition(width > 0 ? width : -std::max(1, splitter_->GetClientSize().GetWidth()));
@@ -60,4 +108,7 @@ void CChildFrame::UpdateTitleFromData() {
   else
     titleText_ = wxString::FromUTF8(core.GetDataAt(0)->Data.GetFilePath());
   SetTitle(titleText_);
+  // The title is the label of the window's document tab: the main frame
+  // keeps room for it.
+  if (CMainFrame* main = GetMainFrame()) main->SendSizeEvent();
 }

@@ -29,15 +29,26 @@ class CChildFrame : public wxDocMDIChildFrame {
   // repaints.
   void SetSettingsColumnWidth(int width);
   int GetSettingsColumnWidth() const;
+  // The least size the splitter is laid out at, whatever the window's: the
+  // column's width and the sash (the draw view gives way first), and the
+  // height of the notebook's tab row with the tallest native minimum inside
+  // its pages (lists fill their pages). The window clips the rest.
+  wxSize MinimumClientSize() const;
 
   wxNotebook* GetTabWindow() const { return tabs_; }
   CMirvexPlusDrawView* GetDrawView() const { return drawView_; }
   const wxString& GetTitleText() const { return titleText_; }
 
  private:
+  void LayoutClient(wxSizeEvent& event);
+  void LayoutSplitter();
+
   CMirvexPlusDoc* doc_;
   CMirvexPlusSplitterWnd* splitter_ = nullptr;
   wxNotebook* tabs_ = nullptr;
   CMirvexPlusDrawView* drawView_ = nullptr;
   wxString titleText_ = "newfile";
+  // The width the settings column is given whenever the window has room:
+  // the last one set or dragged to (0 hidden).
+  int columnWidth_ = 0;
 };

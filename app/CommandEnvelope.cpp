@@ -1,11 +1,13 @@
 #include "CommandEnvelope.h"
 
+#include <algorithm>
 #include <memory>
 
 #include <wx/app.h>
 #include <wx/apptrait.h>
 #include <wx/evtloop.h>
 #include <wx/utils.h>
+#include <wx/weakref.h>
 
 #include "core/CGraphDrawCore.h"
 #include "platform/BusyPulse.h"
@@ -20,6 +22,8 @@ namespace {
 // messages of its box.
 CMirvexPlusDrawView* gRunningView = nullptr;
 std::vector<std::string>* gBox = nullptr;
+// The windows whose close was asked for while an action ran.
+std::vector<wxWeakRef<wxWindow>> gDeferredCloses;
 
 // A long read on the GUI thread lets the windows repaint (paints and size
 // changes only: input waits until the command ends). Paints of other graph
@@ -54,6 +58,15 @@ const CMirvexPlusDrawView* CommandEnvelope::RunningView() { return gRunningView;
 bool CommandEnvelope::AddMessages(const std::vector<std::string>& messages) {
   if (!gBox) return false;
   gBox->insert(gBox->end(), messages.begin(), messages.end());
+  return true;
+}
+
+bool CommandEnvelope::DeferClose(wxCloseEvent& event) {
+  if (!gRunningView) return false;
+  if (event.CanVeto()) event.Veto();
+  auto* window = wxDynamicCast(event.GetEventObject(), wxWindow);
+  if (window && std::find(gDeferredCloses.begin(), gDeferredCloses.end(), window) == gDeferredCloses.end())
+    gDeferredCloses.emplace_back(window);
   return true;
 }
 
@@ -108,6 +121,16 @@ bool CommandEnvelope::Run(CMirvexPlusDrawView& view, unsigned steps, const Actio
   }
   if (steps & kCommandRefreshTree) doc->RefreshFileListView();
   if (steps & kCommandRefreshPanes) view.RefreshPointList();
-  if (outermost) view.RestartTimer();
+  if (outermost) {
+    view.RestartTimer();
+    // Closes asked for meanwhile, after this command's caller has returned:
+    // the close may destroy the view.
+    for (wxWeakRef<wxWindow>& window : gDeferredCloses)
+      if (wxTheApp)
+        wxTheApp->CallAfter([window] {
+          if (window) window->Close();
+        });
+    gDeferredCloses.clear();
+  }
   return ok;
 }

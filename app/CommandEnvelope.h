@@ -17,6 +17,7 @@
 
 class CGraphDrawCore;
 class CMirvexPlusDrawView;
+class wxCloseEvent;
 
 enum CommandStep : unsigned {
   kCommandRemoveTabs = 1,       // before: the settings tabs close (a new operation on the graph)
@@ -41,4 +42,9 @@ class CommandEnvelope {
   static const CMirvexPlusDrawView* RunningView();
   // While an action runs, messages to show join its box (true); else false.
   static bool AddMessages(const std::vector<std::string>& messages);
+  // A close request that arrives while an action runs (the window manager's
+  // close during a long read's repaints) would destroy the graph under it:
+  // it is vetoed and made again once the outermost command has ended. True
+  // when it was put off; false lets the close go on.
+  static bool DeferClose(wxCloseEvent& event);
 };

@@ -1,5 +1,6 @@
 #include "MainFrame.h"
 
+#include <algorithm>
 #include <set>
 
 #include <wx/app.h>
@@ -27,10 +28,12 @@
 #include "files/SystemIniSettings.h"
 #include "resources/UiResources.h"
 #include "ChildFrame.h"
+#include "CommandEnvelope.h"
 #include "CommandIds.h"
 #include "MirvexPlusApp.h"
 #include "MirvexPlusDoc.h"
 #include "MirvexPlusDrawView.h"
+#include "NativeMinimumSize.h"
 
 namespace {
 
@@ -125,6 +128,9 @@ CMainFrame::CMainFrame(wxDocManager* manager)
   std::vector<wxAcceleratorEntry> keys = Accelerators();
   SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(keys.size()), keys.data()));
   Bind(wxEVT_SIZE, &CMainFrame::LayoutTop, this);
+  Bind(wxEVT_CLOSE_WINDOW, [](wxCloseEvent& event) {
+    if (!CommandEnvelope::DeferClose(event)) event.Skip();
+  });
   CreateStatusBar();
   ApplyAppLook(app ? app->AppLook : static_cast<unsigned>(ID_VIEW_APPLOOK_WINDOWS_7));
 }
@@ -246,7 +252,21 @@ void CMainFrame::LayoutTop(wxSizeEvent&) {
   const int top = std::max(ribbon_->GetBestSize().GetHeight(), tabRowBar_->GetBestSize().GetHeight());
   ribbon_->SetSize(0, 0, client.GetWidth() - tabWidth, top);
   tabRowBar_->SetSize(client.GetWidth() - tabWidth, 0, tabWidth, top);
-  if (wxWindow* windows = GetClientWindow()) windows->SetSize(0, top, client.GetWidth(), std::max(0, client.GetHeight() - top));
+  wxWindow* windows = GetClientWindow();
+  if (!windows) return;
+  // The document windows' notebook, never below its tab row and the least
+  // size of its windows; the frame clips the rest.
+  const wxSize least = NativeMinimumSize(*windows);
+  int documentWidth = 0;
+  int documentHeight = 0;
+  for (const wxWindow* child : windows->GetChildren())
+    if (const auto* frame = dynamic_cast<const CChildFrame*>(child)) {
+      const wxSize document = frame->MinimumClientSize();
+      documentWidth = std::max(documentWidth, document.GetWidth());
+      documentHeight = std::max(documentHeight, document.GetHeight());
+    }
+  windows->SetSize(0, top, std::max({client.GetWidth(), least.GetWidth(), documentWidth}),
+                   std::max(client.GetHeight() - top, least.GetHeight() + documentHeight));
 }
 
 void CMainFrame::SendCommand(int id) {

@@ -159,7 +159,8 @@ void CMirvexPlusDrawView::OnMiddleUp(wxMouseEvent& event) {
 void CMirvexPlusDrawView::OnMotion(wxMouseEvent& event) {
   event.Skip();
   CGraphDrawCore* core = Core();
-  if (!core || (!core->DragFlg && core->View.DragMode == 0) || !MakeCurrent()) return;
+  // Motions reach the view during a long read's repaints: a drag waits.
+  if (!core || CommandEnvelope::Running() || (!core->DragFlg && core->View.DragMode == 0) || !MakeCurrent()) return;
   const Press press = ReadPress(event);
   const MouseFlags& f = press.Flags;
   const wxPoint& p = press.Position;

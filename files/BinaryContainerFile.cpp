@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "import/FailureMessage.h"
+#include "platform/BusyPulse.h"
 #include "platform/SafeFileWriter.h"
 #include "util/ImagePixelBuffer.h"
 #include "util/StringHelpers.h"
@@ -247,6 +248,7 @@ bool BinaryInStream::ChunkInflater::ReadMore() {
     return false;
   }
   const size_t n = std::fread(comp_.data() + at, 1, kReadBytes, file_);
+  mirvex::BusyPulse(mirvex::kBusyPulseBlock);
   comp_.resize(at + n);
   if (n < kReadBytes) fileEnd_ = true;
   return n > 0;
@@ -536,6 +538,7 @@ bool BinaryInStream::Inflate(uint8_t* target, size_t capacity, size_t& produced)
     if (zs_.avail_in == 0) {
       if (fileEnd_) return Fail(BinaryFailure::CutShort);
       const size_t n = std::fread(in_.data(), 1, in_.size(), file_);
+      mirvex::BusyPulse(mirvex::kBusyPulseBlock);
       if (n == 0) {
         fileEnd_ = true;
         return Fail(BinaryFailure::CutShort);

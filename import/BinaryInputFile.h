@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/BusyPulse.h"
+
 namespace mirvex {
 
 class BinaryInputFile {
@@ -27,19 +29,23 @@ class BinaryInputFile {
     return fd_ >= 0 && ::fstat(fd_, &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
   }
   // Reads up to `size` bytes at `offset`; the count read (short at the end).
+  // A long read goes in slices, each a sign of life (BusyPulse).
   int64_t ReadAt(int64_t offset, void* out, int64_t size) const {
     char* p = static_cast<char*>(out);
     int64_t done = 0;
     while (done < size) {
-      const ssize_t n = ::pread(fd_, p + done, static_cast<size_t>(size - done), offset + done);
+      const int64_t slice = size - done < kSliceBytes ? size - done : kSliceBytes;
+      const ssize_t n = ::pread(fd_, p + done, static_cast<size_t>(slice), offset + done);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) break;
       done += n;
+      BusyPulse(kBusyPulseBlock);
     }
     return done;
   }
 
  private:
+  static constexpr int64_t kSliceBytes = int64_t(64) << 20;
   int fd_;
 };
 

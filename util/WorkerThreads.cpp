@@ -3,12 +3,15 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <exception>
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include "platform/BusyPulse.h"
 
 namespace {
 std::atomic<int> g_override{0};
@@ -43,9 +46,16 @@ class KeptThreads {
     } catch (...) {
       failure = std::current_exception();  // the others still use the task
     }
-    inKeptThread_ = false;
+    // The caller gives signs of life while the others finish: on the GUI
+    // thread a long parallel pass of a read keeps the windows drawn. A call
+    // from what the pulse runs (a repaint) starts its own threads.
     std::unique_lock<std::mutex> lock(mutex_);
-    done_.wait(lock, [this] { return working_ == 0; });
+    while (!done_.wait_for(lock, std::chrono::milliseconds(20), [this] { return working_ == 0; })) {
+      lock.unlock();
+      mirvex::BusyPulse(mirvex::kBusyPulseBlock);
+      lock.lock();
+    }
+    inKeptThread_ = false;
     if (failure) std::rethrow_exception(failure);
     return true;
   }

@@ -118,6 +118,63 @@ TEST(CommandEnvelope, ALongReadKeepsThePictureAndShowsTheWaitCursor) {
   EXPECT_TRUE(boxes.Texts.empty());
 }
 
+// Binary readers give the same signs of life as the line readers: the
+// covered window has its picture again before the read ends.
+TEST(CommandEnvelope, BinaryReadsKeepThePicture) {
+  TempDir dir;
+  ViewSession s(DataPath("csv/ft3_grid.csv"));
+  ASSERT_TRUE(s.Ready());
+  MessageBoxRecorder boxes;
+  CMirvexPlusDrawView& view = s.View();
+  for (int i = 0; i < 10; ++i) RunningProgram::Pump(std::chrono::milliseconds(20));
+  const wxRect rect(view.GetScreenPosition(), view.GetClientSize());
+  const std::string cover = std::to_string(rect.x) + " " + std::to_string(rect.y) + " " + std::to_string(rect.width) +
+                            " " + std::to_string(rect.height);
+  for (const char* file : {"stl/cube_binary.stl", "las/v11_f1.las"}) {
+    const std::vector<uint8_t> before = Screen(dir, rect);
+    ASSERT_FALSE(before.empty());
+    std::vector<uint8_t> during;
+    const bool ok = CommandEnvelope::Run(view, kCommandStopAnimation, [&](CGraphDrawCore&, std::vector<std::string>&) {
+      Probe("cover " + cover);
+      const bool read = view.ReadDataFile(DataPath(file), false);
+      during = Screen(dir, rect);
+      return read;
+    });
+    EXPECT_TRUE(ok) << file;
+    EXPECT_LT(Differing(before, during), 0.002) << file;
+    for (int i = 0; i < 10; ++i) RunningProgram::Pump(std::chrono::milliseconds(20));
+  }
+  EXPECT_TRUE(boxes.Texts.empty());
+}
+
+// A close request of the window manager that arrives during a long read's
+// repaints waits for the read: the graph under it stays, and the window
+// closes once the command is over.
+TEST(CommandEnvelope, ACloseDuringALongReadWaitsForTheRead) {
+  TempDir dir;
+  std::string points;
+  for (int i = 0; i < 40000; ++i) points += std::to_string(i % 200) + " " + std::to_string(i / 200) + " 1\n";
+  mirvex::test::WriteBytes(dir.File("cloud.xyz"), points);
+  ViewSession s(DataPath("csv/ft3_grid.csv"));
+  ASSERT_TRUE(s.Ready());
+  MessageBoxRecorder boxes;
+  const std::string frame = mirvex::test::MainWindowId();
+  ASSERT_FALSE(frame.empty());
+  CMirvexPlusDrawView& view = s.View();
+  size_t documentsAfterRead = 0;
+  const bool ok = CommandEnvelope::Run(view, kCommandLoad, [&](CGraphDrawCore& core, std::vector<std::string>&) {
+    Probe("close " + frame);
+    const bool read = view.ReadDataFile(dir.File("cloud.xyz"), false);
+    documentsAfterRead = RunningProgram::Documents().size();
+    return read && core.GetDataCount() == 2;
+  });
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(documentsAfterRead, 1u);
+  EXPECT_TRUE(boxes.Texts.empty());
+  // The close comes after the command.
+  EXPECT_TRUE(s.Program().PumpUntil([] { return RunningProgram::Documents().empty(); }));
+}
+
 // Commands inside commands: one box at the end with every reason; the
 // watch timer runs again after the outermost.
 TEST(CommandEnvelope, NestedCommandsShowOneBox) {

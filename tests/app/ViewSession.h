@@ -1,7 +1,10 @@
 #pragma once
 // A program with one graph window on the test process's own display, and
 // xdotool input sent to it.
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -18,6 +21,18 @@ namespace mirvex::test {
 
 // One xdotool command line; true when it ran.
 inline bool Xdo(const std::string& args) { return std::system(("xdotool " + args + " >/dev/null 2>&1").c_str()) == 0; }
+
+// The X window of this process's main frame (its first visible top-level
+// window), as xdotool finds it; empty when none.
+inline std::string MainWindowId() {
+  std::string id;
+  if (FILE* pipe = ::popen(("xdotool search --onlyvisible --pid " + std::to_string(::getpid())).c_str(), "r")) {
+    char line[64];
+    if (std::fgets(line, sizeof line, pipe)) id = std::to_string(std::strtoul(line, nullptr, 10));
+    ::pclose(pipe);
+  }
+  return id;
+}
 
 // A program with one graph window showing `file`, its view on screen with
 // its context made, on the process's own display.

@@ -5,6 +5,8 @@ GUI thread may be busy meanwhile), through libX11 and libXfixes by ctypes.
                     cursor image shown there
   cover X Y W H     maps a window over that rectangle and takes it away
                     again, so that the windows below must repaint it
+  close WINDOW      asks the top-level window to close, as a window
+                    manager's close button does (WM_DELETE_WINDOW)
 Uses $DISPLAY."""
 import ctypes
 import hashlib
@@ -27,6 +29,9 @@ x11.XMapRaised.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
 x11.XDestroyWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
 x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
 x11.XChangeWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_void_p]
+x11.XInternAtom.restype = ctypes.c_ulong
+x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
 
 
 class CursorImage(ctypes.Structure):
@@ -50,6 +55,12 @@ class SetAttributes(ctypes.Structure):
                 ('do_not_propagate_mask', ctypes.c_long), ('override_redirect', ctypes.c_int)]
 
 
+class ClientMessage(ctypes.Structure):
+    _fields_ = [('type', ctypes.c_int), ('serial', ctypes.c_ulong), ('send_event', ctypes.c_int),
+                ('display', ctypes.c_void_p), ('window', ctypes.c_ulong), ('message_type', ctypes.c_ulong),
+                ('format', ctypes.c_int), ('data', ctypes.c_long * 5), ('pad', ctypes.c_long * 12)]  # XEvent's size
+
+
 def main():
     display = x11.XOpenDisplay(None)
     if not display:
@@ -71,6 +82,12 @@ def main():
         x11.XSync(display, 0)
         time.sleep(0.3)
         x11.XDestroyWindow(display, window)
+        x11.XSync(display, 0)
+    elif sys.argv[1] == 'close':
+        message = ClientMessage(type=33, window=args[0], format=32,  # ClientMessage
+                                message_type=x11.XInternAtom(display, b'WM_PROTOCOLS', 0))
+        message.data[0] = x11.XInternAtom(display, b'WM_DELETE_WINDOW', 0)
+        x11.XSendEvent(display, args[0], 0, 0, ctypes.byref(message))
         x11.XSync(display, 0)
     x11.XCloseDisplay(display)
 

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "platform/BusyPulse.h"
 #include "util/WorkerThreads.h"
 
 namespace {
@@ -61,6 +63,33 @@ TEST(WorkerThreadsTest, NestedAndConcurrentCallsComplete) {
       for (int round = 0; round < 20; ++round) ExpectEachIndexOnce(5000, 1);
     });
   for (std::thread& t : callers) t.join();
+  mirvex::SetWorkerThreads(0);
+}
+
+// The calling thread gives signs of life while it waits for the others:
+// the GUI thread keeps its windows drawn through a long parallel pass.
+std::atomic<int> gPulses{0};
+
+TEST(WorkerThreadsTest, TheCallerPulsesWhileTheOthersWork) {
+  mirvex::SetWorkerThreads(4);
+  mirvex::ParallelChunks(4, 1, [](int64_t, int64_t) {});  // the kept threads exist
+  mirvex::SetBusyPulseHandler([] { ++gPulses; });
+  // The caller's chunk ends once the others run elsewhere, so that it has
+  // nothing left to take but waits.
+  std::atomic<int> elsewhere{0};
+  mirvex::ParallelChunks(4, 1, [&](int64_t begin, int64_t) {
+    if (begin > 0) {
+      ++elsewhere;
+      std::this_thread::sleep_for(std::chrono::milliseconds(450));
+      return;
+    }
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (elsewhere.load() < 3 && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  });
+  mirvex::SetBusyPulseHandler(nullptr);
+  // One every 100 ms at most, the first 100 ms after the handler came.
+  EXPECT_GE(gPulses.load(), 2);
   mirvex::SetWorkerThreads(0);
 }
 

@@ -1,0 +1,10 @@
+#pragma once
+// The smallest size the toolkit can lay a window's own widget out at: a
+// notebook's tab row, a list's scroll bars. GTK gives a critical warning
+// for every layout below it, so containers that size their children keep
+// them at least this large and let the parent clip the rest.
+#include <wx/gdicmn.h>
+
+class wxWindow;
+
+wxSize NativeMinimumSize(const wxWindow& window);
