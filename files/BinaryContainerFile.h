@@ -20,6 +20,8 @@
 
 #include <zlib.h>
 
+#include "util/LargeVector.h"
+
 class ImagePixelBuffer;
 
 // Numbers and arrays are copied as they lie in memory.
@@ -116,7 +118,7 @@ class BinaryInStream {
   bool BeginBody();
   bool ReadBytes(void* data, size_t size) {
     if (outEnd_ - outPos_ >= size) {
-      std::memcpy(data, out_.data() + outPos_, size);
+      std::memcpy(data, outData_ + outPos_, size);
       outPos_ += size;
       return true;
     }
@@ -147,6 +149,13 @@ class BinaryInStream {
   // Elements that a first allocation may take for `count` claimed elements
   // of `bytes` each: bounded by what the file could decompress to soon.
   size_t FirstChunk(int64_t count, size_t bytes) const;
+  // Room in `v` for the FirstChunk of `count` more items, its pages mapped
+  // ahead by the worker threads: faults on first writes, not the parsing,
+  // would otherwise dominate reading millions of items.
+  template <class Vector>
+  void Reserve(Vector& v, int64_t count) const {
+    mirvex::ReserveMapped(v, v.size() + FirstChunk(count, sizeof(v[0])));
+  }
 
   BinaryFailure Failure = BinaryFailure::None;
   std::string Detail;
@@ -171,6 +180,7 @@ class BinaryInStream {
   bool fileEnd_ = false;
   std::vector<uint8_t> in_;
   std::vector<uint8_t> out_;
+  const uint8_t* outData_ = nullptr;  // the bytes at hand: out_'s or the inflater's
   size_t outPos_ = 0;
   size_t outEnd_ = 0;
 };
@@ -179,7 +189,7 @@ template <class Vector>
 bool BinaryInStream::ReadReals(Vector& out, int64_t count) {
   if (count < 0) return Fail(BinaryFailure::BadCount, "array");
   try {
-    out.reserve(out.size() + FirstChunk(count, 8));
+    Reserve(out, count);
     // Chunks of at most 64 K reals, each read straight into the array.
     int64_t left = count;
     while (left > 0) {
