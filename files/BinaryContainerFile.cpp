@@ -298,10 +298,11 @@ bool BinaryInStream::ChunkInflater::ReadMore() {
   if (fileEnd_) return false;
   const size_t at = comp_.size();
   try {
-    if (comp_.capacity() == 0) {
-      // Room for a batch's compressed bytes, or the whole body when smaller.
-      const size_t batch = static_cast<size_t>(std::max<int64_t>(bodyBytes_, 0)) + kReadBytes;
-      mirvex::ReserveMapped(comp_, std::min(batch, 8 * kReadBytes));
+    if (at + kReadBytes > comp_.capacity()) {
+      // Room for a batch's compressed bytes (a few reads), or the whole body
+      // when smaller; twice as much when a batch needs more.
+      const size_t body = static_cast<size_t>(std::max<int64_t>(bodyBytes_, 0)) + kReadBytes;
+      mirvex::ReserveMapped(comp_, std::max(comp_.capacity() * 2, std::min(body, 4 * kReadBytes)));
     }
     comp_.resize(at + kReadBytes);
   } catch (const std::exception&) {
