@@ -9,6 +9,7 @@
 // The readers trust nothing in the file: every count is checked to be
 // non-negative, arrays grow only as their bytes arrive (a short stream fails
 // before a huge allocation), and a stream cut before its zlib trailer fails.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -151,10 +152,15 @@ class BinaryInStream {
   size_t FirstChunk(int64_t count, size_t bytes) const;
   // Room in `v` for the FirstChunk of `count` more items, its pages mapped
   // ahead by the worker threads: faults on first writes, not the parsing,
-  // would otherwise dominate reading millions of items.
+  // would otherwise dominate reading millions of items. Only as much as
+  // real data of the file's size fills is mapped, not a claim's whole room.
   template <class Vector>
   void Reserve(Vector& v, int64_t count) const {
-    mirvex::ReserveMapped(v, v.size() + FirstChunk(count, sizeof(v[0])));
+    const size_t had = v.capacity();
+    mirvex::ReserveLarge(v, v.size() + FirstChunk(count, sizeof(v[0])));
+    if (v.capacity() == had) return;
+    const size_t ahead = static_cast<size_t>(std::max<int64_t>(fileSize_, 0)) * kMappedPerFileByte;
+    mirvex::PopulateInParallel(v.data() + v.size(), std::min((v.capacity() - v.size()) * sizeof(v[0]), ahead));
   }
 
   BinaryFailure Failure = BinaryFailure::None;
@@ -162,6 +168,7 @@ class BinaryInStream {
 
  private:
   static constexpr size_t kBufferBytes = 1 << 18;
+  static constexpr size_t kMappedPerFileByte = 4;
   // Bodies from this size on are inflated on the worker threads.
   static constexpr int64_t kChunkedBytes = int64_t(1) << 20;
   bool ReadSlow(uint8_t* data, size_t size);
