@@ -118,6 +118,13 @@ void Run(const char* name, int n, bool triangles) {
       std::exit(1);
     }
     load = t.Seconds();
+    // Where the open went: the post-read builds by stage, the read the rest.
+    double builds = 0.0;
+    for (const auto& [stage, ms] : core.GetDataAt(0)->Data.Model.Meshes.Times.Stages) {
+      std::printf("%s_open_%s: %.1f ms\n", name, stage.c_str(), ms);
+      builds += ms;
+    }
+    std::printf("%s_open_read: %.1f ms\n", name, load * 1000.0 - builds);
   }
   std::printf("%s_file: %.1f MiB\n", name, static_cast<double>(bench::FileSize(path)) / (1 << 20));
   std::printf("%s_save: %.3f s\n", name, save);
@@ -136,8 +143,14 @@ void Run(const char* name, int n, bool triangles) {
 
 }  // namespace
 
-int main() {
-  Run("grid_5m", 2237, false);
-  Run("mesh_2m_triangles", 1001, true);
+// Arguments name the cases to run (all without).
+int main(int argc, char** argv) {
+  auto wanted = [&](const char* name) {
+    for (int i = 1; i < argc; ++i)
+      if (std::string(argv[i]) == name) return true;
+    return argc < 2;
+  };
+  if (wanted("grid_5m")) Run("grid_5m", 2237, false);
+  if (wanted("mesh_2m_triangles")) Run("mesh_2m_triangles", 1001, true);
   return 0;
 }

@@ -100,8 +100,11 @@ void ModelData::SetPoint(int32_t index, double x, double y, double z) {
 }
 
 bool ModelData::ComputeElementNormals() {
-  ElementNormals.Clear();
-  if (Elements.empty()) return true;
+  if (Elements.empty()) {
+    ElementNormals.Clear();
+    return true;
+  }
+  // Normals read with the mesh are replaced in their own block.
   if (!ElementNormals.Resize(ElementCount())) return false;
   // Elements are independent: chunks in parallel, each noting a bad node.
   // Every vector is written: zero for an element without a normal.

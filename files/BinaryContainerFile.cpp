@@ -7,8 +7,10 @@
 
 #include "import/FailureMessage.h"
 #include "platform/BusyPulse.h"
+#include "platform/LargeBuffer.h"
 #include "platform/SafeFileWriter.h"
 #include "util/ImagePixelBuffer.h"
+#include "util/LargeVector.h"
 #include "util/StringHelpers.h"
 #include "util/WorkerThreads.h"
 
@@ -178,36 +180,46 @@ void BinaryOutStream::WriteMarkerField(const char* text) {
 // without the bytes before it. From the first piece not taken, one inflater
 // primed with the 32 K before it reads on: any zlib stream reads as it would
 // in one pass, with the same failures.
+//
+// The compressed bytes and the pieces of a batch live in blocks kept for
+// the whole read, on huge pages mapped ahead: first touches of fresh 4 KiB
+// pages cost more than the inflating.
 class BinaryInStream::ChunkInflater {
  public:
-  explicit ChunkInflater(std::FILE* file) : file_(file) {}
+  explicit ChunkInflater(std::FILE* file, int64_t bodyBytes) : file_(file), bodyBytes_(bodyBytes) {}
   ~ChunkInflater() {
     if (serial_) inflateEnd(&zs_);
   }
   ChunkInflater(const ChunkInflater&) = delete;
   ChunkInflater& operator=(const ChunkInflater&) = delete;
 
-  // Swaps the next bytes of the body into `out`; false at the clean end of
-  // the stream (failure None) or with the reason.
-  bool Next(std::vector<uint8_t>& out, BinaryFailure& failure);
+  // The next bytes of the body: `size` of them at `data`, valid until the
+  // next call; false at the clean end of the stream (failure None) or with
+  // the reason.
+  bool Next(const uint8_t*& data, size_t& size, BinaryFailure& failure);
 
  private:
   static constexpr size_t kReadBytes = size_t(4) << 20;
   // Past this many compressed bytes without a marker, the stream is read in
   // one pass.
   static constexpr size_t kMarkerSpan = size_t(64) << 20;
-  // A piece inflates to 1 MiB; one that would give more than this is left
-  // to the one-pass inflater (a batch never holds much more than the file
-  // could give).
+  // A piece inflates to 1 MiB, into a slot of the batch block; one that
+  // gives more goes on in a buffer of its own, and one that would give more
+  // than kPieceLimit is left to the one-pass inflater (a batch never holds
+  // much more than the file could give).
+  static constexpr size_t kSlotBytes = (size_t(1) << 20) + 4096;
   static constexpr size_t kPieceLimit = size_t(4) << 20;
 
   struct Piece {
     size_t Begin = 0, End = 0;  // in comp_
-    std::vector<uint8_t> Output;
+    uint8_t* Slot = nullptr;
+    std::vector<uint8_t> Spill;  // the output once it outgrew the slot
+    size_t Size = 0;             // bytes of output
     uLong Check = 1;
     bool Clean = false;      // ended on the block boundary of its marker
     bool StreamEnd = false;  // the last block ended; Used bytes were taken
     size_t Used = 0;
+    const uint8_t* Output() const { return Spill.empty() ? Slot : Spill.data(); }
   };
 
   bool ReadMore();
@@ -215,33 +227,39 @@ class BinaryInStream::ChunkInflater {
   bool DecodeBatch(BinaryFailure& failure);
   static void Decode(const uint8_t* data, Piece& piece);
   // Counts the bytes of a piece taken into the check and the window.
-  void Keep(const std::vector<uint8_t>& output, uLong check);
-  // Pieces take the buffers of pieces read before.
-  Piece& NewPiece(std::vector<Piece>& pieces);
-  void Recycle(std::vector<uint8_t>& buffer);
+  void Keep(const uint8_t* output, size_t size, uLong check);
   bool StartSerial(BinaryFailure& failure);
-  bool SerialNext(std::vector<uint8_t>& out, BinaryFailure& failure);
+  bool SerialNext(BinaryFailure& failure);
   bool Trailer(size_t at, BinaryFailure& failure);
 
   std::FILE* file_;
-  std::vector<uint8_t> comp_;
+  int64_t bodyBytes_;  // compressed bytes from the body's start to the file's end
+  std::vector<uint8_t, mirvex::NoFillAllocator<uint8_t>> comp_;
   size_t begin_ = 0;  // the first byte of comp_ not inflated
   bool fileEnd_ = false;
   bool header_ = false;
   bool end_ = false;
-  std::vector<std::vector<uint8_t>> ready_;
-  std::vector<std::vector<uint8_t>> pool_;
-  size_t readyAt_ = 0;
+  mirvex::LargeBuffer slots_;  // kSlotBytes per piece of a batch
+  std::vector<Piece> pieces_;  // of the batch
+  size_t ready_ = 0;           // pieces_ handed over
+  size_t taken_ = 0;           // pieces_ that the batch took
   uLong check_ = 1;            // Adler-32 of every byte inflated so far
   std::vector<uint8_t> tail_;  // the last 32 K of them
   bool serial_ = false;
   z_stream zs_{};
+  std::vector<uint8_t> serialOut_;
 };
 
 bool BinaryInStream::ChunkInflater::ReadMore() {
   if (fileEnd_) return false;
   const size_t at = comp_.size();
   try {
+    if (at + kReadBytes > comp_.capacity()) {
+      // Room for a batch's compressed bytes (a few reads), or the whole body
+      // when smaller; twice as much when a batch needs more.
+      const size_t body = static_cast<size_t>(std::max<int64_t>(bodyBytes_, 0)) + kReadBytes;
+      mirvex::ReserveMapped(comp_, std::max(comp_.capacity() * 2, std::min(body, 4 * kReadBytes)));
+    }
     comp_.resize(at + kReadBytes);
   } catch (const std::exception&) {
     comp_.resize(at);
@@ -272,22 +290,24 @@ void BinaryInStream::ChunkInflater::Decode(const uint8_t* data, Piece& piece) {
   if (inflateInit2(&zs, -15) != Z_OK) return;
   zs.next_in = const_cast<Bytef*>(data + piece.Begin);
   zs.avail_in = static_cast<uInt>(piece.End - piece.Begin);
-  size_t produced = 0;
+  uint8_t* out = piece.Slot;
+  size_t room = kSlotBytes;
   try {
-    // A buffer of an earlier piece comes with its room: no new pages.
-    piece.Output.resize(std::max(piece.Output.capacity(), (size_t(1) << 20) + 4096));
     while (true) {
-      if (produced == piece.Output.size()) {
-        if (produced >= kPieceLimit) break;
-        piece.Output.resize(produced * 2);
+      if (piece.Size == room) {
+        if (piece.Size >= kPieceLimit) break;
+        if (piece.Spill.empty()) piece.Spill.assign(piece.Slot, piece.Slot + piece.Size);
+        piece.Spill.resize(piece.Size * 2);
+        out = piece.Spill.data();
+        room = piece.Spill.size();
       }
-      zs.next_out = piece.Output.data() + produced;
-      zs.avail_out = static_cast<uInt>(piece.Output.size() - produced);
-      const uInt room = zs.avail_out;
+      zs.next_out = out + piece.Size;
+      zs.avail_out = static_cast<uInt>(room - piece.Size);
+      const uInt given = zs.avail_out;
       // Z_BLOCK stops at each block boundary, where data_type tells whether
       // the input ended exactly there.
       const int rc = inflate(&zs, Z_BLOCK);
-      produced += room - zs.avail_out;
+      piece.Size += given - zs.avail_out;
       if (rc == Z_STREAM_END) {
         piece.StreamEnd = true;
         piece.Used = piece.End - piece.Begin - zs.avail_in;
@@ -304,17 +324,16 @@ void BinaryInStream::ChunkInflater::Decode(const uint8_t* data, Piece& piece) {
     piece.Clean = piece.StreamEnd = false;
   }
   inflateEnd(&zs);
-  piece.Output.resize(produced);
-  piece.Check = adler32(1L, piece.Output.data(), static_cast<uInt>(piece.Output.size()));
+  piece.Check = adler32(1L, piece.Output(), static_cast<uInt>(piece.Size));
 }
 
-void BinaryInStream::ChunkInflater::Keep(const std::vector<uint8_t>& output, uLong check) {
-  check_ = adler32_combine(check_, check, static_cast<z_off_t>(output.size()));
-  if (output.size() >= kWindowBytes) {
-    tail_.assign(output.end() - static_cast<std::ptrdiff_t>(kWindowBytes), output.end());
+void BinaryInStream::ChunkInflater::Keep(const uint8_t* output, size_t size, uLong check) {
+  check_ = adler32_combine(check_, check, static_cast<z_off_t>(size));
+  if (size >= kWindowBytes) {
+    tail_.assign(output + size - kWindowBytes, output + size);
     return;
   }
-  tail_.insert(tail_.end(), output.begin(), output.end());
+  tail_.insert(tail_.end(), output, output + size);
   if (tail_.size() > kWindowBytes)
     tail_.erase(tail_.begin(), tail_.end() - static_cast<std::ptrdiff_t>(kWindowBytes));
 }
@@ -324,58 +343,51 @@ bool BinaryInStream::ChunkInflater::DecodeBatch(BinaryFailure& failure) {
   comp_.erase(comp_.begin(), comp_.begin() + static_cast<std::ptrdiff_t>(begin_));
   begin_ = 0;
   const size_t batch = static_cast<size_t>(std::clamp(2 * mirvex::WorkerThreads(), 2, 32));
-  std::vector<Piece> pieces;
-  pieces.reserve(batch);
+  if (slots_.Size() == 0) {
+    if (!slots_.Allocate(batch * kSlotBytes)) return (failure = BinaryFailure::OutOfMemory), false;
+    mirvex::PopulateInParallel(slots_.Data(), slots_.Size());
+  }
+  const size_t slots = slots_.Size() / kSlotBytes;
+  pieces_.clear();
+  ready_ = taken_ = 0;
+  try {
+    pieces_.reserve(slots);
+  } catch (const std::exception&) {
+    return (failure = BinaryFailure::OutOfMemory), false;
+  }
+  auto newPiece = [this](size_t begin, size_t end) {
+    Piece& piece = pieces_.emplace_back();
+    piece.Begin = begin;
+    piece.End = end;
+    piece.Slot = reinterpret_cast<uint8_t*>(slots_.Data()) + (pieces_.size() - 1) * kSlotBytes;
+  };
   size_t scan = 0, start = 0;
   static const uint8_t kMarker[4] = {0x00, 0x00, 0xff, 0xff};
-  while (pieces.size() < batch) {
+  while (pieces_.size() < slots) {
     const void* found = ::memmem(comp_.data() + scan, comp_.size() - scan, kMarker, sizeof kMarker);
     if (found) {
-      const uint8_t* at = static_cast<const uint8_t*>(found);
-      Piece& piece = NewPiece(pieces);
-      piece.Begin = start;
-      piece.End = start = static_cast<size_t>(at - comp_.data()) + 4;
-      scan = start;
+      const size_t end = static_cast<size_t>(static_cast<const uint8_t*>(found) - comp_.data()) + 4;
+      newPiece(start, end);
+      scan = start = end;
       continue;
     }
     // A marker may straddle the next read.
     scan = std::max(start, comp_.size() >= 3 ? comp_.size() - 3 : size_t(0));
     if (fileEnd_ || comp_.size() - start > kMarkerSpan || !ReadMore()) break;
   }
-  if (fileEnd_ && pieces.size() < batch && start < comp_.size()) {
-    Piece& piece = NewPiece(pieces);
-    piece.Begin = start;
-    piece.End = comp_.size();
-  }
-  if (pieces.empty()) return StartSerial(failure);
+  if (fileEnd_ && pieces_.size() < slots && start < comp_.size()) newPiece(start, comp_.size());
+  if (pieces_.empty()) return StartSerial(failure);
   const uint8_t* data = comp_.data();
-  mirvex::ParallelParts(static_cast<int64_t>(pieces.size()), static_cast<int64_t>(pieces.size()),
-                        [&](int64_t t, int64_t, int64_t) { Decode(data, pieces[static_cast<size_t>(t)]); });
-  for (Piece& piece : pieces) {
-    if (!piece.Clean && !piece.StreamEnd) {
-      for (Piece& rest : pieces) Recycle(rest.Output);
-      return StartSerial(failure);
-    }
-    Keep(piece.Output, piece.Check);
+  mirvex::ParallelParts(static_cast<int64_t>(pieces_.size()), static_cast<int64_t>(pieces_.size()),
+                        [&](int64_t t, int64_t, int64_t) { Decode(data, pieces_[static_cast<size_t>(t)]); });
+  for (Piece& piece : pieces_) {
+    if (!piece.Clean && !piece.StreamEnd) return StartSerial(failure);
+    ++taken_;
+    Keep(piece.Output(), piece.Size, piece.Check);
     begin_ = piece.StreamEnd ? piece.Begin + piece.Used : piece.End;
-    ready_.push_back(std::move(piece.Output));
     if (piece.StreamEnd) return Trailer(begin_, failure);
   }
   return true;
-}
-
-BinaryInStream::ChunkInflater::Piece& BinaryInStream::ChunkInflater::NewPiece(std::vector<Piece>& pieces) {
-  Piece& piece = pieces.emplace_back();
-  if (!pool_.empty()) {
-    piece.Output.swap(pool_.back());
-    pool_.pop_back();
-  }
-  return piece;
-}
-
-void BinaryInStream::ChunkInflater::Recycle(std::vector<uint8_t>& buffer) {
-  if (buffer.capacity() == 0) return;
-  pool_.emplace_back().swap(buffer);
 }
 
 bool BinaryInStream::ChunkInflater::Trailer(size_t at, BinaryFailure& failure) {
@@ -396,12 +408,13 @@ bool BinaryInStream::ChunkInflater::StartSerial(BinaryFailure& failure) {
   return true;
 }
 
-bool BinaryInStream::ChunkInflater::SerialNext(std::vector<uint8_t>& out, BinaryFailure& failure) {
+bool BinaryInStream::ChunkInflater::SerialNext(BinaryFailure& failure) {
   try {
-    out.resize(size_t(1) << 20);
+    serialOut_.resize(size_t(1) << 20);
   } catch (const std::exception&) {
     return (failure = BinaryFailure::OutOfMemory), false;
   }
+  std::vector<uint8_t>& out = serialOut_;
   zs_.next_out = out.data();
   zs_.avail_out = static_cast<uInt>(out.size());
   bool streamEnd = false;
@@ -432,21 +445,27 @@ bool BinaryInStream::ChunkInflater::SerialNext(std::vector<uint8_t>& out, Binary
   return !streamEnd || Trailer(begin_, failure);
 }
 
-bool BinaryInStream::ChunkInflater::Next(std::vector<uint8_t>& out, BinaryFailure& failure) {
+bool BinaryInStream::ChunkInflater::Next(const uint8_t*& data, size_t& size, BinaryFailure& failure) {
   failure = BinaryFailure::None;
+  data = nullptr;
+  size = 0;
   if (!header_ && !Header(failure)) return false;
   while (true) {
-    while (readyAt_ < ready_.size()) {
-      out.swap(ready_[readyAt_++]);
-      if (!out.empty()) return true;
+    while (ready_ < taken_) {
+      const Piece& piece = pieces_[ready_++];
+      if (piece.Size == 0) continue;
+      data = piece.Output();
+      size = piece.Size;
+      return true;
     }
-    for (std::vector<uint8_t>& used : ready_) Recycle(used);
-    ready_.clear();
-    readyAt_ = 0;
     if (end_) return false;
     if (serial_) {
-      if (!SerialNext(out, failure)) return false;
-      if (!out.empty()) return true;
+      if (!SerialNext(failure)) return false;
+      if (!serialOut_.empty()) {
+        data = serialOut_.data();
+        size = serialOut_.size();
+        return true;
+      }
       if (end_) return false;
       continue;
     }
@@ -474,7 +493,7 @@ bool BinaryInStream::BeginBody() {
   const long at = file_ ? std::ftell(file_) : -1;
   if (at >= 0 && fileSize_ - at >= kChunkedBytes && mirvex::WorkerThreads() > 1) {
     try {
-      chunked_ = std::make_unique<ChunkInflater>(file_);
+      chunked_ = std::make_unique<ChunkInflater>(file_, fileSize_ - at);
     } catch (const std::exception&) {
       return Fail(BinaryFailure::OutOfMemory);
     }
@@ -494,6 +513,7 @@ bool BinaryInStream::BeginBody() {
   }
   zs_.next_in = in_.data();
   zs_.avail_in = 0;
+  outData_ = out_.data();
   outPos_ = outEnd_ = 0;
   return true;
 }
@@ -517,12 +537,11 @@ bool BinaryInStream::Refill() {
   outPos_ = outEnd_ = 0;
   if (chunked_) {
     BinaryFailure failure = BinaryFailure::None;
-    if (!chunked_->Next(out_, failure)) {
+    if (!chunked_->Next(outData_, outEnd_, failure)) {
       if (failure != BinaryFailure::None) return Fail(failure);
       streamEnd_ = true;
       return false;
     }
-    outEnd_ = out_.size();
     return outEnd_ > 0;
   }
   return Inflate(out_.data(), out_.size(), outEnd_);
@@ -569,7 +588,7 @@ bool BinaryInStream::ReadSlow(uint8_t* data, size_t size) {
     size_t n = 0;
     if (outPos_ < outEnd_) {
       n = std::min(size, outEnd_ - outPos_);
-      std::memcpy(data, out_.data() + outPos_, n);
+      std::memcpy(data, outData_ + outPos_, n);
       outPos_ += n;
     } else if (!chunked_ && size >= out_.size()) {
       // A long read is inflated straight into its place.

@@ -9,6 +9,7 @@
 // The readers trust nothing in the file: every count is checked to be
 // non-negative, arrays grow only as their bytes arrive (a short stream fails
 // before a huge allocation), and a stream cut before its zlib trailer fails.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -22,6 +23,7 @@
 
 #include "cad/FailureReason.h"
 #include "platform/Language.h"
+#include "util/LargeVector.h"
 
 class ImagePixelBuffer;
 
@@ -97,7 +99,7 @@ class BinaryInStream {
   bool BeginBody();
   bool ReadBytes(void* data, size_t size) {
     if (outEnd_ - outPos_ >= size) {
-      std::memcpy(data, out_.data() + outPos_, size);
+      std::memcpy(data, outData_ + outPos_, size);
       outPos_ += size;
       return true;
     }
@@ -128,12 +130,25 @@ class BinaryInStream {
   // Elements that a first allocation may take for `count` claimed elements
   // of `bytes` each: bounded by what the file could decompress to soon.
   size_t FirstChunk(int64_t count, size_t bytes) const;
+  // Room in `v` for the FirstChunk of `count` more items, its pages mapped
+  // ahead by the worker threads: faults on first writes, not the parsing,
+  // would otherwise dominate reading millions of items. Only as much as
+  // real data of the file's size fills is mapped, not a claim's whole room.
+  template <class Vector>
+  void Reserve(Vector& v, int64_t count) const {
+    const size_t had = v.capacity();
+    mirvex::ReserveLarge(v, v.size() + FirstChunk(count, sizeof(v[0])));
+    if (v.capacity() == had) return;
+    const size_t ahead = static_cast<size_t>(std::max<int64_t>(fileSize_, 0)) * kMappedPerFileByte;
+    mirvex::PopulateInParallel(v.data() + v.size(), std::min((v.capacity() - v.size()) * sizeof(v[0]), ahead));
+  }
 
   BinaryFailure Failure = BinaryFailure::None;
   std::string Detail;
 
  private:
   static constexpr size_t kBufferBytes = 1 << 18;
+  static constexpr size_t kMappedPerFileByte = 4;
   // Bodies from this size on are inflated on the worker threads.
   static constexpr int64_t kChunkedBytes = int64_t(1) << 20;
   bool ReadSlow(uint8_t* data, size_t size);
@@ -152,6 +167,7 @@ class BinaryInStream {
   bool fileEnd_ = false;
   std::vector<uint8_t> in_;
   std::vector<uint8_t> out_;
+  const uint8_t* outData_ = nullptr;  // the bytes at hand: out_'s or the inflater's
   size_t outPos_ = 0;
   size_t outEnd_ = 0;
 };
@@ -160,7 +176,7 @@ template <class Vector>
 bool BinaryInStream::ReadReals(Vector& out, int64_t count) {
   if (count < 0) return Fail(BinaryFailure::BadCount, "array");
   try {
-    out.reserve(out.size() + FirstChunk(count, 8));
+    Reserve(out, count);
     // Chunks of at most 64 K reals, each read straight into the array.
     int64_t left = count;
     while (left > 0) {

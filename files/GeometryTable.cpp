@@ -214,8 +214,8 @@ void WriteNormals(BinaryOutStream& out, const NormalArray& normals) {
 
 bool ReadNormals(BinaryInStream& in, NormalArray& normals, int32_t n) {
   normals.Clear();
-  normals.Flags.reserve(in.FirstChunk(n, 1));
-  normals.Vectors.reserve(in.FirstChunk(n, 24) * 3);
+  in.Reserve(normals.Flags, n);
+  in.Reserve(normals.Vectors, int64_t{n} * 3);
   for (int32_t i = 0; i < n; ++i) {
     uint8_t flag = 0;
     double v[3] = {0.0, 0.0, 0.0};
@@ -236,7 +236,7 @@ void WriteElements(BinaryOutStream& out, const std::vector<ElementRecord>& eleme
 // Every node must name one of `limit` points.
 bool ReadElements(BinaryInStream& in, std::vector<ElementRecord>& elements, int32_t n, int32_t limit) {
   elements.clear();
-  elements.reserve(in.FirstChunk(n, sizeof(ElementRecord)));
+  in.Reserve(elements, n);
   for (int32_t i = 0; i < n; ++i) {
     ElementRecord e;
     if (!in.ReadInt(e.Type) || !in.ReadBytes(e.Node, static_cast<size_t>(ElementNodeCount(e.Type)) * 4)) return false;

@@ -55,8 +55,8 @@ inline void PopulateInParallel(void* data, size_t bytes) {
 // Reserves room for `count` items and asks for huge pages over the
 // untouched part of the block (a request the kernel may ignore). Room that
 // can't be had is not reserved: the vector then grows as it goes.
-template <class T>
-void ReserveLarge(std::vector<T>& v, size_t count) {
+template <class T, class A>
+void ReserveLarge(std::vector<T, A>& v, size_t count) {
   if (count <= v.capacity()) return;
   try {
     v.reserve(count);
@@ -64,6 +64,15 @@ void ReserveLarge(std::vector<T>& v, size_t count) {
     return;
   }
   AdviseHugePages(v.data() + v.size(), (v.capacity() - v.size()) * sizeof(T));
+}
+
+// ReserveLarge, then the pages of the new room mapped on the worker threads:
+// for an array that this thread fills next, item after item.
+template <class T, class A>
+void ReserveMapped(std::vector<T, A>& v, size_t count) {
+  if (count <= v.capacity()) return;
+  ReserveLarge(v, count);
+  PopulateInParallel(v.data() + v.size(), (v.capacity() - v.size()) * sizeof(T));
 }
 
 // Resizes v to `count` items (new ones value-initialised), a large block on

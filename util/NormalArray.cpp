@@ -18,8 +18,10 @@ bool NormalArray::Allocate(int32_t n) {
 }
 
 bool NormalArray::Resize(int32_t n) {
-  Clear();
-  if (n <= 0) return true;
+  if (n <= 0) {
+    Clear();
+    return true;
+  }
   try {
     mirvex::SizeLarge(Vectors, static_cast<size_t>(n) * 3);
     mirvex::AssignLarge(Flags, static_cast<size_t>(n), uint8_t{0});

@@ -16,7 +16,8 @@ struct NormalArray {
   // zero vectors with cleared flags. False (array empty) when memory fails.
   bool Allocate(int32_t n);
   // As Allocate, but the vectors are left unset: for a pass that writes
-  // every vector.
+  // every vector. Blocks big enough are kept: a pass over the same items
+  // again takes no new page faults.
   bool Resize(int32_t n);
   void Clear();
   // Stores the vector and sets its flag; an index outside [0, count) is ignored.

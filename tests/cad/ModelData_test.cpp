@@ -118,6 +118,26 @@ TEST(ModelDataTest, VectorsWithoutANormalAreZero) {
   }
 }
 
+// Element normals read with a mesh are replaced in their own block: the
+// result is a fresh computation's, bit for bit, flags and zero vectors too.
+TEST(ModelDataTest, ElementNormalsReadWithTheMeshAreReplacedWhole) {
+  ModelData fresh, read;
+  for (ModelData* m : {&fresh, &read}) {
+    SetPoints(*m, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {5, 5, 5}});
+    m->Elements = {{10, {0, 1, 0, 0}}, {20, {0, 1, 2, 0}}, {0, {3, 0, 0, 0}}, {30, {0, 2, 1, 3}}, {21, {3, 4, 0, 0}}};
+  }
+  ASSERT_TRUE(read.ElementNormals.Allocate(5));
+  const double stored[3] = {7, -7, 7};
+  for (int32_t i = 0; i < 5; ++i) read.ElementNormals.Set(i, stored);
+  const double* block = read.ElementNormals.Vectors.data();
+  ASSERT_TRUE(fresh.ComputeElementNormals());
+  ASSERT_TRUE(read.ComputeElementNormals());
+  EXPECT_EQ(read.ElementNormals.Vectors.data(), block);
+  EXPECT_EQ(read.ElementNormals.Flags, fresh.ElementNormals.Flags);
+  EXPECT_EQ(std::vector<double>(read.ElementNormals.Vectors.begin(), read.ElementNormals.Vectors.end()),
+            std::vector<double>(fresh.ElementNormals.Vectors.begin(), fresh.ElementNormals.Vectors.end()));
+}
+
 TEST(ModelDataTest, NormalsFromTheFileAreKept) {
   ModelData m;
   SetPoints(m, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});

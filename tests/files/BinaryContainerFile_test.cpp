@@ -217,6 +217,7 @@ TEST(BinaryContainerFile, BigBodiesReadTheSameWhateverWroteThem) {
       {"one pass of zlib", Compressed(content), &content},
       {"sync flushes that refer back", Deflated(content, 6, Z_SYNC_FLUSH, size_t(1) << 20), &content},
       {"full flushes of another size", Deflated(content, 6, Z_FULL_FLUSH, 777777), &content},
+      {"full flushes of pieces longer than a writer's", Deflated(content, 6, Z_FULL_FLUSH, size_t(3) << 20), &content},
       {"stored blocks holding marker bytes", Deflated(marked, 0, Z_SYNC_FLUSH, size_t(1) << 20), &marked},
   };
   for (const auto& s : streams) {
