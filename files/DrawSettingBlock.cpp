@@ -234,6 +234,15 @@ const SettingKey<CTitleDraw> kTitleKeys[] = {
     TitleLabel::Via<&CTextureLabelDraw::SetFontSize, &CTextureLabelDraw::FontSize>("FontSize"),
 };
 
+}  // namespace
+
+template <>
+const SettingKey<CTitleDraw>* FindDrawSettingKey(const std::string& section, const std::string& key) {
+  return section == "[TitleDraw]" ? FindSettingKey(kTitleKeys, key) : nullptr;
+}
+
+namespace {
+
 // A printed figure count is never below zero.
 template <auto Member>
 SettingKey<SelectMarkerStyle> FiguresKey(const char* name) {
