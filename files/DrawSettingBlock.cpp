@@ -278,6 +278,11 @@ const SettingKey<SelectMarkerStyle> kMarkerKeys[] = {
 
 }  // namespace
 
+template <>
+const SettingKey<SelectMarkerStyle>* FindDrawSettingKey(const std::string& section, const std::string& key) {
+  return section == "[SelectMarker]" ? FindSettingKey(kMarkerKeys, key) : nullptr;
+}
+
 std::string ShortestSettingReal(double value) {
   for (int precision = 1; precision <= 17; ++precision) {
     std::string text = mirvex::FormatC("%.*g", precision, value);

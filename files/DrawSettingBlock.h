@@ -47,3 +47,5 @@ template <class T>
 const SettingKey<T>* FindDrawSettingKey(const std::string& section, const std::string& key);
 template <>
 const SettingKey<CTitleDraw>* FindDrawSettingKey(const std::string& section, const std::string& key);
+template <>
+const SettingKey<SelectMarkerStyle>* FindDrawSettingKey(const std::string& section, const std::string& key);

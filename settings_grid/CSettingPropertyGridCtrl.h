@@ -142,6 +142,8 @@ class CSettingPropertyGridCtrl {
     Font,         // the font combo
     TextSize,     // the text size combo
     TextColour,   // colour with the automatic black
+    OnOff,        // "DisplayOn"/"DisplayOff" of a flag
+    Format,       // the display format combo of a type code
   };
   // One row of a group that shows a settings key. The key table of the
   // section (files/GraphDataBlock for a data set, files/DrawSettingBlock for

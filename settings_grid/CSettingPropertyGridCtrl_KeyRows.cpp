@@ -103,6 +103,13 @@ void CSettingPropertyGridCtrl::AddKeyRows(PropertyNode* parent, const char* sect
       case KeyShow::TextColour:
         AddColourRow(parent, T(row.Label), v.Real, T(row.Description), kBlack);
         break;
+      case KeyShow::OnOff:
+        AddComboRow(parent, T(row.Label), Truth(key.Form, v) ? T("DisplayOn") : T("DisplayOff"),
+                    {T("DisplayOn"), T("DisplayOff")}, T(row.Description));
+        break;
+      case KeyShow::Format:
+        AddDisplayFormatProperty(parent, v.Int[0], std::string());
+        break;
     }
   }
 }
@@ -151,6 +158,12 @@ void CSettingPropertyGridCtrl::ApplyKeyRows(int prop, int sub, const char* secti
       case KeyShow::Font:
         v.Text = ReadStringProperty(prop, at, v.Text, below);
         break;
+      case KeyShow::OnOff:
+        SetTruth(key.Form, v, ReadOptionProperty(prop, at, Truth(key.Form, v), T("DisplayOn"), below));
+        break;
+      case KeyShow::Format:
+        v.Int[0] = ReadDisplayFormatProperty(prop, at, v.Int[0], below);
+        break;
     }
     key.Apply(target, v);
   }
@@ -164,3 +177,7 @@ template void CSettingPropertyGridCtrl::AddKeyRows(PropertyNode*, const char*, c
                                                    const CTitleDraw&);
 template void CSettingPropertyGridCtrl::ApplyKeyRows(int, int, const char*, const std::vector<KeyRow>&, CTitleDraw&,
                                                      int);
+template void CSettingPropertyGridCtrl::AddKeyRows(PropertyNode*, const char*, const std::vector<KeyRow>&,
+                                                   const SelectMarkerStyle&);
+template void CSettingPropertyGridCtrl::ApplyKeyRows(int, int, const char*, const std::vector<KeyRow>&,
+                                                     SelectMarkerStyle&, int);
