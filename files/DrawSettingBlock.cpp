@@ -234,6 +234,15 @@ const SettingKey<CTitleDraw> kTitleKeys[] = {
     TitleLabel::Via<&CTextureLabelDraw::SetFontSize, &CTextureLabelDraw::FontSize>("FontSize"),
 };
 
+}  // namespace
+
+template <>
+const SettingKey<CTitleDraw>* FindDrawSettingKey(const std::string& section, const std::string& key) {
+  return section == "[TitleDraw]" ? FindSettingKey(kTitleKeys, key) : nullptr;
+}
+
+namespace {
+
 // A printed figure count is never below zero.
 template <auto Member>
 SettingKey<SelectMarkerStyle> FiguresKey(const char* name) {
@@ -268,6 +277,11 @@ const SettingKey<SelectMarkerStyle> kMarkerKeys[] = {
 };
 
 }  // namespace
+
+template <>
+const SettingKey<SelectMarkerStyle>* FindDrawSettingKey(const std::string& section, const std::string& key) {
+  return section == "[SelectMarker]" ? FindSettingKey(kMarkerKeys, key) : nullptr;
+}
 
 std::string ShortestSettingReal(double value) {
   for (int precision = 1; precision <= 17; ++precision) {

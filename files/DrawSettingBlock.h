@@ -3,7 +3,10 @@
 // graph that make the look of its window. The graph core hands its own
 // objects over; every pointer is set. The reader gets the parts to change,
 // the writer the same parts unchanged.
+#include <string>
 #include <type_traits>
+
+#include "SettingKeyTable.h"
 
 class AxisTriad;
 class CBackImageDraw;
@@ -35,3 +38,14 @@ struct BasicDrawSettingTargets {
 
 using DrawSettingTargets = BasicDrawSettingTargets<false>;
 using DrawSettingSources = BasicDrawSettingTargets<true>;
+
+// The row of `key` in the drawing section `section` ("[TitleDraw]", with
+// the brackets as the block writes it) whose keys a T holds; null when the
+// section has no such key. The settings grid shows and edits the graph's
+// look through these rows.
+template <class T>
+const SettingKey<T>* FindDrawSettingKey(const std::string& section, const std::string& key);
+template <>
+const SettingKey<CTitleDraw>* FindDrawSettingKey(const std::string& section, const std::string& key);
+template <>
+const SettingKey<SelectMarkerStyle>* FindDrawSettingKey(const std::string& section, const std::string& key);

@@ -137,12 +137,19 @@ class CSettingPropertyGridCtrl {
     YesNo,        // "Yes"/"No" of a flag (of an integer: 1 or not)
     PresentNone,  // "DrawPresent"/"DrawNone" likewise
     Code,         // the coded options Codes, Fallback for a text of none
+    Display,      // the display row, Label its prefix
+    Text,         // text as it stands
+    Font,         // the font combo
+    TextSize,     // the text size combo
+    TextColour,   // colour with the automatic black
+    OnOff,        // "DisplayOn"/"DisplayOff" of a flag
+    Format,       // the display format combo of a type code
   };
-  // One row of a group that shows a settings key of a data set. The key
-  // table of the section (files/GraphDataBlock) says where the value lives
-  // and which setter keeps it in bounds, so the grid edits exactly what the
-  // settings file reads and writes; the row gives only the labels and the
-  // way it shows the value.
+  // One row of a group that shows a settings key. The key table of the
+  // section (files/GraphDataBlock for a data set, files/DrawSettingBlock for
+  // the graph's look) says where the value lives and which setter keeps it
+  // in bounds, so the grid edits exactly what the settings file reads and
+  // writes; the row gives only the labels and the way it shows the value.
   struct KeyRow {
     const char* Label;
     const char* Description;
@@ -152,13 +159,15 @@ class CSettingPropertyGridCtrl {
     const std::vector<CodeOption>* Codes = nullptr;
     int Fallback = 0;
   };
-  // The rows under `parent`, in order, from the keys of graph section
-  // `section` ("[GraphPoint]"). Throws std::logic_error for a key the
-  // section does not have.
-  void AddKeyRows(PropertyNode* parent, const char* section, const std::vector<KeyRow>& rows, const CShapeData& data);
+  // The rows under `parent`, in order, from the keys of section `section`
+  // ("[GraphPoint]", "[TitleDraw]") that a T holds. Throws std::logic_error
+  // for a key the section does not have.
+  template <class Target>
+  void AddKeyRows(PropertyNode* parent, const char* section, const std::vector<KeyRow>& rows, const Target& target);
   // Reads them back from group `prop` (sub-group `sub`, -1 for the group
   // itself), the first at place `first`, and applies each through its key.
-  void ApplyKeyRows(int prop, int sub, const char* section, const std::vector<KeyRow>& rows, CShapeData& data,
+  template <class Target>
+  void ApplyKeyRows(int prop, int sub, const char* section, const std::vector<KeyRow>& rows, Target& target,
                     int first = 0);
 
   // The data page (1000) and the groups it shares with the group page; each

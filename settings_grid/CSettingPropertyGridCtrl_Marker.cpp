@@ -3,18 +3,49 @@
 // display method, items and number formats, font, frame, background and
 // leader line. The page edits the tool's marker style only; the points
 // themselves are the selection's.
-#include <algorithm>
-
 #include "CSettingPropertyGridCtrl.h"
 #include "core/CGraphDrawCore.h"
-#include "platform/NumberText.h"
 
 namespace {
 
 using Options = std::vector<CSettingPropertyGridCtrl::CodeOption>;
+using Show = CSettingPropertyGridCtrl::KeyShow;
+using Rows = std::vector<CSettingPropertyGridCtrl::KeyRow>;
 
 const Options kMarkerTypeOptions = {{"MarkerDisplay", 1},      {"LabelByLabel", 2},  {"LabelByLabelScaled", 3},
                                     {"LabelByMarker", 4},      {"LabelByMarkerScaled", 5}, {"LabelByScreen", 6}};
+
+const char kSection[] = "[SelectMarker]";
+const Rows kMarkerRows = {
+    {"MarkerColor", "MarkerColorDesc", Show::Colour, "MarkerColor"},
+    {"MarkerSize", "MarkerSizeDesc", Show::Whole, "MarkerSize"},
+    {"MarkerShadow", "MarkerShadowDesc", Show::OnOff, "MarkerShadeFlg"},
+};
+const Rows kNumberRows = {
+    {"DisplayNumber", "DisplayNumberDesc", Show::OnOff, "LabelNumberDrawFlg"},
+};
+const Rows kCoordinateRows = {
+    {"DisplayCoordinates", "DisplayCoordinatesDesc", Show::OnOff, "LabelCoordinateDrawFlg"},
+    {"", "", Show::Format, "LabelCoordinatePrintValueType"},
+    {"MarkerDecimalPlaces", "MarkerDecimalPlacesDesc", Show::Int, "LabelCoordinatePrintValueFiguret"},
+};
+const Rows kDataRows = {
+    {"DataDisplay", "DataDisplayDesc", Show::OnOff, "LabelDataDrawFlg"},
+    {"DataName", "DataNameDesc", Show::OnOff, "LabelDataNameDrawFlg"},
+    {"", "", Show::Format, "LabelDataPrintValueType"},
+    {"MarkerDecimalPlaces", "MarkerDecimalPlacesDesc", Show::Int, "LabelDataPrintValueFiguret"},
+};
+// The label group's rows after the method and the three sub-groups.
+const Rows kLabelRows = {
+    {"Font", "FontDesc", Show::Font, "MarkerFontName"},
+    {"TextSize", "TextSizeDesc", Show::TextSize, "MarkerFontSize"},
+    {"TextColor", "TextColorDesc", Show::Colour, "MarkerFontColor"},
+    {"LabelFrameColor", "LabelFrameColorDesc", Show::Colour, "LabelEdgeColor"},
+    {"LabelFrameThickness", "LabelFrameThicknessDesc", Show::Fixed2, "LabelEdgeWidth"},
+    {"LabelBackColor", "LabelBackColorDesc", Show::Colour, "LabelBackColor"},
+    {"LeaderColor", "LeaderColorDesc", Show::Colour, "LabelLineColor"},
+    {"LeaderThickness", "LeaderThicknessDesc", Show::Fixed2, "LabelLineWidth"},
+};
 
 SelectMarkerStyle* MarkerStyle(CGraphDrawCore& core, int index) {
   constexpr int kTools = static_cast<int>(sizeof(core.SelectPoints) / sizeof(core.SelectPoints[0]));
@@ -26,38 +57,13 @@ SelectMarkerStyle* MarkerStyle(CGraphDrawCore& core, int index) {
 void CSettingPropertyGridCtrl::BuildMarkerPage() {
   const SelectMarkerStyle* m = MarkerStyle(*core_, EditIndex);
   if (!m) return;
-  const std::string on = T("DisplayOn");
-  const std::string off = T("DisplayOff");
-  auto yesNo = [&](PropertyNode* parent, const char* label, bool shown, const char* description) {
-    AddComboRow(parent, T(label), shown ? on : off, {on, off}, T(description));
-  };
-  PropertyNode* marker = AddGroupProperty(T("MarkerGroup"));
-  AddDataColourRow(marker, "MarkerColor", m->MarkerColor, "MarkerColorDesc");
-  AddTextRow(marker, T("MarkerSize"), mirvex::FormatC("%.0f", m->MarkerSize), T("MarkerSizeDesc"));
-  yesNo(marker, "MarkerShadow", m->MarkerShadeFlg, "MarkerShadowDesc");
-
+  AddKeyRows(AddGroupProperty(T("MarkerGroup")), kSection, kMarkerRows, *m);
   PropertyNode* label = AddGroupProperty(T("LabelGroup"));
   AddCodeCombo(label, "DrawType", m->MarkerType, kMarkerTypeOptions, "LabelTypeDesc");
-  PropertyNode* number = AddSubGroup(label, "NumberGroup");
-  yesNo(number, "DisplayNumber", m->LabelNumberDrawFlg, "DisplayNumberDesc");
-  PropertyNode* coordinates = AddSubGroup(label, "CoordinatesGroup");
-  yesNo(coordinates, "DisplayCoordinates", m->LabelCoordinateDrawFlg, "DisplayCoordinatesDesc");
-  AddDisplayFormatProperty(coordinates, m->LabelCoordinatePrintValueType, std::string());
-  AddTextRow(coordinates, T("MarkerDecimalPlaces"), mirvex::FormatC("%d", m->LabelCoordinatePrintValueFiguret),
-             T("MarkerDecimalPlacesDesc"));
-  PropertyNode* values = AddSubGroup(label, "MarkerDataGroup");
-  yesNo(values, "DataDisplay", m->LabelDataDrawFlg, "DataDisplayDesc");
-  yesNo(values, "DataName", m->LabelDataNameDrawFlg, "DataNameDesc");
-  AddDisplayFormatProperty(values, m->LabelDataPrintValueType, std::string());
-  AddTextRow(values, T("MarkerDecimalPlaces"), mirvex::FormatC("%d", m->LabelDataPrintValueFiguret), T("MarkerDecimalPlacesDesc"));
-  AddFontProperty(label, m->Template.FontFace);
-  AddTextSizeProperty(label, m->Template.FontSize);
-  AddDataColourRow(label, "TextColor", m->Template.Color, "TextColorDesc");
-  AddDataColourRow(label, "LabelFrameColor", m->LabelEdgeColor, "LabelFrameColorDesc");
-  AddTextRow(label, T("LabelFrameThickness"), FormatFixed2(m->LabelEdgeWidth), T("LabelFrameThicknessDesc"));
-  AddDataColourRow(label, "LabelBackColor", m->LabelBackColor, "LabelBackColorDesc");
-  AddDataColourRow(label, "LeaderColor", m->LabelLineColor, "LeaderColorDesc");
-  AddTextRow(label, T("LeaderThickness"), FormatFixed2(m->LabelLineWidth), T("LeaderThicknessDesc"));
+  AddKeyRows(AddSubGroup(label, "NumberGroup"), kSection, kNumberRows, *m);
+  AddKeyRows(AddSubGroup(label, "CoordinatesGroup"), kSection, kCoordinateRows, *m);
+  AddKeyRows(AddSubGroup(label, "MarkerDataGroup"), kSection, kDataRows, *m);
+  AddKeyRows(label, kSection, kLabelRows, *m);
 }
 
 void CSettingPropertyGridCtrl::UpdateMarkerStates() {
@@ -77,29 +83,15 @@ void CSettingPropertyGridCtrl::UpdateMarkerStates() {
 void CSettingPropertyGridCtrl::ApplyMarkerPage() {
   SelectMarkerStyle* m = MarkerStyle(*core_, EditIndex);
   if (!m) return;
-  const std::string on = T("DisplayOn");
-  ReadColorProperty(0, 0, m->MarkerColor, m->MarkerColor);
-  m->SetMarkerSize(ReadDoubleProperty(0, 1, -1, m->MarkerSize));
-  m->MarkerShadeFlg = ReadOptionProperty(0, 2, m->MarkerShadeFlg, on);
+  ApplyKeyRows(0, -1, kSection, kMarkerRows, *m);
   // A method left as it was asks for no label placement: converting the
-  // labels from a method to the same one would only move them.
+  // labels from a method to the same one would only move them. So the
+  // method is read by hand and set only when changed.
   const int type = ReadCodeCombo(1, 0, -1, m->MarkerType, kMarkerTypeOptions, 1);
   if (type != m->MarkerType) m->SetMarkerType(type);
-  m->LabelNumberDrawFlg = ReadOptionProperty(1, 1, m->LabelNumberDrawFlg, on, 0);
-  m->LabelCoordinateDrawFlg = ReadOptionProperty(1, 2, m->LabelCoordinateDrawFlg, on, 0);
-  m->LabelCoordinatePrintValueType = ReadDisplayFormatProperty(1, 2, m->LabelCoordinatePrintValueType, 1);
-  m->LabelCoordinatePrintValueFiguret = std::max(ReadIntProperty(1, 2, m->LabelCoordinatePrintValueFiguret, 2), 0);
-  m->LabelDataDrawFlg = ReadOptionProperty(1, 3, m->LabelDataDrawFlg, on, 0);
-  m->LabelDataNameDrawFlg = ReadOptionProperty(1, 3, m->LabelDataNameDrawFlg, on, 1);
-  m->LabelDataPrintValueType = ReadDisplayFormatProperty(1, 3, m->LabelDataPrintValueType, 2);
-  m->LabelDataPrintValueFiguret = std::max(ReadIntProperty(1, 3, m->LabelDataPrintValueFiguret, 3), 0);
-  m->Template.SetFontName(ReadStringProperty(1, 4, m->Template.FontFace));
-  m->Template.SetFontSize(ReadIntProperty(1, 5, m->Template.FontSize));
-  ReadColorProperty(1, 6, m->Template.Color, m->Template.Color);
-  ReadColorProperty(1, 7, m->LabelEdgeColor, m->LabelEdgeColor);
-  m->SetLabelEdgeWidth(ReadDoubleProperty(1, 8, -1, m->LabelEdgeWidth));
-  ReadColorProperty(1, 9, m->LabelBackColor, m->LabelBackColor);
-  ReadColorProperty(1, 10, m->LabelLineColor, m->LabelLineColor);
-  m->SetLabelLineWidth(ReadDoubleProperty(1, 11, -1, m->LabelLineWidth));
+  ApplyKeyRows(1, 1, kSection, kNumberRows, *m);
+  ApplyKeyRows(1, 2, kSection, kCoordinateRows, *m);
+  ApplyKeyRows(1, 3, kSection, kDataRows, *m);
+  ApplyKeyRows(1, -1, kSection, kLabelRows, *m, 4);
   if (ValueChangedFlg) core_->AddChangedSetting(75 + EditIndex);
 }

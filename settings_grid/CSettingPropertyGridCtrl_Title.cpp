@@ -2,26 +2,32 @@
 #include "CSettingPropertyGridCtrl.h"
 #include "core/CGraphDrawCore.h"
 
+namespace {
+
+using Row = CSettingPropertyGridCtrl::KeyRow;
+using Show = CSettingPropertyGridCtrl::KeyShow;
+
+const char kSection[] = "[TitleDraw]";
+const std::vector<Row> kSettingsRows = {
+    {"TitlePrefix", "", Show::Display, "DrawFlg"},
+    {"Title", "TitleDesc", Show::Text, "Title"},
+};
+const std::vector<Row> kTextRows = {
+    {"Font", "FontDesc", Show::Font, "FontName"},
+    {"TextSize", "TextSizeDesc", Show::TextSize, "FontSize"},
+    {"TextColor", "TextColorDesc", Show::TextColour, "TitleColor"},
+};
+
+}  // namespace
+
 void CSettingPropertyGridCtrl::BuildTitlePage() {
-  CTitleDraw& title = core_->Title;
-  static const double kBlack[3] = {0.0, 0.0, 0.0};
-  PropertyNode* settings = AddGroupProperty(T("TitleGroup"));
-  AddDisplayProperty(settings, T("TitlePrefix"), title.DrawFlg);
-  AddTextRow(settings, T("Title"), title.Title, T("TitleDesc"));
-  PropertyNode* text = AddGroupProperty(T("TitleTextGroup"));
-  AddFontProperty(text, title.Label.FontName);
-  AddTextSizeProperty(text, title.Label.FontSize);
-  AddColourRow(text, T("TextColor"), title.Label.TextColor, T("TextColorDesc"), kBlack);
+  AddKeyRows(AddGroupProperty(T("TitleGroup")), kSection, kSettingsRows, core_->Title);
+  AddKeyRows(AddGroupProperty(T("TitleTextGroup")), kSection, kTextRows, core_->Title);
 }
 
 void CSettingPropertyGridCtrl::ApplyTitlePage() {
-  CTitleDraw& title = core_->Title;
   ValueChangedFlg = false;
-  title.DrawFlg = ReadDisplayProperty(0, 0, title.DrawFlg);
-  title.SetTitle(ReadStringProperty(0, 1, title.Title));
-  title.Label.SetFontName(ReadStringProperty(1, 0, title.Label.FontName));
-  const int size = ReadIntProperty(1, 1, title.Label.FontSize);
-  title.Label.FontSize = size <= 0 ? 12 : size;
-  ReadColorProperty(1, 2, title.Label.TextColor, title.Label.TextColor);
+  ApplyKeyRows(0, -1, kSection, kSettingsRows, core_->Title);
+  ApplyKeyRows(1, -1, kSection, kTextRows, core_->Title);
   if (ValueChangedFlg) core_->AddChangedSetting(50);
 }
