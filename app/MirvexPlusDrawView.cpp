@@ -140,8 +140,14 @@ void CMirvexPlusDrawView::ReleaseGraph() {
   context_.reset();
 }
 
+void CMirvexPlusDrawView::Refresh(bool eraseBackground, const wxRect* rect) {
+  frameStale_ = true;
+  wxGLCanvas::Refresh(eraseBackground, rect);
+}
+
 void CMirvexPlusDrawView::OnPaint(wxPaintEvent&) {
   wxPaintDC dc(this);
+  ++paintCount_;
   // While a command changes this graph, the picture it had stands in.
   if (CommandEnvelope::RunningView() == this) {
     PaintKeptFrame();
@@ -150,12 +156,29 @@ void CMirvexPlusDrawView::OnPaint(wxPaintEvent&) {
   OnCreate();
   CGraphDrawCore* core = Core();
   if (!core || !created_ || !MakeCurrent()) return;
+  const wxSize size = ToPhys(GetClientSize());
+  if (!frameStale_ && PaintFrame(lastFrame_, lastFrameSize_)) return;
+  ++drawCount_;
   core->RenderScene();
   if (core->TakeDisplayError()) {
+    lastFrame_.clear();  // the next paint tries again
     CallAfter([] { wxMessageBox("Graph Display Error", wxMessageBoxCaptionStr, wxOK | wxICON_WARNING); });
+  } else {
+    KeepLastFrame(size);
   }
   CaptureIfAsked();
   context_->SwapBuffers();
+}
+
+void CMirvexPlusDrawView::KeepLastFrame(const wxSize& size) {
+  frameStale_ = true;
+  if (size.GetWidth() <= 0 || size.GetHeight() <= 0) return;
+  lastFrame_.resize(static_cast<size_t>(size.GetWidth()) * size.GetHeight() * 4);
+  glReadBuffer(GL_BACK);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, size.GetWidth(), size.GetHeight(), GL_RGBA, GL_UNSIGNED_BYTE, lastFrame_.data());
+  lastFrameSize_ = size;
+  frameStale_ = false;
 }
 
 void CMirvexPlusDrawView::OnSize(wxSizeEvent& event) {
@@ -173,6 +196,7 @@ void CMirvexPlusDrawView::OnSize(wxSizeEvent& event) {
   }
   if (sizeHoldPending_ && size == sizeHoldTarget_) EndSizeHold();
   if (!created_) OnCreate();
+  frameStale_ = true;
   if (!created_ || !MakeCurrent()) return;
   core->View.Changed = true;
   core->SetViewport(w, h);
@@ -279,12 +303,13 @@ void CMirvexPlusDrawView::KeepFrame() {
   if (!core || !created_ || !MakeCurrent()) return;
   const wxSize size = ToPhys(GetClientSize());
   if (size.GetWidth() <= 0 || size.GetHeight() <= 0) return;
-  core->RenderScene();
-  keptFrame_.resize(static_cast<size_t>(size.GetWidth()) * size.GetHeight() * 4);
-  glReadBuffer(GL_BACK);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, size.GetWidth(), size.GetHeight(), GL_RGBA, GL_UNSIGNED_BYTE, keptFrame_.data());
-  keptFrameSize_ = size;
+  // The last frame is the picture when nothing changed since it.
+  if (frameStale_ || lastFrameSize_ != size || lastFrame_.empty()) {
+    core->RenderScene();
+    KeepLastFrame(size);
+  }
+  keptFrame_ = lastFrame_;
+  keptFrameSize_ = lastFrameSize_;
 }
 
 void CMirvexPlusDrawView::DropFrame() {
@@ -292,8 +317,10 @@ void CMirvexPlusDrawView::DropFrame() {
   keptFrame_.shrink_to_fit();
 }
 
-void CMirvexPlusDrawView::PaintKeptFrame() {
-  if (keptFrame_.empty() || ToPhys(GetClientSize()) != keptFrameSize_ || !MakeCurrent()) return;
+void CMirvexPlusDrawView::PaintKeptFrame() { PaintFrame(keptFrame_, keptFrameSize_); }
+
+bool CMirvexPlusDrawView::PaintFrame(const std::vector<uint8_t>& frame, const wxSize& frameSize) {
+  if (frame.empty() || ToPhys(GetClientSize()) != frameSize || !MakeCurrent()) return false;
   glPushAttrib(GL_ALL_ATTRIB_BITS);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_LIGHTING);
@@ -304,7 +331,7 @@ void CMirvexPlusDrawView::PaintKeptFrame() {
   glDisable(GL_STENCIL_TEST);
   glDisable(GL_ALPHA_TEST);
   for (int i = 0; i < 6; ++i) glDisable(GL_CLIP_PLANE0 + i);
-  glViewport(0, 0, keptFrameSize_.GetWidth(), keptFrameSize_.GetHeight());
+  glViewport(0, 0, frameSize.GetWidth(), frameSize.GetHeight());
   glMatrixMode(GL_PROJECTION);
   glPushMatrix();
   glLoadIdentity();
@@ -315,13 +342,14 @@ void CMirvexPlusDrawView::PaintKeptFrame() {
   glPixelZoom(1.0f, 1.0f);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glDrawBuffer(GL_BACK);
-  glDrawPixels(keptFrameSize_.GetWidth(), keptFrameSize_.GetHeight(), GL_RGBA, GL_UNSIGNED_BYTE, keptFrame_.data());
+  glDrawPixels(frameSize.GetWidth(), frameSize.GetHeight(), GL_RGBA, GL_UNSIGNED_BYTE, frame.data());
   glPopMatrix();
   glMatrixMode(GL_PROJECTION);
   glPopMatrix();
   glMatrixMode(GL_MODELVIEW);
   glPopAttrib();
   context_->SwapBuffers();
+  return true;
 }
 
 void CMirvexPlusDrawView::CaptureIfAsked() {

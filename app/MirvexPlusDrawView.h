@@ -133,6 +133,13 @@ class CMirvexPlusDrawView : public wxGLCanvas {
 
   bool MakeCurrent();
   bool HasContext() const { return context_ != nullptr; }
+  // Marks the picture as changed before asking for a paint: a paint with no
+  // change since the last drawn frame (an expose) shows that frame again
+  // instead of drawing the lists.
+  void Refresh(bool eraseBackground = true, const wxRect* rect = nullptr) override;
+  // Paints handled and frames drawn for them (the rest showed the last frame).
+  int64_t PaintCount() const { return paintCount_; }
+  int64_t DrawCount() const { return drawCount_; }
   // The messages joined by line breaks in one warning box; while a key
   // file that closes the program runs, they are kept for standard error.
   void ShowMessages(const std::vector<std::string>& messages);
@@ -186,6 +193,11 @@ class CMirvexPlusDrawView : public wxGLCanvas {
   void KeepFrame();
   void DropFrame();
   void PaintKeptFrame();
+  // Draws a frame read back earlier (RGBA, bottom row first) and swaps;
+  // false when it does not match the window's size or the context.
+  bool PaintFrame(const std::vector<uint8_t>& frame, const wxSize& size);
+  // The back buffer after a drawn frame, kept for the exposes after it.
+  void KeepLastFrame(const wxSize& size);
 
   CMirvexPlusDoc* doc_;
   std::unique_ptr<CanvasGlContext> context_;
@@ -204,4 +216,10 @@ class CMirvexPlusDrawView : public wxGLCanvas {
   wxTimer sizeHoldTimer_;
   std::vector<uint8_t> keptFrame_;  // RGBA, bottom row first
   wxSize keptFrameSize_;
+  // The last drawn frame and whether anything changed since.
+  std::vector<uint8_t> lastFrame_;
+  wxSize lastFrameSize_;
+  bool frameStale_ = true;
+  int64_t paintCount_ = 0;
+  int64_t drawCount_ = 0;
 };

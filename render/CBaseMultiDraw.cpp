@@ -2,39 +2,61 @@
 
 #include <GL/gl.h>
 
+void CBaseMultiDraw::CallList(uint32_t list) const {
+  glCallList(list);
+  if (arrayDraws_.empty()) return;
+  const auto found = arrayDraws_.find(list);
+  if (found != arrayDraws_.end()) found->second.Draw();
+}
+
+void CBaseMultiDraw::DeleteList(uint32_t list) {
+  glDeleteLists(list, 1);
+  if (arrayDraws_.empty()) return;
+  const auto found = arrayDraws_.find(list);
+  if (found == arrayDraws_.end()) return;
+  found->second.Delete();
+  arrayDraws_.erase(found);
+}
+
+void CBaseMultiDraw::CompileArrayList(uint32_t list, const VertexArrays& arrays, const std::function<void()>& head,
+                                      const std::function<void()>& tail) {
+  ArrayBufferDraw draw;
+  if (draw.Compile(list, arrays, head, tail)) arrayDraws_[list] = draw;
+}
+
 void CBaseMultiDraw::DrawLists() const {
   if (Lists.empty()) return;
   glPushMatrix();
-  for (uint32_t list : Lists) glCallList(list);
+  for (uint32_t list : Lists) CallList(list);
   glPopMatrix();
 }
 
 void CBaseMultiDraw::DeleteLists() {
-  for (uint32_t list : Lists) glDeleteLists(list, 1);
+  for (uint32_t list : Lists) DeleteList(list);
   Lists.clear();
 }
 
 void CBaseMultiDraw::PopList() {
   if (Lists.empty()) return;
-  glDeleteLists(Lists.back(), 1);
+  DeleteList(Lists.back());
   Lists.pop_back();
 }
 
 void CBaseMultiDraw::DrawSubLists() const {
   if (SubLists.empty()) return;
   glPushMatrix();
-  for (int32_t list : SubLists) glCallList(static_cast<GLuint>(list));
+  for (int32_t list : SubLists) CallList(static_cast<uint32_t>(list));
   glPopMatrix();
 }
 
 void CBaseMultiDraw::DeleteSubLists() {
-  for (int32_t list : SubLists) glDeleteLists(static_cast<GLuint>(list), 1);
+  for (int32_t list : SubLists) DeleteList(static_cast<uint32_t>(list));
   SubLists.clear();
 }
 
 void CBaseMultiDraw::PopSubList() {
   if (SubLists.empty()) return;
-  glDeleteLists(static_cast<GLuint>(SubLists.back()), 1);
+  DeleteList(static_cast<uint32_t>(SubLists.back()));
   SubLists.pop_back();
 }
 

@@ -5,7 +5,11 @@
 // deletes them only through its own slots, with the context current; the
 // destructor issues no OpenGL call.
 #include <cstdint>
+#include <functional>
+#include <unordered_map>
 #include <vector>
+
+#include "VertexArrayList.h"
 
 class CBaseMultiDraw {
  public:
@@ -35,12 +39,23 @@ class CBaseMultiDraw {
   // could be made.
   uint32_t NewList();
   uint32_t NewSubList();
+  // Compiles list (or sub-list) `list` from head(), the vertices of `arrays`
+  // and tail(). With buffer objects the vertices stay in a buffer drawn
+  // right after the list, and go with it when it is deleted.
+  void CompileArrayList(uint32_t list, const VertexArrays& arrays, const std::function<void()>& head,
+                        const std::function<void()>& tail);
 
   std::vector<uint32_t> Lists;
   std::vector<int32_t> SubLists;
   int32_t TextureArray[kTextureArraySize] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
   int32_t TextureCount = 1;
   std::vector<int32_t> Textures;
+
+ private:
+  void CallList(uint32_t list) const;
+  void DeleteList(uint32_t list);
+
+  std::unordered_map<uint32_t, ArrayBufferDraw> arrayDraws_;  // by list name
 };
 
 // The single-list form of the screen decorations (scale planes, background).

@@ -4,17 +4,21 @@
 // coordinates; lit or unlit, opaque or translucent. Points are mapped and
 // values normalised once per entity; each chunk of faces is one
 // list holding one run of independent triangles (GL_TRIANGLES keeps the
-// vertex order and the provoking vertex of one strip per triangle).
+// vertex order and the provoking vertex of one strip per triangle). The
+// vertices of a few chunks at a time are filled into arrays on the worker
+// threads, then handed to OpenGL in chunk order.
 #include <GL/gl.h>
 
 #include <cfloat>
 #include <cmath>
+#include <functional>
 
 #include "CGeometry_Draw.h"
 #include "cad/CGeometry.h"
 
 #include "CTextureLabelDraw.h"
 #include "ContourScale.h"
+#include "VertexArrayList.h"
 
 namespace {
 
@@ -142,6 +146,7 @@ FacePrep PrepareFaces(const ModelData& model, const GraphDrawState& state, const
     const DataArray* current = model.GetCurrentDataArray();
     prep.ElementMode = current && current->Kind == 5 && scale->ScaleDataType > 2;
     scale->NormalisedValues(model, current, prep.ElementMode, prep.T);
+    scale->ValueToColorIndex(0.5);  // settles the scale's search cache before the fills share it
   }
   prep.Smooth = draw.SurfaceShadeType != 0 && draw.SurfaceNormalShadeType == 1;
   if (prep.Smooth) {
@@ -226,13 +231,13 @@ bool CornerNormals(const FacePrep& prep, size_t element, int count, const int32_
   return true;
 }
 
-// Sends a vertex normal turned to the side of the face normal.
-void SendTurnedNormal(const double* n, const double face[3]) {
+// Sets a vertex normal turned to the side of the face normal.
+void SetTurnedNormal(VertexArrays& out, const double* n, const double face[3]) {
   const double dot = n[0] * face[0] + n[1] * face[1] + n[2] * face[2];
   if (dot <= 0.0)
-    glNormal3d(-n[0], -n[1], -n[2]);
+    out.Normal(-n[0], -n[1], -n[2]);
   else
-    glNormal3d(n[0], n[1], n[2]);
+    out.Normal(n[0], n[1], n[2]);
 }
 
 struct BandVertex {
@@ -276,25 +281,31 @@ struct BandStyle {
   const double* FixedColor = nullptr;
 };
 
-void SendLevelColour(const ContourScale& scale, int level, const BandStyle& style) {
+void SetLevelColour(VertexArrays& out, const ContourScale& scale, int level, const BandStyle& style) {
   const int n = scale.ColorCount;
   const int c = level < 0 ? 0 : (level >= n ? n - 1 : level);
   double colour[3];
   for (int k = 0; k < 3; ++k) colour[k] = style.Fixed ? style.FixedColor[k] : scale.DetailColor[k][c];
   if (style.Translucent) {
-    glColor4d(colour[0], colour[1], colour[2], style.Alpha);
+    out.Color(colour[0], colour[1], colour[2], style.Alpha);
   } else if (style.Lit) {
     double s = (level + 0.5) / n;
     if (level < 0) s = 0.0;
     if (level >= n) s = 1.0;
-    glTexCoord1d(s);
+    out.TexCoord(s);
   } else {
-    glColor3d(colour[0], colour[1], colour[2]);
+    out.Color(colour[0], colour[1], colour[2]);
   }
 }
 
-// One triangle cut along the colour levels, inside an open GL_TRIANGLES run.
-void DrawBandedTriangle(const FacePrep& prep, const double* pts[3], const double tv[3], const BandStyle& style) {
+// The polygons a triangle is cut into, kept between triangles.
+struct BandScratch {
+  std::vector<BandVertex> Tri = std::vector<BandVertex>(3), LowCut, Band;
+};
+
+// One triangle cut along the colour levels, as independent triangles.
+void BandedTriangle(VertexArrays& out, const FacePrep& prep, const double* pts[3], const double tv[3],
+                    const BandStyle& style, BandScratch& scratch) {
   const ContourScale& scale = *prep.Scale;
   const int n = scale.ColorCount;
   int level[3];
@@ -310,15 +321,17 @@ void DrawBandedTriangle(const FacePrep& prep, const double* pts[3], const double
     return true;
   }();
   if (level[0] == level[1] && level[1] == level[2] && (!scale.ScaleOverCutFlg || inRange)) {
-    if (style.Lit) glNormal3dv(face);
-    SendLevelColour(scale, level[0], style);
-    for (int k = 0; k < 3; ++k) glVertex3dv(mapped[k]);
+    if (style.Lit) out.Normal(face);
+    SetLevelColour(out, scale, level[0], style);
+    for (int k = 0; k < 3; ++k) out.Vertex(mapped[k]);
     return;
   }
-  if (style.Lit) glNormal3dv(face);
+  if (style.Lit) out.Normal(face);
   const int lowest = std::min({level[0], level[1], level[2]});
   const int highest = std::max({level[0], level[1], level[2]});
-  std::vector<BandVertex> tri(3), lowCut, band;
+  std::vector<BandVertex>& tri = scratch.Tri;
+  std::vector<BandVertex>& lowCut = scratch.LowCut;
+  std::vector<BandVertex>& band = scratch.Band;
   for (int k = 0; k < 3; ++k) {
     for (int c = 0; c < 3; ++c) tri[static_cast<size_t>(k)].P[c] = pts[k][c];
     tri[static_cast<size_t>(k)].T = tv[k];
@@ -335,28 +348,36 @@ void DrawBandedTriangle(const FacePrep& prep, const double* pts[3], const double
       poly = &band;
     }
     if (poly->size() < 3) continue;
-    SendLevelColour(scale, i, style);
+    SetLevelColour(out, scale, i, style);
     double first[3], prev[3], cur[3];
     prep.Mapping.Map((*poly)[0].P, first);
     prep.Mapping.Map((*poly)[1].P, prev);
     for (size_t k = 2; k < poly->size(); ++k) {
       prep.Mapping.Map((*poly)[k].P, cur);
-      glVertex3dv(first);
-      glVertex3dv(prev);
-      glVertex3dv(cur);
+      out.Vertex(first);
+      out.Vertex(prev);
+      out.Vertex(cur);
       for (int c = 0; c < 3; ++c) prev[c] = cur[c];
     }
   }
 }
 
-void BuildTexturedFaceList(CGeometry_Draw& draw, size_t first, size_t end, const FacePrep& prep, int texture) {
-  const GLuint list = draw.NewList();
-  if (list == 0) return;
-  glNewList(list, GL_COMPILE);
-  glEnable(GL_POLYGON_OFFSET_FILL);
-  glPolygonOffset(1, 1);
-  EnableLitTexture(prep.ShadeType, texture);
-  glBegin(GL_TRIANGLES);
+// Vertices of a face chunk, filled on any thread, and the list made of
+// them on the context's thread.
+struct FaceListBuilder {
+  std::function<VertexArrays(size_t first, size_t end)> Fill;
+  std::function<void(const VertexArrays&)> Compile;
+};
+
+// Room for the triangles of [first, end) when they are all like the first.
+size_t FaceVertexGuess(const FacePrep& prep, size_t first, size_t end) {
+  if (first >= end) return 0;
+  return (end - first) * (prep.Model->Elements[first].Type == 30 ? 6 : 3);
+}
+
+VertexArrays FillTexturedFaces(const FacePrep& prep, size_t first, size_t end) {
+  VertexArrays out(GL_TRIANGLES, true, 1, 0);
+  out.Reserve(FaceVertexGuess(prep, first, end));
   ForEachFace(prep, first, end, [&](size_t e, int count, const int32_t corners[4], const int* tri, int triangles) {
     double normals[4][3];
     const bool smooth = CornerNormals(prep, e, count, corners, normals);
@@ -364,18 +385,36 @@ void BuildTexturedFaceList(CGeometry_Draw& draw, size_t first, size_t end, const
       const int* c = &tri[t * 3];
       double face[3];
       FaceNormal(prep.P(corners[c[0]]), prep.P(corners[c[1]]), prep.P(corners[c[2]]), face);
-      if (!smooth) glNormal3dv(face);
+      if (!smooth) out.Normal(face);
       for (int k = 0; k < 3; ++k) {
-        if (smooth) SendTurnedNormal(normals[c[k]], face);
-        glTexCoord1d(prep.ValueAt(e, corners[c[k]]));
-        glVertex3dv(prep.P(corners[c[k]]));
+        if (smooth) SetTurnedNormal(out, normals[c[k]], face);
+        out.TexCoord(prep.ValueAt(e, corners[c[k]]));
+        out.Vertex(prep.P(corners[c[k]]));
       }
     }
   });
-  glEnd();
-  DisableLitTexture();
-  glDisable(GL_POLYGON_OFFSET_FILL);
-  glEndList();
+  return out;
+}
+
+FaceListBuilder TexturedFaceLists(CGeometry_Draw& draw, const FacePrep& prep, int texture) {
+  FaceListBuilder b;
+  b.Fill = [&prep](size_t first, size_t end) { return FillTexturedFaces(prep, first, end); };
+  b.Compile = [&draw, &prep, texture](const VertexArrays& arrays) {
+    const GLuint list = draw.NewList();
+    if (list == 0) return;
+    draw.CompileArrayList(
+        list, arrays,
+        [&] {
+          glEnable(GL_POLYGON_OFFSET_FILL);
+          glPolygonOffset(1, 1);
+          EnableLitTexture(prep.ShadeType, texture);
+        },
+        [] {
+          DisableLitTexture();
+          glDisable(GL_POLYGON_OFFSET_FILL);
+        });
+  };
+  return b;
 }
 
 // The texture-coordinate record of element e: the texture element of the
@@ -395,39 +434,34 @@ int ImageCorners(const ModelData& model, size_t e, int count, int32_t uv[4]) {
 }
 
 // One image-textured triangle with its vertex normals turned to the side of
-// the face, inside an open GL_TRIANGLES run.
-void DrawSmoothImageTriangle(const FacePrep& prep, const int32_t corners[3], const double* uv[3],
-                             const double* normals[3]) {
+// the face.
+void SmoothImageTriangle(VertexArrays& out, const FacePrep& prep, const int32_t corners[3], const double* uv[3],
+                         const double* normals[3]) {
   double face[3];
   FaceNormal(prep.P(corners[0]), prep.P(corners[1]), prep.P(corners[2]), face);
   for (int k = 0; k < 3; ++k) {
-    SendTurnedNormal(normals[k], face);
-    glTexCoord2d(uv[k][0], uv[k][1]);
-    glVertex3dv(prep.P(corners[k]));
+    SetTurnedNormal(out, normals[k], face);
+    out.TexCoord(uv[k][0], uv[k][1]);
+    out.Vertex(prep.P(corners[k]));
   }
 }
 
 // The same with the face normal for all three vertices.
-void DrawFlatImageTriangle(const FacePrep& prep, const int32_t corners[3], const double* uv[3]) {
+void FlatImageTriangle(VertexArrays& out, const FacePrep& prep, const int32_t corners[3], const double* uv[3]) {
   double face[3];
   FaceNormal(prep.P(corners[0]), prep.P(corners[1]), prep.P(corners[2]), face);
-  glNormal3dv(face);
+  out.Normal(face);
   for (int k = 0; k < 3; ++k) {
-    glTexCoord2d(uv[k][0], uv[k][1]);
-    glVertex3dv(prep.P(corners[k]));
+    out.TexCoord(uv[k][0], uv[k][1]);
+    out.Vertex(prep.P(corners[k]));
   }
 }
 
 // The faces of [first, end) lit and textured with the mesh's own picture.
-void BuildImageFaceList(CGeometry_Draw& draw, size_t first, size_t end, const FacePrep& prep, int texture) {
-  const GLuint list = draw.NewList();
-  if (list == 0) return;
+VertexArrays FillImageFaces(const FacePrep& prep, size_t first, size_t end) {
   const ModelData& model = *prep.Model;
-  glNewList(list, GL_COMPILE);
-  glEnable(GL_POLYGON_OFFSET_FILL);
-  glPolygonOffset(1, 1);
-  EnableLitTexture(prep.ShadeType, texture, GL_TEXTURE_2D);
-  glBegin(GL_TRIANGLES);
+  VertexArrays out(GL_TRIANGLES, true, 2, 0);
+  out.Reserve(FaceVertexGuess(prep, first, end));
   ForEachFace(prep, first, end, [&](size_t e, int count, const int32_t corners[4], const int* tri, int triangles) {
     int32_t uv[4];
     if (ImageCorners(model, e, count, uv) == 0) return;
@@ -443,15 +477,33 @@ void BuildImageFaceList(CGeometry_Draw& draw, size_t first, size_t end, const Fa
         vertexNormals[k] = normals[c[k]];
       }
       if (smooth)
-        DrawSmoothImageTriangle(prep, points, coordinates, vertexNormals);
+        SmoothImageTriangle(out, prep, points, coordinates, vertexNormals);
       else
-        DrawFlatImageTriangle(prep, points, coordinates);
+        FlatImageTriangle(out, prep, points, coordinates);
     }
   });
-  glEnd();
-  DisableLitTexture(GL_TEXTURE_2D);
-  glDisable(GL_POLYGON_OFFSET_FILL);
-  glEndList();
+  return out;
+}
+
+FaceListBuilder ImageFaceLists(CGeometry_Draw& draw, const FacePrep& prep, int texture) {
+  FaceListBuilder b;
+  b.Fill = [&prep](size_t first, size_t end) { return FillImageFaces(prep, first, end); };
+  b.Compile = [&draw, &prep, texture](const VertexArrays& arrays) {
+    const GLuint list = draw.NewList();
+    if (list == 0) return;
+    draw.CompileArrayList(
+        list, arrays,
+        [&] {
+          glEnable(GL_POLYGON_OFFSET_FILL);
+          glPolygonOffset(1, 1);
+          EnableLitTexture(prep.ShadeType, texture, GL_TEXTURE_2D);
+        },
+        [] {
+          DisableLitTexture(GL_TEXTURE_2D);
+          glDisable(GL_POLYGON_OFFSET_FILL);
+        });
+  };
+  return b;
 }
 
 // The mesh's picture as a 2-D texture owned by the drawing, at its own size
@@ -471,38 +523,38 @@ int MeshImageTexture(CGeometry_Draw& draw, const ModelData& model) {
   return static_cast<int32_t>(texture);
 }
 
-void BuildColorFaceList(CGeometry_Draw& draw, size_t first, size_t end, const FacePrep& prep, int faceType,
-                        const double color[3], int texture) {
-  const bool translucent = prep.Translucent;
-  const GLuint list = translucent ? draw.NewSubList() : draw.NewList();
-  if (list == 0) return;
-  glNewList(list, GL_COMPILE);
-  const bool lit = !translucent && prep.ShadeType != 0 && texture != -1;
-  if (translucent) {
-    glDepthMask(GL_FALSE);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  }
-  glEnable(GL_POLYGON_OFFSET_FILL);
-  glPolygonOffset(1, 1);
-  if (lit) EnableLitTexture(prep.ShadeType, texture);
-  const bool fixedMode = faceType == 1 && !prep.AnyLog;
-  if (fixedMode) {
-    if (translucent)
-      glColor4d(color[0], color[1], color[2], prep.Alpha);
-    else if (lit)
-      glTexCoord1d(0.0);
-    else
-      glColor3d(color[0], color[1], color[2]);
-  }
-  BandStyle style;
-  style.Lit = lit;
-  style.Fixed = faceType == 1;
-  style.Translucent = translucent;
-  style.Alpha = prep.Alpha;
-  style.FixedColor = color;
+// Faces in a fixed colour, or cut into contour colour bands; translucent
+// ones in a sub-list.
+struct ColorFaceStyle {
+  bool Translucent = false;
+  bool Lit = false;
+  bool FixedMode = false;
+  BandStyle Band;
+};
+
+ColorFaceStyle ColorFaces(const FacePrep& prep, int faceType, const double color[3], int texture) {
+  ColorFaceStyle style;
+  style.Translucent = prep.Translucent;
+  style.Lit = !style.Translucent && prep.ShadeType != 0 && texture != -1;
+  style.FixedMode = faceType == 1 && !prep.AnyLog;
+  style.Band.Lit = style.Lit;
+  style.Band.Fixed = faceType == 1;
+  style.Band.Translucent = style.Translucent;
+  style.Band.Alpha = prep.Alpha;
+  style.Band.FixedColor = color;
+  return style;
+}
+
+VertexArrays FillColorFaces(const FacePrep& prep, const ColorFaceStyle& style, size_t first, size_t end) {
+  const bool fixedMode = style.FixedMode;
+  const bool lit = style.Lit;
+  // Fixed colour: the colour (or texture coordinate) is set once in the
+  // list's state; bands carry theirs per vertex.
+  VertexArrays out(GL_TRIANGLES, lit, !fixedMode && lit ? 1 : 0,
+                   fixedMode || lit ? 0 : (style.Translucent ? 4 : 3));
+  out.Reserve(FaceVertexGuess(prep, first, end));
   const ModelData& model = *prep.Model;
-  glBegin(GL_TRIANGLES);
+  BandScratch scratch;
   ForEachFace(prep, first, end, [&](size_t e, int, const int32_t corners[4], const int* tri, int triangles) {
     for (int t = 0; t < triangles; ++t) {
       const int* c = &tri[t * 3];
@@ -510,9 +562,9 @@ void BuildColorFaceList(CGeometry_Draw& draw, size_t first, size_t end, const Fa
         if (lit) {
           double face[3];
           FaceNormal(prep.P(corners[c[0]]), prep.P(corners[c[1]]), prep.P(corners[c[2]]), face);
-          glNormal3dv(face);
+          out.Normal(face);
         }
-        for (int k = 0; k < 3; ++k) glVertex3dv(prep.P(corners[c[k]]));
+        for (int k = 0; k < 3; ++k) out.Vertex(prep.P(corners[c[k]]));
         continue;
       }
       if (!prep.Scale) continue;
@@ -522,17 +574,63 @@ void BuildColorFaceList(CGeometry_Draw& draw, size_t first, size_t end, const Fa
         pts[k] = model.Points.Point(corners[c[k]]);
         tv[k] = prep.ValueAt(e, corners[c[k]]);
       }
-      DrawBandedTriangle(prep, pts, tv, style);
+      BandedTriangle(out, prep, pts, tv, style.Band, scratch);
     }
   });
-  glEnd();
-  if (translucent) {
-    glDisable(GL_BLEND);
-    glDepthMask(GL_TRUE);
-  }
-  if (lit) DisableLitTexture();
-  glDisable(GL_POLYGON_OFFSET_FILL);
-  glEndList();
+  return out;
+}
+
+FaceListBuilder ColorFaceLists(CGeometry_Draw& draw, const FacePrep& prep, int faceType, const double color[3],
+                               int texture) {
+  const ColorFaceStyle style = ColorFaces(prep, faceType, color, texture);
+  FaceListBuilder b;
+  b.Fill = [&prep, style](size_t first, size_t end) { return FillColorFaces(prep, style, first, end); };
+  b.Compile = [&draw, &prep, style, color, texture](const VertexArrays& arrays) {
+    const GLuint list = style.Translucent ? draw.NewSubList() : draw.NewList();
+    if (list == 0) return;
+    draw.CompileArrayList(
+        list, arrays,
+        [&] {
+          if (style.Translucent) {
+            glDepthMask(GL_FALSE);
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+          }
+          glEnable(GL_POLYGON_OFFSET_FILL);
+          glPolygonOffset(1, 1);
+          if (style.Lit) EnableLitTexture(prep.ShadeType, texture);
+          if (style.FixedMode) {
+            if (style.Translucent)
+              glColor4d(color[0], color[1], color[2], prep.Alpha);
+            else if (style.Lit)
+              glTexCoord1d(0.0);
+            else
+              glColor3d(color[0], color[1], color[2]);
+          }
+        },
+        [&] {
+          if (style.Translucent) {
+            glDisable(GL_BLEND);
+            glDepthMask(GL_TRUE);
+          }
+          if (style.Lit) DisableLitTexture();
+          glDisable(GL_POLYGON_OFFSET_FILL);
+        });
+  };
+  return b;
+}
+
+// Makes the face lists of every chunk in chunk order: before(i) and
+// after(i) around the list of chunk i.
+void BuildFaceChunks(const std::vector<std::pair<size_t, size_t>>& chunks, const FaceListBuilder& builder,
+                     const std::function<void(size_t)>& before, const std::function<void(size_t)>& after) {
+  FillAndCompileInOrder(
+      chunks.size(), [&](size_t i) { return builder.Fill(chunks[i].first, chunks[i].second); },
+      [&](size_t i, const VertexArrays& arrays) {
+        if (before) before(i);
+        builder.Compile(arrays);
+        if (after) after(i);
+      });
 }
 
 // The texture faces of a face type are lit through: a new one-colour
@@ -571,24 +669,29 @@ void CGeometry_Draw::BuildMeshLists(const CGeometry& mesh, const RenderContext& 
   const int image = MeshImageTexture(*this, model);
   if (image != -1) {
     const FacePrep prep = PrepareFaces(model, state, scale, *this);
-    for (const auto& [first, end] : SplitIntoChunks(model.Elements.size(), kFaceChunkLimit))
-      BuildImageFaceList(*this, first, end, prep, image);
+    BuildFaceChunks(SplitIntoChunks(model.Elements.size(), kFaceChunkLimit), ImageFaceLists(*this, prep, image), {},
+                    {});
     return;
   }
   const int texture = FaceTexture(*this, faceType, faceColor);
   const FacePrep prep = PrepareFaces(model, state, scale, *this);
   const bool texturedPath = !prep.ElementMode && TexturedPathAllowed(*this, prep, scale);
   const bool perElement = prep.ElementMode;
-  for (const auto& [first, end] : SplitIntoChunks(model.Elements.size(), kFaceChunkLimit)) {
-    if (wireType != 0)
-      BuildWireFrameList(first, end, mesh, context, state, scale, wireType, wireColor, perElement, wireWidth);
-    if (!perElement && ContourLineType != 0) BuildContourLineList(first, end, mesh, context, state, scale);
-    if (texturedPath && texture != -1)
-      BuildTexturedFaceList(*this, first, end, prep, texture);
-    else
-      BuildColorFaceList(*this, first, end, prep, faceType, faceColor, texture);
-    BuildLineElementList(first, end, mesh, context, state, scale, faceType, faceColor, perElement, wireWidth);
-  }
+  const auto chunks = SplitIntoChunks(model.Elements.size(), kFaceChunkLimit);
+  BuildFaceChunks(
+      chunks,
+      texturedPath && texture != -1 ? TexturedFaceLists(*this, prep, texture)
+                                    : ColorFaceLists(*this, prep, faceType, faceColor, texture),
+      [&](size_t i) {
+        const auto [first, end] = chunks[i];
+        if (wireType != 0)
+          BuildWireFrameList(first, end, mesh, context, state, scale, wireType, wireColor, perElement, wireWidth);
+        if (!perElement && ContourLineType != 0) BuildContourLineList(first, end, mesh, context, state, scale);
+      },
+      [&](size_t i) {
+        BuildLineElementList(chunks[i].first, chunks[i].second, mesh, context, state, scale, faceType, faceColor,
+                             perElement, wireWidth);
+      });
 }
 
 void CGeometry_Draw::BuildMeshLineLists(const CGeometry& mesh, const RenderContext& context,
@@ -626,14 +729,19 @@ void CGeometry_Draw::BuildCadEntityLists(const CGeometry& entity, const RenderCo
   const int texture = FaceTexture(*this, faceType, faceColor);
   const FacePrep prep = faceType != 0 ? PrepareFaces(model, state, scale, *this) : FacePrep(state);
   const bool texturedPath = faceType != 0 && texture != -1 && TexturedPathAllowed(*this, prep, scale);
-  for (const auto& [first, end] : SplitIntoChunks(model.Elements.size(), kFaceChunkLimit)) {
+  const auto chunks = SplitIntoChunks(model.Elements.size(), kFaceChunkLimit);
+  auto lineLists = [&](size_t i) {
+    const auto [first, end] = chunks[i];
     if (lineType != 0)
       BuildWireFrameList(first, end, entity, context, state, scale, lineType, lineColor, false, lineWidth);
     if (ContourLineType != 0) BuildContourLineList(first, end, entity, context, state, scale);
-    if (faceType == 0) continue;
-    if (texturedPath)
-      BuildTexturedFaceList(*this, first, end, prep, texture);
-    else
-      BuildColorFaceList(*this, first, end, prep, faceType, faceColor, texture);
+  };
+  if (faceType == 0) {
+    for (size_t i = 0; i < chunks.size(); ++i) lineLists(i);
+    return;
   }
+  BuildFaceChunks(chunks,
+                  texturedPath ? TexturedFaceLists(*this, prep, texture)
+                               : ColorFaceLists(*this, prep, faceType, faceColor, texture),
+                  lineLists, {});
 }

@@ -12,6 +12,7 @@
 #include "ContourScale.h"
 #include "EntityPoints.h"
 #include "ListMemory.h"
+#include "VertexArrayList.h"
 #include "cad/CGeometry.h"
 
 void CGeometry_PointDraw::SetPointType(int type) {
@@ -77,61 +78,66 @@ bool DataColour(const DataArray& a, size_t i, double rgba[4]) {
 namespace {
 
 // Pixels or circles of [first, end): fixed or contour colours; or, with a
-// colour array, the opaque (pass 0) or translucent (pass 1) points. Returns
-// the number drawn; a list that got no point is deleted again.
-size_t BuildPointList(CGeometry_PointDraw& draw, const PointPrep& prep, size_t first, size_t end, bool circle,
-                      double pointSize, const DataArray* colours, int pass) {
-  const GLuint list = pass == 1 ? draw.NewSubList() : draw.NewList();
-  if (list == 0) return 0;
-  glNewList(list, GL_COMPILE);
-  glPointSize(static_cast<GLfloat>(pointSize));
-  if (circle) glEnable(GL_POINT_SMOOTH);
-  if (pass == 1) {
-    glDepthMask(GL_FALSE);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  }
-  size_t drawn = 0;
-  // A colour is sent only when it changes (the list then holds no colour per
-  // point of a fixed colour).
-  double last[4] = {NAN, NAN, NAN, NAN};
-  auto send = [&](const double c[4]) {
-    if (c[0] == last[0] && c[1] == last[1] && c[2] == last[2] && c[3] == last[3]) return;
-    std::copy(c, c + 4, last);
-    if (pass == 1)
-      glColor4d(c[0], c[1], c[2], c[3]);
-    else
-      glColor3d(c[0], c[1], c[2]);
-  };
-  glBegin(GL_POINTS);
+// colour array, the opaque (pass 0) or translucent (pass 1) points. A fixed
+// colour is set once in the list's state, other colours per point. Safe on
+// any thread.
+VertexArrays FillPoints(const CGeometry_PointDraw& draw, const PointPrep& prep, size_t first, size_t end,
+                        const DataArray* colours, int pass) {
+  const bool fixed = draw.ColorMode == 1;
+  VertexArrays out(GL_POINTS, false, 0, fixed ? 0 : (pass == 1 ? 4 : 3));
+  out.Reserve(std::min(end, prep.Count) - std::min(first, prep.Count));
   for (size_t i = first; i < end && i < prep.Count; ++i) {
     if (!prep.Points->Inside[i]) continue;
     double colour[4] = {draw.PointColor[0], draw.PointColor[1], draw.PointColor[2], 1.0};
     if (colours) {
-      if (draw.ColorMode != 1 && !DataColour(*colours, i, colour)) continue;
+      if (!fixed && !DataColour(*colours, i, colour)) continue;
       const bool opaque = colour[3] > 0.999;
       if (opaque != (pass == 0)) continue;
     } else {
       if (draw.ColorMode == 2 && !ContourColour(prep, i, colour)) continue;
     }
-    send(colour);
-    glVertex3dv(prep.Points->At(i));
-    ++drawn;
+    if (!fixed) {
+      if (pass == 1)
+        out.Color(colour[0], colour[1], colour[2], colour[3]);
+      else
+        out.Color(colour[0], colour[1], colour[2]);
+    }
+    out.Vertex(prep.Points->At(i));
   }
-  glEnd();
-  if (pass == 1) {
-    glDisable(GL_BLEND);
-    glDepthMask(GL_TRUE);
-  }
-  if (circle) glDisable(GL_POINT_SMOOTH);
-  glEndList();
-  if (drawn == 0) {
-    if (pass == 1)
-      draw.PopSubList();
-    else
-      draw.PopList();
-  }
-  return drawn;
+  return out;
+}
+
+// The list of filled points; none when it got no point.
+void CompilePointList(CGeometry_PointDraw& draw, const VertexArrays& points, bool circle, double pointSize,
+                      int pass) {
+  if (points.Count() == 0) return;
+  const GLuint list = pass == 1 ? draw.NewSubList() : draw.NewList();
+  if (list == 0) return;
+  const bool fixed = draw.ColorMode == 1;
+  draw.CompileArrayList(
+      list, points,
+      [&] {
+        glPointSize(static_cast<GLfloat>(pointSize));
+        if (circle) glEnable(GL_POINT_SMOOTH);
+        if (pass == 1) {
+          glDepthMask(GL_FALSE);
+          glEnable(GL_BLEND);
+          glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        }
+        if (fixed) {
+          if (pass == 1)
+            glColor4d(draw.PointColor[0], draw.PointColor[1], draw.PointColor[2], 1.0);
+          else
+            glColor3d(draw.PointColor[0], draw.PointColor[1], draw.PointColor[2]);
+        }
+      },
+      [&] {
+        if (pass == 1) {
+          glDisable(GL_BLEND);
+          glDepthMask(GL_TRUE);
+        }
+        if (circle) glDisable(GL_POINT_SMOOTH);
+      });
 }
 
 // Unit-sphere table of one bubble: per vertex (ring a, longitude b) the
@@ -339,20 +345,29 @@ void CGeometry_PointDraw::BuildLists(const CGeometry& entity, const RenderContex
   const double pointSize = PointSize * context.DpiFactor;
   std::unique_ptr<BubbleTable> table;
   if (shape == 3) table = std::make_unique<BubbleTable>(DrawnSubdivisions(BubbleSubdivNumber));
-  for (size_t k = 0; k < lists; ++k) {
+  auto range = [&](size_t k) {
     const size_t first = static_cast<size_t>(static_cast<double>(k) * share);
     const size_t last = k + 1 == lists ? n : static_cast<size_t>(static_cast<double>(k + 1) * share);
-    if (first >= n) continue;
-    if (shape == 3) {
-      if (!colours) BuildBubbleList(*this, prep, first, last, state, *table);
-      continue;
+    return std::make_pair(first, last);
+  };
+  if (shape == 3) {
+    for (size_t k = 0; k < lists; ++k) {
+      const auto [first, last] = range(k);
+      if (first < n && !colours) BuildBubbleList(*this, prep, first, last, state, *table);
     }
-    const bool circle = shape == 2;
-    if (colours) {
-      BuildPointList(*this, prep, first, last, circle, pointSize, colours, 0);
-      BuildPointList(*this, prep, first, last, circle, pointSize, colours, 1);
-    } else {
-      BuildPointList(*this, prep, first, last, circle, pointSize, nullptr, 0);
-    }
+    return;
   }
+  // With a colour array each range gives an opaque and a translucent list.
+  const bool circle = shape == 2;
+  const size_t passes = colours ? 2 : 1;
+  if (scale) scale->ValueToColorIndex(0.5);  // settles the scale's search cache before the fills share it
+  FillAndCompileInOrder(
+      lists * passes,
+      [&](size_t item) {
+        const auto [first, last] = range(item / passes);
+        return FillPoints(*this, prep, first, last, colours, static_cast<int>(item % passes));
+      },
+      [&](size_t item, const VertexArrays& points) {
+        CompilePointList(*this, points, circle, pointSize, static_cast<int>(item % passes));
+      });
 }

@@ -132,13 +132,13 @@ void TextLineReader::Seek(int64_t offset) {
 }
 
 bool TextLineReader::ReadLine() {
-  mirvex::BusyPulse();
+  PulseLine();
   if (Bounded && Position >= BoundEnd) return false;
   return MemoryMode ? ReadLineFromBuffer() : ReadLineFromStream();
 }
 
 bool TextLineReader::NextLineView(std::string_view& line) {
-  mirvex::BusyPulse();
+  PulseLine();
   if (!MemoryMode || (Bounded && Position >= BoundEnd)) return false;
   if (!buffer_ || Position >= Size || Position < 0) return false;
   const char* base = buffer_;

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/BusyPulse.h"
 #include "platform/LargeBuffer.h"
 
 namespace mirvex {
@@ -79,6 +80,15 @@ class TextLineReader {
   bool Bom = false;
 
  private:
+  // Counts a line read; the sign of life (BusyPulse) goes once per block of
+  // lines, so the per-line cost is a counter.
+  void PulseLine() {
+    if (++pulseLines_ < mirvex::kBusyPulseBlock) return;
+    pulseLines_ = 0;
+    mirvex::BusyPulse(mirvex::kBusyPulseBlock);
+  }
+
+  unsigned pulseLines_ = 0;
   std::ifstream inputStream_;     // open only in stream mode
   const char* buffer_ = nullptr;  // whole file in memory mode
   mirvex::LargeBuffer storage_;

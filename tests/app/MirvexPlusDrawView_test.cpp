@@ -4,10 +4,13 @@
 #include <string>
 #include <vector>
 
+#include <wx/frame.h>
+
 #include <gtest/gtest.h>
 
 #include "platform/ImageCodec.h"
 #include "TestSupport.h"
+#include "ViewSession.h"
 
 namespace {
 
@@ -35,6 +38,50 @@ TEST(MirvexPlusDrawView, ProgramStartedOnTheExampleShowsTheSurface) {
       if (p[0] < 200 || p[1] < 200 || p[2] < 200) ++coloured;
     }
   EXPECT_GT(coloured, 400);
+}
+
+// A window that covers the view and goes away exposes it: the last frame
+// is shown again without drawing the graph. A change (a drag turning the
+// graph, a size change) draws a new frame.
+TEST(MirvexPlusDrawView, ExposeReusesTheFrameAndAChangeDrawsAgain) {
+  using mirvex::test::RunningProgram;
+  mirvex::test::ViewSession s(mirvex::test::DataPath("csv/ft1_header.csv"));
+  ASSERT_TRUE(s.Ready());
+  CMirvexPlusDrawView& view = s.View();
+  ASSERT_TRUE(s.Program().PumpUntil([&] { return view.DrawCount() > 0; }));
+  RunningProgram::Pump(std::chrono::milliseconds(200));
+
+  auto expose = [&] {
+    const int64_t paints = view.PaintCount();
+    auto* cover = new wxFrame(nullptr, wxID_ANY, "cover", view.GetScreenPosition(), view.GetSize(),
+                              wxFRAME_NO_TASKBAR | wxBORDER_NONE | wxSTAY_ON_TOP);
+    cover->Show();
+    for (int i = 0; i < 10; ++i) RunningProgram::Pump(std::chrono::milliseconds(20));
+    cover->Destroy();
+    return s.Program().PumpUntil([&] { return view.PaintCount() > paints; }, std::chrono::seconds(5));
+  };
+  const int64_t draws = view.DrawCount();
+  ASSERT_TRUE(expose());
+  EXPECT_EQ(view.DrawCount(), draws);
+
+  // A rotation goes through the view's refresh; the expose after it shows
+  // the new frame again.
+  ASSERT_TRUE(s.Drag(1, "", 40, 0));
+  s.Program().PumpUntil([&] { return view.DrawCount() > draws; }, std::chrono::seconds(5));
+  const int64_t afterDrag = view.DrawCount();
+  EXPECT_GT(afterDrag, draws);
+  ASSERT_TRUE(expose());
+  EXPECT_EQ(view.DrawCount(), afterDrag);
+
+  // A size change draws too.
+  wxWindow* top = wxTheApp->GetTopWindow();
+  ASSERT_NE(top, nullptr);
+  const wxSize before = view.GetClientSize();
+  top->SetSize(top->GetSize() - wxSize(40, 30));
+  s.Program().PumpUntil([&] { return view.GetClientSize() != before && view.DrawCount() > afterDrag; },
+                        std::chrono::seconds(5));
+  EXPECT_NE(view.GetClientSize(), before);
+  EXPECT_GT(view.DrawCount(), afterDrag);
 }
 
 }  // namespace

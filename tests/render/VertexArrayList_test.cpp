@@ -1,0 +1,196 @@
+#include "render/VertexArrayList.h"
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <new>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/offscreen/OffscreenGlContext.h"
+#include "render/CBaseMultiDraw.h"
+
+namespace {
+
+// One vertex as immediate mode sends it.
+struct Sent {
+  double P[3], N[3], T, C[4];
+};
+
+// A fan of thin triangles whose normals, texture coordinates and colours
+// change at every vertex, so any attribute out of step shows.
+std::vector<Sent> Fan() {
+  std::vector<Sent> out;
+  for (int i = 0; i < 24; ++i) {
+    for (int k = 0; k < 3; ++k) {
+      const double a = (i + (k == 2 ? 1.0 : 0.0)) * 0.26, r = k == 0 ? 0.0 : 0.9;
+      const double j = i * 3 + k;
+      out.push_back({{r * std::cos(a), r * std::sin(a), 0.1 * std::sin(j)},
+                     {std::sin(j), std::cos(j), 1.0},
+                     std::fmod(j * 0.37, 1.0),
+                     {std::fmod(j * 0.11, 1.0), std::fmod(j * 0.23, 1.0), std::fmod(j * 0.31, 1.0), 0.6}});
+    }
+  }
+  return out;
+}
+
+class VertexArrayListTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(gl.Create(96, 96));
+    ASSERT_TRUE(gl.MakeCurrent());
+    unsigned char ramp[16 * 3];
+    for (int i = 0; i < 16 * 3; ++i) ramp[i] = static_cast<unsigned char>(i * 5);
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_1D, texture);
+    glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage1D(GL_TEXTURE_1D, 0, GL_RGB, 16, 0, GL_RGB, GL_UNSIGNED_BYTE, ramp);
+    ArrayBufferDraw::SetBuffersAllowed(true);
+  }
+  void TearDown() override {
+    ArrayBufferDraw::SetBuffersAllowed(true);
+    glDeleteTextures(1, &texture);
+  }
+  // The state around the vertices: lit and textured, or blended colours.
+  void Head(bool lit) const {
+    if (lit) {
+      glEnable(GL_LIGHTING);
+      glEnable(GL_LIGHT0);
+      glEnable(GL_NORMALIZE);
+      glEnable(GL_TEXTURE_1D);
+      glBindTexture(GL_TEXTURE_1D, texture);
+    } else {
+      glEnable(GL_BLEND);
+      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    }
+  }
+  static void Tail() {
+    glDisable(GL_BLEND);
+    glDisable(GL_TEXTURE_1D);
+    glDisable(GL_NORMALIZE);
+    glDisable(GL_LIGHT0);
+    glDisable(GL_LIGHTING);
+  }
+  std::vector<uint8_t> Picture(const CBaseMultiDraw& draw) {
+    // The same current state before every picture, so that only the list
+    // changes it.
+    glColor4f(0.5f, 0.5f, 0.5f, 0.5f);
+    glNormal3f(0, 0, 1);
+    glTexCoord1f(0.0f);
+    glClearColor(1, 1, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    draw.DrawLists();
+    glFinish();
+    return gl.ReadPixels();
+  }
+
+  mirvex::OffscreenGlContext gl;
+  GLuint texture = 0;
+};
+
+// The same vertices, sent one by one into a list, drawn from a buffer
+// object after the list, and compiled into the list as arrays, give the
+// same pixels and leave the same current colour, normal and texture
+// coordinate; deleting the list deletes its buffer.
+TEST_F(VertexArrayListTest, ArraysDrawAsTheVerticesSentOneByOne) {
+  const std::vector<Sent> fan = Fan();
+  for (const bool lit : {true, false}) {
+    SCOPED_TRACE(lit ? "lit and textured" : "blended colours");
+    CBaseMultiDraw immediate;
+    const GLuint list = immediate.NewList();
+    glNewList(list, GL_COMPILE);
+    Head(lit);
+    glBegin(GL_TRIANGLES);
+    for (const Sent& v : fan) {
+      if (lit) {
+        glNormal3dv(v.N);
+        glTexCoord1d(v.T);
+      } else {
+        glColor4dv(v.C);
+      }
+      glVertex3dv(v.P);
+    }
+    glEnd();
+    Tail();
+    glEndList();
+    const std::vector<uint8_t> expected = Picture(immediate);
+    float current[3][4];
+    glGetFloatv(GL_CURRENT_COLOR, current[0]);
+    glGetFloatv(GL_CURRENT_NORMAL, current[1]);
+    glGetFloatv(GL_CURRENT_TEXTURE_COORDS, current[2]);
+    immediate.DeleteLists();
+
+    VertexArrays arrays(GL_TRIANGLES, lit, lit ? 1 : 0, lit ? 0 : 4);
+    for (const Sent& v : fan) {
+      if (lit) {
+        arrays.Normal(v.N);
+        arrays.TexCoord(v.T);
+      } else {
+        arrays.Color(v.C[0], v.C[1], v.C[2], v.C[3]);
+      }
+      arrays.Vertex(v.P);
+    }
+    for (const bool buffers : {true, false}) {
+      SCOPED_TRACE(buffers ? "buffer object" : "compiled into the list");
+      ArrayBufferDraw::SetBuffersAllowed(buffers);
+      CBaseMultiDraw draw;
+      draw.CompileArrayList(draw.NewList(), arrays, [&] { Head(lit); }, &Tail);
+      ASSERT_EQ(draw.Lists.size(), 1u);
+      EXPECT_TRUE(Picture(draw) == expected);
+      float after[3][4];
+      glGetFloatv(GL_CURRENT_COLOR, after[0]);
+      glGetFloatv(GL_CURRENT_NORMAL, after[1]);
+      glGetFloatv(GL_CURRENT_TEXTURE_COORDS, after[2]);
+      for (int a = 0; a < 3; ++a)
+        for (int k = 0; k < (a == 1 ? 3 : 4); ++k) EXPECT_EQ(after[a][k], current[a][k]) << a << " " << k;
+      GLint bound = 0;
+      glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &bound);
+      EXPECT_EQ(bound, 0);
+      EXPECT_EQ(glIsEnabled(GL_VERTEX_ARRAY), GL_FALSE);
+      draw.DeleteLists();
+      EXPECT_TRUE(draw.Lists.empty());
+      // Nothing is left to draw: the picture is the background only.
+      const std::vector<uint8_t> empty = Picture(draw);
+      EXPECT_TRUE(std::all_of(empty.begin(), empty.end(), [](uint8_t b) { return b == 255; }));
+    }
+  }
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// Fills run on the worker threads; the items still reach compile in order,
+// and a fill that throws stops the run after the items before it.
+TEST(FillAndCompileInOrder, ItemsArriveInOrderAndAFailureStopsThere) {
+  std::vector<size_t> order;
+  FillAndCompileInOrder(
+      37,
+      [](size_t i) {
+        VertexArrays v(GL_POINTS, false, 0, 0);
+        const double p[3] = {static_cast<double>(i), 0, 0};
+        for (size_t k = 0; k <= i; ++k) v.Vertex(p);
+        return v;
+      },
+      [&](size_t i, const VertexArrays& v) {
+        EXPECT_EQ(v.Count(), i + 1);
+        order.push_back(i);
+      });
+  ASSERT_EQ(order.size(), 37u);
+  for (size_t i = 0; i < order.size(); ++i) EXPECT_EQ(order[i], i);
+
+  order.clear();
+  EXPECT_THROW(FillAndCompileInOrder(
+                   20,
+                   [](size_t i) {
+                     if (i == 5) throw std::bad_alloc();
+                     return VertexArrays(GL_POINTS, false, 0, 0);
+                   },
+                   [&](size_t i, const VertexArrays&) { order.push_back(i); }),
+               std::bad_alloc);
+  EXPECT_EQ(order, (std::vector<size_t>{0, 1, 2, 3, 4}));
+}
+
+}  // namespace
