@@ -372,7 +372,7 @@ struct FaceListBuilder {
 // Room for the triangles of [first, end) when they are all like the first.
 size_t FaceVertexGuess(const FacePrep& prep, size_t first, size_t end) {
   if (first >= end) return 0;
-  return (end - first) * (prep.Model->Elements[first].Type == 30 ? 6 : 3);
+  return (end - first) * (prep.Model->Elements[first].Type == kElementQuad ? 6 : 3);
 }
 
 VertexArrays FillTexturedFaces(const FacePrep& prep, size_t first, size_t end) {
@@ -396,10 +396,13 @@ VertexArrays FillTexturedFaces(const FacePrep& prep, size_t first, size_t end) {
   return out;
 }
 
-FaceListBuilder TexturedFaceLists(CGeometry_Draw& draw, const FacePrep& prep, int texture) {
+// Lists of lit faces drawn with TEXTURE on TARGET, pushed back by the polygon
+// offset so that lines on them stay visible.
+FaceListBuilder LitTexturedFaceLists(CGeometry_Draw& draw, const FacePrep& prep, int texture, GLenum target,
+                                     VertexArrays (*fill)(const FacePrep&, size_t, size_t)) {
   FaceListBuilder b;
-  b.Fill = [&prep](size_t first, size_t end) { return FillTexturedFaces(prep, first, end); };
-  b.Compile = [&draw, &prep, texture](const VertexArrays& arrays) {
+  b.Fill = [&prep, fill](size_t first, size_t end) { return fill(prep, first, end); };
+  b.Compile = [&draw, &prep, texture, target](const VertexArrays& arrays) {
     const GLuint list = draw.NewList();
     if (list == 0) return;
     draw.CompileArrayList(
@@ -407,14 +410,18 @@ FaceListBuilder TexturedFaceLists(CGeometry_Draw& draw, const FacePrep& prep, in
         [&] {
           glEnable(GL_POLYGON_OFFSET_FILL);
           glPolygonOffset(1, 1);
-          EnableLitTexture(prep.ShadeType, texture);
+          EnableLitTexture(prep.ShadeType, texture, target);
         },
-        [] {
-          DisableLitTexture();
+        [target] {
+          DisableLitTexture(target);
           glDisable(GL_POLYGON_OFFSET_FILL);
         });
   };
   return b;
+}
+
+FaceListBuilder TexturedFaceLists(CGeometry_Draw& draw, const FacePrep& prep, int texture) {
+  return LitTexturedFaceLists(draw, prep, texture, GL_TEXTURE_1D, FillTexturedFaces);
 }
 
 // The texture-coordinate record of element e: the texture element of the
@@ -486,24 +493,7 @@ VertexArrays FillImageFaces(const FacePrep& prep, size_t first, size_t end) {
 }
 
 FaceListBuilder ImageFaceLists(CGeometry_Draw& draw, const FacePrep& prep, int texture) {
-  FaceListBuilder b;
-  b.Fill = [&prep](size_t first, size_t end) { return FillImageFaces(prep, first, end); };
-  b.Compile = [&draw, &prep, texture](const VertexArrays& arrays) {
-    const GLuint list = draw.NewList();
-    if (list == 0) return;
-    draw.CompileArrayList(
-        list, arrays,
-        [&] {
-          glEnable(GL_POLYGON_OFFSET_FILL);
-          glPolygonOffset(1, 1);
-          EnableLitTexture(prep.ShadeType, texture, GL_TEXTURE_2D);
-        },
-        [] {
-          DisableLitTexture(GL_TEXTURE_2D);
-          glDisable(GL_POLYGON_OFFSET_FILL);
-        });
-  };
-  return b;
+  return LitTexturedFaceLists(draw, prep, texture, GL_TEXTURE_2D, FillImageFaces);
 }
 
 // The mesh's picture as a 2-D texture owned by the drawing, at its own size
