@@ -61,3 +61,12 @@ struct DataReadResult {
 // A reader lets std::bad_alloc pass: the dispatcher reports it as the read's
 // out-of-memory failure.
 using DataReadFunction = bool (*)(const DataReadRequest& request, DataSetContent& content, DataReadResult& result);
+
+// The end of a point or mesh reader's row: read the file, store it in the
+// content's mesh and give the reader's reason, or FALLBACK when it has none.
+template <class Reader>
+bool StoreReaderMesh(Reader& reader, DataSetContent& content, DataReadResult& result, ReadFailure fallback) {
+  const bool read = reader.Read() && reader.StoreToMesh(*content.Mesh());
+  result.Status = reader.Status;
+  return read || result.Status.Fail(fallback);
+}

@@ -198,7 +198,5 @@ bool NastranReader::StoreToMesh(CGeometry& mesh) {
 bool ReadNastranData(const DataReadRequest& request, DataSetContent& content, DataReadResult& result) {
   NastranReader reader;
   reader.FilePath = request.Path;
-  const bool read = reader.Read() && reader.StoreToMesh(*content.Mesh());
-  result.Status = reader.Status;
-  return read || result.Status.Fail(ReadFailure::NoNastranCards);
+  return StoreReaderMesh(reader, content, result, ReadFailure::NoNastranCards);
 }

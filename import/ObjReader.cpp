@@ -157,7 +157,5 @@ bool ObjReader::StoreToMesh(CGeometry& mesh) {
 bool ReadObjData(const DataReadRequest& request, DataSetContent& content, DataReadResult& result) {
   ObjReader reader;
   reader.LineReader.FileName = request.Path;
-  const bool read = reader.Read() && reader.StoreToMesh(*content.Mesh());
-  result.Status = reader.Status;
-  return read || result.Status.Fail(ReadFailure::NoObjFaces);
+  return StoreReaderMesh(reader, content, result, ReadFailure::NoObjFaces);
 }

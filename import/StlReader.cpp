@@ -220,7 +220,5 @@ bool StlReader::StoreToMesh(CGeometry& mesh) {
 bool ReadStlData(const DataReadRequest& request, DataSetContent& content, DataReadResult& result) {
   StlReader reader;
   reader.LineReader.FileName = request.Path;
-  const bool read = reader.Read() && reader.StoreToMesh(*content.Mesh());
-  result.Status = reader.Status;
-  return read || result.Status.Fail(ReadFailure::NoStlFacets);
+  return StoreReaderMesh(reader, content, result, ReadFailure::NoStlFacets);
 }

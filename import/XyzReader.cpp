@@ -53,7 +53,5 @@ bool XyzReader::StoreToMesh(CGeometry& mesh) {
 bool ReadPointsData(const DataReadRequest& request, DataSetContent& content, DataReadResult& result) {
   XyzReader reader;
   reader.FilePath = request.Path;
-  const bool read = reader.Read() && reader.StoreToMesh(*content.Mesh());
-  result.Status = reader.Status;
-  return read || result.Status.Fail(ReadFailure::NoXyzPoints);
+  return StoreReaderMesh(reader, content, result, ReadFailure::NoXyzPoints);
 }
