@@ -12,7 +12,7 @@ inline double Height(double x, double y) { return 0.1 * std::sin(7.0 * x) * std:
 
 // Appends the mesh entity of the height field to the model (not updated).
 inline ModelData& AddHeightField(GeometryModel& model, int side) {
-  CGeometry* mesh = model.Entities.AddNew(2);
+  CGeometry* mesh = model.Entities.AddNew(GeometryMesh);
   ModelData& data = mesh->Model;
   const int n = side + 1;
   data.Points.Allocate(n * n);

@@ -20,7 +20,7 @@ double Height(double x, double y) { return 0.1 * std::sin(7.0 * x) * std::cos(5.
 
 // A height field of n x n points: quadrilaterals, or two triangles per cell.
 void BuildField(CShapeData& data, int n, bool triangles) {
-  CGeometry* mesh = data.Model.Entities.AddNew(2);
+  CGeometry* mesh = data.Model.Entities.AddNew(GeometryMesh);
   ModelData& m = mesh->Model;
   m.Points.Allocate(n * n);
   for (int j = 0; j < n; ++j)

@@ -11,7 +11,7 @@ namespace {
 TEST(CShapeCoreData, BoundingBoxIsTheExtentOfTheUpdatedModel) {
   CShapeData d;
   EXPECT_EQ(d.GetBoundingBox(), (std::array<double, 6>{0, 0, 0, 0, 0, 0}));
-  CGeometry* mesh = d.Model.Entities.AddNew(2);
+  CGeometry* mesh = d.Model.Entities.AddNew(GeometryMesh);
   ASSERT_NE(mesh, nullptr);
   ASSERT_TRUE(mesh->Model.Points.Allocate(3));
   mesh->Model.SetPoint(0, 1.0, 2.0, 3.0);

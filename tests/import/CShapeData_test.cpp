@@ -86,7 +86,7 @@ TEST(CShapeData, AllocateDataArrays) {
 
 TEST(CShapeData, ClearEmptiesModelAndNameLabel) {
   CShapeData d;
-  ASSERT_NE(d.Model.Entities.AddNew(2), nullptr);
+  ASSERT_NE(d.Model.Entities.AddNew(GeometryMesh), nullptr);
   d.Memo.TextLines = {"label"};
   EXPECT_TRUE(d.HasGeometry());
   d.Clear();
@@ -358,7 +358,7 @@ TEST(CShapeData, BadJwwFileSaysWhy) {
 
 TEST(CShapeData, ReloadFromClipboardFailsBeforeClearing) {
   CShapeData d;
-  d.Model.Entities.AddNew(2);
+  d.Model.Entities.AddNew(GeometryMesh);
   d.FromClipboardFlg = true;
   std::vector<std::string> messages;
   EXPECT_FALSE(d.ReloadFile(messages));
@@ -414,7 +414,7 @@ namespace {
 TEST(CShapeData, StoreLasPointsWithAndWithoutColours) {
   for (bool withColours : {false, true}) {
     CShapeData d;
-    ASSERT_NE(d.Model.Entities.AddNew(2), nullptr);
+    ASSERT_NE(d.Model.Entities.AddNew(GeometryMesh), nullptr);
     std::vector<double> points = {1, 2, 3, 4, 5, 6};
     std::vector<double> colours;
     if (withColours) colours = {0.5, 0.25, 1, 1, 0, 1, 0.125, 1};

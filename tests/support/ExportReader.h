@@ -25,7 +25,7 @@ struct MeshElement {
 // then rebuilds the model's tables.
 inline void AddMesh(GeometryModel& model, const std::vector<double>& points,
                     const std::vector<MeshElement>& elements) {
-  CGeometry* mesh = model.Entities.AddNew(2);
+  CGeometry* mesh = model.Entities.AddNew(GeometryMesh);
   ASSERT_NE(mesh, nullptr);
   ModelData& data = mesh->Model;
   ASSERT_TRUE(data.Points.Allocate(static_cast<int32_t>(points.size() / 3)));
