@@ -8,7 +8,9 @@ window that answers it being mapped or gone (the times include starting
 xdotool for the input and for each look at the windows):
   the File menu opened by a click on the menu bar, and closed by Escape;
   the open dialog opened by Ctrl+O, and closed by Escape.
-Prints "name: value unit" lines (median and slowest of several tries)."""
+Prints "name: value unit" lines (median and slowest of several tries).
+With MIRVEX_MENU_SHOT=PREFIX the screen is saved as PREFIX<name>.png once the
+data are shown."""
 import os
 import shutil
 import statistics
