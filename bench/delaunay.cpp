@@ -14,11 +14,7 @@
 #include "import/CCSVReader.h"
 #include "util/DelaunayTriangulator.h"
 
-#ifdef MIRVEX_HAVE_CGAL
-#include <CGAL/Delaunay_triangulation_2.h>
-#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
-#include <CGAL/Triangulation_vertex_base_with_info_2.h>
-#endif
+#include "CgalDelaunay.h"
 
 namespace {
 
@@ -42,31 +38,11 @@ double Measure(const std::string& name, const Points& points, Triangulate triang
 
 size_t Own(const Points& points) { return DelaunayTriangulator().Run(points).size(); }
 
-#ifdef MIRVEX_HAVE_CGAL
-// The same work as Run: points in, index triples of the finite triangles out.
-size_t Cgal(const Points& points) {
-  using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
-  using Vertex = CGAL::Triangulation_vertex_base_with_info_2<int32_t, Kernel>;
-  using Face = CGAL::Triangulation_face_base_2<Kernel>;
-  using Delaunay = CGAL::Delaunay_triangulation_2<Kernel, CGAL::Triangulation_data_structure_2<Vertex, Face>>;
-  std::vector<std::pair<Kernel::Point_2, int32_t>> input;
-  input.reserve(points.size());
-  for (size_t i = 0; i < points.size(); ++i)
-    input.emplace_back(Kernel::Point_2(points[i][0], points[i][1]), static_cast<int32_t>(i));
-  Delaunay dt;
-  dt.insert(input.begin(), input.end());  // spatially sorted inside
-  std::vector<std::array<int32_t, 3>> triangles;
-  triangles.reserve(2 * points.size());
-  for (auto f = dt.finite_faces_begin(); f != dt.finite_faces_end(); ++f)
-    triangles.push_back({f->vertex(0)->info(), f->vertex(1)->info(), f->vertex(2)->info()});
-  return triangles.size();
-}
-#endif
 
 void Compare(const std::string& name, const Points& points) {
   const double own = Measure(name, points, Own);
 #ifdef MIRVEX_HAVE_CGAL
-  const double cgal = Measure(name + "_cgal", points, Cgal);
+  const double cgal = Measure(name + "_cgal", points, bench::CgalDelaunay);
   bench::Report((name + "_ratio_to_cgal").c_str(), own / cgal, "x");
 #else
   (void)own;

@@ -4,6 +4,7 @@
 load_inputs.py make DIR       writes the files that are missing into DIR
 load_inputs.py las FILE       seconds numpy takes to read the points and scale x, y, z
 load_inputs.py loadtxt FILE   seconds numpy.loadtxt takes for the matrix table
+load_inputs.py loadtxt_xyz FILE   the same for the headerless x,y,z table
 """
 import os
 import struct
@@ -120,6 +121,10 @@ def main():
     elif mode == "loadtxt":
         t = time.perf_counter()
         values = np.loadtxt(target, delimiter=",", skiprows=5)
+        print(time.perf_counter() - t, values.size)
+    elif mode == "loadtxt_xyz":
+        t = time.perf_counter()
+        values = np.loadtxt(target, delimiter=",")
         print(time.perf_counter() - t, values.size)
 
 

@@ -5,7 +5,8 @@
 //   binary STL, 2 million triangles      vs reading the file plus
 //                                          meshopt_generateVertexRemap;
 //   matrix table, 5 million values       vs numpy.loadtxt;
-//   x,y,z table, 1 million points        vs the Delaunay triangulation alone.
+//   x,y,z table, 1 million points        vs numpy.loadtxt plus CGAL's Delaunay
+//                                          (and the own triangulation alone).
 // Inputs are made once into MIRVEX_BENCH_DIR by load_inputs.py (numpy).
 // MIRVEX_LOADS=las,stl,... picks some.
 #include <array>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "BenchUtil.h"
+#include "CgalDelaunay.h"
 #include "core/CGraphDrawCore.h"
 #include "util/DelaunayTriangulator.h"
 #include "util/WorkerThreads.h"
@@ -139,11 +141,27 @@ void CubeLoad(const std::string& dir) {
   bench::Timer timer;
   DelaunayTriangulator triangulator;
   const size_t triangles = triangulator.Run(points).size();
-  const double reference = timer.Seconds();
-  bench::Report("cube1m_triangulation_reference", reference, "s");
+  const double own = timer.Seconds();
+  bench::Report("cube1m_triangulation_own", own, "s");
   bench::Report("cube1m_triangles", static_cast<double>(triangles), "triangles");
+  // The reference: numpy.loadtxt of the table, then CGAL's Delaunay of its
+  // points.
+  const double loadtxt = RunPython("loadtxt_xyz", path);
+  bench::Report("cube1m_loadtxt_reference", loadtxt, "s");
+#ifdef MIRVEX_HAVE_CGAL
+  timer = bench::Timer();
+  bench::CgalDelaunay(points);
+  const double cgal = timer.Seconds();
+  bench::Report("cube1m_cgal_reference", cgal, "s");
+  const double reference = loadtxt > 0 ? loadtxt + cgal : -1.0;
+#else
+  std::puts("cube1m_cgal_reference: skipped (CGAL not installed)");
+  const double reference = -1.0;
+#endif
   std::vector<DelaunayTriangulator::Point>().swap(points);
-  Ratio("cube1m_load_per_triangulation", Load("cube1m", path), reference);
+  const double load = Load("cube1m", path);
+  Ratio("cube1m_load_per_triangulation", load, own);
+  Ratio("cube1m_load_per_loadtxt_cgal", load, reference);
 }
 
 }  // namespace

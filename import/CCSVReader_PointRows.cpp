@@ -86,28 +86,10 @@ void ReplaceTail(PointList& points, ValueRowTable& rows, size_t s, bool withRows
   }
 }
 
-// Delaunay triangles of the points in x and y. The points are held in the
-// triangulator's form during the run, so only one copy of them is kept;
-// with `restore` they come back unchanged after it, else they are gone.
-std::vector<std::array<int32_t, 3>> Triangulate(PointList& points, bool restore) {
-  const size_t n = points.Count();
-  if (n <= 2) return {};
-  constexpr int64_t kGrain = int64_t(1) << 16;
-  std::vector<DelaunayTriangulator::Point> input;
-  mirvex::ResizeLarge(input, n);
-  mirvex::ParallelChunks(static_cast<int64_t>(n), kGrain, [&](int64_t first, int64_t last) {
-    for (size_t i = static_cast<size_t>(first); i < static_cast<size_t>(last); ++i) input[i] = points.At(i);
-  });
-  std::vector<double>().swap(points.Xyz);
-  DelaunayTriangulator triangulator;
-  std::vector<std::array<int32_t, 3>> triangles = triangulator.Run(input);
-  if (!restore) return triangles;
-  mirvex::ResizeLarge(points.Xyz, 3 * n);
-  mirvex::ParallelChunks(static_cast<int64_t>(n), kGrain, [&](int64_t first, int64_t last) {
-    for (size_t i = static_cast<size_t>(first); i < static_cast<size_t>(last); ++i)
-      std::copy_n(input[i].data(), 3, points.Point(i));
-  });
-  return triangles;
+// Delaunay triangles of the points in x and y, read in place.
+std::vector<std::array<int32_t, 3>> Triangulate(const PointList& points) {
+  if (points.Count() <= 2) return {};
+  return DelaunayTriangulator().Run(points.Xyz.data(), points.Count());
 }
 
 // Minimum fields and value-row width of each point-row layout.
@@ -227,7 +209,7 @@ bool CCSVReader::TriangulatePart(size_t s) {
   PointList part;
   ValueRowTable partRows;
   if (!CleanPart(s, true, part, partRows)) return false;
-  const std::vector<std::array<int32_t, 3>> triangles = Triangulate(part, true);
+  const std::vector<std::array<int32_t, 3>> triangles = Triangulate(part);
   if (triangles.empty()) return false;
   ReplacePart(s, part, partRows);
   const int32_t offset = static_cast<int32_t>(s);
@@ -421,7 +403,7 @@ bool CCSVReader::ReadTriangulatedRows() {
       for (int a = 0; a < 3; ++a) q[a] = m[a] * p[0] + m[4 + a] * p[1] + m[8 + a] * p[2] + m[12 + a];
     }
     SortUniqueProjectedPointsXY(projected, points, rows);
-    const std::vector<std::array<int32_t, 3>> triangles = Triangulate(projected, false);
+    const std::vector<std::array<int32_t, 3>> triangles = Triangulate(projected);
     const int32_t offset = static_cast<int32_t>(Points.Count());
     for (const auto& t : triangles) {
       const int32_t nodes[3] = {t[0] + offset, t[1] + offset, t[2] + offset};

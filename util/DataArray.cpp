@@ -5,14 +5,8 @@
 #include <new>
 
 #include "LargeArrays.h"
-
-namespace {
-
-// Rows are read into a fixed block of at most this many components; the
-// components an array does not have read as 0.
-constexpr int kMaxRowComponents = 9;
-
-}  // namespace
+#include "ValueRange.h"
+#include "WorkerThreads.h"
 
 bool DataArray::Allocate(int rows, int components, int kind) {
   ValueCount = 0;
@@ -40,63 +34,91 @@ void DataArray::SetRow(int row, const double* values) {
 
 namespace {
 
-// Copies the row's components (at most kMaxRowComponents) into c; false when
-// the row does not exist.
-bool ReadRow(const DataArray& a, int row, double c[kMaxRowComponents]) {
-  std::fill(c, c + kMaxRowComponents, 0.0);
-  if (a.ValueCount <= 0 || row < 0 || row >= a.ValueCount || a.Components <= 0) return false;
+// Component k of a row of n components; 0 for those the row does not have.
+inline double Component(const double* row, int n, int k) { return k < n ? row[k] : 0.0; }
+
+inline double Length3(const double* row, int n) {
+  const double x = Component(row, n, 0), y = Component(row, n, 1), z = Component(row, n, 2);
+  return std::sqrt(x * x + y * y + z * z);
+}
+
+// GetValue and GetMagnitude of a row of n > 0 components.
+inline double RowValue(const double* row, int n, int kind) {
+  if (n == 1) return row[0];
+  switch (kind) {
+    case 1: return Length3(row, n);
+    case 2: return Component(row, n, 3);
+    case 3: return Component(row, n, 1);
+    case 4: return Component(row, n, 5);
+    default: return 0.0;
+  }
+}
+
+inline double RowMagnitude(const double* row, int n, int kind) {
+  switch (kind) {
+    case 1:
+    case 2: return Length3(row, n);
+    case 3: return Component(row, n, 0);
+    default: return 0.0;
+  }
+}
+
+// The start of a row that exists, else nullptr.
+const double* RowStart(const DataArray& a, int row) {
+  if (a.ValueCount <= 0 || row < 0 || row >= a.ValueCount || a.Components <= 0) return nullptr;
   const size_t start = static_cast<size_t>(row) * static_cast<size_t>(a.Components);
-  if (start + static_cast<size_t>(a.Components) > a.Values.size()) return false;
-  const int n = std::min(a.Components, kMaxRowComponents);
-  std::copy(a.Values.begin() + static_cast<std::ptrdiff_t>(start),
-            a.Values.begin() + static_cast<std::ptrdiff_t>(start) + n, c);
-  return true;
+  if (start + static_cast<size_t>(a.Components) > a.Values.size()) return nullptr;
+  return a.Values.data() + start;
 }
 
 }  // namespace
 
 double DataArray::GetValue(int row) const {
-  double c[kMaxRowComponents];
-  if (!ReadRow(*this, row, c)) return 0.0;
-  if (Components == 1) return c[0];
-  switch (Kind) {
-    case 1: return std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
-    case 2: return c[3];
-    case 3: return c[1];
-    case 4: return c[5];
-    default: return 0.0;
-  }
+  const double* r = RowStart(*this, row);
+  return r ? RowValue(r, Components, Kind) : 0.0;
 }
 
 double DataArray::GetMagnitude(int row) const {
-  double c[kMaxRowComponents];
-  if (!ReadRow(*this, row, c)) return 0.0;
-  switch (Kind) {
-    case 1:
-    case 2: return std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
-    case 3: return c[0];
-    default: return 0.0;
-  }
+  const double* r = RowStart(*this, row);
+  return r ? RowMagnitude(r, Components, Kind) : 0.0;
 }
 
 void DataArray::UpdateRange() {
   ValueMin = ValueMax = MagnitudeMin = MagnitudeMax = 0.0;
-  for (int row = 0; row < ValueCount; ++row) {
-    const double v = GetValue(row);
-    if (row == 0) {
-      ValueMin = ValueMax = v;
-    } else {
-      ValueMin = std::min(ValueMin, v);
-      ValueMax = std::max(ValueMax, v);
+  if (ValueCount <= 0) return;
+  // Rows past the values read as 0, as GetValue gives them.
+  const int64_t rows = ValueCount;
+  const int64_t held = Components > 0 ? static_cast<int64_t>(Values.size() / static_cast<size_t>(Components)) : 0;
+  const bool magnitudes = Components != 1;
+  const int n = Components, kind = Kind;
+  const double* values = Values.data();
+  constexpr int64_t kGrain = int64_t(1) << 16;
+  const int64_t count = mirvex::ChunkCount(rows, kGrain);
+  std::vector<mirvex::ValueRange> parts(static_cast<size_t>(2 * count));
+  mirvex::ParallelParts(rows, count, [&](int64_t part, int64_t lo, int64_t hi) {
+    mirvex::ValueRange value, magnitude;
+    for (int64_t row = lo; row < hi; ++row) {
+      const double* r = row < held ? values + row * n : nullptr;
+      const double v = r ? RowValue(r, n, kind) : 0.0;
+      value.Add(v);
+      if (magnitudes) magnitude.Add(kind == 1 ? v : r ? RowMagnitude(r, n, kind) : 0.0);
     }
-    if (Components != 1) {
-      const double m = Kind == 1 ? v : GetMagnitude(row);
-      if (row == 0) {
-        MagnitudeMin = MagnitudeMax = m;
-      } else {
-        MagnitudeMin = std::min(MagnitudeMin, m);
-        MagnitudeMax = std::max(MagnitudeMax, m);
-      }
+    const size_t t = static_cast<size_t>(part);
+    parts[2 * t] = value;
+    parts[2 * t + 1] = magnitude;
+  });
+  // As the row loop: the first row's value starts both bounds, and a NaN
+  // there stays.
+  const auto fold = [&](int which, double first, double& low, double& high) {
+    if (first != first) {
+      low = high = first;
+      return;
     }
-  }
+    mirvex::ValueRange all;
+    for (size_t t = 0; t < parts.size() / 2; ++t) all.Add(parts[2 * t + static_cast<size_t>(which)]);
+    low = all.Low;
+    high = all.High;
+  };
+  fold(0, GetValue(0), ValueMin, ValueMax);
+  if (magnitudes) fold(1, Kind == 1 ? GetValue(0) : GetMagnitude(0), MagnitudeMin, MagnitudeMax);
 }

@@ -106,14 +106,20 @@ void DelaunayTriangulator::Triangulate(std::vector<std::vector<int32_t>>& out, c
 }
 
 std::vector<std::array<int32_t, 3>> DelaunayTriangulator::Run(const std::vector<Point>& points) {
+  static_assert(sizeof(Point) == 3 * sizeof(double), "points are x, y, z triples");
+  return Run(points.empty() ? nullptr : points[0].data(), points.size());
+}
+
+std::vector<std::array<int32_t, 3>> DelaunayTriangulator::Run(const double* xyz, size_t count) {
   std::vector<std::array<int32_t, 3>> result;
   // Half-edge numbers 3 * triangle + edge must fit, for up to 2 (n + 4) triangles.
-  if (points.size() < 3 || points.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max() / 6 - 8))
-    return result;
-  const int32_t n = static_cast<int32_t>(points.size());
+  if (!xyz || count < 3 || count > static_cast<size_t>(std::numeric_limits<int32_t>::max() / 6 - 8)) return result;
+  const int32_t n = static_cast<int32_t>(count);
+  const auto point = [xyz](int32_t i) { return xyz + 3 * static_cast<size_t>(i); };
   double xmin = std::numeric_limits<double>::infinity(), ymin = xmin, xmax = -xmin, ymax = -xmin;
   int32_t usable = 0;
-  for (const Point& p : points) {
+  for (int32_t i = 0; i < n; ++i) {
+    const double* p = point(i);
     if (!std::isfinite(p[0]) || !std::isfinite(p[1])) continue;
     ++usable;
     xmin = std::min(xmin, p[0]);
@@ -154,7 +160,7 @@ std::vector<std::array<int32_t, 3>> DelaunayTriangulator::Run(const std::vector<
       const double box[4] = {0.0, 1.0, 0.0, 1.0};
       if (!grid.Build(box, static_cast<size_t>(n))) return result;
       for (int32_t i = 0; i < n; ++i) {
-        const Point& p = points[i];
+        const double* p = point(i);
         if (!std::isfinite(p[0]) || !std::isfinite(p[1])) continue;  // left out: no finite position
         const UV c = normalise(p[0], p[1]);
         if (!grid.Append(grid.CellIndex(c[0], c[1]), i)) return result;
@@ -167,7 +173,7 @@ std::vector<std::array<int32_t, 3>> DelaunayTriangulator::Run(const std::vector<
         for (int32_t node = cell.First; node >= 0; node = grid.Nodes[node].Next) {
           const int32_t i = grid.Nodes[node].Item;
           work.input.push_back(i);
-          work.uv.push_back(normalise(points[i][0], points[i][1]));
+          work.uv.push_back(normalise(point(i)[0], point(i)[1]));
         }
       }
       work.cellStart.push_back(static_cast<int32_t>(work.input.size()));

@@ -7,6 +7,7 @@
 // triangulation whatever the input: grids, points on one circle, collinear
 // runs, exact duplicates (only the first of them becomes a corner).
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -27,6 +28,8 @@ class DelaunayTriangulator {
   // cannot be had. Points with a NaN or infinite x or y are left out (never a
   // corner) and play no part in the ranges.
   std::vector<std::array<int32_t, 3>> Run(const std::vector<Point>& points);
+  // The same for `count` points held as x, y, z triples from `xyz` on.
+  std::vector<std::array<int32_t, 3>> Run(const double* xyz, size_t count);
 
   // Normalisation u = (x - XMin) * XScale, v = (y - YMin) * YScale, set by Run.
   double XMin = 0.0, YMin = 0.0;

@@ -177,6 +177,124 @@ uint64_t PackEdge(int32_t a, int32_t b, uint8_t kind) {
   return static_cast<uint64_t>(a) << 32 | static_cast<uint64_t>(b) << 1 | (kind == kFeatureEnd ? 1u : 0u);
 }
 
+// Marks kWithdrawn on the nodes in [lo, hi) of element i whose normal
+// disagrees with it: every node when the element has no normal, else those
+// whose normal points away from the element's.
+void WithdrawNodes(int32_t i, const ElementRecord& e, const NormalArray& elementNormals,
+                   const NormalArray& pointNormals, int32_t lo, int32_t hi, uint8_t* marks) {
+  double en[3] = {0.0, 0.0, 0.0};
+  const bool hasNormal = elementNormals.Get(i, en);
+  for (int k = 0; k < ElementNodeCount(e.Type); ++k) {
+    const int32_t node = e.Node[k];
+    if (node < lo || node >= hi) continue;
+    double pn[3];
+    if (!hasNormal || (pointNormals.Get(node, pn) && Dot(pn, en) < 0.0)) SetBits(marks[node], kWithdrawn);
+  }
+}
+
+// One class per point from its marks (1 wins over 2), and the withdrawals.
+void FinishPointClasses(int32_t pointCount, NormalArray& pointNormals, uint8_t* marks) {
+  mirvex::ParallelChunks(pointCount, 1 << 16, [&](int64_t lo, int64_t hi) {
+    for (int64_t a = lo; a < hi; ++a) {
+      const uint8_t b = marks[a];
+      if (b & kWithdrawn) pointNormals.Flags[static_cast<size_t>(a)] = 0;
+      marks[a] = (b & kFeatureEnd) ? 1 : (b & kBoundaryEnd) ? 2 : 0;
+    }
+  });
+}
+
+// The columns of a regular grid whose quadrilaterals are the elements in
+// the grid reader's order: column by column, each column's quads from the
+// first row up, quad (i, j) on the nodes n, n + 1, n + columns,
+// n + columns + 1 with n = j columns + i. 0 for any other mesh.
+int32_t GridColumns(const std::vector<ElementRecord>& elements, int32_t pointCount) {
+  if (elements.empty() || ElementNodeCount(elements[0].Type) != 4) return 0;
+  const int32_t columns = elements[0].Node[2];
+  if (columns < 2 || pointCount % columns != 0 || pointCount / columns < 2) return 0;
+  const int64_t rows = pointCount / columns;
+  if (static_cast<int64_t>(elements.size()) != (columns - 1) * (rows - 1)) return 0;
+  std::atomic<bool> other{false};
+  mirvex::ParallelChunks(columns - 1, std::max<int64_t>(1, (int64_t(1) << 16) / (rows - 1)), [&](int64_t first,
+                                                                                                 int64_t last) {
+    for (int64_t i = first; i < last && !other.load(std::memory_order_relaxed); ++i)
+      for (int64_t j = 0; j + 1 < rows; ++j) {
+        const ElementRecord& e = elements[static_cast<size_t>(i * (rows - 1) + j)];
+        const int64_t n = j * columns + i;
+        if (ElementNodeCount(e.Type) != 4 || e.Node[0] != n || e.Node[1] != n + 1 || e.Node[2] != n + columns ||
+            e.Node[3] != n + columns + 1) {
+          other = true;
+          break;
+        }
+      }
+  });
+  return other.load() ? 0 : columns;
+}
+
+// BuildEdges for the grid GridColumns found: every edge's elements follow
+// from its place, so the edges come out in order without filing uses.
+bool BuildGridEdges(const std::vector<ElementRecord>& elements, const NormalArray& elementNormals,
+                    int32_t pointCount, int32_t columns, NormalArray& pointNormals, double cosLimit,
+                    FeatureEdgeSet& set) {
+  const int64_t rows = pointCount / columns, quadRows = rows - 1;
+  auto quad = [quadRows](int64_t i, int64_t j) { return static_cast<int32_t>(i * quadRows + j); };
+  auto isFeature = [&](int32_t e0, int32_t e1) {
+    double n0[3], n1[3];
+    return elementNormals.Get(e0, n0) && elementNormals.Get(e1, n1) && std::fabs(Dot(n0, n1)) < cosLimit;
+  };
+  // The edges from node (i, j): to (i + 1, j), then to (i, j + 1); each
+  // edge(a, b, kind) a boundary edge (one quad) or a feature edge.
+  auto nodeEdges = [&](int64_t n, auto&& edge) {
+    const int64_t i = n % columns, j = n / columns;
+    const int32_t a = static_cast<int32_t>(n);
+    if (i + 1 < columns) {
+      if (j == 0 || j == quadRows)
+        edge(a, a + 1, kBoundaryEnd);
+      else if (isFeature(quad(i, j - 1), quad(i, j)))
+        edge(a, a + 1, kFeatureEnd);
+    }
+    if (j + 1 < rows) {
+      if (i == 0 || i == columns - 1)
+        edge(a, a + columns, kBoundaryEnd);
+      else if (isFeature(quad(i - 1, j), quad(i, j)))
+        edge(a, a + columns, kFeatureEnd);
+    }
+  };
+  mirvex::AssignLarge(set.PointClasses, static_cast<size_t>(pointCount), uint8_t{0});
+  uint8_t* marks = set.PointClasses.data();
+  constexpr int64_t kGrain = int64_t(1) << 16;
+  const int64_t parts = mirvex::ChunkCount(pointCount, kGrain);
+  std::vector<size_t> boundaryStart(static_cast<size_t>(parts) + 1, 0), featureStart(boundaryStart);
+  mirvex::ParallelParts(pointCount, parts, [&](int64_t part, int64_t lo, int64_t hi) {
+    size_t counts[3] = {0, 0, 0};
+    for (int64_t n = lo; n < hi; ++n) nodeEdges(n, [&](int32_t, int32_t, uint8_t kind) { ++counts[kind]; });
+    boundaryStart[static_cast<size_t>(part) + 1] = counts[kBoundaryEnd];
+    featureStart[static_cast<size_t>(part) + 1] = counts[kFeatureEnd];
+  });
+  for (size_t p = 1; p < boundaryStart.size(); ++p) {
+    boundaryStart[p] += boundaryStart[p - 1];
+    featureStart[p] += featureStart[p - 1];
+  }
+  mirvex::AssignLarge(set.BoundaryEdges, boundaryStart.back(), ElementRecord{});
+  mirvex::AssignLarge(set.FeatureEdges, featureStart.back(), ElementRecord{});
+  mirvex::ParallelParts(pointCount, parts, [&](int64_t part, int64_t lo, int64_t hi) {
+    ElementRecord* boundary = set.BoundaryEdges.data() + boundaryStart[static_cast<size_t>(part)];
+    ElementRecord* feature = set.FeatureEdges.data() + featureStart[static_cast<size_t>(part)];
+    for (int64_t n = lo; n < hi; ++n)
+      nodeEdges(n, [&](int32_t a, int32_t b, uint8_t kind) {
+        SetBits(marks[a], kind);
+        SetBits(marks[b], kind);
+        *(kind == kFeatureEnd ? feature++ : boundary++) = {kElementLine, {a, b, 0, 0}};
+      });
+  });
+  mirvex::ParallelChunks(static_cast<int64_t>(elements.size()), kGrain, [&](int64_t first, int64_t last) {
+    for (int64_t e = first; e < last; ++e)
+      WithdrawNodes(static_cast<int32_t>(e), elements[static_cast<size_t>(e)], elementNormals, pointNormals, 0,
+                    pointCount, marks);
+  });
+  FinishPointClasses(pointCount, pointNormals, marks);
+  return true;
+}
+
 // The edges. The points are split into windows; a thread takes a run of
 // windows and, for each, the elements touching it in element order: it
 // withdraws point normals, classes the window's edges, marks their ends
@@ -223,14 +341,8 @@ bool BuildEdges(const std::vector<ElementRecord>& elements, const NormalArray& e
       for (int64_t w = first; w < last && !failed.load(std::memory_order_relaxed); ++w) {
         const int32_t lo = byWindow.PartBegin(w), hi = byWindow.PartEnd(w);
         auto withdraw = [&](int32_t i, const ElementRecord& e) {
-          double en[3] = {0.0, 0.0, 0.0};
-          const bool hasNormal = elementNormals.Get(i, en);
-          for (int k = 0; k < ElementNodeCount(e.Type); ++k) {
-            const int32_t node = e.Node[k];
-            if (node < lo || node >= hi) continue;  // another window's, or a line's node off the points
-            double pn[3];
-            if (!hasNormal || (pointNormals.Get(node, pn) && Dot(pn, en) < 0.0)) SetBits(marks[node], kWithdrawn);
-          }
+          // Another window's nodes, or a line's node off the points, are left.
+          WithdrawNodes(i, e, elementNormals, pointNormals, lo, hi, marks);
         };
         size_t counts[3] = {0, 0, 0};
         edges.clear();
@@ -275,14 +387,7 @@ bool BuildEdges(const std::vector<ElementRecord>& elements, const NormalArray& e
     }
   });
 
-  // One class per point (1 wins over 2) and the withdrawals.
-  mirvex::ParallelChunks(pointCount, 1 << 16, [&](int64_t lo, int64_t hi) {
-    for (int64_t a = lo; a < hi; ++a) {
-      const uint8_t b = marks[a];
-      if (b & kWithdrawn) pointNormals.Flags[static_cast<size_t>(a)] = 0;
-      marks[a] = (b & kFeatureEnd) ? 1 : (b & kBoundaryEnd) ? 2 : 0;
-    }
-  });
+  FinishPointClasses(pointCount, pointNormals, marks);
   return true;
 }
 
@@ -298,8 +403,11 @@ bool FeatureEdgeSet::Build(const std::vector<ElementRecord>& elements, const Nor
   try {
     // At most four uses per element.
     const bool small = int64_t{4} * elementCount <= int64_t{std::numeric_limits<uint32_t>::max()};
-    const bool built = small ? BuildEdges<uint32_t>(elements, elementNormals, pointCount, pointNormals, c, *this)
-                             : BuildEdges<uint64_t>(elements, elementNormals, pointCount, pointNormals, c, *this);
+    const int32_t gridColumns = GridColumns(elements, pointCount);
+    const bool built =
+        gridColumns > 0 ? BuildGridEdges(elements, elementNormals, pointCount, gridColumns, pointNormals, c, *this)
+        : small         ? BuildEdges<uint32_t>(elements, elementNormals, pointCount, pointNormals, c, *this)
+                        : BuildEdges<uint64_t>(elements, elementNormals, pointCount, pointNormals, c, *this);
     if (!built) Clear();
     return built;
   } catch (const std::exception&) {

@@ -48,6 +48,8 @@
 #include "core/CGraphDrawCore.h"
 #include "import/FileFormats.h"
 #include "util/StringHelpers.h"
+#include "util/ValueRange.h"
+#include "util/WorkerThreads.h"
 #include "platform/ImageCodec.h"
 #include "platform/NumberText.h"
 #include "platform/ProcessMemory.h"
@@ -78,7 +80,17 @@ void PrintDataSet(const std::string& path, const CShapeData& data, bool ok, cons
   for (const CGeometry* entity : meshes.Entities) {
     if (!entity) continue;
     points += entity->Model.PointCount();
-    for (const ElementRecord& e : entity->Model.Elements) ++elements[e.Type];
+    // Millions of elements: the small type codes every reader writes are
+    // counted in a table.
+    long long byCode[64] = {};
+    for (const ElementRecord& e : entity->Model.Elements) {
+      if (e.Type >= 0 && e.Type < 64)
+        ++byCode[e.Type];
+      else
+        ++elements[e.Type];
+    }
+    for (int type = 0; type < 64; ++type)
+      if (byCode[type]) elements[type] += byCode[type];
   }
   PrintLine("points", std::to_string(points));
   for (const auto& [type, count] : elements) PrintLine("elements", std::to_string(type) + " " + std::to_string(count));
@@ -92,14 +104,23 @@ void PrintDataSet(const std::string& path, const CShapeData& data, bool ok, cons
       if (array.Kind == 6 && array.Components >= 3 && array.ValueCount > 0 &&
           array.Values.size() >= static_cast<size_t>(array.ValueCount) * static_cast<size_t>(array.Components)) {
         // A colour array has no value of its own: the range of its red,
-        // green and blue components.
-        for (int row = 0; row < array.ValueCount; ++row)
-          for (int c = 0; c < 3; ++c) {
-            const double v = array.Values[static_cast<size_t>(row) * static_cast<size_t>(array.Components) +
-                                          static_cast<size_t>(c)];
-            lo = row == 0 && c == 0 ? v : std::min(lo, v);
-            hi = row == 0 && c == 0 ? v : std::max(hi, v);
-          }
+        // green and blue components, from the first on.
+        const double* values = array.Values.data();
+        const int64_t stride = array.Components;
+        const int64_t parts = mirvex::ChunkCount(array.ValueCount, int64_t(1) << 16);
+        std::vector<mirvex::ValueRange> ranges(static_cast<size_t>(parts));
+        mirvex::ParallelParts(array.ValueCount, parts, [&](int64_t part, int64_t first, int64_t last) {
+          mirvex::ValueRange& range = ranges[static_cast<size_t>(part)];
+          for (const double* row = values + first * stride; row < values + last * stride; row += stride)
+            for (int c = 0; c < 3; ++c) range.Add(row[c]);
+        });
+        mirvex::ValueRange all;
+        for (const mirvex::ValueRange& range : ranges) all.Add(range);
+        lo = hi = values[0];  // a NaN first value stays, as in a loop of std::min
+        if (values[0] == values[0]) {
+          lo = all.Low;
+          hi = all.High;
+        }
       }
       PrintLine("array", (array.Name.empty() ? std::string("Data") : array.Name) + " " +
                              std::to_string(array.ValueCount) + " " + G9(lo) + " " + G9(hi));

@@ -4,7 +4,12 @@
 
 #include "TestSupport.h"
 
+#include <algorithm>
+#include <cmath>
+#include <string>
 #include <vector>
+
+#include "util/WorkerThreads.h"
 
 namespace {
 
@@ -82,6 +87,66 @@ TEST(DataArrayTest, UpdateRange) {
   empty.ValueMin = 7.0;
   empty.UpdateRange();
   EXPECT_EQ(empty.ValueMin, 0.0);
+}
+
+// Arrays long enough to be ranged in parts on several threads give the
+// bounds of one loop of std::min and std::max from the first row on: NaNs
+// after the first row never enter, a NaN first row stays, and of 0 and -0
+// the first seen is kept.
+TEST(DataArrayTest, BigArraysRangeAsOneLoopOfMinAndMax) {
+  const int rows = 300000;
+  struct Case {
+    int components, kind;
+    bool nanFirst;
+  };
+  const Case cases[] = {{1, 0, false}, {1, 0, true}, {3, 1, false}, {4, 2, false}, {2, 3, false}, {4, 6, false}};
+  for (int threads : {1, 8}) {
+    mirvex::SetWorkerThreads(threads);
+    for (const Case& c : cases) {
+      DataArray a;
+      ASSERT_TRUE(a.Allocate(rows, c.components, c.kind));
+      for (size_t i = 0; i < a.Values.size(); ++i) {
+        // Values around zero, signed zeros and NaNs, with a NaN at the start
+        // of many of the parts.
+        const size_t r = i / static_cast<size_t>(c.components);
+        double v = std::sin(static_cast<double>(i) * 0.7) * 3.0;
+        if (r % 37500 == 0 || r % 1013 == 5) v = std::nan("");
+        if (r % 7001 == 3) v = (r % 2) ? 0.0 : -0.0;
+        a.Values[i] = v;
+      }
+      if (!c.nanFirst)
+        for (int k = 0; k < c.components; ++k) a.Values[static_cast<size_t>(k)] = -0.0;
+      double lo = 0, hi = 0, mlo = 0, mhi = 0;
+      for (int r = 0; r < rows; ++r) {
+        const double* row = a.Values.data() + static_cast<size_t>(r) * static_cast<size_t>(c.components);
+        const double length = std::sqrt(row[0] * row[0] + (c.components > 1 ? row[1] * row[1] : 0.0) +
+                                        (c.components > 2 ? row[2] * row[2] : 0.0));
+        const double v = c.components == 1 ? row[0]
+                         : c.kind == 1     ? length
+                         : c.kind == 2     ? row[3]
+                         : c.kind == 3     ? row[1]
+                                           : 0.0;
+        const double m = c.kind == 1 || c.kind == 2 ? length : c.kind == 3 ? row[0] : 0.0;
+        lo = r == 0 ? v : std::min(lo, v);
+        hi = r == 0 ? v : std::max(hi, v);
+        mlo = r == 0 ? m : std::min(mlo, m);
+        mhi = r == 0 ? m : std::max(mhi, m);
+      }
+      a.UpdateRange();
+      const auto same = [](double x, double y) {
+        return (std::isnan(x) && std::isnan(y)) || (x == y && std::signbit(x) == std::signbit(y));
+      };
+      const std::string what = "threads " + std::to_string(threads) + " kind " + std::to_string(c.kind) +
+                               (c.nanFirst ? " NaN first" : "");
+      EXPECT_TRUE(same(a.ValueMin, lo)) << what << ": " << a.ValueMin << " vs " << lo;
+      EXPECT_TRUE(same(a.ValueMax, hi)) << what << ": " << a.ValueMax << " vs " << hi;
+      if (c.components != 1) {
+        EXPECT_TRUE(same(a.MagnitudeMin, mlo)) << what << ": " << a.MagnitudeMin << " vs " << mlo;
+        EXPECT_TRUE(same(a.MagnitudeMax, mhi)) << what << ": " << a.MagnitudeMax << " vs " << mhi;
+      }
+    }
+  }
+  mirvex::SetWorkerThreads(0);
 }
 
 TEST(DataArrayTest, TableGetAt) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <map>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "util/WorkerThreads.h"
@@ -304,6 +305,57 @@ TEST(FeatureEdgeSetTest, RandomMeshesMatchTheEdgeMapOnAnyNumberOfThreads) {
       EXPECT_EQ(set.PointClasses, want.classes) << c.points << " points, threads " << threads;
       EXPECT_EQ(m.pointNormals.Flags, want.pointFlags) << c.points << " points, threads " << threads;
       EXPECT_EQ(m.pointNormals.Vectors, mesh.pointNormals.Vectors);
+    }
+    mirvex::SetWorkerThreads(0);
+  }
+}
+
+// A regular grid's quadrilaterals in the grid reader's order (column by
+// column, each from the first row up) are built from their places; the
+// same grid with one quad's nodes turned is built by filing edge uses. Both
+// match the edge map.
+TEST(FeatureEdgeSetTest, GridQuadsMatchTheEdgeMap) {
+  struct Case {
+    int columns, rows;
+    bool turnOne;
+  };
+  const Case cases[] = {{2, 2, false}, {3, 2, false}, {2, 5, false}, {300, 260, false}, {300, 260, true}};
+  const std::vector<std::vector<double>> directions = {{0, 0, 1}, {0, 0, -1}, {1, 0, 0}, {0.6, 0, 0.8}};
+  for (const Case& c : cases) {
+    std::mt19937 random(static_cast<unsigned>(c.columns * 1000 + c.rows));
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    std::vector<ElementRecord> quads;
+    std::vector<std::vector<double>> normals;
+    for (int i = 0; i + 1 < c.columns; ++i)
+      for (int j = 0; j + 1 < c.rows; ++j) {
+        const int n = j * c.columns + i;
+        quads.push_back(Quad(n, n + 1, n + c.columns, n + c.columns + 1));
+        // Runs of equal normals, so that some shared edges are no feature.
+        normals.push_back(pick(9) == 0 ? std::vector<double>{} : directions[static_cast<size_t>(pick(3) ? 0 : pick(4))]);
+      }
+    if (c.turnOne) {
+      ElementRecord& q = quads[quads.size() / 2];
+      q = Quad(q.Node[1], q.Node[3], q.Node[0], q.Node[2]);
+    }
+    Mesh mesh(c.columns * c.rows, quads, normals);
+    for (int p = 0; p < mesh.points; ++p) {
+      if (pick(10) == 0)
+        mesh.pointNormals.Withdraw(p);
+      else
+        mesh.pointNormals.Set(p, directions[static_cast<size_t>(pick(4))].data());
+    }
+    const Expected want = FromEdgeMap(mesh, 30.0);
+    for (int threads : {1, 8}) {
+      mirvex::SetWorkerThreads(threads);
+      Mesh m = mesh;
+      FeatureEdgeSet set;
+      ASSERT_TRUE(m.Build(set));
+      const std::string what = std::to_string(c.columns) + " x " + std::to_string(c.rows) +
+                               (c.turnOne ? " turned" : "") + ", threads " + std::to_string(threads);
+      EXPECT_EQ(Pairs(set.BoundaryEdges), want.boundary) << what;
+      EXPECT_EQ(Pairs(set.FeatureEdges), want.feature) << what;
+      EXPECT_EQ(set.PointClasses, want.classes) << what;
+      EXPECT_EQ(m.pointNormals.Flags, want.pointFlags) << what;
     }
     mirvex::SetWorkerThreads(0);
   }
