@@ -85,9 +85,6 @@ class CSettingPropertyGridCtrl {
   PropertyNode* AddDisplayFormatProperty(PropertyNode* parent, int type, const std::string& prefix);
   PropertyNode* AddFontProperty(PropertyNode* parent, const std::string& face);
   PropertyNode* AddTextSizeProperty(PropertyNode* parent, int size);
-  // A group of the label's font, text size and "Text Color" rows.
-  PropertyNode* AddTextStyleGroup(const std::string& group, const TextLabelTexture& label,
-                                  const std::string& colourDescription);
 
   // Readers. A row the user did not edit returns the stored value unchanged
   // and counts as no change; an edited row is converted and compared with
@@ -103,8 +100,6 @@ class CSettingPropertyGridCtrl {
   bool ReadOptionProperty(int prop, int sub, bool old, const std::string& option, int subsub = -1,
                           int subsubsub = -1);
   bool ReadDisplayProperty(int prop, int sub, bool old);
-  // The rows of an AddTextStyleGroup group at `prop`, compared with `shown`.
-  void ReadTextStyle(int prop, const TextLabelTexture& shown, std::string& face, int& size, double colour[3]);
   int ReadDisplayFormatProperty(int prop, int sub, int old, int subsub = -1);
 
   // Page routines.
