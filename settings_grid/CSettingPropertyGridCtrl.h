@@ -165,6 +165,11 @@ class CSettingPropertyGridCtrl {
     const std::vector<CodeOption>* Codes = nullptr;
     int Fallback = 0;
   };
+  // The font, text size and colour rows of the value labels ("ValueFont…"
+  // keys) and of the title labels ("LabelFont…"), which the scale and the
+  // legend sections both hold.
+  static const std::vector<KeyRow> ValueTextRows;
+  static const std::vector<KeyRow> LabelTextRows;
   // The rows under `parent`, in order, from the keys of section `section`
   // ("[GraphPoint]", "[TitleDraw]") that are written from a T (a
   // DrawSettingSources for "[Window]" and "[ScaleDraw]"). Throws

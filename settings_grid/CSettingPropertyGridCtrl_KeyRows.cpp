@@ -11,32 +11,18 @@
 
 namespace {
 
-// The type a key reads into and the type it is written from: the same,
-// but for the keys that reach several parts of the graph.
-template <class Source>
-struct KeyTargetOf {
-  using Type = Source;
-};
-template <>
-struct KeyTargetOf<DrawSettingSources> {
-  using Type = DrawSettingTargets;
-};
-template <class Target>
-struct KeySourceOf {
-  using Type = Target;
-};
-template <>
-struct KeySourceOf<DrawSettingTargets> {
-  using Type = DrawSettingSources;
-};
-
-// The key table row of a T: a data set's from the graph block, the graph's
-// parts from the drawing block, the rest from the block of the T.
+// The key table row of the keys a T reads into or is written from: a data
+// set's from the graph block, the graph's parts from the drawing block, the
+// rest from the block of the T.
 const SettingKey<CShapeData>* FindKey(const char* section, const char* name, const CShapeData*) {
   return FindGraphSettingKey(section, name);
 }
 const SettingKey<DrawSettingTargets, DrawSettingSources>* FindKey(const char* section, const char* name,
                                                                   const DrawSettingTargets*) {
+  return FindDrawSettingTargetKey(section, name);
+}
+const SettingKey<DrawSettingTargets, DrawSettingSources>* FindKey(const char* section, const char* name,
+                                                                  const DrawSettingSources*) {
   return FindDrawSettingTargetKey(section, name);
 }
 template <class T>
@@ -45,7 +31,7 @@ const SettingKey<T>* FindKey(const char* section, const char* name, const T*) {
 }
 
 template <class T>
-const SettingKey<T, typename KeySourceOf<T>::Type>& RowKey(const char* section, const char* name) {
+const auto& RowKey(const char* section, const char* name) {
   const auto* key = FindKey(section, name, static_cast<const T*>(nullptr));
   if (!key || !key->Fetch) throw std::logic_error(std::string("settings grid: no key ") + section + " " + name);
   return *key;
@@ -95,11 +81,22 @@ const char* ChoiceKey(const std::vector<CSettingPropertyGridCtrl::CodeOption>& o
 
 }  // namespace
 
+const std::vector<CSettingPropertyGridCtrl::KeyRow> CSettingPropertyGridCtrl::ValueTextRows = {
+    {"Font", "FontDesc", KeyShow::Font, "ValueFontName"},
+    {"TextSize", "TextSizeDesc", KeyShow::TextSize, "ValueFontSize"},
+    {"TextColor", "ScaleTextColorDesc", KeyShow::FreeColour, "ValueFontColor"},
+};
+const std::vector<CSettingPropertyGridCtrl::KeyRow> CSettingPropertyGridCtrl::LabelTextRows = {
+    {"Font", "FontDesc", KeyShow::Font, "LabelFontName"},
+    {"TextSize", "TextSizeDesc", KeyShow::TextSize, "LabelFontSize"},
+    {"TextColor", "ScaleLabelColorDesc", KeyShow::FreeColour, "LabelFontColor"},
+};
+
 template <class Source>
 void CSettingPropertyGridCtrl::AddKeyRows(PropertyNode* parent, const char* section, const std::vector<KeyRow>& rows,
                                           const Source& source) {
   for (const KeyRow& row : rows) {
-    const auto& key = RowKey<typename KeyTargetOf<Source>::Type>(section, row.Key);
+    const auto& key = RowKey<Source>(section, row.Key);
     SettingValue v;
     key.Fetch(source, v);
     const double number = Number(key.Form, v, row.Element);

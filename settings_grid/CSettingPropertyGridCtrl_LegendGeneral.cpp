@@ -60,17 +60,6 @@ const Rows kFrequencyRows = {
     {"LegendFrequencySize", "LegendFrequencySizeDesc", Show::Whole, "FrequencyGraphSize"},
     {"LegendFrequencyColor", "LegendFrequencyColorDesc", Show::FreeColour, "FrequencyGraphColor"},
 };
-const Rows kValueTextRows = {
-    {"Font", "FontDesc", Show::Font, "ValueFontName"},
-    {"TextSize", "TextSizeDesc", Show::TextSize, "ValueFontSize"},
-    {"TextColor", "ScaleTextColorDesc", Show::FreeColour, "ValueFontColor"},
-};
-const Rows kTitleTextRows = {
-    {"Font", "FontDesc", Show::Font, "LabelFontName"},
-    {"TextSize", "TextSizeDesc", Show::TextSize, "LabelFontSize"},
-    {"TextColor", "ScaleLabelColorDesc", Show::FreeColour, "LabelFontColor"},
-};
-
 // The data range of the legend's current colour data: the selected data
 // item's for type 3 (zero without one), else the range slot's.
 void CurrentDataRange(const ContourScale& scale, double& dmin, double& dmax) {
@@ -157,8 +146,8 @@ void CSettingPropertyGridCtrl::BuildLegendGeneralPage() {
               {T(kFrequencyKeys[0]), T(kFrequencyKeys[1]), T(kFrequencyKeys[2])}, T("LegendFrequencyTypeDesc"));
   AddKeyRows(frequency, kSection, kFrequencyRows, *legend);
 
-  AddKeyRows(AddGroupProperty(T("ScaleTextGroup")), kSection, kValueTextRows, *legend);
-  AddKeyRows(AddGroupProperty(T("LabelTextGroup")), kSection, kTitleTextRows, *legend);
+  AddKeyRows(AddGroupProperty(T("ScaleTextGroup")), kSection, ValueTextRows, *legend);
+  AddKeyRows(AddGroupProperty(T("LabelTextGroup")), kSection, LabelTextRows, *legend);
 }
 
 void CSettingPropertyGridCtrl::UpdateLegendScaleProperties() {
@@ -279,8 +268,8 @@ void CSettingPropertyGridCtrl::ApplyLegendGeneralPage() {
       if (frequency == T(kFrequencyKeys[t])) legend.FrequencyGraphType = t;
   }
   ApplyKeyRows(2, -1, kSection, kFrequencyRows, legend, 1);
-  ApplyKeyRows(3, -1, kSection, kValueTextRows, legend);
-  ApplyKeyRows(4, -1, kSection, kTitleTextRows, legend);
+  ApplyKeyRows(3, -1, kSection, ValueTextRows, legend);
+  ApplyKeyRows(4, -1, kSection, LabelTextRows, legend);
   if (ValueChangedFlg) core_->AddChangedSetting(30);
 }
 

@@ -21,23 +21,11 @@ const Rows kDisplayRows = {
 const Rows kIntervalRows = {
     {"ScaleInterval", "ScaleIntervalDesc", Show::Choice, "SameDataScaleFlg", 0, &kSameDifferent},
 };
-// The groups of the values, labels and units, from group 1 on.
-const struct {
-  const char* Group;
-  Rows Keys;
-} kTextGroups[3] = {
-    {"ScaleTextGroup",
-     {{"Font", "FontDesc", Show::Font, "ValueFontName"},
-      {"TextSize", "TextSizeDesc", Show::TextSize, "ValueFontSize"},
-      {"TextColor", "ScaleTextColorDesc", Show::FreeColour, "ValueFontColor"}}},
-    {"LabelTextGroup",
-     {{"Font", "FontDesc", Show::Font, "LabelFontName"},
-      {"TextSize", "TextSizeDesc", Show::TextSize, "LabelFontSize"},
-      {"TextColor", "ScaleLabelColorDesc", Show::FreeColour, "LabelFontColor"}}},
-    {"ScaleUnitGroup",
-     {{"Font", "FontDesc", Show::Font, "UnitFontName"},
-      {"TextSize", "TextSizeDesc", Show::TextSize, "UnitFontSize"},
-      {"TextColor", "ScaleUnitColorDesc", Show::FreeColour, "UnitFontColor"}}},
+// The units' group (group 3), after the values' and the labels'.
+const Rows kUnitTextRows = {
+    {"Font", "FontDesc", Show::Font, "UnitFontName"},
+    {"TextSize", "TextSizeDesc", Show::TextSize, "UnitFontSize"},
+    {"TextColor", "ScaleUnitColorDesc", Show::FreeColour, "UnitFontColor"},
 };
 
 }  // namespace
@@ -47,7 +35,9 @@ void CSettingPropertyGridCtrl::BuildScaleGeneralPage() {
   PropertyNode* settings = AddGroupProperty(T("ScaleGroup"));
   AddKeyRows(settings, kSection, kDisplayRows, parts);
   AddKeyRows(settings, kSection, kIntervalRows, parts);
-  for (const auto& group : kTextGroups) AddKeyRows(AddGroupProperty(T(group.Group)), kSection, group.Keys, parts);
+  AddKeyRows(AddGroupProperty(T("ScaleTextGroup")), kSection, ValueTextRows, parts);
+  AddKeyRows(AddGroupProperty(T("LabelTextGroup")), kSection, LabelTextRows, parts);
+  AddKeyRows(AddGroupProperty(T("ScaleUnitGroup")), kSection, kUnitTextRows, parts);
 }
 
 void CSettingPropertyGridCtrl::ApplyScaleGeneralPage() {
@@ -57,6 +47,8 @@ void CSettingPropertyGridCtrl::ApplyScaleGeneralPage() {
   // A changed display counts as a changed value: the axes are rebuilt.
   ValueChangedFlg = DisplayChangedFlg;
   ApplyKeyRows(0, -1, kSection, kIntervalRows, parts, 1);
-  for (int g = 0; g < 3; ++g) ApplyKeyRows(1 + g, -1, kSection, kTextGroups[g].Keys, parts);
+  ApplyKeyRows(1, -1, kSection, ValueTextRows, parts);
+  ApplyKeyRows(2, -1, kSection, LabelTextRows, parts);
+  ApplyKeyRows(3, -1, kSection, kUnitTextRows, parts);
   if (ValueChangedFlg) core_->AddChangedSetting(20);
 }
