@@ -5,6 +5,7 @@
 
 #include "CSettingTextReader.h"
 #include "CSettingTextWriter.h"
+#include "DrawSettingBlock.h"
 #include "LabelFontKeys.h"
 #include "SettingText.h"
 #include "platform/NumberText.h"
@@ -152,6 +153,13 @@ void AddColors(CSettingTextWriter& w, const char* format, const double (&table)[
 }
 
 }  // namespace
+
+template <>
+const SettingKey<ContourLegend>* FindDrawSettingKey(const std::string& section, const std::string& key) {
+  if (section == "[ContourDraw]") return FindSettingKey(kContourDrawKeys, key);
+  if (section == "[ContourData]") return FindContourDataKey(key);
+  return nullptr;
+}
 
 void CreateContourLegends(ContourLegendList& legends, int n) { legends.CreateContourLegend(n); }
 

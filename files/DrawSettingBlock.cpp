@@ -283,6 +283,37 @@ const SettingKey<SelectMarkerStyle>* FindDrawSettingKey(const std::string& secti
   return section == "[SelectMarker]" ? FindSettingKey(kMarkerKeys, key) : nullptr;
 }
 
+template <>
+const SettingKey<AxisTriad>* FindDrawSettingKey(const std::string& section, const std::string& key) {
+  return section == "[AxisDraw]" ? FindSettingKey(kAxisKeys, key) : nullptr;
+}
+
+template <>
+const SettingKey<CBackImageDraw>* FindDrawSettingKey(const std::string& section, const std::string& key) {
+  return section == "[BackImageDraw]" ? FindSettingKey(kBackImageKeys, key) : nullptr;
+}
+
+template <>
+const SettingKey<ScaleSetting>* FindDrawSettingKey(const std::string& section, const std::string& key) {
+  for (const char* axis : {"[ScaleX]", "[ScaleY]", "[ScaleZ]"})
+    if (section == axis) return FindSettingKey(kScaleKeys, key);
+  return nullptr;
+}
+
+template <>
+const SettingKey<CScalePlaneDraw>* FindDrawSettingKey(const std::string& section, const std::string& key) {
+  for (const char* plane : kPlaneSections)
+    if (section == std::string("[") + plane + "]") return FindSettingKey(kScalePlaneKeys, key);
+  return nullptr;
+}
+
+const SettingKey<DrawSettingTargets, DrawSettingSources>* FindDrawSettingTargetKey(const std::string& section,
+                                                                                  const std::string& key) {
+  if (section == "[Window]") return FindSettingKey(kWindowKeys, key);
+  if (section == "[ScaleDraw]") return FindSettingKey(kScaleDrawKeys, key);
+  return nullptr;
+}
+
 std::string ShortestSettingReal(double value) {
   for (int precision = 1; precision <= 17; ++precision) {
     std::string text = mirvex::FormatC("%.*g", precision, value);

@@ -10,6 +10,7 @@
 
 class AxisTriad;
 class CBackImageDraw;
+class ContourLegend;
 class CTitleDraw;
 class ScaleAxesDraw;
 class SelectMarkerStyle;
@@ -49,3 +50,23 @@ template <>
 const SettingKey<CTitleDraw>* FindDrawSettingKey(const std::string& section, const std::string& key);
 template <>
 const SettingKey<SelectMarkerStyle>* FindDrawSettingKey(const std::string& section, const std::string& key);
+template <>
+const SettingKey<AxisTriad>* FindDrawSettingKey(const std::string& section, const std::string& key);
+template <>
+const SettingKey<CBackImageDraw>* FindDrawSettingKey(const std::string& section, const std::string& key);
+// "[ScaleX]", "[ScaleY]" and "[ScaleZ]" share their keys.
+template <>
+const SettingKey<ScaleSetting>* FindDrawSettingKey(const std::string& section, const std::string& key);
+// Likewise "[ScalePlaneDrawXY]", "[ScalePlaneDrawXZ]" and "[ScalePlaneDrawYZ]".
+template <>
+const SettingKey<CScalePlaneDraw>* FindDrawSettingKey(const std::string& section, const std::string& key);
+// A legend's keys: "[ContourDraw]" of the legend block (files/ContourBlock)
+// and "[ContourData]", its name and groups, of the group block
+// (files/GroupSectionBlocks, through FindContourDataKey).
+template <>
+const SettingKey<ContourLegend>* FindDrawSettingKey(const std::string& section, const std::string& key);
+const SettingKey<ContourLegend>* FindContourDataKey(const std::string& key);
+// The keys that reach several parts of the graph ("[Window]",
+// "[ScaleDraw]").
+const SettingKey<DrawSettingTargets, DrawSettingSources>* FindDrawSettingTargetKey(const std::string& section,
+                                                                                  const std::string& key);

@@ -1,6 +1,7 @@
 // The "#GroupSetting" and "#SectionSetting" blocks.
 #include "CSettingTextReader.h"
 #include "CSettingTextWriter.h"
+#include "DrawSettingBlock.h"
 #include "GroupList.h"
 #include "SettingKeyTable.h"
 #include "SettingText.h"
@@ -46,6 +47,10 @@ const SettingKey<ContourLegend> kContourDataKeys[] = {
 };
 
 }  // namespace
+
+const SettingKey<ContourLegend>* FindContourDataKey(const std::string& key) {
+  return FindSettingKey(kContourDataKeys, key);
+}
 
 bool CSettingTextReader::ReadGroupSettings(GroupList& groups, ContourLegendList& legends) {
   bool legendsCleared = false, groupsCleared = false;

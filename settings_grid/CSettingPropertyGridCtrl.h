@@ -85,9 +85,6 @@ class CSettingPropertyGridCtrl {
   PropertyNode* AddDisplayFormatProperty(PropertyNode* parent, int type, const std::string& prefix);
   PropertyNode* AddFontProperty(PropertyNode* parent, const std::string& face);
   PropertyNode* AddTextSizeProperty(PropertyNode* parent, int size);
-  // A group of the label's font, text size and "Text Color" rows.
-  PropertyNode* AddTextStyleGroup(const std::string& group, const TextLabelTexture& label,
-                                  const std::string& colourDescription);
 
   // Readers. A row the user did not edit returns the stored value unchanged
   // and counts as no change; an edited row is converted and compared with
@@ -103,8 +100,6 @@ class CSettingPropertyGridCtrl {
   bool ReadOptionProperty(int prop, int sub, bool old, const std::string& option, int subsub = -1,
                           int subsubsub = -1);
   bool ReadDisplayProperty(int prop, int sub, bool old);
-  // The rows of an AddTextStyleGroup group at `prop`, compared with `shown`.
-  void ReadTextStyle(int prop, const TextLabelTexture& shown, std::string& face, int& size, double colour[3]);
   int ReadDisplayFormatProperty(int prop, int sub, int old, int subsub = -1);
 
   // Page routines.
@@ -127,29 +122,40 @@ class CSettingPropertyGridCtrl {
     int Code;
   };
 
-  // How a row of a data set's settings key shows its value.
+  // How a row of a settings key shows its value.
   enum class KeyShow {
-    Fixed2,       // text, "%.2f"
-    Whole,        // text, "%.f"
-    Int,          // text, "%d"
-    Number,       // text, FormatGridNumber
-    Colour,       // colour with the automatic white
-    YesNo,        // "Yes"/"No" of a flag (of an integer: 1 or not)
-    PresentNone,  // "DrawPresent"/"DrawNone" likewise
-    Code,         // the coded options Codes, Fallback for a text of none
-    Display,      // the display row, Label its prefix
-    Text,         // text as it stands
-    Font,         // the font combo
-    TextSize,     // the text size combo
-    TextColour,   // colour with the automatic black
-    OnOff,        // "DisplayOn"/"DisplayOff" of a flag
-    Format,       // the display format combo of a type code
+    Fixed2,        // text, "%.2f"
+    Whole,         // text, "%.f"
+    Int,           // text, "%d"
+    Number,        // text, FormatGridNumber
+    Count,         // text, FormatCount (a count kept as a real)
+    Colour,        // colour with the automatic white
+    FreeColour,    // colour without an automatic colour
+    TextColour,    // colour with the automatic black
+    YesNo,         // "Yes"/"No" of a flag (of an integer: 1 or not)
+    PresentNone,   // "DrawPresent"/"DrawNone" likewise
+    OnOff,         // "DisplayOn"/"DisplayOff" of a flag
+    // The two options of Codes, coded 1 and 0, of a flag or of an integer
+    // of which 1 means on: another integer shows as the option of 0 and
+    // stays while the row is left alone.
+    Choice,
+    Code,          // the coded options Codes, Fallback for a text of none
+    // Likewise, but a code without an option (shown empty) stays while the
+    // row is left alone.
+    KeptCode,
+    Display,       // the display row, Label its prefix
+    DisplayValue,  // the display row read as a value (ValueChangedFlg)
+    Text,          // text as it stands
+    Font,          // the font combo
+    TextSize,      // the text size combo
+    Format,        // the display format combo of a type code, Label its prefix
   };
   // One row of a group that shows a settings key. The key table of the
   // section (files/GraphDataBlock for a data set, files/DrawSettingBlock for
-  // the graph's look) says where the value lives and which setter keeps it
-  // in bounds, so the grid edits exactly what the settings file reads and
-  // writes; the row gives only the labels and the way it shows the value.
+  // the graph's look and its legends) says where the value lives and which
+  // setter keeps it in bounds, so the grid edits exactly what the settings
+  // file reads and writes; the row gives only the labels and the way it
+  // shows the value.
   struct KeyRow {
     const char* Label;
     const char* Description;
@@ -159,13 +165,20 @@ class CSettingPropertyGridCtrl {
     const std::vector<CodeOption>* Codes = nullptr;
     int Fallback = 0;
   };
+  // The font, text size and colour rows of the value labels ("ValueFont…"
+  // keys) and of the title labels ("LabelFont…"), which the scale and the
+  // legend sections both hold.
+  static const std::vector<KeyRow> ValueTextRows;
+  static const std::vector<KeyRow> LabelTextRows;
   // The rows under `parent`, in order, from the keys of section `section`
-  // ("[GraphPoint]", "[TitleDraw]") that a T holds. Throws std::logic_error
-  // for a key the section does not have.
-  template <class Target>
-  void AddKeyRows(PropertyNode* parent, const char* section, const std::vector<KeyRow>& rows, const Target& target);
+  // ("[GraphPoint]", "[TitleDraw]") that are written from a T (a
+  // DrawSettingSources for "[Window]" and "[ScaleDraw]"). Throws
+  // std::logic_error for a key the section does not have.
+  template <class Source>
+  void AddKeyRows(PropertyNode* parent, const char* section, const std::vector<KeyRow>& rows, const Source& source);
   // Reads them back from group `prop` (sub-group `sub`, -1 for the group
-  // itself), the first at place `first`, and applies each through its key.
+  // itself), the first at place `first`, and applies each through its key
+  // into the T the keys read into (a DrawSettingTargets of the core).
   template <class Target>
   void ApplyKeyRows(int prop, int sub, const char* section, const std::vector<KeyRow>& rows, Target& target,
                     int first = 0);
@@ -205,7 +218,7 @@ class CSettingPropertyGridCtrl {
   void UpdateScaleAxisValues();
   void UpdateScaleAxisStates();
   void BuildScalePlanePage();
-  void AddScalePlaneGroup(const std::string& label, const CScalePlaneDraw& plane);
+  void AddScalePlaneGroup(int group, const CScalePlaneDraw& plane);
   void ApplyScalePlaneGroup(int group, CScalePlaneDraw& plane);
   void UpdatePlaneStates();
   void UpdatePlaneGroupStates(int group, const CScalePlaneDraw& plane);
@@ -292,5 +305,8 @@ class CSettingPropertyGridCtrl {
 std::string FormatGridNumber(double v);
 // "%.2f" under the C locale: the sizes, widths and ratios of the data page.
 std::string FormatFixed2(double v);
+// A count kept as a real, "%.f" of it nudged up by 0.001 so that halves
+// round up.
+std::string FormatCount(double count);
 // The value label's own number format.
 std::string FormatLabelNumber(const TextLabelTexture& label, double v);

@@ -2,22 +2,39 @@
 // BackColor).
 #include "CSettingPropertyGridCtrl.h"
 #include "core/CGraphDrawCore.h"
+#include "core/SettingFiles.h"
+
+namespace {
+
+using Show = CSettingPropertyGridCtrl::KeyShow;
+using Rows = std::vector<CSettingPropertyGridCtrl::KeyRow>;
+
+const char kImageSection[] = "[BackImageDraw]";
+const Rows kImageRows = {
+    {"BackImagePrefix", "", Show::Display, "DrawFlg"},
+};
+const char kWindowSection[] = "[Window]";
+const Rows kColourRows = {
+    {"BackColor", "BackColorDesc", Show::Colour, "BackColor"},
+};
+
+}  // namespace
 
 void CSettingPropertyGridCtrl::BuildBackgroundPage() {
-  static const double kWhite[3] = {1.0, 1.0, 1.0};
   PropertyNode* image = AddGroupProperty(T("BackImageGroup"));
-  AddDisplayProperty(image, T("BackImagePrefix"), core_->BackImage.DrawFlg);
+  AddKeyRows(image, kImageSection, kImageRows, core_->BackImage);
+  // The file row by hand: its apply loads the picture (see below).
   PropertyNode* file = image->AddChild(std::make_unique<PropertyNode>(PropertyKind::File, T("ImageFile"),
                                                                       core_->BackImage.FileName, T("ImageFileDesc")));
   file->FileFilter = T("ImageFileFilter");
-  PropertyNode* colour = AddGroupProperty(T("BackColorGroup"));
-  AddColourRow(colour, T("BackColor"), core_->BackColor, T("BackColorDesc"), kWhite);
+  AddKeyRows(AddGroupProperty(T("BackColorGroup")), kWindowSection, kColourRows, GetDrawSettingSources(*core_));
 }
 
 void CSettingPropertyGridCtrl::ApplyBackgroundPage() {
   CBackImageDraw& image = core_->BackImage;
-  image.DrawFlg = ReadDisplayProperty(0, 0, image.DrawFlg);
+  ApplyKeyRows(0, -1, kImageSection, kImageRows, image);
   ValueChangedFlg = false;
+  // Only a changed name acts: it loads the new picture, or drops the old one.
   const std::string name = ReadStringProperty(0, 1, image.FileName);
   if (ValueChangedFlg) {
     image.FileName = name;
@@ -34,5 +51,6 @@ void CSettingPropertyGridCtrl::ApplyBackgroundPage() {
       host_->ShowWarning(T("ImageOpenError"));
     }
   }
-  ReadColorProperty(1, 0, core_->BackColor, core_->BackColor);
+  DrawSettingTargets parts = GetDrawSettingTargets(*core_);
+  ApplyKeyRows(1, -1, kWindowSection, kColourRows, parts);
 }

@@ -89,22 +89,6 @@ PropertyNode* CSettingPropertyGridCtrl::AddTextSizeProperty(PropertyNode* parent
   return row;
 }
 
-PropertyNode* CSettingPropertyGridCtrl::AddTextStyleGroup(const std::string& group, const TextLabelTexture& label,
-                                                          const std::string& colourDescription) {
-  PropertyNode* node = AddGroupProperty(group);
-  AddFontProperty(node, label.FontFace);
-  AddTextSizeProperty(node, label.FontSize);
-  AddColourRow(node, T("TextColor"), label.Color, colourDescription, nullptr);
-  return node;
-}
-
-void CSettingPropertyGridCtrl::ReadTextStyle(int prop, const TextLabelTexture& shown, std::string& face, int& size,
-                                             double colour[3]) {
-  face = ReadStringProperty(prop, 0, shown.FontFace);
-  size = ReadIntProperty(prop, 1, shown.FontSize);
-  ReadColorProperty(prop, 2, colour, shown.Color);
-}
-
 PropertyNode* CSettingPropertyGridCtrl::ValueRow(int prop, int sub, int subsub, int subsubsub) const {
   PropertyNode* node = FindProperty(prop, sub, subsub, subsubsub);
   return node && node->Kind != PropertyKind::Group ? node : nullptr;

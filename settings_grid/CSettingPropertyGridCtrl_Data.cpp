@@ -1,7 +1,8 @@
 // Page 1000: one data set (EditIndex): its frame group (display, name, name
 // label, file, group), the drawing groups of its data kind, and the file
 // information of a single mesh. The group page shows the same drawing
-// groups for its first member.
+// groups for its first member. The group row is built and read by hand: it
+// offers the group list's names and takes the chosen position.
 #include <algorithm>
 
 #include "CSettingPropertyGridCtrl.h"
@@ -27,6 +28,30 @@ const CGeometry* SingleMesh(const CShapeData& data) {
   if (meshes.Count() != 1 || !meshes.Entities[0] || meshes.Entities[0]->Type != GeometryMesh) return nullptr;
   return meshes.Entities[0];
 }
+
+using Show = CSettingPropertyGridCtrl::KeyShow;
+using Rows = std::vector<CSettingPropertyGridCtrl::KeyRow>;
+
+// The frame group's rows: the display row (named for a CAD drawing or a
+// graph) and the name, the name label's display, and the file, which is
+// only shown.
+const char kDrawSection[] = "[GraphDraw]";
+const Rows kGraphDisplayRows = {
+    {"GraphPrefix", "", Show::Display, "DrawFlg"},
+};
+const Rows kDataDisplayRows = {
+    {"DataPrefix", "", Show::Display, "DrawFlg"},
+};
+const Rows kNameRows = {
+    {"Name", "NameDesc", Show::Text, "Name"},
+};
+const char kMemoSection[] = "[GraphMemo]";
+const Rows kMemoRows = {
+    {"NamePrefix", "", Show::Display, "DrawFlg"},
+};
+const Rows kFileRows = {
+    {"DataFileName", "DataFileNameDesc", Show::Text, "FileName"},
+};
 
 }  // namespace
 
@@ -76,10 +101,11 @@ void CSettingPropertyGridCtrl::BuildDataPage() {
   const int kind = data.GetDataKind();
   const bool cad = kind == kKindCadDrawing;
   PropertyNode* frame = AddGroupProperty(cad ? T("DataSettingsGroup") : T("GraphSettingsGroup"));
-  AddDisplayProperty(frame, cad ? T("DataPrefix") : T("GraphPrefix"), data.GetDrawFlg());
-  AddTextRow(frame, T("Name"), data.GetName(), T("NameDesc"));
-  AddDisplayProperty(frame, T("NamePrefix"), data.Memo.DrawFlg);
-  AddTextRow(frame, T("DataFileName"), data.GetFilePath(), T("DataFileNameDesc"))->Enabled = false;
+  AddKeyRows(frame, kDrawSection, cad ? kDataDisplayRows : kGraphDisplayRows, data);
+  AddKeyRows(frame, kDrawSection, kNameRows, data);
+  AddKeyRows(frame, kMemoSection, kMemoRows, data);
+  AddKeyRows(frame, kDrawSection, kFileRows, data);
+  frame->GetChild(frame->GetChildCount() - 1)->Enabled = false;
   std::vector<std::string> names;
   for (const GroupEntry& group : core_->Groups.Entries) names.push_back(group.Name);
   PropertyNode* group = AddComboRow(frame, T("DataGroup"), core_->Groups.GetGroupName(data.GroupIndex),
@@ -144,10 +170,11 @@ void CSettingPropertyGridCtrl::ApplyDataPage() {
   if (!node) return;
   CShapeData& data = node->Data;
   FeatureEdgeRebuildFlg = false;  // only this apply's angle edit rebuilds the edges
-  data.SetDrawFlg(ReadDisplayProperty(0, 0, data.GetDrawFlg()));
+  // The display rows of both kinds read the same key.
+  ApplyKeyRows(0, -1, kDrawSection, kGraphDisplayRows, data);
   ValueChangedFlg = false;
-  data.SetName(ReadStringProperty(0, 1, data.GetName()));
-  data.Memo.DrawFlg = ReadDisplayProperty(0, 2, data.Memo.DrawFlg);
+  ApplyKeyRows(0, -1, kDrawSection, kNameRows, data, 1);
+  ApplyKeyRows(0, -1, kMemoSection, kMemoRows, data, 2);
   // The group by the chosen option's position, so that of two groups of one
   // name the chosen one is taken; a row left alone keeps the group index,
   // also one that names no group.

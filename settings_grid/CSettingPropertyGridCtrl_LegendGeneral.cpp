@@ -3,7 +3,11 @@
 // text and title text. Changes that ask for a new colour table (type,
 // colour count, inversion, the range in Numerical Input mode) set the
 // scale's ColorTableChangedFlg (ChangedFlg); the legend step after the
-// apply then updates the scale and rebuilds the two colour tabs.
+// apply then updates the scale and rebuilds the two colour tabs. Those rows,
+// the colour data, the label (shown from the data while it is automatic),
+// the frequency type (any other code shows as a bar) and the range and
+// tolerance rows (in the value label's own number format) are built and
+// read by hand; the others through the legend's key rows.
 #include <algorithm>
 
 #include "CSettingPropertyGridCtrl.h"
@@ -20,6 +24,42 @@ const char* const kTypeKeys[5] = {"LegendStandard", "LegendLogarithm", "LegendAb
                                   "LegendNumerical"};
 const char* const kFrequencyKeys[3] = {"LegendFrequencyNone", "LegendFrequencyLine", "LegendFrequencyBar"};
 
+using Show = CSettingPropertyGridCtrl::KeyShow;
+using Rows = std::vector<CSettingPropertyGridCtrl::KeyRow>;
+
+const char kSection[] = "[ContourDraw]";
+const Rows kDisplayRows = {
+    {"LegendPrefix", "", Show::Display, "DrawFlg"},
+};
+const Rows kNameRows = {
+    {"Name", "NameDesc", Show::Text, "Name"},
+};
+// From kPositionX to kFrame.
+const Rows kPlaceRows = {
+    {"LegendPositionX", "LegendPositionXDesc", Show::Whole, "DrawPosition", 0},
+    {"LegendPositionY", "LegendPositionYDesc", Show::Whole, "DrawPosition", 1},
+    {"LegendWidth", "LegendWidthDesc", Show::Whole, "Width"},
+    {"LegendHeight", "LegendHeightDesc", Show::Whole, "Height"},
+    {"LegendFrameColor", "LegendFrameColorDesc", Show::FreeColour, "FrameColor"},
+};
+const Rows kAutoLabelRows = {
+    {"LegendAutoLabel", "LegendAutoLabelDesc", Show::YesNo, "AutoLabelFlg"},
+};
+// The scale group's rows from kBarValues to kFigures, and from kAutoScale.
+const Rows kValueRows = {
+    {"LegendBarValueMax", "LegendBarValueMaxDesc", Show::Int, "ContourBarValueMax"},
+    {"ScaleFormatPrefix", "", Show::Format, "ValueFontPrintValueType"},
+    {"ScaleDecimals", "LegendDecimalsDesc", Show::Int, "ValueFontPrintValueFiguret"},
+};
+const Rows kRangeFlagRows = {
+    {"ScaleAuto", "LegendAutoScaleDesc", Show::YesNo, "AutoScaleFlg"},
+    {"LegendWithinRange", "LegendWithinRangeDesc", Show::YesNo, "ScaleOverCutFlg"},
+};
+// The frequency graph's rows after its type.
+const Rows kFrequencyRows = {
+    {"LegendFrequencySize", "LegendFrequencySizeDesc", Show::Whole, "FrequencyGraphSize"},
+    {"LegendFrequencyColor", "LegendFrequencyColorDesc", Show::FreeColour, "FrequencyGraphColor"},
+};
 // The data range of the legend's current colour data: the selected data
 // item's for type 3 (zero without one), else the range slot's.
 void CurrentDataRange(const ContourScale& scale, double& dmin, double& dmax) {
@@ -33,8 +73,6 @@ void CurrentDataRange(const ContourScale& scale, double& dmin, double& dmax) {
   dmin = scale.DataMin[slot];
   dmax = scale.DataMax[slot];
 }
-
-double Raised(double v) { return v < 1.0 ? 1.0 : v; }
 
 }  // namespace
 
@@ -73,11 +111,10 @@ void CSettingPropertyGridCtrl::BuildLegendGeneralPage() {
   const ContourScale& scale = legend->Scale;
   const std::vector<std::string> yesNo{T("Yes"), T("No")};
   auto yes = [&](bool flag) { return flag ? T("Yes") : T("No"); };
-  auto whole = [](double v) { return mirvex::FormatC("%.f", v); };
 
   PropertyNode* settings = AddGroupProperty(T("LegendGroup"));
-  AddDisplayProperty(settings, T("LegendPrefix"), legend->DrawFlg);
-  AddTextRow(settings, T("Name"), legend->Name, T("NameDesc"));
+  AddKeyRows(settings, kSection, kDisplayRows, *legend);
+  AddKeyRows(settings, "[ContourData]", kNameRows, *legend);
   std::vector<std::string> types;
   for (int t = 0; t < 5; ++t)
     if (t != 1 || scale.CanUseLogScale()) types.push_back(T(kTypeKeys[t]));
@@ -86,13 +123,9 @@ void CSettingPropertyGridCtrl::BuildLegendGeneralPage() {
   if (scale.HasDataItemsFlg)
     for (const ContourDataItem& item : scale.DataItems) data.push_back(item.Name);
   AddComboRow(settings, T("LegendData"), LegendDataText(*legend), std::move(data), T("LegendDataDesc"));
-  AddTextRow(settings, T("LegendPositionX"), whole(legend->DrawPosition[0]), T("LegendPositionXDesc"));
-  AddTextRow(settings, T("LegendPositionY"), whole(legend->DrawPosition[1]), T("LegendPositionYDesc"));
-  AddTextRow(settings, T("LegendWidth"), whole(legend->Width), T("LegendWidthDesc"));
-  AddTextRow(settings, T("LegendHeight"), whole(legend->Height), T("LegendHeightDesc"));
-  AddColourRow(settings, T("LegendFrameColor"), legend->FrameColor, T("LegendFrameColorDesc"), nullptr);
+  AddKeyRows(settings, kSection, kPlaceRows, *legend);
   AddTextRow(settings, T("LegendLabel"), legend->Label, T("LegendLabelDesc"));
-  AddComboRow(settings, T("LegendAutoLabel"), yes(legend->AutoLabelFlg), yesNo, T("LegendAutoLabelDesc"));
+  AddKeyRows(settings, kSection, kAutoLabelRows, *legend);
 
   const TextLabelTexture& values = legend->ValueLabels.Template;
   const int slot = ScaleDataTypeIndex(scale.ScaleDataType);
@@ -104,23 +137,17 @@ void CSettingPropertyGridCtrl::BuildLegendGeneralPage() {
   AddTextRow(range, T("LegendToleranceMax"), FormatLabelNumber(values, scale.ContourToleranceMax),
              T("LegendToleranceMaxDesc"));
   AddTextRow(range, T("LegendColorCount"), mirvex::FormatC("%d", scale.ColorCount), T("LegendColorCountDesc"));
-  AddTextRow(range, T("LegendBarValueMax"), mirvex::FormatC("%d", scale.ContourBarValueMax),
-             T("LegendBarValueMaxDesc"));
-  AddDisplayFormatProperty(range, values.PrintType, T("ScaleFormatPrefix"));
-  AddTextRow(range, T("ScaleDecimals"), mirvex::FormatC("%d", values.Figures), T("LegendDecimalsDesc"));
+  AddKeyRows(range, kSection, kValueRows, *legend);
   AddComboRow(range, T("LegendInvert"), yes(scale.ReverseFlg), yesNo, T("LegendInvertDesc"));
-  AddComboRow(range, T("ScaleAuto"), yes(scale.AutoScaleFlg), yesNo, T("LegendAutoScaleDesc"));
-  AddComboRow(range, T("LegendWithinRange"), yes(scale.ScaleOverCutFlg), yesNo, T("LegendWithinRangeDesc"));
+  AddKeyRows(range, kSection, kRangeFlagRows, *legend);
 
   PropertyNode* frequency = AddGroupProperty(T("LegendFrequencyGroup"));
   AddComboRow(frequency, T("LegendType"), FrequencyTypeText(legend->FrequencyGraphType),
               {T(kFrequencyKeys[0]), T(kFrequencyKeys[1]), T(kFrequencyKeys[2])}, T("LegendFrequencyTypeDesc"));
-  AddTextRow(frequency, T("LegendFrequencySize"), whole(legend->FrequencyGraphSize), T("LegendFrequencySizeDesc"));
-  AddColourRow(frequency, T("LegendFrequencyColor"), legend->FrequencyGraphColor, T("LegendFrequencyColorDesc"),
-               nullptr);
+  AddKeyRows(frequency, kSection, kFrequencyRows, *legend);
 
-  AddTextStyleGroup(T("ScaleTextGroup"), values, T("ScaleTextColorDesc"));
-  AddTextStyleGroup(T("LabelTextGroup"), legend->TitleLabel, T("ScaleLabelColorDesc"));
+  AddKeyRows(AddGroupProperty(T("ScaleTextGroup")), kSection, ValueTextRows, *legend);
+  AddKeyRows(AddGroupProperty(T("LabelTextGroup")), kSection, LabelTextRows, *legend);
 }
 
 void CSettingPropertyGridCtrl::UpdateLegendScaleProperties() {
@@ -165,9 +192,9 @@ void CSettingPropertyGridCtrl::ApplyLegendGeneralPage() {
     scale.ChangedFlg = true;
     legendTableRequested_ = true;
   };
-  legend.DrawFlg = ReadDisplayProperty(0, kDisplay, legend.DrawFlg);
+  ApplyKeyRows(0, -1, kSection, kDisplayRows, legend, kDisplay);
   ValueChangedFlg = false;
-  legend.Name = ReadStringProperty(0, kName, legend.Name);
+  ApplyKeyRows(0, -1, "[ContourData]", kNameRows, legend, kName);
   TreeRebuildFlg = ValueChangedFlg;
   ValueChangedFlg = false;
 
@@ -202,16 +229,12 @@ void CSettingPropertyGridCtrl::ApplyLegendGeneralPage() {
     }
   }
 
-  legend.DrawPosition[0] = ReadDoubleProperty(0, kPositionX, -1, legend.DrawPosition[0]);
-  legend.DrawPosition[1] = ReadDoubleProperty(0, kPositionY, -1, legend.DrawPosition[1]);
-  legend.Width = Raised(ReadDoubleProperty(0, kWidth, -1, legend.Width));
-  legend.Height = Raised(ReadDoubleProperty(0, kHeight, -1, legend.Height));
-  ReadColorProperty(0, kFrame, legend.FrameColor, legend.FrameColor);
+  ApplyKeyRows(0, -1, kSection, kPlaceRows, legend, kPositionX);
   if (legend.AutoLabelFlg && !IsRowEdited(0, kLabel))
     legend.Label = scale.GetScaleDataLabel();  // what the row shows, and what the bar sets
   else
     legend.Label = ReadStringProperty(0, kLabel, legend.Label);
-  legend.AutoLabelFlg = ReadOptionProperty(0, kAutoLabel, legend.AutoLabelFlg, T("Yes"));
+  ApplyKeyRows(0, -1, kSection, kAutoLabelRows, legend, kAutoLabel);
 
   const bool earlier = ValueChangedFlg;
   ValueChangedFlg = false;
@@ -232,14 +255,11 @@ void CSettingPropertyGridCtrl::ApplyLegendGeneralPage() {
   const int count = std::clamp(ReadIntProperty(1, kColorCount, oldCount), 2, static_cast<int>(ContourScale::MaxColorCount));
   if (count != oldCount) requestTable();
   scale.ColorCount = count;
-  scale.ContourBarValueMax = std::clamp(ReadIntProperty(1, kBarValues, scale.ContourBarValueMax), 1, 50);
-  legend.ValueLabels.Template.PrintType = ReadDisplayFormatProperty(1, kFormat, values.PrintType);
-  legend.ValueLabels.Template.SetPrintValueFigure(ReadIntProperty(1, kFigures, values.Figures));
+  ApplyKeyRows(1, -1, kSection, kValueRows, legend, kBarValues);
   const bool reverse = ReadOptionProperty(1, kInvert, scale.ReverseFlg, T("Yes"));
   if (reverse != scale.ReverseFlg) requestTable();
   scale.ReverseFlg = reverse;
-  scale.AutoScaleFlg = ReadOptionProperty(1, kAutoScale, scale.AutoScaleFlg, T("Yes"));
-  scale.ScaleOverCutFlg = ReadOptionProperty(1, kWithinRange, scale.ScaleOverCutFlg, T("Yes"));
+  ApplyKeyRows(1, -1, kSection, kRangeFlagRows, legend, kAutoScale);
 
   const std::string frequency = ReadTextProperty(2, 0, FrequencyTypeText(legend.FrequencyGraphType));
   if (IsRowEdited(2, 0)) {
@@ -247,17 +267,9 @@ void CSettingPropertyGridCtrl::ApplyLegendGeneralPage() {
     for (int t = 1; t < 3; ++t)
       if (frequency == T(kFrequencyKeys[t])) legend.FrequencyGraphType = t;
   }
-  legend.FrequencyGraphSize = Raised(ReadDoubleProperty(2, 1, -1, legend.FrequencyGraphSize));
-  ReadColorProperty(2, 2, legend.FrequencyGraphColor, legend.FrequencyGraphColor);
-
-  TextLabelTexture* labels[2] = {&legend.ValueLabels.Template, &legend.TitleLabel};
-  for (int g = 0; g < 2; ++g) {
-    std::string face;
-    int size = 0;
-    ReadTextStyle(3 + g, *labels[g], face, size, labels[g]->Color);
-    labels[g]->SetFontName(face);
-    labels[g]->SetFontSize(size);  // 0 or below gives 12
-  }
+  ApplyKeyRows(2, -1, kSection, kFrequencyRows, legend, 1);
+  ApplyKeyRows(3, -1, kSection, ValueTextRows, legend);
+  ApplyKeyRows(4, -1, kSection, LabelTextRows, legend);
   if (ValueChangedFlg) core_->AddChangedSetting(30);
 }
 

@@ -11,57 +11,62 @@ namespace {
 enum PlaneRow { kType = 0, kScale, kPlane2D, kColourGroup, kImageGroup };
 enum ImageRow { kImageFile = 0, kImagePosition, kBottomLeft, kTopRight };
 
+using Options = std::vector<CSettingPropertyGridCtrl::CodeOption>;
+using Show = CSettingPropertyGridCtrl::KeyShow;
+using Rows = std::vector<CSettingPropertyGridCtrl::KeyRow>;
+
+const Options kTypes = {{"PlaneStandard", 0}, {"PlaneFixedColor", 1}, {"PlaneImage", 2}};
+// A stored code other than 0 and 1 shows as "Standard", which it draws as.
+const Options kDiagramScales = {{"PlaneStandard", 0}, {"Plane2DScaleFront", 1}};
+const Options kSpecify = {{"PlaneSpecify", 1}, {"PlaneDoNotSpecify", 0}};
+
+const char* const kSections[3] = {"[ScalePlaneDrawXY]", "[ScalePlaneDrawXZ]", "[ScalePlaneDrawYZ]"};
+const Rows kPlaneRows = {
+    {"PlaneType", "PlaneTypeDesc", Show::KeptCode, "PlaneType", 0, &kTypes},
+    {"PlaneScalePrefix", "", Show::DisplayValue, "PlaneScaleDrawFlg"},
+    {"Plane2DScale", "Plane2DScaleDesc", Show::Choice, "Plane2DScaleType", 0, &kDiagramScales},
+};
+const Rows kColourRows = {
+    {"PlaneFixedColor", "PlaneColorDesc", Show::Colour, "PlaneColor"},
+};
+// The picture group's rows after the file.
+const Rows kPositionRows = {
+    {"PlaneImagePosition", "PlaneImagePositionDesc", Show::Choice, "ImageSpecifyPositionFlg", 0, &kSpecify},
+};
+
 }  // namespace
 
 void CSettingPropertyGridCtrl::BuildScalePlanePage() {
-  static const char* const kLabels[3] = {"PlaneXY", "PlaneXZ", "PlaneYZ"};
-  for (int p = 0; p < 3; ++p) AddScalePlaneGroup(T(kLabels[p]), core_->ScalePlanes[p]);
+  for (int p = 0; p < 3; ++p) AddScalePlaneGroup(p, core_->ScalePlanes[p]);
 }
 
-void CSettingPropertyGridCtrl::AddScalePlaneGroup(const std::string& label, const CScalePlaneDraw& plane) {
-  static const double kWhite[3] = {1.0, 1.0, 1.0};
-  const std::vector<std::string> types{T("PlaneStandard"), T("PlaneFixedColor"), T("PlaneImage")};
-  PropertyNode* group = AddGroupProperty(label);
-  const int type = plane.PlaneType;
-  AddComboRow(group, T("PlaneType"), type >= 0 && type <= 2 ? types[static_cast<size_t>(type)] : std::string(),
-              types, T("PlaneTypeDesc"));
-  AddDisplayProperty(group, T("PlaneScalePrefix"), plane.PlaneScaleDrawFlg);
-  // A stored code other than 0 and 1 shows as "Standard", which it draws as.
-  AddComboRow(group, T("Plane2DScale"), plane.Plane2DScaleType == 1 ? T("Plane2DScaleFront") : T("PlaneStandard"),
-              {T("PlaneStandard"), T("Plane2DScaleFront")}, T("Plane2DScaleDesc"));
-  PropertyNode* colour = group->AddChild(
-      std::make_unique<PropertyNode>(PropertyKind::Group, T("PlaneFixedColor"), std::string(), std::string()));
-  AddColourRow(colour, T("PlaneFixedColor"), plane.PlaneColor, T("PlaneColorDesc"), kWhite);
-  PropertyNode* image = group->AddChild(
-      std::make_unique<PropertyNode>(PropertyKind::Group, T("PlaneImage"), std::string(), std::string()));
+void CSettingPropertyGridCtrl::AddScalePlaneGroup(int group, const CScalePlaneDraw& plane) {
+  static const char* const kLabels[3] = {"PlaneXY", "PlaneXZ", "PlaneYZ"};
+  const char* section = kSections[group];
+  PropertyNode* node = AddGroupProperty(T(kLabels[group]));
+  AddKeyRows(node, section, kPlaneRows, plane);
+  AddKeyRows(AddSubGroup(node, "PlaneFixedColor"), section, kColourRows, plane);
+  PropertyNode* image = AddSubGroup(node, "PlaneImage");
+  // The file and the corners by hand: a changed name loads the picture, and
+  // the corners sit two sub-groups deep.
   PropertyNode* file = image->AddChild(std::make_unique<PropertyNode>(PropertyKind::File, T("ImageFile"),
                                                                       plane.ImageFileName, T("PlaneImageFileDesc")));
   file->FileFilter = T("ImageFileFilter");
-  AddComboRow(image, T("PlaneImagePosition"), plane.ImageSpecifyPositionFlg ? T("PlaneSpecify") : T("PlaneDoNotSpecify"),
-              {T("PlaneSpecify"), T("PlaneDoNotSpecify")}, T("PlaneImagePositionDesc"));
+  AddKeyRows(image, section, kPositionRows, plane);
   const double* corners[2] = {plane.ImagePosition0, plane.ImagePosition1};
   const char* const kCornerLabels[2] = {"PlaneBottomLeft", "PlaneTopRight"};
   for (int c = 0; c < 2; ++c) {
-    PropertyNode* corner = image->AddChild(
-        std::make_unique<PropertyNode>(PropertyKind::Group, T(kCornerLabels[c]), std::string(), std::string()));
+    PropertyNode* corner = AddSubGroup(image, kCornerLabels[c]);
     AddTextRow(corner, T("PlaneHorizontal"), FormatGridNumber(corners[c][0]), T("PlaneHorizontalDesc"));
     AddTextRow(corner, T("PlaneVertical"), FormatGridNumber(corners[c][1]), T("PlaneVerticalDesc"));
   }
 }
 
 void CSettingPropertyGridCtrl::ApplyScalePlaneGroup(int group, CScalePlaneDraw& plane) {
+  const char* section = kSections[group];
   ValueChangedFlg = false;
-  const std::string types[3] = {T("PlaneStandard"), T("PlaneFixedColor"), T("PlaneImage")};
-  const std::string& front = T("Plane2DScaleFront");
-  const int oldType = plane.PlaneType;
-  const std::string type =
-      ReadTextProperty(group, kType, oldType >= 0 && oldType <= 2 ? types[oldType] : std::string());
-  if (IsRowEdited(group, kType)) plane.PlaneType = type == types[1] ? 1 : type == types[2] ? 2 : 0;
-  plane.PlaneScaleDrawFlg = ReadOptionProperty(group, kScale, plane.PlaneScaleDrawFlg, T("DisplayOn"));
-  const std::string diagram =
-      ReadTextProperty(group, kPlane2D, plane.Plane2DScaleType == 1 ? front : T("PlaneStandard"));
-  if (IsRowEdited(group, kPlane2D)) plane.Plane2DScaleType = diagram == front ? 1 : 0;
-  ReadColorProperty(group, kColourGroup, plane.PlaneColor, plane.PlaneColor, 0);
+  ApplyKeyRows(group, -1, section, kPlaneRows, plane);
+  ApplyKeyRows(group, kColourGroup, section, kColourRows, plane);
   if (ValueChangedFlg) core_->AddChangedSetting(22);
   ValueChangedFlg = false;
 
@@ -81,8 +86,7 @@ void CSettingPropertyGridCtrl::ApplyScalePlaneGroup(int group, CScalePlaneDraw& 
     }
   }
   ValueChangedFlg = false;
-  plane.ImageSpecifyPositionFlg =
-      ReadOptionProperty(group, kImageGroup, plane.ImageSpecifyPositionFlg, T("PlaneSpecify"), kImagePosition);
+  ApplyKeyRows(group, kImageGroup, section, kPositionRows, plane, kImagePosition);
   double* corners[2] = {plane.ImagePosition0, plane.ImagePosition1};
   for (int c = 0; c < 2; ++c) {
     const double h = ReadPlaneValueProperty(group, kBottomLeft + c, 0, corners[c][0]);

@@ -2,6 +2,9 @@
 // [ScaleZ]) as 19 rows of one group. The four range numbers keep the text
 // the user typed (through the axis's numeric filter); the graph recomputes
 // the rest at the next rebuild, after which UpdateScaleAxisValues shows it.
+// The range rows are built and read by hand: they show the number in the
+// value label's format and read the typed text's leading number, where the
+// key reads the file's whole number.
 #include "CSettingPropertyGridCtrl.h"
 #include "GridNumberText.h"
 #include "core/CGraphDrawCore.h"
@@ -15,13 +18,41 @@ enum AxisRow {
   kColour, kSubColour, kDrawSub, kDrawValue, kReverse, kLog, kAuto
 };
 
-std::string CountText(double count) { return mirvex::FormatC("%.f", count + 0.001); }
+using Options = std::vector<CSettingPropertyGridCtrl::CodeOption>;
+using Show = CSettingPropertyGridCtrl::KeyShow;
+using Rows = std::vector<CSettingPropertyGridCtrl::KeyRow>;
+
+const Options kMethods = {{"ScaleMethodInterval", 0}, {"ScaleMethodDivisions", 1}};
+
+const char* const kSections[3] = {"[ScaleX]", "[ScaleY]", "[ScaleZ]"};
+const Rows kMethodRows = {
+    {"ScaleMethod", "ScaleMethodDesc", Show::Choice, "ScaleInputTypeStep", 0, &kMethods},
+};
+// The rows from kCount on.
+const Rows kRows = {
+    {"ScaleCount", "ScaleCountDesc", Show::Count, "ScaleCountStep"},
+    {"ScaleSubCount", "ScaleSubCountDesc", Show::Count, "ScaleCountSubStep"},
+    {"ScaleSize", "ScaleSizeDesc", Show::Whole, "Size"},
+    {"ScaleLabel", "ScaleLabelDesc", Show::Text, "Label"},
+    {"ScaleUnit", "ScaleUnitDesc", Show::Text, "Unit"},
+    {"ScaleFormatPrefix", "", Show::Format, "ValueFontPrintValueType"},
+    {"ScaleDecimals", "ScaleDecimalsDesc", Show::Int, "ValueFontPrintValueFiguret"},
+    {"ScaleColor", "ScaleColorDesc", Show::FreeColour, "ScaleColor"},
+    {"ScaleSubColor", "ScaleSubColorDesc", Show::FreeColour, "ScaleSubColor"},
+    {"ScaleDrawSub", "ScaleDrawSubDesc", Show::YesNo, "DrawSubScaleFlg"},
+    {"ScaleDrawValue", "ScaleDrawValueDesc", Show::YesNo, "DrawValueFlg"},
+    {"ScaleReverse", "ScaleReverseDesc", Show::YesNo, "ReverseFlg"},
+    {"ScaleLog", "ScaleLogDesc", Show::YesNo, "LogScaleFlg"},
+    {"ScaleAuto", "ScaleAutoDesc", Show::YesNo, "AutoScaleFlg"},
+};
 
 ScaleSetting::NumberFormatter LabelFormat(const ScaleSetting& axis) {
   return [&axis](double v) { return FormatLabelNumber(axis.ValueLabel, v); };
 }
 
 }  // namespace
+
+std::string FormatCount(double count) { return mirvex::FormatC("%.f", count + 0.001); }
 
 ScaleSetting* CSettingPropertyGridCtrl::PageAxis() const {
   if (!core_ || PageKind < 21 || PageKind > 23) return nullptr;
@@ -32,34 +63,18 @@ void CSettingPropertyGridCtrl::BuildScaleAxisPage() {
   const ScaleSetting* axis = PageAxis();
   if (!axis) return;
   static const char* const kGroups[3] = {"ScaleAxisGroupX", "ScaleAxisGroupY", "ScaleAxisGroupZ"};
+  const char* section = kSections[PageKind - 21];
   const ScaleSetting::NumberFormatter format = LabelFormat(*axis);
-  const std::vector<std::string> yesNo{T("Yes"), T("No")};
-  auto yes = [&](bool flag) { return flag ? T("Yes") : T("No"); };
   PropertyNode* group = AddGroupProperty(T(kGroups[PageKind - 21]));
   AddTextRow(group, T("ScaleMinName") + " (" + format(axis->DataMin) + ")", axis->GetScaleMinText(format),
              T("ScaleMinDesc"));
   AddTextRow(group, T("ScaleMaxName") + " (" + format(axis->DataMax) + ")", axis->GetScaleMaxText(format),
              T("ScaleMaxDesc"));
-  AddComboRow(group, T("ScaleMethod"),
-              axis->ScaleInputTypeStep == 1 ? T("ScaleMethodDivisions") : T("ScaleMethodInterval"),
-              {T("ScaleMethodInterval"), T("ScaleMethodDivisions")}, T("ScaleMethodDesc"));
+  AddKeyRows(group, section, kMethodRows, *axis);
   AddTextRow(group, T("ScaleStep"), axis->GetScaleStepText(format), T("ScaleStepDesc"));
   AddTextRow(group, T("ScaleSubStep"), axis->GetScaleSubStepText(format), T("ScaleSubStepDesc"));
-  AddTextRow(group, T("ScaleCount"), CountText(axis->ScaleCountStep), T("ScaleCountDesc"));
-  AddTextRow(group, T("ScaleSubCount"), CountText(axis->ScaleCountSubStep), T("ScaleSubCountDesc"));
-  AddTextRow(group, T("ScaleSize"), mirvex::FormatC("%.f", axis->Size), T("ScaleSizeDesc"));
-  AddTextRow(group, T("ScaleLabel"), axis->Label, T("ScaleLabelDesc"));
-  AddTextRow(group, T("ScaleUnit"), axis->Unit, T("ScaleUnitDesc"));
-  AddDisplayFormatProperty(group, axis->ValueLabel.PrintType, T("ScaleFormatPrefix"));
-  AddTextRow(group, T("ScaleDecimals"), mirvex::FormatC("%d", axis->ValueLabel.Figures), T("ScaleDecimalsDesc"));
-  AddColourRow(group, T("ScaleColor"), axis->ScaleColor, T("ScaleColorDesc"), nullptr);
-  AddColourRow(group, T("ScaleSubColor"), axis->ScaleSubColor, T("ScaleSubColorDesc"), nullptr);
-  AddComboRow(group, T("ScaleDrawSub"), yes(axis->DrawSubScaleFlg), yesNo, T("ScaleDrawSubDesc"));
-  AddComboRow(group, T("ScaleDrawValue"), yes(axis->DrawValueFlg), yesNo, T("ScaleDrawValueDesc"));
-  AddComboRow(group, T("ScaleReverse"), yes(axis->ReverseFlg), yesNo, T("ScaleReverseDesc"));
-  PropertyNode* log = AddComboRow(group, T("ScaleLog"), yes(axis->LogScaleFlg), yesNo, T("ScaleLogDesc"));
-  log->Enabled = axis->LogAllowedFlg;
-  AddComboRow(group, T("ScaleAuto"), yes(axis->AutoScaleFlg), yesNo, T("ScaleAutoDesc"));
+  AddKeyRows(group, section, kRows, *axis);
+  group->GetChild(kLog)->Enabled = axis->LogAllowedFlg;
 }
 
 void CSettingPropertyGridCtrl::UpdateScaleAxisStates() {
@@ -95,12 +110,12 @@ void CSettingPropertyGridCtrl::UpdateScaleAxisValues() {
   if (axis->AutoScaleFlg) {
     set(kStep, axis->GetScaleStepText(format));
     set(kSubStep, axis->GetScaleSubStepText(format));
-    set(kCount, CountText(axis->ScaleCountStep));
-    set(kSubCount, CountText(axis->ScaleCountSubStep));
+    set(kCount, FormatCount(axis->ScaleCountStep));
+    set(kSubCount, FormatCount(axis->ScaleCountSubStep));
   } else if (axis->ScaleInputTypeStep == 0) {
     set(kMethod, T("ScaleMethodInterval"));
-    set(kCount, CountText(axis->ScaleCountStep));
-    set(kSubCount, CountText(axis->ScaleCountSubStep));
+    set(kCount, FormatCount(axis->ScaleCountStep));
+    set(kSubCount, FormatCount(axis->ScaleCountSubStep));
   } else {
     set(kMethod, T("ScaleMethodDivisions"));
     set(kStep, format(axis->ScaleStep));
@@ -121,30 +136,13 @@ void CSettingPropertyGridCtrl::ApplyScaleAxisPage() {
     number = ScanGridDouble(text);
     (axis->*setText)(text);
   };
+  const char* section = kSections[PageKind - 21];
   readRange(kMin, axis->GetScaleMinText(format), axis->ScaleMin, &ScaleSetting::SetScaleMinText);
   readRange(kMax, axis->GetScaleMaxText(format), axis->ScaleMax, &ScaleSetting::SetScaleMaxText);
-  const std::string& divisions = T("ScaleMethodDivisions");
-  const std::string method = ReadTextProperty(
-      0, kMethod, axis->ScaleInputTypeStep == 1 ? divisions : T("ScaleMethodInterval"));
-  if (IsRowEdited(0, kMethod)) axis->ScaleInputTypeStep = method == divisions ? 1 : 0;
+  ApplyKeyRows(0, -1, section, kMethodRows, *axis, kMethod);
   readRange(kStep, axis->GetScaleStepText(format), axis->ScaleStep, &ScaleSetting::SetScaleStepText);
   readRange(kSubStep, axis->GetScaleSubStepText(format), axis->ScaleSubStep, &ScaleSetting::SetScaleSubStepText);
-  axis->ScaleCountStep = ReadDoubleProperty(0, kCount, -1, axis->ScaleCountStep);
-  axis->ScaleCountSubStep = ReadDoubleProperty(0, kSubCount, -1, axis->ScaleCountSubStep);
-  const double size = ReadDoubleProperty(0, kSize, -1, axis->Size);
-  axis->Size = size < 1.0 ? 1.0 : size;
-  axis->Label = ReadStringProperty(0, kLabel, axis->Label);
-  axis->Unit = ReadStringProperty(0, kUnit, axis->Unit);
-  axis->ValueLabel.PrintType = ReadDisplayFormatProperty(0, kFormat, axis->ValueLabel.PrintType);
-  axis->ValueLabel.SetPrintValueFigure(ReadIntProperty(0, kFigures, axis->ValueLabel.Figures));
-  ReadColorProperty(0, kColour, axis->ScaleColor, axis->ScaleColor);
-  ReadColorProperty(0, kSubColour, axis->ScaleSubColor, axis->ScaleSubColor);
-  const std::string& yes = T("Yes");
-  axis->DrawSubScaleFlg = ReadOptionProperty(0, kDrawSub, axis->DrawSubScaleFlg, yes);
-  axis->DrawValueFlg = ReadOptionProperty(0, kDrawValue, axis->DrawValueFlg, yes);
-  axis->ReverseFlg = ReadOptionProperty(0, kReverse, axis->ReverseFlg, yes);
-  axis->LogScaleFlg = ReadOptionProperty(0, kLog, axis->LogScaleFlg, yes);
-  axis->AutoScaleFlg = ReadOptionProperty(0, kAuto, axis->AutoScaleFlg, yes);
+  ApplyKeyRows(0, -1, section, kRows, *axis, kCount);
   // One code for the three pages: the next rebuild recomputes all axes.
   if (ValueChangedFlg) core_->AddChangedSetting(20);
 }
