@@ -138,7 +138,15 @@ const SettingKey<CScalePlaneDraw> kScalePlaneKeys[] = {
     Plane::Field<&CScalePlaneDraw::ImagePosition1>("ImagePosition1"),
 };
 
+const char* const kScaleSections[3] = {"ScaleX", "ScaleY", "ScaleZ"};
 const char* const kPlaneSections[3] = {"ScalePlaneDrawXY", "ScalePlaneDrawXZ", "ScalePlaneDrawYZ"};
+
+// True when `section` is "[<name>]" for one of the names.
+bool IsSectionOf(const std::string& section, const char* const (&names)[3]) {
+  for (const char* name : names)
+    if (section == std::string("[") + name + "]") return true;
+  return false;
+}
 
 // The value labels of the three axes, their titles or their units
 // ([ScaleDraw]); each font key sets all three and is written from the first.
@@ -295,16 +303,12 @@ const SettingKey<CBackImageDraw>* FindDrawSettingKey(const std::string& section,
 
 template <>
 const SettingKey<ScaleSetting>* FindDrawSettingKey(const std::string& section, const std::string& key) {
-  for (const char* axis : {"[ScaleX]", "[ScaleY]", "[ScaleZ]"})
-    if (section == axis) return FindSettingKey(kScaleKeys, key);
-  return nullptr;
+  return IsSectionOf(section, kScaleSections) ? FindSettingKey(kScaleKeys, key) : nullptr;
 }
 
 template <>
 const SettingKey<CScalePlaneDraw>* FindDrawSettingKey(const std::string& section, const std::string& key) {
-  for (const char* plane : kPlaneSections)
-    if (section == std::string("[") + plane + "]") return FindSettingKey(kScalePlaneKeys, key);
-  return nullptr;
+  return IsSectionOf(section, kPlaneSections) ? FindSettingKey(kScalePlaneKeys, key) : nullptr;
 }
 
 const SettingKey<DrawSettingTargets, DrawSettingSources>* FindDrawSettingTargetKey(const std::string& section,
@@ -382,7 +386,6 @@ void CSettingTextWriter::BuildDrawSettingLines(const DrawSettingSources& s) {
   AddSettingKeys(*this, kAxisKeys, *s.Axis);
   AddSectionName("ScaleDraw");
   AddSettingKeys(*this, kScaleDrawKeys, s);
-  static const char* const kScaleSections[3] = {"ScaleX", "ScaleY", "ScaleZ"};
   for (int i = 0; i < 3; ++i) {
     AddSectionName(kScaleSections[i]);
     AddScaleLines(s.Axes[i]);
