@@ -494,8 +494,8 @@ bool CCSVReader::PointsEqual(const Point3& a, const Point3& b) const {
 bool CCSVReader::ReadFormatTypeData() {
   try {
     return ReadFormatTypeBlock();
-  } catch (const std::exception&) {
-    return false;  // allocation or container failure: a failed read
+  } catch (...) {
+    return Status.Fail(CaughtExceptionFailure());  // out of memory, or a failure the rows did not foresee
   }
 }
 
@@ -659,7 +659,7 @@ bool CCSVReader::StoreToContent(DataSetContent& content) {
     if (!ValueRows.Empty() || !NamedArrays.empty()) {
       model.ClearDataArrays();
       if (!ValueRows.Empty()) {
-        if (!AllocateDataArrays(model.DataArrays, 1)) return false;
+        if (!AllocateDataArrays(model.DataArrays, 1)) return Status.Fail(ReadFailure::OutOfMemory);
         int kind = 0;
         switch (FormatType) {
           case 5: kind = 1; break;
@@ -676,7 +676,8 @@ bool CCSVReader::StoreToContent(DataSetContent& content) {
         array.ValueCount = static_cast<int32_t>(ValueRows.Count());
         array.Values = std::move(ValueRows.Values);
       } else {
-        if (!AllocateDataArrays(model.DataArrays, static_cast<int>(NamedArrays.size()))) return false;
+        if (!AllocateDataArrays(model.DataArrays, static_cast<int>(NamedArrays.size())))
+          return Status.Fail(ReadFailure::OutOfMemory);
         for (size_t i = 0; i < NamedArrays.size(); ++i) {
           DataArray& array = model.DataArrays.Items[i];
           array.Kind = FormatType == 210 ? 5 : 0;

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <new>
 
-#include "LargeArrays.h"
+#include "LargeVector.h"
 
 namespace {
 
