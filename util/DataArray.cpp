@@ -14,7 +14,7 @@ constexpr int kMaxRowComponents = 9;
 
 }  // namespace
 
-bool DataArray::Allocate(int rows, int components, int kind) {
+bool DataArray::Allocate(int rows, int components, DataArrayKind kind) {
   ValueCount = 0;
   std::vector<double>().swap(Values);
   if (rows <= 0 || components <= 0) return true;
@@ -60,10 +60,10 @@ double DataArray::GetValue(int row) const {
   if (!ReadRow(*this, row, c)) return 0.0;
   if (Components == 1) return c[0];
   switch (Kind) {
-    case 1: return std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
-    case 2: return c[3];
-    case 3: return c[1];
-    case 4: return c[5];
+    case kArrayVector: return std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
+    case kArrayVectorValue: return c[3];
+    case kArrayTwoValues: return c[1];
+    case kArraySixValues: return c[5];
     default: return 0.0;
   }
 }
@@ -72,9 +72,9 @@ double DataArray::GetMagnitude(int row) const {
   double c[kMaxRowComponents];
   if (!ReadRow(*this, row, c)) return 0.0;
   switch (Kind) {
-    case 1:
-    case 2: return std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
-    case 3: return c[0];
+    case kArrayVector:
+    case kArrayVectorValue: return std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
+    case kArrayTwoValues: return c[0];
     default: return 0.0;
   }
 }
@@ -90,7 +90,7 @@ void DataArray::UpdateRange() {
       ValueMax = std::max(ValueMax, v);
     }
     if (Components != 1) {
-      const double m = Kind == 1 ? v : GetMagnitude(row);
+      const double m = Kind == kArrayVector ? v : GetMagnitude(row);
       if (row == 0) {
         MagnitudeMin = MagnitudeMax = m;
       } else {
