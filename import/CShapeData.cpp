@@ -6,7 +6,6 @@
 #include "DataSetContent.h"
 #include "render/ContourScale.h"
 
-
 CShapeData::CShapeData() {
   DataKind = kKindTable;
   Draw.SurfaceType = 2;
