@@ -41,7 +41,7 @@ void BuildField(CShapeData& data, int n, bool triangles) {
       }
     }
   DataArray& values = m.DataArrays.Items.emplace_back();
-  values.Allocate(n * n, 1, 0);
+  values.Allocate(n * n, 1, kArrayValue);
   values.Name = "Height";
   for (int p = 0; p < n * n; ++p) values.Values[static_cast<size_t>(p)] = m.Points.Points[static_cast<size_t>(p) * 3 + 2];
   data.SetDataKind(triangles ? 5 : 1);

@@ -100,14 +100,15 @@ void SpreadPoints(ModelData& model, int n) {
   }
 }
 
-void AddVectorArray(ModelData& model, int kind) {
+void AddVectorArray(ModelData& model, DataArrayKind kind) {
   const int n = model.PointCount();
   DataArray a;
-  const int comps = kind == 4 ? 6 : 3;
+  const bool six = kind == kArraySixValues;
+  const int comps = six ? 6 : 3;
   a.Allocate(n, comps, kind);
   for (int i = 0; i < n; ++i) {
     const double* p = model.Points.Point(i);
-    const double v[6] = {kind == 4 ? 0.01 : -p[1], kind == 4 ? 0.005 : p[0], kind == 4 ? p[0] : 0.3,
+    const double v[6] = {six ? 0.01 : -p[1], six ? 0.005 : p[0], six ? p[0] : 0.3,
                          p[1], 1.0, p[2]};
     a.SetRow(i, v);
   }
@@ -227,7 +228,7 @@ void Vectors(int n) {
   const double build = Build(s, [n](Scene& sc) {
     CGeometry& mesh = sc.Mesh();
     SpreadPoints(mesh.Model, n);
-    AddVectorArray(mesh.Model, 1);
+    AddVectorArray(mesh.Model, kArrayVector);
     sc.draw.VectorDraw.VectorType = 1;
   });
   const double frame = MedianMs([&] { s.Frame(); }, 3);
@@ -266,7 +267,7 @@ void Ellipsoids(int n) {
   const double build = Build(s, [n](Scene& sc) {
     CGeometry& mesh = sc.Mesh();
     SpreadPoints(mesh.Model, n);
-    AddVectorArray(mesh.Model, 4);
+    AddVectorArray(mesh.Model, kArraySixValues);
     sc.draw.EllipseDraw.EllipseType = 1;
   });
   const double frame = MedianMs([&] { s.Frame(); }, 3);

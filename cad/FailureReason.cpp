@@ -1,5 +1,7 @@
 #include "FailureReason.h"
 
+#include <new>
+
 const char* FailureCodeName(FailureCode code) {
   static const char* const kNames[] = {
 #define MIRVEX_FAILURE_NAME(name) #name,
@@ -8,4 +10,14 @@ const char* FailureCodeName(FailureCode code) {
   };
   const auto i = static_cast<size_t>(code);
   return i < sizeof kNames / sizeof kNames[0] ? kNames[i] : "None";
+}
+
+FailureCode CaughtExceptionFailure() {
+  try {
+    throw;
+  } catch (const std::bad_alloc&) {
+    return FailureCode::OutOfMemory;
+  } catch (...) {
+    return FailureCode::Unexpected;
+  }
 }

@@ -10,7 +10,7 @@
 // Every code, once: the enum below and the text keys ("Fail" + name) come
 // from this list.
 #define MIRVEX_FAILURE_CODES(X)                                                                                \
-  X(None) X(OpenFailed) X(Utf16Text) X(OutOfMemory) X(ModelUpdate)                                            \
+  X(None) X(OpenFailed) X(Utf16Text) X(OutOfMemory) X(ModelUpdate) X(Unexpected)                              \
   /* point, mesh and table readers */                                                                         \
   X(NoStlFacets) X(NoObjVertices) X(NoObjFaces) X(NoXyzPoints) X(NoNastranCards) X(DuplicateGridNumber)       \
   X(MissingGridNumber) X(LasHeader) X(NoLasPoints) X(VtkNotAscii) X(XmlSyntax) X(NoVtkPiece) X(VtkCounts)      \
@@ -47,6 +47,10 @@ enum class FailureCode {
 
 // The code's name ("OpenFailed"); its texts are keyed "Fail" + the name.
 const char* FailureCodeName(FailureCode code);
+
+// Inside a catch block: what the exception being handled means for a read,
+// OutOfMemory for std::bad_alloc, Unexpected for anything else.
+FailureCode CaughtExceptionFailure();
 
 struct FailureReason {
   FailureReason() = default;

@@ -254,7 +254,7 @@ void GeometryModel::CollectDataRanges(std::map<std::string, DataRange>& ranges) 
   ranges.clear();
   for (CGeometry* e : Meshes.Entities) {
     for (DataArray& a : e->Model.DataArrays.Items) {
-      if (a.ValueCount == 0 || a.Kind == 6) continue;
+      if (a.ValueCount == 0 || a.Kind == kArrayColour) continue;
       a.UpdateRange();
       const std::string key = a.Name.empty() ? "Data" : a.Name;
       auto found = ranges.find(key);

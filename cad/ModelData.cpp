@@ -8,7 +8,7 @@
 #include <new>
 #include <vector>
 
-#include "util/LargeArrays.h"
+#include "util/LargeVector.h"
 #include "util/PointPartElements.h"
 #include "util/WorkerThreads.h"
 

@@ -23,6 +23,12 @@ std::vector<std::string>& MessagesOr(std::vector<std::string>* messages, std::ve
   return messages ? *messages : scratch;
 }
 
+// False, with the message that the memory to read `path` can't be had.
+bool FailOutOfMemory(std::vector<std::string>& messages, const std::string& path, mirvex::Language language) {
+  messages.push_back(ReadFailureMessage(ReadStatus(ReadFailure::OutOfMemory), path, language));
+  return false;
+}
+
 }  // namespace
 
 void CGraphDrawCore::TakeSnapshot(AxisSnapshot& s) const {
@@ -94,11 +100,13 @@ bool CGraphDrawCore::LoadNewDataSet(const std::string& path, std::vector<std::st
   const bool isCsv = fromClipboard || IsFileFormat(path, FileFormatId::Table);
 
   // Read outside the chain; the graph is untouched until the read succeeded.
+  // The clipboard's table is named as its data set would be.
+  const std::string readName = fromClipboard ? std::string(kClipboardName) : path;
   std::unique_ptr<ShapeDataNode> node;
   try {
     node = std::make_unique<ShapeDataNode>();
   } catch (const std::bad_alloc&) {
-    return false;
+    return FailOutOfMemory(msgs, readName, Language);
   }
   node->Data.Language = Language;
   // The clipboard's temporary table goes whatever the outcome.
@@ -127,7 +135,7 @@ bool CGraphDrawCore::LoadNewDataSet(const std::string& path, std::vector<std::st
     chain_.push_back(std::move(node));
   } catch (const std::bad_alloc&) {
     FreeNode(node);
-    return false;
+    return FailOutOfMemory(msgs, readName, Language);
   }
   const int index = GetDataCount() - 1;
   CShapeData& data = chain_.back()->Data;
@@ -223,7 +231,7 @@ bool CGraphDrawCore::ReadIntoDataSet(CShapeData& data, const std::string& path, 
     try {
       scratch = std::make_unique<ShapeDataNode>();
     } catch (const std::bad_alloc&) {
-      return false;
+      return FailOutOfMemory(messages, data.GetFilePath(), data.Language);
     }
     CShapeData& fresh = scratch->Data;
     fresh.Language = data.Language;

@@ -211,7 +211,7 @@ bool CGraphDrawCore::SaveSpecifiedPoints(const std::string& path, const std::vec
                          number(p[0]) + "," + number(p[1]) + "," + number(p[2]);
       const DataArray* current = model.GetCurrentDataArray();
       double v = 0.0;
-      if (current && current->Kind != 5 && c.Scale->GetPointScaleValue(j, model, current, v)) line += "," + number(v);
+      if (current && current->Kind != kArrayElementValue && c.Scale->GetPointScaleValue(j, model, current, v)) line += "," + number(v);
       lines.push_back(line);
     }
   }

@@ -159,7 +159,7 @@ void CSelectPointList::AddMinMaxPoints(const CGraphDrawCore& core) {
     for (size_t l = 0; l < entities.size(); ++l) {
       const ModelData& model = entities[l]->Model;
       const DataArray* current = model.GetCurrentDataArray();
-      if (current && current->Kind == 5) continue;
+      if (current && current->Kind == kArrayElementValue) continue;
       for (int32_t m = 0; m < model.PointCount(); ++m) {
         double v = 0.0;
         if (!scale->GetPointScaleValue(m, model, current, v)) continue;

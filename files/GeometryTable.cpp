@@ -263,7 +263,7 @@ bool ReadValues(BinaryInStream& in, DataArray& a, int32_t tuples, int32_t compon
   if (!SizeOf(in, tuples, components, values, "values")) return false;
   a.ValueCount = tuples;
   a.Components = components;
-  a.Kind = kind;
+  a.Kind = static_cast<DataArrayKind>(kind);  // any stored number is kept
   return in.ReadReals(a.Values, values);
 }
 

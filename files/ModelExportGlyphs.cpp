@@ -79,7 +79,7 @@ void BuildBubbles(std::vector<ModelMeshPart>& slots, const CGeometry_PointDraw& 
   const double rMin = points.BubbleSizeMin * 0.02 / 100, rMax = points.BubbleSizeMax * 0.02 / 100;
   const bool valueRange = hi - lo >= kTiny && hi + kTiny >= lo;
   const bool sizeRange = rMax - rMin >= kTiny && rMax + kTiny >= rMin;
-  const bool followAxes = points.BubbleRadiusType != 0 && current && current->Kind == 3 && !context.State.AnyLogAxis();
+  const bool followAxes = points.BubbleRadiusType != 0 && current && current->Kind == kArrayTwoValues && !context.State.AnyLogAxis();
   for (int32_t i = 0; i < model.PointCount(); ++i) {
     double p[3];
     if (!context.MapPoint(model.Points.Point(i), p) || !IsFinitePoint(p)) continue;
@@ -250,12 +250,12 @@ void BuildPointGlyphs(std::vector<ModelMeshPart>& out, const CGeometry& mesh, co
     return;
   const ModelData& model = mesh.Model;
   const DataArray* current = model.GetCurrentDataArray();
-  if (current && current->Kind == 5 && UsesElementData(mesh, context.Scale) && contour) {
+  if (current && current->Kind == kArrayElementValue && UsesElementData(mesh, context.Scale) && contour) {
     if (model.PointCount() != current->ValueCount || model.PointCount() != model.ElementCount()) return;
     for (const ElementRecord& e : model.Elements)
       if (e.Type != kElementPoint) return;
   }
-  if (current && current->Kind == 6) return;
+  if (current && current->Kind == kArrayColour) return;
   std::vector<ModelMeshPart> slots;
   if (points.Shape == 3) {
     const double alpha = points.BubbleTranslucentFlg ? points.BubbleTranslucentAlpha : 1.0;
@@ -272,7 +272,7 @@ void BuildVectorArrows(std::vector<ModelMeshPart>& out, const CGeometry& mesh, c
                        const ModelBuildContext& context) {
   const CGeometry_VectorDraw& settings = draw.VectorDraw;
   const DataArray* current = mesh.Model.GetCurrentDataArray();
-  if (settings.VectorType == 0 || !current || (current->Kind != 1 && current->Kind != 2)) return;
+  if (settings.VectorType == 0 || !current || (current->Kind != kArrayVector && current->Kind != kArrayVectorValue)) return;
   const bool contour = settings.VectorType == 2;
   std::vector<ModelMeshPart> slots = MakeColorParts(contour, settings.VectorColor, context.Scale, 1.0);
   const bool inScale = !(context.State.AnyLogAxis() || settings.VectorSizeType == 0);

@@ -347,7 +347,7 @@ void AppendMeshToPart(ModelMeshPart& part, const std::vector<double>& vertices, 
 
 bool UsesElementData(const CGeometry& mesh, const ContourScale& scale) {
   const DataArray* current = mesh.Model.GetCurrentDataArray();
-  return current && current->Kind == 5 && scale.ScaleDataType != 0 && scale.ScaleDataType != 1 &&
+  return current && current->Kind == kArrayElementValue && scale.ScaleDataType != 0 && scale.ScaleDataType != 1 &&
          scale.ScaleDataType != 2;
 }
 

@@ -494,8 +494,8 @@ bool CCSVReader::PointsEqual(const Point3& a, const Point3& b) const {
 bool CCSVReader::ReadFormatTypeData() {
   try {
     return ReadFormatTypeBlock();
-  } catch (const std::exception&) {
-    return false;  // allocation or container failure: a failed read
+  } catch (...) {
+    return Status.Fail(CaughtExceptionFailure());  // out of memory, or a failure the rows did not foresee
   }
 }
 
@@ -659,16 +659,16 @@ bool CCSVReader::StoreToContent(DataSetContent& content) {
     if (!ValueRows.Empty() || !NamedArrays.empty()) {
       model.ClearDataArrays();
       if (!ValueRows.Empty()) {
-        if (!AllocateDataArrays(model.DataArrays, 1)) return false;
-        int kind = 0;
+        if (!AllocateDataArrays(model.DataArrays, 1)) return Status.Fail(ReadFailure::OutOfMemory);
+        DataArrayKind kind = kArrayValue;
         switch (FormatType) {
-          case 5: kind = 1; break;
-          case 6: kind = 2; break;
-          case 23: kind = 3; break;
-          case 24: kind = 4; break;
-          case 52: kind = 6; break;
-          case 210: kind = 5; break;
-          default: kind = 0; break;
+          case 5: kind = kArrayVector; break;
+          case 6: kind = kArrayVectorValue; break;
+          case 23: kind = kArrayTwoValues; break;
+          case 24: kind = kArraySixValues; break;
+          case 52: kind = kArrayColour; break;
+          case 210: kind = kArrayElementValue; break;
+          default: kind = kArrayValue; break;
         }
         DataArray& array = model.DataArrays.Items[0];
         array.Kind = kind;
@@ -676,10 +676,11 @@ bool CCSVReader::StoreToContent(DataSetContent& content) {
         array.ValueCount = static_cast<int32_t>(ValueRows.Count());
         array.Values = std::move(ValueRows.Values);
       } else {
-        if (!AllocateDataArrays(model.DataArrays, static_cast<int>(NamedArrays.size()))) return false;
+        if (!AllocateDataArrays(model.DataArrays, static_cast<int>(NamedArrays.size())))
+          return Status.Fail(ReadFailure::OutOfMemory);
         for (size_t i = 0; i < NamedArrays.size(); ++i) {
           DataArray& array = model.DataArrays.Items[i];
-          array.Kind = FormatType == 210 ? 5 : 0;
+          array.Kind = FormatType == 210 ? kArrayElementValue : kArrayValue;
           array.Components = 1;
           array.ValueCount = static_cast<int32_t>(NamedArrays[i].Values.size());
           array.Values = std::move(NamedArrays[i].Values);

@@ -6,13 +6,6 @@
 #include "DataSetContent.h"
 #include "render/ContourScale.h"
 
-namespace {
-
-// Name and path of a data set read from the clipboard.
-constexpr const char* kClipboardName = "ClipBoard";
-
-}  // namespace
-
 CShapeData::CShapeData() {
   DataKind = kKindTable;
   Draw.SurfaceType = 2;

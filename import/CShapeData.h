@@ -13,6 +13,9 @@
 
 struct DataSetContent;
 
+// Name and path of a data set read from the clipboard.
+inline constexpr const char* kClipboardName = "ClipBoard";
+
 class CShapeData : public CShapeCoreData {
  public:
   CShapeData();

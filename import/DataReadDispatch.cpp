@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <cstdint>
-#include <new>
 
 #include "FileFormats.h"
 #include "cad/CGeometry.h"
@@ -52,12 +51,13 @@ bool ReadDataContent(const DataReadRequest& request, DataSetContent& content, st
   bool ok = false;
   try {
     ok = ReadByFormat(format, request, content, result);
-  } catch (const std::bad_alloc&) {
-    result.Status.Fail(ReadFailure::OutOfMemory);
   } catch (...) {
-    ok = false;
+    ok = result.Status.Fail(CaughtExceptionFailure());
   }
   if (ok) return true;
+  // A reader that failed without a reason or a message of its own failed
+  // in a way it did not foresee.
+  if (!result.Status.Failed() && result.Messages.empty()) result.Status.Fail(ReadFailure::Unexpected);
   if (result.ReplacesMessages)
     messages = result.Messages;
   else

@@ -62,10 +62,10 @@ bool StoreLasPoints(GeometryModel& target, std::vector<double>& points, std::vec
     array.Values = std::move(rows);
     array.ValueCount = n;
     array.Components = 4;
-    array.Kind = 6;
+    array.Kind = kArrayColour;
     return true;
   }
-  if (!array.Allocate(n, 4, 6)) return false;
+  if (!array.Allocate(n, 4, kArrayColour)) return false;
   const size_t given = rows.size() / 4;
   for (int32_t i = 0; i < n; ++i) {
     const size_t r = static_cast<size_t>(i);

@@ -321,7 +321,7 @@ bool Assemble(PieceContent& piece, CGeometry& mesh, ReadStatus& status) {
       if (static_cast<int64_t>(a.Values.size()) != points) continue;
       DataArray array;
       array.ValueCount = static_cast<int32_t>(a.Values.size());
-      array.Kind = 0;
+      array.Kind = kArrayValue;
       array.Components = 1;
       array.Values = std::move(a.Values);
       array.Name = a.Name;
@@ -335,7 +335,7 @@ bool Assemble(PieceContent& piece, CGeometry& mesh, ReadStatus& status) {
       array.Values.resize(cellOf.size());
       for (size_t e = 0; e < cellOf.size(); ++e) array.Values[e] = a.Values[static_cast<size_t>(cellOf[e])];
       array.ValueCount = static_cast<int32_t>(array.Values.size());
-      array.Kind = 5;
+      array.Kind = kArrayElementValue;
       array.Components = 1;
       array.Name = a.Name;
       arrays.push_back(std::move(array));
@@ -395,6 +395,6 @@ bool ReadVtpData(const DataReadRequest& request, DataSetContent& content, DataRe
   CGeometry& mesh = *content.Mesh();
   if (!ReadVtpFile(request.Path, mesh, &result.Status)) return result.Status.Fail(ReadFailure::NoVtkPiece);
   const DataArray* first = mesh.Model.DataArrays.GetAt(0);
-  if (first && first->Kind == 5) content.FormatType = 210;
+  if (first && first->Kind == kArrayElementValue) content.FormatType = 210;
   return true;
 }

@@ -144,7 +144,7 @@ FacePrep PrepareFaces(const ModelData& model, const GraphDrawState& state, const
   if (n) prep.Mapping.Map(model.Points.Points.data(), prep.Mapped.data(), n);
   if (scale) {
     const DataArray* current = model.GetCurrentDataArray();
-    prep.ElementMode = current && current->Kind == 5 && scale->ScaleDataType > 2;
+    prep.ElementMode = current && current->Kind == kArrayElementValue && scale->ScaleDataType > 2;
     scale->NormalisedValues(model, current, prep.ElementMode, prep.T);
     scale->ValueToColorIndex(0.5);  // settles the scale's search cache before the fills share it
   }
@@ -692,7 +692,7 @@ void CGeometry_Draw::BuildMeshLineLists(const CGeometry& mesh, const RenderConte
   (void)faceColor;
   const ModelData& model = mesh.Model;
   const DataArray* current = model.GetCurrentDataArray();
-  const bool perElement = scale && current && current->Kind == 5 && scale->ScaleDataType > 2;
+  const bool perElement = scale && current && current->Kind == kArrayElementValue && scale->ScaleDataType > 2;
   for (const auto& [first, end] : SplitIntoChunks(model.Elements.size(), kFaceChunkLimit)) {
     if (wireType != 0)
       BuildWireFrameList(first, end, mesh, context, state, scale, wireType, wireColor, perElement, wireWidth);

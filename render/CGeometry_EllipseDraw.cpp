@@ -71,7 +71,7 @@ void CGeometry_EllipseDraw::BuildGlyphMesh(const double centre[3], int m, int k,
 void CGeometry_EllipseDraw::BuildEntityLists(const CGeometry& mesh, const GraphDrawState& state,
                                              const ContourScale* scale) {
   const DataArray* array = mesh.Model.GetCurrentDataArray();
-  if (EllipseType == 0 || !array || array->Kind != 4 || state.AnyLogAxis()) return;
+  if (EllipseType == 0 || !array || array->Kind != kArraySixValues || state.AnyLogAxis()) return;
   const size_t n = static_cast<size_t>(std::max(mesh.Model.PointCount(), 0));
   const int k = DrawnSubdivisions(MajorAxisSubdivisions), m = DrawnSubdivisions(MinorAxisSubdivisions);
   if (n == 0 || k < 2 || m < 3) return;

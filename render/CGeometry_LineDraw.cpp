@@ -44,7 +44,7 @@ void CGeometry_LineDraw::BuildLists(const CGeometry& mesh, const MappedPoints& p
                                     const GraphDrawState& state, const ContourScale* scale) {
   if (ColorMode != 1 && ColorMode != 2) return;
   const DataArray* current = mesh.Model.GetCurrentDataArray();
-  if (current && current->Kind == 5 && ColorMode == 2 && scale && scale->ScaleDataType > 2) return;
+  if (current && current->Kind == kArrayElementValue && ColorMode == 2 && scale && scale->ScaleDataType > 2) return;
   if (Shape == 2 && state.FlatAxisCount != 0) return;
   if (Shape != 1 && Shape != 2) return;
   for (const auto& [first, last] : CGeometry_Draw::SplitIntoChunks(points.Count, kLineChunkLimit)) {

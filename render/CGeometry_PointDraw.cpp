@@ -200,7 +200,7 @@ size_t BuildBubbleList(CGeometry_PointDraw& draw, const PointPrep& prep, size_t 
   const double rmax = draw.BubbleSizeMax * 0.02 / 100.0;
   const bool radiusRange = valid(rmin, rmax);
   const bool anyLog = state.AnyLogAxis();
-  const bool dataRadii = draw.BubbleRadiusType != 0 && current && current->Kind == 3 && !anyLog;
+  const bool dataRadii = draw.BubbleRadiusType != 0 && current && current->Kind == kArrayTwoValues && !anyLog;
   const double mapScale[3] = {state.Axes[0].MapScale, state.Axes[1].MapScale, state.Axes[2].MapScale};
   const size_t comps = current && current->Components > 0 ? static_cast<size_t>(current->Components) : 0;
 
@@ -240,7 +240,8 @@ size_t BuildBubbleList(CGeometry_PointDraw& draw, const PointPrep& prep, size_t 
     if (multi) {
       t = 0.0;
       if (static_cast<int64_t>(i) < current->ValueCount && (i + 1) * comps <= current->Values.size() &&
-          (current->Kind == 3 || ((current->Kind == 1 || current->Kind == 2) && comps >= 3)))
+          (current->Kind == kArrayTwoValues ||
+           ((current->Kind == kArrayVector || current->Kind == kArrayVectorValue) && comps >= 3)))
         t = current->GetMagnitude(static_cast<int>(i));
     }
     if (valueRange) t = std::clamp(t, lo, hi);
@@ -314,11 +315,11 @@ void CGeometry_PointDraw::BuildLists(const CGeometry& entity, const RenderContex
   const DataArray* colours = nullptr;
   if (prep.Current) {
     const DataArray& a = *prep.Current;
-    if (a.Kind == 5 && scale && scale->ScaleDataType > 2 && ColorMode == 2) {
+    if (a.Kind == kArrayElementValue && scale && scale->ScaleDataType > 2 && ColorMode == 2) {
       if (static_cast<size_t>(a.ValueCount) != n || model.Elements.size() != n) return;
       for (const ElementRecord& e : model.Elements)
         if (e.Type != kElementPoint) return;
-    } else if (a.Kind == 6) {
+    } else if (a.Kind == kArrayColour) {
       colours = &a;
     }
   }

@@ -274,10 +274,10 @@ void CGeometry_SectionDraw::CutEntity(const CGeometry& entity, const GraphDrawSt
   cut.Scale = scale;
   cut.AnyLog = state.AnyLogAxis();
   const DataArray* current = model.GetCurrentDataArray();
-  cut.DataFlg = current && current->Kind == 0;
+  cut.DataFlg = current && current->Kind == kArrayValue;
   if (scale) {
     const bool coordinate = scale->ScaleDataType >= 0 && scale->ScaleDataType <= 2;
-    cut.ElementMode = current && current->Kind == 5 && !coordinate;
+    cut.ElementMode = current && current->Kind == kArrayElementValue && !coordinate;
     scale->NormalisedValues(model, current, cut.ElementMode, cut.T);
   }
   if (cut.DataFlg) {

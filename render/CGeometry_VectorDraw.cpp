@@ -55,7 +55,7 @@ bool VectorOf(const DataArray& a, size_t i, double v[3]) {
   return true;
 }
 
-bool HasVectors(const DataArray* a) { return a && (a->Kind == 1 || a->Kind == 2); }
+bool HasVectors(const DataArray* a) { return a && (a->Kind == kArrayVector || a->Kind == kArrayVectorValue); }
 
 }  // namespace
 

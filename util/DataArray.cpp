@@ -4,11 +4,11 @@
 #include <cmath>
 #include <new>
 
-#include "LargeArrays.h"
+#include "LargeVector.h"
 #include "ValueRange.h"
 #include "WorkerThreads.h"
 
-bool DataArray::Allocate(int rows, int components, int kind) {
+bool DataArray::Allocate(int rows, int components, DataArrayKind kind) {
   ValueCount = 0;
   std::vector<double>().swap(Values);
   if (rows <= 0 || components <= 0) return true;
@@ -43,22 +43,22 @@ inline double Length3(const double* row, int n) {
 }
 
 // GetValue and GetMagnitude of a row of n > 0 components.
-inline double RowValue(const double* row, int n, int kind) {
+inline double RowValue(const double* row, int n, DataArrayKind kind) {
   if (n == 1) return row[0];
   switch (kind) {
-    case 1: return Length3(row, n);
-    case 2: return Component(row, n, 3);
-    case 3: return Component(row, n, 1);
-    case 4: return Component(row, n, 5);
+    case kArrayVector: return Length3(row, n);
+    case kArrayVectorValue: return Component(row, n, 3);
+    case kArrayTwoValues: return Component(row, n, 1);
+    case kArraySixValues: return Component(row, n, 5);
     default: return 0.0;
   }
 }
 
-inline double RowMagnitude(const double* row, int n, int kind) {
+inline double RowMagnitude(const double* row, int n, DataArrayKind kind) {
   switch (kind) {
-    case 1:
-    case 2: return Length3(row, n);
-    case 3: return Component(row, n, 0);
+    case kArrayVector:
+    case kArrayVectorValue: return Length3(row, n);
+    case kArrayTwoValues: return Component(row, n, 0);
     default: return 0.0;
   }
 }
@@ -90,7 +90,8 @@ void DataArray::UpdateRange() {
   const int64_t rows = ValueCount;
   const int64_t held = Components > 0 ? static_cast<int64_t>(Values.size() / static_cast<size_t>(Components)) : 0;
   const bool magnitudes = Components != 1;
-  const int n = Components, kind = Kind;
+  const int n = Components;
+  const DataArrayKind kind = Kind;
   const double* values = Values.data();
   constexpr int64_t kGrain = int64_t(1) << 16;
   const int64_t count = mirvex::ChunkCount(rows, kGrain);
@@ -101,7 +102,7 @@ void DataArray::UpdateRange() {
       const double* r = row < held ? values + row * n : nullptr;
       const double v = r ? RowValue(r, n, kind) : 0.0;
       value.Add(v);
-      if (magnitudes) magnitude.Add(kind == 1 ? v : r ? RowMagnitude(r, n, kind) : 0.0);
+      if (magnitudes) magnitude.Add(kind == kArrayVector ? v : r ? RowMagnitude(r, n, kind) : 0.0);
     }
     const size_t t = static_cast<size_t>(part);
     parts[2 * t] = value;
@@ -120,5 +121,5 @@ void DataArray::UpdateRange() {
     high = all.High;
   };
   fold(0, GetValue(0), ValueMin, ValueMax);
-  if (magnitudes) fold(1, Kind == 1 ? GetValue(0) : GetMagnitude(0), MagnitudeMin, MagnitudeMax);
+  if (magnitudes) fold(1, Kind == kArrayVector ? GetValue(0) : GetMagnitude(0), MagnitudeMin, MagnitudeMax);
 }

@@ -6,11 +6,21 @@
 #include <string>
 #include <vector>
 
+// What a row of a data array holds. Stored documents hold these numbers, so
+// the values never change.
+enum DataArrayKind : int32_t {
+  kArrayValue = 0,         // one value
+  kArrayVector = 1,        // a vector (3 components)
+  kArrayVectorValue = 2,   // a vector and a value (4)
+  kArrayTwoValues = 3,     // two values
+  kArraySixValues = 4,     // six values
+  kArrayElementValue = 5,  // one value per element
+  kArrayColour = 6,        // a colour (4 components in 0..1)
+};
+
 struct DataArray {
   int32_t ValueCount = 0;  // rows; 0 = empty
-  // 0 one value, 1 vector (3), 2 vector and value (4), 3 two values, 4 six
-  // values, 5 one value per element, 6 colour (4 components in 0..1)
-  int32_t Kind = 0;
+  DataArrayKind Kind = kArrayValue;
   int32_t Components = 0;      // values per row
   std::vector<double> Values;  // ValueCount x Components, row after row
   double ValueMin = 0.0;
@@ -28,13 +38,14 @@ struct DataArray {
 
   // Zeroed rows x components values. rows <= 0 or components <= 0 leave the
   // array empty and succeed; false (value count 0) when memory can't be had.
-  bool Allocate(int rows, int components, int kind);
+  bool Allocate(int rows, int components, DataArrayKind kind);
   // Copies Components doubles into the row; a row outside the array is ignored.
   void SetRow(int row, const double* values);
   // The value the contour scale colours: the single value, or by kind the
-  // vector length (1), the fourth (2), second (3) or sixth (4) component.
+  // vector's length, the value after the vector, the second or the sixth
+  // value.
   double GetValue(int row) const;
-  // Vector length for kinds 1 and 2, the first value for kind 3, else 0.
+  // The vector's length for the vector kinds, the first of two values, else 0.
   double GetMagnitude(int row) const;
   // Recomputes the value range and, for several components, the magnitude range.
   void UpdateRange();

@@ -9,7 +9,7 @@
 #include <new>
 #include <vector>
 
-#include "LargeArrays.h"
+#include "LargeVector.h"
 #include "PointPartElements.h"
 #include "WorkerThreads.h"
 

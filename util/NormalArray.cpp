@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "LargeArrays.h"
+#include "LargeVector.h"
 
 bool NormalArray::Allocate(int32_t n) {
   Clear();

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/HugePageBlock.h"
+#include "LargeVector.h"
 
 struct PointGridCell {
   int32_t Count = 0;
@@ -33,35 +33,10 @@ struct PointGridWideItem {
   int32_t LastCell = 0;
 };
 
-// Storage of the grid arrays: big ones on huge pages. resize() leaves the new
-// items unset; the passes that grow an array that way write every item.
+// The grid arrays: big ones on huge pages; resize() leaves the new items
+// unset, and the passes that grow an array that way write every item.
 template <class T>
-struct GridArrayAllocator {
-  static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
-  using value_type = T;
-  GridArrayAllocator() = default;
-  template <class U>
-  GridArrayAllocator(const GridArrayAllocator<U>&) noexcept {}
-  T* allocate(std::size_t n) {
-    if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_array_new_length();
-    void* p = mirvex::AllocateHugePageBlock(n * sizeof(T));
-    if (!p) throw std::bad_alloc();
-    return static_cast<T*>(p);
-  }
-  void deallocate(T* p, std::size_t n) noexcept { mirvex::FreeHugePageBlock(p, n * sizeof(T)); }
-  template <class U>
-  void construct(U*) noexcept {}
-  template <class U, class... Args>
-  void construct(U* p, Args&&... args) {
-    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-  }
-  template <class U>
-  bool operator==(const GridArrayAllocator<U>&) const noexcept { return true; }
-  template <class U>
-  bool operator!=(const GridArrayAllocator<U>&) const noexcept { return false; }
-};
-template <class T>
-using GridArray = std::vector<T, GridArrayAllocator<T>>;
+using GridArray = std::vector<T, mirvex::NoFillAllocator<T>>;
 
 // The cells and their lists, shared by both grids.
 class PointGridBase {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ElementRecord.h"
-#include "LargeArrays.h"
+#include "LargeVector.h"
 #include "WorkerThreads.h"
 
 class PointPartElements {

@@ -101,7 +101,7 @@ void PrintDataSet(const std::string& path, const CShapeData& data, bool ok, cons
     for (DataArray& array : entity->Model.DataArrays.Items) {
       array.UpdateRange();
       double lo = array.ValueMin, hi = array.ValueMax;
-      if (array.Kind == 6 && array.Components >= 3 && array.ValueCount > 0 &&
+      if (array.Kind == kArrayColour && array.Components >= 3 && array.ValueCount > 0 &&
           array.Values.size() >= static_cast<size_t>(array.ValueCount) * static_cast<size_t>(array.Components)) {
         // A colour array has no value of its own: the range of its red,
         // green and blue components, from the first on.

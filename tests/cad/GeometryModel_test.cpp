@@ -122,7 +122,7 @@ TEST(GeometryModelTest, DataRangesByName) {
     DataArray a;
     a.Name = name;
     const int comps = kind == 6 ? 4 : 1;
-    EXPECT_TRUE(a.Allocate(static_cast<int>(values.size()) / comps, comps, kind));
+    EXPECT_TRUE(a.Allocate(static_cast<int>(values.size()) / comps, comps, static_cast<DataArrayKind>(kind)));
     for (int r = 0; r < a.ValueCount; ++r) a.SetRow(r, &values[static_cast<size_t>(r * comps)]);
     e->Model.DataArrays.Items.push_back(std::move(a));
   };

@@ -27,17 +27,37 @@ std::vector<double> Normal(const ModelData& m, int32_t i) {
   return {n[0], n[1], n[2]};
 }
 
+// The stated new model: "every array empty and every count 0; bounding box
+// 0..1 on each axis; both grids empty with box 0..1 on each axis, cell size
+// 1.0 on each axis, one cell per axis and one point per cell; feature-line
+// angle 30.0; current data-array index 0; texture image empty".
 TEST(ModelDataTest, Defaults) {
   ModelData m;
+  EXPECT_EQ(m.PointCount(), 0);
+  EXPECT_TRUE(m.Points.PointNumbers.empty() && m.Points.Labels.empty());
+  EXPECT_EQ(m.PointNormals.Count(), 0);
+  EXPECT_EQ(m.ElementCount(), 0);
+  EXPECT_EQ(m.ElementNormals.Count(), 0);
+  EXPECT_TRUE(m.PointMarks.empty());
+  EXPECT_TRUE(m.FeatureEdges.FeatureEdges.empty() && m.FeatureEdges.BoundaryEdges.empty() &&
+              m.FeatureEdges.PointClasses.empty());
+  EXPECT_EQ(m.DataArrays.Count(), 0);
+  EXPECT_TRUE(m.TextureCoords.empty() && m.TextureElements.empty());
+  EXPECT_TRUE(m.TextureImage.Pixels.empty() && m.TextureImage.FileName.empty());
+  EXPECT_EQ(m.TextureImage.Width, 0);
+  EXPECT_EQ(m.TextureImage.Height, 0);
   const double box[] = {0, 1, 0, 1, 0, 1};
   for (int i = 0; i < 6; ++i) EXPECT_EQ(m.Points.BoundingBox[i], box[i]);
+  for (const PointGrid3D* grid : {&m.PointGrid, &m.ElementGrid}) {
+    EXPECT_EQ(grid->CellCount(), 0);
+    const double gridBox[] = {grid->XMin, grid->XMax, grid->YMin, grid->YMax, grid->ZMin, grid->ZMax};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(gridBox[i], box[i]);
+    EXPECT_TRUE(grid->CellSizeX == 1.0 && grid->CellSizeY == 1.0 && grid->CellSizeZ == 1.0);
+    EXPECT_TRUE(grid->NX == 1 && grid->NY == 1 && grid->NZ == 1);
+    EXPECT_EQ(grid->PointsPerCell, 1);
+  }
   EXPECT_EQ(m.FeatureEdges.FeatureLineAngle, 30.0);
   EXPECT_EQ(m.CurrentDataArrayIndex, 0);
-  EXPECT_EQ(m.PointGrid.CellCount(), 0);
-  EXPECT_EQ(m.PointGrid.NX, 1);
-  EXPECT_EQ(m.PointGrid.CellSizeX, 1.0);
-  EXPECT_EQ(m.PointGrid.PointsPerCell, 1);
-  EXPECT_EQ(m.ElementGrid.ZMax, 1.0);
 }
 
 struct QuadCase {
@@ -338,7 +358,7 @@ TEST(ModelDataTest, ReleaseTwiceAndCurrentDataArray) {
   m.TextureImage.SetFileName("t.png");
   m.DataArrays.Items.resize(2);
   m.DataArrays.Items[0].Name = "Depth";
-  ASSERT_TRUE(m.DataArrays.Items[0].Allocate(3, 1, 0));
+  ASSERT_TRUE(m.DataArrays.Items[0].Allocate(3, 1, kArrayValue));
   m.CurrentDataArrayIndex = 1;
   EXPECT_EQ(m.GetCurrentDataArray(), &m.DataArrays.Items[1]);
   m.CurrentDataArrayIndex = 2;

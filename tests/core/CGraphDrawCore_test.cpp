@@ -31,9 +31,17 @@ class ChainTest : public ::testing::Test {
   CGraphDrawCore core;
 };
 
+// The stated members after construction: no data set, group or legend, the
+// language "Japanese" (also of the groups), window size 10, 10, mouse mode 1
+// (rotate), DPI factor 1.0 and no context, the four System flags on, the
+// same-scale, single-view, transparent-image and drag flags off, an identity
+// graph transform, a white background, animation frame 0, the title drawn at
+// (0.0, -100.0) with empty text, scale axes and background image drawn, no
+// document path, camera scale 100.0.
 TEST_F(ChainTest, NewCoreDefaults) {
   EXPECT_EQ(core.GetDataCount(), 0);
   EXPECT_EQ(core.Groups.GetCount(), 0);
+  EXPECT_EQ(core.Groups.ActiveIndex, 0);
   EXPECT_EQ(core.Legends.GetCount(), 0);
   EXPECT_EQ(core.Language, mirvex::Language::Japanese);
   EXPECT_EQ(core.Groups.Language, mirvex::Language::Japanese);
@@ -46,7 +54,15 @@ TEST_F(ChainTest, NewCoreDefaults) {
               core.RunMultiAppFlg);
   EXPECT_FALSE(core.SameDataScaleFlg || core.SingleViewFlg || core.ImageTransparentFlg || core.DragFlg);
   for (int i = 0; i < 16; ++i) EXPECT_EQ(core.GraphTransform[i], i % 5 == 0 ? 1.0 : 0.0);
-  EXPECT_EQ(core.BackColor[0] + core.BackColor[1] + core.BackColor[2], 3.0);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(core.BackColor[i], 1.0);
+  EXPECT_EQ(core.AnimationFrame, 0);
+  EXPECT_TRUE(core.Title.DrawFlg);
+  EXPECT_EQ(core.Title.DrawPosition[0], 0.0);
+  EXPECT_EQ(core.Title.DrawPosition[1], -100.0);
+  EXPECT_EQ(core.Title.Title, "");
+  EXPECT_TRUE(core.ScaleAxes.DrawFlg && core.BackImage.DrawFlg);
+  EXPECT_EQ(core.DocumentPath, "");
+  EXPECT_EQ(core.View.Scale, 100.0);
 }
 
 TEST_F(ChainTest, AddDataAppendsFreshDataSetsWithTheCoreLanguage) {

@@ -65,7 +65,7 @@ TEST(GeometryTable, MeshBlockHasItsExactBytes) {
   // A value array of 3 components and 5 tuples: name, 5, 3, kind, 15 reals.
   mesh.Model.Elements.clear();
   DataArray a;
-  a.Allocate(5, 3, 1);
+  a.Allocate(5, 3, kArrayVector);
   a.Name = "v";
   mesh.Model.DataArrays.Items.push_back(a);
   const std::string arrays = RawBytes(dir, [&](BinaryOutStream& o) { WriteGraphDataArrays(o, mesh); });
@@ -89,10 +89,10 @@ void BuildAllKinds(GeometryList& list) {
   m.ElementNormals.Allocate(2);
   m.ElementNormals.Set(1, up);
   DataArray values;
-  values.Allocate(4, 2, 3);
+  values.Allocate(4, 2, kArrayTwoValues);
   values.Values = {1, 2, 3, 4, 5, 6, 7, 8};
   m.DataArrays.Items = {DataArray(), values};
-  m.DataArrays.Items[0].Allocate(4, 1, 0);
+  m.DataArrays.Items[0].Allocate(4, 1, kArrayValue);
   m.DataArrays.Items[0].Name = "Data";
   m.CurrentDataArrayIndex = 1;
   m.TextureCoords = {0, 0, 1, 0, 0, 1, 1, 1};

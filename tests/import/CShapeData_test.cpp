@@ -8,6 +8,7 @@
 
 #include "cad/IgesReader.h"
 #include "platform/offscreen/OffscreenGlContext.h"
+#include "util/LargeVector.h"
 #include "TestSupport.h"
 
 using mirvex::test::TempDir;
@@ -258,6 +259,39 @@ TEST(CShapeData, FailedReadKeepsTheDataSet) {
   EXPECT_EQ(d.Model.Entities.First()->Model.PointCount(), 1);
   EXPECT_EQ(d.HeaderLine1, "");
   EXPECT_EQ(d.GridSizeX, 0);
+}
+
+// Memory that can't be had fails a read with that reason, in the table
+// reader and in a reader whose exception reaches the dispatch, and leaves
+// the data set as it was; with the memory there, the same files read.
+TEST(CShapeData, OutOfMemorySaysSo) {
+  TempDir dir;
+  WriteBytes(dir.File("grid.csv"), "FormatType,1\nh1\nh2\n,0,1,2,3\n0,1,2,3,4\n1,5,6,7,8\n2,9,8,7,6\n");
+  WriteBytes(dir.File("points.las"), mirvex::test::ReadBytes(mirvex::test::DataPath("las/v12_f2.las")));
+  struct RestoreLimit {
+    size_t Old = mirvex::LargeBlockLimit;
+    ~RestoreLimit() { mirvex::LargeBlockLimit = Old; }
+  } restore;
+  for (const char* name : {"grid.csv", "points.las"}) {
+    for (const auto language : {mirvex::Language::English, mirvex::Language::Japanese}) {
+      SCOPED_TRACE(name);
+      CShapeData d;
+      d.Language = language;
+      std::vector<std::string> messages;
+      mirvex::LargeBlockLimit = 64;  // less than the points of either file
+      EXPECT_FALSE(d.LoadFile(dir.File(name), messages, true, true));
+      const std::string why = language == mirvex::Language::English
+                                  ? "Can't read " + std::string(name) + ": there is not enough memory."
+                                  : std::string(name) + " を読めません: メモリが足りません";
+      EXPECT_EQ(messages, std::vector<std::string>{why});
+      EXPECT_EQ(d.Model.Entities.Count(), 0);
+      EXPECT_EQ(d.GetFilePath(), "");
+      mirvex::LargeBlockLimit = restore.Old;
+      messages.clear();
+      EXPECT_TRUE(d.LoadFile(dir.File(name), messages, true, true));
+      EXPECT_GT(d.Model.Entities.First()->Model.PointCount(), 0);
+    }
+  }
 }
 
 // IGES files by either extension, directly and through a FormatType 300

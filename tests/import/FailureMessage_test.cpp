@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,33 @@ TEST(FailureMessage, EveryCodeHasTextsInBothLanguages) {
     if (code != FailureCode::System) {
       EXPECT_NE(english.at(key), japanese.at(key));
     }
+  }
+}
+
+// What an exception that ends a read means: out of memory for a bad_alloc
+// of any form, an unexpected failure for anything else.
+TEST(FailureMessage, ExceptionsThatEndAReadSayWhy) {
+  const struct {
+    void (*Throw)();
+    const char* English;
+    const char* Japanese;
+  } cases[] = {
+      {[] { throw std::bad_alloc(); }, "Can't read t.csv: there is not enough memory.", "t.csv を読めません: メモリが足りません"},
+      {[] { throw std::bad_array_new_length(); }, "Can't read t.csv: there is not enough memory.",
+       "t.csv を読めません: メモリが足りません"},
+      {[] { throw std::length_error("vector"); }, "Can't read t.csv: the read failed unexpectedly.",
+       "t.csv を読めません: 読み込みが予期せず失敗しました"},
+      {[] { throw 7; }, "Can't read t.csv: the read failed unexpectedly.", "t.csv を読めません: 読み込みが予期せず失敗しました"},
+  };
+  for (const auto& c : cases) {
+    FailureReason reason;
+    try {
+      c.Throw();
+    } catch (...) {
+      reason.Fail(CaughtExceptionFailure());
+    }
+    EXPECT_EQ(ReadFailureMessage(reason, "/d/t.csv", Language::English), c.English);
+    EXPECT_EQ(ReadFailureMessage(reason, "/d/t.csv", Language::Japanese), c.Japanese);
   }
 }
 

@@ -184,7 +184,7 @@ TEST(SectionCut, DataSectionNeedsAOneValueArray) {
     if (c.kind >= 0) {
       DataArray a;
       const int components = c.kind == 0 ? 1 : 3;
-      a.Allocate(3, components, c.kind);
+      a.Allocate(3, components, static_cast<DataArrayKind>(c.kind));
       const double values[3][3] = {{0, 0, 0}, {4, 4, 4}, {8, 8, 8}};
       for (int i = 0; i < 3; ++i) a.SetRow(i, values[i]);
       mesh->Model.DataArrays.Items.push_back(std::move(a));

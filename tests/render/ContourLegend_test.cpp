@@ -80,7 +80,7 @@ struct LegendModel {
     ModelData& data = mesh->Model;
     data.Points.Allocate(static_cast<int32_t>(values.size()));
     DataArray array;
-    array.Allocate(static_cast<int>(values.size()), 1, 0);
+    array.Allocate(static_cast<int>(values.size()), 1, kArrayValue);
     for (size_t i = 0; i < values.size(); ++i) array.SetRow(static_cast<int>(i), &values[i]);
     data.DataArrays.Items.push_back(array);
     Model.Update(false, nullptr);

@@ -33,7 +33,7 @@ struct TestModel {
       data.SetPoint(static_cast<int32_t>(i), points[i][0], points[i][1], points[i][2]);
     if (!values.empty()) {
       DataArray array;
-      array.Allocate(static_cast<int>(values.size()), 1, 0);
+      array.Allocate(static_cast<int>(values.size()), 1, kArrayValue);
       for (size_t i = 0; i < values.size(); ++i) array.SetRow(static_cast<int>(i), &values[i]);
       array.Name = name;
       data.DataArrays.Items.push_back(array);
@@ -74,11 +74,17 @@ TEST(ContourScale, DefaultsAndClampingSetters) {
   ContourScale s;
   EXPECT_EQ(s.CurrentMin, -1.0);
   EXPECT_EQ(s.CurrentMax, 1.0);
-  EXPECT_EQ(Base(s, 0), (std::array<double, 3>{0, 0, 0.82}));
-  EXPECT_EQ(Base(s, 10), (std::array<double, 3>{0.5, 1, 0}));
-  EXPECT_EQ(Base(s, 19), (std::array<double, 3>{0.92, 0, 0}));
-  EXPECT_EQ(Tolerance(s, 3), (std::array<double, 3>{0.98, 0.98, 0}));
-  EXPECT_EQ(s.NoValueColor[1], 0.85);
+  // The stated built-in ramp, blue through green to red, and the five
+  // tolerance colours.
+  const std::array<double, 3> ramp[20] = {
+      {0, 0, 0.82},     {0, 0.143, 1},    {0, 0.286, 1},    {0, 0.429, 1}, {0, 0.572, 1},
+      {0, 0.715, 1},    {0, 0.858, 1},    {0, 0.98, 0.98},  {0, 0.98, 0.65}, {0, 1, 0},
+      {0.5, 1, 0},      {0.75, 1, 0},     {0.98, 0.98, 0},  {1, 0.858, 0}, {1, 0.715, 0},
+      {1, 0.572, 0},    {1, 0.429, 0},    {1, 0.286, 0},    {1, 0.143, 0}, {0.92, 0, 0}};
+  for (int k = 0; k < 20; ++k) EXPECT_EQ(Base(s, k), ramp[k]) << k;
+  const std::array<double, 3> tolerance[5] = {{0, 0, 0.82}, {0, 0.98, 0.98}, {0, 1, 0}, {0.98, 0.98, 0}, {0.92, 0, 0}};
+  for (int k = 0; k < 5; ++k) EXPECT_EQ(Tolerance(s, k), tolerance[k]) << k;
+  for (int c = 0; c < 3; ++c) EXPECT_EQ(s.NoValueColor[c], 0.85);
   EXPECT_TRUE(s.ChangedFlg);
 
   const int counts[][2] = {{1, 2}, {0, 2}, {-5, 2}, {600, 512}, {100000, 512}, {37, 37}};

@@ -91,7 +91,7 @@ class GraphPictureTest : public ::testing::Test {
   static DataArray& AddArray(CGeometry& e, int kind, int components, const std::vector<double>& values) {
     DataArray a;
     const int rows = static_cast<int>(values.size()) / components;
-    a.Allocate(rows, components, kind);
+    a.Allocate(rows, components, static_cast<DataArrayKind>(kind));
     for (int r = 0; r < rows; ++r) a.SetRow(r, &values[static_cast<size_t>(r * components)]);
     a.UpdateRange();
     e.Model.DataArrays.Items.push_back(std::move(a));

@@ -6,22 +6,42 @@
 
 namespace {
 
+// The stated defaults: "view section off, side 0, line display on, data
+// display off, X section, clip plane GL_CLIP_PLANE1, axis-plane flag 1, step
+// count 1000, maximum step index 1000"; the range records "all zero for types
+// 0 to 4; for types 5, 6 and 7 minimum -90, maximum 90, logarithms 0, step
+// 180 / step count, logarithmic flag 0 and position step x step count x 0.5 +
+// minimum"; custom-plane flag 0 and an identity clip matrix.
 TEST(ViewSectionSetting, Defaults) {
   ViewSectionSetting s;
-  EXPECT_FALSE(s.OnFlg || s.DataDisplayFlg || s.CustomPlaneFlg);
-  EXPECT_TRUE(s.LineDisplayFlg && s.AxisPlaneFlg);
+  EXPECT_FALSE(s.OnFlg);
   EXPECT_EQ(s.Side, 0);
+  EXPECT_TRUE(s.LineDisplayFlg);
+  EXPECT_FALSE(s.DataDisplayFlg);
   EXPECT_EQ(s.SectionType, 0);
   EXPECT_EQ(s.ClipPlaneId, GL_CLIP_PLANE1);
+  EXPECT_TRUE(s.AxisPlaneFlg);
   EXPECT_EQ(s.StepCount, 1000.0);
   EXPECT_EQ(s.MaxStepIndex, 1000);
-  for (int type = 5; type <= 7; ++type) {
-    EXPECT_EQ(s.Ranges[type].Minimum, -90.0);
-    EXPECT_EQ(s.Ranges[type].Maximum, 90.0);
-    EXPECT_DOUBLE_EQ(s.Ranges[type].Step, 0.18);
-    EXPECT_DOUBLE_EQ(s.Ranges[type].Position, 0.0);
+  EXPECT_FALSE(s.CustomPlaneFlg);
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(s.ClipMatrix[i], i % 5 == 0 ? 1.0 : 0.0) << i;
+  for (int type = 0; type < ViewSectionSetting::kRangeCount; ++type) {
+    SCOPED_TRACE(type);
+    const SectionRange& r = s.Ranges[type];
+    const bool turning = type >= 5;
+    EXPECT_EQ(r.Minimum, turning ? -90.0 : 0.0);
+    EXPECT_EQ(r.Maximum, turning ? 90.0 : 0.0);
+    EXPECT_EQ(r.LogMinimum, 0.0);
+    EXPECT_EQ(r.LogMaximum, 0.0);
+    EXPECT_DOUBLE_EQ(r.Step, turning ? 180.0 / 1000.0 : 0.0);
+    EXPECT_NEAR(r.Position, 0.0, 1e-12);
+    EXPECT_FALSE(r.LogFlg);
   }
-  EXPECT_EQ(s.Ranges[4].Maximum, 0.0);
+  // The default plane is the one an X section keeping side 0 selects.
+  ViewSectionSetting selected = s;
+  selected.SelectClipPlane();
+  EXPECT_EQ(selected.ClipPlaneId, s.ClipPlaneId);
+  EXPECT_EQ(selected.AxisPlaneFlg, s.AxisPlaneFlg);
   EXPECT_EQ(&s.GetSectionRange(-1), &s.Ranges[0]);
   EXPECT_EQ(&s.GetSectionRange(8), &s.Ranges[0]);
   EXPECT_EQ(&s.GetSectionRange(7), &s.Ranges[7]);

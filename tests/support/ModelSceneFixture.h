@@ -81,7 +81,7 @@ struct ModelSceneFixture {
   static void SetValues(CShapeData& d, const std::vector<double>& values, int components, int kind) {
     CGeometry* mesh = d.Model.Entities.First();
     DataArray array;
-    array.Allocate(static_cast<int>(values.size()) / components, components, kind);
+    array.Allocate(static_cast<int>(values.size()) / components, components, static_cast<DataArrayKind>(kind));
     array.Values = values;
     array.UpdateRange();
     mesh->Model.DataArrays.Items.clear();

@@ -14,7 +14,7 @@
 namespace {
 
 struct RowCase {
-  int kind;
+  int kind;  // the stored number
   std::vector<double> row;
   double value;
   double magnitude;
@@ -26,7 +26,7 @@ class DataArrayRowTest : public ::testing::TestWithParam<RowCase> {};
 TEST_P(DataArrayRowTest, ValueAndMagnitude) {
   const RowCase& c = GetParam();
   DataArray a;
-  ASSERT_TRUE(a.Allocate(1, static_cast<int>(c.row.size()), c.kind));
+  ASSERT_TRUE(a.Allocate(1, static_cast<int>(c.row.size()), static_cast<DataArrayKind>(c.kind)));
   a.SetRow(0, c.row.data());
   EXPECT_DOUBLE_EQ(a.GetValue(0), c.value);
   EXPECT_DOUBLE_EQ(a.GetMagnitude(0), c.magnitude);
@@ -44,13 +44,13 @@ INSTANTIATE_TEST_SUITE_P(Kinds, DataArrayRowTest,
 
 TEST(DataArrayTest, EmptyAllocationAndOutOfRangeRows) {
   DataArray a;
-  EXPECT_TRUE(a.Allocate(0, 3, 1));
+  EXPECT_TRUE(a.Allocate(0, 3, kArrayVector));
   EXPECT_EQ(a.ValueCount, 0);
   EXPECT_EQ(a.GetValue(0), 0.0);
-  EXPECT_TRUE(a.Allocate(2, 0, 1));
+  EXPECT_TRUE(a.Allocate(2, 0, kArrayVector));
   EXPECT_EQ(a.ValueCount, 0);
 
-  ASSERT_TRUE(a.Allocate(2, 1, 0));
+  ASSERT_TRUE(a.Allocate(2, 1, kArrayValue));
   const double v = 3.0;
   a.SetRow(2, &v);   // ignored
   a.SetRow(-1, &v);  // ignored
@@ -61,7 +61,7 @@ TEST(DataArrayTest, EmptyAllocationAndOutOfRangeRows) {
 
 TEST(DataArrayTest, UpdateRange) {
   DataArray one;
-  ASSERT_TRUE(one.Allocate(3, 1, 0));
+  ASSERT_TRUE(one.Allocate(3, 1, kArrayValue));
   for (int i = 0; i < 3; ++i) {
     const double v[] = {static_cast<double>(i * 2 - 1)};
     one.SetRow(i, v);
@@ -73,7 +73,7 @@ TEST(DataArrayTest, UpdateRange) {
   EXPECT_EQ(one.MagnitudeMax, 0.0);
 
   DataArray vv;  // vector and value
-  ASSERT_TRUE(vv.Allocate(2, 4, 2));
+  ASSERT_TRUE(vv.Allocate(2, 4, kArrayVectorValue));
   const double r0[] = {3, 4, 0, -2}, r1[] = {0, 0, 1, 8};
   vv.SetRow(0, r0);
   vv.SetRow(1, r1);
