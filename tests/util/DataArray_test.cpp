@@ -96,10 +96,12 @@ TEST(DataArrayTest, UpdateRange) {
 TEST(DataArrayTest, BigArraysRangeAsOneLoopOfMinAndMax) {
   const int rows = 300000;
   struct Case {
-    int components, kind;
+    int components;
+    DataArrayKind kind;
     bool nanFirst;
   };
-  const Case cases[] = {{1, 0, false}, {1, 0, true}, {3, 1, false}, {4, 2, false}, {2, 3, false}, {4, 6, false}};
+  const Case cases[] = {{1, kArrayValue, false},       {1, kArrayValue, true},      {3, kArrayVector, false},
+                        {4, kArrayVectorValue, false}, {2, kArrayTwoValues, false}, {4, kArrayColour, false}};
   for (int threads : {1, 8}) {
     mirvex::SetWorkerThreads(threads);
     for (const Case& c : cases) {
@@ -122,11 +124,13 @@ TEST(DataArrayTest, BigArraysRangeAsOneLoopOfMinAndMax) {
         const double length = std::sqrt(row[0] * row[0] + (c.components > 1 ? row[1] * row[1] : 0.0) +
                                         (c.components > 2 ? row[2] * row[2] : 0.0));
         const double v = c.components == 1 ? row[0]
-                         : c.kind == 1     ? length
-                         : c.kind == 2     ? row[3]
-                         : c.kind == 3     ? row[1]
-                                           : 0.0;
-        const double m = c.kind == 1 || c.kind == 2 ? length : c.kind == 3 ? row[0] : 0.0;
+                         : c.kind == kArrayVector      ? length
+                         : c.kind == kArrayVectorValue ? row[3]
+                         : c.kind == kArrayTwoValues   ? row[1]
+                                                       : 0.0;
+        const double m = c.kind == kArrayVector || c.kind == kArrayVectorValue ? length
+                         : c.kind == kArrayTwoValues                           ? row[0]
+                                                                               : 0.0;
         lo = r == 0 ? v : std::min(lo, v);
         hi = r == 0 ? v : std::max(hi, v);
         mlo = r == 0 ? m : std::min(mlo, m);
