@@ -74,9 +74,9 @@ CGraphDrawCore* CCommandFormView::GetCore() const {
   return doc ? &doc->GetCore() : nullptr;
 }
 
-int CCommandFormView::UiLanguage() const {
+mirvex::Language CCommandFormView::UiLanguage() const {
   const CMainFrame* main = GetMainFrame();
-  return main && main->UiTranslator.Language == 1 ? 1 : 0;
+  return main ? main->UiTranslator.Language : mirvex::Language::English;
 }
 
 std::string CCommandFormView::TranslateText(const std::string& text) const {

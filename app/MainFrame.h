@@ -95,5 +95,7 @@ class CMainFrame : public wxDocMDIParentFrame {
 
 // The main frame of the running program, or null before it exists.
 CMainFrame* GetMainFrame();
-// The text of `key` in the UI language (Japanese before the frame exists).
+// The UI language: the main frame's, Japanese before the frame exists.
+mirvex::Language UiLanguage();
+// The text of `key` in the UI language.
 wxString UiText(const char* key);
