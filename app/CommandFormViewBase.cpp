@@ -79,10 +79,7 @@ mirvex::Language CCommandFormView::UiLanguage() const {
   return main ? main->UiTranslator.Language : mirvex::Language::English;
 }
 
-std::string CCommandFormView::TranslateText(const std::string& text) const {
-  const CMainFrame* main = GetMainFrame();
-  return main ? main->UiTranslator.TranslateText(text) : text;
-}
+std::string CCommandFormView::TranslateText(const std::string& text) const { return UiTranslate(text); }
 
 wxString CCommandFormView::Text(const char* key) const {
   return wxString::FromUTF8(mirvex::UiText(UiLanguage(), key));

@@ -56,10 +56,8 @@ CGraphSelectInputInformationDialog::CGraphSelectInputInformationDialog(wxWindow*
 }
 
 bool CGraphSelectInputInformationDialog::ValidateInput() {
-  const CMainFrame* frame = GetMainFrame();
   auto warn = [&](const char* text) {
-    const std::string shown = frame ? frame->UiTranslator.TranslateText(text) : std::string(text);
-    wxMessageBox(wxString::FromUTF8(shown), wxString::FromUTF8(mirvex::UiText(language_, "AppTitle")),
+    wxMessageBox(wxString::FromUTF8(UiTranslate(text)), wxString::FromUTF8(mirvex::UiText(language_, "AppTitle")),
                  wxOK | wxICON_WARNING, this);
   };
   bool any = false;

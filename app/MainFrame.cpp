@@ -440,3 +440,8 @@ mirvex::Language UiLanguage() {
 }
 
 wxString UiText(const char* key) { return wxString::FromUTF8(mirvex::UiText(UiLanguage(), key)); }
+
+std::string UiTranslate(const std::string& text) {
+  const CMainFrame* frame = GetMainFrame();
+  return frame ? frame->UiTranslator.TranslateText(text) : text;
+}

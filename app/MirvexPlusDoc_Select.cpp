@@ -24,12 +24,6 @@
 
 namespace {
 
-
-std::string Translate(const std::string& text) {
-  const CMainFrame* frame = GetMainFrame();
-  return frame ? frame->UiTranslator.TranslateText(text) : text;
-}
-
 // A save dialog with the state kept under `key`; empty when cancelled. The
 // filter is given in its "text|pattern|" form.
 std::string AskSavePath(wxWindow* parent, const char* key, const std::string& filter) {
@@ -37,7 +31,7 @@ std::string AskSavePath(wxWindow* parent, const char* key, const std::string& fi
   int filterIndex = 1;
   std::string folder;
   ReadFileDialogState(ini, key, false, filterIndex, folder);
-  std::string wxFilter = Translate(filter);
+  std::string wxFilter = UiTranslate(filter);
   while (!wxFilter.empty() && wxFilter.back() == '|') wxFilter.pop_back();
   wxFileDialog dialog(parent, wxString::FromUTF8(mirvex::UiText(UiLanguage(), "SaveTitle")), wxString::FromUTF8(folder),
                       wxString(), wxString::FromUTF8(wxFilter), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);

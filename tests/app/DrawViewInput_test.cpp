@@ -32,6 +32,8 @@
 #include "TestSupport.h"
 #include "ViewSession.h"
 
+using mirvex::Language;
+
 namespace {
 
 using mirvex::test::DataPath;
@@ -176,12 +178,12 @@ void RecordMenus(ViewSession& s, std::vector<std::vector<std::string>>& shown, c
 // select mode opens nothing once the mode changed.
 TEST(DrawViewInput, ContextMenuOnlyInSelectModeInTheUiLanguage) {
   struct Case {
-    mirvex::Language language;
+    Language language;
     std::vector<std::string> marker;
     std::vector<std::string> memo;
   };
-  const Case cases[] = {{mirvex::Language::English, {"Delete"}, {"Edit", "", "Delete"}},
-                        {mirvex::Language::Japanese, {"削除"}, {"編集", "", "削除"}}};
+  const Case cases[] = {{Language::English, {"Delete"}, {"Edit", "", "Delete"}},
+                        {Language::Japanese, {"削除"}, {"編集", "", "削除"}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(mirvex::LanguageName(c.language));
     ViewSession s(DataPath("csv/ft1_header.csv"), [&] { WriteLocalizationType(c.language); });
@@ -364,7 +366,7 @@ TEST(DrawViewInput, RotationCentreKeepsThePictureStill) {
 // opens its menu in the UI language.
 TEST(DrawViewInput, MemoAndNameLabelDragsReachTheSettingsText) {
   TempDir dir;
-  for (mirvex::Language language : {mirvex::Language::English, mirvex::Language::Japanese}) {
+  for (Language language : {Language::English, Language::Japanese}) {
     SCOPED_TRACE(mirvex::LanguageName(language));
     ViewSession s(DataPath("csv/ft1_header.csv"), [&] { WriteLocalizationType(language); });
     ASSERT_TRUE(s.Ready());
@@ -387,7 +389,7 @@ TEST(DrawViewInput, MemoAndNameLabelDragsReachTheSettingsText) {
     for (int i = 0; i < 250 && shown.empty(); ++i) RunningProgram::Pump(std::chrono::milliseconds(20));
     ASSERT_EQ(shown.size(), 1u);
     const std::vector<std::string> expected =
-        language == mirvex::Language::Japanese ? std::vector<std::string>{"編集", "", "削除"} : std::vector<std::string>{"Edit", "", "Delete"};
+        language == Language::Japanese ? std::vector<std::string>{"編集", "", "削除"} : std::vector<std::string>{"Edit", "", "Delete"};
     EXPECT_EQ(shown[0], expected);
     RunningProgram::Pump(std::chrono::milliseconds(300));
 
@@ -431,7 +433,7 @@ std::vector<std::string> ListRow(const wxListCtrl& list, long row) {
 // removes the marker.
 TEST(DrawViewInput, PickedPointsFillTheListAndTheirLabelsDragAndDelete) {
   TempDir dir;
-  for (mirvex::Language language : {mirvex::Language::English, mirvex::Language::Japanese}) {
+  for (Language language : {Language::English, Language::Japanese}) {
     SCOPED_TRACE(mirvex::LanguageName(language));
     ViewSession s(DataPath("csv/ft3_grid.csv"), [&] { WriteLocalizationType(language); });
     ASSERT_TRUE(s.Ready());
@@ -442,7 +444,7 @@ TEST(DrawViewInput, PickedPointsFillTheListAndTheirLabelsDragAndDelete) {
     s.Doc().ProcessEvent(start);
     // The list window once: GTK's header renderer does not survive a second
     // program in one process.
-    const bool listed = language == mirvex::Language::English;
+    const bool listed = language == Language::English;
     if (listed) {
       wxCommandEvent show(wxEVT_MENU, ID_SELECT_LIST_DISPLAY_EN);
       s.Doc().ProcessEvent(show);
@@ -503,7 +505,7 @@ TEST(DrawViewInput, PickedPointsFillTheListAndTheirLabelsDragAndDelete) {
     for (int i = 0; i < 250 && (shown.empty() || !list.Empty()); ++i)
       RunningProgram::Pump(std::chrono::milliseconds(20));
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0], std::vector<std::string>{language == mirvex::Language::Japanese ? "削除" : "Delete"});
+    EXPECT_EQ(shown[0], std::vector<std::string>{language == Language::Japanese ? "削除" : "Delete"});
     EXPECT_TRUE(list.Empty());
     EXPECT_EQ(count(), 0u);
   }

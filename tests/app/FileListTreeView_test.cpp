@@ -25,6 +25,8 @@
 #include "TestSupport.h"
 #include "ViewSession.h"
 
+using mirvex::Language;
+
 namespace {
 
 using mirvex::test::DataPath;
@@ -245,17 +247,17 @@ TEST(FileListTreeView, ContextMenusInBothLanguages) {
     std::vector<std::string> Labels;  // separators left out
   };
   const std::vector<Row> rows = {
-      {0, mirvex::Language::English, {"Save", "Settings", "Delete"}},
-      {0, mirvex::Language::Japanese, {"保存", "設定", "削除"}},
-      {1, mirvex::Language::English,
+      {0, Language::English, {"Save", "Settings", "Delete"}},
+      {0, Language::Japanese, {"保存", "設定", "削除"}},
+      {1, Language::English,
        {"Make Current", "Settings", "Sort", "Add Group", "Delete Group", "Display All Groups", "Hide All Groups",
         "Display Single Group", "Display All Data (Within Group)", "Hide All Data (Within Group)",
         "Single Data Display"}},
-      {2, mirvex::Language::Japanese, {"凡例の追加"}},
-      {3, mirvex::Language::English, {"Settings", "Select Group", "Reset Color", "Delete"}},
-      {4, mirvex::Language::English, {"Delete"}},
-      {5, mirvex::Language::Japanese, {"断面線の追加"}},
-      {6, mirvex::Language::English, {"Settings", "Delete"}},
+      {2, Language::Japanese, {"凡例の追加"}},
+      {3, Language::English, {"Settings", "Select Group", "Reset Color", "Delete"}},
+      {4, Language::English, {"Delete"}},
+      {5, Language::Japanese, {"断面線の追加"}},
+      {6, Language::English, {"Settings", "Delete"}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.SubMenu);
@@ -266,19 +268,19 @@ TEST(FileListTreeView, ContextMenusInBothLanguages) {
       if (!item->IsSeparator()) labels.push_back(item->GetItemLabelText().utf8_string());
     EXPECT_EQ(labels, row.Labels);
   }
-  std::unique_ptr<wxMenu> group(CFileListTreeView::CreateContextMenu(1, mirvex::Language::English, core));
+  std::unique_ptr<wxMenu> group(CFileListTreeView::CreateContextMenu(1, Language::English, core));
   EXPECT_TRUE(group->IsChecked(CommandNumber(kTreeSingleGroup)));
   EXPECT_FALSE(group->IsChecked(CommandNumber(kTreeSingleData)));
   wxMenuItem* sort = group->FindItem(CommandNumber(kTreeSortDescending));
   ASSERT_NE(sort, nullptr);
   EXPECT_EQ(sort->GetItemLabelText(), "Descending Order");
-  std::unique_ptr<wxMenu> legend(CFileListTreeView::CreateContextMenu(3, mirvex::Language::Japanese, core));
+  std::unique_ptr<wxMenu> legend(CFileListTreeView::CreateContextMenu(3, Language::Japanese, core));
   EXPECT_EQ(legend->FindItem(CommandNumber(kTreeResetGrayWhiteBlack))->GetItemLabelText().utf8_string(),
             "白黒（最小：白，最大：黒）");
   // Save waits for the save commands.
-  std::unique_ptr<wxMenu> file(CFileListTreeView::CreateContextMenu(0, mirvex::Language::English, core));
+  std::unique_ptr<wxMenu> file(CFileListTreeView::CreateContextMenu(0, Language::English, core));
   EXPECT_TRUE(file->IsEnabled(CommandNumber(kTreeSaveData)));
-  EXPECT_EQ(CFileListTreeView::CreateContextMenu(7, mirvex::Language::English, core), nullptr);
+  EXPECT_EQ(CFileListTreeView::CreateContextMenu(7, Language::English, core), nullptr);
 }
 
 TEST(FileListTreeView, MenuCommandsReachTheGraphAndTheDeletions) {

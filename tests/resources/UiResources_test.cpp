@@ -141,8 +141,10 @@ TEST(UiResources, MessagesFillInBothLanguages) {
 }
 
 TEST(UiResources, LookupByLanguageAndMissingKeys) {
-  EXPECT_EQ(mirvex::UiText(mirvex::Language::English, "LanguageChangeNotice"), "The language changes after restarting the application.");
-  EXPECT_EQ(mirvex::UiText(mirvex::Language::Japanese, "LanguageChangeNotice"), "アプリケーションを再起動すると言語が変わります。");
+  EXPECT_EQ(mirvex::UiText(mirvex::Language::English, "LanguageChangeNotice"),
+            "The language changes after restarting the application.");
+  EXPECT_EQ(mirvex::UiText(mirvex::Language::Japanese, "LanguageChangeNotice"),
+            "アプリケーションを再起動すると言語が変わります。");
   // Any language but 0 is Japanese.
   EXPECT_EQ(mirvex::UiText(static_cast<mirvex::Language>(7), "AboutCaption"), "バージョン情報");
   EXPECT_EQ(mirvex::UiText(mirvex::Language::English, "NoSuchKey"), "NoSuchKey");
