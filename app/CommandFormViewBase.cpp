@@ -74,15 +74,12 @@ CGraphDrawCore* CCommandFormView::GetCore() const {
   return doc ? &doc->GetCore() : nullptr;
 }
 
-int CCommandFormView::UiLanguage() const {
+mirvex::Language CCommandFormView::UiLanguage() const {
   const CMainFrame* main = GetMainFrame();
-  return main && main->UiTranslator.Language == 1 ? 1 : 0;
+  return main ? main->UiTranslator.Language : mirvex::Language::English;
 }
 
-std::string CCommandFormView::TranslateText(const std::string& text) const {
-  const CMainFrame* main = GetMainFrame();
-  return main ? main->UiTranslator.TranslateText(text) : text;
-}
+std::string CCommandFormView::TranslateText(const std::string& text) const { return UiTranslate(text); }
 
 wxString CCommandFormView::Text(const char* key) const {
   return wxString::FromUTF8(mirvex::UiText(UiLanguage(), key));

@@ -12,6 +12,8 @@
 
 #include <wx/panel.h>
 
+#include "platform/Language.h"
+
 class CMirvexPlusDoc;
 class CMirvexPlusDrawView;
 class CMirvexPlusTabView;
@@ -68,8 +70,8 @@ class CCommandFormView : public wxPanel {
   // Null when the window has none (yet or any more).
   CMirvexPlusDrawView* GetDrawView() const;
   CGraphDrawCore* GetCore() const;
-  // The main frame's UI language: 1 Japanese, 0 English.
-  int UiLanguage() const;
+  // The main frame's UI language; English without a main frame.
+  mirvex::Language UiLanguage() const;
   // Translator::TranslateText of the main frame.
   std::string TranslateText(const std::string& text) const;
   // The pane text of `key` in the UI language.

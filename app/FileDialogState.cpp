@@ -17,10 +17,6 @@ namespace {
 
 DocumentPrompts* installed = nullptr;
 
-int UiLanguage() {
-  const CMainFrame* frame = GetMainFrame();
-  return frame ? frame->UiTranslator.Language : 1;
-}
 
 }  // namespace
 

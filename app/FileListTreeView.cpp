@@ -117,7 +117,7 @@ const std::vector<MenuRow>& SubMenuRows(int subMenu) {
   return subMenu >= 0 && subMenu < static_cast<int>(menus.size()) ? menus[static_cast<size_t>(subMenu)] : none;
 }
 
-void AppendRows(wxMenu& menu, const std::vector<MenuRow>& rows, int language, const CGraphDrawCore& core) {
+void AppendRows(wxMenu& menu, const std::vector<MenuRow>& rows, mirvex::Language language, const CGraphDrawCore& core) {
   for (const MenuRow& row : rows) {
     const wxString text = wxString::FromUTF8(mirvex::UiText(language, row.Key));
     if (row.Command == 0) {
@@ -136,10 +136,6 @@ void AppendRows(wxMenu& menu, const std::vector<MenuRow>& rows, int language, co
   }
 }
 
-int UiLanguage() {
-  const CMainFrame* frame = GetMainFrame();
-  return frame ? frame->UiTranslator.Language : 1;
-}
 
 }  // namespace
 
@@ -361,7 +357,7 @@ void CFileListTreeView::AddLegend() {
   doc_->RefreshFileListView();
 }
 
-wxMenu* CFileListTreeView::CreateContextMenu(int subMenu, int language, const CGraphDrawCore& core) {
+wxMenu* CFileListTreeView::CreateContextMenu(int subMenu, mirvex::Language language, const CGraphDrawCore& core) {
   const std::vector<MenuRow>& rows = SubMenuRows(subMenu);
   if (rows.empty()) return nullptr;
   auto* menu = new wxMenu;

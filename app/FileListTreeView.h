@@ -14,6 +14,7 @@
 #include <wx/panel.h>
 #include <wx/treectrl.h>
 
+#include "platform/Language.h"
 #include "FileListTreeModel.h"
 
 class CMirvexPlusDoc;
@@ -57,7 +58,7 @@ class CFileListTreeView : public wxPanel {
 
   // Sub-menu `subMenu` (0 to 6) of the context menu in the UI language;
   // check marks from the graph. Null for another number.
-  static wxMenu* CreateContextMenu(int subMenu, int language, const CGraphDrawCore& core);
+  static wxMenu* CreateContextMenu(int subMenu, mirvex::Language language, const CGraphDrawCore& core);
 
  private:
   void ShowModel();

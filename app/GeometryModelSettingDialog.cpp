@@ -116,7 +116,7 @@ bool RunModelExportCommand(wxWindow* parent, CGraphDrawCore& core, const Transla
   const std::string chosen = files.GetPath().utf8_string();
   bool saved = false;
   CGeometryModelSettingDialog settings(parent, GeometryModelSettingModel::Preset(core.Axis.DrawFlg),
-                                       mirvex::LanguageOfNumber(translator.Language));
+                                       translator.Language);
   if (settings.ShowModal() == wxID_OK) {
     const std::string path = ChangeExtension(chosen, ".glb");
     std::vector<std::string> messages;

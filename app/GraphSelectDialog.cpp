@@ -7,7 +7,7 @@
 
 #include "resources/UiResources.h"
 
-CSelectGraphDialog::CSelectGraphDialog(wxWindow* parent, int language)
+CSelectGraphDialog::CSelectGraphDialog(wxWindow* parent, mirvex::Language language)
     : wxDialog(parent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE) {
   auto text = [language](const char* key) { return wxString::FromUTF8(mirvex::UiText(language, key)); };
   auto* column = new wxBoxSizer(wxVERTICAL);

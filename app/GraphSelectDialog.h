@@ -7,12 +7,14 @@
 
 #include <wx/dialog.h>
 
+#include "platform/Language.h"
+
 class wxChoice;
 
 class CSelectGraphDialog : public wxDialog {
  public:
-  // The prompt and the buttons in the UI language (Japanese unless 0).
-  CSelectGraphDialog(wxWindow* parent, int language);
+  // The prompt and the buttons in the UI language.
+  CSelectGraphDialog(wxWindow* parent, mirvex::Language language);
 
   void SetCaption(const std::string& caption) { caption_ = caption; }
   // The entries, in the order shown; filled before ShowModal.

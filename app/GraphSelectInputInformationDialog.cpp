@@ -12,14 +12,14 @@
 
 namespace {
 
-wxString Ui(int language, const char* key) { return wxString::FromUTF8(mirvex::UiText(language, key)); }
+wxString Ui(mirvex::Language language, const char* key) { return wxString::FromUTF8(mirvex::UiText(language, key)); }
 
 }  // namespace
 
-CGraphSelectInputInformationDialog::CGraphSelectInputInformationDialog(wxWindow* parent, int language,
+CGraphSelectInputInformationDialog::CGraphSelectInputInformationDialog(wxWindow* parent, mirvex::Language language,
                                                                        std::vector<InputInformation> records,
                                                                        std::vector<int64_t> ids)
-    : wxDialog(parent, language == 1 ? 333 : 1072, Ui(language, "SpecifiedPointTitle")),
+    : wxDialog(parent, language == mirvex::Language::Japanese ? 333 : 1072, Ui(language, "SpecifiedPointTitle")),
       Records(std::move(records)),
       Ids(std::move(ids)),
       language_(language) {
@@ -56,10 +56,8 @@ CGraphSelectInputInformationDialog::CGraphSelectInputInformationDialog(wxWindow*
 }
 
 bool CGraphSelectInputInformationDialog::ValidateInput() {
-  const CMainFrame* frame = GetMainFrame();
   auto warn = [&](const char* text) {
-    const std::string shown = frame ? frame->UiTranslator.TranslateText(text) : std::string(text);
-    wxMessageBox(wxString::FromUTF8(shown), wxString::FromUTF8(mirvex::UiText(language_, "AppTitle")),
+    wxMessageBox(wxString::FromUTF8(UiTranslate(text)), wxString::FromUTF8(mirvex::UiText(language_, "AppTitle")),
                  wxOK | wxICON_WARNING, this);
   };
   bool any = false;

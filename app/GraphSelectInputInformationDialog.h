@@ -15,7 +15,7 @@ class wxTextCtrl;
 
 class CGraphSelectInputInformationDialog : public wxDialog {
  public:
-  CGraphSelectInputInformationDialog(wxWindow* parent, int language, std::vector<InputInformation> records,
+  CGraphSelectInputInformationDialog(wxWindow* parent, mirvex::Language language, std::vector<InputInformation> records,
                                      std::vector<int64_t> ids);
 
   // Check marks into the records' Shown flags and the typed numbers into
@@ -29,5 +29,5 @@ class CGraphSelectInputInformationDialog : public wxDialog {
   wxTextCtrl* IdText = nullptr;
 
  private:
-  int language_;
+  mirvex::Language language_;
 };

@@ -42,6 +42,11 @@ const char* const kFrameCaption = "MirvexPlus";
 const int kRibbonBarId = CommandNumber(59398);
 const int kTabRowFrameWidth = 24;
 
+// The language a language command chooses.
+mirvex::Language LanguageOfCommand(int id) {
+  return id == ID_LOCALIZATION_TYPE_ENGLISH ? mirvex::Language::English : mirvex::Language::Japanese;
+}
+
 // A command's picture: the named art where there is one, else a tile with
 // the first character of its text.
 wxBitmap CommandBitmap(const RibbonItem& item, int size) {
@@ -113,7 +118,7 @@ void AddRibbonButton(wxRibbonButtonBar* bar, const RibbonItem& item, std::map<in
 
 CMainFrame::CMainFrame(wxDocManager* manager)
     : wxDocMDIParentFrame(manager, nullptr, wxID_ANY, kFrameCaption, wxDefaultPosition, wxSize(1200, 800)) {
-  UiTranslator.Language = 1;
+  UiTranslator.Language = mirvex::Language::Japanese;
   UiTranslator.LoadLocalizationType(UiTranslator.Language);
   UiTranslator.BuildTable();
   CMirvexPlusApp* app = GetMirvexApp();
@@ -294,7 +299,7 @@ void CMainFrame::BindFrameCommands() {
   for (int id : {ID_LOCALIZATION_TYPE_ENGLISH, ID_LOCALIZATION_TYPE_JAPANESE}) {
     Bind(wxEVT_MENU, &CMainFrame::OnLocalizationType, this, id);
     Bind(wxEVT_UPDATE_UI, [this, id](wxUpdateUIEvent& event) {
-      event.Check(UiTranslator.Language == (id == ID_LOCALIZATION_TYPE_ENGLISH ? 0 : 1));
+      event.Check(UiTranslator.Language == LanguageOfCommand(id));
     }, id);
   }
   Bind(wxEVT_MENU, [this](wxCommandEvent& event) { ApplyAppLook(static_cast<unsigned>(event.GetId())); },
@@ -363,7 +368,7 @@ void CMainFrame::OnFileOpen(wxCommandEvent& event) {
 }
 
 void CMainFrame::OnLocalizationType(wxCommandEvent& event) {
-  UiTranslator.SaveLocalizationType(event.GetId() == ID_LOCALIZATION_TYPE_ENGLISH ? 0 : 1);
+  UiTranslator.SaveLocalizationType(LanguageOfCommand(event.GetId()));
   wxMessageBox(UiText("LanguageChangeNotice"), kFrameCaption, wxOK | wxICON_INFORMATION, this);
 }
 
@@ -429,7 +434,14 @@ CMainFrame* GetMainFrame() {
   return wxTheApp ? dynamic_cast<CMainFrame*>(wxTheApp->GetTopWindow()) : nullptr;
 }
 
-wxString UiText(const char* key) {
+mirvex::Language UiLanguage() {
   const CMainFrame* frame = GetMainFrame();
-  return wxString::FromUTF8(mirvex::UiText(frame ? frame->UiTranslator.Language : 1, key));
+  return frame ? frame->UiTranslator.Language : mirvex::Language::Japanese;
+}
+
+wxString UiText(const char* key) { return wxString::FromUTF8(mirvex::UiText(UiLanguage(), key)); }
+
+std::string UiTranslate(const std::string& text) {
+  const CMainFrame* frame = GetMainFrame();
+  return frame ? frame->UiTranslator.TranslateText(text) : text;
 }

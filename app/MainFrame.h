@@ -47,7 +47,7 @@ class CMainFrame : public wxDocMDIParentFrame {
   // of the link library go.
   CMirvexPlusDrawView* GetActiveDrawView() const;
 
-  // Language 0 English, 1 Japanese; read once at construction.
+  // The UI language, read once at construction, and the translated titles.
   Translator UiTranslator;
   // Whether document windows created from now on show the settings column.
   bool ShowSettingPanesFlg = true;
@@ -95,5 +95,10 @@ class CMainFrame : public wxDocMDIParentFrame {
 
 // The main frame of the running program, or null before it exists.
 CMainFrame* GetMainFrame();
-// The text of `key` in the UI language (Japanese before the frame exists).
+// The UI language: the main frame's, Japanese before the frame exists.
+mirvex::Language UiLanguage();
+// The text of `key` in the UI language.
 wxString UiText(const char* key);
+// `text` through the main frame's Translator; `text` itself before the frame
+// exists.
+std::string UiTranslate(const std::string& text);

@@ -150,7 +150,7 @@ void CMirvexPlusApp::StartLink() {
   link_.reset();
   // No box at start-up: the program works without the link.
   CMainFrame* frame = GetMainFrame();
-  const mirvex::Language language = mirvex::LanguageOfNumber(frame ? frame->UiTranslator.Language : 0);
+  const mirvex::Language language = frame ? frame->UiTranslator.Language : mirvex::Language::English;
   const std::string text = mirvex::UiText(language, "LinkUnavailable", {reason});
   std::fprintf(stderr, "%s\n", text.c_str());
   if (frame) frame->SetStatusText(wxString::FromUTF8(text));

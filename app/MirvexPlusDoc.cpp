@@ -53,8 +53,7 @@ void CMirvexPlusDoc::ReadSystemSettings() {
   ExchangeSystemFields(true);
   DropOversizedMarkerFonts(system_, core_);
   for (int t = 0; t < 2; ++t) ApplyIniSelectSettings(system_.Select[t], core_.SelectPoints[t]);
-  const CMainFrame* frame = GetMainFrame();
-  core_.SetLanguage(mirvex::LanguageOfNumber(frame ? frame->UiTranslator.Language : 1));
+  core_.SetLanguage(UiLanguage());
 }
 
 void CMirvexPlusDoc::WriteSystemSettings() {

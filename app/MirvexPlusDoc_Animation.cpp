@@ -16,10 +16,6 @@
 
 namespace {
 
-int UiLanguage() {
-  const CMainFrame* frame = GetMainFrame();
-  return frame ? frame->UiTranslator.Language : 1;
-}
 
 }  // namespace
 

@@ -20,11 +20,6 @@
 
 namespace {
 
-std::string Translate(const char* text) {
-  const CMainFrame* frame = GetMainFrame();
-  return frame ? frame->UiTranslator.TranslateText(text) : std::string(text);
-}
-
 DocumentPrompts& Prompts() { return DocumentPrompts::Current(); }
 
 }  // namespace
@@ -48,7 +43,7 @@ void CMirvexPlusDoc::BindFileCommands() {
 int CMirvexPlusDoc::ChooseDataSet(const std::string& caption, bool withAllGraphs) {
   std::vector<std::string> names;
   core_.GetDataNames(names);
-  if (withAllGraphs) names.insert(names.begin(), Translate("[All Graph]"));
+  if (withAllGraphs) names.insert(names.begin(), UiTranslate("[All Graph]"));
   return Prompts().SelectGraph(GetDrawView(), caption, names);
 }
 
@@ -62,7 +57,7 @@ void CMirvexPlusDoc::RefreshPointList() {
 
 void CMirvexPlusDoc::InitializeGraph() {
   CMirvexPlusDrawView* view = GetDrawView();
-  if (!Prompts().AskYesNo(view, Translate("Are you sure you want to initialize?")) || !view) return;
+  if (!Prompts().AskYesNo(view, UiTranslate("Are you sure you want to initialize?")) || !view) return;
   CommandEnvelope::Run(*view, kCommandStopAnimation | kCommandRefreshTree, [&](CGraphDrawCore& core, std::vector<std::string>&) {
     core.ReleaseAll();
     RemoveSettingTabs();
@@ -94,7 +89,7 @@ bool CMirvexPlusDoc::SaveShapeDataDialog(int dataIndex) {
   CMirvexPlusDrawView* view = GetDrawView();
   FileDialogRequest request;
   request.Key = "SaveShapeData";
-  request.Title = Translate("Save");
+  request.Title = UiTranslate("Save");
   // The points are always written; the mesh formats need elements of two
   // or more nodes. The entries keep their numbers either way.
   std::vector<std::string> extensions;
@@ -117,7 +112,7 @@ void CMirvexPlusDoc::SaveImage() {
   CMirvexPlusDrawView* view = GetDrawView();
   FileDialogRequest request;
   request.Key = "SaveImage";
-  request.Title = Translate("Save Image");
+  request.Title = UiTranslate("Save Image");
   std::vector<std::string> extensions;
   SaveDialogEntries({FileFormatId::Png, FileFormatId::Jpeg, FileFormatId::Gif, FileFormatId::Bmp, FileFormatId::Tiff},
                     request.Filter, extensions);
@@ -142,10 +137,10 @@ bool CMirvexPlusDoc::OpenSettingFileDialog() {
   request.Key = "Setting";
   request.Save = false;
   request.WithFilterIndex = false;
-  request.Title = Translate("Open");
+  request.Title = UiTranslate("Open");
   request.Filter = {"Setting File (*.MirvexSetting;*txt)", "*.MirvexSetting;*txt"};
   if (HasData()) {
-    const int choice = ChooseDataSet(Translate("Open Settings File"), true);
+    const int choice = ChooseDataSet(UiTranslate("Open Settings File"), true);
     if (choice < 0) return false;
     const FileDialogAnswer answer = ShowFileDialog(view, request);
     SaveFileDialogState(request, answer.FilterIndex, answer.Path());
@@ -166,12 +161,12 @@ void CMirvexPlusDoc::SaveSettingFileDialog() {
   CMirvexPlusDrawView* view = GetDrawView();
   FileDialogRequest request;
   request.Key = "Setting";
-  request.Title = Translate("Save");
+  request.Title = UiTranslate("Save");
   request.Filter = {"Setting Binary File (*.MirvexSetting)", "*.MirvexSetting", "Setting Ascii File (*.txt)",
                     "*.txt"};
   int index = 0;
   if (HasData()) {
-    const int choice = ChooseDataSet(Translate("Save Settings File"), true);
+    const int choice = ChooseDataSet(UiTranslate("Save Settings File"), true);
     if (choice < 0) return;
     index = choice - 1;
   }
@@ -184,11 +179,11 @@ void CMirvexPlusDoc::SaveSettingFileDialog() {
 void CMirvexPlusDoc::SaveDefaultSettings() {
   CMirvexPlusDrawView* view = GetDrawView();
   int index = 0;
-  if (core_.GetDataCount() >= 2 && (index = ChooseDataSet(Translate("Save Default Settings"), false)) < 0) return;
+  if (core_.GetDataCount() >= 2 && (index = ChooseDataSet(UiTranslate("Save Default Settings"), false)) < 0) return;
   // The confirmation only for defaults that were really written and read.
   if (core_.SaveDefaultSettingFile(index))
     Prompts().Inform(
-        view, Translate("Made the current settings the default settings for the next startup and file loading."));
+        view, UiTranslate("Made the current settings the default settings for the next startup and file loading."));
   else
     Prompts().Warn(view, "Save Error\n" + core_.DefaultSettingPath);
 }
@@ -196,7 +191,7 @@ void CMirvexPlusDoc::SaveDefaultSettings() {
 void CMirvexPlusDoc::ResetDefaultSettings() {
   CMirvexPlusDrawView* view = GetDrawView();
   if (core_.ResetDefaultSettingFile())
-    Prompts().Inform(view, Translate("Reset Default Settings."));
+    Prompts().Inform(view, UiTranslate("Reset Default Settings."));
   else
     Prompts().Warn(view, "Save Error\n" + core_.DefaultSettingPath);
 }
@@ -215,7 +210,7 @@ bool CMirvexPlusDoc::SaveAllDialog() {
       meshes = false;
   FileDialogRequest request;
   request.Key = "SaveGraphAll";
-  request.Title = Translate("Save");
+  request.Title = UiTranslate("Save");
   // The document in its two forms, then the formats of the data.
   request.Filter = {"Mirvex Ascii File (*.Mirvex)", "*.Mirvex", "Mirvex Binary File (*.Mirvex)", "*.Mirvex"};
   std::vector<std::string> extensions = {".Mirvex", ".Mirvex"};

@@ -24,16 +24,6 @@
 
 namespace {
 
-int Language() {
-  const CMainFrame* frame = GetMainFrame();
-  return frame ? frame->UiTranslator.Language : 1;
-}
-
-std::string Translate(const std::string& text) {
-  const CMainFrame* frame = GetMainFrame();
-  return frame ? frame->UiTranslator.TranslateText(text) : text;
-}
-
 // A save dialog with the state kept under `key`; empty when cancelled. The
 // filter is given in its "text|pattern|" form.
 std::string AskSavePath(wxWindow* parent, const char* key, const std::string& filter) {
@@ -41,9 +31,9 @@ std::string AskSavePath(wxWindow* parent, const char* key, const std::string& fi
   int filterIndex = 1;
   std::string folder;
   ReadFileDialogState(ini, key, false, filterIndex, folder);
-  std::string wxFilter = Translate(filter);
+  std::string wxFilter = UiTranslate(filter);
   while (!wxFilter.empty() && wxFilter.back() == '|') wxFilter.pop_back();
-  wxFileDialog dialog(parent, wxString::FromUTF8(mirvex::UiText(Language(), "SaveTitle")), wxString::FromUTF8(folder),
+  wxFileDialog dialog(parent, wxString::FromUTF8(mirvex::UiText(UiLanguage(), "SaveTitle")), wxString::FromUTF8(folder),
                       wxString(), wxString::FromUTF8(wxFilter), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
   if (dialog.ShowModal() != wxID_OK) return std::string();
   wxString chosen = dialog.GetPath();
@@ -56,7 +46,7 @@ std::string AskSavePath(wxWindow* parent, const char* key, const std::string& fi
 }
 
 void SaveErrorBox(wxWindow* parent) {
-  wxMessageBox("Save Error", wxString::FromUTF8(mirvex::UiText(Language(), "AppTitle")), wxOK | wxICON_WARNING,
+  wxMessageBox("Save Error", wxString::FromUTF8(mirvex::UiText(UiLanguage(), "AppTitle")), wxOK | wxICON_WARNING,
                parent);
 }
 
@@ -86,7 +76,7 @@ void ApplyIniSelectSettings(const IniSelectSettings& ini, CSelectPointList& list
 }
 
 void DropOversizedMarkerFonts(SystemIniSettings& system, const CGraphDrawCore& core) {
-  const int language = Language();
+  const mirvex::Language language = UiLanguage();
   wxString text;
   for (int t = 0; t < 2; ++t) {
     IniSelectSettings& ini = system.Select[t];
@@ -161,7 +151,7 @@ void CMirvexPlusDoc::BindSelectCommands() {
     CGraphSelectInformationDialog* list = view ? view->GetPointListDialog() : nullptr;
     if (!list) return;
     if (list->HasWindow()) list->CloseList();
-    else list->ShowList(core_, mirvex::LanguageOfNumber(Language()));
+    else list->ShowList(core_, UiLanguage());
   }, [this](wxUpdateUIEvent& event) {
     const CMirvexPlusDrawView* view = GetDrawView();
     event.Enable(HasData());
@@ -201,7 +191,7 @@ void CMirvexPlusDoc::BindSelectCommands() {
       const std::string id = SelectPointId(node->Data, r);
       if (!id.empty()) ids.push_back(std::stoll(id));
     }
-    CGraphSelectInputInformationDialog dialog(view, Language(), records, ids);
+    CGraphSelectInputInformationDialog dialog(view, UiLanguage(), records, ids);
     if (dialog.ShowModal() != wxID_OK) return;
     std::vector<InputInformation> chosen;
     for (const InputInformation& r : dialog.Records)

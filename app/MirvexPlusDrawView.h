@@ -161,7 +161,6 @@ class CMirvexPlusDrawView : public wxGLCanvas {
   void OnKeyDown(wxKeyEvent& event);
   void OnDropFiles(wxDropFilesEvent& event);
   void OnContextCommand(wxCommandEvent& event);
-  mirvex::Language UiLanguage() const;
   // A mouse event's decoded buttons and keys and its window pixel.
   struct Press {
     MouseFlags Flags;

@@ -15,8 +15,7 @@
 bool CMirvexPlusDrawView::AskDelete(const std::string& name, const std::string& fixedQuestion) {
   std::string question;
   if (!fixedQuestion.empty()) {
-    const CMainFrame* frame = GetMainFrame();
-    question = frame ? frame->UiTranslator.TranslateText(fixedQuestion) : fixedQuestion;
+    question = UiTranslate(fixedQuestion);
   } else {
     question = mirvex::UiText(UiLanguage(), "DeleteQuestion", {name});
   }

@@ -88,8 +88,7 @@ bool CMirvexPlusDrawView::ShowOpenFileDialog(int mode) {
   request.Key = kOpenDialogKey;
   request.Save = false;
   request.Multiple = true;
-  const CMainFrame* frame = GetMainFrame();
-  request.Title = frame ? frame->UiTranslator.TranslateText("Open") : std::string("Open");
+  request.Title = UiTranslate("Open");
   for (const wxString& piece : wxSplit(OpenFileDialogFilter(), '|', '\0'))
     request.Filter.push_back(piece.utf8_string());
   // No parent window: the dialog is modal for the whole application.

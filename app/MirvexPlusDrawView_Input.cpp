@@ -54,11 +54,6 @@ void CMirvexPlusDrawView::BindInput() {
   DragAcceptFiles(true);
 }
 
-mirvex::Language CMirvexPlusDrawView::UiLanguage() const {
-  const CMainFrame* frame = GetMainFrame();
-  return mirvex::LanguageOfNumber(frame ? frame->UiTranslator.Language : 1);
-}
-
 void CMirvexPlusDrawView::OnLeftDown(wxMouseEvent& event) {
   event.Skip();
   SetFocus();

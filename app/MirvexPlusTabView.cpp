@@ -56,9 +56,7 @@ wxWindow* CMirvexPlusTabView::AddSettingTab(wxClassInfo* viewClass, const std::s
     form->AttachTabView(this);
     form->OnInitialUpdate();
   }
-  const CMainFrame* main = GetMainFrame();
-  const std::string label = main ? main->UiTranslator.TranslateText(caption) : caption;
-  tabs->AddPage(pane, wxString::FromUTF8(label), true);
+  tabs->AddPage(pane, wxString::FromUTF8(UiTranslate(caption)), true);
   if (auto* frame = dynamic_cast<CChildFrame*>(GetFrame())) frame->ShowSettingsColumn();
   return pane;
 }

@@ -32,7 +32,7 @@ void CollectIds(const std::vector<RibbonItem>& items, std::vector<int>& ids) {
 
 }  // namespace
 
-RibbonDefinition RibbonDefinition::ForLanguage(int language) {
+RibbonDefinition RibbonDefinition::ForLanguage(mirvex::Language language) {
   return Parse(mirvex::UiResource(language, "ribbon.txt"));
 }
 

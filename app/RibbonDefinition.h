@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/Language.h"
+
 struct RibbonItem {
   enum class Kind { Item, Radio, Separator, Recent, Button, Toggle, Dropdown, Combo, Spin };
   Kind ItemKind = Kind::Item;
@@ -30,8 +32,8 @@ struct RibbonDefinition {
   std::vector<RibbonPage> Pages;
   RibbonGroup TabRow;              // the buttons right of the category tabs
 
-  // The definition of the UI language (0 English, 1 Japanese).
-  static RibbonDefinition ForLanguage(int language);
+  // The definition of the UI language.
+  static RibbonDefinition ForLanguage(mirvex::Language language);
   // Lines "kind | id | text | size | icon"; unknown kinds are skipped.
   static RibbonDefinition Parse(std::string_view text);
   // Every command id of the menus, pages and tab row (dropdown menus

@@ -27,7 +27,7 @@ wxString Wildcard(const std::string& filter) {
 
 }  // namespace
 
-SettingPropertyGridWindow::SettingPropertyGridWindow(wxWindow* parent, int language, SettingsGridHost* host)
+SettingPropertyGridWindow::SettingPropertyGridWindow(wxWindow* parent, mirvex::Language language, SettingsGridHost* host)
     : wxPropertyGridManager(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                             wxPG_DESCRIPTION | wxPG_SPLITTER_AUTO_CENTER | wxPGMAN_DEFAULT_STYLE),
       grid_(language, host) {

@@ -10,8 +10,8 @@
 
 class SettingPropertyGridWindow : public wxPropertyGridManager {
  public:
-  // `language` 1 Japanese, any other value English; `host` outlives the window.
-  SettingPropertyGridWindow(wxWindow* parent, int language, SettingsGridHost* host);
+  // `host` outlives the window.
+  SettingPropertyGridWindow(wxWindow* parent, mirvex::Language language, SettingsGridHost* host);
 
   // Builds page `kind` in the grid (the shown page is applied first) and
   // shows it.

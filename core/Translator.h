@@ -6,21 +6,25 @@
 #include <map>
 #include <string>
 
+#include "platform/Language.h"
+
 class Translator {
  public:
-  // Empties the table and fills the 43 rows.
+  // Empties the table and fills it from the rows of "translations.txt" of
+  // both languages, paired by their keys.
   void BuildTable();
   // Sets `language` from LocalizationType (per-user file, or the all-users
-  // copy when the per-user value has fewer than 3 characters): 0 for
-  // "English" in any case, 1 for anything else; when neither file names a
-  // language, 1 for a Japanese locale of the user and 0 for any other.
-  void LoadLocalizationType(int& language) const;
-  // Writes "Japanese" for 1, "English" for anything else (per-user file).
-  void SaveLocalizationType(int language) const;
+  // copy when the per-user value has fewer than 3 characters): English for
+  // "English" in any case, Japanese for anything else; when neither file
+  // names a language, Japanese for a Japanese locale of the user and English
+  // for any other.
+  void LoadLocalizationType(mirvex::Language& language) const;
+  // Writes "Japanese" or "English" (per-user file).
+  void SaveLocalizationType(mirvex::Language language) const;
   // The Japanese text of an exact, case-sensitive match when the language is
-  // 1; the argument itself in every other case.
+  // Japanese; the argument itself in every other case.
   std::string TranslateText(std::string text) const;
 
-  int Language = 1;  // 0 English, 1 Japanese
+  mirvex::Language Language = mirvex::Language::Japanese;
   std::map<std::string, std::string> Table;
 };

@@ -212,6 +212,6 @@ std::string ReadLocalizationType() {
   return value;
 }
 
-void WriteLocalizationType(int language) {
-  CIniFile(0).WriteString("Setting", "LocalizationType", language == 1 ? "Japanese" : "English");
+void WriteLocalizationType(mirvex::Language language) {
+  CIniFile(0).WriteString("Setting", "LocalizationType", mirvex::LanguageName(language));
 }

@@ -6,6 +6,8 @@
 // selection tools; the readers and writers here follow the file's rules.
 #include <string>
 
+#include "platform/Language.h"
+
 class CIniFile;
 
 // The keys of one selection tool's section ("Select%d", 1-based).
@@ -90,5 +92,5 @@ void WriteFileDialogState(const CIniFile& ini, const std::string& section, bool 
 // LocalizationType of section Setting: the per-user value, or the all-users
 // value when the per-user one has fewer than 3 characters.
 std::string ReadLocalizationType();
-// "Japanese" for 1, "English" for anything else, into the per-user file.
-void WriteLocalizationType(int language);
+// "Japanese" for Japanese, "English" for anything else, into the per-user file.
+void WriteLocalizationType(mirvex::Language language);

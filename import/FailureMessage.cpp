@@ -8,7 +8,7 @@
 namespace {
 
 std::string Text(mirvex::Language language, const std::string& key) {
-  return mirvex::UiText(static_cast<int>(language), key);
+  return mirvex::UiText(language, key);
 }
 
 std::string Fill(const std::string& text, const std::vector<std::string>& values) {

@@ -1,7 +1,7 @@
 #pragma once
-// The language of the user interface and of every message. Its number is
-// the one the INI file's LocalizationType and the UI tables use (0 English,
-// 1 Japanese).
+// The language of the user interface and of every message. The program
+// passes it as this type; a number or a name is turned into it only where a
+// file, a peer or a command line holds one.
 #include <string>
 
 namespace mirvex {
@@ -9,11 +9,13 @@ namespace mirvex {
 enum class Language { English = 0, Japanese = 1 };
 
 // "Japanese" names Japanese, anything else English (the language names the
-// data sets, groups and legends keep).
+// data sets, groups and legends keep, and the probe's --language).
 inline Language LanguageOfName(const std::string& name) {
   return name == "Japanese" ? Language::Japanese : Language::English;
 }
-// The UI's number: 0 English, any other value Japanese.
-inline Language LanguageOfNumber(int number) { return number == 0 ? Language::English : Language::Japanese; }
+// The name LanguageOfName reads back: "Japanese" or "English".
+inline const char* LanguageName(Language language) {
+  return language == Language::Japanese ? "Japanese" : "English";
+}
 
 }  // namespace mirvex

@@ -6,7 +6,7 @@ namespace mirvex {
 
 namespace {
 
-const char* LanguageFolder(int language) { return language == 0 ? "en/" : "ja/"; }
+const char* LanguageFolder(Language language) { return language == Language::English ? "en/" : "ja/"; }
 
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -57,7 +57,7 @@ std::map<std::string, std::string, std::less<>> ParseUiTexts(std::string_view co
   return rows;
 }
 
-std::string_view UiResource(int language, std::string_view name) {
+std::string_view UiResource(Language language, std::string_view name) {
   const std::string path = LanguageFolder(language) + std::string(name);
   for (size_t i = 0; i < resources_detail::kResourceFileCount; ++i) {
     const resources_detail::ResourceFile& file = resources_detail::kResourceFiles[i];
@@ -66,20 +66,16 @@ std::string_view UiResource(int language, std::string_view name) {
   return {};
 }
 
-const std::map<std::string, std::string, std::less<>>& UiTextTable(int language) {
-  static const auto english = ParseUiTexts(UiResource(0, "texts.txt"));
-  static const auto japanese = ParseUiTexts(UiResource(1, "texts.txt"));
-  return language == 0 ? english : japanese;
-}
-
-std::string UiText(int language, std::string_view key) {
-  const auto& table = UiTextTable(language);
-  const auto it = table.find(key);
-  return it == table.end() ? std::string(key) : it->second;
+const std::map<std::string, std::string, std::less<>>& UiTextTable(Language language) {
+  static const auto english = ParseUiTexts(UiResource(Language::English, "texts.txt"));
+  static const auto japanese = ParseUiTexts(UiResource(Language::Japanese, "texts.txt"));
+  return language == Language::English ? english : japanese;
 }
 
 std::string UiText(Language language, std::string_view key, const std::vector<std::string>& values) {
-  return FillText(UiText(static_cast<int>(language), key), values);
+  const auto& table = UiTextTable(language);
+  const auto it = table.find(key);
+  return FillText(it == table.end() ? key : std::string_view(it->second), values);
 }
 
 namespace {

@@ -2,7 +2,8 @@
 // Texts and definitions of the user interface in both languages. Each
 // language has its own folder of data files (resources/en, resources/ja),
 // compiled into this library: "texts.txt" holds the user's texts by key
-// (menus, ribbon, dialogs, messages), "ribbon.txt" the ribbon and menus.
+// (menus, ribbon, dialogs, messages), "ribbon.txt" the ribbon and menus,
+// "translations.txt" the texts the Translator finds by their English form.
 #include <cstddef>
 #include <map>
 #include <string>
@@ -13,11 +14,9 @@
 
 namespace mirvex {
 
-// Language as the UI keeps it: 0 English, any other value Japanese.
-// The text of `key` in the language's "texts.txt"; the key itself when the
-// table has no such row, so a missing text shows up instead of vanishing.
-std::string UiText(int language, std::string_view key);
-// The text of `key` with its placeholders filled from `values` (FillText).
+// The text of `key` in the language's "texts.txt" with its placeholders
+// filled from `values` (FillText); the key itself when the table has no such
+// row, so a missing text shows up instead of vanishing.
 std::string UiText(Language language, std::string_view key, const std::vector<std::string>& values = {});
 // `text` with its placeholders replaced: each "%s" or "%d" by the next of
 // the values, "%N$s" by the N-th (a language may quote the values in an
@@ -27,9 +26,9 @@ std::string FillText(std::string_view text, const std::vector<std::string>& valu
 // highest N of its "%N$s" where that is more.
 size_t TextValueCount(std::string_view text);
 // Every row of the language's "texts.txt".
-const std::map<std::string, std::string, std::less<>>& UiTextTable(int language);
+const std::map<std::string, std::string, std::less<>>& UiTextTable(Language language);
 // The whole data file `name` of the language; empty when there is none.
-std::string_view UiResource(int language, std::string_view name);
+std::string_view UiResource(Language language, std::string_view name);
 
 // Rows of "texts.txt": "key = text", one a line; blank lines and lines
 // starting with '#' are skipped; "\n" in a text is a line break and "\\" a

@@ -18,8 +18,8 @@ void MarkRowsBuilt(const std::vector<std::unique_ptr<PropertyNode>>& page) {
 
 }  // namespace
 
-CSettingPropertyGridCtrl::CSettingPropertyGridCtrl(int language, SettingsGridHost* host)
-    : texts_(language), language_(language == 1 ? 1 : 0), host_(host) {}
+CSettingPropertyGridCtrl::CSettingPropertyGridCtrl(mirvex::Language language, SettingsGridHost* host)
+    : texts_(language), language_(language), host_(host) {}
 
 PropertyNode* CSettingPropertyGridCtrl::GetProperty(int index) const {
   if (index < 0 || index >= GetPropertyCount()) return nullptr;

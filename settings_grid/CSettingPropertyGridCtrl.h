@@ -39,8 +39,8 @@ struct PageSignature {
 
 class CSettingPropertyGridCtrl {
  public:
-  // `language` 1 Japanese, any other value English; `host` outlives the grid.
-  CSettingPropertyGridCtrl(int language, SettingsGridHost* host);
+  // `host` outlives the grid.
+  CSettingPropertyGridCtrl(mirvex::Language language, SettingsGridHost* host);
 
   // Shows page `kind`, applying the page shown first.
   void BuildPropertyPage(int kind);
@@ -65,7 +65,7 @@ class CSettingPropertyGridCtrl {
   // new values, names and states.
   int GetRefreshCount() const { return refreshCount_; }
   const GridTextTable& Texts() const { return texts_; }
-  int GetLanguage() const { return language_; }
+  mirvex::Language GetLanguage() const { return language_; }
   const PageSignature& GetSignature() const { return signature_; }
 
   // True when the row exists and the user changed its value since the build.
@@ -289,7 +289,7 @@ class CSettingPropertyGridCtrl {
   PropertyNode* AddYesNoRow(PropertyNode* parent, const char* label, bool yes, const char* description);
 
   GridTextTable texts_;
-  int language_;
+  mirvex::Language language_;
   SettingsGridHost* host_;
   CGraphDrawCore* core_ = nullptr;  // the host's core during a build or apply
   std::vector<std::unique_ptr<PropertyNode>> page_;

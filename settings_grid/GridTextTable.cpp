@@ -20,8 +20,8 @@ std::map<std::string, std::string> ParseGridTexts(const std::string& table) {
   return texts;
 }
 
-GridTextTable::GridTextTable(int language)
-    : texts_(ParseGridTexts(language == 1 ? kGridTextsJapanese : kGridTextsEnglish)) {}
+GridTextTable::GridTextTable(mirvex::Language language)
+    : texts_(ParseGridTexts(language == mirvex::Language::Japanese ? kGridTextsJapanese : kGridTextsEnglish)) {}
 
 const std::string& GridTextTable::Text(const std::string& key) const {
   const auto it = texts_.find(key);

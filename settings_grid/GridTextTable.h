@@ -6,10 +6,11 @@
 #include <map>
 #include <string>
 
+#include "platform/Language.h"
+
 class GridTextTable {
  public:
-  // 1 Japanese, any other value English.
-  explicit GridTextTable(int language);
+  explicit GridTextTable(mirvex::Language language);
   // The text of `key`; the key itself when the table has none, so that a
   // missing text shows up on screen instead of an empty label.
   const std::string& Text(const std::string& key) const;

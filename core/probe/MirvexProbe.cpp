@@ -238,10 +238,10 @@ int ApplySelections(CGraphDrawCore& core) {
 // included), applies the settings file, and saves the graph to `out` by its
 // extension as the program's save command for it would; an extension the
 // program does not write is refused.
-int Save(const std::string& language, const std::string& settings, const std::string& out, bool binary,
+int Save(mirvex::Language language, const std::string& settings, const std::string& out, bool binary,
          const std::vector<std::string>& files) {
   CGraphDrawCore core;
-  core.SetLanguage(mirvex::LanguageOfName(language));
+  core.SetLanguage(language);
   // A picture is taken as a new window shows the graph.
   if (SaveKindOf(GetLowerExtension(out)) == SaveKind::Picture) core.View.SetPresetView(0);
   int status = 0;
@@ -305,9 +305,9 @@ struct AnimationRequest {
 
 // An own document opened as the program opens it: one block per data set,
 // the document's messages with the first.
-int ProbeDocument(const std::string& language, const std::string& path) {
+int ProbeDocument(mirvex::Language language, const std::string& path) {
   CGraphDrawCore core;
-  core.SetLanguage(mirvex::LanguageOfName(language));
+  core.SetLanguage(language);
   std::vector<std::string> messages;
   mirvex::ResetPeakMemory();
   const auto start = std::chrono::steady_clock::now();
@@ -438,7 +438,7 @@ int RecordAnimation(CGraphDrawCore& core, const AnimationRequest& request) {
   return ok ? 0 : 1;
 }
 
-int Render(const std::string& language, int width, int height, const std::string& out,
+int Render(mirvex::Language language, int width, int height, const std::string& out,
            const std::vector<std::string>& files, const std::string& settings, const ViewSectionRequest& cut,
            const AnimationRequest& animation) {
   mirvex::OffscreenGlContext context;
@@ -447,7 +447,7 @@ int Render(const std::string& language, int width, int height, const std::string
     return 1;
   }
   CGraphDrawCore core;
-  core.SetLanguage(mirvex::LanguageOfName(language));
+  core.SetLanguage(language);
   core.Render.Context = &context;
   // What a new draw view does: camera preset, lighting, capabilities, fonts.
   core.View.SetPresetView(0);
@@ -521,7 +521,7 @@ int Render(const std::string& language, int width, int height, const std::string
 int main(int argc, char** argv) {
   std::vector<std::string> files;
   // The language name chooses the language of the readers' messages.
-  std::string language = "English";
+  mirvex::Language language = mirvex::Language::English;
   std::string settings;
   bool render = false, binary = false;
   int width = 0, height = 0;
@@ -531,7 +531,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--language") == 0) {
       if (++i >= argc) return Usage();
-      language = argv[i];
+      language = mirvex::LanguageOfName(argv[i]);
     } else if (std::strcmp(argv[i], "--settings") == 0) {
       if (++i >= argc) return Usage();
       settings = argv[i];
@@ -576,7 +576,7 @@ int main(int argc, char** argv) {
       continue;
     }
     CGraphDrawCore core;
-    core.SetLanguage(mirvex::LanguageOfName(language));
+    core.SetLanguage(language);
     std::vector<std::string> messages;
     bool ok = core.AddData();
     ShapeDataNode* node = core.GetDataAt(0);

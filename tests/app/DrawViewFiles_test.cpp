@@ -172,7 +172,7 @@ TEST(DrawViewFiles, EachWindowOwnsItsPointListWithoutAWindow) {
   ASSERT_TRUE(first && other);
   EXPECT_NE(first, other);
   EXPECT_EQ(first->GetOwnerWindow(), &s.View());
-  EXPECT_EQ(mirvex::UiText(1, "PointListCaption"), "一覧表示");
+  EXPECT_EQ(mirvex::UiText(mirvex::Language::Japanese, "PointListCaption"), "一覧表示");
   EXPECT_NE(s.Doc().GetCore().Render.Context, second->GetCore().Render.Context);
   EXPECT_FALSE(first->HasWindow());
   EXPECT_FALSE(other->HasWindow());

@@ -32,6 +32,8 @@
 #include "TestSupport.h"
 #include "ViewSession.h"
 
+using mirvex::Language;
+
 namespace {
 
 using mirvex::test::DataPath;
@@ -176,13 +178,14 @@ void RecordMenus(ViewSession& s, std::vector<std::vector<std::string>>& shown, c
 // select mode opens nothing once the mode changed.
 TEST(DrawViewInput, ContextMenuOnlyInSelectModeInTheUiLanguage) {
   struct Case {
-    int language;
+    Language language;
     std::vector<std::string> marker;
     std::vector<std::string> memo;
   };
-  const Case cases[] = {{0, {"Delete"}, {"Edit", "", "Delete"}}, {1, {"削除"}, {"編集", "", "削除"}}};
+  const Case cases[] = {{Language::English, {"Delete"}, {"Edit", "", "Delete"}},
+                        {Language::Japanese, {"削除"}, {"編集", "", "削除"}}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.language);
+    SCOPED_TRACE(mirvex::LanguageName(c.language));
     ViewSession s(DataPath("csv/ft1_header.csv"), [&] { WriteLocalizationType(c.language); });
     ASSERT_TRUE(s.Ready());
     std::vector<std::vector<std::string>> shown;
@@ -363,8 +366,8 @@ TEST(DrawViewInput, RotationCentreKeepsThePictureStill) {
 // opens its menu in the UI language.
 TEST(DrawViewInput, MemoAndNameLabelDragsReachTheSettingsText) {
   TempDir dir;
-  for (int language : {0, 1}) {
-    SCOPED_TRACE(language);
+  for (Language language : {Language::English, Language::Japanese}) {
+    SCOPED_TRACE(mirvex::LanguageName(language));
     ViewSession s(DataPath("csv/ft1_header.csv"), [&] { WriteLocalizationType(language); });
     ASSERT_TRUE(s.Ready());
     CGraphDrawCore& core = s.Doc().GetCore();
@@ -386,7 +389,7 @@ TEST(DrawViewInput, MemoAndNameLabelDragsReachTheSettingsText) {
     for (int i = 0; i < 250 && shown.empty(); ++i) RunningProgram::Pump(std::chrono::milliseconds(20));
     ASSERT_EQ(shown.size(), 1u);
     const std::vector<std::string> expected =
-        language == 1 ? std::vector<std::string>{"編集", "", "削除"} : std::vector<std::string>{"Edit", "", "Delete"};
+        language == Language::Japanese ? std::vector<std::string>{"編集", "", "削除"} : std::vector<std::string>{"Edit", "", "Delete"};
     EXPECT_EQ(shown[0], expected);
     RunningProgram::Pump(std::chrono::milliseconds(300));
 
@@ -408,7 +411,7 @@ TEST(DrawViewInput, MemoAndNameLabelDragsReachTheSettingsText) {
     EXPECT_DOUBLE_EQ(label.Offset[0], 40.0);
     EXPECT_DOUBLE_EQ(label.Offset[1], 10.0);
 
-    const std::string path = dir.File("after" + std::to_string(language) + ".txt");
+    const std::string path = dir.File(std::string("after") + mirvex::LanguageName(language) + ".txt");
     ASSERT_TRUE(core.SaveSettingFile(-1, path));
     const std::string text = mirvex::test::ReadBytes(path);
     EXPECT_NE(text.find("MemoPosition=-140.000000 -20.000000"), std::string::npos) << text;
@@ -430,8 +433,8 @@ std::vector<std::string> ListRow(const wxListCtrl& list, long row) {
 // removes the marker.
 TEST(DrawViewInput, PickedPointsFillTheListAndTheirLabelsDragAndDelete) {
   TempDir dir;
-  for (int language : {0, 1}) {
-    SCOPED_TRACE(language);
+  for (Language language : {Language::English, Language::Japanese}) {
+    SCOPED_TRACE(mirvex::LanguageName(language));
     ViewSession s(DataPath("csv/ft3_grid.csv"), [&] { WriteLocalizationType(language); });
     ASSERT_TRUE(s.Ready());
     CGraphDrawCore& core = s.Doc().GetCore();
@@ -441,7 +444,7 @@ TEST(DrawViewInput, PickedPointsFillTheListAndTheirLabelsDragAndDelete) {
     s.Doc().ProcessEvent(start);
     // The list window once: GTK's header renderer does not survive a second
     // program in one process.
-    const bool listed = language == 0;
+    const bool listed = language == Language::English;
     if (listed) {
       wxCommandEvent show(wxEVT_MENU, ID_SELECT_LIST_DISPLAY_EN);
       s.Doc().ProcessEvent(show);
@@ -489,7 +492,7 @@ TEST(DrawViewInput, PickedPointsFillTheListAndTheirLabelsDragAndDelete) {
     EXPECT_NEAR(r.LabelOffsetX, before[0] + 0.2, 1e-9);
     EXPECT_NEAR(r.LabelOffsetY, before[1] - 0.05, 1e-9);
     EXPECT_FALSE(list.LabelDragFlg);
-    const std::string path = dir.File("marked" + std::to_string(language) + ".mirvex");
+    const std::string path = dir.File(std::string("marked") + mirvex::LanguageName(language) + ".mirvex");
     ASSERT_TRUE(core.SaveGraphFile(path, false));
     char line[96];
     std::snprintf(line, sizeof line, "MarkerData=0 5 0 %f %f", r.LabelOffsetX, r.LabelOffsetY);
@@ -502,7 +505,7 @@ TEST(DrawViewInput, PickedPointsFillTheListAndTheirLabelsDragAndDelete) {
     for (int i = 0; i < 250 && (shown.empty() || !list.Empty()); ++i)
       RunningProgram::Pump(std::chrono::milliseconds(20));
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0], std::vector<std::string>{language == 1 ? "削除" : "Delete"});
+    EXPECT_EQ(shown[0], std::vector<std::string>{language == Language::Japanese ? "削除" : "Delete"});
     EXPECT_TRUE(list.Empty());
     EXPECT_EQ(count(), 0u);
   }

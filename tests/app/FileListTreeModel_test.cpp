@@ -97,7 +97,7 @@ TEST_F(TreeModelTest, EmptyGraphHasNoItemsNotEvenTheRoots) {
 }
 
 TEST_F(TreeModelTest, ItemsOfLegendsSectionLinesGroupsAndDataInTreeOrder) {
-  translator.Language = 0;
+  translator.Language = mirvex::Language::English;
   Build({{"a", 1}, {"b", 0}, {"c", 1}}, 2, {{0}, {1}}, {{1}, {0, 1}});
   EXPECT_EQ(ChildTexts(-1), (std::vector<std::string>{"Legend", "Section Line", "g0", "g1"}));
   EXPECT_EQ(ChildTexts(Item(kTreeLegendRoot, 0)), (std::vector<std::string>{"L0", "L1"}));
@@ -118,7 +118,7 @@ TEST_F(TreeModelTest, ItemsOfLegendsSectionLinesGroupsAndDataInTreeOrder) {
   EXPECT_EQ(At(Group(1)).Image, 0);
 
   // The roots' texts in Japanese.
-  translator.Language = 1;
+  translator.Language = mirvex::Language::Japanese;
   model.Rebuild();
   EXPECT_EQ(ChildTexts(-1), (std::vector<std::string>{"凡例", "断面線", "g0", "g1"}));
 }

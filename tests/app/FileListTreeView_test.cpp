@@ -25,6 +25,8 @@
 #include "TestSupport.h"
 #include "ViewSession.h"
 
+using mirvex::Language;
+
 namespace {
 
 using mirvex::test::DataPath;
@@ -240,20 +242,22 @@ TEST(FileListTreeView, ContextMenusInBothLanguages) {
   CGraphDrawCore core;
   core.Groups.SingleGroupFlg = true;
   struct Row {
-    int SubMenu, Language;
+    int SubMenu;
+    mirvex::Language Language;
     std::vector<std::string> Labels;  // separators left out
   };
   const std::vector<Row> rows = {
-      {0, 0, {"Save", "Settings", "Delete"}},
-      {0, 1, {"保存", "設定", "削除"}},
-      {1, 0, {"Make Current", "Settings", "Sort", "Add Group", "Delete Group", "Display All Groups", "Hide All Groups",
-              "Display Single Group", "Display All Data (Within Group)", "Hide All Data (Within Group)",
-              "Single Data Display"}},
-      {2, 1, {"凡例の追加"}},
-      {3, 0, {"Settings", "Select Group", "Reset Color", "Delete"}},
-      {4, 0, {"Delete"}},
-      {5, 1, {"断面線の追加"}},
-      {6, 0, {"Settings", "Delete"}},
+      {0, Language::English, {"Save", "Settings", "Delete"}},
+      {0, Language::Japanese, {"保存", "設定", "削除"}},
+      {1, Language::English,
+       {"Make Current", "Settings", "Sort", "Add Group", "Delete Group", "Display All Groups", "Hide All Groups",
+        "Display Single Group", "Display All Data (Within Group)", "Hide All Data (Within Group)",
+        "Single Data Display"}},
+      {2, Language::Japanese, {"凡例の追加"}},
+      {3, Language::English, {"Settings", "Select Group", "Reset Color", "Delete"}},
+      {4, Language::English, {"Delete"}},
+      {5, Language::Japanese, {"断面線の追加"}},
+      {6, Language::English, {"Settings", "Delete"}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.SubMenu);
@@ -264,19 +268,19 @@ TEST(FileListTreeView, ContextMenusInBothLanguages) {
       if (!item->IsSeparator()) labels.push_back(item->GetItemLabelText().utf8_string());
     EXPECT_EQ(labels, row.Labels);
   }
-  std::unique_ptr<wxMenu> group(CFileListTreeView::CreateContextMenu(1, 0, core));
+  std::unique_ptr<wxMenu> group(CFileListTreeView::CreateContextMenu(1, Language::English, core));
   EXPECT_TRUE(group->IsChecked(CommandNumber(kTreeSingleGroup)));
   EXPECT_FALSE(group->IsChecked(CommandNumber(kTreeSingleData)));
   wxMenuItem* sort = group->FindItem(CommandNumber(kTreeSortDescending));
   ASSERT_NE(sort, nullptr);
   EXPECT_EQ(sort->GetItemLabelText(), "Descending Order");
-  std::unique_ptr<wxMenu> legend(CFileListTreeView::CreateContextMenu(3, 1, core));
+  std::unique_ptr<wxMenu> legend(CFileListTreeView::CreateContextMenu(3, Language::Japanese, core));
   EXPECT_EQ(legend->FindItem(CommandNumber(kTreeResetGrayWhiteBlack))->GetItemLabelText().utf8_string(),
             "白黒（最小：白，最大：黒）");
   // Save waits for the save commands.
-  std::unique_ptr<wxMenu> file(CFileListTreeView::CreateContextMenu(0, 0, core));
+  std::unique_ptr<wxMenu> file(CFileListTreeView::CreateContextMenu(0, Language::English, core));
   EXPECT_TRUE(file->IsEnabled(CommandNumber(kTreeSaveData)));
-  EXPECT_EQ(CFileListTreeView::CreateContextMenu(7, 0, core), nullptr);
+  EXPECT_EQ(CFileListTreeView::CreateContextMenu(7, Language::English, core), nullptr);
 }
 
 TEST(FileListTreeView, MenuCommandsReachTheGraphAndTheDeletions) {

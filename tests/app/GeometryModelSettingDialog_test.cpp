@@ -96,7 +96,7 @@ TEST_F(GeometryModelSettingDialogTest, CommandRefusesOrCancels) {
   RunningProgram program({});
   ASSERT_TRUE(program.Started());
   Translator translator;
-  translator.Language = 0;
+  translator.Language = mirvex::Language::English;
   translator.BuildTable();
   CGraphDrawCore core;
   ASSERT_TRUE(core.LoadDataFile(DataPath("xyz/named_tabs.xyz"), nullptr, false));

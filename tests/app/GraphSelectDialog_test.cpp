@@ -12,6 +12,8 @@
 #include "app/FileDialogState.h"
 #include "app/GraphSelectDialog.h"
 
+using mirvex::Language;
+
 namespace {
 
 using mirvex::test::RunningProgram;
@@ -48,14 +50,14 @@ TEST(GraphSelectDialog, ListsTheNamesAndAnswersThePosition) {
   ASSERT_TRUE(program.Started());
   wxWindow* top = wxTheApp->GetTopWindow();
 
-  for (int language : {0, 1}) {
+  for (Language language : {Language::English, Language::Japanese}) {
     CSelectGraphDialog dialog(top, language);
     bool prompt = false;
     for (wxWindow* child : dialog.GetChildren())
       if (auto* text = dynamic_cast<wxStaticText*>(child))
         prompt = prompt || text->GetLabel().utf8_string() ==
-                               (language == 0 ? "Please select a graph" : "グラフを選択してください");
-    EXPECT_TRUE(prompt) << language;
+                               (language == Language::English ? "Please select a graph" : "グラフを選択してください");
+    EXPECT_TRUE(prompt) << mirvex::LanguageName(language);
     // Without a caption the window has none; without names the list is
     // empty and the index stays 0.
     dialog.TransferDataToWindow();
@@ -64,7 +66,7 @@ TEST(GraphSelectDialog, ListsTheNamesAndAnswersThePosition) {
     EXPECT_EQ(dialog.SelectedIndex, 0);
   }
 
-  CSelectGraphDialog dialog(top, 1);
+  CSelectGraphDialog dialog(top, Language::Japanese);
   dialog.SetCaption("設定ファイルの保存");
   dialog.Names = {"[すべてのグラフ]", "b.csv", "a.csv"};
   dialog.SelectedIndex = 2;

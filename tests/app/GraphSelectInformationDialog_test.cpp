@@ -186,7 +186,7 @@ TEST(GraphSelectInformationDialog, IniStylesAndDocumentPointsReachTheTools) {
 TEST(GraphSelectInformationDialog, OversizedIniMarkerFontIsDroppedWithOneMessage) {
   mirvex::test::MessageBoxRecorder boxes;
   ViewSession s(DataPath("csv/ft3_grid.csv"), [] {
-    WriteLocalizationType(0);
+    WriteLocalizationType(mirvex::Language::English);
     CIniFile ini;
     ini.WriteString("Select1", "MarkerFontSize", "200");
     ini.WriteString("Select2", "MarkerFontSize", "5000");
@@ -201,7 +201,7 @@ TEST(GraphSelectInformationDialog, OversizedIniMarkerFontIsDroppedWithOneMessage
   EXPECT_EQ(core.SelectPoints[1].MarkerSize, 50.0);
   EXPECT_EQ(core.SelectPoints[0].Template.FontSize, 200);
   // The Japanese text from its own table.
-  EXPECT_EQ(mirvex::UiText(1, "MarkerFontSizeTooLarge"),
+  EXPECT_EQ(mirvex::UiText(mirvex::Language::Japanese, "MarkerFontSizeTooLarge"),
             "設定ファイルの [%s] MarkerFontSize=%d は %d より大きいため使用しませんでした。");
 }
 

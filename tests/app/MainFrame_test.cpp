@@ -36,6 +36,8 @@
 #include "TestSupport.h"
 #include "ViewSession.h"
 
+using mirvex::Language;
+
 namespace {
 
 using mirvex::test::DataPath;
@@ -126,9 +128,10 @@ TEST(MainFrame, EveryCommandReachesItsHandlerAndUpdateRule) {
     EXPECT_EQ(accelerators[i].GetCommand(), CommandNumber(keys[i].second));
   }
 
-  for (int language : {1, 0}) {
-    SCOPED_TRACE(language == 1 ? "Japanese" : "English");
-    auto idOf = [language](const Command& c) { return language == 1 ? c.Japanese : c.English; };
+  for (Language language : {Language::Japanese, Language::English}) {
+    SCOPED_TRACE(mirvex::LanguageName(language));
+    const bool ja = language == Language::Japanese;
+    auto idOf = [ja](const Command& c) { return ja ? c.Japanese : c.English; };
     // The table covers every command the definition and the keys name.
     std::set<int> named, listed;
     for (int id : RibbonDefinition::ForLanguage(language).CommandIds()) named.insert(id);
@@ -166,7 +169,7 @@ TEST(MainFrame, EveryCommandReachesItsHandlerAndUpdateRule) {
       // only with data; the select mode is checked only with data.
       for (const auto& [jp, en, mode] : kModes) {
         SCOPED_TRACE(jp);
-        const int number = language == 1 ? jp : en;
+        const int number = ja ? jp : en;
         core.MouseMode = mode == 1 ? 0 : 1;
         EXPECT_TRUE(Send(number));
         EXPECT_EQ(core.MouseMode, withData ? mode : (mode == 1 ? 0 : 1));
@@ -181,16 +184,16 @@ TEST(MainFrame, EveryCommandReachesItsHandlerAndUpdateRule) {
         core.View.SetPresetView((direction + 1) % 7);
         ViewTransform expected = core.View;
         if (withData) expected.SetPresetView(direction);
-        EXPECT_TRUE(Send(language == 1 ? jp : en));
+        EXPECT_TRUE(Send(ja ? jp : en));
         for (int k = 0; k < 16; ++k) EXPECT_EQ(core.View.RotationMatrix[k], expected.RotationMatrix[k]);
       }
       // Fit and the section view.
       core.View.SetScale(core.View.Scale * 3.0);
       ViewTransform fitted = core.View;
       if (withData) fitted.FitToWindow(core.Render.DpiFactor, core.AxisScales);
-      EXPECT_TRUE(Send(language == 1 ? 1023 : 33008));
+      EXPECT_TRUE(Send(ja ? 1023 : 33008));
       EXPECT_DOUBLE_EQ(core.View.Scale, fitted.Scale);
-      EXPECT_TRUE(Send(language == 1 ? 1024 : 33005));
+      EXPECT_TRUE(Send(ja ? 1024 : 33005));
       EXPECT_EQ(core.ViewSection.OnFlg, withData);
       EXPECT_EQ(Update(1024).Checked, withData);
       EXPECT_TRUE(Send(1024));
@@ -198,18 +201,18 @@ TEST(MainFrame, EveryCommandReachesItsHandlerAndUpdateRule) {
       EXPECT_FALSE(Update(1024).Checked);
       // Window zoom, the rotation-centre pick and point selection toggle
       // their tools (with data only).
-      EXPECT_TRUE(Send(language == 1 ? 32788 : 33007));
+      EXPECT_TRUE(Send(ja ? 32788 : 33007));
       EXPECT_EQ(core.GlobalTool.Kind, withData ? 1 : 0);
       EXPECT_EQ(Update(32788).Checked, withData);
       EXPECT_TRUE(Send(32788));
       EXPECT_EQ(core.GlobalTool.Kind, 0);
-      EXPECT_TRUE(Send(language == 1 ? 32785 : 33006));
+      EXPECT_TRUE(Send(ja ? 32785 : 33006));
       EXPECT_EQ(core.GlobalTool.Kind, withData ? 2 : 0);
       EXPECT_EQ(Update(33006).Checked, withData);
       EXPECT_TRUE(Send(32785));
       EXPECT_EQ(core.GlobalTool.Kind, 0);
       if (withData) {
-        EXPECT_TRUE(Send(language == 1 ? 32790 : 33025));
+        EXPECT_TRUE(Send(ja ? 32790 : 33025));
         EXPECT_EQ(core.ActiveTool().Kind, 3);
         EXPECT_EQ(core.MouseMode, 9);
         EXPECT_TRUE(Update(32790).Checked);
@@ -224,7 +227,7 @@ TEST(MainFrame, EveryCommandReachesItsHandlerAndUpdateRule) {
       if (c.Update == kGreyed) {
         EXPECT_FALSE(Send(idOf(c))) << idOf(c);
       }
-    EXPECT_TRUE(Send(language == 1 ? 1002 : 32982));
+    EXPECT_TRUE(Send(ja ? 1002 : 32982));
     EXPECT_EQ(core.GetDataCount(), 1);
     EXPECT_TRUE(Send(32778));
     // Looks: one radio mark, kept in the GUI's state.
@@ -243,16 +246,16 @@ TEST(MainFrame, EveryCommandReachesItsHandlerAndUpdateRule) {
     // save image, open and save settings file (the graph choice) and the
     // question of initialise.
     boxes.Texts.clear();
-    for (int number : {language == 1 ? 32978 : 32979, language == 1 ? 1001 : 32981, 57664,
-                       language == 1 ? 32983 : 32984, language == 1 ? 1004 : 32990, language == 1 ? 1025 : 32986,
-                       language == 1 ? 1026 : 32987, language == 1 ? 32956 : 32975})
+    for (int number : {ja ? 32978 : 32979, ja ? 1001 : 32981, 57664,
+                       ja ? 32983 : 32984, ja ? 1004 : 32990, ja ? 1025 : 32986,
+                       ja ? 1026 : 32987, ja ? 32956 : 32975})
       EXPECT_TRUE(Send(number));
     EXPECT_EQ(boxes.Texts.size(), 8u);
     EXPECT_EQ(core.GetDataCount(), 1);
     // Windows: a new one, closed again.
-    EXPECT_TRUE(Send(language == 1 ? 57600 : 32977));
+    EXPECT_TRUE(Send(ja ? 57600 : 32977));
     ASSERT_EQ(RunningProgram::Documents().size(), 2u);
-    EXPECT_TRUE(Send(language == 1 ? 32995 : 32996));
+    EXPECT_TRUE(Send(ja ? 32995 : 32996));
     EXPECT_TRUE(program.PumpUntil([] { return RunningProgram::Documents().size() == 1; }));
 
     // No window: only the frame's and the application's commands stay.
@@ -262,7 +265,7 @@ TEST(MainFrame, EveryCommandReachesItsHandlerAndUpdateRule) {
       SCOPED_TRACE(idOf(c));
       EXPECT_EQ(Update(idOf(c)).Enabled, kWithoutWindow.count(idOf(c)) == 1);
     }
-    for (const auto& [jp, en, mode] : kModes) EXPECT_FALSE(Send(language == 1 ? jp : en));
+    for (const auto& [jp, en, mode] : kModes) EXPECT_FALSE(Send(ja ? jp : en));
     // Exit closes the program the ordinary way.
     EXPECT_TRUE(Send(57665));
     EXPECT_TRUE(program.PumpUntil([] { return GetMainFrame() == nullptr; }));
@@ -301,16 +304,16 @@ TEST(MainFrame, LanguageCommandsTakeEffectAtTheNextStart) {
   };
   struct Case {
     const char* stored;  // before the start
-    int language;        // the running language
+    Language language;  // the running language
     const char* home;    // the first category
     int command;         // the language command chosen
     const char* notice;  // its message, in the running language
     const char* after;   // what the INI file holds then
   };
   const Case cases[] = {
-      {"Japanese", 1, "ホーム", 32973, "アプリケーションを再起動すると言語が変わります。", "English"},
-      {"English", 0, "Home", 32974, "The language changes after restarting the application.", "Japanese"},
-      {"Klingon", 1, "ホーム", 32974, "アプリケーションを再起動すると言語が変わります。", "Japanese"},
+      {"Japanese", Language::Japanese, "ホーム", 32973, "アプリケーションを再起動すると言語が変わります。", "English"},
+      {"English", Language::English, "Home", 32974, "The language changes after restarting the application.", "Japanese"},
+      {"Klingon", Language::Japanese, "ホーム", 32974, "アプリケーションを再起動すると言語が変わります。", "Japanese"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored);
@@ -325,14 +328,14 @@ TEST(MainFrame, LanguageCommandsTakeEffectAtTheNextStart) {
     EXPECT_EQ(boxes.Texts[0], c.notice);
     // The running program keeps its language and its check mark.
     EXPECT_EQ(GetMainFrame()->UiTranslator.Language, c.language);
-    EXPECT_EQ(Update(32973).Checked, c.language == 0);
-    EXPECT_EQ(Update(32974).Checked, c.language == 1);
+    EXPECT_EQ(Update(32973).Checked, c.language == Language::English);
+    EXPECT_EQ(Update(32974).Checked, c.language == Language::Japanese);
     EXPECT_EQ(stored(), std::string(c.after) + "\n");
   }
   // The next start follows the last choice.
   RunningProgram program({});
   ASSERT_TRUE(program.Started());
-  EXPECT_EQ(GetMainFrame()->UiTranslator.Language, 1);
+  EXPECT_EQ(GetMainFrame()->UiTranslator.Language, Language::Japanese);
 }
 
 // The look stored by an earlier run applies at start-up, also one the Style
@@ -451,14 +454,14 @@ TEST(MainFrame, KeyFileCloseEndsTheProgramThroughItsWindows) {
 TEST(MainFrame, ScreenshotsShowTheRibbonInBothLanguages) {
   ASSERT_TRUE(mirvex::test::PrivateDisplay::Use());
   struct Case {
-    int language;
+    Language language;
     const char* file;
     std::vector<std::string> pages;
     std::vector<std::string> homePanels;
   };
   const Case cases[] = {
-      {1, "ribbon_ja.png", {"ホーム", "表示", "アニメーション"}, {"ファイル", "クリップボード", "設定", "情報", "メモ", "ウィンドウ"}},
-      {0, "ribbon_en.png", {"Home", "View", "Animation"}, {"File", "Clipboard", "Settings", "Information", "Memo", "Window"}},
+      {Language::Japanese, "ribbon_ja.png", {"ホーム", "表示", "アニメーション"}, {"ファイル", "クリップボード", "設定", "情報", "メモ", "ウィンドウ"}},
+      {Language::English, "ribbon_en.png", {"Home", "View", "Animation"}, {"File", "Clipboard", "Settings", "Information", "Memo", "Window"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -517,11 +520,11 @@ void CollectMenuItems(wxMenu* menu, std::vector<wxMenuItem*>& out) {
 // wx's own help texts of stock items ("Quit this program") included.
 TEST(MainFrame, TheJapaneseInterfaceShowsNoEnglishText) {
   mirvex::test::IniTestFolders folders;
-  WriteLocalizationType(1);
+  WriteLocalizationType(Language::Japanese);
   RunningProgram program({DataPath("csv/ft1_header.csv")});
   ASSERT_TRUE(program.Started());
   CMainFrame* frame = GetMainFrame();
-  ASSERT_EQ(frame->UiTranslator.Language, 1);
+  ASSERT_EQ(frame->UiTranslator.Language, Language::Japanese);
   std::vector<wxMenuItem*> items;
   wxMenuBar* bar = frame->GetMenuBar();
   for (size_t i = 0; i < bar->GetMenuCount(); ++i) CollectMenuItems(bar->GetMenu(i), items);

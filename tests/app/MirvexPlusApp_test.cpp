@@ -41,10 +41,10 @@ CChildFrame* FrameOf(CMirvexPlusDoc* doc) { return dynamic_cast<CChildFrame*>(do
 
 TEST(MirvexPlusApp, NoFileOpensOneEmptyWindowWithTheGraphTab) {
   struct Case {
-    int language;
+    mirvex::Language language;
     const char* tab;
   };
-  for (const Case c : {Case{1, "グラフ"}, Case{0, "Graph"}}) {
+  for (const Case c : {Case{mirvex::Language::Japanese, "グラフ"}, Case{mirvex::Language::English, "Graph"}}) {
     SCOPED_TRACE(c.tab);
     mirvex::test::IniTestFolders folders;
     WriteLocalizationType(c.language);

@@ -7,6 +7,8 @@
 
 #include "app/CommandIds.h"
 
+using mirvex::Language;
+
 namespace {
 
 // One ribbon button as the two ribbon definitions name it.
@@ -111,8 +113,8 @@ std::vector<Flat> Flatten(const RibbonDefinition& def) {
 }
 
 TEST(RibbonDefinition, CategoriesCarryTheTextsAndIdsOfEachLanguage) {
-  for (int language : {1, 0}) {
-    SCOPED_TRACE(language);
+  for (Language language : {Language::Japanese, Language::English}) {
+    SCOPED_TRACE(mirvex::LanguageName(language));
     const RibbonDefinition def = RibbonDefinition::ForLanguage(language);
     ASSERT_EQ(def.Pages.size(), 3u);
     size_t row = 0;
@@ -122,18 +124,18 @@ TEST(RibbonDefinition, CategoriesCarryTheTextsAndIdsOfEachLanguage) {
           ASSERT_LT(row, kCategories.size());
           const Row& want = kCategories[row++];
           SCOPED_TRACE(want.TextEn);
-          EXPECT_EQ(page.Text, language == 1 ? want.CategoryJp : want.CategoryEn);
-          EXPECT_EQ(panel.Text, language == 1 ? want.PanelJp : want.PanelEn);
-          EXPECT_EQ(item.Text, language == 1 ? want.TextJp : want.TextEn);
-          EXPECT_EQ(item.Id, CommandNumber(language == 1 ? want.Japanese : want.English));
+          EXPECT_EQ(page.Text, language == Language::Japanese ? want.CategoryJp : want.CategoryEn);
+          EXPECT_EQ(panel.Text, language == Language::Japanese ? want.PanelJp : want.PanelEn);
+          EXPECT_EQ(item.Text, language == Language::Japanese ? want.TextJp : want.TextEn);
+          EXPECT_EQ(item.Id, CommandNumber(language == Language::Japanese ? want.Japanese : want.English));
         }
     EXPECT_EQ(row, kCategories.size());
   }
 }
 
 TEST(RibbonDefinition, TheApplicationMenuInBothLanguages) {
-  for (int language : {1, 0}) {
-    SCOPED_TRACE(language);
+  for (Language language : {Language::Japanese, Language::English}) {
+    SCOPED_TRACE(mirvex::LanguageName(language));
     const RibbonDefinition def = RibbonDefinition::ForLanguage(language);
     ASSERT_FALSE(def.Menus.empty());
     std::vector<const RibbonItem*> items;
@@ -150,11 +152,11 @@ TEST(RibbonDefinition, TheApplicationMenuInBothLanguages) {
     for (size_t i = 0; i < items.size(); ++i) {
       const MenuRow& want = kApplicationMenu[i];
       SCOPED_TRACE(want.TextEn);
-      EXPECT_EQ(items[i]->Text, language == 1 ? want.TextJp : want.TextEn);
+      EXPECT_EQ(items[i]->Text, language == Language::Japanese ? want.TextJp : want.TextEn);
       if (want.Japanese == 0)
         EXPECT_EQ(items[i]->ItemKind, RibbonItem::Kind::Recent);
       else
-        EXPECT_EQ(items[i]->Id, CommandNumber(language == 1 ? want.Japanese : want.English));
+        EXPECT_EQ(items[i]->Id, CommandNumber(language == Language::Japanese ? want.Japanese : want.English));
     }
   }
 }
@@ -163,8 +165,8 @@ TEST(RibbonDefinition, TheApplicationMenuInBothLanguages) {
 // of element, the Japanese one with the Japanese id of the English one's
 // pair.
 TEST(RibbonDefinition, BothLanguagesShareOneStructureOfTwinIds) {
-  const std::vector<Flat> japanese = Flatten(RibbonDefinition::ForLanguage(1));
-  const std::vector<Flat> english = Flatten(RibbonDefinition::ForLanguage(0));
+  const std::vector<Flat> japanese = Flatten(RibbonDefinition::ForLanguage(Language::Japanese));
+  const std::vector<Flat> english = Flatten(RibbonDefinition::ForLanguage(Language::English));
   ASSERT_EQ(japanese.size(), english.size());
   for (size_t i = 0; i < japanese.size(); ++i) {
     SCOPED_TRACE(i);
@@ -175,7 +177,7 @@ TEST(RibbonDefinition, BothLanguagesShareOneStructureOfTwinIds) {
 }
 
 TEST(RibbonDefinition, TabRowGroupHoldsTheModesViewsAndTheStyleMenu) {
-  const RibbonDefinition def = RibbonDefinition::ForLanguage(0);
+  const RibbonDefinition def = RibbonDefinition::ForLanguage(Language::English);
   // The mouse-mode and view buttons keep their Japanese texts in English.
   struct Want {
     int Id;
@@ -211,7 +213,7 @@ TEST(RibbonDefinition, TabRowGroupHoldsTheModesViewsAndTheStyleMenu) {
 
 TEST(RibbonDefinition, CommandNumbersStayClearOfTheToolkitIds) {
   // wx menu ids lie below 32767 and its own ids in 4999-5999.
-  for (int language : {0, 1})
+  for (Language language : {Language::English, Language::Japanese})
     for (int id : RibbonDefinition::ForLanguage(language).CommandIds()) {
       EXPECT_TRUE(id > 0 && id < 32767) << id;
       EXPECT_FALSE(id >= 4999 && id <= 5999) << id;

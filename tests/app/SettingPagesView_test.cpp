@@ -12,6 +12,8 @@
 #include "resources/UiResources.h"
 #include "PaneSession.h"
 
+using mirvex::Language;
+
 namespace {
 
 using mirvex::test::ClickButton;
@@ -63,8 +65,8 @@ TEST(SettingPagesView, EveryPageKindAndTabLabelInBothLanguages) {
     ASSERT_EQ(table[p].Tabs.size(), kPages[p].Tabs.size());
     for (size_t t = 0; t < kPages[p].Tabs.size(); ++t) {
       EXPECT_EQ(table[p].Tabs[t].Kind, kPages[p].Tabs[t].Kind);
-      EXPECT_EQ(mirvex::UiText(1, table[p].Tabs[t].LabelKey), kPages[p].Tabs[t].Japanese);
-      EXPECT_EQ(mirvex::UiText(0, table[p].Tabs[t].LabelKey), kPages[p].Tabs[t].English);
+      EXPECT_EQ(mirvex::UiText(Language::Japanese, table[p].Tabs[t].LabelKey), kPages[p].Tabs[t].Japanese);
+      EXPECT_EQ(mirvex::UiText(Language::English, table[p].Tabs[t].LabelKey), kPages[p].Tabs[t].English);
     }
   }
 }
@@ -81,29 +83,29 @@ const ExpectedPage& PageOf(const wxWindow* pane) {
 // caption, the tabs and grids of the UI language; the section-view pane
 // stays beside them.
 TEST(SettingPagesView, RibbonButtonsOpenTheirPagesInTheUiLanguage) {
-  for (int language : {1, 0}) {
-    SCOPED_TRACE(language);
-    ViewSession s(DataPath("csv/ft1_header.csv"), language == 0 ? mirvex::test::UseEnglish : std::function<void()>());
+  for (Language language : {Language::Japanese, Language::English}) {
+    SCOPED_TRACE(mirvex::LanguageName(language));
+    ViewSession s(DataPath("csv/ft1_header.csv"), language == Language::English ? mirvex::test::UseEnglish : std::function<void()>());
     ASSERT_TRUE(s.Ready());
     SendCommand(ID_VIEW_SECTION_JP_JP);
     const int commands[] = {ID_SETTING_SCALE_JP, ID_SETTING_AXIS,  ID_SETTING_SELECT,
                             ID_SETTING_BACK_GROUND, ID_SETTING_TITLE, ID_SETTING_SYSTEM};
     for (int id : commands) {
-      SendCommand(language == 1 ? id : CommandTwins(id).back());
+      SendCommand(language == Language::Japanese ? id : CommandTwins(id).back());
       ASSERT_EQ(Notebook(s).GetPageCount(), 3u) << id;
       auto* page = dynamic_cast<CSettingFormView*>(Notebook(s).GetPage(2));
       ASSERT_NE(page, nullptr);
       const ExpectedPage& expected = PageOf(page);
       SCOPED_TRACE(expected.Class);
       EXPECT_EQ(TabClasses(s)[1], "CViewSectionFormView");
-      const char* caption = language == 1 ? expected.Japanese : expected.English;
+      const char* caption = language == Language::Japanese ? expected.Japanese : expected.English;
       EXPECT_EQ(Notebook(s).GetPageText(2).utf8_string(), caption);
       EXPECT_EQ(page->GetCaption().utf8_string(), caption);
       ASSERT_NE(page->GetTabCtrl(), nullptr);
       ASSERT_EQ(page->GetTabCount(), static_cast<int>(expected.Tabs.size()));
       for (int t = 0; t < page->GetTabCount(); ++t) {
         EXPECT_EQ(page->GetTabCtrl()->GetPageText(t).utf8_string(),
-                  language == 1 ? expected.Tabs[t].Japanese : expected.Tabs[t].English);
+                  language == Language::Japanese ? expected.Tabs[t].Japanese : expected.Tabs[t].English);
         SettingPropertyGridWindow* grid = page->GetGrid(t);
         EXPECT_EQ(grid->Grid().PageKind, expected.Tabs[t].Kind);
         EXPECT_EQ(grid->Grid().GetLanguage(), language);

@@ -14,6 +14,8 @@
 #include "ViewSession.h"
 #include "app/DocumentGridHost.h"
 
+using mirvex::Language;
+
 namespace {
 
 using mirvex::test::DataPath;
@@ -36,7 +38,7 @@ class RecordingHost : public DocumentGridHost {
 
 class GridFrame {
  public:
-  GridFrame(ViewSession& s, int language) : host(&s.Doc()) {
+  GridFrame(ViewSession& s, Language language) : host(&s.Doc()) {
     frame_ = new wxFrame(nullptr, wxID_ANY, "grid", wxDefaultPosition, wxSize(420, 520));
     window = new SettingPropertyGridWindow(frame_, language, &host);
     frame_->Show();
@@ -54,7 +56,7 @@ TEST(SettingPropertyGridWindow, TitleEditRedrawsTheTitleAndRecordsItsCode) {
   ViewSession s(DataPath("csv/ft1_header.csv"));
   ASSERT_TRUE(s.Ready());
   CGraphDrawCore& core = s.Doc().GetCore();
-  GridFrame grid(s, 0);
+  GridFrame grid(s, Language::English);
   grid.window->BuildPropertyPage(50);
   Settle();
   wxPGProperty* title = grid.window->FindRow(0, 1);
@@ -91,7 +93,7 @@ TEST(SettingPropertyGridWindow, OffListFaceShowsAsTextAndOptionsAndColoursReachT
   CGraphDrawCore& core = s.Doc().GetCore();
   ASSERT_FALSE(core.FontNames.empty());
   core.Title.Label.FontName = "Face That Is Not Installed";
-  GridFrame grid(s, 1);
+  GridFrame grid(s, Language::Japanese);
   grid.window->BuildPropertyPage(50);
   Settle();
   wxPGProperty* face = grid.window->FindRow(1, 0);
@@ -133,7 +135,7 @@ TEST(SettingPropertyGridWindow, OffListFaceShowsAsTextAndOptionsAndColoursReachT
 TEST(SettingPropertyGridWindow, SystemPageShowsTheVersionDisabled) {
   ViewSession s(DataPath("csv/ft1_header.csv"));
   ASSERT_TRUE(s.Ready());
-  GridFrame grid(s, 0);
+  GridFrame grid(s, Language::English);
   grid.window->BuildPropertyPage(70);
   Settle();
   wxPGProperty* version = grid.window->FindRow(7, 0);
@@ -155,7 +157,7 @@ TEST(SettingPropertyGridWindow, DataPageChoosesTheGroupByPositionAndFollowsRowSt
   core.RebuildGroupMembers();
   CShapeData& data = core.GetDataAt(0)->Data;
   data.Draw.VectorDraw.VectorSizeType = 0;
-  GridFrame grid(s, 0);
+  GridFrame grid(s, Language::English);
   grid.window->BuildPropertyPage(1000);
   Settle();
   wxPGProperty* group = grid.window->FindRow(0, 4);
@@ -176,7 +178,7 @@ TEST(SettingPropertyGridWindow, DataPageChoosesTheGroupByPositionAndFollowsRowSt
 TEST(SettingPropertyGridWindow, MarkerPageEnablesDecimalPlacesForRealNumbers) {
   ViewSession s(DataPath("csv/ft1_header.csv"));
   ASSERT_TRUE(s.Ready());
-  GridFrame grid(s, 1);
+  GridFrame grid(s, Language::Japanese);
   grid.window->BuildPropertyPage(90);
   Settle();
   wxPGProperty* places = grid.window->FindRow(1, 2, 2);
@@ -196,7 +198,7 @@ TEST(SettingPropertyGridWindow, ScaleAndPlaneRefreshesReachTheWindow) {
   ViewSession s(DataPath("csv/ft1_header.csv"));
   ASSERT_TRUE(s.Ready());
   CGraphDrawCore& core = s.Doc().GetCore();
-  GridFrame grid(s, 0);
+  GridFrame grid(s, Language::English);
   grid.window->BuildPropertyPage(21);
   Settle();
   wxPGProperty* minimum = grid.window->FindRow(0, 0);

@@ -3,24 +3,31 @@
 #include <algorithm>
 #include <filesystem>
 #include <regex>
+#include <set>
 
 #include <gtest/gtest.h>
 
 #include "files/CIniFile.h"
+#include "resources/UiResources.h"
 #include "IniTestFolders.h"
 #include "TestSupport.h"
 
 using mirvex::test::IniTestFolders;
 using mirvex::test::ScopedEnv;
 using mirvex::test::WriteBytes;
+using mirvex::Language;
 
 namespace {
+
+constexpr Language E = Language::English, J = Language::Japanese;
+// No language: shows that the call set one.
+constexpr Language kUnset = static_cast<Language>(-1);
 
 TEST(Translator, LookupIsExactAndOnlyInJapanese) {
   Translator t;
   EXPECT_EQ(t.TranslateText("Open"), "Open");  // empty table
   t.BuildTable();
-  t.Language = 1;
+  t.Language = mirvex::Language::Japanese;
   const struct {
     const char* english;
     const char* shown;
@@ -32,10 +39,12 @@ TEST(Translator, LookupIsExactAndOnlyInJapanese) {
                {"No memo have been entered. \nAre you sure you want to delete it?",
                 "メモが入力されていません。\n削除しますか？"},
                {"Do you want to delete the selected data?", "選択したデータを削除しますか"},
+               {"Are you sure you want to initialize?", "初期化をしますか？"},
+               {"The setting of custom section (specified 3 points) is invalid", "任意断面（３点指定）の設定が不正です"},
                {"Open Error", "Open Error"},
                {"", ""}};
   for (const auto& c : cases) EXPECT_EQ(t.TranslateText(c.english), c.shown) << c.english;
-  t.Language = 0;
+  t.Language = mirvex::Language::English;
   for (const auto& row : t.Table) EXPECT_EQ(t.TranslateText(row.first), row.first);
   const auto first = t.Table;
   t.BuildTable();  // refilled, not doubled
@@ -66,6 +75,22 @@ TEST(Translator, EveryRowIsATranslationThatKeepsPatternsAndLineBreaks) {
   }
 }
 
+// The two languages' files name the same rows, and no two rows share an
+// English text, so every row of either file is one row of the table.
+TEST(Translator, BothLanguagesGiveEveryRow) {
+  const auto english = mirvex::ParseUiTexts(mirvex::UiResource(E, "translations.txt"));
+  const auto japanese = mirvex::ParseUiTexts(mirvex::UiResource(J, "translations.txt"));
+  ASSERT_FALSE(english.empty());
+  std::set<std::string> englishKeys, japaneseKeys, texts;
+  for (const auto& row : english) englishKeys.insert(row.first), texts.insert(row.second);
+  for (const auto& row : japanese) japaneseKeys.insert(row.first);
+  EXPECT_EQ(englishKeys, japaneseKeys);
+  EXPECT_EQ(texts.size(), english.size());
+  Translator t;
+  t.BuildTable();
+  EXPECT_EQ(t.Table.size(), english.size());
+}
+
 // Every fixed text the program hands to the translator has a row: the
 // literals of Translate(...) and TranslateText(...) calls in app/.
 TEST(Translator, EveryTextTheProgramTranslatesHasARow) {
@@ -93,17 +118,17 @@ TEST(Translator, LanguageFromUserThenAllUsersFile) {
   // Neither file: the user's locale decides, LC_ALL before LC_MESSAGES before LANG.
   const struct {
     const char *all, *messages, *lang;
-    int language;
-  } locales[] = {{"", "", "ja_JP.UTF-8", 1}, {"", "", "C", 0},          {"", "", "", 0},
-                 {"", "", "de_DE.UTF-8", 0}, {"", "ja_JP", "en_US", 1}, {"C", "ja_JP", "ja_JP", 0},
-                 {"ja", "", "en_US.UTF-8", 1}};
+    Language language;
+  } locales[] = {{"", "", "ja_JP.UTF-8", J}, {"", "", "C", E},          {"", "", "", E},
+                 {"", "", "de_DE.UTF-8", E}, {"", "ja_JP", "en_US", J}, {"C", "ja_JP", "ja_JP", E},
+                 {"ja", "", "en_US.UTF-8", J}};
   for (const auto& c : locales) {
     ScopedEnv all("LC_ALL", c.all), messages("LC_MESSAGES", c.messages), lang("LANG", c.lang);
-    int language = -1;
+    Language language = kUnset;
     t.LoadLocalizationType(language);
     EXPECT_EQ(language, c.language) << c.all << "/" << c.messages << "/" << c.lang;
   }
-  int language = 0;
+  Language language = E;
 
   CIniFile user;
   std::string commonFolder = folders.Common() + "/MirvexPlus";
@@ -111,13 +136,13 @@ TEST(Translator, LanguageFromUserThenAllUsersFile) {
   WriteBytes(commonFolder + "/MirvexPlus_x64.ini", "[Setting]\nLocalizationType=ENGLISH\n");
   const struct {
     const char* user;
-    int language;
-  } cases[] = {{"english", 0}, {"English", 0}, {"Japanese", 1}, {"Deutsch", 1},
-               {"En", 0},       // ignored: the all-users value decides
-               {"", 0},         {"Englishx", 1}};
+    Language language;
+  } cases[] = {{"english", E}, {"English", E}, {"Japanese", J}, {"Deutsch", J},
+               {"En", E},       // ignored: the all-users value decides
+               {"", E},         {"Englishx", J}};
   for (const auto& c : cases) {
     user.WriteString("Setting", "LocalizationType", c.user);
-    language = -1;
+    language = kUnset;
     t.LoadLocalizationType(language);
     EXPECT_EQ(language, c.language) << c.user;
   }
@@ -126,15 +151,15 @@ TEST(Translator, LanguageFromUserThenAllUsersFile) {
 TEST(Translator, SaveWritesUserFileOnly) {
   IniTestFolders folders;
   Translator t;
-  int language = -1;
-  t.SaveLocalizationType(0);
+  Language language = kUnset;
+  t.SaveLocalizationType(E);
   t.LoadLocalizationType(language);
-  EXPECT_EQ(language, 0);
-  t.SaveLocalizationType(1);
+  EXPECT_EQ(language, E);
+  t.SaveLocalizationType(J);
   t.LoadLocalizationType(language);
-  EXPECT_EQ(language, 1);
+  EXPECT_EQ(language, J);
   EXPECT_EQ(CIniFile().GetString("Setting", "LocalizationType", ""), "Japanese");
-  t.SaveLocalizationType(5);
+  t.SaveLocalizationType(static_cast<Language>(5));
   EXPECT_EQ(CIniFile().GetString("Setting", "LocalizationType", ""), "English");
 }
 

@@ -302,11 +302,11 @@ TEST(SystemIniSettings, LocalizationTypeFallsBackToAllUsersCopy) {
     user.WriteString("Setting", "LocalizationType", c.stored);
     EXPECT_EQ(ReadLocalizationType(), c.read) << c.stored;
   }
-  WriteLocalizationType(0);
+  WriteLocalizationType(mirvex::Language::English);
   EXPECT_EQ(user.GetString("Setting", "LocalizationType", ""), "English");
-  WriteLocalizationType(7);
+  WriteLocalizationType(static_cast<mirvex::Language>(7));
   EXPECT_EQ(user.GetString("Setting", "LocalizationType", ""), "English");
-  WriteLocalizationType(1);
+  WriteLocalizationType(mirvex::Language::Japanese);
   EXPECT_EQ(user.GetString("Setting", "LocalizationType", ""), "Japanese");
   // The all-users copy is never written.
   EXPECT_EQ(ReadBytes(commonFolder + "/MirvexPlus_x64.ini"), "[Setting]\nLocalizationType=English\n");

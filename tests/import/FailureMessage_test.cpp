@@ -28,8 +28,8 @@ TEST(FailureMessage, EveryCodeHasTextsInBothLanguages) {
     const auto code = static_cast<FailureCode>(i);
     const std::string key = std::string("Fail") + FailureCodeName(code);
     SCOPED_TRACE(key);
-    const auto& english = mirvex::UiTextTable(0);
-    const auto& japanese = mirvex::UiTextTable(1);
+    const auto& english = mirvex::UiTextTable(mirvex::Language::English);
+    const auto& japanese = mirvex::UiTextTable(mirvex::Language::Japanese);
     ASSERT_EQ(english.count(key), 1u);
     ASSERT_EQ(japanese.count(key), 1u);
     EXPECT_EQ(Placeholders(english.at(key)), Placeholders(japanese.at(key)));

@@ -26,8 +26,8 @@ TEST(UiResources, TextRowsSkipCommentsAndKeepTheTextWhole) {
 }
 
 TEST(UiResources, BothLanguagesHaveTheSameKeysAndNoEmptyText) {
-  const auto& english = mirvex::UiTextTable(0);
-  const auto& japanese = mirvex::UiTextTable(1);
+  const auto& english = mirvex::UiTextTable(mirvex::Language::English);
+  const auto& japanese = mirvex::UiTextTable(mirvex::Language::Japanese);
   ASSERT_FALSE(english.empty());
   ASSERT_EQ(english.size(), japanese.size());
   for (const auto& [key, text] : english) {
@@ -73,8 +73,8 @@ Placeholders Scan(const std::string& text) {
 TEST(UiResources, BothLanguagesQuoteTheSameValues) {
   // The Japanese text leaves out the converter's detail (value 5).
   const std::map<std::string, std::set<int>> leftOut = {{"FailSettingBadValue", {5}}};
-  const auto& english = mirvex::UiTextTable(0);
-  const auto& japanese = mirvex::UiTextTable(1);
+  const auto& english = mirvex::UiTextTable(mirvex::Language::English);
+  const auto& japanese = mirvex::UiTextTable(mirvex::Language::Japanese);
   for (const auto& [key, text] : english) {
     SCOPED_TRACE(key);
     ASSERT_EQ(japanese.count(key), 1u);
@@ -141,14 +141,16 @@ TEST(UiResources, MessagesFillInBothLanguages) {
 }
 
 TEST(UiResources, LookupByLanguageAndMissingKeys) {
-  EXPECT_EQ(mirvex::UiText(0, "LanguageChangeNotice"), "The language changes after restarting the application.");
-  EXPECT_EQ(mirvex::UiText(1, "LanguageChangeNotice"), "アプリケーションを再起動すると言語が変わります。");
+  EXPECT_EQ(mirvex::UiText(mirvex::Language::English, "LanguageChangeNotice"),
+            "The language changes after restarting the application.");
+  EXPECT_EQ(mirvex::UiText(mirvex::Language::Japanese, "LanguageChangeNotice"),
+            "アプリケーションを再起動すると言語が変わります。");
   // Any language but 0 is Japanese.
-  EXPECT_EQ(mirvex::UiText(7, "AboutCaption"), "バージョン情報");
-  EXPECT_EQ(mirvex::UiText(0, "NoSuchKey"), "NoSuchKey");
-  EXPECT_FALSE(mirvex::UiResource(0, "ribbon.txt").empty());
-  EXPECT_FALSE(mirvex::UiResource(1, "ribbon.txt").empty());
-  EXPECT_TRUE(mirvex::UiResource(0, "missing.txt").empty());
+  EXPECT_EQ(mirvex::UiText(static_cast<mirvex::Language>(7), "AboutCaption"), "バージョン情報");
+  EXPECT_EQ(mirvex::UiText(mirvex::Language::English, "NoSuchKey"), "NoSuchKey");
+  EXPECT_FALSE(mirvex::UiResource(mirvex::Language::English, "ribbon.txt").empty());
+  EXPECT_FALSE(mirvex::UiResource(mirvex::Language::Japanese, "ribbon.txt").empty());
+  EXPECT_TRUE(mirvex::UiResource(mirvex::Language::English, "missing.txt").empty());
 }
 
 TEST(UiResources, LinesSplitIntoTrimmedFields) {

@@ -91,7 +91,7 @@ TEST(DataPage, TopLevelGroupsByDataKindAndFormat) {
     // The table holds its entries without owning them: one entry twice
     // counts as two.
     if (c.TwoMeshEntries) data.Model.Meshes.Entities.push_back(data.Model.Meshes.Entities[0]);
-    CSettingPropertyGridCtrl grid(0, &host);
+    CSettingPropertyGridCtrl grid(mirvex::Language::English, &host);
     grid.BuildPropertyPage(1000);
     ASSERT_EQ(TopLevelLabels(grid), c.Groups);
     if (c.InfoRows > 0) {
@@ -118,7 +118,7 @@ TEST(DataPage, TopLevelGroupsByDataKindAndFormat) {
 }
 
 TEST(DataPage, FrameInBothLanguagesAndCadTitles) {
-  for (int language : {0, 1}) {
+  for (mirvex::Language language : {mirvex::Language::English, mirvex::Language::Japanese}) {
     GridTestHost host;
     Load(host, "csv/ft52_colours.csv");
     Load(host, "dxf/cp1252_text.dxf");
@@ -131,7 +131,7 @@ TEST(DataPage, FrameInBothLanguagesAndCadTitles) {
     const std::string path = host.Core.GetDataAt(0)->Data.GetFilePath();
     const std::string group = host.Core.Groups.GetGroupName(0);
     const std::vector<std::string> expected =
-        language == 0 ? std::vector<std::string>{"0 Graph Settings",
+        language == mirvex::Language::English ? std::vector<std::string>{"0 Graph Settings",
                                                  "0.0 GraphDisplay = Display [Display|Do Not Display]",
                                                  "0.1 Name = Colours",
                                                  "0.2 NameDisplay = Display [Display|Do Not Display]",
@@ -144,12 +144,12 @@ TEST(DataPage, FrameInBothLanguagesAndCadTitles) {
                                                  "0.3 ファイル名 = " + path + " (disabled)",
                                                  "0.4 グループ = " + group + " [" + group + "]"};
     EXPECT_EQ(std::vector<std::string>(layout.begin(), layout.begin() + 6), expected);
-    EXPECT_EQ(layout[6], language == 0 ? "1 Point" : "1 点");
+    EXPECT_EQ(layout[6], language == mirvex::Language::English ? "1 Point" : "1 点");
     grid.EditIndex = 1;
     grid.BuildPropertyPage(1000);
     ASSERT_EQ(grid.GetPropertyCount(), 1);
-    EXPECT_EQ(grid.GetProperty(0)->Label, language == 0 ? "Data Settings" : "データの設定");
-    EXPECT_EQ(grid.FindProperty(0, 0)->Label, language == 0 ? "DataDisplay" : "データの表示");
+    EXPECT_EQ(grid.GetProperty(0)->Label, language == mirvex::Language::English ? "Data Settings" : "データの設定");
+    EXPECT_EQ(grid.FindProperty(0, 0)->Label, language == mirvex::Language::English ? "DataDisplay" : "データの表示");
     grid.EditIndex = 2;  // no such data set: an empty page
     grid.BuildPropertyPage(1000);
     EXPECT_EQ(grid.GetPropertyCount(), 0);
@@ -168,7 +168,7 @@ void ThreeGroups(GridTestHost& host) {
 TEST(DataPage, GroupIsChosenByTheOptionsPosition) {
   GridTestHost host;
   ThreeGroups(host);
-  CSettingPropertyGridCtrl grid(0, &host);
+  CSettingPropertyGridCtrl grid(mirvex::Language::English, &host);
   grid.BuildPropertyPage(1000);
   PropertyNode* row = grid.FindProperty(0, 4);
   EXPECT_EQ(row->Selection, 0);
@@ -198,7 +198,7 @@ TEST(DataPage, UnchangedGroupRowKeepsAnIndexThatNamesNoGroup) {
   ThreeGroups(host);
   host.Core.Groups.Entries[1].Name.clear();  // an empty name, as the row of a missing group shows
   host.Core.GetDataAt(0)->Data.GroupIndex = 7;
-  CSettingPropertyGridCtrl grid(0, &host);
+  CSettingPropertyGridCtrl grid(mirvex::Language::English, &host);
   grid.BuildPropertyPage(1000);
   EXPECT_EQ(grid.FindProperty(0, 4)->Value, "");
   EXPECT_EQ(grid.FindProperty(0, 4)->Selection, -1);
@@ -214,7 +214,7 @@ TEST(DataPage, UnchangedGroupRowKeepsAnIndexThatNamesNoGroup) {
 TEST(DataPage, DisplayOnlyChangeRecordsNoCode) {
   GridTestHost host;
   Load(host, "xyz/named_tabs.xyz");
-  CSettingPropertyGridCtrl grid(1, &host);
+  CSettingPropertyGridCtrl grid(mirvex::Language::Japanese, &host);
   grid.BuildPropertyPage(1000);
   Choose(grid, 0, 0, -1, 1);
   grid.BuildingFlg = false;
@@ -228,7 +228,7 @@ TEST(DataPage, RoundTripWithoutEditsChangesNothing) {
   for (const char* fixture : {"csv/ft1_header.csv", "stl/cube_ascii.stl", "csv/ft32_segments.csv",
                               "csv/ft5_vectors.csv", "csv/ft24_ellipses.csv", "xyz/named_tabs.xyz",
                               "csv/ft52_colours.csv", "dxf/cp1252_text.dxf"}) {
-    for (int language : {0, 1}) {
+    for (mirvex::Language language : {mirvex::Language::English, mirvex::Language::Japanese}) {
       GridTestHost host;
       Load(host, fixture);
       // Values the rows show rounded stay as stored.
@@ -334,7 +334,7 @@ const DataEdit kDataEdits[] = {
      [](const CShapeData& d) { EXPECT_EQ(d.Draw.EllipseDraw.EllipseSize, 150.4); }},
 };
 
-void RunDataEdit(const DataEdit& c, int language, GridTestHost& host) {
+void RunDataEdit(const DataEdit& c, mirvex::Language language, GridTestHost& host) {
   Load(host, c.Fixture);
   CSettingPropertyGridCtrl grid(language, &host);
   grid.BuildPropertyPage(1000);
@@ -350,8 +350,8 @@ TEST(DataPage, GroupEditsStoreConvertedAndLimitedValuesInBothTwins) {
   for (const DataEdit& c : kDataEdits) {
     SCOPED_TRACE(c.Name);
     GridTestHost english, japanese;
-    RunDataEdit(c, 0, english);
-    RunDataEdit(c, 1, japanese);
+    RunDataEdit(c, mirvex::Language::English, english);
+    RunDataEdit(c, mirvex::Language::Japanese, japanese);
     c.Check(english.Core.GetDataAt(0)->Data);
     EXPECT_EQ(english.Core.ChangedSettings, c.Changed ? std::set<int>{1000} : std::set<int>{});
     EXPECT_EQ(japanese.SettingsText(), english.SettingsText());
@@ -365,7 +365,7 @@ TEST(DataPage, OffListCodesShowEmptyAndReadBackAsThePartSays) {
   Load(host, "csv/ft5_vectors.csv");
   host.Core.GetDataAt(0)->Data.Draw.PointDraw.SetPointType(3);  // a bubble: no "Point" option
   host.Core.GetDataAt(1)->Data.Draw.VectorDraw.VectorType = 0;
-  CSettingPropertyGridCtrl grid(0, &host);
+  CSettingPropertyGridCtrl grid(mirvex::Language::English, &host);
   grid.BuildPropertyPage(1000);
   EXPECT_EQ(grid.FindProperty(1, 0)->Value, "");
   grid.BuildingFlg = false;
@@ -387,7 +387,7 @@ TEST(DataPage, NumbersShowInTheirFormats) {
   data.Draw.LineDraw.BarSize[1] = 2.5;
   data.Draw.VectorDraw.SizeScaleRate = 0.000001;
   data.Draw.SimpleDraw.PointSize = 5.5;
-  CSettingPropertyGridCtrl grid(0, &host);
+  CSettingPropertyGridCtrl grid(mirvex::Language::English, &host);
   grid.BuildPropertyPage(1000);
   EXPECT_EQ(grid.FindProperty(3, 1, 2)->Value, "1.000000e-06");
   EXPECT_EQ(grid.FindProperty(3, 1, 3)->Value, "2.500000");
@@ -400,7 +400,7 @@ TEST(DataPage, VectorRowsFollowSizeAndArrowModes) {
   Load(host, "csv/ft5_vectors.csv");
   host.Core.GetDataAt(0)->Data.Draw.VectorDraw.VectorSizeType = 0;
   host.Core.GetDataAt(0)->Data.Draw.VectorDraw.ArrowSizeLinkedWithLengthFlg = false;
-  CSettingPropertyGridCtrl grid(0, &host);
+  CSettingPropertyGridCtrl grid(mirvex::Language::English, &host);
   grid.BuildPropertyPage(1000);
   auto enabled = [&] {
     std::string s;
@@ -449,7 +449,7 @@ TEST(DataPage, ShadowAndSmoothingRowsByLegendScalesAndTranslucency) {
     ASSERT_GE(host.Core.Legends.GetCount(), 1);
     host.Core.FreeTextureSizeFlg = true;
     c.Set(host.Core);
-    CSettingPropertyGridCtrl grid(0, &host);
+    CSettingPropertyGridCtrl grid(mirvex::Language::English, &host);
     grid.BuildPropertyPage(1000);
     EXPECT_EQ(grid.FindProperty(1, 2)->Shown, c.Shadow) << c.Name;
     EXPECT_EQ(grid.FindProperty(1, 3)->Shown, c.Smoothing) << c.Name;
@@ -469,7 +469,7 @@ TEST(DataPage, AngleOfTheFeatureLinesRebuildsTheEdges) {
   ASSERT_EQ(model.PointNormals.Count(), model.PointCount());
   // The cube's twelve edges meet at 90 degrees; its face diagonals at 0.
   ASSERT_EQ(model.FeatureEdges.FeatureEdgeCount(), 12);
-  CSettingPropertyGridCtrl grid(0, &host);
+  CSettingPropertyGridCtrl grid(mirvex::Language::English, &host);
   grid.BuildPropertyPage(1000);
   EXPECT_EQ(grid.FindProperty(3, 3)->Value, "30.00");
   Type(grid, 3, 3, -1, "120");
@@ -497,7 +497,7 @@ TEST(DataPage, ApplyAfterTheDataSetWentWritesNothing) {
   GridTestHost host;
   Load(host, "xyz/named_tabs.xyz");
   Load(host, "csv/ft5_vectors.csv");
-  CSettingPropertyGridCtrl grid(0, &host);
+  CSettingPropertyGridCtrl grid(mirvex::Language::English, &host);
   grid.EditIndex = 1;
   grid.BuildPropertyPage(1000);
   Type(grid, 0, 1, -1, "Renamed");
@@ -522,7 +522,7 @@ TEST(GroupPage, DrawingGroupsOfTheFirstMemberGoToEveryMember) {
   CShapeData& second = core.GetDataAt(1)->Data;
   second.Draw.LineDraw.LineWidth = 9.0;
   second.Draw.PointDraw.BubbleSizeMax = 55.0;
-  CSettingPropertyGridCtrl grid(0, &host);
+  CSettingPropertyGridCtrl grid(mirvex::Language::English, &host);
   grid.BuildPropertyPage(100);
   ASSERT_EQ(TopLevelLabels(grid),
             (std::vector<std::string>{"Group Settings", "Graph Settings", "Bubble Dot", "Bar Graph & Vertical Line",

@@ -36,13 +36,13 @@ TEST(MarkerPage, LayoutInBothLanguages) {
       "1.4 フォント = Grid Serif [Grid Sans|Grid Serif|ＭＳ ゴシック]", "1.5 文字の大きさ = 12",
       "1.6 文字の色 = (0,0,0)", "1.7 枠の色 = (0,0,0)", "1.8 枠の太さ = 1.00", "1.9 背景色 = (255,255,255)",
       "1.10 引き出し線の色 = (0,0,0)", "1.11 引き出し線の太さ = 1.00"};
-  for (int language : {0, 1}) {
+  for (mirvex::Language language : {mirvex::Language::English, mirvex::Language::Japanese}) {
     GridTestHost host;
     host.Core.SelectPoints[0].LabelDataPrintValueType = 2;
     host.Core.SelectPoints[0].Template.FontFace = "Grid Serif";
     CSettingPropertyGridCtrl grid(language, &host);
     grid.BuildPropertyPage(90);
-    EXPECT_EQ(Layout(grid), language == 0 ? english : japanese);
+    EXPECT_EQ(Layout(grid), language == mirvex::Language::English ? english : japanese);
   }
 }
 
@@ -77,7 +77,7 @@ const MarkerEdit kMarkerEdits[] = {
      }},
 };
 
-void RunMarkerEdit(const MarkerEdit& c, int language, int tool, GridTestHost& host) {
+void RunMarkerEdit(const MarkerEdit& c, mirvex::Language language, int tool, GridTestHost& host) {
   CSettingPropertyGridCtrl grid(language, &host);
   grid.EditIndex = tool;
   grid.BuildPropertyPage(90);
@@ -96,8 +96,8 @@ TEST(MarkerPage, EditsAreLimitedAndRecordTheToolsCode) {
     for (int tool : {0, 1}) {
       SCOPED_TRACE(std::string(c.Name) + " tool " + std::to_string(tool));
       GridTestHost english, japanese;
-      RunMarkerEdit(c, 0, tool, english);
-      RunMarkerEdit(c, 1, tool, japanese);
+      RunMarkerEdit(c, mirvex::Language::English, tool, english);
+      RunMarkerEdit(c, mirvex::Language::Japanese, tool, japanese);
       c.Check(english.Core.SelectPoints[tool]);
       c.Check(japanese.Core.SelectPoints[tool]);
       EXPECT_EQ(english.Core.ChangedSettings, (std::set<int>{75 + tool}));
@@ -108,7 +108,7 @@ TEST(MarkerPage, EditsAreLimitedAndRecordTheToolsCode) {
 
 TEST(MarkerPage, DecimalPlacesFollowTheFormatAfterTheApply) {
   GridTestHost host;
-  CSettingPropertyGridCtrl grid(0, &host);
+  CSettingPropertyGridCtrl grid(mirvex::Language::English, &host);
   grid.BuildPropertyPage(90);
   PropertyNode* coordinates = grid.FindProperty(1, 2, 2);
   PropertyNode* data = grid.FindProperty(1, 3, 3);
@@ -133,7 +133,7 @@ TEST(MarkerPage, ApplyWithoutChangesRequestsNothing) {
   SelectMarkerStyle& m = host.Core.SelectPoints[0];
   m.MarkerType = 4;
   m.PreviousMarkerType = 4;
-  CSettingPropertyGridCtrl grid(1, &host);
+  CSettingPropertyGridCtrl grid(mirvex::Language::Japanese, &host);
   grid.BuildPropertyPage(90);
   // A change flag left over from an earlier apply does not count again.
   grid.ValueChangedFlg = true;
@@ -148,7 +148,7 @@ TEST(MarkerPage, ApplyWithoutChangesRequestsNothing) {
   EXPECT_EQ(m.PreviousMarkerType, 4);
   // A stored method outside 1..6 shows empty and reads back as 1.
   m.MarkerType = 9;
-  CSettingPropertyGridCtrl fresh(0, &host);
+  CSettingPropertyGridCtrl fresh(mirvex::Language::English, &host);
   fresh.BuildPropertyPage(90);
   EXPECT_EQ(fresh.FindProperty(1, 0)->Value, "");
   fresh.BuildingFlg = false;
@@ -163,7 +163,7 @@ TEST(MarkerPage, ApplyWithoutChangesRequestsNothing) {
 
 TEST(SelectionPage, ChangeFlagOfAnEarlierApplyDoesNotCount) {
   GridTestHost host;
-  CSettingPropertyGridCtrl grid(0, &host);
+  CSettingPropertyGridCtrl grid(mirvex::Language::English, &host);
   grid.BuildPropertyPage(80);
   grid.ValueChangedFlg = true;
   grid.BuildingFlg = false;

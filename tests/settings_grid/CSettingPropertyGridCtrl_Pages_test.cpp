@@ -95,7 +95,7 @@ TEST(SettingPages, LayoutInBothLanguages) {
     GridTestHost host;
     ASSERT_EQ(host.Core.Title.Title, "Tension test");
     AddGroups(host);
-    CSettingPropertyGridCtrl grid(c.Language, &host);
+    CSettingPropertyGridCtrl grid(c.Language == 1 ? mirvex::Language::Japanese : mirvex::Language::English, &host);
     grid.BuildPropertyPage(c.Kind);
     EXPECT_EQ(Layout(grid), c.Lines) << "page " << c.Kind << " language " << c.Language;
   }
@@ -104,7 +104,7 @@ TEST(SettingPages, LayoutInBothLanguages) {
 TEST(SettingPages, GroupPageOfAGroupWithoutMembersAndOfACadMember) {
   GridTestHost host;
   AddGroups(host);
-  CSettingPropertyGridCtrl grid(0, &host);
+  CSettingPropertyGridCtrl grid(mirvex::Language::English, &host);
   grid.EditIndex = 1;
   grid.BuildPropertyPage(100);
   EXPECT_EQ(Layout(grid), (std::vector<std::string>{"0 Group Settings",
@@ -141,7 +141,7 @@ std::string Snapshot(GridTestHost& host) {
 
 TEST(SettingPages, RoundTripWithoutEditsChangesNothing) {
   for (int kind : {40, 50, 60, 70, 80, 100}) {
-    for (int language : {0, 1}) {
+    for (mirvex::Language language : {mirvex::Language::English, mirvex::Language::Japanese}) {
       GridTestHost host;
       AddGroups(host);
       host.Core.View.RotationMode = 5;  // outside the list: shown empty, kept
@@ -151,7 +151,7 @@ TEST(SettingPages, RoundTripWithoutEditsChangesNothing) {
       grid.BuildingFlg = false;
       grid.HandlePropertyChanged();
       grid.BuildPropertyPage(kind);  // applies once more
-      EXPECT_EQ(Snapshot(host), before) << kind << " " << language;
+      EXPECT_EQ(Snapshot(host), before) << kind << " " << mirvex::LanguageName(language);
       EXPECT_TRUE(host.Core.ChangedSettings.empty()) << kind;
       EXPECT_EQ(host.Calls, (std::vector<std::string>{"rebuild"})) << kind;
       EXPECT_FALSE(grid.ValueChangedFlg || grid.DisplayChangedFlg || grid.TreeRebuildFlg) << kind;
@@ -266,7 +266,7 @@ const EditCase kEdits[] = {
      [](GridTestHost& h) { EXPECT_EQ(h.Core.Groups.Entries[1].Name, "Spare"); }},
 };
 
-void RunEdit(const EditCase& c, int language, GridTestHost& host) {
+void RunEdit(const EditCase& c, mirvex::Language language, GridTestHost& host) {
   AddGroups(host);
   host.Core.GetDataAt(1)->Data.Memo.DrawFlg = false;  // differs from the first member
   CSettingPropertyGridCtrl grid(language, &host);
@@ -286,7 +286,7 @@ void RunEdit(const EditCase& c, int language, GridTestHost& host) {
 TEST(SettingPages, EditsStoreTheirValueAndRecordTheirCodes) {
   for (const EditCase& c : kEdits) {
     GridTestHost host;
-    RunEdit(c, 0, host);
+    RunEdit(c, mirvex::Language::English, host);
     EXPECT_EQ(host.Core.ChangedSettings, c.Codes) << c.Name;
     std::vector<std::string> calls = c.Calls;
     calls.push_back("rebuild");
@@ -301,8 +301,8 @@ TEST(SettingPages, EditsStoreTheirValueAndRecordTheirCodes) {
 TEST(SettingPages, JapaneseTwinStoresTheSameValues) {
   for (const EditCase& c : kEdits) {
     GridTestHost english, japanese;
-    RunEdit(c, 0, english);
-    RunEdit(c, 1, japanese);
+    RunEdit(c, mirvex::Language::English, english);
+    RunEdit(c, mirvex::Language::Japanese, japanese);
     EXPECT_EQ(Snapshot(japanese), Snapshot(english)) << c.Name;
     EXPECT_EQ(japanese.Core.ChangedSettings, english.Core.ChangedSettings) << c.Name;
     EXPECT_EQ(japanese.Calls, english.Calls) << c.Name;
@@ -312,7 +312,7 @@ TEST(SettingPages, JapaneseTwinStoresTheSameValues) {
 TEST(SettingPages, GroupNameIsCutAtACharacterBoundary) {
   GridTestHost host;
   AddGroups(host);
-  CSettingPropertyGridCtrl grid(1, &host);
+  CSettingPropertyGridCtrl grid(mirvex::Language::Japanese, &host);
   grid.BuildPropertyPage(100);
   std::string name;
   for (int i = 0; i < 1000; ++i) name += "梁";  // 3 bytes each
@@ -333,7 +333,7 @@ TEST(SettingPages, ApplyAfterTheTargetChangedWritesNothing) {
   for (size_t i = 0; i < std::size(changes); ++i) {
     GridTestHost host;
     AddGroups(host);
-    CSettingPropertyGridCtrl grid(0, &host);
+    CSettingPropertyGridCtrl grid(mirvex::Language::English, &host);
     grid.BuildPropertyPage(100);
     grid.FindProperty(0, 1)->Value = "Renamed";
     grid.FindProperty(1, 0)->Value = "Do Not Display";
@@ -378,7 +378,7 @@ TEST(SettingPages, BackgroundImageName) {
       {host.File("missing.png"), {}, {"drop texture", "box Image Open Error", "rebuild"}, 0},
       {"", {}, {"drop texture", "rebuild"}, 0},  // no picture, no box
   };
-  for (int language : {0, 1}) {
+  for (mirvex::Language language : {mirvex::Language::English, mirvex::Language::Japanese}) {
     for (const auto& c : cases) {
       host.Core.BackImage.FileName = "old.png";
       host.Core.BackImage.Pixels.Width = 7;
@@ -404,7 +404,7 @@ TEST(SettingPages, BackgroundImageName) {
 TEST(SettingPages, SystemPageKeepsUntouchedRoundedAngleAndWritesIniOnlyForLaterRows) {
   GridTestHost host;
   host.Core.View.KeyRotationStep = 2.12345;  // shown as 2.123
-  CSettingPropertyGridCtrl grid(0, &host);
+  CSettingPropertyGridCtrl grid(mirvex::Language::English, &host);
   grid.BuildPropertyPage(70);
   for (int g = 0; g <= 3; ++g) {  // every flag of the first four groups
     PropertyNode* row = grid.FindProperty(g, 0);

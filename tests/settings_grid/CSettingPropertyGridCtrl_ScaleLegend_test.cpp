@@ -221,7 +221,7 @@ const LayoutCase kLayouts[] = {
 TEST(ScaleLegendPages, LayoutInBothLanguages) {
   for (const LayoutCase& c : kLayouts) {
     ScaleHost host;
-    CSettingPropertyGridCtrl grid(c.Language, &host);
+    CSettingPropertyGridCtrl grid(c.Language == 1 ? mirvex::Language::Japanese : mirvex::Language::English, &host);
     grid.BuildPropertyPage(c.Kind);
     std::vector<std::string> lines = Layout(grid, 6);
     if (c.Lines.size() < lines.size()) lines.resize(c.Lines.size());  // the Japanese plane page: its first group
@@ -231,7 +231,7 @@ TEST(ScaleLegendPages, LayoutInBothLanguages) {
 
 TEST(ScaleLegendPages, DescriptionsOfBothLanguages) {
   ScaleHost host;
-  CSettingPropertyGridCtrl en(0, &host), ja(1, &host);
+  CSettingPropertyGridCtrl en(mirvex::Language::English, &host), ja(mirvex::Language::Japanese, &host);
   en.BuildPropertyPage(21);
   ja.BuildPropertyPage(21);
   EXPECT_EQ(en.FindProperty(0, 17)->Description,
@@ -253,7 +253,7 @@ TEST(ScaleLegendPages, DescriptionsOfBothLanguages) {
 
 TEST(ScaleLegendPages, RoundTripWithoutEditsChangesNothing) {
   for (int kind : {20, 21, 22, 23, 24, 30, 31, 32}) {
-    for (int language : {0, 1}) {
+    for (mirvex::Language language : {mirvex::Language::English, mirvex::Language::Japanese}) {
       ScaleHost host;
       host.Legend().Scale.ContourType = 4;  // page 32 with values
       const std::string before = host.SettingsText();
@@ -261,7 +261,7 @@ TEST(ScaleLegendPages, RoundTripWithoutEditsChangesNothing) {
       grid.BuildPropertyPage(kind);
       grid.HandlePropertyChanged();
       grid.BuildPropertyPage(kind);
-      EXPECT_EQ(host.SettingsText(), before) << kind << " " << language;
+      EXPECT_EQ(host.SettingsText(), before) << kind << " " << mirvex::LanguageName(language);
       EXPECT_TRUE(host.Core.ChangedSettings.empty()) << kind;
       EXPECT_EQ(host.Calls, (std::vector<std::string>{"rebuild"})) << kind;
     }
@@ -289,7 +289,7 @@ TEST(ScaleAxisPage, TypedTextsThroughTheNumericFilter) {
   for (const auto& f : fields) {
     for (const auto& t : texts) {
       ScaleHost host;
-      CSettingPropertyGridCtrl grid(0, &host);
+      CSettingPropertyGridCtrl grid(mirvex::Language::English, &host);
       grid.BuildPropertyPage(21);
       Commit(grid, {{0, f.Row}, t.Typed});
       const ScaleSetting& x = host.Core.AxisScales[0];
@@ -300,7 +300,7 @@ TEST(ScaleAxisPage, TypedTextsThroughTheNumericFilter) {
   }
   // The shown text typed again is no change; the other rows stay untouched.
   ScaleHost host;
-  CSettingPropertyGridCtrl grid(0, &host);
+  CSettingPropertyGridCtrl grid(mirvex::Language::English, &host);
   grid.BuildPropertyPage(21);
   Commit(grid, {{0, 3}, "2.5"});
   EXPECT_TRUE(host.Core.ChangedSettings.empty());
@@ -322,7 +322,7 @@ TEST(ScaleAxisPage, OtherRowsAndTheirLimits) {
       {{{0, 16}, "", 0}, [](const ScaleSetting& s) { EXPECT_TRUE(s.ReverseFlg); }},
       {{{0, 18}, "", 0}, [](const ScaleSetting& s) { EXPECT_TRUE(s.AutoScaleFlg); }},
   };
-  for (int language : {0, 1}) {
+  for (mirvex::Language language : {mirvex::Language::English, mirvex::Language::Japanese}) {
     for (const auto& c : cases) {
       ScaleHost host;
       CSettingPropertyGridCtrl grid(language, &host);
@@ -338,7 +338,7 @@ TEST(ScaleAxisPage, OtherRowsAndTheirLimits) {
 
 TEST(ScaleAxisPage, StatesFollowTheStoredChoicesAfterEachEdit) {
   ScaleHost host;
-  CSettingPropertyGridCtrl grid(0, &host);
+  CSettingPropertyGridCtrl grid(mirvex::Language::English, &host);
   grid.BuildPropertyPage(21);
   auto enabled = [&](int row) { return grid.FindProperty(0, row)->Enabled; };
   EXPECT_TRUE(enabled(3) && enabled(4) && !enabled(5) && !enabled(6));
@@ -360,7 +360,7 @@ TEST(ScaleAxisPage, StatesFollowTheStoredChoicesAfterEachEdit) {
 TEST(ScaleGeneralPage, EditsReachAllThreeAxes) {
   {
     ScaleHost host;
-    CSettingPropertyGridCtrl grid(0, &host);
+    CSettingPropertyGridCtrl grid(mirvex::Language::English, &host);
     grid.BuildPropertyPage(20);
     Commit(grid, {{0, 0}, "", 1});  // only the display choice
     EXPECT_FALSE(host.Core.ScaleAxes.DrawFlg);
@@ -370,7 +370,7 @@ TEST(ScaleGeneralPage, EditsReachAllThreeAxes) {
   }
   {
     ScaleHost host;
-    CSettingPropertyGridCtrl grid(1, &host);
+    CSettingPropertyGridCtrl grid(mirvex::Language::Japanese, &host);
     grid.BuildPropertyPage(20);
     Commit(grid, {{2, 1}, ""});  // an empty label size
     for (int a = 0; a < 3; ++a) {
@@ -383,7 +383,7 @@ TEST(ScaleGeneralPage, EditsReachAllThreeAxes) {
   }
   {
     ScaleHost host;
-    CSettingPropertyGridCtrl grid(0, &host);
+    CSettingPropertyGridCtrl grid(mirvex::Language::English, &host);
     grid.BuildPropertyPage(20);
     grid.FindProperty(1, 2)->Colour = PropertyColour{0, 0, 255};
     grid.FindProperty(0, 1)->Value = "Same";
@@ -407,7 +407,7 @@ TEST(ScalePlanePage, VisibilityFollowsTheStoredType) {
     ScaleHost host;
     host.Core.ScalePlanes[1].PlaneType = c.Type;
     host.Core.ScalePlanes[1].ImageSpecifyPositionFlg = c.Specify;
-    CSettingPropertyGridCtrl grid(0, &host);
+    CSettingPropertyGridCtrl grid(mirvex::Language::English, &host);
     grid.BuildPropertyPage(24);
     SCOPED_TRACE(c.Type);
     EXPECT_TRUE(grid.FindProperty(1, 0)->Shown && grid.FindProperty(1, 1)->Shown && grid.FindProperty(1, 2)->Shown);
@@ -418,7 +418,7 @@ TEST(ScalePlanePage, VisibilityFollowsTheStoredType) {
   }
   // After an edit the rows follow the stored choice at once.
   ScaleHost host;
-  CSettingPropertyGridCtrl grid(1, &host);
+  CSettingPropertyGridCtrl grid(mirvex::Language::Japanese, &host);
   grid.BuildPropertyPage(24);
   Commit(grid, {{0, 0}, "", 2});  // XY: Image
   EXPECT_FALSE(grid.FindProperty(0, 3)->Shown);
@@ -456,7 +456,7 @@ TEST(ScalePlanePage, CodesAndStoredValues) {
        [](const CScalePlaneDraw& p) { EXPECT_EQ(p.ImageFileName, ""); }},
       {"same name", {{1, 4, 0}, "plane.png"}, {}, {}, nullptr},
   };
-  for (int language : {0, 1}) {
+  for (mirvex::Language language : {mirvex::Language::English, mirvex::Language::Japanese}) {
     for (const auto& c : cases) {
       ScaleHost host;
       host.Core.ScalePlanes[1].ImagePixels.Width = 9;  // a picture shown before
@@ -525,7 +525,7 @@ TEST(LegendGeneralPage, ColorTableChangedMatrix) {
       {"display only", 0, {{0, 0}, "", 1}, false, {}, {"checks", "invalidate"},
        [](const ContourLegend& l) { EXPECT_FALSE(l.DrawFlg); }},
   };
-  for (int language : {0, 1}) {
+  for (mirvex::Language language : {mirvex::Language::English, mirvex::Language::Japanese}) {
     for (const auto& c : cases) {
       ScaleHost host;
       host.Legend().Scale.ContourType = c.Type;
@@ -548,7 +548,7 @@ TEST(LegendGeneralPage, ColorTableChangedMatrix) {
 TEST(LegendGeneralPage, ColourDataChoices) {
   ScaleHost host;
   ContourScale& scale = host.Legend().Scale;
-  CSettingPropertyGridCtrl grid(0, &host);
+  CSettingPropertyGridCtrl grid(mirvex::Language::English, &host);
   grid.BuildPropertyPage(30);
   // Another item starts from its own data range, not from the one shown.
   Commit(grid, {{0, 3}, "Strain"});
@@ -581,7 +581,7 @@ TEST(LegendGeneralPage, StoredTypesBeyondThePageAreShownAndKept) {
     ScaleHost host;
     host.Legend().Scale.ScaleDataType = type;
     host.Legend().Scale.ScaleMin[type] = -3.0;
-    CSettingPropertyGridCtrl grid(0, &host);
+    CSettingPropertyGridCtrl grid(mirvex::Language::English, &host);
     grid.BuildPropertyPage(30);
     const char* const names[] = {"Vector Value", "Vector X", "Vector Y", "Vector Z", "Second Value"};
     EXPECT_EQ(grid.FindProperty(0, 3)->Value, names[type - 4]);
@@ -595,7 +595,7 @@ TEST(LegendGeneralPage, StoredTypesBeyondThePageAreShownAndKept) {
 
 TEST(LegendGeneralPage, RowsShownByTypeAndAutoScale) {
   ScaleHost host;
-  CSettingPropertyGridCtrl grid(0, &host);
+  CSettingPropertyGridCtrl grid(mirvex::Language::English, &host);
   grid.BuildPropertyPage(30);
   Commit(grid, {{0, 2}, "", 2});  // Absolute Value
   EXPECT_FALSE(grid.FindProperty(1, 0)->Shown);
@@ -617,7 +617,7 @@ TEST(LegendPages, NoLegendBuildsAndAppliesNothing) {
   ScaleHost host;
   host.Core.Legends.Legends.clear();
   for (int kind : {30, 31, 32}) {
-    CSettingPropertyGridCtrl grid(0, &host);
+    CSettingPropertyGridCtrl grid(mirvex::Language::English, &host);
     grid.BuildPropertyPage(kind);
     EXPECT_EQ(grid.GetPropertyCount(), 0);
     grid.HandlePropertyChanged();
@@ -631,7 +631,7 @@ TEST(LegendReferencePage, ItemsTopFirstAndANewColourTable) {
     ContourScale& scale = host.Legend().Scale;
     scale.ContourType = type;
     const int count = type == 3 ? 5 : 20;
-    CSettingPropertyGridCtrl grid(0, &host);
+    CSettingPropertyGridCtrl grid(mirvex::Language::English, &host);
     grid.BuildPropertyPage(31);
     ASSERT_EQ(grid.GetProperty(0)->GetChildCount(), count);
     const double* const table = type == 3 ? scale.ToleranceColor[0] : scale.BaseColor[0];
@@ -654,7 +654,7 @@ TEST(LegendDetailPage, NumericalInputShowsTwoNPlusOneItemsAndRefusesBadTables) {
   scale.ContourType = 4;
   scale.ChangedFlg = true;
   scale.UpdateScale();  // values 2 .. 8 in 20 even steps
-  CSettingPropertyGridCtrl grid(0, &host);
+  CSettingPropertyGridCtrl grid(mirvex::Language::English, &host);
   grid.BuildPropertyPage(32);
   const PropertyNode* group = grid.GetProperty(0);
   ASSERT_EQ(group->GetChildCount(), 41);
@@ -702,7 +702,7 @@ TEST(LegendDetailPage, FiveHundredTwelveColoursWithUnsortedValues) {
   scale.ContourType = 4;
   scale.ColorCount = 512;
   for (int i = 0; i <= 512; ++i) scale.SetDetailValue(i, (i * 37) % 101);  // not rising
-  CSettingPropertyGridCtrl grid(1, &host);
+  CSettingPropertyGridCtrl grid(mirvex::Language::Japanese, &host);
   grid.BuildPropertyPage(32);
   ASSERT_EQ(grid.GetProperty(0)->GetChildCount(), 1025);
   EXPECT_EQ(grid.FindProperty(0, 1024)->Description, "513番の数値を指定します");

@@ -34,12 +34,12 @@ TEST(FormatLabelNumber, UsesTheLabelsPrintTypeAndFigures) {
 
 TEST(SettingPropertyGrid, DisplayBuilderJoinsPrefixWithoutBlank) {
   GridTestHost host;
-  for (int language : {0, 1}) {
+  for (mirvex::Language language : {mirvex::Language::English, mirvex::Language::Japanese}) {
     CSettingPropertyGridCtrl grid(language, &host);
     grid.BuildPropertyPage(50);
     const PropertyNode* row = grid.FindProperty(0, 0);
     ASSERT_NE(row, nullptr);
-    if (language == 0) {
+    if (language == mirvex::Language::English) {
       EXPECT_EQ(row->Label, "TitleDisplay");
       EXPECT_EQ(row->Options, (std::vector<std::string>{"Display", "Do Not Display"}));
       EXPECT_EQ(row->Description, "TitleSpecifies Whether To Display Or Not Display");
@@ -54,7 +54,7 @@ TEST(SettingPropertyGrid, DisplayBuilderJoinsPrefixWithoutBlank) {
 
 TEST(SettingPropertyGrid, DisplayFormatBuilderAndReader) {
   GridTestHost host;
-  CSettingPropertyGridCtrl grid(0, &host);
+  CSettingPropertyGridCtrl grid(mirvex::Language::English, &host);
   grid.BuildPropertyPage(50);  // any page: the builders only need a parent
   PropertyNode* group = grid.AddGroupProperty("G");
   const char* const values[] = {"Automatic", "Integer", "Real Numbers", "Exponent", "", ""};
@@ -79,7 +79,7 @@ TEST(SettingPropertyGrid, DisplayFormatBuilderAndReader) {
 
 TEST(SettingPropertyGrid, FontAndSizeCachesComeFromTheCoreOnce) {
   GridTestHost host;
-  CSettingPropertyGridCtrl grid(0, &host);
+  CSettingPropertyGridCtrl grid(mirvex::Language::English, &host);
   grid.BuildPropertyPage(50);
   EXPECT_EQ(grid.FontNameCache, host.Core.FontNames);
   EXPECT_EQ(grid.TextSizeCache.size(), 21u);
@@ -96,7 +96,7 @@ TEST(SettingPropertyGrid, FontAndSizeCachesComeFromTheCoreOnce) {
 // value exactly; edited rows are converted and compared as the page shows them.
 TEST(SettingPropertyGrid, ReadersKeepUntouchedValuesAndCompareEditedOnes) {
   GridTestHost host;
-  CSettingPropertyGridCtrl grid(0, &host);
+  CSettingPropertyGridCtrl grid(mirvex::Language::English, &host);
   grid.BuildPropertyPage(50);
   const double stored[3] = {0.5, 0.25, 0.123};
   double out[3];
@@ -137,7 +137,7 @@ TEST(SettingPropertyGrid, ReadersKeepUntouchedValuesAndCompareEditedOnes) {
 
 TEST(SettingPropertyGrid, BuildingAPageAppliesTheShownPageFirst) {
   GridTestHost host;
-  CSettingPropertyGridCtrl grid(0, &host);
+  CSettingPropertyGridCtrl grid(mirvex::Language::English, &host);
   grid.BuildPropertyPage(50);
   grid.FindProperty(0, 1)->Value = "Renamed";
   grid.BuildPropertyPage(40);
@@ -155,7 +155,7 @@ TEST(SettingPropertyGrid, BuildingAPageAppliesTheShownPageFirst) {
 
 TEST(SettingPropertyGrid, ChangeWhileBuildingIsIgnored) {
   GridTestHost host;
-  CSettingPropertyGridCtrl grid(0, &host);
+  CSettingPropertyGridCtrl grid(mirvex::Language::English, &host);
   grid.BuildPropertyPage(50);
   grid.FindProperty(0, 1)->Value = "Changed";
   grid.BuildingFlg = true;
@@ -171,7 +171,7 @@ TEST(SettingPropertyGrid, ChangeWhileBuildingIsIgnored) {
 
 TEST(SettingPropertyGrid, DisplayOnlyChangeRecordsNoCode) {
   GridTestHost host;
-  CSettingPropertyGridCtrl grid(1, &host);
+  CSettingPropertyGridCtrl grid(mirvex::Language::Japanese, &host);
   grid.BuildPropertyPage(50);
   grid.FindProperty(0, 0)->Value = "表示しない";
   grid.HandlePropertyChanged();
@@ -189,7 +189,7 @@ TEST(SettingPropertyGrid, DisplayChangeShowsTheDataSetAtEditIndexInSingleView) {
   GridTestHost host;
   for (int i = 0; i < 3; ++i) host.Core.AddData();
   host.Core.SetSingleViewFlg(true);
-  CSettingPropertyGridCtrl grid(0, &host);
+  CSettingPropertyGridCtrl grid(mirvex::Language::English, &host);
   grid.EditIndex = 2;
   grid.BuildPropertyPage(40);
   grid.FindProperty(0, 2)->Value = "Longitude";
@@ -204,7 +204,7 @@ TEST(SettingPropertyGrid, DisplayChangeShowsTheDataSetAtEditIndexInSingleView) {
 
 TEST(SettingPropertyGrid, KindsWithoutAPageAndAGridWithoutCoreDoNothing) {
   GridTestHost host;
-  CSettingPropertyGridCtrl grid(0, &host);
+  CSettingPropertyGridCtrl grid(mirvex::Language::English, &host);
   for (int kind : {10, 25, 1000, 7}) {  // 1000 without data sets: empty
     grid.BuildPropertyPage(kind);
     EXPECT_EQ(grid.GetPropertyCount(), 0) << kind;

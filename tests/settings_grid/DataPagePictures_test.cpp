@@ -54,7 +54,7 @@ class DataPagePictures : public ::testing::Test {
   // Runs one edit of page 1000 like a committed grid edit, then the draw
   // view's rebuild of the recorded codes.
   void Edit(int prop, int sub, int subsub, const std::function<void(PropertyNode&)>& change) {
-    CSettingPropertyGridCtrl grid(0, &host);
+    CSettingPropertyGridCtrl grid(mirvex::Language::English, &host);
     grid.BuildPropertyPage(1000);
     PropertyNode* row = grid.FindProperty(prop, sub, subsub);
     ASSERT_NE(row, nullptr);

@@ -5,7 +5,7 @@
 namespace {
 
 TEST(GridTextTable, BothLanguagesHoldTheSameKeysWithTexts) {
-  const GridTextTable en(0), ja(1);
+  const GridTextTable en(mirvex::Language::English), ja(mirvex::Language::Japanese);
   ASSERT_FALSE(en.All().empty());
   EXPECT_EQ(en.All().size(), ja.All().size());
   for (const auto& [key, text] : en.All()) {
@@ -16,14 +16,14 @@ TEST(GridTextTable, BothLanguagesHoldTheSameKeysWithTexts) {
 }
 
 TEST(GridTextTable, LanguageChoosesTheTable) {
-  EXPECT_EQ(GridTextTable(0).Text("DisplayOn"), "Display");
-  EXPECT_EQ(GridTextTable(1).Text("DisplayOn"), "表示する");
-  EXPECT_EQ(GridTextTable(2).Text("DisplayOn"), "Display");  // any value but 1 is English
+  EXPECT_EQ(GridTextTable(mirvex::Language::English).Text("DisplayOn"), "Display");
+  EXPECT_EQ(GridTextTable(mirvex::Language::Japanese).Text("DisplayOn"), "表示する");
+  EXPECT_EQ(GridTextTable(static_cast<mirvex::Language>(2)).Text("DisplayOn"), "Display");  // any value but 1 is English
   // Texts the Part keeps English in both languages.
-  EXPECT_EQ(GridTextTable(1).Text("ImageOpenError"), "Image Open Error");
-  EXPECT_EQ(GridTextTable(1).Text("ImageFileFilter"), GridTextTable(0).Text("ImageFileFilter"));
+  EXPECT_EQ(GridTextTable(mirvex::Language::Japanese).Text("ImageOpenError"), "Image Open Error");
+  EXPECT_EQ(GridTextTable(mirvex::Language::Japanese).Text("ImageFileFilter"), GridTextTable(mirvex::Language::English).Text("ImageFileFilter"));
   // A missing key shows itself.
-  EXPECT_EQ(GridTextTable(0).Text("NoSuchKey"), "NoSuchKey");
+  EXPECT_EQ(GridTextTable(mirvex::Language::English).Text("NoSuchKey"), "NoSuchKey");
 }
 
 TEST(GridTextTable, ParsesKeyTabTextLines) {

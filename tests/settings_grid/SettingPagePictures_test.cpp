@@ -107,7 +107,7 @@ int Bands(const std::vector<uint8_t>& f, int x) {
 
 TEST_F(SettingPagePictures, ChangedAxisMaximumMovesTheAxisLabels) {
   const std::vector<uint8_t> before = Frame("axis_before");
-  CSettingPropertyGridCtrl grid(0, &host);
+  CSettingPropertyGridCtrl grid(mirvex::Language::English, &host);
   grid.BuildPropertyPage(21);
   grid.FindProperty(0, 1)->Value = "20";
   grid.HandlePropertyChanged();
@@ -130,7 +130,7 @@ TEST_F(SettingPagePictures, ChangedAxisMaximumMovesTheAxisLabels) {
 TEST_F(SettingPagePictures, ChangedColourCountChangesTheLegendBands) {
   const std::vector<uint8_t> before = Frame("legend_before");
   EXPECT_EQ(Bands(before, 310), 20);
-  CSettingPropertyGridCtrl grid(0, &host);
+  CSettingPropertyGridCtrl grid(mirvex::Language::English, &host);
   grid.BuildPropertyPage(30);
   grid.FindProperty(1, 4)->Value = "4";
   grid.HandlePropertyChanged();
