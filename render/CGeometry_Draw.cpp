@@ -264,9 +264,8 @@ void CGeometry_Draw::BuildEntityDrawings(const CGeometry& mesh, const RenderCont
                     FeatureLineWidth);
   BuildEdgeSetLists(mesh, context, edges.BoundaryEdges, state, scale, OutSideLineType, OutSideLineColor,
                     OutSideLineWidth);
-  // The points mapped once for every point-wise drawing.
-  MappedPoints points;
-  points.Map(mesh.Model, state.Mapping());
+  // The points mapped once, when a point-wise drawing first needs them all.
+  const PointMapping points(mesh.Model, state.Mapping());
   PointDraw.BuildLists(mesh, context, state, scale, &points);
   VectorDraw.BuildLists(mesh, points, context, state, scale);
   LineDraw.BuildLists(mesh, points, context, state, scale);

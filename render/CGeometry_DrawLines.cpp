@@ -14,6 +14,7 @@
 #include "CGeometry_Draw.h"
 #include "ContourScale.h"
 #include "cad/CGeometry.h"
+#include "util/LargeVector.h"
 
 namespace {
 
@@ -39,8 +40,8 @@ LinePrep PrepareLines(const ModelData& model, const GraphDrawState& state, const
   prep.Scale = scale;
   prep.AnyLog = state.AnyLogAxis();
   const size_t n = static_cast<size_t>(std::max(model.PointCount(), 0));
-  prep.Mapped.resize(n * 3);
-  if (n) prep.Mapping.Map(model.Points.Points.data(), prep.Mapped.data(), n);
+  mirvex::ResizeLarge(prep.Mapped, n * 3);
+  if (n) prep.Mapping.MapInParallel(model.Points.Points.data(), prep.Mapped.data(), n);
   if (scale) {
     const DataArray* current = model.GetCurrentDataArray();
     prep.ElementMode = elementValues;

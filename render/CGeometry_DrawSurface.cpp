@@ -15,6 +15,7 @@
 
 #include "CGeometry_Draw.h"
 #include "cad/CGeometry.h"
+#include "util/LargeVector.h"
 
 #include "CTextureLabelDraw.h"
 #include "ContourScale.h"
@@ -140,8 +141,8 @@ FacePrep PrepareFaces(const ModelData& model, const GraphDrawState& state, const
   prep.Translucent = draw.SurfaceTranslucentFlg;
   prep.Alpha = draw.SurfaceTranslucentAlpha;
   const size_t n = static_cast<size_t>(model.PointCount());
-  prep.Mapped.resize(n * 3);
-  if (n) prep.Mapping.Map(model.Points.Points.data(), prep.Mapped.data(), n);
+  mirvex::ResizeLarge(prep.Mapped, n * 3);
+  if (n) prep.Mapping.MapInParallel(model.Points.Points.data(), prep.Mapped.data(), n);
   if (scale) {
     const DataArray* current = model.GetCurrentDataArray();
     prep.ElementMode = current && current->Kind == kArrayElementValue && scale->ScaleDataType > 2;

@@ -40,13 +40,14 @@ bool Colour(const CGeometry_LineDraw& d, const double fixed[3], const ModelData&
 
 }  // namespace
 
-void CGeometry_LineDraw::BuildLists(const CGeometry& mesh, const MappedPoints& points, const RenderContext& context,
+void CGeometry_LineDraw::BuildLists(const CGeometry& mesh, const PointMapping& mapping, const RenderContext& context,
                                     const GraphDrawState& state, const ContourScale* scale) {
   if (ColorMode != 1 && ColorMode != 2) return;
   const DataArray* current = mesh.Model.GetCurrentDataArray();
   if (current && current->Kind == kArrayElementValue && ColorMode == 2 && scale && scale->ScaleDataType > 2) return;
   if (Shape == 2 && state.FlatAxisCount != 0) return;
   if (Shape != 1 && Shape != 2) return;
+  const MappedPoints& points = mapping.Get();
   for (const auto& [first, last] : CGeometry_Draw::SplitIntoChunks(points.Count, kLineChunkLimit)) {
     if (Shape == 1)
       BuildDropLineList(first, last, mesh, points, context, state, scale);

@@ -13,6 +13,7 @@ class CGeometry;
 class ContourScale;
 class ScaleSetting;
 struct MappedPoints;
+class PointMapping;
 
 class CGeometry_LineDraw : public CBaseMultiDraw {
  public:
@@ -45,7 +46,7 @@ class CGeometry_LineDraw : public CBaseMultiDraw {
   // The lists of one mesh entity by the calling rules (colour mode, per-
   // element data, bars only without a flat axis), in chunks of at most
   // kLineChunkLimit points. `points` are the entity's points in graph space.
-  void BuildLists(const CGeometry& mesh, const MappedPoints& points, const RenderContext& context,
+  void BuildLists(const CGeometry& mesh, const PointMapping& points, const RenderContext& context,
                   const GraphDrawState& state, const ContourScale* scale);
   // One list of drop lines of the points [first, last).
   void BuildDropLineList(size_t first, size_t last, const CGeometry& mesh, const MappedPoints& points,

@@ -48,12 +48,15 @@ void CGeometry_PointDraw::SetBubbleTranslucentAlpha(double alpha) {
 
 namespace {
 
-// What the list builders of one entity share: the points mapped once.
+// What the list builders of one entity share: the points mapped once (for
+// bubbles, or when they are at hand), else the mapping each fill applies to
+// its own points.
 struct PointPrep {
   const ModelData* Model = nullptr;
   const ContourScale* Scale = nullptr;
   const DataArray* Current = nullptr;
   const MappedPoints* Points = nullptr;
+  const GraphSpaceMapping* Mapping = nullptr;
   size_t Count = 0;
 };
 
@@ -85,9 +88,27 @@ VertexArrays FillPoints(const CGeometry_PointDraw& draw, const PointPrep& prep, 
                         const DataArray* colours, int pass) {
   const bool fixed = draw.ColorMode == 1;
   VertexArrays out(GL_POINTS, false, 0, fixed ? 0 : (pass == 1 ? 4 : 3));
-  out.Reserve(std::min(end, prep.Count) - std::min(first, prep.Count));
-  for (size_t i = first; i < end && i < prep.Count; ++i) {
-    if (!prep.Points->Inside[i]) continue;
+  end = std::min(end, prep.Count);
+  first = std::min(first, end);
+  // The graph-space points and in-box flags of [first, end), from index first.
+  std::vector<double> ownMapped;
+  std::vector<uint8_t> ownInside;
+  const double* mapped = nullptr;
+  const uint8_t* inside = nullptr;
+  if (prep.Points) {
+    mapped = prep.Points->Mapped.data() + first * 3;
+    inside = prep.Points->Inside.data() + first;
+  } else {
+    ownMapped.resize((end - first) * 3);
+    ownInside.resize(end - first);
+    if (end > first)
+      prep.Mapping->Map(&prep.Model->Points.Points[first * 3], ownMapped.data(), end - first, ownInside.data());
+    mapped = ownMapped.data();
+    inside = ownInside.data();
+  }
+  out.Reserve(end - first);
+  for (size_t i = first; i < end; ++i) {
+    if (!inside[i - first]) continue;
     double colour[4] = {draw.PointColor[0], draw.PointColor[1], draw.PointColor[2], 1.0};
     if (colours) {
       if (!fixed && !DataColour(*colours, i, colour)) continue;
@@ -102,7 +123,7 @@ VertexArrays FillPoints(const CGeometry_PointDraw& draw, const PointPrep& prep, 
       else
         out.Color(colour[0], colour[1], colour[2]);
     }
-    out.Vertex(prep.Points->At(i));
+    out.Vertex(mapped + (i - first) * 3);
   }
   return out;
 }
@@ -297,12 +318,12 @@ size_t BuildBubbleList(CGeometry_PointDraw& draw, const PointPrep& prep, size_t 
 
 void CGeometry_PointDraw::BuildLists(const CGeometry& entity, const RenderContext& context,
                                      const GraphDrawState& state, const ContourScale* scale,
-                                     const MappedPoints* mapped) {
+                                     const PointMapping* mapping) {
   if (ColorMode != 1 && ColorMode != 2) return;
-  const GraphSpaceMapping mapping = state.Mapping();
+  const GraphSpaceMapping graphMapping = state.Mapping();
   int shape = Shape;
   if (shape == 3 && BubbleRadiusType == 1 && !state.SameDataScaleFlg &&
-      (mapping.IsFlat(0) || mapping.IsFlat(1) || mapping.IsFlat(2)))
+      (graphMapping.IsFlat(0) || graphMapping.IsFlat(1) || graphMapping.IsFlat(2)))
     return;
   const ModelData& model = entity.Model;
   PointPrep prep;
@@ -335,12 +356,18 @@ void CGeometry_PointDraw::BuildLists(const CGeometry& entity, const RenderContex
     const uint64_t m = static_cast<uint64_t>(DrawnSubdivisions(BubbleSubdivNumber));
     ReserveListMemory(SaturatingProduct(n, SaturatingProduct(m * m, 4)));
   }
+  // Bubbles take the points mapped whole; pixels and circles map their own
+  // share in the fills unless the points are mapped already.
   MappedPoints own;
-  if (!mapped || mapped->Count != n) {
-    own.Map(model, mapping);
-    mapped = &own;
+  prep.Mapping = &graphMapping;
+  const bool bubbles = shape == 3 && !colours;
+  if (mapping && (bubbles || mapping->Made())) {
+    prep.Points = &mapping->Get();
+  } else if (bubbles) {
+    own.Map(model, graphMapping);
+    prep.Points = &own;
   }
-  prep.Points = mapped;
+  if (prep.Points && prep.Points->Count != n) return;
 
   const double share = static_cast<double>(n) / static_cast<double>(lists);
   const double pointSize = PointSize * context.DpiFactor;

@@ -12,7 +12,7 @@
 
 class CGeometry;
 class ContourScale;
-struct MappedPoints;
+class PointMapping;
 
 class CGeometry_PointDraw : public CBaseMultiDraw {
  public:
@@ -32,10 +32,11 @@ class CGeometry_PointDraw : public CBaseMultiDraw {
 
   // Builds every point list of one point or mesh entity. `scale` may be
   // null (no contour colours). Point sizes are times the DPI factor.
-  // `mapped`, when given, are the entity's points already in graph space.
+  // `mapping`, when given, maps the entity's points for every drawing of
+  // them; pixels and circles use it only when it has mapped them already.
   // Throws ListMemoryError when the bubbles would not fit in memory.
   void BuildLists(const CGeometry& entity, const RenderContext& context, const GraphDrawState& state,
-                  const ContourScale* scale, const MappedPoints* mapped = nullptr);
+                  const ContourScale* scale, const PointMapping* mapping = nullptr);
 
   int ColorMode = 0;  // 0 not drawn, 1 fixed colour, 2 contour colour
   int Shape = 1;      // 1 pixel, 2 circle, 3 bubble

@@ -59,10 +59,11 @@ bool HasVectors(const DataArray* a) { return a && (a->Kind == kArrayVector || a-
 
 }  // namespace
 
-void CGeometry_VectorDraw::BuildLists(const CGeometry& mesh, const MappedPoints& points,
+void CGeometry_VectorDraw::BuildLists(const CGeometry& mesh, const PointMapping& mapping,
                                       const RenderContext& context, const GraphDrawState& state,
                                       const ContourScale* scale) {
   if (VectorType == 0 || !HasVectors(mesh.Model.GetCurrentDataArray())) return;
+  const MappedPoints& points = mapping.Get();
   const size_t n = points.Count;
   if (n == 0) return;
   // A line and a head of 58 triangles per arrow.

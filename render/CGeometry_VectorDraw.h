@@ -12,6 +12,7 @@
 class CGeometry;
 class ContourScale;
 struct MappedPoints;
+class PointMapping;
 
 class CGeometry_VectorDraw : public CBaseMultiDraw {
  public:
@@ -22,7 +23,7 @@ class CGeometry_VectorDraw : public CBaseMultiDraw {
   // (kind 1 or 2), in chunks of at most kVectorChunkLimit points; nothing
   // when VectorType is 0. Throws ListMemoryError when the heads would not fit
   // in memory. `points` are the entity's points mapped into graph space.
-  void BuildLists(const CGeometry& mesh, const MappedPoints& points, const RenderContext& context,
+  void BuildLists(const CGeometry& mesh, const PointMapping& points, const RenderContext& context,
                   const GraphDrawState& state, const ContourScale* scale);
   // One list of the points [first, last): lengths between SizeMin and SizeMax.
   void BuildSizeList(size_t first, size_t last, const CGeometry& mesh, const MappedPoints& points,

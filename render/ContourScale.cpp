@@ -8,6 +8,8 @@
 
 #include "cad/CGeometry.h"
 #include "cad/GeometryModel.h"
+#include "util/LargeVector.h"
+#include "util/WorkerThreads.h"
 
 namespace {
 
@@ -577,11 +579,14 @@ int ContourScale::SearchDetail(double v) const {
 void ContourScale::NormalisedValues(const ModelData& model, const DataArray* current, bool perElement,
                                     std::vector<double>& out) const {
   const size_t count = perElement ? model.Elements.size() : static_cast<size_t>(std::max(model.PointCount(), 0));
-  out.resize(count);
-  for (size_t i = 0; i < count; ++i) {
-    double v = 0.0;
-    out[i] = GetPointScaleValue(static_cast<int>(i), model, current, v) ? (v - CurrentMin) / CurrentWidth : 0.0;
-  }
+  mirvex::ResizeLarge(out, count);
+  mirvex::ParallelChunks(static_cast<int64_t>(count), 1 << 16, [&](int64_t first, int64_t last) {
+    for (int64_t i = first; i < last; ++i) {
+      double v = 0.0;
+      out[static_cast<size_t>(i)] =
+          GetPointScaleValue(static_cast<int>(i), model, current, v) ? (v - CurrentMin) / CurrentWidth : 0.0;
+    }
+  });
 }
 
 int ContourScale::ValueToColorIndex(double t) const {

@@ -5,12 +5,21 @@
 
 #include "ContourScale.h"
 #include "cad/ModelData.h"
+#include "util/LargeVector.h"
 
 void MappedPoints::Map(const ModelData& model, const GraphSpaceMapping& mapping) {
   Count = static_cast<size_t>(std::max(model.PointCount(), 0));
-  Mapped.resize(Count * 3);
-  Inside.resize(Count);
-  if (Count) mapping.Map(model.Points.Points.data(), Mapped.data(), Count, Inside.data());
+  mirvex::ResizeLarge(Mapped, Count * 3);
+  mirvex::ResizeLarge(Inside, Count);
+  if (Count) mapping.MapInParallel(model.Points.Points.data(), Mapped.data(), Count, Inside.data());
+}
+
+const MappedPoints& PointMapping::Get() const {
+  if (!made_) {
+    points_.Map(model_, mapping_);
+    made_ = true;
+  }
+  return points_;
 }
 
 bool PointContourColour(const ContourScale& scale, const ModelData& model, const DataArray* current, size_t i,

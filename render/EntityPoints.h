@@ -16,8 +16,26 @@ struct MappedPoints {
   std::vector<uint8_t> Inside;  // 1 for a point in the axis box
   size_t Count = 0;
 
+  // Maps every point, a share of them on each worker thread.
   void Map(const ModelData& model, const GraphSpaceMapping& mapping);
   const double* At(size_t i) const { return &Mapped[i * 3]; }
+};
+
+// An entity's points mapped at the first Get, so that drawings which turn
+// out to show nothing cost no mapping; not to be shared between threads
+// before that.
+class PointMapping {
+ public:
+  PointMapping(const ModelData& model, const GraphSpaceMapping& mapping) : model_(model), mapping_(mapping) {}
+  const MappedPoints& Get() const;
+  // The mapped points when Get has made them, else null.
+  const MappedPoints* Made() const { return made_ ? &points_ : nullptr; }
+
+ private:
+  const ModelData& model_;
+  GraphSpaceMapping mapping_;
+  mutable MappedPoints points_;
+  mutable bool made_ = false;
 };
 
 // The colour of point i from the scale's colour table; false when the point

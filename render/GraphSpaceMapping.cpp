@@ -3,6 +3,8 @@
 #include <cfloat>
 #include <cmath>
 
+#include "util/WorkerThreads.h"
+
 namespace {
 
 using Axis = GraphSpaceMapping::Axis;
@@ -93,6 +95,13 @@ GraphSpaceMapping::GraphSpaceMapping(const ScaleSetting axes[3]) {
 
 size_t GraphSpaceMapping::Map(const double* in, double* out, size_t count, uint8_t* inside) const {
   return PickKernel(axes_, inside != nullptr)(axes_, in, out, count, inside);
+}
+
+void GraphSpaceMapping::MapInParallel(const double* in, double* out, size_t count, uint8_t* inside) const {
+  mirvex::ParallelChunks(static_cast<int64_t>(count), 1 << 16, [&](int64_t first, int64_t last) {
+    const size_t f = static_cast<size_t>(first);
+    Map(in + f * 3, out + f * 3, static_cast<size_t>(last - first), inside ? inside + f : nullptr);
+  });
 }
 
 bool GraphSpaceMapping::Map(const double in[3], double out[3]) const { return Map(in, out, 1, nullptr) == 1; }

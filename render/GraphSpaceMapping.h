@@ -31,6 +31,9 @@ class GraphSpaceMapping {
   // `in` itself. `inside`, when given, gets 1 for each point in the axis box
   // and 0 otherwise. Returns the number of points in the box.
   size_t Map(const double* in, double* out, size_t count, uint8_t* inside = nullptr) const;
+  // The same (without the count) for many points, a share of them on each
+  // worker thread; `out` is `in` or does not overlap it.
+  void MapInParallel(const double* in, double* out, size_t count, uint8_t* inside = nullptr) const;
   // One point, through the span form: true when it lies in the axis box.
   bool Map(const double in[3], double out[3]) const;
   // One value of axis 0 (X), 1 (Y) or 2 (Z), with the same arithmetic.

@@ -9,7 +9,9 @@
 #include <cstdio>
 #include <exception>
 #include <optional>
+#include <thread>
 
+#include "util/LargeVector.h"
 #include "util/WorkerThreads.h"
 
 VertexArrays::VertexArrays(uint32_t mode, bool normals, int texSize, int colorSize)
@@ -46,17 +48,20 @@ void VertexArrays::Color(double r, double g, double b, double a) {
 }
 
 void VertexArrays::Vertex(const double p[3]) {
+  if (positions_.size() + 3 > positions_.capacity()) Reserve(Count() * 2 + 1024);
   for (int k = 0; k < 3; ++k) positions_.push_back(static_cast<float>(p[k]));
   if (normals_) normalArray_.insert(normalArray_.end(), normal_, normal_ + 3);
   if (texSize_) texArray_.insert(texArray_.end(), tex_, tex_ + texSize_);
   if (colorSize_) colorArray_.insert(colorArray_.end(), color_, color_ + colorSize_);
 }
 
+// Big arrays on huge pages: first touches of fresh 4 KiB pages cost more
+// than filling them.
 void VertexArrays::Reserve(size_t vertices) {
-  positions_.reserve(vertices * 3);
-  if (normals_) normalArray_.reserve(vertices * 3);
-  if (texSize_) texArray_.reserve(vertices * static_cast<size_t>(texSize_));
-  if (colorSize_) colorArray_.reserve(vertices * static_cast<size_t>(colorSize_));
+  mirvex::ReserveLarge(positions_, vertices * 3);
+  if (normals_) mirvex::ReserveLarge(normalArray_, vertices * 3);
+  if (texSize_) mirvex::ReserveLarge(texArray_, vertices * static_cast<size_t>(texSize_));
+  if (colorSize_) mirvex::ReserveLarge(colorArray_, vertices * static_cast<size_t>(colorSize_));
 }
 
 void VertexArrays::SendCurrent() const {
@@ -69,8 +74,8 @@ namespace {
 
 std::atomic<bool> buffersAllowed{true};
 
-// Points the enabled arrays at their starts (client pointers, or offsets
-// into the bound buffer as pointers) and enables them; DisableArrays undoes it.
+// Points the arrays that are on at their starts and enables them;
+// DisableArrays undoes it.
 void EnableArrays(const void* positions, bool normals, const void* normalStart, int texSize, const void* texStart,
                   int colorSize, const void* colorStart) {
   glEnableClientState(GL_VERTEX_ARRAY);
@@ -89,8 +94,6 @@ void EnableArrays(const void* positions, bool normals, const void* normalStart, 
   }
 }
 
-const void* Offset(size_t bytes) { return reinterpret_cast<const void*>(bytes); }
-
 void DisableArrays(bool normals, int texSize, int colorSize) {
   if (colorSize) glDisableClientState(GL_COLOR_ARRAY);
   if (texSize) glDisableClientState(GL_TEXTURE_COORD_ARRAY);
@@ -98,9 +101,9 @@ void DisableArrays(bool normals, int texSize, int colorSize) {
   glDisableClientState(GL_VERTEX_ARRAY);
 }
 
-template <class T>
-size_t Bytes(const std::vector<T>& v) {
-  return v.size() * sizeof(T);
+template <class V>
+size_t Bytes(const V& v) {
+  return v.size() * sizeof(v[0]);
 }
 
 }  // namespace
@@ -115,6 +118,24 @@ bool ArrayBufferDraw::BuffersAvailable() {
 
 void ArrayBufferDraw::SetBuffersAllowed(bool allowed) { buffersAllowed.store(allowed); }
 
+bool ArrayBufferDraw::CompileBuffers(const VertexArrays& arrays) {
+  for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) {
+  }
+  const VertexArrays::Floats* parts[4] = {&arrays.positions_, &arrays.normalArray_, &arrays.texArray_,
+                                          &arrays.colorArray_};
+  bool made = true;
+  for (int k = 0; k < 4 && made; ++k) {
+    if (parts[k]->empty()) continue;
+    glGenBuffers(1, &buffers_[k]);
+    glBindBuffer(GL_ARRAY_BUFFER, buffers_[k]);
+    // Made from the data: a buffer made empty is cleared before it is filled.
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(Bytes(*parts[k])), parts[k]->data(), GL_STATIC_DRAW);
+    made = buffers_[k] != 0 && glGetError() == GL_NO_ERROR;
+  }
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  return made;
+}
+
 bool ArrayBufferDraw::Compile(uint32_t list, const VertexArrays& arrays, const std::function<void()>& head,
                               const std::function<void()>& tail) {
   Delete();
@@ -123,29 +144,9 @@ bool ArrayBufferDraw::Compile(uint32_t list, const VertexArrays& arrays, const s
   normals_ = arrays.normals_;
   texSize_ = arrays.texSize_;
   colorSize_ = arrays.colorSize_;
-  normalOffset_ = Bytes(arrays.positions_);
-  texOffset_ = normalOffset_ + Bytes(arrays.normalArray_);
-  colorOffset_ = texOffset_ + Bytes(arrays.texArray_);
-  const size_t bytes = colorOffset_ + Bytes(arrays.colorArray_);
-  if (count > 0 && count <= static_cast<size_t>(INT32_MAX) && BuffersAvailable()) {
-    for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) {
-    }
-    GLuint buffer = 0;
-    glGenBuffers(1, &buffer);
-    glBindBuffer(GL_ARRAY_BUFFER, buffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), nullptr, GL_STATIC_DRAW);
-    auto part = [](size_t offset, const std::vector<float>& v) {
-      if (!v.empty()) glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(offset), Bytes(v), v.data());
-    };
-    part(0, arrays.positions_);
-    part(normalOffset_, arrays.normalArray_);
-    part(texOffset_, arrays.texArray_);
-    part(colorOffset_, arrays.colorArray_);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    const GLuint tailList = glGetError() == GL_NO_ERROR && buffer != 0 ? glGenLists(1) : 0;
-    if (tailList != 0) {
-      buffer_ = buffer;
-      tail_ = tailList;
+  if (count > 0 && count <= static_cast<size_t>(INT32_MAX) && BuffersAvailable() && CompileBuffers(arrays)) {
+    tail_ = glGenLists(1);
+    if (tail_ != 0) {
       count_ = static_cast<int32_t>(count);
       glNewList(list, GL_COMPILE);
       head();
@@ -156,8 +157,8 @@ bool ArrayBufferDraw::Compile(uint32_t list, const VertexArrays& arrays, const s
       glEndList();
       return true;
     }
-    if (buffer != 0) glDeleteBuffers(1, &buffer);
   }
+  Delete();
   glNewList(list, GL_COMPILE);
   head();
   if (count > 0 && count <= static_cast<size_t>(INT32_MAX)) {
@@ -173,44 +174,111 @@ bool ArrayBufferDraw::Compile(uint32_t list, const VertexArrays& arrays, const s
 }
 
 void ArrayBufferDraw::Draw() const {
-  if (buffer_ == 0) return;
-  glBindBuffer(GL_ARRAY_BUFFER, buffer_);
-  EnableArrays(nullptr, normals_, Offset(normalOffset_), texSize_, Offset(texOffset_), colorSize_, Offset(colorOffset_));
+  if (tail_ == 0) return;
+  // Each array from its own buffer: the pointer is an offset into the buffer
+  // bound when it is set.
+  glBindBuffer(GL_ARRAY_BUFFER, buffers_[0]);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glVertexPointer(3, GL_FLOAT, 0, nullptr);
+  if (normals_) {
+    glBindBuffer(GL_ARRAY_BUFFER, buffers_[1]);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glNormalPointer(GL_FLOAT, 0, nullptr);
+  }
+  if (texSize_) {
+    glBindBuffer(GL_ARRAY_BUFFER, buffers_[2]);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glTexCoordPointer(texSize_, GL_FLOAT, 0, nullptr);
+  }
+  if (colorSize_) {
+    glBindBuffer(GL_ARRAY_BUFFER, buffers_[3]);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glColorPointer(colorSize_, GL_FLOAT, 0, nullptr);
+  }
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
   glDrawArrays(mode_, 0, count_);
   DisableArrays(normals_, texSize_, colorSize_);
-  glBindBuffer(GL_ARRAY_BUFFER, 0);
   glCallList(tail_);
 }
 
 void ArrayBufferDraw::Delete() {
-  if (buffer_ != 0) glDeleteBuffers(1, &buffer_);
+  for (uint32_t& name : buffers_) {
+    if (name != 0) glDeleteBuffers(1, &name);
+    name = 0;
+  }
   if (tail_ != 0) glDeleteLists(tail_, 1);
-  buffer_ = 0;
   tail_ = 0;
   count_ = 0;
 }
 
-void FillAndCompileInOrder(size_t n, const std::function<VertexArrays(size_t)>& fill,
-                           const std::function<void(size_t, const VertexArrays&)>& compile) {
-  const size_t batch = static_cast<size_t>(std::max(1, mirvex::WorkerThreads()));
-  for (size_t b = 0; b < n; b += batch) {
-    const size_t count = std::min(batch, n - b);
-    std::vector<std::optional<VertexArrays>> filled(count);
-    std::vector<std::exception_ptr> failed(count);
-    mirvex::ParallelChunks(static_cast<int64_t>(count), 1, [&](int64_t first, int64_t last) {
-      for (int64_t i = first; i < last; ++i) {
+namespace {
+
+// The arrays of one batch of items, filled on the worker threads.
+struct FilledBatch {
+  size_t First = 0;
+  std::vector<std::optional<VertexArrays>> Filled;
+  std::vector<std::exception_ptr> Failed;
+
+  void Fill(size_t first, size_t count, const std::function<VertexArrays(size_t)>& fill) {
+    First = first;
+    Filled.clear();
+    Filled.resize(count);
+    Failed.assign(count, nullptr);
+    mirvex::ParallelChunks(static_cast<int64_t>(count), 1, [&](int64_t begin, int64_t end) {
+      for (int64_t i = begin; i < end; ++i) {
         const size_t k = static_cast<size_t>(i);
         try {
-          filled[k].emplace(fill(b + k));
+          Filled[k].emplace(fill(first + k));
         } catch (...) {
-          failed[k] = std::current_exception();
+          Failed[k] = std::current_exception();
         }
       }
     });
-    for (size_t k = 0; k < count; ++k) {
-      if (failed[k]) std::rethrow_exception(failed[k]);
-      compile(b + k, *filled[k]);
-      filled[k].reset();
+  }
+};
+
+// A thread filling the next batch while this one hands the current one to
+// OpenGL; joined however the hand-over ends.
+class FillAhead {
+ public:
+  ~FillAhead() { Wait(); }
+  // False when no thread could be started: the caller fills it itself.
+  bool Start(FilledBatch& batch, size_t first, size_t count, const std::function<VertexArrays(size_t)>& fill) {
+    try {
+      thread_ = std::thread([&batch, first, count, &fill] { batch.Fill(first, count, fill); });
+    } catch (const std::exception&) {
+      return false;
     }
+    return true;
+  }
+  void Wait() {
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  std::thread thread_;
+};
+
+}  // namespace
+
+void FillAndCompileInOrder(size_t n, const std::function<VertexArrays(size_t)>& fill,
+                           const std::function<void(size_t, const VertexArrays&)>& compile) {
+  if (n == 0) return;
+  const size_t batch = static_cast<size_t>(std::max(1, mirvex::WorkerThreads()));
+  FilledBatch current, next;
+  current.Fill(0, std::min(batch, n), fill);
+  while (true) {
+    const size_t following = current.First + current.Filled.size();
+    FillAhead ahead;
+    if (following < n && !ahead.Start(next, following, std::min(batch, n - following), fill))
+      next.Fill(following, std::min(batch, n - following), fill);
+    for (size_t k = 0; k < current.Filled.size(); ++k) {
+      if (current.Failed[k]) std::rethrow_exception(current.Failed[k]);
+      compile(current.First + k, *current.Filled[k]);
+      current.Filled[k].reset();
+    }
+    ahead.Wait();
+    if (following >= n) return;
+    std::swap(current, next);
   }
 }

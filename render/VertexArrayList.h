@@ -2,13 +2,16 @@
 // The vertices of one big list as plain float arrays, filled on any thread
 // the way immediate mode sends them (current normal, texture coordinate and
 // colour, then a vertex), and handed to OpenGL once on the context's thread.
-// With buffer objects (OpenGL 1.5) the arrays go into one buffer drawn right
-// after the list's state; without, they are compiled into the list itself.
-// Either way the picture is that of the same vertices sent one by one.
+// With buffer objects (OpenGL 1.5) each array goes into a buffer made from
+// it, drawn right after the list's state; without, they are compiled into
+// the list itself. Either way the picture is that of the same vertices sent
+// one by one.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <vector>
+
+#include "util/LargeVector.h"
 
 class VertexArrays {
  public:
@@ -47,18 +50,19 @@ class VertexArrays {
   bool normalSet_ = false;
   bool texSet_ = false;
   bool colorSet_ = false;
-  std::vector<float> positions_, normalArray_, texArray_, colorArray_;
+  using Floats = std::vector<float, mirvex::NoFillAllocator<float>>;
+  Floats positions_, normalArray_, texArray_, colorArray_;
 };
 
-// What a list of a CBaseMultiDraw draws after its state: one buffer object
-// of vertex arrays, then a list of the state after them. Owns both names;
+// What a list of a CBaseMultiDraw draws after its state: buffer objects of
+// vertex arrays, then a list of the state after them. Owns the names;
 // Delete needs the context current.
 class ArrayBufferDraw {
  public:
   // Compiles `list` from head(), the vertices of `arrays` and tail(). With
   // buffer objects the list holds head() only and the rest is kept here;
-  // returns false when nothing is kept (no buffer objects, or the buffer
-  // could not be had: the vertices are then compiled into the list).
+  // returns false when nothing is kept (no buffer objects, or a buffer could
+  // not be had: the vertices are then compiled into the list).
   bool Compile(uint32_t list, const VertexArrays& arrays, const std::function<void()>& head,
                const std::function<void()>& tail);
   void Draw() const;
@@ -70,19 +74,21 @@ class ArrayBufferDraw {
   static void SetBuffersAllowed(bool allowed);
 
  private:
-  uint32_t buffer_ = 0;
+  bool CompileBuffers(const VertexArrays& arrays);
+
+  uint32_t buffers_[4] = {0, 0, 0, 0};  // positions, normals, texture coordinates, colours
   uint32_t tail_ = 0;
   uint32_t mode_ = 0;
   int32_t count_ = 0;
   int texSize_ = 0;
   int colorSize_ = 0;
   bool normals_ = false;
-  size_t normalOffset_ = 0, texOffset_ = 0, colorOffset_ = 0;
 };
 
 // Fills the arrays of items 0 .. n-1 a batch at a time on the worker threads
-// and hands each to compile(i, arrays) on this thread in item order, so
-// lists keep the order of a single-threaded build. Rethrows what a fill
+// (the next batch while this thread hands the current one to OpenGL) and
+// hands each to compile(i, arrays) on this thread in item order, so lists
+// keep the order of a single-threaded build. Rethrows what a fill
 // threw, after the items before it were compiled.
 void FillAndCompileInOrder(size_t n, const std::function<VertexArrays(size_t)>& fill,
                            const std::function<void(size_t, const VertexArrays&)>& compile);

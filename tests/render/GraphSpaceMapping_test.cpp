@@ -118,4 +118,29 @@ TEST(GraphSpaceMapping, EveryCombinationOfAxisKindsMapsAlikeInEveryForm) {
       }
 }
 
+// Mapped on the worker threads, points enough for several shares give the
+// batch mapping's values and flags bit for bit, into another array and in
+// place.
+TEST(GraphSpaceMapping, ParallelMappingEqualsTheBatchMapping) {
+  std::mt19937 random(12);
+  std::uniform_real_distribution<double> value(-20.0, 130.0);
+  const size_t n = 300001;
+  std::vector<double> points(3 * n);
+  for (double& p : points) p = value(random);
+  points[7] = std::numeric_limits<double>::quiet_NaN();
+  const int kinds[3] = {GraphSpaceMapping::kLinearAxis, GraphSpaceMapping::kLogarithmicAxis,
+                        GraphSpaceMapping::kFlatAxis};
+  ScaleSetting axes[3];
+  MakeAxes(kinds, axes);
+  const GraphSpaceMapping mapping(axes);
+  std::vector<double> expected(points.size()), out(points.size());
+  std::vector<uint8_t> expectedInside(n), inside(n, 7);
+  mapping.Map(points.data(), expected.data(), n, expectedInside.data());
+  mapping.MapInParallel(points.data(), out.data(), n, inside.data());
+  EXPECT_EQ(std::memcmp(out.data(), expected.data(), out.size() * sizeof(double)), 0);
+  EXPECT_EQ(inside, expectedInside);
+  mapping.MapInParallel(points.data(), points.data(), n);
+  EXPECT_EQ(std::memcmp(points.data(), expected.data(), out.size() * sizeof(double)), 0);
+}
+
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "platform/offscreen/OffscreenGlContext.h"
 #include "render/CBaseMultiDraw.h"
+#include "util/WorkerThreads.h"
 
 namespace {
 
@@ -162,35 +163,41 @@ TEST_F(VertexArrayListTest, ArraysDrawAsTheVerticesSentOneByOne) {
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
-// Fills run on the worker threads; the items still reach compile in order,
-// and a fill that throws stops the run after the items before it.
+// Fills run on the worker threads, the next batch while this thread
+// compiles; the items still reach compile in order, and a fill that throws
+// stops the run after the items before it, whatever the batch size.
 TEST(FillAndCompileInOrder, ItemsArriveInOrderAndAFailureStopsThere) {
-  std::vector<size_t> order;
-  FillAndCompileInOrder(
-      37,
-      [](size_t i) {
-        VertexArrays v(GL_POINTS, false, 0, 0);
-        const double p[3] = {static_cast<double>(i), 0, 0};
-        for (size_t k = 0; k <= i; ++k) v.Vertex(p);
-        return v;
-      },
-      [&](size_t i, const VertexArrays& v) {
-        EXPECT_EQ(v.Count(), i + 1);
-        order.push_back(i);
-      });
-  ASSERT_EQ(order.size(), 37u);
-  for (size_t i = 0; i < order.size(); ++i) EXPECT_EQ(order[i], i);
+  for (const int threads : {1, 3, 0}) {
+    SCOPED_TRACE(threads);
+    mirvex::SetWorkerThreads(threads);
+    std::vector<size_t> order;
+    FillAndCompileInOrder(
+        37,
+        [](size_t i) {
+          VertexArrays v(GL_POINTS, false, 0, 0);
+          const double p[3] = {static_cast<double>(i), 0, 0};
+          for (size_t k = 0; k <= i; ++k) v.Vertex(p);
+          return v;
+        },
+        [&](size_t i, const VertexArrays& v) {
+          EXPECT_EQ(v.Count(), i + 1);
+          order.push_back(i);
+        });
+    ASSERT_EQ(order.size(), 37u);
+    for (size_t i = 0; i < order.size(); ++i) EXPECT_EQ(order[i], i);
 
-  order.clear();
-  EXPECT_THROW(FillAndCompileInOrder(
-                   20,
-                   [](size_t i) {
-                     if (i == 5) throw std::bad_alloc();
-                     return VertexArrays(GL_POINTS, false, 0, 0);
-                   },
-                   [&](size_t i, const VertexArrays&) { order.push_back(i); }),
-               std::bad_alloc);
-  EXPECT_EQ(order, (std::vector<size_t>{0, 1, 2, 3, 4}));
+    order.clear();
+    EXPECT_THROW(FillAndCompileInOrder(
+                     20,
+                     [](size_t i) {
+                       if (i == 5) throw std::bad_alloc();
+                       return VertexArrays(GL_POINTS, false, 0, 0);
+                     },
+                     [&](size_t i, const VertexArrays&) { order.push_back(i); }),
+                 std::bad_alloc);
+    EXPECT_EQ(order, (std::vector<size_t>{0, 1, 2, 3, 4}));
+  }
+  mirvex::SetWorkerThreads(0);
 }
 
 }  // namespace
