@@ -105,10 +105,10 @@ bool SameValue(const std::string& written, const std::string& expected) {
 }
 
 TEST(KeyRowPages, AnEditReachesTheKeyTheSettingsFileWrites) {
-  for (int language : {0, 1}) {
+  for (mirvex::Language language : {mirvex::Language::English, mirvex::Language::Japanese}) {
     for (const KeyEdit& e : kKeyEdits) {
       KeyHost host;
-      SCOPED_TRACE(std::string(e.Section) + " " + e.Key + " " + std::to_string(language));
+      SCOPED_TRACE(std::string(e.Section) + " " + e.Key + " " + mirvex::LanguageName(language));
       ASSERT_FALSE(SameValue(KeyValue(WrittenText(host, e.Kind), e.Section, e.Key), e.Expected));
       CSettingPropertyGridCtrl grid(language, &host);
       grid.BuildPropertyPage(e.Kind);
@@ -149,7 +149,7 @@ TEST(KeyRowPages, CodesWithoutAnOptionStayUntilTheRowIsEdited) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Kind * 100 + c.Sub);
-    CSettingPropertyGridCtrl grid(0, &host);
+    CSettingPropertyGridCtrl grid(mirvex::Language::English, &host);
     grid.BuildPropertyPage(c.Kind);
     grid.BuildingFlg = false;
     PropertyNode* row = grid.FindProperty(c.Prop, c.Sub);
