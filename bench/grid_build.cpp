@@ -41,7 +41,7 @@ int CountRows(const CSettingPropertyGridCtrl& grid) {
 int main() {
   BenchHost host;
   host.Core.InitFontNames();
-  CSettingPropertyGridCtrl grid(1, &host);
+  CSettingPropertyGridCtrl grid(mirvex::Language::Japanese, &host);
   constexpr int kRuns = 20;
 
   bench::Timer systemTimer;
