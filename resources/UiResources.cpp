@@ -66,9 +66,21 @@ std::string_view UiResource(Language language, std::string_view name) {
   return {};
 }
 
+const char* const kUiTextFiles[2] = {"texts.txt", "grid.txt"};
+
+namespace {
+
+std::map<std::string, std::string, std::less<>> ReadTextTable(Language language) {
+  std::map<std::string, std::string, std::less<>> table;
+  for (const char* name : kUiTextFiles) table.merge(ParseUiTexts(UiResource(language, name)));
+  return table;
+}
+
+}  // namespace
+
 const std::map<std::string, std::string, std::less<>>& UiTextTable(Language language) {
-  static const auto english = ParseUiTexts(UiResource(Language::English, "texts.txt"));
-  static const auto japanese = ParseUiTexts(UiResource(Language::Japanese, "texts.txt"));
+  static const auto english = ReadTextTable(Language::English);
+  static const auto japanese = ReadTextTable(Language::Japanese);
   return language == Language::English ? english : japanese;
 }
 

@@ -2,8 +2,9 @@
 // Texts and definitions of the user interface in both languages. Each
 // language has its own folder of data files (resources/en, resources/ja),
 // compiled into this library: "texts.txt" holds the user's texts by key
-// (menus, ribbon, dialogs, messages), "ribbon.txt" the ribbon and menus,
-// "translations.txt" the texts the Translator finds by their English form.
+// (menus, ribbon, dialogs, messages) and "grid.txt" the settings grids',
+// "ribbon.txt" the ribbon and menus, "translations.txt" the texts the
+// Translator finds by their English form.
 #include <cstddef>
 #include <map>
 #include <string>
@@ -14,7 +15,7 @@
 
 namespace mirvex {
 
-// The text of `key` in the language's "texts.txt" with its placeholders
+// The text of `key` in the language's text table with its placeholders
 // filled from `values` (FillText); the key itself when the table has no such
 // row, so a missing text shows up instead of vanishing.
 std::string UiText(Language language, std::string_view key, const std::vector<std::string>& values = {});
@@ -25,12 +26,15 @@ std::string FillText(std::string_view text, const std::vector<std::string>& valu
 // How many values FillText takes for `text`: its "%s" and "%d", or the
 // highest N of its "%N$s" where that is more.
 size_t TextValueCount(std::string_view text);
-// Every row of the language's "texts.txt".
+// The data files whose rows make the text table of a language, in the
+// order they are read; no key is in two of them.
+extern const char* const kUiTextFiles[2];
+// Every row of the language's text files ("texts.txt", "grid.txt").
 const std::map<std::string, std::string, std::less<>>& UiTextTable(Language language);
 // The whole data file `name` of the language; empty when there is none.
 std::string_view UiResource(Language language, std::string_view name);
 
-// Rows of "texts.txt": "key = text", one a line; blank lines and lines
+// Rows of a text file: "key = text", one a line; blank lines and lines
 // starting with '#' are skipped; "\n" in a text is a line break and "\\" a
 // backslash. Spaces around the key and the text are dropped.
 std::map<std::string, std::string, std::less<>> ParseUiTexts(std::string_view content);

@@ -1,6 +1,7 @@
 #include "CSettingPropertyGridCtrl.h"
 
 #include "core/CGraphDrawCore.h"
+#include "resources/UiResources.h"
 
 namespace {
 
@@ -19,7 +20,9 @@ void MarkRowsBuilt(const std::vector<std::unique_ptr<PropertyNode>>& page) {
 }  // namespace
 
 CSettingPropertyGridCtrl::CSettingPropertyGridCtrl(mirvex::Language language, SettingsGridHost* host)
-    : texts_(language), language_(language), host_(host) {}
+    : language_(language), host_(host) {}
+
+std::string CSettingPropertyGridCtrl::T(const char* key) const { return mirvex::UiText(language_, key); }
 
 PropertyNode* CSettingPropertyGridCtrl::GetProperty(int index) const {
   if (index < 0 || index >= GetPropertyCount()) return nullptr;

@@ -3,16 +3,16 @@
 // shown (a list of top-level groups of PropertyNode rows), the page dispatch
 // by PropertyPageKind, the builders and readers every page uses and the
 // page routines. One class serves both languages; the language chosen at
-// construction picks the text table. A window adapter mirrors the rows
+// construction picks the texts (UiText). A window adapter mirrors the rows
 // into a property grid control, writes the user's edits into the rows and
 // calls HandlePropertyChanged.
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "GridTextTable.h"
 #include "PropertyNode.h"
 #include "SettingsGridHost.h"
+#include "platform/Language.h"
 
 class CGraphDrawCore;
 class CShapeData;
@@ -64,7 +64,6 @@ class CSettingPropertyGridCtrl {
   // Counts the refreshes after an edit, so that a window can show the rows'
   // new values, names and states.
   int GetRefreshCount() const { return refreshCount_; }
-  const GridTextTable& Texts() const { return texts_; }
   mirvex::Language GetLanguage() const { return language_; }
   const PageSignature& GetSignature() const { return signature_; }
 
@@ -244,7 +243,8 @@ class CSettingPropertyGridCtrl {
   std::vector<int> TextSizeCache;
 
  private:
-  const std::string& T(const char* key) const { return texts_.Text(key); }
+  // The grid text of `key` in the grid's language.
+  std::string T(const char* key) const;
   // The row at the position (the readers' lookup) when it is a value row.
   PropertyNode* ValueRow(int prop, int sub, int subsub, int subsubsub = -1) const;
   void FillCaches();
@@ -288,7 +288,6 @@ class CSettingPropertyGridCtrl {
   // The Yes/No combo of a flag.
   PropertyNode* AddYesNoRow(PropertyNode* parent, const char* label, bool yes, const char* description);
 
-  GridTextTable texts_;
   mirvex::Language language_;
   SettingsGridHost* host_;
   CGraphDrawCore* core_ = nullptr;  // the host's core during a build or apply

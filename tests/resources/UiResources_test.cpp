@@ -153,6 +153,35 @@ TEST(UiResources, LookupByLanguageAndMissingKeys) {
   EXPECT_TRUE(mirvex::UiResource(mirvex::Language::English, "missing.txt").empty());
 }
 
+// The text files of a language make one table: no key is in two of them,
+// so no file's row hides another's.
+TEST(UiResources, TextFilesShareNoKey) {
+  for (const mirvex::Language language : {mirvex::Language::English, mirvex::Language::Japanese}) {
+    size_t rows = 0;
+    for (const char* name : mirvex::kUiTextFiles) {
+      SCOPED_TRACE(name);
+      const auto file = mirvex::ParseUiTexts(mirvex::UiResource(language, name));
+      EXPECT_FALSE(file.empty());
+      rows += file.size();
+    }
+    EXPECT_EQ(mirvex::UiTextTable(language).size(), rows);
+  }
+}
+
+// The settings grids' texts come through the same lookup, texts with line
+// breaks and those kept English in both languages included.
+TEST(UiResources, GridTextsByLanguage) {
+  using mirvex::Language;
+  EXPECT_EQ(mirvex::UiText(Language::English, "DisplayOn"), "Display");
+  EXPECT_EQ(mirvex::UiText(Language::Japanese, "DisplayOn"), "表示する");
+  EXPECT_EQ(mirvex::UiText(Language::Japanese, "ImageOpenError"), "Image Open Error");
+  EXPECT_EQ(mirvex::UiText(Language::Japanese, "ImageFileFilter"), mirvex::UiText(Language::English, "ImageFileFilter"));
+  EXPECT_EQ(mirvex::UiText(Language::English, "RadiusAsScaleDesc"),
+            "Specifies Whether The Bubble Radius Is The Same As The Scale\n*Invalid When Log Scale Is Selected");
+  EXPECT_EQ(mirvex::UiText(Language::Japanese, "ScaleLogDesc"),
+            "対数目盛にするか指定します\nゼロ以下のデータがある場合、選択できません");
+}
+
 TEST(UiResources, LinesSplitIntoTrimmedFields) {
   const auto rows = mirvex::SplitResourceLines("# c\n a | 1 |  x y \n\nb|2\n", '|');
   ASSERT_EQ(rows.size(), 2u);
