@@ -5,7 +5,7 @@
 
 #include "core/AnimationController.h"
 #include "core/CGraphDrawCore.h"
-#include "core/Translator.h"
+#include "resources/UiResources.h"
 
 namespace {
 
@@ -84,15 +84,10 @@ void ResetLegendColors(CGraphDrawCore& core, int legend, int command) {
   if (changed) scale.ChangedFlg = true;
 }
 
-FileListTreeModel::FileListTreeModel(CGraphDrawCore& core, AnimationController* animation,
-                                     const Translator* translator)
-    : core_(core), animation_(animation), translator_(translator) {
+FileListTreeModel::FileListTreeModel(CGraphDrawCore& core, AnimationController* animation)
+    : core_(core), animation_(animation) {
   Current.Kind = kTreeGroup;
   Current.Index = -1;
-}
-
-std::string FileListTreeModel::Translate(const std::string& text) const {
-  return translator_ ? translator_->TranslateText(text) : text;
 }
 
 int FileListTreeModel::Insert(int32_t kind, const std::string& text, int image, int parent, int32_t index) {
@@ -116,10 +111,10 @@ void FileListTreeModel::Rebuild() {
   items_.clear();
   roots_.clear();
   if (core_.GetDataCount() == 0) return;
-  const int legendRoot = Insert(kTreeLegendRoot, Translate("Legend"), 0, -1, 0);
+  const int legendRoot = Insert(kTreeLegendRoot, mirvex::UiText(core_.Language, "TreeLegendRoot"), 0, -1, 0);
   for (int i = 0; i < core_.Legends.GetCount(); ++i)
     Insert(kTreeLegend, core_.Legends.Legends[static_cast<size_t>(i)].Name, 3, legendRoot, i);
-  const int sectionRoot = Insert(kTreeSectionRoot, Translate("Section Line"), 0, -1, 0);
+  const int sectionRoot = Insert(kTreeSectionRoot, mirvex::UiText(core_.Language, "TreeSectionLineRoot"), 0, -1, 0);
   for (const SectionLineData& line : core_.SectionLines.Lines) Insert(kTreeSectionLine, line.Name, 4, sectionRoot, line.Index);
 
   const GroupList& groups = core_.Groups;

@@ -13,7 +13,6 @@
 
 class AnimationController;
 class CGraphDrawCore;
-class Translator;
 
 enum TreeItemKind : int32_t {
   kTreeGroup = 0,
@@ -127,9 +126,9 @@ void ResetLegendColors(CGraphDrawCore& core, int legend, int command);
 
 class FileListTreeModel {
  public:
-  // `animation` (may be null) is stopped before a sort; `translator` (may be
-  // null) gives the roots' texts.
-  FileListTreeModel(CGraphDrawCore& core, AnimationController* animation, const Translator* translator);
+  // `animation` (may be null) is stopped before a sort. The roots' texts are
+  // in the core's language.
+  FileListTreeModel(CGraphDrawCore& core, AnimationController* animation);
 
   // Every item again from the graph, in O(items): the legend root with the
   // legends, the section-line root with the lines, then each group with its
@@ -179,7 +178,6 @@ class FileListTreeModel {
 
  private:
   int Insert(int32_t kind, const std::string& text, int image, int parent, int32_t index);
-  std::string Translate(const std::string& text) const;
   // The group a drop on `target` lands in, or -1.
   int DropGroup(int target) const;
   const TreeItemRecord* RecordOf(int item) const;
@@ -187,7 +185,6 @@ class FileListTreeModel {
 
   CGraphDrawCore& core_;
   AnimationController* animation_;
-  const Translator* translator_;
   std::vector<TreeItem> items_;
   std::vector<int> roots_;
 };

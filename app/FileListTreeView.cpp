@@ -174,8 +174,7 @@ void CFileListTreeView::Attach(CMirvexPlusDoc* doc) {
   tree_->SetStateImageList(stateImages_.get());
   tree_->SetBackgroundColour(*wxWHITE);
 
-  const CMainFrame* frame = GetMainFrame();
-  model_ = std::make_unique<FileListTreeModel>(doc->GetCore(), &doc->Animation, frame ? &frame->UiTranslator : nullptr);
+  model_ = std::make_unique<FileListTreeModel>(doc->GetCore(), &doc->Animation);
 
   tree_->Bind(wxEVT_LEFT_DOWN, &CFileListTreeView::OnLeftDown, this);
   tree_->Bind(wxEVT_LEFT_UP, &CFileListTreeView::OnLeftUp, this);

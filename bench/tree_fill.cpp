@@ -29,7 +29,7 @@ int main() {
   core.SectionLines.RebuildGroupIndex();
   core.RebuildGroupMembers();
 
-  FileListTreeModel model(core, nullptr, nullptr);
+  FileListTreeModel model(core, nullptr);
   const double fillMs = bench::MedianMs([&] { model.Rebuild(); }, 5);
   const double checksMs = bench::MedianMs([&] { model.UpdateCheckStates(); }, 5);
   bench::Report("tree_items_5000", static_cast<double>(model.Items().size()), "items");

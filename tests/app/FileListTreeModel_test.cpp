@@ -13,7 +13,6 @@
 
 #include "core/AnimationController.h"
 #include "core/CGraphDrawCore.h"
-#include "core/Translator.h"
 
 namespace {
 
@@ -80,12 +79,9 @@ class TreeModelTest : public ::testing::Test {
     return out;
   }
 
-  TreeModelTest() { translator.BuildTable(); }
-
   CGraphDrawCore core;
   AnimationController animation;
-  Translator translator;
-  FileListTreeModel model{core, &animation, &translator};
+  FileListTreeModel model{core, &animation};
 };
 
 TEST_F(TreeModelTest, EmptyGraphHasNoItemsNotEvenTheRoots) {
@@ -97,7 +93,7 @@ TEST_F(TreeModelTest, EmptyGraphHasNoItemsNotEvenTheRoots) {
 }
 
 TEST_F(TreeModelTest, ItemsOfLegendsSectionLinesGroupsAndDataInTreeOrder) {
-  translator.Language = mirvex::Language::English;
+  core.SetLanguage(mirvex::Language::English);
   Build({{"a", 1}, {"b", 0}, {"c", 1}}, 2, {{0}, {1}}, {{1}, {0, 1}});
   EXPECT_EQ(ChildTexts(-1), (std::vector<std::string>{"Legend", "Section Line", "g0", "g1"}));
   EXPECT_EQ(ChildTexts(Item(kTreeLegendRoot, 0)), (std::vector<std::string>{"L0", "L1"}));
@@ -118,7 +114,7 @@ TEST_F(TreeModelTest, ItemsOfLegendsSectionLinesGroupsAndDataInTreeOrder) {
   EXPECT_EQ(At(Group(1)).Image, 0);
 
   // The roots' texts in Japanese.
-  translator.Language = mirvex::Language::Japanese;
+  core.SetLanguage(mirvex::Language::Japanese);
   model.Rebuild();
   EXPECT_EQ(ChildTexts(-1), (std::vector<std::string>{"凡例", "断面線", "g0", "g1"}));
 }
