@@ -429,6 +429,8 @@ class CGraphDrawCore {
   int EditedGroupIndex = 0;
   std::string DefaultSettingPath;
   GraphSettingValues DefaultGraphSettings;
+  // The UI language, set by the document; the messages of the graph, the
+  // data tree's roots, and each new data set, group and legend take it.
   mirvex::Language Language = mirvex::Language::Japanese;
 
  private:

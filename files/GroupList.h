@@ -49,7 +49,7 @@ class GroupList {
   int ActiveIndex = 0;          // the group new data sets join
   bool SingleGroupFlg = false;  // only one group shown at a time
   std::vector<GroupEntry> Entries;
-  mirvex::Language Language = mirvex::Language::Japanese;
+  mirvex::Language Language = mirvex::Language::Japanese;  // of the default group names (the core's)
 
  private:
   // Rebuilds the entries from the kept ones, optionally without `skip`.

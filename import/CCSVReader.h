@@ -164,7 +164,7 @@ class CCSVReader : public CBaseFileReader {
 
   bool HasHeader = true;
   double Tolerance[3] = {2.2250738585072014e-308, 2.2250738585072014e-308, 2.2250738585072014e-308};
-  mirvex::Language Language = mirvex::Language::Japanese;
+  mirvex::Language Language = mirvex::Language::Japanese;  // of the messages
   std::vector<std::string> Messages;
 
   struct Field {

@@ -96,6 +96,7 @@ class CShapeData : public CShapeCoreData {
   std::string CadFilePath;
   int GridSizeX = 0;         // number of x values of a grid import
   int GridSizeY = 0;         // number of y values
+  // Of its read and save messages: the core's when the data set is made.
   mirvex::Language Language = mirvex::Language::Japanese;
 
 };

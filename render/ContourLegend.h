@@ -77,7 +77,7 @@ class ContourLegendList {
   std::vector<ContourLegend> Legends;
   bool FreeTextureSizeFlg = false;
   std::optional<ContourLegend> DefaultLegend;
-  mirvex::Language Language = mirvex::Language::Japanese;
+  mirvex::Language Language = mirvex::Language::Japanese;  // of the default legend names (the core's)
 
  private:
   // The index GetLegend takes for n: within 0 .. count - 1.
