@@ -2,8 +2,8 @@
 // Texts and definitions of the user interface in both languages. Each
 // language has its own folder of data files (resources/en, resources/ja),
 // compiled into this library: "texts.txt" holds the user's texts by key
-// (menus, ribbon, dialogs, messages) and "grid.txt" the settings grids',
-// "ribbon.txt" the ribbon and menus, "translations.txt" the texts the
+// (menus, ribbon, dialogs, messages), "grid.txt" those of the settings
+// grids, "ribbon.txt" the ribbon and menus, "translations.txt" the texts the
 // Translator finds by their English form.
 #include <cstddef>
 #include <map>
