@@ -93,28 +93,29 @@ void PrintDataSet(const std::string& path, const CShapeData& data, bool ok, cons
     if (!entity) continue;
     points += entity->Model.PointCount();
     // Millions of elements: the small type codes every reader writes are
-    // counted in a table per part, on every thread.
+    // counted in a table per part, on every thread (the last slot counts the
+    // other codes, counted apart when there are any).
     const std::vector<ElementRecord>& records = entity->Model.Elements;
     const int64_t count = static_cast<int64_t>(records.size());
     const int64_t parts = mirvex::ChunkCount(count, int64_t(1) << 18);
-    std::vector<std::array<long long, 64>> byCode(static_cast<size_t>(parts));
-    std::vector<std::map<int, long long>> others(static_cast<size_t>(parts));
+    std::vector<std::array<long long, 65>> byCode(static_cast<size_t>(parts));
     mirvex::ParallelParts(count, parts, [&](int64_t part, int64_t first, int64_t last) {
-      std::array<long long, 64>& table = byCode[static_cast<size_t>(part)];
+      std::array<long long, 65>& table = byCode[static_cast<size_t>(part)];
       table.fill(0);
       for (int64_t i = first; i < last; ++i) {
         const int32_t type = records[static_cast<size_t>(i)].Type;
-        if (type >= 0 && type < 64)
-          ++table[static_cast<size_t>(type)];
-        else
-          ++others[static_cast<size_t>(part)][type];
+        ++table[type >= 0 && type < 64 ? static_cast<size_t>(type) : 64];
       }
     });
-    for (size_t part = 0; part < byCode.size(); ++part) {
+    long long others = 0;
+    for (const std::array<long long, 65>& table : byCode) {
       for (int type = 0; type < 64; ++type)
-        if (byCode[part][static_cast<size_t>(type)]) elements[type] += byCode[part][static_cast<size_t>(type)];
-      for (const auto& [type, n] : others[part]) elements[type] += n;
+        if (table[static_cast<size_t>(type)]) elements[type] += table[static_cast<size_t>(type)];
+      others += table[64];
     }
+    if (others > 0)
+      for (const ElementRecord& e : records)
+        if (e.Type < 0 || e.Type >= 64) ++elements[e.Type];
   }
   PrintLine("points", std::to_string(points));
   for (const auto& [type, count] : elements) PrintLine("elements", std::to_string(type) + " " + std::to_string(count));
