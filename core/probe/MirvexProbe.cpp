@@ -554,7 +554,11 @@ int Render(mirvex::Language language, int width, int height, const std::string& 
 int RunDrawingProbe(char** argv) {
   std::string path(4096, '\0');
   const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size() - 1);
-  path.resize(n > 0 ? static_cast<size_t>(n) : 0);
+  if (n <= 0) {
+    std::fprintf(stderr, "mirvex-probe: can't find its own folder: %s\n", std::strerror(errno));
+    return 1;
+  }
+  path.resize(static_cast<size_t>(n));
   path = path.substr(0, path.rfind('/') + 1) + "mirvex-probe-gl";
   std::fflush(stdout);
   ::execv(path.c_str(), argv);
