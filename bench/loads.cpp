@@ -8,7 +8,14 @@
 //   x,y,z table, 1 million points        vs numpy.loadtxt plus CGAL's Delaunay
 //                                          (and the own triangulation alone).
 // Inputs are made once into MIRVEX_BENCH_DIR by load_inputs.py (numpy).
+// For each file also the whole process of `mirvex-probe FILE`, timed from
+// outside, beyond the load_ms it prints: its start, printing and exit.
 // MIRVEX_LOADS=las,stl,... picks some.
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <cstdio>
@@ -76,6 +83,45 @@ double Load(const char* name, const std::string& path) {
   return ok ? seconds : -1.0;
 }
 
+// The milliseconds a run of `mirvex-probe path` takes beyond its load_ms,
+// spawn to exit (median of three runs), or -1.
+double ProbeOverheadMs(const std::string& path) {
+  std::vector<double> overheads;
+  for (int run = 0; run < 3; ++run) {
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0) return -1.0;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    std::string program = MIRVEX_PROBE;
+    std::string file = path;
+    char* argv[] = {program.data(), file.data(), nullptr};
+    bench::Timer timer;
+    pid_t pid = 0;
+    const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeFds[1]);
+    std::string out;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<size_t>(n));
+    ::close(pipeFds[0]);
+    int status = 0;
+    if (spawned != 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+      return -1.0;
+    const double processMs = timer.Seconds() * 1000.0;
+    const size_t at = out.find("\nload_ms: ");
+    if (at == std::string::npos) return -1.0;
+    overheads.push_back(processMs - std::atof(out.c_str() + at + 10));
+  }
+  std::sort(overheads.begin(), overheads.end());
+  return overheads[1];
+}
+
+void ProbeOverhead(const char* name, const std::string& path) {
+  bench::Report((std::string(name) + "_probe_overhead").c_str(), ProbeOverheadMs(path), "ms");
+}
+
 void Ratio(const char* name, double load, double reference) {
   if (load > 0 && reference > 0) bench::Report(name, load / reference, "x");
 }
@@ -85,6 +131,7 @@ void LasLoad(const std::string& dir) {
   const double reference = RunPython("las", path);
   bench::Report("las20m_numpy_reference", reference, "s");
   Ratio("las20m_load_per_numpy", Load("las20m", path), reference);
+  ProbeOverhead("las20m", path);
 }
 
 void StlLoad(const std::string& dir) {
@@ -120,6 +167,7 @@ void StlLoad(const std::string& dir) {
   std::puts("stl2m_meshopt_reference: skipped (libmeshoptimizer-dev not installed)");
   Load("stl2m", path);
 #endif
+  ProbeOverhead("stl2m", path);
 }
 
 void MatrixLoad(const std::string& dir) {
@@ -127,6 +175,7 @@ void MatrixLoad(const std::string& dir) {
   const double reference = RunPython("loadtxt", path);
   bench::Report("matrix5m_loadtxt_reference", reference, "s");
   Ratio("matrix5m_load_per_loadtxt", Load("matrix5m", path), reference);
+  ProbeOverhead("matrix5m", path);
 }
 
 void CubeLoad(const std::string& dir) {
@@ -162,6 +211,7 @@ void CubeLoad(const std::string& dir) {
   const double load = Load("cube1m", path);
   Ratio("cube1m_load_per_triangulation", load, own);
   Ratio("cube1m_load_per_loadtxt_cgal", load, reference);
+  ProbeOverhead("cube1m", path);
 }
 
 }  // namespace

@@ -1,13 +1,18 @@
 #!/usr/bin/python3
-"""menu_answer.py PROGRAM TABLE: how fast the running program answers with
-TABLE shown. Needs a display (xvfb-run) and xdotool.
+"""menu_answer.py PROGRAM TABLE [DRIVER]: how fast the running program answers
+with TABLE shown. Needs a display (xvfb-run) and xdotool.
 
 Starts PROGRAM without data, then with TABLE, waits until it has loaded and
-drawn it (its CPU time stops growing), then times from the input to the
-window that answers it being mapped or gone (the times include starting
-xdotool for the input and for each look at the windows):
+drawn it (its CPU time stops growing), then times the answers to inputs:
   the File menu opened by a click on the menu bar, and closed by Escape;
-  the open dialog opened by Ctrl+O, and closed by Escape.
+  the open dialog opened by Ctrl+O, and closed by Escape;
+  a Left key with the graph focused, to its next frame on the screen.
+DRIVER (menu_driver, one long-lived X client: XTEST inputs, the windows' map
+and unmap and the screen's DAMAGE watched as events) gives the times without
+a measurement floor of its own: *_open to the first drawing in the mapped
+window, *_open_mapped to its mapping, *_close to its unmapping. The
+*_xdotool_* figures are the former way, one xdotool process per input and per
+look at the windows, which adds that floor.
 Prints "name: value unit" lines (median and slowest of several tries).
 With MIRVEX_MENU_SHOT=PREFIX the screen is saved as PREFIX<name>.png once the
 data are shown."""
@@ -72,7 +77,23 @@ def report(name, values, unit='ms'):
         print('%s_slowest: %.1f %s' % (name, max(good), unit))
 
 
-def measure(program, name, files):
+def drive(driver, frame, name):
+    """The driver's figures for the window `frame`, as name_* lines."""
+    result = subprocess.run([driver, frame, str(TRIES)], capture_output=True, text=True, timeout=600)
+    if result.returncode != 0:
+        print('%s_driver: failed (%s)' % (name, result.stderr.strip()))
+        return False
+    times = {}
+    for line in result.stdout.split('\n'):
+        parts = line.split()
+        if len(parts) == 2:
+            times.setdefault(parts[0], []).append(float(parts[1]) / 1000 if float(parts[1]) >= 0 else -1.0)
+    for what, values in times.items():
+        report('%s_%s' % (name, what), values)
+    return True
+
+
+def measure(program, name, files, driver):
     """The figures of one run of the program with `files`, as name_* lines."""
     work = tempfile.mkdtemp(prefix='mirvex-menu-answer-')
     runtime = os.path.join(work, 'run')
@@ -118,9 +139,10 @@ def measure(program, name, files):
                 time.sleep(0.3)
                 closed.append(timed(escape, none_new))
                 time.sleep(0.3)
-            report('%s_%s_open' % (name, what), opened)
-            report('%s_%s_close' % (name, what), closed)
-        return True
+            report('%s_xdotool_%s_open' % (name, what), opened)
+            report('%s_xdotool_%s_close' % (name, what), closed)
+        # The driver last: its key presses leave the graph turned.
+        return not driver or drive(driver, frame, name)
     finally:
         proc.terminate()
         try:
@@ -132,9 +154,12 @@ def measure(program, name, files):
 
 def main():
     program, table = sys.argv[1], sys.argv[2]
+    driver = sys.argv[3] if len(sys.argv) > 3 else None
+    if not driver:
+        print('menu_answer_driver: skipped (not built: libxtst-dev or libxdamage-dev missing)')
     # The same inputs with no data shown first: what the data adds.
-    ok = measure(program, 'menu_answer_empty', [])
-    ok = measure(program, 'menu_answer_matrix5m', [table]) and ok
+    ok = measure(program, 'menu_answer_empty', [], driver)
+    ok = measure(program, 'menu_answer_matrix5m', [table], driver) and ok
     return 0 if ok else 1
 
 

@@ -34,13 +34,23 @@
 // pick in point-select mode does; --save and --render then keep and show
 // the selected points (a document's own selected points come first), and
 // the number of selected points is printed.
+//
+// Drawing needs OSMesa, whose LLVM takes a tenth of a second to load at every
+// start: mirvex-probe links no GL context and runs --render and the saves of
+// pictures through its sibling mirvex-probe-gl, the same program built with
+// MIRVEX_PROBE_DRAWS and OSMesa.
+#include <unistd.h>
+
 #include <algorithm>
+#include <array>
+#include <cerrno>
 #include <cstdlib>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -54,7 +64,9 @@
 #include "platform/NumberText.h"
 #include "platform/ProcessMemory.h"
 #include "platform/SafeFileWriter.h"
+#if MIRVEX_PROBE_DRAWS
 #include "platform/offscreen/OffscreenGlContext.h"
+#endif
 #include "util/StringHelpers.h"
 
 namespace {
@@ -81,16 +93,29 @@ void PrintDataSet(const std::string& path, const CShapeData& data, bool ok, cons
     if (!entity) continue;
     points += entity->Model.PointCount();
     // Millions of elements: the small type codes every reader writes are
-    // counted in a table.
-    long long byCode[64] = {};
-    for (const ElementRecord& e : entity->Model.Elements) {
-      if (e.Type >= 0 && e.Type < 64)
-        ++byCode[e.Type];
-      else
-        ++elements[e.Type];
+    // counted in a table per part, on every thread (the last slot counts the
+    // other codes, counted apart when there are any).
+    const std::vector<ElementRecord>& records = entity->Model.Elements;
+    const int64_t count = static_cast<int64_t>(records.size());
+    const int64_t parts = mirvex::ChunkCount(count, int64_t(1) << 18);
+    std::vector<std::array<long long, 65>> byCode(static_cast<size_t>(parts));
+    mirvex::ParallelParts(count, parts, [&](int64_t part, int64_t first, int64_t last) {
+      std::array<long long, 65>& table = byCode[static_cast<size_t>(part)];
+      table.fill(0);
+      for (int64_t i = first; i < last; ++i) {
+        const int32_t type = records[static_cast<size_t>(i)].Type;
+        ++table[type >= 0 && type < 64 ? static_cast<size_t>(type) : 64];
+      }
+    });
+    long long others = 0;
+    for (const std::array<long long, 65>& table : byCode) {
+      for (int type = 0; type < 64; ++type)
+        if (table[static_cast<size_t>(type)]) elements[type] += table[static_cast<size_t>(type)];
+      others += table[64];
     }
-    for (int type = 0; type < 64; ++type)
-      if (byCode[type]) elements[type] += byCode[type];
+    if (others > 0)
+      for (const ElementRecord& e : records)
+        if (e.Type < 0 || e.Type >= 64) ++elements[e.Type];
   }
   PrintLine("points", std::to_string(points));
   for (const auto& [type, count] : elements) PrintLine("elements", std::to_string(type) + " " + std::to_string(count));
@@ -99,10 +124,14 @@ void PrintDataSet(const std::string& path, const CShapeData& data, bool ok, cons
   for (CGeometry* entity : meshes.Entities) {
     if (!entity) continue;
     for (DataArray& array : entity->Model.DataArrays.Items) {
-      array.UpdateRange();
+      const bool colour =
+          array.Kind == kArrayColour && array.Components >= 3 && array.ValueCount > 0 &&
+          array.Values.size() >= static_cast<size_t>(array.ValueCount) * static_cast<size_t>(array.Components);
+      // A colour array's range is its own pass below; the value range would
+      // be a second one over as many values.
+      if (!colour) array.UpdateRange();
       double lo = array.ValueMin, hi = array.ValueMax;
-      if (array.Kind == kArrayColour && array.Components >= 3 && array.ValueCount > 0 &&
-          array.Values.size() >= static_cast<size_t>(array.ValueCount) * static_cast<size_t>(array.Components)) {
+      if (colour) {
         // A colour array has no value of its own: the range of its red,
         // green and blue components, from the first on.
         const double* values = array.Values.data();
@@ -181,6 +210,7 @@ SaveKind SaveKindOf(const std::string& ext) {
   }
 }
 
+#if MIRVEX_PROBE_DRAWS
 // Save Image of a new window of the graph's size: drawn offscreen, saved by
 // the picture save in the format of the extension.
 bool SavePicture(CGraphDrawCore& core, const std::string& out, std::vector<std::string>& messages) {
@@ -210,6 +240,7 @@ bool SavePicture(CGraphDrawCore& core, const std::string& out, std::vector<std::
   core.Render.Context = nullptr;
   return saved;
 }
+#endif
 
 // The points of --select, in the order given.
 std::vector<std::pair<int, int>> gSelections;
@@ -270,7 +301,9 @@ int Save(mirvex::Language language, const std::string& settings, const std::stri
     messages.push_back("Can't save " + GetFileName(out) + ": the program writes no file of this extension (" +
                        kSaveExtensions + ").");
   } else if (kind == SaveKind::Picture) {
+#if MIRVEX_PROBE_DRAWS
     saved = SavePicture(core, out, messages);
+#endif
   } else if (kind == SaveKind::DataTable) {
     // Save Graph Data: the first data set as its table with its settings.
     saved = core.SaveShapeDataFile(0, out, true, &messages);
@@ -337,7 +370,7 @@ int Usage() {
   return 2;
 }
 
-double MillisecondsSince(std::chrono::steady_clock::time_point start) {
+[[maybe_unused]] double MillisecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
@@ -372,6 +405,7 @@ bool ParseViewSection(const char* text, ViewSectionRequest& request) {
   return knownType && (request.Side == 0 || request.Side == 1) && std::isfinite(request.Position);
 }
 
+#if MIRVEX_PROBE_DRAWS
 // Switches the view section on as its pane does, after a rebuild put the
 // positions in the middle of their ranges.
 void ApplyViewSection(CGraphDrawCore& core, const ViewSectionRequest& request) {
@@ -515,6 +549,31 @@ int Render(mirvex::Language language, int width, int height, const std::string& 
   core.ReleaseAll();
   return status;
 }
+#else
+// Runs mirvex-probe-gl, beside this program, with the same arguments.
+int RunDrawingProbe(char** argv) {
+  std::string path(4096, '\0');
+  const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size() - 1);
+  if (n <= 0) {
+    std::fprintf(stderr, "mirvex-probe: can't find its own folder: %s\n", std::strerror(errno));
+    return 1;
+  }
+  path.resize(static_cast<size_t>(n));
+  path = path.substr(0, path.rfind('/') + 1) + "mirvex-probe-gl";
+  std::fflush(stdout);
+  ::execv(path.c_str(), argv);
+  std::fprintf(stderr, "mirvex-probe: can't run %s: %s\n", path.c_str(), std::strerror(errno));
+  return 1;
+}
+#endif
+
+// The probe's exit: output flushed, the last graph left to the system; its
+// destructors would only spend milliseconds freeing a gigabyte of data.
+[[noreturn]] void Exit(int status) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::_Exit(status);
+}
 
 }  // namespace
 
@@ -567,15 +626,25 @@ int main(int argc, char** argv) {
   if (files.empty() && !(render && !settings.empty())) return Usage();
   if (animation.Wanted() && (!render || (!animation.Folder.empty() && !animation.Video.empty()))) return Usage();
   if (cut.On && !render) return Usage();
+#if MIRVEX_PROBE_DRAWS
   if (render) return Render(language, width, height, out, files, settings, cut, animation);
+#else
+  if (render || (!saveTo.empty() && SaveKindOf(GetLowerExtension(saveTo)) == SaveKind::Picture))
+    return RunDrawingProbe(argv);
+#endif
   if (!saveTo.empty()) return Save(language, settings, saveTo, binary, files);
   int status = 0;
+  // Each file's graph goes before the next loads (its peak memory is its
+  // own); the last one stays to the exit.
+  std::unique_ptr<CGraphDrawCore> graph;
   for (const std::string& path : files) {
     if (GetLowerExtension(path) == ".mirvex") {
       status |= ProbeDocument(language, path);
       continue;
     }
-    CGraphDrawCore core;
+    graph.reset();
+    graph = std::make_unique<CGraphDrawCore>();
+    CGraphDrawCore& core = *graph;
     core.SetLanguage(language);
     std::vector<std::string> messages;
     bool ok = core.AddData();
@@ -603,5 +672,5 @@ int main(int argc, char** argv) {
     }
     if (!ok) status = 1;
   }
-  return status;
+  Exit(status);
 }

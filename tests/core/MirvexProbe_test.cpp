@@ -312,6 +312,32 @@ TEST(MirvexProbe, UsageWithoutFiles) {
   EXPECT_EQ(RunProbe("--settings").exitCode, 2);
 }
 
+// Loads start without OSMesa and its LLVM; drawing runs go to mirvex-probe-gl
+// beside the probe, and fail with the reason when it is missing.
+TEST(MirvexProbe, OnlyTheDrawingProbeLoadsOsmesa) {
+  const std::string probe = MIRVEX_PROBE;
+  const std::string drawing = probe.substr(0, probe.rfind('/') + 1) + "mirvex-probe-gl";
+  const std::string loaded = RunCommand("ldd '" + probe + "'").output;
+  ASSERT_NE(loaded.find("libc.so"), std::string::npos) << loaded;
+  EXPECT_EQ(loaded.find("libOSMesa"), std::string::npos) << loaded;
+  EXPECT_EQ(loaded.find("libLLVM"), std::string::npos) << loaded;
+  EXPECT_NE(RunCommand("ldd '" + drawing + "'").output.find("libOSMesa"), std::string::npos);
+
+  TempDir dir;
+  const std::string alone = dir.Path() + "/mirvex-probe";
+  std::filesystem::copy_file(probe, alone);
+  std::filesystem::permissions(alone, std::filesystem::perms::owner_all);
+  const std::string csv = DataPath("csv/ft102_header.csv");
+  const ProbeResult ran = RunCommand("'" + alone + "' --render 40x30 '" + dir.Path() + "/out.png' '" + csv + "' 2>&1");
+  EXPECT_EQ(ran.exitCode, 1);
+  EXPECT_NE(ran.output.find("mirvex-probe: can't run " + dir.Path() + "/mirvex-probe-gl"), std::string::npos)
+      << ran.output;
+  const ProbeResult saved = RunCommand("'" + alone + "' --save '" + dir.Path() + "/out.png' '" + csv + "' 2>&1");
+  EXPECT_EQ(saved.exitCode, 1);
+  EXPECT_FALSE(std::filesystem::exists(dir.Path() + "/out.png"));
+  EXPECT_EQ(RunCommand("'" + alone + "' '" + csv + "'").exitCode, 0);
+}
+
 // Pixels of a written picture that differ from the white background.
 int64_t DrawnPixels(const std::string& png, int width, int height) {
   std::vector<uint8_t> rgba;
