@@ -298,4 +298,49 @@ TEST(SystemIniSettings, WriteIsOneReplacementOfTheFile) {
   EXPECT_NE(text.find("MarkerFontColor=0.000000,0.000000,0.000000\n"), std::string::npos);
 }
 
+// Each key sets the field the format names for it, and no other.
+TEST(SystemIniSettings, EachKeySetsItsOwnField) {
+  auto fields = [](const DocumentFields& d) {
+    std::vector<double> v;
+    for (bool flag : {d.ReadAfterScaleResetFlg, d.ReadCsvSettingDataFlg, d.ReReadFileUpdateFlg, d.WindowSizeChangeFlg,
+                      d.WindowSizeFitFlg, d.DeleteAfterScaleResetFlg, d.RunMultiAppFlg})
+      v.push_back(flag);
+    v.insert(v.end(), {static_cast<double>(d.AnimationType), static_cast<double>(d.TimeStep),
+                       static_cast<double>(d.ImageTransparentFlg), d.DrawSelectLineColor[0], d.DrawSelectLineColor[1],
+                       d.DrawSelectLineColor[2], static_cast<double>(d.MouseRotateType), d.KeySettingRotateDelta});
+    return v;
+  };
+  const struct {
+    const char* section;
+    const char* key;
+    const char* value;
+    size_t field;  // the first of the values it sets in `fields`
+    std::vector<double> set;
+  } cases[] = {{"System", "ReadAfterScaleResetFlg", "0", 0, {0}},
+               {"System", "ReadCsvSettingDataFlg", "0", 1, {0}},
+               {"System", "ReReadFileUpdateFlg", "1", 2, {1}},
+               {"System", "WindowSizeChangeFlg", "0", 3, {0}},
+               {"System", "WindowSizeFitFlg", "1", 4, {1}},
+               {"System", "DeleteAfterScaleResetFlg", "0", 5, {0}},
+               {"System", "RunMultiAppFlg", "0", 6, {0}},
+               {"Animation", "Type", "1", 7, {1}},
+               {"Animation", "TimeStep", "9", 8, {9}},
+               {"CopyClipboard", "ImageTransparentFlg", "1", 9, {1}},
+               {"DrawSelect", "LineColor", "0.25,0.5,0.75", 10, {0.25, 0.5, 0.75}},
+               {"DrawData", "MouseRotateType", "1", 13, {1}},
+               {"DrawData", "KeySettingRotateDelta", "4.5", 14, {4.5}}};
+  IniTestFolders folders;
+  CIniFile ini;
+  DocumentFields untouched;
+  untouched.Read(ini);
+  for (const auto& c : cases) {
+    WriteBytes(ini.GetPath(), std::string("[") + c.section + "]\n" + c.key + "=" + c.value + "\n");
+    DocumentFields d;
+    d.Read(ini);
+    std::vector<double> expected = fields(untouched);
+    std::copy(c.set.begin(), c.set.end(), expected.begin() + static_cast<std::ptrdiff_t>(c.field));
+    EXPECT_EQ(fields(d), expected) << c.key;
+  }
+}
+
 }  // namespace
