@@ -1,5 +1,9 @@
 #include "SystemSettingKeys.h"
 
+#include <optional>
+#include <type_traits>
+#include <utility>
+
 #include "AnimationController.h"
 #include "CGraphDrawCore.h"
 
@@ -10,7 +14,8 @@ using Show = SettingKeyShow;
 using Change = SystemPageChange;
 using Options = std::vector<SettingCodeOption>;
 
-// The field reached from part `Part` of the targets through `Path`.
+// The key of the field reached from part `Part` of the targets through the
+// members `Path`; its form follows the field's type.
 template <auto Part, auto... Path>
 SettingKey<Targets> Live(const char* name) {
   using Field = std::remove_reference_t<decltype(setting_key_detail::Follow(
@@ -50,7 +55,7 @@ SettingValue Triple(double x, double y, double z) {
   return v;
 }
 // A missing key keeps the field's value.
-const std::optional<SettingValue> kHeld;
+constexpr std::nullopt_t kHeld = std::nullopt;
 
 // The options of the page's combos; the first stands for on.
 const Options kLoad = {{"Load", 1}, {"DoNotLoad", 0}};
@@ -62,36 +67,40 @@ const Options kRotation = {{"ViewRotation", 0}, {"XzRotation", 1}};
 
 }  // namespace
 
+// A row: section, key (name and field), default, then the page's place:
+// group, order (the group's place times 10 plus the row's), label,
+// description, how it shows, its options, what a change on the page does
+// and the code of a text of none.
 const std::vector<SystemSettingKey>& SystemSettingKeys() {
   static const std::vector<SystemSettingKey> keys = {
       {"System", OfCore<&CGraphDrawCore::ReadAfterScaleResetFlg>("ReadAfterScaleResetFlg"), Flag(true),
-       {"FileLoadingGroup", 11, "ScaleReset", "ScaleResetLoadDesc", Show::Choice, &kReset, 0, Change::Field}},
+       {"FileLoadingGroup", 11, "ScaleReset", "ScaleResetLoadDesc", Show::Choice, &kReset, Change::Field}},
       {"System", OfCore<&CGraphDrawCore::ReadCsvSettingDataFlg>("ReadCsvSettingDataFlg"), Flag(true),
-       {"FileLoadingGroup", 10, "LoadConfiguration", "LoadConfigurationDesc", Show::Choice, &kLoad, 0,
+       {"FileLoadingGroup", 10, "LoadConfiguration", "LoadConfigurationDesc", Show::Choice, &kLoad,
         Change::Field}},
       {"System", Live<&Targets::FileWatchFlg>("ReReadFileUpdateFlg"), kHeld,
-       {"FileLoadingGroup", 12, "ReloadUpdated", "ReloadUpdatedDesc", Show::Choice, &kYesNo, 0, Change::FileWatch}},
+       {"FileLoadingGroup", 12, "ReloadUpdated", "ReloadUpdatedDesc", Show::Choice, &kYesNo, Change::FileWatch}},
       {"System", OfView<&ViewTransform::WindowSizeChangeFlg>("WindowSizeChangeFlg"), Flag(true),
-       {"ConfigurationGroup", 30, "WindowSizeChange", "WindowSizeChangeDesc", Show::Choice, &kValid, 0,
+       {"ConfigurationGroup", 30, "WindowSizeChange", "WindowSizeChangeDesc", Show::Choice, &kValid,
         Change::Field}},
       {"System", OfView<&ViewTransform::WindowSizeFitFlg>("WindowSizeFitFlg"), Flag(false),
-       {"GraphSizeGroup", 40, "WindowSizeLinkage", "WindowSizeLinkageDesc", Show::Choice, &kYesNo, 0,
+       {"GraphSizeGroup", 40, "WindowSizeLinkage", "WindowSizeLinkageDesc", Show::Choice, &kYesNo,
         Change::Field}},
       {"System", OfCore<&CGraphDrawCore::DeleteAfterScaleResetFlg>("DeleteAfterScaleResetFlg"), Flag(true),
-       {"DeleteGraphGroup", 20, "ScaleReset", "ScaleResetDeleteDesc", Show::Choice, &kReset, 0, Change::Field}},
+       {"DeleteGraphGroup", 20, "ScaleReset", "ScaleResetDeleteDesc", Show::Choice, &kReset, Change::Field}},
       {"System", OfCore<&CGraphDrawCore::RunMultiAppFlg>("RunMultiAppFlg"), Flag(true),
        {"StartupGroup", 70, "MultipleLaunches", "MultipleLaunchesDesc", Show::Choice, &kYesNo}},
       {"Animation", OfAnimation<&AnimationController::Mode>("Type"), kHeld},
       {"Animation", OfAnimation<&AnimationController::Interval>("TimeStep"), kHeld},
-      // Written "%d" as the form of a flag is.
+      // The format writes it as an integer: "1" or "0", as a flag is written.
       {"CopyClipboard", OfCore<&CGraphDrawCore::ImageTransparentFlg>("ImageTransparentFlg"), kHeld,
        {"ClipboardGroup", 60, "ImageTransparency", "ImageTransparencyDesc", Show::Choice, &kYesNo}},
       // The selection settings page edits it (the host's selection frame colour).
       {"DrawSelect", OfCore<&CGraphDrawCore::GlobalTool, &CSelectTool::RectangleColor>("LineColor"),
        Triple(0.5, 0.5, 1.0)},
       {"DrawData", OfView<&ViewTransform::RotationMode>("MouseRotateType"), kHeld,
-       {"RotationGroup", 50, "MouseRotation", "MouseRotationDesc", Show::KeptCode, &kRotation, 1,
-        Change::RotationMethod}},
+       {"RotationGroup", 50, "MouseRotation", "MouseRotationDesc", Show::KeptCode, &kRotation,
+        Change::RotationMethod, 1}},
       {"DrawData", OfView<&ViewTransform::KeyRotationStep>("KeySettingRotateDelta"), kHeld,
        {"RotationGroup", 51, "KeyRotationAngle", "KeyRotationAngleDesc", Show::Fixed3}},
   };

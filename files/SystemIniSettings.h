@@ -63,8 +63,8 @@ struct SystemPagePlace {
   const char* Description = nullptr;
   SettingKeyShow Show = SettingKeyShow::Choice;
   const std::vector<SettingCodeOption>* Codes = nullptr;
-  int Fallback = 0;
   SystemPageChange Change = SystemPageChange::Written;
+  int Fallback = 0;  // the code of a text of none
 };
 
 // One key of the system sections over the live fields a T reaches: its

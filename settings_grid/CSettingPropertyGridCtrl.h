@@ -127,7 +127,8 @@ class CSettingPropertyGridCtrl {
   using KeyShow = SettingKeyShow;
   // One row of a group that shows a settings key. The key table of the
   // section (files/GraphDataBlock for a data set, files/DrawSettingBlock for
-  // the graph's look and its legends) says where the value lives and which
+  // the graph's look and its legends, core/SystemSettingKeys for the system
+  // page, whose rows come from its keys) says where the value lives and which
   // setter keeps it in bounds, so the grid edits exactly what the settings
   // file reads and writes; the row gives only the labels and the way it
   // shows the value.
