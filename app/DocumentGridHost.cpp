@@ -49,7 +49,7 @@ void DocumentGridHost::DropPlaneTexture(int plane) {
 bool* DocumentGridHost::FileWatchFlg() { return doc_ ? &doc_->Watcher.Enabled : nullptr; }
 
 double* DocumentGridHost::SelectionFrameColor() {
-  return doc_ ? doc_->GetSystemSettings().DrawSelectLineColor : nullptr;
+  return doc_ ? doc_->GetCore().GlobalTool.RectangleColor : nullptr;
 }
 
 void DocumentGridHost::StopAnimation() {

@@ -24,6 +24,8 @@
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
 
+#include "core/AnimationController.h"
+#include "core/SystemSettingKeys.h"
 #include "files/CIniFile.h"
 #include "files/SystemIniSettings.h"
 #include "resources/UiResources.h"
@@ -202,7 +204,9 @@ void CMainFrame::BuildRibbon() {
             controls->Add(spin);
             if (item.Id == ID_ANIMATION_INTERVAL) {
               spin->SetRange(0, 1000);
-              spin->SetValue(ReadAnimationSettings().TimeStep);
+              AnimationController animation;
+              ReadAnimationSettings(animation);
+              spin->SetValue(animation.Interval);
             }
           }
           continue;
@@ -400,7 +404,9 @@ void CMainFrame::OnCopyData(const LinkCopyData* copyData) {
 void CMainFrame::FillAnimationType(wxComboBox* combo) {
   for (int mode = 0; mode < 4; ++mode)
     combo->Append(wxString::FromUTF8(mirvex::UiText(UiTranslator.Language, "AnimationType" + std::to_string(mode))));
-  const int mode = ReadAnimationSettings().AnimationType;
+  AnimationController animation;
+  ReadAnimationSettings(animation);
+  const int mode = animation.Mode;
   if (mode >= 0 && mode < 4) combo->SetSelection(mode);
   // The list and the interval box set the active window's animation.
   Bind(wxEVT_COMBOBOX, [this](wxCommandEvent& event) {
@@ -413,10 +419,10 @@ void CMainFrame::FillAnimationType(wxComboBox* combo) {
   }, ID_ANIMATION_INTERVAL);
 }
 
-SystemIniSettings CMainFrame::ReadAnimationSettings() {
-  SystemIniSettings settings;
-  settings.Read(CIniFile());
-  return settings;
+void CMainFrame::ReadAnimationSettings(AnimationController& animation) {
+  SystemSettingTargets targets;
+  targets.Animation = &animation;
+  SystemIniSettings().Read(CIniFile(), SystemSettingKeys(), targets);
 }
 
 CMirvexPlusDrawView* CMainFrame::GetActiveDrawView() const {

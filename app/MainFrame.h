@@ -12,9 +12,9 @@
 #include <wx/docmdi.h>
 
 #include "core/Translator.h"
-#include "files/SystemIniSettings.h"
 #include "RibbonDefinition.h"
 
+class AnimationController;
 class CMirvexPlusDoc;
 class CMirvexPlusDrawView;
 class wxComboBox;
@@ -80,7 +80,8 @@ class CMainFrame : public wxDocMDIParentFrame {
   void OnLocalizationType(wxCommandEvent& event);
   // The ribbon's animation type list: its four modes, the INI's mode chosen.
   void FillAnimationType(wxComboBox* combo);
-  static SystemIniSettings ReadAnimationSettings();
+  // The animation mode and interval of the INI file.
+  static void ReadAnimationSettings(AnimationController& animation);
 
   RibbonDefinition definition_;
   wxMenu* recentMenu_ = nullptr;

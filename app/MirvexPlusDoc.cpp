@@ -25,42 +25,25 @@ CMirvexPlusDoc::~CMirvexPlusDoc() {
   if (CMirvexPlusDrawView* view = GetDrawView()) view->ReleaseGraph();
 }
 
-void CMirvexPlusDoc::ExchangeSystemFields(bool intoDocument) {
-  auto field = [intoDocument](auto& setting, auto& used) {
-    if (intoDocument)
-      used = setting;
-    else
-      setting = used;
-  };
-  field(system_.ReadAfterScaleResetFlg, core_.ReadAfterScaleResetFlg);
-  field(system_.ReReadFileUpdateFlg, Watcher.Enabled);
-  field(system_.ReadCsvSettingDataFlg, core_.ReadCsvSettingDataFlg);
-  field(system_.WindowSizeChangeFlg, core_.View.WindowSizeChangeFlg);
-  field(system_.WindowSizeFitFlg, core_.View.WindowSizeFitFlg);
-  field(system_.DeleteAfterScaleResetFlg, core_.DeleteAfterScaleResetFlg);
-  field(system_.RunMultiAppFlg, core_.RunMultiAppFlg);
-  field(system_.ImageTransparentFlg, core_.ImageTransparentFlg);
-  field(system_.MouseRotateType, core_.View.RotationMode);
-  field(system_.KeySettingRotateDelta, core_.View.KeyRotationStep);
-  field(system_.AnimationType, Animation.Mode);
-  field(system_.TimeStep, Animation.Interval);
+SystemSettingTargets CMirvexPlusDoc::SystemTargets() {
+  SystemSettingTargets targets;
+  targets.Core = &core_;
+  targets.FileWatchFlg = &Watcher.Enabled;
+  targets.Animation = &Animation;
+  return targets;
 }
 
 void CMirvexPlusDoc::ReadSystemSettings() {
-  const CIniFile ini;
-  system_.ReReadFileUpdateFlg = Watcher.Enabled;  // the default when the key is missing
-  system_.Read(ini);
-  ExchangeSystemFields(true);
+  SystemSettingTargets targets = SystemTargets();
+  system_.Read(CIniFile(), SystemSettingKeys(), targets);
   DropOversizedMarkerFonts(system_, core_);
   for (int t = 0; t < 2; ++t) ApplyIniSelectSettings(system_.Select[t], core_.SelectPoints[t]);
   core_.SetLanguage(UiLanguage());
 }
 
 void CMirvexPlusDoc::WriteSystemSettings() {
-  ExchangeSystemFields(false);
   TakeIniSelectSettings(core_.SelectPoints[0], system_.Select[0]);
-  const CIniFile ini;
-  system_.Write(ini);
+  system_.Write(CIniFile(), SystemSettingKeys(), SystemTargets());
 }
 
 bool CMirvexPlusDoc::LoadDefaultSettingFile() {

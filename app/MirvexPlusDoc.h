@@ -1,5 +1,5 @@
 #pragma once
-// One graph window's document: it owns the graph core by value, copies the
+// One graph window's document: it owns the graph core by value, reads the
 // system settings into it when built and writes them back when destroyed.
 // Files reach the graph through the draw view; the document never saves
 // itself and is never marked modified.
@@ -11,6 +11,7 @@
 #include "core/CGraphDrawCore.h"
 #include "core/AnimationController.h"
 #include "core/DataFileWatcher.h"
+#include "core/SystemSettingKeys.h"
 #include "files/SystemIniSettings.h"
 #include "CommandIds.h"
 
@@ -41,11 +42,10 @@ class CMirvexPlusDoc : public wxDocument {
   CMirvexPlusDrawView* GetDrawView() const;
   CMirvexPlusTabView* GetTabView() const;
 
+  // The system keys of the INI file straight into and from the fields that
+  // use them (core/SystemSettingKeys), and the selection tools' sections.
   void ReadSystemSettings();
   void WriteSystemSettings();
-  // Each system setting beside the field that uses it: into the document
-  // and core, or back into the settings.
-  void ExchangeSystemFields(bool intoDocument);
   bool LoadDefaultSettingFile();
   // The data tree and the window title after the data changed.
   void RefreshFileListView();
@@ -106,9 +106,6 @@ class CMirvexPlusDoc : public wxDocument {
   // no browser takes it.
   void OpenWebPage();
   const CGraphDrawCore& GetCore() const { return core_; }
-  // The system settings as read from the INI file; the settings grids edit
-  // the ones that have no field in the core.
-  SystemIniSettings& GetSystemSettings() { return system_; }
 
  private:
   void BindCommands();
@@ -137,10 +134,12 @@ class CMirvexPlusDoc : public wxDocument {
   // Print, quick print and print preview of the graph.
   void BindPrintCommands();
 
+  // The core, the file watch and the animation, as the system keys reach them.
+  SystemSettingTargets SystemTargets();
+
   CGraphDrawCore core_;
-  // The system settings whose targets do not exist yet (animation, file
-  // watch, selection tools) are kept here so that they are written back as
-  // they were read.
+  // The selection tools' sections, kept so that the keys the program never
+  // writes back from the tools are written as they were read.
   SystemIniSettings system_;
 
   wxDECLARE_DYNAMIC_CLASS(CMirvexPlusDoc);

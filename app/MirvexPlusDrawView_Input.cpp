@@ -231,9 +231,6 @@ void CMirvexPlusDrawView::FitView() {
 void CMirvexPlusDrawView::ToggleWindowZoom() {
   CGraphDrawCore* core = Core();
   if (!core) return;
-  // The band takes the selection colour of the system settings as they are now.
-  const double* colour = doc_->GetSystemSettings().DrawSelectLineColor;
-  std::copy(colour, colour + 3, core->GlobalTool.RectangleColor);
   core->ToggleWindowZoom();
   Refresh(false);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <stdexcept>
 #include <type_traits>
 #include <variant>
 
@@ -14,15 +15,15 @@ namespace {
 
 constexpr size_t kInitialDirBytes = 511;
 
-// One key of a settings section: its name, the field it fills, the rule for
-// a missing key, the lower limit applied after reading and whether the
-// program writes it. The tables below drive reading, writing and defaults.
+// One key of a selection tool's section: its name, the field it fills, the
+// rule for a missing key, the lower limit applied after reading and whether
+// the program writes it. The table below drives reading, writing and
+// defaults.
 template <class S>
 struct IniKey {
   using Field = std::variant<bool S::*, int S::*, double S::*, double (S::*)[3], std::string S::*>;
   enum class Writes { Always, Never, SecondToolOnly };
 
-  const char* Section;  // null: the selection tool's own section
   const char* Name;
   Field Target;
   bool KeepsHeld = false;  // a missing key keeps the field's current value
@@ -31,49 +32,32 @@ struct IniKey {
   Writes Writing = Writes::Always;
 };
 
-using SystemKey = IniKey<SystemIniSettings>;
 using SelectKey = IniKey<IniSelectSettings>;
 
-const SystemKey kSystemKeys[] = {
-    {"System", "ReadAfterScaleResetFlg", &SystemIniSettings::ReadAfterScaleResetFlg},
-    {"System", "ReadCsvSettingDataFlg", &SystemIniSettings::ReadCsvSettingDataFlg},
-    {"System", "ReReadFileUpdateFlg", &SystemIniSettings::ReReadFileUpdateFlg, true},
-    {"System", "WindowSizeChangeFlg", &SystemIniSettings::WindowSizeChangeFlg},
-    {"System", "WindowSizeFitFlg", &SystemIniSettings::WindowSizeFitFlg},
-    {"System", "DeleteAfterScaleResetFlg", &SystemIniSettings::DeleteAfterScaleResetFlg},
-    {"System", "RunMultiAppFlg", &SystemIniSettings::RunMultiAppFlg},
-    {"Animation", "Type", &SystemIniSettings::AnimationType, true},
-    {"Animation", "TimeStep", &SystemIniSettings::TimeStep, true},
-    {"CopyClipboard", "ImageTransparentFlg", &SystemIniSettings::ImageTransparentFlg, true},
-    {"DrawSelect", "LineColor", &SystemIniSettings::DrawSelectLineColor},
-    {"DrawData", "MouseRotateType", &SystemIniSettings::MouseRotateType, true},
-    {"DrawData", "KeySettingRotateDelta", &SystemIniSettings::KeySettingRotateDelta, true},
-};
-
 const SelectKey kSelectKeys[] = {
-    {nullptr, "LineColor", &IniSelectSettings::LineColor, false, -HUGE_VAL, 0.0, SelectKey::Writes::SecondToolOnly},
-    {nullptr, "ShapeColor", &IniSelectSettings::ShapeColor, false, -HUGE_VAL, 0.0, SelectKey::Writes::Never},
-    {nullptr, "MarkerColor", &IniSelectSettings::MarkerColor},
-    {nullptr, "MarkerSize", &IniSelectSettings::MarkerSize, false, 1.0, 1.0},
-    {nullptr, "MarkerShadeFlg", &IniSelectSettings::MarkerShadeFlg},
-    {nullptr, "MarkerType", &IniSelectSettings::MarkerType},
-    {nullptr, "LabelNumberDrawFlg", &IniSelectSettings::LabelNumberDrawFlg},
-    {nullptr, "LabelCoordinateDrawFlg", &IniSelectSettings::LabelCoordinateDrawFlg},
-    {nullptr, "LabelCoordinatePrintValueType", &IniSelectSettings::LabelCoordinatePrintValueType, true},
-    {nullptr, "LabelCoordinatePrintValueFiguret", &IniSelectSettings::LabelCoordinatePrintValueFiguret, true, 0.0,
+    {"LineColor", &IniSelectSettings::LineColor, false, -HUGE_VAL, 0.0, SelectKey::Writes::SecondToolOnly},
+    {"ShapeColor", &IniSelectSettings::ShapeColor, false, -HUGE_VAL, 0.0, SelectKey::Writes::Never},
+    {"MarkerColor", &IniSelectSettings::MarkerColor},
+    {"MarkerSize", &IniSelectSettings::MarkerSize, false, 1.0, 1.0},
+    {"MarkerShadeFlg", &IniSelectSettings::MarkerShadeFlg},
+    {"MarkerType", &IniSelectSettings::MarkerType},
+    {"LabelNumberDrawFlg", &IniSelectSettings::LabelNumberDrawFlg},
+    {"LabelCoordinateDrawFlg", &IniSelectSettings::LabelCoordinateDrawFlg},
+    {"LabelCoordinatePrintValueType", &IniSelectSettings::LabelCoordinatePrintValueType, true},
+    {"LabelCoordinatePrintValueFiguret", &IniSelectSettings::LabelCoordinatePrintValueFiguret, true, 0.0,
      0.0},
-    {nullptr, "LabelDataDrawFlg", &IniSelectSettings::LabelDataDrawFlg},
-    {nullptr, "LabelDataNameDrawFlg", &IniSelectSettings::LabelDataNameDrawFlg},
-    {nullptr, "LabelDataPrintValueType", &IniSelectSettings::LabelDataPrintValueType, true},
-    {nullptr, "LabelDataPrintValueFiguret", &IniSelectSettings::LabelDataPrintValueFiguret, true, 0.0, 0.0},
-    {nullptr, "LabelLineColor", &IniSelectSettings::LabelLineColor},
-    {nullptr, "LabelLineWidth", &IniSelectSettings::LabelLineWidth, false, 1.0, 1.0},
-    {nullptr, "LabelEdgeColor", &IniSelectSettings::LabelEdgeColor},
-    {nullptr, "LabelEdgeWidth", &IniSelectSettings::LabelEdgeWidth, false, 1.0, 1.0},
-    {nullptr, "LabelBackColor", &IniSelectSettings::LabelBackColor},
-    {nullptr, "MarkerFontName", &IniSelectSettings::MarkerFontName},
-    {nullptr, "MarkerFontSize", &IniSelectSettings::MarkerFontSize, false, 1.0, 12.0},
-    {nullptr, "MarkerFontColor", &IniSelectSettings::MarkerFontColor},
+    {"LabelDataDrawFlg", &IniSelectSettings::LabelDataDrawFlg},
+    {"LabelDataNameDrawFlg", &IniSelectSettings::LabelDataNameDrawFlg},
+    {"LabelDataPrintValueType", &IniSelectSettings::LabelDataPrintValueType, true},
+    {"LabelDataPrintValueFiguret", &IniSelectSettings::LabelDataPrintValueFiguret, true, 0.0, 0.0},
+    {"LabelLineColor", &IniSelectSettings::LabelLineColor},
+    {"LabelLineWidth", &IniSelectSettings::LabelLineWidth, false, 1.0, 1.0},
+    {"LabelEdgeColor", &IniSelectSettings::LabelEdgeColor},
+    {"LabelEdgeWidth", &IniSelectSettings::LabelEdgeWidth, false, 1.0, 1.0},
+    {"LabelBackColor", &IniSelectSettings::LabelBackColor},
+    {"MarkerFontName", &IniSelectSettings::MarkerFontName},
+    {"MarkerFontSize", &IniSelectSettings::MarkerFontSize, false, 1.0, 12.0},
+    {"MarkerFontColor", &IniSelectSettings::MarkerFontColor},
 };
 
 // Reads one key into `s`; `def` holds the fixed defaults.
@@ -82,22 +66,13 @@ void ReadKey(const CIniFile& ini, const std::string& section, const IniKey<S>& k
   const S& fallback = k.KeepsHeld ? s : def;
   std::visit(
       [&](auto member) {
-        using T = std::remove_reference_t<decltype(s.*member)>;
-        if constexpr (std::is_same_v<T, bool>) {
-          s.*member = ini.GetBool(section, k.Name, fallback.*member);
-        } else if constexpr (std::is_same_v<T, int>) {
-          s.*member = ini.GetInt(section, k.Name, fallback.*member);
-          if (s.*member < k.Minimum) s.*member = static_cast<int>(k.Fallback);
-        } else if constexpr (std::is_same_v<T, double>) {
-          s.*member = ini.GetDouble(section, k.Name, fallback.*member);
-          if (s.*member < k.Minimum) s.*member = k.Fallback;
-        } else if constexpr (std::is_same_v<T, std::string>) {
-          s.*member = ini.GetString(section, k.Name, fallback.*member);
-        } else {
-          const double* d = fallback.*member;
-          std::array<double, 3> v = ini.GetVector3(section, k.Name, d[0], d[1], d[2]);
-          std::copy(v.begin(), v.end(), s.*member);
-        }
+        using T = std::remove_cv_t<std::remove_reference_t<decltype(s.*member)>>;
+        SettingValue v;
+        setting_key_detail::Put(v, fallback.*member);
+        ReadIniValue(ini, section.c_str(), k.Name, setting_key_detail::FormOf<T>(), v);
+        setting_key_detail::Take(v, s.*member);
+        if constexpr (std::is_same_v<T, int> || std::is_same_v<T, double>)
+          if (s.*member < k.Minimum) s.*member = static_cast<T>(k.Fallback);
       },
       k.Target);
 }
@@ -106,19 +81,10 @@ template <class S>
 void WriteKey(const CIniFile& ini, const std::string& section, const IniKey<S>& k, const S& s) {
   std::visit(
       [&](auto member) {
-        using T = std::remove_const_t<std::remove_reference_t<decltype(s.*member)>>;
-        if constexpr (std::is_same_v<T, bool>) {
-          ini.WriteBool(section, k.Name, s.*member);
-        } else if constexpr (std::is_same_v<T, int>) {
-          ini.WriteInt(section, k.Name, s.*member);
-        } else if constexpr (std::is_same_v<T, double>) {
-          ini.WriteDouble(section, k.Name, s.*member);
-        } else if constexpr (std::is_same_v<T, std::string>) {
-          ini.WriteString(section, k.Name, s.*member);
-        } else {
-          const double* d = s.*member;
-          ini.WriteVector3(section, k.Name, d[0], d[1], d[2]);
-        }
+        using T = std::remove_cv_t<std::remove_reference_t<decltype(s.*member)>>;
+        SettingValue v;
+        setting_key_detail::Put(v, s.*member);
+        WriteIniValue(ini, section.c_str(), k.Name, setting_key_detail::FormOf<T>(), v);
       },
       k.Target);
 }
@@ -153,8 +119,6 @@ IniSelectSettings::IniSelectSettings(int toolIndex) : ToolIndex(toolIndex == 1 ?
   MarkerFontName = "ＭＳ Ｐゴシック";
 }
 
-SystemIniSettings::SystemIniSettings() : Select{IniSelectSettings(0), IniSelectSettings(1)} {}
-
 void ReadIniSelectSettings(const CIniFile& ini, IniSelectSettings& s) {
   const IniSelectSettings def(s.ToolIndex);
   const std::string sec = SelectSection(s.ToolIndex);
@@ -167,19 +131,56 @@ void WriteIniSelectSettings(const CIniFile& ini, const IniSelectSettings& s) {
   ini.CommitGroup();
 }
 
-void SystemIniSettings::Read(const CIniFile& ini) {
-  const SystemIniSettings def;
-  for (const SystemKey& k : kSystemKeys) ReadKey(ini, k.Section, k, *this, def);
+void ReadIniValue(const CIniFile& ini, const char* section, const char* name, SettingForm form, SettingValue& v) {
+  switch (form) {
+    case SettingForm::Flag:
+      v.Flag = ini.GetBool(section, name, v.Flag);
+      return;
+    case SettingForm::Int:
+      v.Int[0] = ini.GetInt(section, name, v.Int[0]);
+      return;
+    case SettingForm::Real:
+      v.Real[0] = ini.GetDouble(section, name, v.Real[0]);
+      return;
+    case SettingForm::Triple: {
+      const std::array<double, 3> t = ini.GetVector3(section, name, v.Real[0], v.Real[1], v.Real[2]);
+      std::copy(t.begin(), t.end(), v.Real);
+      return;
+    }
+    case SettingForm::Text:
+      v.Text = ini.GetString(section, name, v.Text);
+      return;
+    default:
+      throw std::logic_error(std::string("INI file: no form for key ") + name);
+  }
+}
+
+void WriteIniValue(const CIniFile& ini, const char* section, const char* name, SettingForm form,
+                   const SettingValue& v) {
+  switch (form) {
+    case SettingForm::Flag:
+      return ini.WriteBool(section, name, v.Flag);
+    case SettingForm::Int:
+      return ini.WriteInt(section, name, v.Int[0]);
+    case SettingForm::Real:
+      return ini.WriteDouble(section, name, v.Real[0]);
+    case SettingForm::Triple:
+      return ini.WriteVector3(section, name, v.Real[0], v.Real[1], v.Real[2]);
+    case SettingForm::Text:
+      return ini.WriteString(section, name, v.Text);
+    default:
+      throw std::logic_error(std::string("INI file: no form for key ") + name);
+  }
+}
+
+void SystemIniSettings::ReadSelectSections(const CIniFile& ini) {
   ReadIniSelectSettings(ini, Select[0]);
   ReadIniSelectSettings(ini, Select[1]);
 }
 
-void SystemIniSettings::Write(const CIniFile& ini) const {
-  ini.BeginGroup();
-  for (const SystemKey& k : kSystemKeys) WriteKey(ini, k.Section, k, *this);
+void SystemIniSettings::WriteSelectSections(const CIniFile& ini) const {
   WriteSelectKeys(ini, Select[0]);
   WriteSelectKeys(ini, Select[1]);
-  ini.CommitGroup();
 }
 
 void ReadFileDialogState(const CIniFile& ini, const std::string& section, bool usesFilterIndex, int& filterIndex,

@@ -1,14 +1,18 @@
 #pragma once
-// The program's system settings as the INI file holds them: every key of the
-// sections System, Animation, CopyClipboard, DrawSelect, DrawData, Select1
-// and Select2 with its type and default, the state of the file dialogs and the
-// UI language. The document copies these values into its graph core and
-// selection tools; the readers and writers here follow the file's rules.
+// The program's system settings as the INI file holds them: the keys of the
+// sections System, Animation, CopyClipboard, DrawSelect and DrawData, each
+// one row bound to the live field it sets, the selection tools' sections
+// Select1 and Select2, the state of the file dialogs and the UI language.
+// The rows are made where their fields are known (core/SystemSettingKeys);
+// the readers and writers here follow the file's rules.
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/Language.h"
-
-class CIniFile;
+#include "CIniFile.h"
+#include "SettingKeyShow.h"
+#include "SettingKeyTable.h"
 
 // The keys of one selection tool's section ("Select%d", 1-based).
 struct IniSelectSettings {
@@ -40,37 +44,85 @@ struct IniSelectSettings {
   int ToolIndex;  // 0 or 1
 };
 
+// What a change of a key on the system settings page does besides setting
+// its field.
+enum class SystemPageChange {
+  Field,           // takes effect through the field alone
+  FileWatch,       // likewise, and the file watch's timer restarts
+  Written,         // the page writes the system settings to the INI file
+  RotationMethod,  // written, and the view turns back to preset view 0
+};
+
+// Where the system settings page shows a key, in text keys of the grid's
+// table. The page shows the rows in Order; a run of rows with the same
+// Group is one group.
+struct SystemPagePlace {
+  const char* Group = nullptr;  // null: not on the page
+  int Order = 0;
+  const char* Label = nullptr;
+  const char* Description = nullptr;
+  SettingKeyShow Show = SettingKeyShow::Choice;
+  const std::vector<SettingCodeOption>* Codes = nullptr;
+  SystemPageChange Change = SystemPageChange::Written;
+  int Fallback = 0;  // the code of a text of none
+};
+
+// One key of the system sections over the live fields a T reaches: its
+// section, its name, form and way to the field (Form Flag "1"/"0", Int
+// "%d", Real "%.5f", Triple "%f,%f,%f"), the value a missing key gives and
+// where the system settings page shows it.
+template <class T>
+struct SystemIniKey {
+  const char* Section;
+  SettingKey<T> Key;
+  std::optional<SettingValue> Default;  // none: the field keeps the value it has
+  SystemPagePlace Page = {};
+};
+
+// The INI file's reading of a key of `form` into `value`, which holds the
+// default on entry; its writing from `value`.
+void ReadIniValue(const CIniFile& ini, const char* section, const char* name, SettingForm form, SettingValue& value);
+void WriteIniValue(const CIniFile& ini, const char* section, const char* name, SettingForm form,
+                   const SettingValue& value);
+
+// The selection tools' sections, kept as values: the document puts them
+// into and takes them from its tools.
 struct SystemIniSettings {
-  SystemIniSettings();
+  IniSelectSettings Select[2] = {IniSelectSettings(0), IniSelectSettings(1)};
 
-  // [System]
-  bool ReadAfterScaleResetFlg = true;
-  bool ReadCsvSettingDataFlg = true;
-  bool ReReadFileUpdateFlg = false;
-  bool WindowSizeChangeFlg = true;
-  bool WindowSizeFitFlg = false;
-  bool DeleteAfterScaleResetFlg = true;
-  bool RunMultiAppFlg = true;
-  // [Animation]
-  int AnimationType = 3;  // key Type
-  int TimeStep = 5;
-  // [CopyClipboard]
-  bool ImageTransparentFlg = false;
-  // [DrawSelect]
-  double DrawSelectLineColor[3] = {0.5, 0.5, 1.0};  // key LineColor
-  // [DrawData]
-  int MouseRotateType = 0;
-  double KeySettingRotateDelta = 2.0;
-  // [Select1], [Select2]
-  IniSelectSettings Select[2];
+  // Reads every key of `keys` into `targets`, then the Select sections with
+  // their rules (lower limits).
+  template <class T>
+  void Read(const CIniFile& ini, const std::vector<SystemIniKey<T>>& keys, T& targets) {
+    for (const SystemIniKey<T>& k : keys) {
+      SettingValue v;
+      if (k.Default)
+        v = *k.Default;
+      else
+        k.Key.Fetch(targets, v);
+      ReadIniValue(ini, k.Section, k.Key.Name, k.Key.Form, v);
+      k.Key.Apply(targets, v);
+    }
+    ReadSelectSections(ini);
+  }
+  // Writes every key of `keys` from `targets` and the Select sections, except
+  // LineColor of Select1 and both ShapeColor keys, which are only ever put
+  // in by hand: one replacement of the file.
+  template <class T>
+  void Write(const CIniFile& ini, const std::vector<SystemIniKey<T>>& keys, const T& targets) const {
+    ini.BeginGroup();
+    for (const SystemIniKey<T>& k : keys) {
+      SettingValue v;
+      k.Key.Fetch(targets, v);
+      WriteIniValue(ini, k.Section, k.Key.Name, k.Key.Form, v);
+    }
+    WriteSelectSections(ini);
+    ini.CommitGroup();
+  }
 
-  // Reads every key. Keys whose default is "the value held" keep the current
-  // field when missing; the others fall back to their fixed defaults. The
-  // rules of the Select sections (lower limits) are applied.
-  void Read(const CIniFile& ini);
-  // Writes every key of the sections, except LineColor of Select1 and both
-  // ShapeColor keys, which are only ever put in by hand.
-  void Write(const CIniFile& ini) const;
+ private:
+  void ReadSelectSections(const CIniFile& ini);
+  void WriteSelectSections(const CIniFile& ini) const;
 };
 
 // Reads one selection tool's section.

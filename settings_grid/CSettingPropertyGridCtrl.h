@@ -12,6 +12,7 @@
 
 #include "PropertyNode.h"
 #include "SettingsGridHost.h"
+#include "files/SettingKeyShow.h"
 #include "platform/Language.h"
 
 class CGraphDrawCore;
@@ -19,6 +20,7 @@ class CShapeData;
 class CScalePlaneDraw;
 class ContourLegend;
 class ScaleSetting;
+struct SystemSettingTargets;
 class TextLabelTexture;
 
 // What a page was built for. An apply whose page no longer matches its
@@ -114,44 +116,18 @@ class CSettingPropertyGridCtrl {
   void ApplyAxisPage();
   void BuildSystemPage();
   void ApplySystemPage();
+  // The document's fields the system keys reach: the core and the host's
+  // file watch.
+  SystemSettingTargets SystemTargets() const;
 
-  // One option of a coded combo: its text key and the code it stands for.
-  struct CodeOption {
-    const char* Key;
-    int Code;
-  };
-
-  // How a row of a settings key shows its value.
-  enum class KeyShow {
-    Fixed2,        // text, "%.2f"
-    Whole,         // text, "%.f"
-    Int,           // text, "%d"
-    Number,        // text, FormatGridNumber
-    Count,         // text, FormatCount (a count kept as a real)
-    Colour,        // colour with the automatic white
-    FreeColour,    // colour without an automatic colour
-    TextColour,    // colour with the automatic black
-    YesNo,         // "Yes"/"No" of a flag (of an integer: 1 or not)
-    PresentNone,   // "DrawPresent"/"DrawNone" likewise
-    OnOff,         // "DisplayOn"/"DisplayOff" of a flag
-    // The two options of Codes, coded 1 and 0, of a flag or of an integer
-    // of which 1 means on: another integer shows as the option of 0 and
-    // stays while the row is left alone.
-    Choice,
-    Code,          // the coded options Codes, Fallback for a text of none
-    // Likewise, but a code without an option (shown empty) stays while the
-    // row is left alone.
-    KeptCode,
-    Display,       // the display row, Label its prefix
-    DisplayValue,  // the display row read as a value (ValueChangedFlg)
-    Text,          // text as it stands
-    Font,          // the font combo
-    TextSize,      // the text size combo
-    Format,        // the display format combo of a type code, Label its prefix
-  };
+  // One option of a coded combo, and how a key row shows its value
+  // (files/SettingKeyShow.h).
+  using CodeOption = SettingCodeOption;
+  using KeyShow = SettingKeyShow;
   // One row of a group that shows a settings key. The key table of the
   // section (files/GraphDataBlock for a data set, files/DrawSettingBlock for
-  // the graph's look and its legends) says where the value lives and which
+  // the graph's look and its legends, core/SystemSettingKeys for the system
+  // page, whose rows come from its keys) says where the value lives and which
   // setter keeps it in bounds, so the grid edits exactly what the settings
   // file reads and writes; the row gives only the labels and the way it
   // shows the value.

@@ -5,6 +5,7 @@
 #include "CSettingPropertyGridCtrl.h"
 #include "core/CGraphDrawCore.h"
 #include "core/SettingFiles.h"
+#include "core/SystemSettingKeys.h"
 #include "files/DrawSettingBlock.h"
 #include "files/GraphDataBlock.h"
 #include "platform/NumberText.h"
@@ -13,7 +14,7 @@ namespace {
 
 // The key table row of the keys a T reads into or is written from: a data
 // set's from the graph block, the graph's parts from the drawing block, the
-// rest from the block of the T.
+// system keys from their list, the rest from the block of the T.
 const SettingKey<CShapeData>* FindKey(const char* section, const char* name, const CShapeData*) {
   return FindGraphSettingKey(section, name);
 }
@@ -24,6 +25,10 @@ const SettingKey<DrawSettingTargets, DrawSettingSources>* FindKey(const char* se
 const SettingKey<DrawSettingTargets, DrawSettingSources>* FindKey(const char* section, const char* name,
                                                                   const DrawSettingSources*) {
   return FindDrawSettingTargetKey(section, name);
+}
+const SettingKey<SystemSettingTargets>* FindKey(const char* section, const char* name, const SystemSettingTargets*) {
+  const SystemSettingKey* key = FindSystemSettingKey(section, name);
+  return key ? &key->Key : nullptr;
 }
 template <class T>
 const SettingKey<T>* FindKey(const char* section, const char* name, const T*) {
@@ -104,6 +109,9 @@ void CSettingPropertyGridCtrl::AddKeyRows(PropertyNode* parent, const char* sect
       case KeyShow::Fixed2:
         AddTextRow(parent, T(row.Label), FormatFixed2(number), T(row.Description));
         break;
+      case KeyShow::Fixed3:
+        AddTextRow(parent, T(row.Label), mirvex::FormatC("%.3f", number), T(row.Description));
+        break;
       case KeyShow::Whole:
         AddTextRow(parent, T(row.Label), mirvex::FormatC("%.f", number), T(row.Description));
         break;
@@ -178,6 +186,7 @@ void CSettingPropertyGridCtrl::ApplyKeyRows(int prop, int sub, const char* secti
     key.Fetch(source, v);
     switch (row.Show) {
       case KeyShow::Fixed2:
+      case KeyShow::Fixed3:
       case KeyShow::Whole:
       case KeyShow::Number:
       case KeyShow::Count:
@@ -244,4 +253,5 @@ MIRVEX_KEY_ROWS(ScaleSetting, ScaleSetting)
 MIRVEX_KEY_ROWS(CScalePlaneDraw, CScalePlaneDraw)
 MIRVEX_KEY_ROWS(ContourLegend, ContourLegend)
 MIRVEX_KEY_ROWS(DrawSettingSources, DrawSettingTargets)
+MIRVEX_KEY_ROWS(SystemSettingTargets, SystemSettingTargets)
 #undef MIRVEX_KEY_ROWS

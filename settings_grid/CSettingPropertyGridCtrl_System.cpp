@@ -1,82 +1,83 @@
-// Page 70: the system settings of the document (INI sections System,
-// CopyClipboard and DrawData) and the OpenGL version.
+// Page 70: the system settings of the document, the system keys the key
+// list places on the page (core/SystemSettingKeys), and the OpenGL version.
+#include <algorithm>
+#include <cstring>
+
 #include "CSettingPropertyGridCtrl.h"
 #include "core/CGraphDrawCore.h"
-#include "platform/NumberText.h"
+#include "core/SystemSettingKeys.h"
 
 namespace {
 
-// The first option of each yes/no combo stands for true.
-struct FlagRow {
-  const char* Label;
-  const char* On;
-  const char* Off;
-  const char* Description;
-};
+// Calls `visit(key, group, row)` for each key on the page, in the page's
+// order, with its group's place on the page and its own within the group.
+template <class Visit>
+void ForEachPageKey(Visit visit) {
+  std::vector<const SystemSettingKey*> keys;
+  for (const SystemSettingKey& k : SystemSettingKeys())
+    if (k.Page.Group) keys.push_back(&k);
+  std::stable_sort(keys.begin(), keys.end(),
+                   [](const SystemSettingKey* a, const SystemSettingKey* b) { return a->Page.Order < b->Page.Order; });
+  int group = -1, row = 0;
+  const char* groupKey = nullptr;
+  for (const SystemSettingKey* k : keys) {
+    if (!groupKey || std::strcmp(groupKey, k->Page.Group) != 0) {
+      ++group;
+      row = 0;
+      groupKey = k->Page.Group;
+    } else {
+      ++row;
+    }
+    visit(*k, group, row);
+  }
+}
+
+std::vector<CSettingPropertyGridCtrl::KeyRow> RowOf(const SystemSettingKey& k) {
+  return {{k.Page.Label, k.Page.Description, k.Page.Show, k.Key.Name, 0, k.Page.Codes, k.Page.Fallback}};
+}
 
 }  // namespace
 
+SystemSettingTargets CSettingPropertyGridCtrl::SystemTargets() const {
+  SystemSettingTargets targets;
+  targets.Core = core_;
+  targets.FileWatchFlg = host_->FileWatchFlg();
+  return targets;
+}
+
 void CSettingPropertyGridCtrl::BuildSystemPage() {
-  CGraphDrawCore& core = *core_;
-  const bool* watch = host_->FileWatchFlg();
-  auto flag = [&](PropertyNode* group, const FlagRow& row, bool on) {
-    AddComboRow(group, T(row.Label), on ? T(row.On) : T(row.Off), {T(row.On), T(row.Off)}, T(row.Description));
-  };
-  PropertyNode* loading = AddGroupProperty(T("FileLoadingGroup"));
-  flag(loading, {"LoadConfiguration", "Load", "DoNotLoad", "LoadConfigurationDesc"}, core.ReadCsvSettingDataFlg);
-  flag(loading, {"ScaleReset", "Reset", "DoNotReset", "ScaleResetLoadDesc"}, core.ReadAfterScaleResetFlg);
-  flag(loading, {"ReloadUpdated", "Yes", "No", "ReloadUpdatedDesc"}, watch && *watch);
-  flag(AddGroupProperty(T("DeleteGraphGroup")), {"ScaleReset", "Reset", "DoNotReset", "ScaleResetDeleteDesc"},
-       core.DeleteAfterScaleResetFlg);
-  flag(AddGroupProperty(T("ConfigurationGroup")), {"WindowSizeChange", "Valid", "Invalid", "WindowSizeChangeDesc"},
-       core.View.WindowSizeChangeFlg);
-  flag(AddGroupProperty(T("GraphSizeGroup")), {"WindowSizeLinkage", "Yes", "No", "WindowSizeLinkageDesc"},
-       core.View.WindowSizeFitFlg);
-  PropertyNode* rotation = AddGroupProperty(T("RotationGroup"));
-  const int mode = core.View.RotationMode;
-  AddComboRow(rotation, T("MouseRotation"), mode == 0 ? T("ViewRotation") : mode == 1 ? T("XzRotation") : std::string(),
-              {T("ViewRotation"), T("XzRotation")}, T("MouseRotationDesc"));
-  AddTextRow(rotation, T("KeyRotationAngle"), mirvex::FormatC("%.3f", core.View.KeyRotationStep),
-             T("KeyRotationAngleDesc"));
-  flag(AddGroupProperty(T("ClipboardGroup")), {"ImageTransparency", "Yes", "No", "ImageTransparencyDesc"},
-       core.ImageTransparentFlg);
-  flag(AddGroupProperty(T("StartupGroup")), {"MultipleLaunches", "Yes", "No", "MultipleLaunchesDesc"},
-       core.RunMultiAppFlg);
+  const SystemSettingTargets targets = SystemTargets();
+  PropertyNode* group = nullptr;
+  ForEachPageKey([&](const SystemSettingKey& k, int, int row) {
+    if (row == 0) group = AddGroupProperty(T(k.Page.Group));
+    AddKeyRows(group, k.Section, RowOf(k), targets);
+  });
   PropertyNode* version = AddGroupProperty(T("GlVersionGroup"));
-  AddTextRow(version, T("GlVersion"), core.GlVersion, T("GlVersionDesc"))->Enabled = false;
+  AddTextRow(version, T("GlVersion"), core_->GlVersion, T("GlVersionDesc"))->Enabled = false;
 }
 
 void CSettingPropertyGridCtrl::ApplySystemPage() {
-  CGraphDrawCore& core = *core_;
-  core.ReadCsvSettingDataFlg = ReadOptionProperty(0, 0, core.ReadCsvSettingDataFlg, T("Load"));
-  core.ReadAfterScaleResetFlg = ReadOptionProperty(0, 1, core.ReadAfterScaleResetFlg, T("Reset"));
-  if (bool* watch = host_->FileWatchFlg()) {
-    const bool on = ReadOptionProperty(0, 2, *watch, T("Yes"));
-    if (on != *watch) {
-      *watch = on;
-      host_->RestartTimer();
-    }
-  }
-  core.DeleteAfterScaleResetFlg = ReadOptionProperty(1, 0, core.DeleteAfterScaleResetFlg, T("Reset"));
-  core.View.WindowSizeChangeFlg = ReadOptionProperty(2, 0, core.View.WindowSizeChangeFlg, T("Valid"));
-  core.View.WindowSizeFitFlg = ReadOptionProperty(3, 0, core.View.WindowSizeFitFlg, T("Yes"));
-  // The flags above take effect through their fields alone.
+  SystemSettingTargets targets = SystemTargets();
+  // Only a change of a written key counts: it writes the INI file below.
   ValueChangedFlg = false;
-  const int mode = core.View.RotationMode;
-  const std::string method =
-      ReadTextProperty(4, 0, mode == 0 ? T("ViewRotation") : mode == 1 ? T("XzRotation") : std::string());
-  if (IsRowEdited(4, 0)) core.View.RotationMode = method == T("ViewRotation") ? 0 : 1;
+  ForEachPageKey([&](const SystemSettingKey& k, int group, int row) {
+    const bool counted = ValueChangedFlg;
+    ValueChangedFlg = false;
+    ApplyKeyRows(group, -1, k.Section, RowOf(k), targets, row);
+    const bool changed = ValueChangedFlg;
+    const SystemPageChange change = k.Page.Change;
+    if (changed && change == SystemPageChange::FileWatch) host_->RestartTimer();
+    if (changed && change == SystemPageChange::RotationMethod) {
+      core_->View.SetPresetView(0);
+      core_->View.Changed = true;
+      host_->InvalidateDrawView();
+    }
+    ValueChangedFlg =
+        counted || (changed && (change == SystemPageChange::Written || change == SystemPageChange::RotationMethod));
+  });
   if (ValueChangedFlg) {
-    core.View.SetPresetView(0);
-    core.View.Changed = true;
-    host_->InvalidateDrawView();
-  }
-  core.View.KeyRotationStep = ReadDoubleProperty(4, 1, -1, core.View.KeyRotationStep);
-  core.ImageTransparentFlg = ReadOptionProperty(5, 0, core.ImageTransparentFlg, T("Yes"));
-  core.RunMultiAppFlg = ReadOptionProperty(6, 0, core.RunMultiAppFlg, T("Yes"));
-  if (ValueChangedFlg) {
-    core.AddChangedSetting(20);
-    core.AddChangedSetting(30);
+    core_->AddChangedSetting(20);
+    core_->AddChangedSetting(30);
     host_->WriteSystemSettings();
   }
 }

@@ -1,0 +1,28 @@
+#pragma once
+// The system keys of the INI file, each declared once: section, name, form,
+// default, the live field it sets and where the system settings page shows
+// it. The document reads and writes them (files/SystemIniSettings), the
+// settings grid's system page shows and edits them.
+#include <string>
+#include <vector>
+
+#include "files/SystemIniSettings.h"
+
+class AnimationController;
+class CGraphDrawCore;
+
+// The live fields of one document window that the keys reach. A part left
+// null is skipped: its keys neither read nor write (the grid has no
+// animation, the ribbon reads only the animation's keys).
+struct SystemSettingTargets {
+  CGraphDrawCore* Core = nullptr;  // the graph core, its camera and its window-zoom tool
+  bool* FileWatchFlg = nullptr;    // the document's DataFileWatcher
+  AnimationController* Animation = nullptr;
+};
+
+using SystemSettingKey = SystemIniKey<SystemSettingTargets>;
+
+// Every system key in the file's reading and writing order.
+const std::vector<SystemSettingKey>& SystemSettingKeys();
+// The row of `name` in section `section`; null when there is none.
+const SystemSettingKey* FindSystemSettingKey(const std::string& section, const std::string& name);

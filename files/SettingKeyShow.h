@@ -1,0 +1,39 @@
+#pragma once
+// How a settings grid row shows the value of a settings key, in words the
+// key tables can name: the tables that declare where a key shows (the system
+// keys) live below the grids.
+
+// One option of a coded combo: its text key and the code it stands for.
+struct SettingCodeOption {
+  const char* Key;
+  int Code;
+};
+
+enum class SettingKeyShow {
+  Fixed2,        // text, "%.2f"
+  Fixed3,        // text, "%.3f"
+  Whole,         // text, "%.f"
+  Int,           // text, "%d"
+  Number,        // text, FormatGridNumber
+  Count,         // text, FormatCount (a count kept as a real)
+  Colour,        // colour with the automatic white
+  FreeColour,    // colour without an automatic colour
+  TextColour,    // colour with the automatic black
+  YesNo,         // "Yes"/"No" of a flag (of an integer: 1 or not)
+  PresentNone,   // "DrawPresent"/"DrawNone" likewise
+  OnOff,         // "DisplayOn"/"DisplayOff" of a flag
+  // The two options of Codes, coded 1 and 0, of a flag or of an integer
+  // of which 1 means on: another integer shows as the option of 0 and
+  // stays while the row is left alone.
+  Choice,
+  Code,          // the coded options Codes, Fallback for a text of none
+  // Likewise, but a code without an option (shown empty) stays while the
+  // row is left alone.
+  KeptCode,
+  Display,       // the display row, Label its prefix
+  DisplayValue,  // the display row read as a value (ValueChangedFlg)
+  Text,          // text as it stands
+  Font,          // the font combo
+  TextSize,      // the text size combo
+  Format,        // the display format combo of a type code, Label its prefix
+};
