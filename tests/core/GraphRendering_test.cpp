@@ -188,7 +188,9 @@ TEST_F(GraphRendering, TableNormalsWaitForTheFirstPictureThatReadsThem) {
     EXPECT_TRUE(core.LoadDataFile(path, &messages, true));
     CShapeData& data = core.GetDataAt(0)->Data;
     EXPECT_TRUE(data.Model.Meshes.DataDeferred());
-    if (buildFirst) EXPECT_TRUE(data.Model.Meshes.BuildDeferredData());
+    if (buildFirst) {
+      EXPECT_TRUE(data.Model.Meshes.BuildDeferredData());
+    }
     core.View.SetWindowSize(160, 120, false);
     core.SetViewport(160, 120);
     core.RebuildDisplayLists();
