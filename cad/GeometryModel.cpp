@@ -77,6 +77,7 @@ void MeshTable::ClearTables() {
   std::vector<CGeometry*>().swap(Entities);
   std::vector<MeshOffsetRecord>().swap(Offsets);
   EntityGrid.Clear();
+  normalsDeferred_ = featureEdgesDue_ = false;
 }
 
 void MeshTable::UpdateBoundingBoxes() {
@@ -115,44 +116,74 @@ void MeshTable::BuildOffsets() {
   TotalElementCount = Offsets.back().Elements;
 }
 
-bool MeshTable::BuildEntityData() {
+bool MeshTable::BuildLeafNormals(CGeometry& entity, StageClock& clock) {
+  const int type = entity.Type;
+  if (type != GeometryMesh && type != GeometryNurbsSurface && type != GeometryBrepFace) return true;
+  ModelData& m = entity.Model;
+  const bool elementNormals = m.ComputeElementNormals();
+  Times.Add("element_normals", clock.Lap());
+  if (!elementNormals) return false;
+  if (type != GeometryMesh) return true;
+  const bool pointNormals = m.ComputePointNormals();
+  Times.Add("point_normals", clock.Lap());
+  return pointNormals;
+}
+
+bool MeshTable::BuildEntityData(bool deferNormals) {
+  // Feature edges asked for while the normals waited come with the normals.
+  const bool edgesDue = featureEdgesDue_;
+  normalsDeferred_ = featureEdgesDue_ = false;
   StageClock clock;
   UpdateBoundingBoxes();
   Times.Add("bounding_boxes", clock.Lap());
   bool result = true;
   for (CGeometry* e : Entities) {
     ModelData& m = e->Model;
-    const bool grids = m.BuildSpatialGrids();
-    Times.Add("grids", clock.Lap());
-    if (!grids) {
-      result = false;
+    if (deferNormals) {
+      m.PointGrid.Clear();
+      m.ElementGrid.Clear();
+      // The builds leave out and report an element off the points.
+      if (!m.ElementNodesValid()) result = false;
       continue;
     }
-    if (e->Type == GeometryMesh || e->Type == GeometryNurbsSurface || e->Type == GeometryBrepFace) {
-      const bool elementNormals = m.ComputeElementNormals();
-      Times.Add("element_normals", clock.Lap());
-      if (!elementNormals) {
-        result = false;
-      } else if (e->Type == GeometryMesh) {
-        if (!m.ComputePointNormals()) result = false;
-        Times.Add("point_normals", clock.Lap());
-      }
-    }
+    const bool grids = m.BuildSpatialGrids();
+    Times.Add("grids", clock.Lap());
+    if (!grids || !BuildLeafNormals(*e, clock)) result = false;
   }
+  if (deferNormals) Times.Add("element_check", clock.Lap());
   clock.Lap();
-  const bool gridBuilt = EntityGrid.Build(BoundingBox, Entities.size());
+  bool gridBuilt = EntityGrid.Build(BoundingBox, Entities.size());
   // Overlapping boxes (many entities across the whole model) would each fill
   // every cell; past a few cells an entity is kept once as a wide item.
   EntityGrid.MaxCellsPerItem = ModelData::kMaxGridCellsPerElement;
   for (int32_t i = 0; gridBuilt && i < Count(); ++i) {
     if (!EntityGrid.InsertBox(i, Entities[static_cast<size_t>(i)]->Model.Points.BoundingBox)) {
       EntityGrid.Clear();
-      Times.Add("entity_grid", clock.Lap());
-      return false;
+      gridBuilt = false;
     }
   }
   Times.Add("entity_grid", clock.Lap());
+  if (deferNormals) {
+    normalsDeferred_ = true;
+    featureEdgesDue_ = edgesDue;
+  } else if (edgesDue) {
+    BuildFeatureEdges();
+  }
   return gridBuilt && result;
+}
+
+bool MeshTable::BuildDeferredData() {
+  if (!normalsDeferred_) return true;
+  normalsDeferred_ = false;
+  StageClock clock;
+  bool result = true;
+  for (CGeometry* e : Entities)
+    if (!BuildLeafNormals(*e, clock)) result = false;
+  if (featureEdgesDue_) {
+    featureEdgesDue_ = false;
+    if (!BuildFeatureEdges()) result = false;
+  }
+  return result;
 }
 
 int32_t MeshTable::CountFaceElements() const {
@@ -172,6 +203,10 @@ int32_t MeshTable::CountMultiNodeElements() const {
 }
 
 bool MeshTable::BuildFeatureEdges() {
+  if (normalsDeferred_) {
+    featureEdgesDue_ = true;
+    return true;
+  }
   StageClock clock;
   bool result = true;
   for (CGeometry* e : Entities) {
@@ -185,6 +220,7 @@ bool MeshTable::BuildFeatureEdges() {
 }
 
 void MeshTable::SetFeatureLineAngle(double angle) {
+  if (featureEdgesDue_) BuildDeferredData();
   for (CGeometry* e : Entities) e->Model.FeatureEdges.FeatureLineAngle = angle;
 }
 
@@ -207,7 +243,7 @@ void GeometryModel::Swap(GeometryModel& other) {
   std::swap(Meshes, other.Meshes);
 }
 
-bool GeometryModel::Update(bool tessellate, int32_t* surfaceNormalShadeType) {
+bool GeometryModel::Update(bool tessellate, int32_t* surfaceNormalShadeType, bool deferNormals) {
   size_t leaves = 0;
   WalkLeaves(Entities, [&](CGeometry*) { ++leaves; });
   std::vector<CGeometry*>().swap(Meshes.Entities);
@@ -225,7 +261,7 @@ bool GeometryModel::Update(bool tessellate, int32_t* surfaceNormalShadeType) {
     result = TessellateAll();
   } else {
     Meshes.BuildOffsets();
-    result = Meshes.BuildEntityData();
+    result = Meshes.BuildEntityData(deferNormals);
   }
 
   bool topLevelMesh = false;

@@ -82,19 +82,39 @@ class MeshTable {
   void UpdateBoundingBoxes();
   // The offsets table and the totals.
   void BuildOffsets();
-  // Boxes, per-leaf grids and normals, then the entity grid.
-  bool BuildEntityData();
+  // Boxes, per-leaf grids and normals, then the entity grid. With
+  // deferNormals the grids and normals are left out (the elements' nodes
+  // are still checked against the points): BuildDeferredData makes the
+  // normals when something first needs them.
+  bool BuildEntityData(bool deferNormals = false);
   // Elements of three or more nodes over all leaves.
   int32_t CountFaceElements() const;
   // Elements of two or more nodes over all leaves.
   int32_t CountMultiNodeElements() const;
   // Feature edges of every mesh leaf that has one normal per point; false when
-  // any build fails (the others are still built).
+  // any build fails (the others are still built). While the normals wait,
+  // the build waits with them.
   bool BuildFeatureEdges();
   // Stores the feature-line angle (degrees) into every leaf; rebuilds nothing.
+  // Waiting feature edges are built first, with the angle they were asked at.
   void SetFeatureLineAngle(double angle);
   // Empties the leaf and offsets tables and the entity grid.
   void ClearTables();
+
+  // True while a deferred update's normals (and the feature edges asked for
+  // since) wait for their first use.
+  bool DataDeferred() const { return normalsDeferred_; }
+  // Builds what a deferred update left: each leaf's normals as the update
+  // makes them, then the feature edges when they were asked for. True when
+  // nothing waited; false when a build failed.
+  bool BuildDeferredData();
+
+ private:
+  // Element and point normals of one leaf, as the update makes them.
+  bool BuildLeafNormals(CGeometry& entity, StageClock& clock);
+
+  bool normalsDeferred_ = false;
+  bool featureEdgesDue_ = false;
 };
 
 class GeometryModel {
@@ -128,8 +148,10 @@ class GeometryModel {
   // tessellate, curves and surfaces are tessellated first. When the top-level
   // list holds no mesh, *surfaceNormalShadeType (when given) becomes 1.
   // False when a curve or surface could not be tessellated or a table could
-  // not be built.
-  bool Update(bool tessellate, int32_t* surfaceNormalShadeType);
+  // not be built. With deferNormals (no tessellation) the leaves' spatial
+  // grids are not built and their normals wait for MeshTable::BuildDeferredData:
+  // a big table opened for its picture needs neither.
+  bool Update(bool tessellate, int32_t* surfaceNormalShadeType, bool deferNormals = false);
   // Tessellation of every leaf, then offsets and entity data; false when
   // either failed.
   bool TessellateAll();

@@ -99,6 +99,21 @@ void ModelData::SetPoint(int32_t index, double x, double y, double z) {
   p[2] = z;
 }
 
+bool ModelData::ElementNodesValid() const {
+  std::atomic<bool> valid{true};
+  const int32_t points = PointCount();
+  mirvex::ParallelChunks(ElementCount(), 1 << 16, [&](int64_t begin, int64_t end) {
+    for (int64_t i = begin; i < end; ++i) {
+      const ElementRecord& e = Elements[static_cast<size_t>(i)];
+      if (ValidElementNodeCount(e, points) == 0 && ElementNodeCount(e.Type) != 0) {
+        valid.store(false, std::memory_order_relaxed);
+        return;
+      }
+    }
+  });
+  return valid.load();
+}
+
 bool ModelData::ComputeElementNormals() {
   if (Elements.empty()) {
     ElementNormals.Clear();

@@ -81,6 +81,9 @@ class ModelData {
   // more than kMaxGridCellsPerElement cells is kept once as a wide item).
   bool BuildSpatialGrids();
   static constexpr int32_t kMaxGridCellsPerElement = 8;
+  // False when an element with nodes has one outside the points: the grids
+  // and normals above leave such an element out and answer false.
+  bool ElementNodesValid() const;
   // Unit normal of the first three nodes of every triangle and quadrilateral.
   bool ComputeElementNormals();
   // Unless normals are present already (read from a file): the mean of the

@@ -77,6 +77,8 @@ bool CGraphDrawCore::SaveGraphFile(const std::string& path, bool binary, std::ve
     } else if (document && binary) {
       BinaryContainerFile file;
       file.FilePath = path;
+      // The document stores the normals, also those a table's load left waiting.
+      for (const std::unique_ptr<ShapeDataNode>& node : chain_) node->Data.Model.Meshes.BuildDeferredData();
       ok = WriteBinaryDocument(file, *this);
       if (!ok) {
         // The container says why in its own words.

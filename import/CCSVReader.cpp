@@ -564,10 +564,7 @@ bool CCSVReader::ReadFormatTypeBlock() {
   }
   // The row loops read memory-mode lines in place; the current line is the
   // last one read, as after ReadLine.
-  const std::string_view data = LineReader.Data();
-  if (!data.empty() && LineReader.LineStart >= 0 && LineReader.LineStart + LineReader.LineLength <= LineReader.Size)
-    LineReader.CurrentLine.assign(data.substr(static_cast<size_t>(LineReader.LineStart),
-                                              static_cast<size_t>(LineReader.LineLength)));
+  LineReader.KeepCurrentLine();
   // Indices are 32-bit throughout the model.
   if (Points.Count() > static_cast<size_t>(std::numeric_limits<int32_t>::max())) ok = false;
   ComputeBoundingBox(Points);

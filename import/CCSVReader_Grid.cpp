@@ -41,6 +41,9 @@ void CCSVReader::PlaceGridRows(std::vector<NumberRowChunk>& chunks, double x0, d
     }
   }
   firstPoint[chunks.size()] = total;
+  // The rows are all converted: the file's pages go back before the points
+  // take theirs, and these reuse them.
+  LineReader.CloseKeepingLine();
   // x of column c: dx added c times to x0, as the file's writer did.
   std::vector<double> xs(width);
   double x = x0;
@@ -89,6 +92,7 @@ bool CCSVReader::ReadGridWithHeader() {
       for (const int32_t m : chunks[c].Counts) count += rowPoints(m);
       firstPoint[c + 1] = firstPoint[c] + count;
     }
+    LineReader.CloseKeepingLine();  // as in PlaceGridRows
     mirvex::ResizeLarge(Points.Xyz, 3 * firstPoint.back());
     mirvex::ParallelChunks(static_cast<int64_t>(chunks.size()), 1, [&](int64_t first, int64_t last) {
       for (size_t c = static_cast<size_t>(first); c < static_cast<size_t>(last); ++c) {

@@ -139,6 +139,8 @@ void CShapeData::BuildDrawLists(const RenderContext& context, const GraphDrawSta
   Draw.DeleteTextureArray();
   Draw.DeleteTextures();
   Draw.TextureArray[0] = scale ? scale->CreateColorTexture() : -1;
+  // Normals a table's load left waiting are made once a drawing reads them.
+  if (Draw.ReadsNormals()) Model.Meshes.BuildDeferredData();
   Draw.BuildLists(Model.Entities, context, state, scale);
   // The simplified drawing of a single mesh builds its list with its drawing.
 }

@@ -31,7 +31,7 @@ class CShapeData : public CShapeCoreData {
   // dispatch; on success with `setDefaults` the default draw types are
   // chosen. A failed load leaves the data set (path and name included) as
   // it was. With `deferFeatureEdges` a table import leaves the
-  // feature edges to the caller.
+  // feature edges to the caller and its normals to their first use.
   bool LoadFile(const std::string& path, std::vector<std::string>& messages, bool setDefaults,
                 bool deferFeatureEdges);
   // The import dispatch (DataReadDispatch.h) into the data set: true when it

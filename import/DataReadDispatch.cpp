@@ -34,8 +34,13 @@ bool ReadByFormat(const FileFormat& format, const DataReadRequest& request, Data
   if (!model.Entities.AddNew(GeometryMesh)) return result.Status.Fail(ReadFailure::OutOfMemory);
   if (!format.Read(request, content, result)) return false;
   model.Meshes.Times.Add("read", clock.Lap());
-  if (!model.Update(false, &content.SurfaceNormalShadeType)) return result.Status.Fail(ReadFailure::ModelUpdate);
-  if (!(request.DeferFeatureEdges && format.Id == FileFormatId::Table)) model.Meshes.BuildFeatureEdges();
+  // A table opened for its picture leaves its normals and feature edges to
+  // their first use: the default drawing of a table needs neither.
+  const bool defer =
+      request.DeferFeatureEdges && format.Id == FileFormatId::Table && content.DataKind != kKindCadDrawing;
+  if (!model.Update(false, &content.SurfaceNormalShadeType, defer))
+    return result.Status.Fail(ReadFailure::ModelUpdate);
+  if (!defer) model.Meshes.BuildFeatureEdges();
   clock.Lap();
   model.CollectDataRanges(model.Meshes.DataRanges);
   model.Meshes.Times.Add("data_ranges", clock.Lap());

@@ -44,7 +44,9 @@ struct DataReadRequest {
   mirvex::Language Language = mirvex::Language::Japanese;
   bool ReportOpenErrors = true;  // the table reader's messages for a missing or locked file
   bool WantMessages = true;      // the CAD readers' messages (a drawing a table names has none)
-  bool DeferFeatureEdges = false;  // a table's feature edges are left to the caller
+  // A table's feature edges are left to the caller, and its normals wait
+  // for their first use (MeshTable::BuildDeferredData).
+  bool DeferFeatureEdges = false;
 };
 
 // What a read says besides true/false: the reason and the reader's own

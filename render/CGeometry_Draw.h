@@ -151,6 +151,11 @@ class CGeometry_Draw : public CBaseMultiDraw {
   double OutSideLineWidth = 1.0;
   double OutSideLineColor[3] = {0.0, 0.0, 0.0};
 
+  // Lit faces shaded by the point normals (and the feature-edge classes).
+  bool SmoothShading() const { return SurfaceShadeType != 0 && SurfaceNormalShadeType == 1; }
+  // Whether the lists read a mesh's normals or feature edges.
+  bool ReadsNormals() const { return SmoothShading() || FeatureLineType != 0 || OutSideLineType != 0; }
+
   CGeometry_PointDraw PointDraw;
   CGeometry_SimpleDraw SimpleDraw;
   CGeometry_VectorDraw VectorDraw;

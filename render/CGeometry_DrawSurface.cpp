@@ -149,7 +149,7 @@ FacePrep PrepareFaces(const ModelData& model, const GraphDrawState& state, const
     scale->NormalisedValues(model, current, prep.ElementMode, prep.T);
     scale->ValueToColorIndex(0.5);  // settles the scale's search cache before the fills share it
   }
-  prep.Smooth = draw.SurfaceShadeType != 0 && draw.SurfaceNormalShadeType == 1;
+  prep.Smooth = draw.SmoothShading();
   if (prep.Smooth) {
     const double scales[3] = {state.Axes[0].MapScale, state.Axes[1].MapScale, state.Axes[2].MapScale};
     ToGraphNormals(model.PointNormals, scales, prep.PointNormals, prep.PointNormalFlags);

@@ -121,6 +121,17 @@ void TextLineReader::Close() {
   Size = 0;
 }
 
+void TextLineReader::KeepCurrentLine() {
+  const std::string_view data = Data();
+  if (!data.empty() && LineStart >= 0 && LineStart + LineLength <= Size)
+    CurrentLine.assign(data.substr(static_cast<size_t>(LineStart), static_cast<size_t>(LineLength)));
+}
+
+void TextLineReader::CloseKeepingLine() {
+  KeepCurrentLine();
+  Close();
+}
+
 void TextLineReader::Rewind() { Seek(Bounded ? BoundStart : DataStart()); }
 
 void TextLineReader::Seek(int64_t offset) {

@@ -36,6 +36,12 @@ class TextLineReader {
   // negative or larger than the buffer.
   bool OpenInMemory(mirvex::LargeBuffer& bytes, int64_t size);
   void Close();
+  // In memory mode: CurrentLine becomes a copy of the line at LineStart, the
+  // last one a reader walked in place.
+  void KeepCurrentLine();
+  // KeepCurrentLine, then Close: a reader done with the file gives its
+  // memory back before it fills its own tables.
+  void CloseKeepingLine();
   // Back to the start of the readable data (the bound start when bounded).
   void Rewind();
   // Reads the next line into CurrentLine; false at the end of the data or bound.

@@ -227,14 +227,10 @@ std::vector<int32_t> Flatten(const std::vector<ElementRecord>& edges) {
   return v;
 }
 
-MeshTables UpdateWithThreads(int threads) {
-  mirvex::SetWorkerThreads(threads);
-  GeometryModel model;
-  CGeometry* e = model.Entities.AddNew(GeometryMesh);
-  ModelData& m = e->Model;
-  // A wavy sheet of 300 x 300 points with a fold, its cells split into
-  // triangles or left as quadrilaterals, in shuffled order, plus lines and
-  // point elements; one point is NaN and unused.
+// A wavy sheet of 300 x 300 points with a fold, its cells split into
+// triangles or left as quadrilaterals, in shuffled order, plus lines and
+// point elements; one point is NaN and unused.
+void FillSheet(ModelData& m) {
   const int side = 300;
   EXPECT_TRUE(m.Points.Allocate(side * side + 1));
   std::mt19937 random(17);
@@ -257,6 +253,25 @@ MeshTables UpdateWithThreads(int threads) {
       if ((i * j) % 89 == 2) m.Elements.push_back({0, {b, 0, 0, 0}});
     }
   std::shuffle(m.Elements.begin(), m.Elements.end(), std::mt19937(4));
+}
+
+// The normals, classes and edges of the mesh.
+void TakeNormalTables(const ModelData& m, MeshTables& t) {
+  t.ElementNormals.assign(m.ElementNormals.Vectors.begin(), m.ElementNormals.Vectors.end());
+  t.ElementFlags = m.ElementNormals.Flags;
+  t.PointNormals.assign(m.PointNormals.Vectors.begin(), m.PointNormals.Vectors.end());
+  t.PointFlags = m.PointNormals.Flags;
+  t.PointClasses = m.FeatureEdges.PointClasses;
+  t.FeatureEdges = Flatten(m.FeatureEdges.FeatureEdges);
+  t.BoundaryEdges = Flatten(m.FeatureEdges.BoundaryEdges);
+}
+
+MeshTables UpdateWithThreads(int threads) {
+  mirvex::SetWorkerThreads(threads);
+  GeometryModel model;
+  CGeometry* e = model.Entities.AddNew(GeometryMesh);
+  ModelData& m = e->Model;
+  FillSheet(m);
   EXPECT_TRUE(model.Update(false, nullptr));
   EXPECT_TRUE(model.Meshes.BuildFeatureEdges());
   MeshTables t;
@@ -270,13 +285,7 @@ MeshTables UpdateWithThreads(int threads) {
     m.ElementGrid.CellItems(c, items);
     t.ElementCells.push_back(items);
   }
-  t.ElementNormals.assign(m.ElementNormals.Vectors.begin(), m.ElementNormals.Vectors.end());
-  t.ElementFlags = m.ElementNormals.Flags;
-  t.PointNormals.assign(m.PointNormals.Vectors.begin(), m.PointNormals.Vectors.end());
-  t.PointFlags = m.PointNormals.Flags;
-  t.PointClasses = m.FeatureEdges.PointClasses;
-  t.FeatureEdges = Flatten(m.FeatureEdges.FeatureEdges);
-  t.BoundaryEdges = Flatten(m.FeatureEdges.BoundaryEdges);
+  TakeNormalTables(m, t);
   mirvex::SetWorkerThreads(0);
   return t;
 }
@@ -305,6 +314,78 @@ TEST(GeometryModelTest, UpdateGivesTheSameTablesWithOneAndManyThreads) {
   EXPECT_EQ(one.BoundaryEdges, many.BoundaryEdges);
   EXPECT_FALSE(one.FeatureEdges.empty());  // the fold
   EXPECT_FALSE(one.BoundaryEdges.empty());
+}
+
+// A deferred update leaves the grids and normals out, the feature edges
+// asked for meanwhile wait with them, and the deferred build then gives
+// exactly the tables of an update that made everything at once.
+TEST(GeometryModelTest, DeferredNormalsComeOutAsTheUpdateMakesThem) {
+  GeometryModel eager;
+  FillSheet(eager.Entities.AddNew(GeometryMesh)->Model);
+  ASSERT_TRUE(eager.Update(false, nullptr));
+  ASSERT_TRUE(eager.Meshes.BuildFeatureEdges());
+  EXPECT_FALSE(eager.Meshes.DataDeferred());
+  MeshTables want;
+  TakeNormalTables(eager.Meshes.Entities[0]->Model, want);
+
+  GeometryModel model;
+  ModelData& m = model.Entities.AddNew(GeometryMesh)->Model;
+  FillSheet(m);
+  ASSERT_TRUE(model.Update(false, nullptr, true));
+  EXPECT_TRUE(model.Meshes.DataDeferred());
+  EXPECT_EQ(model.Meshes.TotalElementCount, eager.Meshes.TotalElementCount);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(model.Meshes.BoundingBox[i], eager.Meshes.BoundingBox[i]) << i;
+  EXPECT_GT(model.Meshes.EntityGrid.CellCount(), 0);
+  EXPECT_EQ(m.PointGrid.CellCount(), 0);
+  EXPECT_EQ(m.ElementGrid.CellCount(), 0);
+  EXPECT_EQ(m.ElementNormals.Count(), 0);
+  EXPECT_EQ(m.PointNormals.Count(), 0);
+  EXPECT_TRUE(model.Meshes.BuildFeatureEdges());
+  EXPECT_TRUE(m.FeatureEdges.PointClasses.empty());
+  EXPECT_TRUE(model.Meshes.BuildDeferredData());
+  EXPECT_FALSE(model.Meshes.DataDeferred());
+  MeshTables got;
+  TakeNormalTables(m, got);
+  EXPECT_TRUE(SameBits(got.ElementNormals, want.ElementNormals));
+  EXPECT_TRUE(SameBits(got.PointNormals, want.PointNormals));
+  EXPECT_EQ(got.ElementFlags, want.ElementFlags);
+  EXPECT_EQ(got.PointFlags, want.PointFlags);
+  EXPECT_EQ(got.PointClasses, want.PointClasses);
+  EXPECT_EQ(got.FeatureEdges, want.FeatureEdges);
+  EXPECT_EQ(got.BoundaryEdges, want.BoundaryEdges);
+  EXPECT_TRUE(model.Meshes.BuildDeferredData());  // nothing waits any more
+
+  // Without a feature-edge request the deferred build makes the normals only.
+  GeometryModel plain;
+  ModelData& p = plain.Entities.AddNew(GeometryMesh)->Model;
+  FillSheet(p);
+  ASSERT_TRUE(plain.Update(false, nullptr, true));
+  EXPECT_TRUE(plain.Meshes.BuildDeferredData());
+  EXPECT_EQ(p.PointNormals.Count(), p.PointCount());
+  EXPECT_TRUE(p.FeatureEdges.PointClasses.empty());
+}
+
+// Waiting feature edges are built with the angle they were asked at before
+// a new angle is stored; a deferred update reports an element off the
+// points as the full update does.
+TEST(GeometryModelTest, DeferredUpdateKeepsTheAngleAndTheFailures) {
+  GeometryModel model;
+  CGeometry* e = AddFold(model.Entities, 90.0);
+  ASSERT_TRUE(model.Update(false, nullptr, true));
+  model.Meshes.SetFeatureLineAngle(45.0);  // nothing waits yet: no build
+  EXPECT_TRUE(model.Meshes.DataDeferred());
+  EXPECT_TRUE(model.Meshes.BuildFeatureEdges());
+  model.Meshes.SetFeatureLineAngle(100.0);
+  EXPECT_FALSE(model.Meshes.DataDeferred());
+  EXPECT_EQ(e->Model.FeatureEdges.FeatureLineAngle, 100.0);
+  EXPECT_EQ(e->Model.FeatureEdges.FeatureEdgeCount(), 1);  // made at 45 degrees
+  EXPECT_EQ(e->Model.FeatureEdges.BoundaryEdgeCount(), 4);
+
+  for (const bool defer : {false, true}) {
+    GeometryModel broken;
+    AddMesh(broken.Entities, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{20, {0, 1, 2, 0}}, {10, {1, 3, 0, 0}}});
+    EXPECT_FALSE(broken.Update(false, nullptr, defer)) << defer;
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Frames and rebuilds of the graph core in an offscreen context.
 #include <GL/gl.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -167,6 +168,63 @@ TEST_F(GraphRendering, ChangedSettingsRebuildOnlyWhatTheyName) {
   core.ApplyChangedSettings(&messages);
   EXPECT_EQ(core.GetDataAt(0)->Data.Draw.Lists.size(), 1u);
   EXPECT_TRUE(messages.empty());
+}
+
+// An opened table leaves its normals and feature edges waiting: a picture
+// that does not read them keeps them waiting, one that does (smooth
+// shading, outline) builds them first and matches the picture of normals
+// built right after the load; a binary document stores them.
+TEST_F(GraphRendering, TableNormalsWaitForTheFirstPictureThatReadsThem) {
+  const std::string path = dir.File("wave.csv");
+  std::string rows = "FormatType,4\nwave\n\n0,1\n0,1\n";
+  for (int j = 0; j < 12; ++j) {
+    for (int i = 0; i < 12; ++i)
+      rows += (i ? "," : "") + std::to_string(0.6 * std::sin(i * 0.7) * std::cos(j * 0.5));
+    rows += "\n";
+  }
+  mirvex::test::WriteBytes(path, rows);
+  auto picture = [&](bool buildFirst) {
+    core.DeleteAllData();
+    EXPECT_TRUE(core.LoadDataFile(path, &messages, true));
+    CShapeData& data = core.GetDataAt(0)->Data;
+    EXPECT_TRUE(data.Model.Meshes.DataDeferred());
+    if (buildFirst) {
+      EXPECT_TRUE(data.Model.Meshes.BuildDeferredData());
+    }
+    core.View.SetWindowSize(160, 120, false);
+    core.SetViewport(160, 120);
+    core.RebuildDisplayLists();
+    core.RenderScene();
+    EXPECT_EQ(data.Model.Meshes.DataDeferred(), !buildFirst);  // the default picture reads none
+    const std::vector<uint8_t> flat = context.ReadPixels();
+    data.Draw.SurfaceShadeType = 1;
+    data.Draw.SurfaceNormalShadeType = 1;
+    data.Draw.OutSideLineType = 1;
+    core.RebuildDisplayLists();
+    core.RenderScene();
+    EXPECT_FALSE(core.TakeDisplayError());
+    EXPECT_FALSE(data.Model.Meshes.DataDeferred());
+    const ModelData& m = data.Model.Meshes.Entities[0]->Model;
+    EXPECT_EQ(m.PointNormals.Count(), m.PointCount());
+    EXPECT_EQ(m.FeatureEdges.BoundaryEdgeCount(), 4 * 11);
+    const std::vector<uint8_t> smooth = context.ReadPixels();
+    EXPECT_NE(smooth, flat);
+    return smooth;
+  };
+  const std::vector<uint8_t> waited = picture(false);
+  EXPECT_EQ(waited, picture(true));
+
+  // Saved before any picture read them, the document holds the normals.
+  core.DeleteAllData();
+  ASSERT_TRUE(core.LoadDataFile(path, &messages, true));
+  const std::string document = dir.File("wave.mirvex");
+  ASSERT_TRUE(core.SaveGraphFile(document, true, &messages));
+  CGraphDrawCore reopened;
+  ASSERT_TRUE(reopened.LoadDocumentFile(document, &messages, true));
+  const ModelData& m = reopened.GetDataAt(0)->Data.Model.Meshes.Entities[0]->Model;
+  EXPECT_EQ(m.PointNormals.Count(), 144);
+  EXPECT_EQ(m.ElementNormals.Count(), 121);
+  reopened.ReleaseAll();
 }
 
 TEST_F(GraphRendering, UsesContourColoursByDataKind) {

@@ -73,8 +73,10 @@ TEST(MirvexProbe, ReportsEachFileInOrder) {
       report += line + "\n";
   }
   EXPECT_EQ(totals, 4);  // both files
-  EXPECT_EQ(stages, (std::vector<std::string>{"read", "bounding_boxes", "grids", "element_normals", "point_normals",
-                                              "entity_grid", "data_ranges", "feature_edges"}));
+  // An opened table leaves its grids, normals and feature edges to the
+  // drawing that reads them.
+  EXPECT_EQ(stages,
+            (std::vector<std::string>{"read", "bounding_boxes", "element_check", "entity_grid", "data_ranges"}));
   EXPECT_EQ(peaks, stages);  // a peak for each stage
   EXPECT_EQ(report,
             "file: " + stl +

@@ -151,6 +151,26 @@ TEST(TextLineReader, GetNextLineMovesTheLineAndKeepsTheTargetAtTheEnd) {
   EXPECT_EQ(out, "y");
 }
 
+// A line walked in place becomes the current line; closing keeps it and
+// gives the file's memory back.
+TEST(TextLineReader, CloseKeepingLineKeepsTheLineWalkedInPlace) {
+  TempDir dir;
+  WriteBytes(dir.File("a.txt"), "first\r\nsecond\nthird");
+  TextLineReader reader;
+  reader.FileName = dir.File("a.txt");
+  ASSERT_TRUE(reader.Open());
+  std::string_view view;
+  ASSERT_TRUE(reader.ReadLine());
+  ASSERT_TRUE(reader.NextLineView(view));
+  EXPECT_EQ(reader.CurrentLine, "first");
+  reader.CloseKeepingLine();
+  EXPECT_EQ(reader.CurrentLine, "second");
+  EXPECT_TRUE(reader.Data().empty());
+  EXPECT_FALSE(reader.ReadLine());
+  reader.Close();
+  EXPECT_EQ(reader.CurrentLine, "second");
+}
+
 TEST(TextLineReader, GetSubStringIsClampedToTheLine) {
   TextLineReader reader;
   reader.CurrentLine = "GRID    1";
