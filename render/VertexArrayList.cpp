@@ -274,7 +274,8 @@ void FillAndCompileInOrder(size_t n, const std::function<VertexArrays(size_t)>& 
   if (n == 0) return;
   const size_t batch = static_cast<size_t>(std::max(1, mirvex::WorkerThreads()));
   FilledBatch current, next;
-  // The copies OpenGL makes of a batch land in memory touched ahead.
+  // The copies OpenGL makes of a batch land in heap memory grown ahead on
+  // huge pages.
   mirvex::DriverHeapReserve reserve;
   current.Fill(0, std::min(batch, n), fill);
   while (true) {
