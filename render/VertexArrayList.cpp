@@ -11,6 +11,7 @@
 #include <optional>
 #include <thread>
 
+#include "platform/DriverHeapReserve.h"
 #include "util/LargeVector.h"
 #include "util/WorkerThreads.h"
 
@@ -62,6 +63,10 @@ void VertexArrays::Reserve(size_t vertices) {
   if (normals_) mirvex::ReserveLarge(normalArray_, vertices * 3);
   if (texSize_) mirvex::ReserveLarge(texArray_, vertices * static_cast<size_t>(texSize_));
   if (colorSize_) mirvex::ReserveLarge(colorArray_, vertices * static_cast<size_t>(colorSize_));
+}
+
+size_t VertexArrays::Bytes() const {
+  return (positions_.size() + normalArray_.size() + texArray_.size() + colorArray_.size()) * sizeof(float);
 }
 
 void VertexArrays::SendCurrent() const {
@@ -259,6 +264,9 @@ class FillAhead {
   std::thread thread_;
 };
 
+// What the driver adds to the arrays of one list (alignment, padding).
+constexpr size_t kDriverSlack = size_t(64) << 10;
+
 }  // namespace
 
 void FillAndCompileInOrder(size_t n, const std::function<VertexArrays(size_t)>& fill,
@@ -266,12 +274,19 @@ void FillAndCompileInOrder(size_t n, const std::function<VertexArrays(size_t)>& 
   if (n == 0) return;
   const size_t batch = static_cast<size_t>(std::max(1, mirvex::WorkerThreads()));
   FilledBatch current, next;
+  // The copies OpenGL makes of a batch land in heap memory grown ahead on
+  // huge pages.
+  mirvex::DriverHeapReserve reserve;
   current.Fill(0, std::min(batch, n), fill);
   while (true) {
     const size_t following = current.First + current.Filled.size();
     FillAhead ahead;
     if (following < n && !ahead.Start(next, following, std::min(batch, n - following), fill))
       next.Fill(following, std::min(batch, n - following), fill);
+    size_t bytes = 0;
+    for (const std::optional<VertexArrays>& arrays : current.Filled)
+      if (arrays) bytes += arrays->Bytes() + kDriverSlack;
+    reserve.Ensure(bytes);
     for (size_t k = 0; k < current.Filled.size(); ++k) {
       if (current.Failed[k]) std::rethrow_exception(current.Failed[k]);
       compile(current.First + k, *current.Filled[k]);

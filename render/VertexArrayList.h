@@ -30,6 +30,8 @@ class VertexArrays {
   void Vertex(const double p[3]);
 
   size_t Count() const { return positions_.size() / 3; }
+  // The bytes of all arrays, what OpenGL copies of them.
+  size_t Bytes() const;
   void Reserve(size_t vertices);
   uint32_t Mode() const { return mode_; }
 
