@@ -29,7 +29,9 @@ namespace mirvex {
 namespace {
 // Below the mmap threshold, so that blocks come from the heap.
 constexpr size_t kBlock = size_t(16) << 20;
+#if MIRVEX_HEAP_RESERVE
 constexpr int kMapThreshold = 32 << 20;
+#endif
 }  // namespace
 
 DriverHeapReserve::DriverHeapReserve() {
