@@ -60,7 +60,6 @@ constexpr std::nullopt_t kHeld = std::nullopt;
 // The options of the page's combos; the first stands for on.
 const Options kLoad = {{"Load", 1}, {"DoNotLoad", 0}};
 const Options kReset = {{"Reset", 1}, {"DoNotReset", 0}};
-const Options kYesNo = {{"Yes", 1}, {"No", 0}};
 const Options kValid = {{"Valid", 1}, {"Invalid", 0}};
 // Any other method shows empty and stays while the row is left alone.
 const Options kRotation = {{"ViewRotation", 0}, {"XzRotation", 1}};
@@ -79,22 +78,23 @@ const std::vector<SystemSettingKey>& SystemSettingKeys() {
        {"FileLoadingGroup", 10, "LoadConfiguration", "LoadConfigurationDesc", Show::Choice, &kLoad,
         Change::Field}},
       {"System", Live<&Targets::FileWatchFlg>("ReReadFileUpdateFlg"), kHeld,
-       {"FileLoadingGroup", 12, "ReloadUpdated", "ReloadUpdatedDesc", Show::Choice, &kYesNo, Change::FileWatch}},
+       {"FileLoadingGroup", 12, "ReloadUpdated", "ReloadUpdatedDesc", Show::Choice, &kYesNoOptions,
+        Change::FileWatch}},
       {"System", OfView<&ViewTransform::WindowSizeChangeFlg>("WindowSizeChangeFlg"), Flag(true),
        {"ConfigurationGroup", 30, "WindowSizeChange", "WindowSizeChangeDesc", Show::Choice, &kValid,
         Change::Field}},
       {"System", OfView<&ViewTransform::WindowSizeFitFlg>("WindowSizeFitFlg"), Flag(false),
-       {"GraphSizeGroup", 40, "WindowSizeLinkage", "WindowSizeLinkageDesc", Show::Choice, &kYesNo,
+       {"GraphSizeGroup", 40, "WindowSizeLinkage", "WindowSizeLinkageDesc", Show::Choice, &kYesNoOptions,
         Change::Field}},
       {"System", OfCore<&CGraphDrawCore::DeleteAfterScaleResetFlg>("DeleteAfterScaleResetFlg"), Flag(true),
        {"DeleteGraphGroup", 20, "ScaleReset", "ScaleResetDeleteDesc", Show::Choice, &kReset, Change::Field}},
       {"System", OfCore<&CGraphDrawCore::RunMultiAppFlg>("RunMultiAppFlg"), Flag(true),
-       {"StartupGroup", 70, "MultipleLaunches", "MultipleLaunchesDesc", Show::Choice, &kYesNo}},
+       {"StartupGroup", 70, "MultipleLaunches", "MultipleLaunchesDesc", Show::Choice, &kYesNoOptions}},
       {"Animation", OfAnimation<&AnimationController::Mode>("Type"), kHeld},
       {"Animation", OfAnimation<&AnimationController::Interval>("TimeStep"), kHeld},
       // The format writes it as an integer: "1" or "0", as a flag is written.
       {"CopyClipboard", OfCore<&CGraphDrawCore::ImageTransparentFlg>("ImageTransparentFlg"), kHeld,
-       {"ClipboardGroup", 60, "ImageTransparency", "ImageTransparencyDesc", Show::Choice, &kYesNo}},
+       {"ClipboardGroup", 60, "ImageTransparency", "ImageTransparencyDesc", Show::Choice, &kYesNoOptions}},
       // The selection settings page edits it (the host's selection frame colour).
       {"DrawSelect", OfCore<&CGraphDrawCore::GlobalTool, &CSelectTool::RectangleColor>("LineColor"),
        Triple(0.5, 0.5, 1.0)},

@@ -2,12 +2,16 @@
 // How a settings grid row shows the value of a settings key, in words the
 // key tables can name: the tables that declare where a key shows (the system
 // keys) live below the grids.
+#include <vector>
 
 // One option of a coded combo: its text key and the code it stands for.
 struct SettingCodeOption {
   const char* Key;
   int Code;
 };
+
+// "Yes" for 1 and "No" for 0: the options of a yes/no Choice row.
+inline const std::vector<SettingCodeOption> kYesNoOptions = {{"Yes", 1}, {"No", 0}};
 
 enum class SettingKeyShow {
   Fixed2,        // text, "%.2f"

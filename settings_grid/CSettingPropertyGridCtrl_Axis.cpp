@@ -9,12 +9,10 @@ using Options = std::vector<CSettingPropertyGridCtrl::CodeOption>;
 using Show = CSettingPropertyGridCtrl::KeyShow;
 using Rows = std::vector<CSettingPropertyGridCtrl::KeyRow>;
 
-const Options kYesNo = {{"Yes", 1}, {"No", 0}};
-
 const char kSection[] = "[AxisDraw]";
 const Rows kSettingsRows = {
     {"AxisPrefix", "", Show::Display, "DrawFlg"},
-    {"OriginDisplay", "OriginDisplayDesc", Show::Choice, "PositionType", 0, &kYesNo},
+    {"OriginDisplay", "OriginDisplayDesc", Show::Choice, "PositionType", 0, &kYesNoOptions},
     {"LabelX", "LabelXDesc", Show::Text, "LabelX"},
     {"LabelY", "LabelYDesc", Show::Text, "LabelY"},
     {"LabelZ", "LabelZDesc", Show::Text, "LabelZ"},
