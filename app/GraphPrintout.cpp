@@ -143,6 +143,9 @@ bool GraphPrintout::RenderGraphPicture(CMirvexPlusDrawView& view, CGraphDrawCore
     ok = glGetError() == GL_NO_ERROR;
   }
   view.Refresh(false);
+  std::vector<std::string> messages;
+  CMirvexPlusDrawView::TakeBuildErrors(core, messages);
+  view.ShowMessages(messages);
   return ok && ToImage(pixels, w, h, out);
 }
 

@@ -166,6 +166,9 @@ void CMirvexPlusDrawView::OnPaint(wxPaintEvent&) {
   } else {
     KeepLastFrame(size);
   }
+  // The cut of an animation step is made by its frame.
+  if (core->TakeSectionError())
+    CallAfter([] { wxMessageBox("Section Creation Error", wxMessageBoxCaptionStr, wxOK | wxICON_WARNING); });
   CaptureIfAsked();
   context_->SwapBuffers();
 }
@@ -293,8 +296,16 @@ void CMirvexPlusDrawView::RebuildLists() {
   core->View.WindowSizeStored = false;
   core->RebuildDisplayLists();
   Refresh(false);
-  if (core->TakeCreationError()) ShowMessages({"Graph Creation Error"});
+  // The pane cuts again and says so when that fails.
   RefreshViewSectionPane();
+  std::vector<std::string> messages;
+  TakeBuildErrors(*core, messages);
+  ShowMessages(messages);
+}
+
+void CMirvexPlusDrawView::TakeBuildErrors(CGraphDrawCore& core, std::vector<std::string>& messages) {
+  if (core.TakeCreationError()) messages.push_back("Graph Creation Error");
+  if (core.TakeSectionError()) messages.push_back("Section Creation Error");
 }
 
 void CMirvexPlusDrawView::KeepFrame() {

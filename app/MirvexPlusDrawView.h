@@ -143,6 +143,9 @@ class CMirvexPlusDrawView : public wxGLCanvas {
   // The messages joined by line breaks in one warning box; while a key
   // file that closes the program runs, they are kept for standard error.
   void ShowMessages(const std::vector<std::string>& messages);
+  // The boxes of a rebuild or view-section cut that just failed ("Graph
+  // Creation Error", "Section Creation Error"), added to `messages`.
+  static void TakeBuildErrors(CGraphDrawCore& core, std::vector<std::string>& messages);
   CGraphSelectInformationDialog* GetPointListDialog() const { return pointList_.get(); }
   CMirvexPlusDoc* GetDocument() const { return doc_; }
 

@@ -176,6 +176,7 @@ void CMirvexPlusDrawView::RebuildGraphWithImages() {
     core.ApplyChangedSettings(&messages);
     core.SetViewport(core.WindowWidth, core.WindowHeight);
     RefreshViewSectionPane();
+    TakeBuildErrors(core, messages);
     return true;
   });
 }

@@ -17,10 +17,13 @@ void CMirvexPlusDrawView::OnLinkData(const LinkCopyData* copyData) {
     bool dataChanged = false;
     bool videoRequested = false;
     std::string requestText;
-    if (!core.ExecuteLinkCommand(copyData, messages, dataChanged, requestText, videoRequested)) return false;
+    if (!core.ExecuteLinkCommand(copyData, messages, dataChanged, requestText, videoRequested)) {
+      TakeBuildErrors(core, messages);
+      return false;
+    }
     // A request that ran says nothing but a failed rebuild.
     messages.clear();
-    if (core.TakeCreationError()) messages.push_back("Graph Creation Error");
+    TakeBuildErrors(core, messages);
     if (dataChanged) {
       if (CMirvexPlusTabView* tab = doc_->GetTabView()) tab->RemoveSettingTabs();
       doc_->RefreshFileListView();

@@ -143,6 +143,9 @@ void CViewSectionFormView::Rebuild() {
   if (!view || !core) return;
   if (view->MakeCurrent()) core->BuildSections();
   view->Refresh(false);
+  std::vector<std::string> messages;
+  CMirvexPlusDrawView::TakeBuildErrors(*core, messages);
+  view->ShowMessages(messages);
 }
 
 void CViewSectionFormView::OnSelchangeSectionType() {

@@ -119,7 +119,7 @@ class CGraphDrawCore {
   // The settings text of one data set or of the whole graph, with CR LF
   // line ends, through a safe save; a ".mirvexsetting" name gets the binary
   // settings file.
-  bool SaveSettingFile(int index, const std::string& path, std::vector<std::string>* messages = nullptr) const;
+  bool SaveSettingFile(int index, const std::string& path, std::vector<std::string>* messages = nullptr);
 
   // Default settings: the settings text of one data set in the file at
   // DefaultSettingPath. Loading applies its draw sections to the core and
@@ -249,7 +249,8 @@ class CGraphDrawCore {
   void RenderScene();
   // Rebuilds every display list. A failure sets the creation-error flag.
   void RebuildDisplayLists();
-  // Rebuilds what the collected change codes name, then empties them.
+  // Rebuilds what the collected change codes name, then empties them; a
+  // failure sets the creation-error flag.
   void ApplyChangedSettings(std::vector<std::string>* messages);
   void AddChangedSetting(int code) { ChangedSettings.insert(code); }
   // Rebuilds the view-section lines of every data set and the section's clip
@@ -260,7 +261,8 @@ class CGraphDrawCore {
   // Asks for BuildSections before the next frame: scroll steps between two
   // frames cost one cut, at the latest position.
   void RequestSections() { sectionsRequested_ = true; }
-  // True once after a view-section build failed ("Section Creation Error").
+  // True once after a view-section build failed ("Section Creation Error");
+  // a cut that a frame asked for fails silently again until one succeeds.
   bool TakeSectionError();
   // Deletes every list and texture and empties the graph.
   void ReleaseAll();
@@ -462,6 +464,10 @@ class CGraphDrawCore {
   // Rebuilds the selection tools' lists that are dirty, then draws the
   // graph tools and the global tool.
   void DrawSelectTools();
+  // Ends an unfinished window zoom or rotation-centre pick and the corners
+  // of a point selection (its points stay); the markers are rebuilt at the
+  // next frame.
+  void CancelSelectTools();
 
   struct AxisSnapshot;
   void TakeSnapshot(AxisSnapshot& s) const;
@@ -501,6 +507,9 @@ class CGraphDrawCore {
   FailureLatch displayError_;
   bool creationErrorPending_ = false;
   bool sectionErrorPending_ = false;
+  // Cuts a frame asked for (RequestSections): reported once until one
+  // succeeds.
+  FailureLatch sectionFrameError_;
   bool sectionsRequested_ = false;
   // Counts the data-list rebuilds: the view-section lines go with them.
   uint64_t dataGeneration_ = 0;

@@ -72,6 +72,13 @@ void CGraphDrawCore::RenderScene() {
     if (sectionsRequested_) {
       sectionsRequested_ = false;
       BuildSections();
+      // A cut that fails at every step of an animation is reported once.
+      if (sectionErrorPending_) {
+        sectionErrorPending_ = false;
+        sectionFrameError_.Fail();
+      } else {
+        sectionFrameError_.Succeed();
+      }
     }
     if (HasDrawableGroups()) {
       const GraphDrawState state = GetDrawState();
@@ -90,11 +97,8 @@ void CGraphDrawCore::RenderScene() {
           data.Draw.DrawGraph(Render, state);
       }
       if (View.Changed) {
-        // A changed view ends a window zoom or rotation-centre pick; the
-        // markers and labels follow the new view.
-        GlobalTool.Cancel();
-        for (CSelectTool& tool : GraphTools) tool.Cancel();
-        for (CSelectPointList& list : SelectPoints) list.ListsDirty = true;
+        // The markers and labels follow the new view.
+        CancelSelectTools();
         ScaleAxes.BuildLists(Render, TextContext, View, AxisScales, ScalePlanes, false);
         View.Changed = false;
       }
@@ -138,6 +142,12 @@ void CGraphDrawCore::DrawSelectTools() {
 
 bool CGraphDrawCore::TakeDisplayError() { return displayError_.Take(); }
 
+void CGraphDrawCore::CancelSelectTools() {
+  GlobalTool.Cancel();
+  for (CSelectTool& tool : GraphTools) tool.Cancel();
+  for (CSelectPointList& list : SelectPoints) list.ListsDirty = true;
+}
+
 bool CGraphDrawCore::TakeCreationError() {
   const bool pending = creationErrorPending_;
   creationErrorPending_ = false;
@@ -156,13 +166,13 @@ void CGraphDrawCore::BuildDataLists(int index) {
   try {
     data.BuildDrawLists(Render, state, GroupScale(data.GroupIndex));
   } catch (const ListMemoryError&) {
-    // A list that would not fit in memory: the data set shows nothing and the
-    // graph stays usable.
+    // A list that would not fit in memory: the data set shows nothing, the
+    // rebuild goes on and the graph stays usable.
     data.Draw.DeleteLists();
     data.Draw.DeleteSubLists();
     data.Draw.DeleteTextureArray();
     data.Draw.DeleteTextures();
-    displayError_.Fail();
+    creationErrorPending_ = true;
   }
 }
 
@@ -206,8 +216,9 @@ void CGraphDrawCore::RebuildDisplayLists() {
     Axis.BuildList(Render, TextContext, GetDrawState(), true);
     RebuildLegendLists();
     RebuildFrameDecorations();
-    // The point selections rebuild their markers at the next frame.
-    for (CSelectPointList& list : SelectPoints) list.ListsDirty = true;
+    // An unfinished window zoom or rotation-centre pick ends; the point
+    // selections rebuild their markers at the next frame.
+    CancelSelectTools();
     SectionLines.ComputeLinePositions(Render.DpiFactor, AxisScales);
     RebuildAllDataLists();
     BuildSections();
@@ -264,9 +275,9 @@ void CGraphDrawCore::ApplyChangedSettings(std::vector<std::string>* messages) {
       MemoRebuildFlg = true;
     }
     if (has(73)) RebuildGraphLabel(EditedDataIndex);
-    // The marker and label style of a point-select tool (75 + tool).
-    for (int t = 0; t < kGraphToolCount; ++t)
-      if (has(75 + t)) SelectPoints[t].ListsDirty = true;
+    // As in a full rebuild, whatever changed (the marker and label style of
+    // a point-select tool is 75 + tool).
+    CancelSelectTools();
     // Rebuilt data lists took their view-section lines with them.
     BuildSections();
     ChangedSettings.clear();
@@ -321,7 +332,8 @@ void CGraphDrawCore::BuildSections() {
 }
 
 bool CGraphDrawCore::TakeSectionError() {
-  const bool pending = sectionErrorPending_;
+  const bool frame = sectionFrameError_.Take();
+  const bool pending = sectionErrorPending_ || frame;
   sectionErrorPending_ = false;
   return pending;
 }

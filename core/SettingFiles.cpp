@@ -370,8 +370,10 @@ bool CGraphDrawCore::LoadSettingFile(int index, const std::string& path, std::ve
   }
 }
 
-bool CGraphDrawCore::SaveSettingFile(int index, const std::string& path, std::vector<std::string>* messages) const {
+bool CGraphDrawCore::SaveSettingFile(int index, const std::string& path, std::vector<std::string>* messages) {
   try {
+    // The stored view must reproduce the picture (output magnification 1).
+    View.KeepCenterOnRotate(1.0, AxisScales);
     if (GetLowerExtension(path) == ".mirvexsetting") {
       BinaryContainerFile file;
       file.FilePath = path;

@@ -13,6 +13,7 @@
 #include "CGeometry_Draw.h"
 #include "ContourScale.h"
 #include "GraphDrawState.h"
+#include "ListMemory.h"
 #include "cad/CGeometry.h"
 #include "cad/PlacementFrame.h"
 #include "util/MatrixRoutines.h"
@@ -400,6 +401,10 @@ void SplitSegmentByColor(const SectionCutRecord& record, const SectionSegment& s
 
 void CGeometry_SectionDraw::BuildLists(const GraphDrawState& state) {
   const GraphSpaceMapping mapping = state.Mapping();
+  uint64_t pieces = 0;
+  for (const SectionCutRecord& record : Records)
+    for (const SectionCutItem& item : record.Items) pieces += item.Pieces.size();
+  ReserveListMemory(SaturatingProduct(pieces, 2));
   for (const SectionCutRecord& record : Records) {
     bool open = false;
     size_t inList = 0;

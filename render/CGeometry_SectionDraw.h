@@ -45,7 +45,8 @@ class CGeometry_SectionDraw : public CBaseMultiDraw {
   void CutTriangle(const double* const p[3], const double t[3], bool dataFlg, const double data[3],
                    const ContourScale* scale, const GraphDrawState& state);
   // Compiles the pieces into lists: one per record, and another whenever one
-  // holds kPiecesPerList pieces.
+  // holds kPiecesPerList pieces. Throws ListMemoryError, compiling nothing,
+  // when they would not fit in the memory left.
   void BuildLists(const GraphDrawState& state);
   // The value labels of the positions that cut something, for records with
   // the position text flag; sets LabelsFlg when one was built.

@@ -5,6 +5,9 @@
 #include "app/ViewSectionPane.h"
 
 #include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +16,7 @@
 #include <wx/textctrl.h>
 
 #include "app/CommandIds.h"
+#include "render/ListMemory.h"
 #include "util/StringHelpers.h"
 #include "PaneSession.h"
 
@@ -23,6 +27,7 @@ using mirvex::test::DataPath;
 using mirvex::test::Frame;
 using mirvex::test::MessageBoxRecorder;
 using mirvex::test::Render;
+using mirvex::test::SendCommand;
 using mirvex::test::Settle;
 using mirvex::test::TabClasses;
 using mirvex::test::TypeInto;
@@ -164,6 +169,58 @@ TEST(ViewSectionPane, AScrollMovesTheCutOnScreen) {
   EXPECT_GT(after.CountChanged(before), 200);
   scroll(250);
   EXPECT_EQ(Render(s).CountChanged(before), 0);
+}
+
+// A cut or a rebuild that fails says so in the box of the command that
+// failed: the pane's own step, the Graph Rebuild command, a settings apply.
+TEST(ViewSectionPane, FailedBuildsShowTheirBoxInTheCommandThatFailed) {
+  ViewSession s(DataPath("csv/ft1_header.csv"));
+  ASSERT_TRUE(s.Ready());
+  CViewSectionFormView* pane = OpenSection(s);
+  ASSERT_NE(pane, nullptr);
+  CGraphDrawCore& core = s.Doc().GetCore();
+  MessageBoxRecorder boxes;
+  const std::vector<std::string> section = {"Section Creation Error"};
+  const struct {
+    const char* Name;
+    std::function<void()> Command;
+  } commands[] = {
+      {"scroll", [&] { pane->OnHScroll(Code::kLineDown, 0); }},
+      {"rebuild", [&] { SendCommand(ID_GRAPH_REBUILD); }},
+      {"settings", [&] {
+         core.AddChangedSetting(20);
+         s.View().RebuildGraphWithImages();
+       }},
+  };
+  for (const auto& c : commands) {
+    SCOPED_TRACE(c.Name);
+    boxes.Texts.clear();
+    SetListMemoryLimit(1);  // a byte: no cut fits
+    c.Command();
+    SetListMemoryLimit(0);
+    Settle();
+    EXPECT_EQ(boxes.Texts, section);
+    // Nothing is left over for the next command.
+    boxes.Texts.clear();
+    c.Command();
+    Settle();
+    EXPECT_TRUE(boxes.Texts.empty());
+    EXPECT_FALSE(core.TakeSectionError());
+  }
+  // Bubbles too big for the memory left, from a change of the data page:
+  // that apply shows the rebuild's box.
+  CGeometry_PointDraw& points = core.GetDataAt(0)->Data.Draw.PointDraw;
+  points.SetPointType(3);
+  points.SetBubbleSubdivNumber(1 << 30);
+  core.EditedDataIndex = 0;
+  core.AddChangedSetting(1000);
+  boxes.Texts.clear();
+  SetListMemoryLimit(1 << 20);
+  s.View().RebuildGraphWithImages();
+  SetListMemoryLimit(0);
+  Settle();
+  EXPECT_EQ(boxes.Texts, (std::vector<std::string>{"Graph Creation Error"}));
+  EXPECT_FALSE(core.TakeCreationError());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // drags of memos and name labels, in an offscreen context.
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,72 @@ TEST_F(SelectTool, RotationCentreKeepsThePictureStill) {
   core.View.RotationMode = 1;
   core.ToggleRotationCenter();
   EXPECT_EQ(core.GlobalTool.Kind, 0);
+}
+
+TEST_F(SelectTool, RebuildsEndAnUnfinishedZoomOrRotationCentrePick) {
+  // (how the tool is left, then the rebuild): a zoom with its first corner,
+  // an armed rotation-centre pick; a full rebuild and a settings rebuild.
+  for (int kind : {CSelectTool::kWindowZoom, CSelectTool::kRotationCenter}) {
+    for (bool full : {true, false}) {
+      SCOPED_TRACE(testing::Message() << kind << (full ? " full" : " settings"));
+      Frame();
+      if (kind == CSelectTool::kWindowZoom) {
+        core.ToggleWindowZoom();
+        Click(100, 100);
+        core.OnMouseMove(150, 120, false, false);
+        Frame();
+        ASSERT_GT(core.GlobalTool.RectangleList, 0);
+      } else {
+        core.ToggleRotationCenter();
+      }
+      ASSERT_EQ(core.GlobalTool.Kind, kind);
+      if (full) {
+        core.RebuildDisplayLists();
+      } else {
+        core.AddChangedSetting(50);  // the title alone
+        core.ApplyChangedSettings(nullptr);
+      }
+      EXPECT_EQ(core.GlobalTool.Kind, CSelectTool::kNone);
+      EXPECT_TRUE(core.GlobalTool.Corners.empty());
+      // The next click neither zooms nor picks.
+      const double scale = core.View.Scale;
+      const double translation[3] = {core.View.Translation[0], core.View.Translation[1], core.View.Translation[2]};
+      Click(200, 150);
+      EXPECT_EQ(core.View.Scale, scale);
+      for (int i = 0; i < 3; ++i) EXPECT_EQ(core.View.Translation[i], translation[i]);
+    }
+  }
+}
+
+TEST_F(SelectTool, SettingsSavedAfterARotationCentrePickReopenToTheSamePicture) {
+  core.View.SetRotation(30.0, 40.0);
+  core.View.Changed = true;
+  Frame();
+  const double p[3] = {1, 1, 2};
+  int x, y;
+  PixelOf(p, x, y);
+  core.ToggleRotationCenter();
+  Click(x, y);
+  ASSERT_NE(core.View.Translation[0], 0.0);
+  const std::vector<uint8_t> picked = Frame();
+  for (const char* name : {"view.txt", "view.MirvexSetting"}) {
+    SCOPED_TRACE(name);
+    const std::string path = dir.File(name);
+    ASSERT_TRUE(core.SaveSettingFile(-1, path));
+    // Another view in between, as a graph opened afresh has.
+    core.View.SetRotation(0.0, 0.0);
+    core.View.ViewMatrix[12] = core.View.ViewMatrix[13] = 0.0;
+    for (double& t : core.View.Translation) t = 0.0;
+    std::vector<std::string> messages;
+    ASSERT_TRUE(core.LoadSettingFile(-1, path, &messages)) << (messages.empty() ? "" : messages[0]);
+    core.RebuildDisplayLists();
+    core.SetViewport(kWidth, kHeight);
+    const std::vector<uint8_t> reopened = Frame();
+    ASSERT_EQ(reopened.size(), picked.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < picked.size(); i += 4) differing += std::memcmp(&picked[i], &reopened[i], 3) != 0;
+    EXPECT_EQ(differing, 0u);
+  }
 }
 
 TEST_F(SelectTool, PointSelectionPicksTheNearestPointAndCtrlRemovesOnlyOnAHit) {

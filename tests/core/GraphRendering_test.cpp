@@ -306,20 +306,28 @@ TEST_F(GraphDrawTypes, LoadSetsTheBarSizeFromTheAxisRanges) {
     EXPECT_DOUBLE_EQ(lines.BarSize[k], (core.AxisScales[k].ScaleMax - core.AxisScales[k].ScaleMin) / 20) << k;
 }
 
-TEST_F(GraphDrawTypes, ListTooBigForMemoryShowsTheDisplayErrorAndKeepsTheGraph) {
+TEST_F(GraphDrawTypes, ListTooBigForMemoryIsARebuildErrorAndKeepsTheGraph) {
   CGeometry_PointDraw& points = Data().Draw.PointDraw;
   points.SetPointType(3);
   points.SetBubbleSubdivNumber(1 << 30);  // drawn with the cap, which still has to fit
   SetListMemoryLimit(1 << 20);
   Frame();
-  SetListMemoryLimit(0);
-  EXPECT_FALSE(core.TakeCreationError());
-  EXPECT_TRUE(core.TakeDisplayError());
+  EXPECT_TRUE(core.TakeCreationError());
+  EXPECT_FALSE(core.TakeDisplayError());
   EXPECT_TRUE(Data().Draw.Lists.empty());
   EXPECT_TRUE(points.Lists.empty());
+  // The same from a settings change: the rebuild of the changed settings
+  // says so at once.
+  core.EditedDataIndex = 0;
+  core.AddChangedSetting(1000);
+  core.ApplyChangedSettings(&messages);
+  SetListMemoryLimit(0);
+  EXPECT_TRUE(core.TakeCreationError());
+  EXPECT_FALSE(core.TakeCreationError());
   // The graph goes on: with a sound setting the bubbles come back.
   points.SetBubbleSubdivNumber(12);
   Frame();
+  EXPECT_FALSE(core.TakeCreationError());
   EXPECT_FALSE(core.TakeDisplayError());
   EXPECT_FALSE(points.Lists.empty());
 }

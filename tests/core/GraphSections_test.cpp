@@ -11,6 +11,7 @@
 #include "TestSupport.h"
 #include "core/CGraphDrawCore.h"
 #include "platform/offscreen/OffscreenGlContext.h"
+#include "render/ListMemory.h"
 
 namespace {
 
@@ -91,6 +92,45 @@ TEST_F(GraphSections, ViewSectionLinesAreRebuiltOnlyWhenTheirInputsChange) {
   core.ViewSection.OnFlg = false;
   core.BuildSections();
   EXPECT_TRUE(lines.Lists.empty());
+}
+
+TEST_F(GraphSections, ACutThatWouldNotFitIsReportedOncePerCommandAndOncePerRunOfFrames) {
+  core.ViewSection.OnFlg = true;
+  core.ViewSection.SectionType = 0;
+  core.ViewSection.SelectClipPlane();
+  core.RebuildDisplayLists();
+  ASSERT_FALSE(core.TakeSectionError());
+  ASSERT_FALSE(Draw().ViewSectionDraw.Lists.empty());
+  SetListMemoryLimit(1);  // a byte: no cut fits
+  // A command's cut: reported each time, the old lines gone.
+  for (double p : {0.3, 0.4}) {
+    core.ViewSection.Ranges[0].Position = p;
+    core.BuildSections();
+    EXPECT_TRUE(core.TakeSectionError());
+    EXPECT_FALSE(core.TakeSectionError());
+    EXPECT_TRUE(Draw().ViewSectionDraw.Lists.empty());
+  }
+  // The steps of an animation: the first failing frame says so, the next
+  // ones do not, until a cut has succeeded.
+  const bool expected[] = {true, false, false};
+  for (bool e : expected) {
+    core.RequestSections();
+    core.RenderScene();
+    EXPECT_EQ(core.TakeSectionError(), e);
+  }
+  SetListMemoryLimit(0);
+  core.RequestSections();
+  core.RenderScene();
+  EXPECT_FALSE(core.TakeSectionError());
+  EXPECT_FALSE(Draw().ViewSectionDraw.Lists.empty());
+  SetListMemoryLimit(1);
+  core.ViewSection.Ranges[0].Position = 0.6;
+  core.RequestSections();
+  core.RenderScene();
+  SetListMemoryLimit(0);
+  EXPECT_TRUE(core.TakeSectionError());
+  EXPECT_FALSE(core.TakeDisplayError());
+  EXPECT_FALSE(core.TakeCreationError());
 }
 
 TEST_F(GraphSections, TurningCutSetsItsClipPlaneAlsoWithoutLines) {
