@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "CGraphDrawCore.h"
+#include "BinaryGraphFiles.h"
 #include "SettingFiles.h"
 #include "MirvexPlusLink/LinkProcess.h"
 #include "platform/TextEncoding.h"
@@ -78,10 +79,11 @@ class LinkCommandRun {
 
   bool Load(bool replace);
   bool ChangeData();
-  // Reads the settings file named by the text with `read`; false, saying
-  // why, when it fails or holds no line.
-  template <class Read>
-  bool ReadSettings(Read read);
+  // Reads the settings file named by the text: a binary settings file (by
+  // its marker) with `readBinary` only, any other with `readText`; false,
+  // saying why, when it fails or the text holds no line.
+  template <class ReadBinary, class ReadText>
+  bool ReadSettings(ReadBinary readBinary, ReadText readText);
   bool ReadDrawSetting();
   bool ReadDataSetting();
 
@@ -112,6 +114,8 @@ bool LinkCommandRun::Run(int32_t command) {
     case CmdReadDrawSetting: return HasData() && ReadDrawSetting();
     case CmdWriteDrawSetting: {
       if (!HasData()) return false;
+      // The stored view must reproduce the picture (output magnification 1).
+      core_.View.KeepCenterOnRotate(1.0, core_.AxisScales);
       CSettingTextWriter writer;
       writer.FilePath = text_;
       return BuildSettingLines(writer, core_) || Failed("LinkSaveFailed", before);
@@ -206,21 +210,32 @@ bool LinkCommandRun::ChangeData() {
   return true;
 }
 
-template <class Read>
-bool LinkCommandRun::ReadSettings(Read read) {
+template <class ReadBinary, class ReadText>
+bool LinkCommandRun::ReadSettings(ReadBinary readBinary, ReadText readText) {
   const size_t before = messages_.size();
   core_.View.KeepCenterOnRotate(core_.Render.DpiFactor, core_.AxisScales);
   core_.Legends.DeleteLists();
-  // The binary settings form is not read yet; the settings text is.
-  CSettingTextReader reader;
-  reader.FileName = text_;
-  if (!read(reader) || reader.Lines.empty()) return Failed("LinkSettingsFailed", before);
+  if (HasBinaryMagic(text_, kBinarySettingMagic)) {
+    // Binary bytes never go to the text reader.
+    BinaryContainerFile file;
+    file.FilePath = text_;
+    if (!readBinary(file)) {
+      messages_.push_back(file.Message(core_.Language, false));
+      return false;
+    }
+  } else {
+    CSettingTextReader reader;
+    reader.FileName = text_;
+    if (!readText(reader) || reader.LinesRead == 0) return Failed("LinkSettingsFailed", before);
+  }
   DataChanged = true;
   return true;
 }
 
 bool LinkCommandRun::ReadDrawSetting() {
-  if (!ReadSettings([this](CSettingTextReader& reader) { return ReadDrawSettingFile(reader, core_); })) return false;
+  if (!ReadSettings([this](BinaryContainerFile& file) { return ReadBinaryDrawSettingFile(file, core_); },
+                    [this](CSettingTextReader& reader) { return ReadDrawSettingFile(reader, core_); }))
+    return false;
   core_.RebuildGroupMembers();
   core_.UpdateLegendRanges();
   MarkChanged();
@@ -230,7 +245,8 @@ bool LinkCommandRun::ReadDrawSetting() {
 }
 
 bool LinkCommandRun::ReadDataSetting() {
-  if (!ReadSettings([this](CSettingTextReader& reader) { return ReadDataSettingFile(reader, param_, core_); }))
+  if (!ReadSettings([this](BinaryContainerFile& file) { return ReadBinarySettingFile(file, param_, core_); },
+                    [this](CSettingTextReader& reader) { return ReadDataSettingFile(reader, param_, core_); }))
     return false;
   core_.GetDataAt(param_)->Data.Model.Meshes.BuildFeatureEdges();
   core_.RebuildGroupMembers();

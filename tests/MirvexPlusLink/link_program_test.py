@@ -4,7 +4,8 @@ user and concurrent callers. Needs a display (xvfb-run) and xdotool, which
 answers the program's warning boxes.
 
 Environment: MIRVEX_LINK_LIBRARY (the library), MIRVEX_PROGRAM (the program),
-MIRVEX_TEST_DATA (tests/data)."""
+MIRVEX_PROBE (the probe, which writes binary settings files), MIRVEX_TEST_DATA
+(tests/data)."""
 import ctypes
 import os
 import shutil
@@ -21,6 +22,7 @@ from link_support import StdString, load_library, plain
 
 LIBRARY = os.environ.get('MIRVEX_LINK_LIBRARY', '')
 PROGRAM = os.environ.get('MIRVEX_PROGRAM', '')
+PROBE = os.environ.get('MIRVEX_PROBE', '')
 DATA = os.environ.get('MIRVEX_TEST_DATA', '')
 HEADER = struct.Struct('<IiI')
 MAGIC = 0x4B4C584D
@@ -243,6 +245,60 @@ class DrivenByCtypes(unittest.TestCase):
         open(empty, 'w').close()
         result, shown = boxes.boxes_during(lambda: lib.ReadDataSetting2(0, empty.encode()))
         self.assertEqual((result, shown), (0, 1))
+
+    def binary_settings(self, name, text):
+        """The binary settings file of ft1_header.csv's graph with the settings
+        text applied, as the probe saves it."""
+        source, target = out_path(name + '.txt'), out_path(name + '.MirvexSetting')
+        with open(source, 'w', newline='') as f:
+            f.write(text)
+        run = subprocess.run([PROBE, '--settings', source, '--save', target, fixture('ft1_header.csv')],
+                             capture_output=True, text=True)
+        self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
+        with open(target, 'rb') as f:
+            self.assertEqual(f.read(22), b'Mirvex Setting Binary\0')
+        return target
+
+    def test_binary_settings_files(self):
+        from PIL import Image
+
+        def background():
+            picture = out_path('background.png')
+            self.assertEqual(lib.WriteImage2(picture.encode()), 1)
+            with Image.open(picture) as image:
+                return image.convert('RGB').getpixel((2, 2))
+
+        def line_width():
+            settings = out_path('line.txt')
+            self.assertEqual(lib.WriteDataSetting2(0, settings.encode()), 1)
+            _, rows = read_setting_sections(settings)
+            return [float(v) for s, k, v in rows if (s, k) == ('[GraphLine]', 'LineWidth')]
+
+        start_with('ft1_header.csv')
+        red = self.binary_settings('red', '[Window]\r\nBackColor=1 0 0\r\n[GraphLine]\r\nLineWidth=5\r\n')
+        green = self.binary_settings('green', '[Window]\r\nBackColor=0 1 0\r\n[GraphLine]\r\nLineWidth=7\r\n')
+        self.assertNotIn(background(), [(255, 0, 0), (0, 255, 0)])
+        widths = line_width()
+        # The draw settings: the graph's colour, no data set's look.
+        self.assertEqual(lib.ReadDrawSetting2(red.encode()), 1)
+        self.assertEqual(background(), (255, 0, 0))
+        self.assertEqual(line_width(), widths)
+        # One data set's settings, with the graph's that the file holds.
+        self.assertEqual(lib.ReadDataSetting2(0, green.encode()), 1)
+        self.assertEqual(background(), (0, 255, 0))
+        self.assertEqual(line_width(), [7.0])
+        # A binary file cut short applies nothing: no success, one box each.
+        with open(red, 'rb') as f:
+            head = f.read(60)
+        cut = out_path('cut.MirvexSetting')
+        with open(cut, 'wb') as f:
+            f.write(head)
+        for name, call in [('draw', lambda: lib.ReadDrawSetting2(cut.encode())),
+                           ('data', lambda: lib.ReadDataSetting2(0, cut.encode()))]:
+            with self.subTest(name):
+                self.assertEqual(boxes.boxes_during(call), (0, 1))
+                self.assertEqual(background(), (0, 255, 0))
+                self.assertEqual(line_width(), [7.0])
 
     def test_save_picture(self):
         from PIL import Image
