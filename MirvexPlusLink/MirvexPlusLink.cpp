@@ -97,11 +97,8 @@ int SetDataGroupIndex2(int dataIndex, int groupIndex) { return AsBool(SetDataGro
 int AddGroupData2(const char* name) { return AsBool(Run2(CmdAddGroupData, 0, name)); }
 int SetGroupDataName2(int groupIndex, const char* name) { return AsBool(Run2(CmdSetGroupDataName, groupIndex, name)); }
 int GetGroupDataName2(int groupIndex, char* name, int size) {
-  if (!name || size <= 0) return 0;
-  if (size < 4) {
-    name[0] = '\0';
-    return 0;
-  }
+  // A buffer of fewer than 4 bytes is left untouched.
+  if (!name || size < 4) return 0;
   std::string text;
   LinkSharedBlock reply;
   if (!Call(CmdGetGroupDataName, groupIndex, std::string(), reply)) return 0;

@@ -197,15 +197,14 @@ class Requests(unittest.TestCase):
                 buf = ctypes.create_string_buffer(b'keep', 64)
                 self.check(lambda: lib.GetGroupDataName2(5, buf, size), 63, 5, '', bool(result))
                 self.assertEqual(buf.value, expected)
-        # Below 4 bytes nothing is asked and the buffer holds an empty string.
-        for size in (3, 1):
-            buf = ctypes.create_string_buffer(b'keep', 64)
-            before = len(fakes.requests('MirvexPlus'))
-            self.assertEqual(lib.GetGroupDataName2(2, buf, size), 0)
-            self.assertEqual((buf.value, len(fakes.requests('MirvexPlus'))), (b'', before))
-        buf = ctypes.create_string_buffer(b'keep', 8)
-        self.assertEqual(lib.GetGroupDataName2(2, buf, 0), 0)
-        self.assertEqual(buf.value, b'keep')
+        # Below 4 bytes (and for a negative size) nothing is asked and the
+        # buffer is left as it was, every byte of it.
+        for size in (3, 1, 0, -1):
+            with self.subTest(size=size):
+                buf = ctypes.create_string_buffer(b'keep', 8)
+                before = len(fakes.requests('MirvexPlus'))
+                self.assertEqual(lib.GetGroupDataName2(2, buf, size), 0)
+                self.assertEqual((buf.raw, len(fakes.requests('MirvexPlus'))), (b'keep' + bytes(4), before))
 
     def test_failed_reply_is_false(self):
         n = ctypes.c_int(0)
