@@ -61,7 +61,7 @@ constexpr std::nullopt_t kHeld = std::nullopt;
 const Options kLoad = {{"Load", 1}, {"DoNotLoad", 0}};
 const Options kReset = {{"Reset", 1}, {"DoNotReset", 0}};
 const Options kValid = {{"Valid", 1}, {"Invalid", 0}};
-// Any other method shows empty and stays while the row is left alone.
+// Any other method shows empty and becomes 1 at the next apply.
 const Options kRotation = {{"ViewRotation", 0}, {"XzRotation", 1}};
 
 }  // namespace
@@ -99,7 +99,7 @@ const std::vector<SystemSettingKey>& SystemSettingKeys() {
       {"DrawSelect", OfCore<&CGraphDrawCore::GlobalTool, &CSelectTool::RectangleColor>("LineColor"),
        Triple(0.5, 0.5, 1.0)},
       {"DrawData", OfView<&ViewTransform::RotationMode>("MouseRotateType"), kHeld,
-       {"RotationGroup", 50, "MouseRotation", "MouseRotationDesc", Show::KeptCode, &kRotation,
+       {"RotationGroup", 50, "MouseRotation", "MouseRotationDesc", Show::Code, &kRotation,
         Change::RotationMethod, 1}},
       {"DrawData", OfView<&ViewTransform::KeyRotationStep>("KeySettingRotateDelta"), kHeld,
        {"RotationGroup", 51, "KeyRotationAngle", "KeyRotationAngleDesc", Show::Fixed3}},

@@ -28,12 +28,12 @@ enum class SettingKeyShow {
   OnOff,         // "DisplayOn"/"DisplayOff" of a flag
   // The two options of Codes, coded 1 and 0, of a flag or of an integer
   // of which 1 means on: another integer shows as the option of 0 and
-  // stays while the row is left alone.
+  // becomes 0 at the next apply, without counting as a change.
   Choice,
-  Code,          // the coded options Codes, Fallback for a text of none
-  // Likewise, but a code without an option (shown empty) stays while the
-  // row is left alone.
-  KeptCode,
+  // The coded options Codes: a code without an option shows empty and,
+  // like a text of none, becomes Fallback at the next apply, without
+  // counting as a change.
+  Code,
   Display,       // the display row, Label its prefix
   DisplayValue,  // the display row read as a value (ValueChangedFlg)
   Text,          // text as it stands

@@ -39,14 +39,12 @@ void CSettingPropertyGridCtrl::ApplyBackgroundPage() {
   if (ValueChangedFlg) {
     image.FileName = name;
     image.Pixels.SetFileName(name);
-    if (name.empty()) {
-      // An emptied name means no picture: the old one goes, without a box.
-      image.Pixels.Release();
-      host_->DropBackgroundTexture();
-    } else if (image.Pixels.LoadImagePixels()) {
+    if (!name.empty() && image.Pixels.LoadImagePixels()) {
       core_->AddChangedSetting(60);
     } else {
-      // The old picture goes too, so the view does not keep showing it.
+      // An emptied name opens no picture either. The old picture goes too,
+      // so the view does not keep showing it.
+      image.Pixels.Release();
       host_->DropBackgroundTexture();
       host_->ShowWarning(T("ImageOpenError"));
     }

@@ -148,7 +148,6 @@ void CSettingPropertyGridCtrl::AddKeyRows(PropertyNode* parent, const char* sect
         AddCodeCombo(parent, row.Label, Truth(key.Form, v) ? 1 : 0, *row.Codes, row.Description);
         break;
       case KeyShow::Code:
-      case KeyShow::KeptCode:
         AddCodeCombo(parent, row.Label, v.Int[0], *row.Codes, row.Description);
         break;
       case KeyShow::Display:
@@ -212,14 +211,10 @@ void CSettingPropertyGridCtrl::ApplyKeyRows(int prop, int sub, const char* secti
         SetTruth(key.Form, v, ReadOptionProperty(prop, at, Truth(key.Form, v), T("DisplayOn"), below));
         break;
       case KeyShow::Choice:
-        if (IsRowEdited(prop, at, below))
-          SetTruth(key.Form, v, ReadOptionProperty(prop, at, Truth(key.Form, v), T(ChoiceKey(*row.Codes, 1)), below));
+        SetTruth(key.Form, v, ReadOptionProperty(prop, at, Truth(key.Form, v), T(ChoiceKey(*row.Codes, 1)), below));
         break;
       case KeyShow::Code:
         v.Int[0] = ReadCodeCombo(prop, at, below, v.Int[0], *row.Codes, row.Fallback);
-        break;
-      case KeyShow::KeptCode:
-        if (IsRowEdited(prop, at, below)) v.Int[0] = ReadCodeCombo(prop, at, below, v.Int[0], *row.Codes, row.Fallback);
         break;
       case KeyShow::Display:
         // The display row has no place below a sub-group.

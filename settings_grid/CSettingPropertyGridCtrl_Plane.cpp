@@ -22,7 +22,7 @@ const Options kSpecify = {{"PlaneSpecify", 1}, {"PlaneDoNotSpecify", 0}};
 
 const char* const kSections[3] = {"[ScalePlaneDrawXY]", "[ScalePlaneDrawXZ]", "[ScalePlaneDrawYZ]"};
 const Rows kPlaneRows = {
-    {"PlaneType", "PlaneTypeDesc", Show::KeptCode, "PlaneType", 0, &kTypes},
+    {"PlaneType", "PlaneTypeDesc", Show::Code, "PlaneType", 0, &kTypes},
     {"PlaneScalePrefix", "", Show::DisplayValue, "PlaneScaleDrawFlg"},
     {"Plane2DScale", "Plane2DScaleDesc", Show::Choice, "Plane2DScaleType", 0, &kDiagramScales},
 };
@@ -77,12 +77,12 @@ void CSettingPropertyGridCtrl::ApplyScalePlaneGroup(int group, CScalePlaneDraw& 
     if (!name.empty() && plane.ImagePixels.LoadImagePixels()) {
       core_->AddChangedSetting(23 + group);
     } else {
-      // No picture any more: the old texture goes and the plane is built
-      // again without it. An emptied name is no error.
+      // No picture any more (an emptied name opens none either): the old
+      // texture goes and the plane is built again without it.
       plane.ReleaseImage();
       host_->DropPlaneTexture(group);
       core_->AddChangedSetting(22);
-      if (!name.empty()) host_->ShowWarning(T("ImageOpenError"));
+      host_->ShowWarning(T("ImageOpenError"));
     }
   }
   ValueChangedFlg = false;

@@ -1,6 +1,6 @@
 // The pages that show settings keys through the key tables' rows: an edit
 // reaches the key line the settings file writes, and a stored code without
-// an option stays while its row is left alone.
+// an option takes the page's code at the next apply, counted as no change.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -128,42 +128,48 @@ TEST(KeyRowPages, AnEditReachesTheKeyTheSettingsFileWrites) {
   }
 }
 
-TEST(KeyRowPages, CodesWithoutAnOptionStayUntilTheRowIsEdited) {
-  GridTestHost host;
+TEST(KeyRowPages, CodesWithoutAnOptionTakeThePagesCodeAtTheNextApply) {
+  GridTestHost host;  // its triad position code is 2
   ScaleSetting& x = host.Core.AxisScales[0];
   CScalePlaneDraw& yz = host.Core.ScalePlanes[2];
-  x.ScaleInputTypeStep = 2;
-  yz.Plane2DScaleType = 5;
-  yz.PlaneType = 9;
   const struct {
     int Kind;
     int Prop, Sub;
-    int Shown;   // the option shown, -1 for none
-    int Chosen;  // the option then chosen
-    std::function<int()> Stored;
-    int Kept, Edited;
+    int Shown;  // the option shown, -1 for none
+    std::function<int&()> Stored;
+    int Code, Applied;  // stored before, then after an apply that edits nothing
   } cases[] = {
-      {21, 0, 2, 0, 1, [&] { return x.ScaleInputTypeStep; }, 2, 1},
-      {24, 2, 2, 0, 1, [&] { return yz.Plane2DScaleType; }, 5, 1},
-      {24, 2, 0, -1, 1, [&] { return yz.PlaneType; }, 9, 1},
+      {40, 0, 1, 1, [&]() -> int& { return host.Core.Axis.PositionType; }, 2, 0},  // "No"
+      {21, 0, 2, 0, [&]() -> int& { return x.ScaleInputTypeStep; }, 2, 0},
+      {24, 2, 0, -1, [&]() -> int& { return yz.PlaneType; }, 9, 0},
+      {24, 2, 0, -1, [&]() -> int& { return yz.PlaneType; }, -1, 0},
+      {24, 2, 2, 0, [&]() -> int& { return yz.Plane2DScaleType; }, 5, 0},
+      {70, 4, 0, -1, [&]() -> int& { return host.Core.View.RotationMode; }, 2, 1},
+      {70, 4, 0, -1, [&]() -> int& { return host.Core.View.RotationMode; }, 7, 1},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.Kind * 100 + c.Sub);
-    CSettingPropertyGridCtrl grid(mirvex::Language::English, &host);
-    grid.BuildPropertyPage(c.Kind);
-    grid.BuildingFlg = false;
-    PropertyNode* row = grid.FindProperty(c.Prop, c.Sub);
-    ASSERT_NE(row, nullptr);
-    EXPECT_EQ(row->Value, c.Shown < 0 ? std::string() : row->Options.at(static_cast<size_t>(c.Shown)));
-    grid.HandlePropertyChanged();
-    EXPECT_EQ(c.Stored(), c.Kept);
-    grid.BuildPropertyPage(c.Kind);
-    grid.BuildingFlg = false;
-    row = grid.FindProperty(c.Prop, c.Sub);
-    ASSERT_NE(row, nullptr);
-    row->Value = row->Options.at(static_cast<size_t>(c.Chosen));
-    grid.HandlePropertyChanged();
-    EXPECT_EQ(c.Stored(), c.Edited);
+    SCOPED_TRACE(testing::Message() << c.Kind << " " << c.Sub << " " << c.Code);
+    c.Stored() = c.Code;
+    const std::vector<double> view(std::begin(host.Core.View.RotationMatrix), std::end(host.Core.View.RotationMatrix));
+    for (mirvex::Language language : {mirvex::Language::English, mirvex::Language::Japanese}) {
+      c.Stored() = c.Code;
+      host.Core.ChangedSettings.clear();
+      host.Calls.clear();
+      CSettingPropertyGridCtrl grid(language, &host);
+      grid.BuildPropertyPage(c.Kind);
+      grid.BuildingFlg = false;
+      PropertyNode* row = grid.FindProperty(c.Prop, c.Sub);
+      ASSERT_NE(row, nullptr);
+      EXPECT_EQ(row->Value, c.Shown < 0 ? std::string() : row->Options.at(static_cast<size_t>(c.Shown)));
+      grid.HandlePropertyChanged();
+      EXPECT_EQ(c.Stored(), c.Applied);
+      // No change: nothing rebuilt but what every apply asks, no INI file
+      // written, the view not turned to the preset.
+      EXPECT_TRUE(host.Core.ChangedSettings.empty());
+      EXPECT_EQ(host.Calls, (std::vector<std::string>{"rebuild"}));
+      EXPECT_EQ(std::vector<double>(std::begin(host.Core.View.RotationMatrix), std::end(host.Core.View.RotationMatrix)),
+                view);
+    }
   }
 }
 

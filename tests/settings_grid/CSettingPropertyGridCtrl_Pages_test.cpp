@@ -210,7 +210,7 @@ const EditCase kEdits[] = {
     {"axis empty label", 40, 0, 0, 2, -1, "", kNoColour, {40}, {},
      [](GridTestHost& h) {
        EXPECT_EQ(h.Core.Axis.Labels[0].Text, "");
-       EXPECT_EQ(h.Core.Axis.PositionType, 2);  // untouched: kept
+       EXPECT_EQ(h.Core.Axis.PositionType, 0);  // 2 has no option: "No" applied
      }},
     {"axis size on all labels", 40, 0, 1, 1, 9, nullptr, kNoColour, {40}, {},
      [](GridTestHost& h) {
@@ -376,7 +376,7 @@ TEST(SettingPages, BackgroundImageName) {
       {host.File("broken.png"), {}, {"drop texture", "box Image Open Error", "rebuild"}, 0},
       {host.File("huge.png"), {}, {"drop texture", "box Image Open Error", "rebuild"}, 0},
       {host.File("missing.png"), {}, {"drop texture", "box Image Open Error", "rebuild"}, 0},
-      {"", {}, {"drop texture", "rebuild"}, 0},  // no picture, no box
+      {"", {}, {"drop texture", "box Image Open Error", "rebuild"}, 0},  // an emptied name opens none
   };
   for (mirvex::Language language : {mirvex::Language::English, mirvex::Language::Japanese}) {
     for (const auto& c : cases) {

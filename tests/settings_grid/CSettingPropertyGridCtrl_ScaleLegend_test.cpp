@@ -452,7 +452,7 @@ TEST(ScalePlanePage, CodesAndStoredValues) {
        [](const CScalePlaneDraw& p) { EXPECT_EQ(p.ImagePixels.Width, 2); }},
       {"broken picture", {{1, 4, 0}, ""}, {22}, {"drop plane 1", "box Image Open Error"},
        [](const CScalePlaneDraw& p) { EXPECT_EQ(p.ImagePixels.Width, 0); }},
-      {"emptied name", {{1, 4, 0}, ""}, {22}, {"drop plane 1"},
+      {"emptied name", {{1, 4, 0}, ""}, {22}, {"drop plane 1", "box Image Open Error"},
        [](const CScalePlaneDraw& p) { EXPECT_EQ(p.ImageFileName, ""); }},
       {"same name", {{1, 4, 0}, "plane.png"}, {}, {}, nullptr},
   };
