@@ -275,8 +275,18 @@ class DrivenByCtypes(unittest.TestCase):
             return [float(v) for s, k, v in rows if (s, k) == ('[GraphLine]', 'LineWidth')]
 
         start_with('ft1_header.csv')
-        red = self.binary_settings('red', '[Window]\r\nBackColor=1 0 0\r\n[GraphLine]\r\nLineWidth=5\r\n')
-        green = self.binary_settings('green', '[Window]\r\nBackColor=0 1 0\r\n[GraphLine]\r\nLineWidth=7\r\n')
+        # The files keep the window's size: a read applies the stored size.
+        picture = out_path('size.png')
+        self.assertEqual(lib.WriteImage2(picture.encode()), 1)
+        with Image.open(picture) as image:
+            size = '%d %d' % image.size
+
+        def settings(name, colour, width):
+            return self.binary_settings(name, '[Window]\r\nWindowSize=%s\r\nBackColor=%s\r\n'
+                                        '[GraphLine]\r\nLineWidth=%d\r\n' % (size, colour, width))
+
+        red = settings('red', '1 0 0', 5)
+        green = settings('green', '0 1 0', 7)
         self.assertNotIn(background(), [(255, 0, 0), (0, 255, 0)])
         widths = line_width()
         # The draw settings: the graph's colour, no data set's look.

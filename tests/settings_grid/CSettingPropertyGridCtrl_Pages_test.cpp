@@ -144,7 +144,10 @@ TEST(SettingPages, RoundTripWithoutEditsChangesNothing) {
     for (mirvex::Language language : {mirvex::Language::English, mirvex::Language::Japanese}) {
       GridTestHost host;
       AddGroups(host);
-      host.Core.View.RotationMode = 5;  // outside the list: shown empty, kept
+      // Codes of the lists only: the others take the page's code at the
+      // apply (KeyRowPages.CodesWithoutAnOptionTakeThePagesCodeAtTheNextApply).
+      host.Core.Axis.PositionType = 1;
+      host.Core.View.RotationMode = 1;
       const std::string before = Snapshot(host);
       CSettingPropertyGridCtrl grid(language, &host);
       grid.BuildPropertyPage(kind);

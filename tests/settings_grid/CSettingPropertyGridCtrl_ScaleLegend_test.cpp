@@ -256,6 +256,7 @@ TEST(ScaleLegendPages, RoundTripWithoutEditsChangesNothing) {
     for (mirvex::Language language : {mirvex::Language::English, mirvex::Language::Japanese}) {
       ScaleHost host;
       host.Legend().Scale.ContourType = 4;  // page 32 with values
+      host.Core.ScalePlanes[2].PlaneType = 2;  // a code of the list (7 is none)
       const std::string before = host.SettingsText();
       CSettingPropertyGridCtrl grid(language, &host);
       grid.BuildPropertyPage(kind);
