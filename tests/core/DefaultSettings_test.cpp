@@ -70,7 +70,13 @@ TEST(DefaultSettings, FailuresKeepTheKeptLines) {
   core.DefaultSettingPath.clear();
   EXPECT_FALSE(core.SaveDefaultSettingFile(0));
   core.DefaultSettingPath = dir.File("no/such/folder/DefaultSetting.txt");
-  EXPECT_FALSE(core.SaveDefaultSettingFile(0));
+  std::vector<std::string> messages;
+  EXPECT_FALSE(core.SaveDefaultSettingFile(0, &messages));
+  EXPECT_EQ(messages, std::vector<std::string>{"DefaultSetting.txt を保存できません: No such file or directory"});
+  core.SetLanguage(mirvex::Language::English);
+  messages.clear();
+  EXPECT_FALSE(core.ResetDefaultSettingFile(&messages));
+  EXPECT_EQ(messages, std::vector<std::string>{"Can't save DefaultSetting.txt: No such file or directory."});
   CShapeData probe;
   core.DefaultGraphSettings.ApplyTo(probe);
   EXPECT_DOUBLE_EQ(probe.Draw.PointDraw.PointSize, 4.0);
