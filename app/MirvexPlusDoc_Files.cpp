@@ -22,6 +22,13 @@ namespace {
 
 DocumentPrompts& Prompts() { return DocumentPrompts::Current(); }
 
+// "Save Error", the file, then the reasons, a line each.
+std::string SaveErrorText(const std::string& path, const std::vector<std::string>& reasons) {
+  std::string text = "Save Error\n" + path;
+  for (const std::string& reason : reasons) text += "\n" + reason;
+  return text;
+}
+
 }  // namespace
 
 void CMirvexPlusDoc::BindFileCommands() {
@@ -181,19 +188,21 @@ void CMirvexPlusDoc::SaveDefaultSettings() {
   int index = 0;
   if (core_.GetDataCount() >= 2 && (index = ChooseDataSet(UiTranslate("Save Default Settings"), false)) < 0) return;
   // The confirmation only for defaults that were really written and read.
-  if (core_.SaveDefaultSettingFile(index))
+  std::vector<std::string> reasons;
+  if (core_.SaveDefaultSettingFile(index, &reasons))
     Prompts().Inform(
         view, UiTranslate("Made the current settings the default settings for the next startup and file loading."));
   else
-    Prompts().Warn(view, "Save Error\n" + core_.DefaultSettingPath);
+    Prompts().Warn(view, SaveErrorText(core_.DefaultSettingPath, reasons));
 }
 
 void CMirvexPlusDoc::ResetDefaultSettings() {
   CMirvexPlusDrawView* view = GetDrawView();
-  if (core_.ResetDefaultSettingFile())
+  std::vector<std::string> reasons;
+  if (core_.ResetDefaultSettingFile(&reasons))
     Prompts().Inform(view, UiTranslate("Reset Default Settings."));
   else
-    Prompts().Warn(view, "Save Error\n" + core_.DefaultSettingPath);
+    Prompts().Warn(view, SaveErrorText(core_.DefaultSettingPath, reasons));
 }
 
 void CMirvexPlusDoc::OpenWebPage() {

@@ -130,10 +130,11 @@ class CGraphDrawCore {
   // data set at `index` (the active group's legend and the draw sections
   // without data) through a safe save, then loads them. Resetting forgets
   // the defaults and empties the file; false when the file could not be
-  // emptied (the defaults are forgotten all the same).
+  // emptied (the defaults are forgotten all the same). A failed save or
+  // reset puts its reason into `messages` when given.
   bool LoadDefaultGraphSettings();
-  bool SaveDefaultSettingFile(int index);
-  bool ResetDefaultSettingFile();
+  bool SaveDefaultSettingFile(int index, std::vector<std::string>* messages = nullptr);
+  bool ResetDefaultSettingFile(std::vector<std::string>* messages = nullptr);
 
   // The language of the core, its groups and its legends.
   void SetLanguage(mirvex::Language language);

@@ -76,6 +76,11 @@ class LinkCommandRun {
     if (messages_.size() == messagesBefore) messages_.push_back(Message(core_, which, text_));
     return false;
   }
+  // A settings text that could not be written to the request's file.
+  bool SaveFailed(const SaveStatus& status) {
+    messages_.push_back(SaveFailureMessage(status, text_, core_.Language));
+    return false;
+  }
 
   bool Load(bool replace);
   bool ChangeData();
@@ -118,7 +123,8 @@ bool LinkCommandRun::Run(int32_t command) {
       core_.View.KeepCenterOnRotate(1.0, core_.AxisScales);
       CSettingTextWriter writer;
       writer.FilePath = text_;
-      return BuildSettingLines(writer, core_) || Failed("LinkSaveFailed", before);
+      SaveStatus status;
+      return BuildSettingLines(writer, core_, &status) || SaveFailed(status);
     }
     case CmdReadDataSetting: return ValidData() && ReadDataSetting();
     case CmdWriteDataSetting: {
@@ -127,7 +133,8 @@ bool LinkCommandRun::Run(int32_t command) {
       CSettingTextWriter writer;
       writer.AddGraphDrawLines(core_.GetDataAt(param_)->Data);
       writer.FilePath = text_;
-      return !writer.Lines.empty() && !text_.empty() && (writer.WriteLines() || Failed("LinkSaveFailed", before));
+      SaveStatus status;
+      return !writer.Lines.empty() && !text_.empty() && (writer.WriteLines(&status) || SaveFailed(status));
     }
     case CmdGetNumberOfData: reply_.IntValues[0] = core_.GetDataCount(); return true;
     case CmdGetDataName:

@@ -16,7 +16,7 @@ bool CGraphDrawCore::SaveGlbFile(const std::string& path, const std::vector<doub
     scene.Legends = &Legends.Legends;
     scene.State = GetDrawState();
     scene.Axis = &Axis;
-    ok = ExportGlbModel(path, scene, options, messages, summary);
+    ok = ExportGlbModel(path, scene, options, messages, summary, Language);
   } catch (const std::exception& e) {
     if (messages) messages->push_back(std::string("The 3-D model could not be written: ") + e.what());
     ok = false;

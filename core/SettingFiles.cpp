@@ -298,11 +298,11 @@ void AppendCommonBlocks(CSettingTextWriter& writer, const CGraphDrawCore& core, 
 
 }  // namespace
 
-bool BuildSettingLines(CSettingTextWriter& writer, const CGraphDrawCore& core) {
+bool BuildSettingLines(CSettingTextWriter& writer, const CGraphDrawCore& core, SaveStatus* status) {
   std::vector<std::string> out;
   AppendCommonBlocks(writer, core, out);
   writer.Lines.swap(out);
-  return writer.WriteLines();
+  return writer.WriteLines(status);
 }
 
 void BuildDataSettingLines(CSettingTextWriter& writer, int index, const CGraphDrawCore& core) {
@@ -385,8 +385,12 @@ bool CGraphDrawCore::SaveSettingFile(int index, const std::string& path, std::ve
     if (index < 0) BuildAllSettingLines(writer, *this);
     else BuildDataSettingLines(writer, index, *this);
     writer.FilePath = path;
-    return writer.WriteLines();
+    SaveStatus status;
+    if (writer.WriteLines(&status)) return true;
+    if (messages) messages->push_back(SaveFailureMessage(status, path, Language));
+    return false;
   } catch (const std::bad_alloc&) {
+    if (messages) messages->push_back(SaveFailureMessage(SaveStatus(SaveFailure::OutOfMemory), path, Language));
     return false;
   }
 }
@@ -411,23 +415,32 @@ bool CGraphDrawCore::LoadDefaultGraphSettings() {
   }
 }
 
-bool CGraphDrawCore::SaveDefaultSettingFile(int index) {
+bool CGraphDrawCore::SaveDefaultSettingFile(int index, std::vector<std::string>* messages) {
+  SaveStatus status;
   try {
     CSettingTextWriter writer;
     BuildDataSettingLines(writer, index, *this);
-    if (writer.Lines.empty() || DefaultSettingPath.empty()) return false;
     writer.FilePath = DefaultSettingPath;
-    if (!writer.WriteLines()) return false;
+    if (!writer.WriteLines(&status)) {
+      if (messages) messages->push_back(SaveFailureMessage(status, DefaultSettingPath, Language));
+      return false;
+    }
   } catch (const std::bad_alloc&) {
+    if (messages) messages->push_back(SaveFailureMessage(SaveStatus(SaveFailure::OutOfMemory), DefaultSettingPath, Language));
     return false;
   }
   return LoadDefaultGraphSettings();
 }
 
-bool CGraphDrawCore::ResetDefaultSettingFile() {
+bool CGraphDrawCore::ResetDefaultSettingFile(std::vector<std::string>* messages) {
   DefaultGraphSettings.Clear();
   Legends.SetDefaultLegend(std::nullopt);
-  return !DefaultSettingPath.empty() && mirvex::WriteFileSafely(DefaultSettingPath, std::string_view());
+  SaveStatus status;
+  std::string why;
+  if (DefaultSettingPath.empty()) status.Fail(SaveFailure::NoPath);
+  else if (!mirvex::WriteFileSafely(DefaultSettingPath, std::string_view(), &why)) status.Fail(SaveFailure::System, why);
+  if (status.Failed() && messages) messages->push_back(SaveFailureMessage(status, DefaultSettingPath, Language));
+  return !status.Failed();
 }
 
 bool WriteDataDocument(const std::string& path, int index, const CGraphDrawCore& core, SaveStatus* status) {

@@ -37,8 +37,9 @@ bool ReadDrawSettingFile(CSettingTextReader& reader, CGraphDrawCore& core);
 // The draw sections of the default settings file.
 bool ReadDefaultSettingFile(CSettingTextReader& reader, CGraphDrawCore& core);
 
-// Builders. The common blocks, written to the writer's FilePath.
-bool BuildSettingLines(CSettingTextWriter& writer, const CGraphDrawCore& core);
+// Builders. The common blocks, written to the writer's FilePath (a failure's
+// reason in `status` when given).
+bool BuildSettingLines(CSettingTextWriter& writer, const CGraphDrawCore& core, SaveStatus* status = nullptr);
 // The plain text of one data set: its graph sections, its group's legend,
 // the draw sections.
 void BuildDataSettingLines(CSettingTextWriter& writer, int index, const CGraphDrawCore& core);

@@ -61,12 +61,16 @@ void CSettingTextWriter::AddIntListLine(const std::string& key, const std::vecto
   Lines.push_back(line + "\n");
 }
 
-bool CSettingTextWriter::WriteLines() const {
-  if (Lines.empty() || FilePath.empty()) return false;
+bool CSettingTextWriter::WriteLines(SaveStatus* status) const {
+  SaveStatus scratch;
+  SaveStatus& s = status ? *status : scratch;
+  if (FilePath.empty()) return s.Fail(SaveFailure::NoPath);
+  if (Lines.empty()) return s.Fail(SaveFailure::NothingToSave);
   mirvex::SafeFileWriter out;
-  if (!out.Open(FilePath)) return false;
+  if (!out.Open(FilePath)) return s.Fail(SaveFailure::System, out.ErrorText());
   WriteLinesTo(out);
-  return out.Commit();
+  if (!out.Commit()) return s.Fail(SaveFailure::System, out.ErrorText());
+  return true;
 }
 
 void CSettingTextWriter::WriteLinesTo(mirvex::SafeFileWriter& out) const {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "DrawSettingBlock.h"
+#include "import/SaveFailure.h"
 
 namespace mirvex {
 class SafeFileWriter;
@@ -70,8 +71,8 @@ class CSettingTextWriter {
 
   // Writes the lines to FilePath through a safe save, each "\n" as CR LF.
   // False for an empty list or path, or when any write fails (the old file
-  // then stays).
-  bool WriteLines() const;
+  // then stays), with the reason in `status` when given.
+  bool WriteLines(SaveStatus* status = nullptr) const;
   // The lines with CR LF line ends onto an open file (its Commit reports a
   // failed write).
   void WriteLinesTo(mirvex::SafeFileWriter& out) const;

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "ModelMeshBuilder.h"
+#include "import/SaveFailure.h"
 #include "platform/SafeFileWriter.h"
 
 namespace {
@@ -346,7 +347,7 @@ GlbLayout BuildGlbLayout(std::vector<ModelMeshPart>& parts) {
 }
 
 bool WriteGlbFile(const std::string& path, std::vector<ModelMeshPart>& parts, std::vector<std::string>* messages,
-                  uint64_t maxBytes) {
+                  uint64_t maxBytes, mirvex::Language language) {
   std::string json;
   const Layout layout = MakeLayout(parts, json);
   const uint64_t total = ContainerBytes(json.size(), layout.BinaryBytes);
@@ -368,7 +369,7 @@ bool WriteGlbFile(const std::string& path, std::vector<ModelMeshPart>& parts, st
   }
   mirvex::SafeFileWriter writer;
   if (!writer.Open(path)) {
-    AddMessage(messages, "The file cannot be created: " + path);
+    AddMessage(messages, SaveFailureMessage(SaveStatus(SaveFailure::System, writer.ErrorText()), path, language));
     return false;
   }
   static const char kZeros[4] = {0, 0, 0, 0};
@@ -384,14 +385,14 @@ bool WriteGlbFile(const std::string& path, std::vector<ModelMeshPart>& parts, st
   if (ok) ok = writer.Write(kZeros, static_cast<size_t>(Pad4(at) - at));
   if (ok) ok = writer.Commit();
   if (!ok) {
+    AddMessage(messages, SaveFailureMessage(SaveStatus(SaveFailure::System, writer.ErrorText()), path, language));
     writer.Discard();
-    AddMessage(messages, "The file cannot be written: " + path);
   }
   return ok;
 }
 
 bool ExportGlbModel(const std::string& path, const ModelExportScene& scene, const std::vector<double>& settings,
-                    std::vector<std::string>* messages, ModelPartSummary* summary) {
+                    std::vector<std::string>* messages, ModelPartSummary* summary, mirvex::Language language) {
   if (path.empty()) {
     AddMessage(messages, "No file name was given for the 3-D model");
     return false;
@@ -404,7 +405,7 @@ bool ExportGlbModel(const std::string& path, const ModelExportScene& scene, cons
       return false;
     }
     if (summary) *summary = SummariseModelParts(parts);
-    return WriteGlbFile(path, parts, messages);
+    return WriteGlbFile(path, parts, messages, kMaxGlbFileBytes, language);
   } catch (const std::exception& e) {
     AddMessage(messages, std::string("The 3-D model could not be written: ") + e.what());
     return false;

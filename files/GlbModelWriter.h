@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ModelMeshPart.h"
+#include "platform/Language.h"
 
 // What the format's 32-bit total length can hold.
 constexpr uint64_t kMaxGlbFileBytes = 0xFFFFFFFFull;
@@ -18,9 +19,11 @@ constexpr uint64_t kMaxGlbFileBytes = 0xFFFFFFFFull;
 // (an old file stays on failure). `settings`: ModelExportSettings as a list.
 // False with a reason in `messages` (when given) for an empty path, nothing
 // to export, a model too large for the format or a failed write. `summary`,
-// when given, gets the counts and box of the parts that were built.
+// when given, gets the counts and box of the parts that were built. A failed
+// write's message, with the system's reason, is in `language`.
 bool ExportGlbModel(const std::string& path, const ModelExportScene& scene, const std::vector<double>& settings,
-                    std::vector<std::string>* messages = nullptr, ModelPartSummary* summary = nullptr);
+                    std::vector<std::string>* messages = nullptr, ModelPartSummary* summary = nullptr,
+                    mirvex::Language language = mirvex::Language::English);
 
 // The document and binary chunk of the parts; accessor ids are stored in the
 // parts. Exposed for the tests and the benchmark.
@@ -32,6 +35,7 @@ struct GlbLayout {
 GlbLayout BuildGlbLayout(std::vector<ModelMeshPart>& parts);
 
 // Writes the parts as a glTF binary file; false, nothing replaced, when the
-// file would be longer than maxBytes or cannot be written.
+// file would be longer than maxBytes or cannot be written (then saying why
+// in `language`).
 bool WriteGlbFile(const std::string& path, std::vector<ModelMeshPart>& parts, std::vector<std::string>* messages,
-                  uint64_t maxBytes = kMaxGlbFileBytes);
+                  uint64_t maxBytes = kMaxGlbFileBytes, mirvex::Language language = mirvex::Language::English);

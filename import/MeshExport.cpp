@@ -22,16 +22,19 @@ void PutDxfCorner(MeshTextStream& out, const double* p, int corner) {
   for (int axis = 0; axis < 3; ++axis) {
     out.Put(kCodes[corner][axis]);
     out.PutChar(' ');
-    out.PutExponent(p[axis]);
+    out.PutExact(p[axis], false, 8);
     out.PutChar('\n');
   }
 }
 
-// x, y and z separated by blanks, then the line end.
-void PutExponentLine(MeshTextStream& out, const double* p) {
+// x, y and z in "%.8e" separated by blanks, then the line end. `exact`: reals
+// of data, in the shortest form that reads back where "%.8e" loses digits
+// (STL holds single precision only).
+void PutExponentLine(MeshTextStream& out, const double* p, bool exact) {
   for (int axis = 0; axis < 3; ++axis) {
     if (axis) out.PutChar(' ');
-    out.PutExponent(p[axis]);
+    if (exact) out.PutExact(p[axis], false, 8);
+    else out.PutExponent(p[axis]);
   }
   out.PutChar('\n');
 }
@@ -174,7 +177,7 @@ void WriteObjVertices(MeshTextStream& out, const GeometryModel& model) {
     const PointTable& points = e->Model.Points;
     for (int32_t i = 0; i < points.Count(); ++i) {
       out.Put("v ");
-      PutExponentLine(out, points.Point(i));
+      PutExponentLine(out, points.Point(i), true);
     }
   }
 }
@@ -201,7 +204,7 @@ void WriteStlFacet(MeshTextStream& out, const double* a, const double* b, const 
   out.Put("   facet normal 0.00000 0.00000 0.00000\n      outer loop\n");
   for (const double* p : {a, b, c}) {
     out.Put("         vertex ");
-    PutExponentLine(out, p);
+    PutExponentLine(out, p, false);
   }
   out.Put("      endloop\n   endfacet\n");
 }

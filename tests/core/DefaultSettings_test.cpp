@@ -70,7 +70,9 @@ TEST(DefaultSettings, FailuresKeepTheKeptLines) {
   core.DefaultSettingPath.clear();
   EXPECT_FALSE(core.SaveDefaultSettingFile(0));
   core.DefaultSettingPath = dir.File("no/such/folder/DefaultSetting.txt");
-  EXPECT_FALSE(core.SaveDefaultSettingFile(0));
+  std::vector<std::string> messages;
+  EXPECT_FALSE(core.SaveDefaultSettingFile(0, &messages));
+  EXPECT_EQ(messages, std::vector<std::string>{"DefaultSetting.txt を保存できません: No such file or directory"});
   CShapeData probe;
   core.DefaultGraphSettings.ApplyTo(probe);
   EXPECT_DOUBLE_EQ(probe.Draw.PointDraw.PointSize, 4.0);
@@ -80,6 +82,12 @@ TEST(DefaultSettings, FailuresKeepTheKeptLines) {
   core.RebuildGroupMembers();
   ASSERT_TRUE(core.SaveDefaultSettingFile(0));
   EXPECT_EQ(ReadBytes(core.DefaultSettingPath).find("[ContourDraw]\r\n"), 0u);
+  // A reset that cannot empty the file says why (and forgets the defaults).
+  core.DefaultSettingPath = dir.File("DefaultSetting.txt/DefaultSetting.txt");
+  core.SetLanguage(mirvex::Language::English);
+  messages.clear();
+  EXPECT_FALSE(core.ResetDefaultSettingFile(&messages));
+  EXPECT_EQ(messages, std::vector<std::string>{"Can't save DefaultSetting.txt: Not a directory."});
 }
 
 }  // namespace

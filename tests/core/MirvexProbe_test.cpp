@@ -195,6 +195,10 @@ TEST(MirvexProbe, FailedSavesSayWhy) {
       {dir.File("graph"), grid, "Can't save graph: the program writes no file of this extension"},
       {dir.File("no/folder/x.mirvex"), grid, "Can't save x.mirvex: No such file or directory."},
       {readOnly, grid, "Can't save readonly.xyz: Permission denied."},
+      // Settings texts and models say the system's reason too.
+      {dir.File("no/folder/s.txt"), grid, "Can't save s.txt: No such file or directory."},
+      {readOnly + "/s.txt", grid, "Can't save s.txt: Not a directory."},
+      {dir.File("no/folder/m.glb"), grid, "Can't save m.glb: No such file or directory."},
       {dir.File("lines.stl"), lines, "Can't save lines.stl: the data holds no triangle or quadrilateral."},
       // The document did not open: the empty graph does not replace it.
       {good, dir.File("missing.csv"), "Can't save good.mirvex: the graph holds no data; the existing file is kept."},
@@ -204,6 +208,17 @@ TEST(MirvexProbe, FailedSavesSayWhy) {
     EXPECT_EQ(r.exitCode, 1) << c.out;
     EXPECT_NE(r.output.find("message: " + c.message), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("\nsaved: failed\n"), std::string::npos) << r.output;
+  }
+  // A full disk: files limited to 1 KiB (the limit's signal ignored, so the
+  // write fails with the system's reason).
+  for (const char* name : {"full.txt", "full.glb"}) {
+    WriteBytes(dir.File(name), "old");
+    ProbeResult r = RunCommand("trap '' XFSZ; ulimit -f 2; " + std::string(MIRVEX_PROBE) +
+                               " --language English --save '" + dir.File(name) + "' '" + grid + "' 2>/dev/null");
+    EXPECT_EQ(r.exitCode, 1) << name;
+    EXPECT_NE(r.output.find("message: Can't save " + std::string(name) + ": File too large.\n"), std::string::npos)
+        << r.output;
+    EXPECT_EQ(ReadBytes(dir.File(name)), "old");
   }
   EXPECT_EQ(ReadBytes(good), goodBytes);
   EXPECT_EQ(ReadBytes(readOnly), "old");

@@ -1,5 +1,5 @@
 // The AVI file read back by python's struct (chunk sizes, headers, frame
-// bytes, index) and by ffprobe; failures name their reason.
+// bytes, indexes) and by ffprobe and ffmpeg; failures name their reason.
 #include "files/AviFileWriter.h"
 
 #include <cstdlib>
@@ -11,8 +11,29 @@
 
 namespace {
 
+using mirvex::test::DataPath;
 using mirvex::test::TempDir;
 using mirvex::test::WriteBytes;
+
+// Frame k of the OpenDML tests: one colour, (7k, 13k, 29k) mod 256.
+std::vector<uint8_t> ColourFrame(int width, int height, int k) {
+  std::vector<uint8_t> rgba(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+  for (size_t i = 0; i < rgba.size(); i += 4) {
+    rgba[i] = static_cast<uint8_t>(7 * k);
+    rgba[i + 1] = static_cast<uint8_t>(13 * k);
+    rgba[i + 2] = static_cast<uint8_t>(29 * k);
+    rgba[i + 3] = 255;
+  }
+  return rgba;
+}
+
+// tests/data/avi/check_opendml.py on the file: 0 when every check holds.
+int CheckOpenDml(const std::string& path, int frames, uint64_t riffBytes, bool colours) {
+  const std::string command = "/usr/bin/python3 '" + DataPath("avi/check_opendml.py") + "' '" + path + "' " +
+                              std::to_string(frames) + " " + std::to_string(riffBytes) +
+                              (colours ? " colours" : "");
+  return std::system(command.c_str());
+}
 
 TEST(AviFileWriter, ChunksHeadersFramesAndIndex) {
   TempDir dir;
@@ -90,6 +111,38 @@ TEST(AviFileWriter, FailuresSayWhyAndReplaceNothing) {
   ASSERT_TRUE(avi.WriteFrame(rgba.data()));
   avi.Discard();
   EXPECT_EQ(mirvex::test::ReadBytes(kept), "old");
+}
+
+// Past its RIFF chunk the video goes on in AVIX chunks, until the super
+// index is full. Small chunks: one frame in the first, two in each AVIX.
+TEST(AviFileWriter, FramesPastTheFirstChunkGoOnInOpenDmlChunks) {
+  TempDir dir;
+  const std::string path = dir.File("long.avi");
+  const uint64_t riffBytes = 40000;
+  AviFileWriter avi(riffBytes);
+  ASSERT_TRUE(avi.Open(path, 80, 60, 10)) << avi.Error;
+  const int capacity = 1 + 2 * (static_cast<int>(AviFileWriter::kMaxRiffChunks) - 1);
+  int k = 0;
+  for (; k <= capacity; ++k)
+    if (!avi.WriteFrame(ColourFrame(80, 60, k).data())) break;
+  EXPECT_EQ(k, capacity);
+  EXPECT_NE(avi.Error.find("largest size"), std::string::npos) << avi.Error;
+  EXPECT_EQ(avi.FrameCount(), capacity);
+  ASSERT_TRUE(avi.Close()) << avi.Error;
+  EXPECT_EQ(CheckOpenDml(path, capacity, riffBytes, true), 0);
+}
+
+// A recording past 1 GiB: 22 frames of 4096 x 4096, 21 in the first chunk.
+TEST(AviFileWriter, RecordingPastOneGibPlaysWhole) {
+  TempDir dir;
+  const std::string path = dir.File("big.avi");
+  AviFileWriter avi;
+  ASSERT_TRUE(avi.Open(path, 4096, 4096, 2)) << avi.Error;
+  const int frames = 22;
+  const std::vector<uint8_t> frame = ColourFrame(4096, 4096, 3);
+  for (int k = 0; k < frames; ++k) ASSERT_TRUE(avi.WriteFrame(frame.data())) << avi.Error;
+  ASSERT_TRUE(avi.Close()) << avi.Error;
+  EXPECT_EQ(CheckOpenDml(path, frames, AviFileWriter::kMaxRiffBytes, false), 0);
 }
 
 }  // namespace

@@ -162,7 +162,11 @@ TEST_F(GlbModelWriterTest, FailuresKeepTheOldFile) {
   AddSurface(f);
   std::vector<std::string> messages;
   EXPECT_FALSE(ExportGlbModel(Path("missing/model.glb"), f.Scene(), AxesOff(), &messages));
-  EXPECT_FALSE(messages.empty());
+  EXPECT_EQ(messages, std::vector<std::string>{"Can't save model.glb: No such file or directory."});
+  messages.clear();
+  EXPECT_FALSE(ExportGlbModel(Path("missing/model.glb"), f.Scene(), AxesOff(), &messages, nullptr,
+                              mirvex::Language::Japanese));
+  EXPECT_EQ(messages, std::vector<std::string>{"model.glb を保存できません: No such file or directory"});
   EXPECT_FALSE(ExportGlbModel("", f.Scene(), AxesOff()));
 
   const std::string path = Path("model.glb");

@@ -206,10 +206,23 @@ TEST(SettingText, WriterLineFormsAndFile) {
   EXPECT_EQ(text.substr(0, 32), "R=0.000000e+00\r\nR=0.000010\r\nR=10");
   CSettingTextWriter empty;
   empty.FilePath = w.FilePath;
-  EXPECT_FALSE(empty.WriteLines());
+  SaveStatus status;
+  EXPECT_FALSE(empty.WriteLines(&status));
+  EXPECT_EQ(status.Code, SaveFailure::NothingToSave);
   EXPECT_EQ(ReadBytes(w.FilePath), text);
-  w.FilePath = dir.File("no/folder/out.txt");
-  EXPECT_FALSE(w.WriteLines());
+  // A failed save names the system's reason: a folder that is not there, a
+  // parent that is a file.
+  const struct {
+    std::string path, reason;
+  } failures[] = {{dir.File("no/folder/out.txt"), "No such file or directory"},
+                  {w.FilePath + "/out.txt", "Not a directory"}};
+  for (const auto& f : failures) {
+    w.FilePath = f.path;
+    status.Reset();
+    EXPECT_FALSE(w.WriteLines(&status)) << f.path;
+    EXPECT_EQ(status.Code, SaveFailure::System) << f.path;
+    EXPECT_EQ(status.Detail, f.reason) << f.path;
+  }
 }
 
 }  // namespace

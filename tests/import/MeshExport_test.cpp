@@ -4,6 +4,7 @@
 
 #include <clocale>
 #include <csignal>
+#include <cstdio>
 #include <cmath>
 #include <limits>
 #include <locale.h>
@@ -192,6 +193,47 @@ TEST(MeshExport, XyzKeepsEveryDigitOfItsCoordinates) {
             (Lines{"rows 2", "512511.822 5412542.327 1.3e-07", "-0.1 1e+300 2.5"}));
   // Values that "%f" keeps stay in that form.
   EXPECT_EQ(ReadBytes(dir.File("s.xyz")).substr(0, 46), "512511.822000 5412542.327000 1.3e-07\n-0.100000");
+}
+
+// A triangulated survey: eastings, northings and heights to the millimetre,
+// which "%.8e" would round to the centimetre, come back from OBJ and DXF as
+// the same doubles (meshio and ezdxf against numpy); STL keeps "%.8e".
+TEST(MeshExport, ObjAndDxfKeepEveryDigitOfSurveyCoordinates) {
+  SKIP_WITHOUT_EXPORT_READERS();
+  const int n = 6;
+  std::vector<double> points;
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i)
+      points.insert(points.end(), {512345.678 + 1.237 * i + 0.011 * j, 3912345.678 + 0.983 * j + 0.007 * i,
+                                   12.345 + 0.001 * i * j});
+  std::vector<mirvex::test::MeshElement> triangles;
+  for (int j = 0; j + 1 < n; ++j)
+    for (int i = 0; i + 1 < n; ++i) {
+      const int a = j * n + i;
+      triangles.push_back({20, {a, a + 1, a + n, 0}});
+      triangles.push_back({20, {a + 1, a + n + 1, a + n, 0}});
+    }
+  GeometryModel model;
+  AddMesh(model, points, triangles);
+  auto row = [&](int p) {
+    char text[96];
+    std::snprintf(text, sizeof text, "%.17g %.17g %.17g\n", points[3 * p], points[3 * p + 1], points[3 * p + 2]);
+    return std::string(text);
+  };
+  std::string objExpect, dxfExpect;
+  for (int p = 0; p < n * n; ++p) objExpect += row(p);
+  for (const auto& t : triangles)
+    for (int k : {0, 1, 2, 2}) dxfExpect += row(t.nodes[static_cast<size_t>(k)]);
+  TempDir dir;
+  ASSERT_TRUE(WriteMeshObj(dir.File("s.obj"), {&model}));
+  WriteBytes(dir.File("s.obj.expect"), objExpect);
+  EXPECT_EQ(ReadWithTools("objexact", dir.File("s.obj")), (Lines{"equal 36"}));
+  ASSERT_TRUE(WriteMeshDxf(dir.File("s.dxf"), {&model}));
+  WriteBytes(dir.File("s.dxf.expect"), dxfExpect);
+  EXPECT_EQ(ReadWithTools("dxfexact", dir.File("s.dxf")), (Lines{"equal 200"}));
+  ASSERT_TRUE(WriteMeshStl(dir.File("s.stl"), {&model}));
+  EXPECT_NE(ReadBytes(dir.File("s.stl")).find("vertex 5.12345678e+05 3.91234568e+06 1.23450000e+01\n"),
+            std::string::npos);
 }
 
 TEST(MeshExport, ElementsOutsideThePointsAreLeftOut) {

@@ -8,6 +8,9 @@ they exported.
   read_export.py stl FILE   meshio: "facet" + the 3 corners of each triangle
   read_export.py xyz FILE   numpy.loadtxt: "rows N", then "x y z" per row
   read_export.py xyzexact FILE   as xyz, numbers in their shortest exact form (repr)
+  read_export.py objexact FILE   meshio's points against FILE.expect (numpy.loadtxt, x y z a row):
+                                 "equal N", or "differ" and the first row that differs
+  read_export.py dxfexact FILE   ezdxf's 3DFACE corners (4 a face) and LINE ends against FILE.expect, as objexact
   read_export.py csv FILE   python's csv: "rows N", then the fields per row, numbers as repr
   read_export.py stlvolume FILE   meshio and numpy: the signed volume of the facets ("%.6g")
   read_export.py image FILE   PIL: "FORMAT WIDTH HEIGHT", then "colours N" (distinct RGB colours)
@@ -19,6 +22,20 @@ import sys
 
 def fmt(values):
     return " ".join("%g" % v for v in values)
+
+
+def compare_exact(seen, path):
+    import numpy
+    seen = numpy.array(seen, dtype=numpy.float64).reshape(-1, 3)
+    expect = numpy.loadtxt(path + ".expect", dtype=numpy.float64, ndmin=2)
+    if seen.shape == expect.shape and numpy.array_equal(seen, expect):
+        print("equal", len(seen))
+        return
+    print("differ", seen.shape, expect.shape)
+    for i, (a, b) in enumerate(zip(seen, expect)):
+        if not numpy.array_equal(a, b):
+            print(i, " ".join(repr(float(v)) for v in a), "expected", " ".join(repr(float(v)) for v in b))
+            break
 
 
 def main():
@@ -43,6 +60,18 @@ def main():
         for block in m.cells:
             for row in block.data:
                 print(block.type, " ".join(str(int(i)) for i in row))
+    elif kind == "objexact":
+        import meshio
+        compare_exact(meshio.read(path, file_format="obj").points, path)
+    elif kind == "dxfexact":
+        import ezdxf
+        corners = []
+        for e in ezdxf.readfile(path).modelspace():
+            if e.dxftype() == "3DFACE":
+                corners += [list(v) for v in (e.dxf.vtx0, e.dxf.vtx1, e.dxf.vtx2, e.dxf.vtx3)]
+            elif e.dxftype() == "LINE":
+                corners += [list(e.dxf.start), list(e.dxf.end)]
+        compare_exact(corners, path)
     elif kind == "stl":
         import meshio
         m = meshio.read(path, file_format="stl")
