@@ -1,5 +1,7 @@
 #include "MirvexPlusDoc.h"
 
+#include <algorithm>
+
 #include "files/CIniFile.h"
 #include "platform/AppDataFolders.h"
 #include "util/StringHelpers.h"
@@ -37,12 +39,20 @@ void CMirvexPlusDoc::ReadSystemSettings() {
   SystemSettingTargets targets = SystemTargets();
   system_.Read(CIniFile(), SystemSettingKeys(), targets);
   DropOversizedMarkerFonts(system_, core_);
-  for (int t = 0; t < 2; ++t) ApplyIniSelectSettings(system_.Select[t], core_.SelectPoints[t]);
+  for (int t = 0; t < 2; ++t) {
+    ApplyIniSelectSettings(system_.Select[t], core_.SelectPoints[t]);
+    std::copy_n(system_.Select[t].LineColor, 3, core_.GraphTools[t].RectangleColor);
+    std::copy_n(system_.Select[t].ShapeColor, 3, core_.GraphTools[t].ShapeColor);
+  }
   core_.SetLanguage(UiLanguage());
 }
 
 void CMirvexPlusDoc::WriteSystemSettings() {
   TakeIniSelectSettings(core_.SelectPoints[0], system_.Select[0]);
+  for (int t = 0; t < 2; ++t) {
+    std::copy_n(core_.GraphTools[t].RectangleColor, 3, system_.Select[t].LineColor);
+    std::copy_n(core_.GraphTools[t].ShapeColor, 3, system_.Select[t].ShapeColor);
+  }
   system_.Write(CIniFile(), SystemSettingKeys(), SystemTargets());
 }
 

@@ -36,7 +36,7 @@ using SelectKey = IniKey<IniSelectSettings>;
 
 const SelectKey kSelectKeys[] = {
     {"LineColor", &IniSelectSettings::LineColor, false, -HUGE_VAL, 0.0, SelectKey::Writes::SecondToolOnly},
-    {"ShapeColor", &IniSelectSettings::ShapeColor, false, -HUGE_VAL, 0.0, SelectKey::Writes::Never},
+    {"ShapeColor", &IniSelectSettings::ShapeColor},
     {"MarkerColor", &IniSelectSettings::MarkerColor},
     {"MarkerSize", &IniSelectSettings::MarkerSize, false, 1.0, 1.0},
     {"MarkerShadeFlg", &IniSelectSettings::MarkerShadeFlg},

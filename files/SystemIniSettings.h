@@ -106,8 +106,8 @@ struct SystemIniSettings {
     ReadSelectSections(ini);
   }
   // Writes every key of `keys` from `targets` and the Select sections, except
-  // LineColor of Select1 and both ShapeColor keys, which are only ever put
-  // in by hand: one replacement of the file.
+  // LineColor of Select1, which is only ever put in by hand: one replacement
+  // of the file.
   template <class T>
   void Write(const CIniFile& ini, const std::vector<SystemIniKey<T>>& keys, const T& targets) const {
     ini.BeginGroup();

@@ -81,8 +81,8 @@ auto StyleOf(const IniSelectSettings& s) {
 
 // A missing and an empty file give the same settings, and what they write
 // holds the defaults the INI format states (python's configparser reads the
-// file). Of the keys never written, the second tool has the first one's
-// style but its own marker colour, and each tool its own shape colour.
+// file). The second tool has the first one's style but its own marker
+// colour, and each tool its own shape colour.
 TEST(SystemIniSettings, MissingOrEmptyFileGivesEveryDefault) {
   if (access("/usr/bin/python3", X_OK) != 0) GTEST_SKIP() << "/usr/bin/python3 is needed";
   IniTestFolders folders;
@@ -192,9 +192,11 @@ TEST(SystemIniSettings, WriteSkipsHandOnlyKeysAndReadsBack) {
   EXPECT_NE(text.find("[Animation]\nType=3\nTimeStep=11\n"), std::string::npos);
   EXPECT_NE(text.find("[CopyClipboard]\nImageTransparentFlg=1\n"), std::string::npos);
   EXPECT_NE(text.find("[DrawData]\nMouseRotateType=0\nKeySettingRotateDelta=2.00000\n"), std::string::npos);
-  EXPECT_NE(text.find("[Select1]\nMarkerColor="), std::string::npos);  // no LineColor for tool 1
-  EXPECT_NE(text.find("[Select2]\nLineColor=0.500000,0.500000,0.750000\nMarkerColor="), std::string::npos);
-  EXPECT_EQ(text.find("ShapeColor"), std::string::npos);
+  // No LineColor for tool 1; each tool's shape colour.
+  EXPECT_NE(text.find("[Select1]\nShapeColor=0.000000,1.000000,0.500000\nMarkerColor="), std::string::npos);
+  EXPECT_NE(text.find("[Select2]\nLineColor=0.500000,0.500000,0.750000\nShapeColor=1.000000,0.500000,0.000000\n"
+                      "MarkerColor="),
+            std::string::npos);
   DocumentFields r;
   r.Read(ini);
   EXPECT_FALSE(r.RunMultiAppFlg);
@@ -208,7 +210,7 @@ TEST(SystemIniSettings, WriteSkipsHandOnlyKeysAndReadsBack) {
 
 // Every key under its exact name: a hand-written file with a value other than
 // the default for each key is read and written back unchanged, apart from
-// the keys that are only ever put in by hand.
+// LineColor of Select1, which is only ever put in by hand.
 TEST(SystemIniSettings, EveryKeyReadsAndWritesUnderItsName) {
   struct Row {
     std::string section, key, value;
@@ -231,7 +233,7 @@ TEST(SystemIniSettings, EveryKeyReadsAndWritesUnderItsName) {
     const std::string sec = "Select" + std::to_string(t), n = std::to_string(t);
     const std::string triple = "0.250000,0.500000,0.00000" + n;
     rows.insert(rows.end(), {{sec, "LineColor", "0.000000,0.000000,0.00000" + n, t == 1},
-                             {sec, "ShapeColor", "0.300000,0.300000,0.00000" + n, true},
+                             {sec, "ShapeColor", "0.300000,0.300000,0.00000" + n, false},
                              {sec, "MarkerColor", triple, false},
                              {sec, "MarkerSize", "5" + n + ".00000", false},
                              {sec, "MarkerShadeFlg", "0", false},
