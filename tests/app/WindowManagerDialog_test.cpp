@@ -118,25 +118,33 @@ bool Enabled(int id) {
   return !event.GetSetEnabled() || event.GetEnabled();
 }
 
-TEST(WindowManagerDialog, ListsActivatesSavesAndClosesTheGraphWindows) {
+// Two more windows beside the program's first one, which shows a data file,
+// each with its graph context; their frames in order, empty on failure.
+std::vector<CChildFrame*> OpenThreeWindows(RunningProgram& program) {
+  if (!program.FirstWindowWithData(1) || !RunningProgram::SendMenuCommand(ID_FILE_NEW_JP) ||
+      !RunningProgram::SendMenuCommand(ID_FILE_NEW_JP))
+    return {};
+  const std::vector<CMirvexPlusDoc*> docs = RunningProgram::Documents();
+  if (docs.size() != 3u || !program.PumpUntil([&] {
+        for (CMirvexPlusDoc* doc : docs)
+          if (!doc->GetDrawView() || !doc->GetDrawView()->HasContext()) return false;
+        return true;
+      }))
+    return {};
+  std::vector<CChildFrame*> frames;
+  for (CMirvexPlusDoc* doc : docs) frames.push_back(FrameOf(doc));
+  return frames;
+}
+
+TEST(WindowManagerDialog, ListsTheWindowsAndActivatesOne) {
   for (mirvex::Language language : {mirvex::Language::English, mirvex::Language::Japanese}) {
     SCOPED_TRACE(mirvex::LanguageName(language));
     mirvex::test::IniTestFolders folders;
     WriteLocalizationType(language);
     RunningProgram program({DataPath("csv/ft1_header.csv")});
     ASSERT_TRUE(program.Started());
-    ASSERT_NE(program.FirstWindowWithData(1), nullptr);
-    ASSERT_TRUE(RunningProgram::SendMenuCommand(ID_FILE_NEW_JP));
-    ASSERT_TRUE(RunningProgram::SendMenuCommand(ID_FILE_NEW_JP));
-    std::vector<CMirvexPlusDoc*> docs = RunningProgram::Documents();
-    ASSERT_EQ(docs.size(), 3u);
-    ASSERT_TRUE(program.PumpUntil([&] {
-      for (CMirvexPlusDoc* doc : docs)
-        if (!doc->GetDrawView() || !doc->GetDrawView()->HasContext()) return false;
-      return true;
-    }));
-    std::vector<CChildFrame*> frames;
-    for (CMirvexPlusDoc* doc : docs) frames.push_back(FrameOf(doc));
+    const std::vector<CChildFrame*> frames = OpenThreeWindows(program);
+    ASSERT_EQ(frames.size(), 3u);
     auto* parent = dynamic_cast<wxMDIParentFrame*>(GetMainFrame());
     ASSERT_TRUE(program.PumpUntil([&] { return parent->GetActiveChild() == frames[2]; }));
 
@@ -167,18 +175,8 @@ TEST(WindowManagerDialog, SavesAndClosesTheChosenWindows) {
   const std::string saved = dir.File("graph.Mirvex");
   RunningProgram program({DataPath("csv/ft1_header.csv")});
   ASSERT_TRUE(program.Started());
-  ASSERT_NE(program.FirstWindowWithData(1), nullptr);
-  ASSERT_TRUE(RunningProgram::SendMenuCommand(ID_FILE_NEW_JP));
-  ASSERT_TRUE(RunningProgram::SendMenuCommand(ID_FILE_NEW_JP));
-  std::vector<CMirvexPlusDoc*> docs = RunningProgram::Documents();
-  ASSERT_EQ(docs.size(), 3u);
-  ASSERT_TRUE(program.PumpUntil([&] {
-    for (CMirvexPlusDoc* doc : docs)
-      if (!doc->GetDrawView() || !doc->GetDrawView()->HasContext()) return false;
-    return true;
-  }));
-  std::vector<CChildFrame*> frames;
-  for (CMirvexPlusDoc* doc : docs) frames.push_back(FrameOf(doc));
+  const std::vector<CChildFrame*> frames = OpenThreeWindows(program);
+  ASSERT_EQ(frames.size(), 3u);
 
   // Save runs the chosen window's own Save; Close closes the chosen one and
   // the list follows; closing the rest ends the dialog.
@@ -200,8 +198,8 @@ TEST(WindowManagerDialog, SavesAndClosesTheChosenWindows) {
   EXPECT_TRUE(RunningProgram::SendMenuCommand(ID_WINDOW_MANAGER));
   EXPECT_EQ(manage.Opened, 1);
   EXPECT_TRUE(program.PumpUntil([] { return RunningProgram::Documents().empty(); }));
-  // The saved graph names its data file.
-  EXPECT_NE(ReadBytes(saved).find("ft1_header.csv"), std::string::npos);
+  // The first window's graph, saved whole.
+  EXPECT_NE(ReadBytes(saved).find("#GraphData"), std::string::npos);
   // No window: the command is greyed.
   EXPECT_FALSE(Enabled(ID_WINDOW_MANAGER));
 }
