@@ -1,7 +1,5 @@
 #include "MirvexPlusDoc.h"
 
-#include <algorithm>
-
 #include "files/CIniFile.h"
 #include "platform/AppDataFolders.h"
 #include "util/StringHelpers.h"
@@ -37,23 +35,14 @@ SystemSettingTargets CMirvexPlusDoc::SystemTargets() {
 
 void CMirvexPlusDoc::ReadSystemSettings() {
   SystemSettingTargets targets = SystemTargets();
-  system_.Read(CIniFile(), SystemSettingKeys(), targets);
-  DropOversizedMarkerFonts(system_, core_);
-  for (int t = 0; t < 2; ++t) {
-    ApplyIniSelectSettings(system_.Select[t], core_.SelectPoints[t]);
-    std::copy_n(system_.Select[t].LineColor, 3, core_.GraphTools[t].RectangleColor);
-    std::copy_n(system_.Select[t].ShapeColor, 3, core_.GraphTools[t].ShapeColor);
-  }
+  const int fontSizes[2] = {core_.SelectPoints[0].Template.FontSize, core_.SelectPoints[1].Template.FontSize};
+  SystemIniSettings().Read(CIniFile(), SystemSettingKeys(), targets);
+  DropOversizedMarkerFonts(fontSizes, core_);
   core_.SetLanguage(UiLanguage());
 }
 
 void CMirvexPlusDoc::WriteSystemSettings() {
-  TakeIniSelectSettings(core_.SelectPoints[0], system_.Select[0]);
-  for (int t = 0; t < 2; ++t) {
-    std::copy_n(core_.GraphTools[t].RectangleColor, 3, system_.Select[t].LineColor);
-    std::copy_n(core_.GraphTools[t].ShapeColor, 3, system_.Select[t].ShapeColor);
-  }
-  system_.Write(CIniFile(), SystemSettingKeys(), SystemTargets());
+  SystemIniSettings().Write(CIniFile(), SystemSettingKeys(), SystemTargets());
 }
 
 bool CMirvexPlusDoc::LoadDefaultSettingFile() {
