@@ -36,6 +36,7 @@
 #include "MirvexPlusDoc.h"
 #include "MirvexPlusDrawView.h"
 #include "NativeMinimumSize.h"
+#include "WindowManagerDialog.h"
 
 namespace {
 
@@ -43,6 +44,13 @@ namespace {
 const char* const kFrameCaption = "MirvexPlus";
 const int kRibbonBarId = CommandNumber(59398);
 const int kTabRowFrameWidth = 24;
+// Cascade and the two tilings: always greyed (the windows are tabs).
+const int kWindowArrangeCommands[] = {ID_WINDOW_CASCADE, ID_WINDOW_TILE_HORZ, ID_WINDOW_TILE_VERT};
+
+bool IsWindowArrangeCommand(int id) {
+  return std::find(std::begin(kWindowArrangeCommands), std::end(kWindowArrangeCommands), id) !=
+         std::end(kWindowArrangeCommands);
+}
 
 // The language a language command chooses.
 mirvex::Language LanguageOfCommand(int id) {
@@ -105,10 +113,13 @@ void AppendMenuItems(wxMenu* menu, const std::vector<RibbonItem>& items, wxMenu*
 }
 
 // Buttons of a ribbon panel; a dropdown's menu is kept for its click.
-void AddRibbonButton(wxRibbonButtonBar* bar, const RibbonItem& item, std::map<int, std::vector<RibbonItem>>& dropdowns) {
+// A button greyed for good says why in its tooltip `tip`.
+void AddRibbonButton(wxRibbonButtonBar* bar, const RibbonItem& item, std::map<int, std::vector<RibbonItem>>& dropdowns,
+                     const wxString& tip) {
   const int id = item.Id >= 0 ? item.Id : wxWindow::NewControlId();
+  if (!tip.empty()) bar->SetShowToolTipsForDisabled(true);
   bar->AddButton(id, wxString::FromUTF8(item.Text), CommandBitmap(item, 32), CommandBitmap(item, 16), wxNullBitmap,
-                 wxNullBitmap, ButtonKind(item));
+                 wxNullBitmap, ButtonKind(item), tip);
   if (item.Large)
     bar->SetButtonMinSizeClass(id, wxRIBBON_BUTTONBAR_BUTTON_LARGE);
   else
@@ -212,7 +223,10 @@ void CMainFrame::BuildRibbon() {
           continue;
         }
         if (!buttons) buttons = new wxRibbonButtonBar(panel);
-        AddRibbonButton(buttons, item, dropdowns_);
+        AddRibbonButton(buttons, item, dropdowns_,
+                        IsWindowArrangeCommand(item.Id)
+                            ? wxString::FromUTF8(mirvex::UiText(UiTranslator.Language, "WindowArrangeUnavailable"))
+                            : wxString());
       }
     }
   }
@@ -312,6 +326,15 @@ void CMainFrame::BindFrameCommands() {
     const CMirvexPlusApp* app = GetMirvexApp();
     event.Check(app && app->AppLook == static_cast<unsigned>(event.GetId()));
   }, ID_VIEW_APPLOOK_FIRST, ID_VIEW_APPLOOK_LAST);
+  Bind(wxEVT_MENU, [this](wxCommandEvent&) {
+    CWindowManagerDialog dialog(this);
+    dialog.ShowModal();
+  }, ID_WINDOW_MANAGER);
+  Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& event) { event.Enable(!CWindowManagerDialog::GraphWindows().empty()); },
+       ID_WINDOW_MANAGER);
+  // The document windows are the tabs of one notebook here: they can be
+  // neither overlapped nor placed beside each other, and the buttons say so.
+  for (int id : kWindowArrangeCommands) Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& event) { event.Enable(false); }, id);
   Bind(wxEVT_MENU, &CMainFrame::OnRecentFile, this, CMirvexPlusApp::kRecentFileBaseId,
        CMirvexPlusApp::kRecentFileBaseId + static_cast<int>(CMirvexPlusApp::kRecentFileCount) - 1);
   // A command of the ribbon or the menus that no handler on its way claims
@@ -320,7 +343,8 @@ void CMainFrame::BindFrameCommands() {
   // application, whose commands are always enabled.
   const std::set<int> own = {ID_FILE_OPEN_JP, ID_FILE_OPEN_EN, ID_SETTING_FILE_OPEN_JP, ID_SETTING_FILE_OPEN_EN,
                              ID_FILE_NEW_JP, ID_FILE_NEW_EN, ID_APP_ABOUT, ID_APP_EXIT, ID_TAB_VIEW_WINDOW_ALL_SHOW,
-                             ID_TAB_VIEW_WINDOW_ALL_HIDE, ID_LOCALIZATION_TYPE_ENGLISH, ID_LOCALIZATION_TYPE_JAPANESE};
+                             ID_TAB_VIEW_WINDOW_ALL_HIDE, ID_LOCALIZATION_TYPE_ENGLISH, ID_LOCALIZATION_TYPE_JAPANESE,
+                             ID_WINDOW_MANAGER, ID_WINDOW_CASCADE, ID_WINDOW_TILE_HORZ, ID_WINDOW_TILE_VERT};
   std::set<int> greyed;
   // The twins too: the keys send the Japanese ids under both languages.
   for (int named : definition_.CommandIds())

@@ -35,15 +35,14 @@ SystemSettingTargets CMirvexPlusDoc::SystemTargets() {
 
 void CMirvexPlusDoc::ReadSystemSettings() {
   SystemSettingTargets targets = SystemTargets();
-  system_.Read(CIniFile(), SystemSettingKeys(), targets);
-  DropOversizedMarkerFonts(system_, core_);
-  for (int t = 0; t < 2; ++t) ApplyIniSelectSettings(system_.Select[t], core_.SelectPoints[t]);
+  const int fontSizes[2] = {core_.SelectPoints[0].Template.FontSize, core_.SelectPoints[1].Template.FontSize};
+  SystemIniSettings().Read(CIniFile(), SystemSettingKeys(), targets);
+  DropOversizedMarkerFonts(fontSizes, core_);
   core_.SetLanguage(UiLanguage());
 }
 
 void CMirvexPlusDoc::WriteSystemSettings() {
-  TakeIniSelectSettings(core_.SelectPoints[0], system_.Select[0]);
-  system_.Write(CIniFile(), SystemSettingKeys(), SystemTargets());
+  SystemIniSettings().Write(CIniFile(), SystemSettingKeys(), SystemTargets());
 }
 
 bool CMirvexPlusDoc::LoadDefaultSettingFile() {

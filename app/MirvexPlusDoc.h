@@ -20,14 +20,11 @@ class CMirvexPlusDrawView;
 class CMirvexPlusTabView;
 enum class TreeSettingPage;
 
-// The marker and label style of a selection tool from and into its section
-// of the INI file.
-void ApplyIniSelectSettings(const IniSelectSettings& ini, CSelectPointList& list);
-void TakeIniSelectSettings(const CSelectPointList& list, IniSelectSettings& ini);
-// A marker font size above what labels are built at (a hand-edited INI) is
-// not taken: the entry gets the size the tool has, and one message box,
-// shown once the event loop runs, names every dropped entry.
-void DropOversizedMarkerFonts(SystemIniSettings& system, const CGraphDrawCore& core);
+// A marker font size above what labels are built at (a hand-edited INI),
+// read into a selection tool, is not taken: the tool gets back the size it
+// had before the read (`before`), and one message box, shown once the event
+// loop runs, names every dropped entry.
+void DropOversizedMarkerFonts(const int (&before)[2], CGraphDrawCore& core);
 
 class CMirvexPlusDoc : public wxDocument {
  public:
@@ -138,9 +135,6 @@ class CMirvexPlusDoc : public wxDocument {
   SystemSettingTargets SystemTargets();
 
   CGraphDrawCore core_;
-  // The selection tools' sections, kept so that the keys the program never
-  // writes back from the tools are written as they were read.
-  SystemIniSettings system_;
 
   wxDECLARE_DYNAMIC_CLASS(CMirvexPlusDoc);
 };

@@ -1,7 +1,7 @@
 // The document's selection commands: point selection on and off, the list
 // window of selected points, the list saved as text, the minimum and maximum
-// markers and the specified points; and the marker style of the selection
-// tools carried between the INI file and the graph core.
+// markers and the specified points; and the check of the marker font sizes
+// the INI file gave the selection tools.
 #include <algorithm>
 
 #include <wx/app.h>
@@ -52,73 +52,27 @@ void SaveErrorBox(wxWindow* parent) {
 
 }  // namespace
 
-void ApplyIniSelectSettings(const IniSelectSettings& ini, CSelectPointList& list) {
-  std::copy_n(ini.MarkerColor, 3, list.MarkerColor);
-  list.SetMarkerSize(ini.MarkerSize);
-  list.MarkerShadeFlg = ini.MarkerShadeFlg;
-  list.SetMarkerType(ini.MarkerType);
-  list.LabelNumberDrawFlg = ini.LabelNumberDrawFlg;
-  list.LabelCoordinateDrawFlg = ini.LabelCoordinateDrawFlg;
-  list.LabelCoordinatePrintValueType = ini.LabelCoordinatePrintValueType;
-  list.LabelCoordinatePrintValueFiguret = std::max(ini.LabelCoordinatePrintValueFiguret, 0);
-  list.LabelDataDrawFlg = ini.LabelDataDrawFlg;
-  list.LabelDataNameDrawFlg = ini.LabelDataNameDrawFlg;
-  list.LabelDataPrintValueType = ini.LabelDataPrintValueType;
-  list.LabelDataPrintValueFiguret = std::max(ini.LabelDataPrintValueFiguret, 0);
-  std::copy_n(ini.LabelLineColor, 3, list.LabelLineColor);
-  list.SetLabelLineWidth(ini.LabelLineWidth);
-  std::copy_n(ini.LabelEdgeColor, 3, list.LabelEdgeColor);
-  list.SetLabelEdgeWidth(ini.LabelEdgeWidth);
-  std::copy_n(ini.LabelBackColor, 3, list.LabelBackColor);
-  list.Template.SetFontName(ini.MarkerFontName);
-  list.Template.SetFontSize(ini.MarkerFontSize);
-  std::copy_n(ini.MarkerFontColor, 3, list.Template.Color);
-}
-
-void DropOversizedMarkerFonts(SystemIniSettings& system, const CGraphDrawCore& core) {
+void DropOversizedMarkerFonts(const int (&before)[2], CGraphDrawCore& core) {
   const mirvex::Language language = UiLanguage();
   wxString text;
   for (int t = 0; t < 2; ++t) {
-    IniSelectSettings& ini = system.Select[t];
-    if (ini.MarkerFontSize <= SelectMarkerDraw::kMaxFontPixels) continue;
+    int32_t& size = core.SelectPoints[t].Template.FontSize;
+    if (size <= SelectMarkerDraw::kMaxFontPixels) continue;
     // The text's fields in order: the section, the size read, the limit.
     std::string line = mirvex::UiText(language, "MarkerFontSizeTooLarge");
     const std::string fields[3][2] = {{"%s", "Select" + std::to_string(t + 1)},
-                                      {"%d", std::to_string(ini.MarkerFontSize)},
+                                      {"%d", std::to_string(size)},
                                       {"%d", std::to_string(SelectMarkerDraw::kMaxFontPixels)}};
     for (const auto& field : fields)
       if (const size_t at = line.find(field[0]); at != std::string::npos) line.replace(at, 2, field[1]);
     if (!text.empty()) text += "\n";
     text += wxString::FromUTF8(line);
-    ini.MarkerFontSize = core.SelectPoints[t].Template.FontSize;
+    size = before[t];
   }
   // The document is being built: the box waits for the event loop.
   if (text.empty() || !wxTheApp) return;
   const wxString caption = wxString::FromUTF8(mirvex::UiText(language, "AppTitle"));
   wxTheApp->CallAfter([text, caption] { wxMessageBox(text, caption, wxOK | wxICON_WARNING); });
-}
-
-void TakeIniSelectSettings(const CSelectPointList& list, IniSelectSettings& ini) {
-  std::copy_n(list.MarkerColor, 3, ini.MarkerColor);
-  ini.MarkerSize = list.MarkerSize;
-  ini.MarkerShadeFlg = list.MarkerShadeFlg;
-  ini.MarkerType = list.MarkerType;
-  ini.LabelNumberDrawFlg = list.LabelNumberDrawFlg;
-  ini.LabelCoordinateDrawFlg = list.LabelCoordinateDrawFlg;
-  ini.LabelCoordinatePrintValueType = list.LabelCoordinatePrintValueType;
-  ini.LabelCoordinatePrintValueFiguret = list.LabelCoordinatePrintValueFiguret;
-  ini.LabelDataDrawFlg = list.LabelDataDrawFlg;
-  ini.LabelDataNameDrawFlg = list.LabelDataNameDrawFlg;
-  ini.LabelDataPrintValueType = list.LabelDataPrintValueType;
-  ini.LabelDataPrintValueFiguret = list.LabelDataPrintValueFiguret;
-  std::copy_n(list.LabelLineColor, 3, ini.LabelLineColor);
-  ini.LabelLineWidth = list.LabelLineWidth;
-  std::copy_n(list.LabelEdgeColor, 3, ini.LabelEdgeColor);
-  ini.LabelEdgeWidth = list.LabelEdgeWidth;
-  std::copy_n(list.LabelBackColor, 3, ini.LabelBackColor);
-  ini.MarkerFontName = list.Template.FontFace;
-  ini.MarkerFontSize = list.Template.FontSize;
-  std::copy_n(list.Template.Color, 3, ini.MarkerFontColor);
 }
 
 void CMirvexPlusDoc::RefreshPointListWindow() {

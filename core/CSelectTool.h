@@ -71,6 +71,8 @@ class CSelectTool {
   std::vector<std::array<double, 3>> MovingCorner;
   int32_t RectangleList = -1;
   double RectangleColor[3] = {0.5, 0.5, 1.0};
+  // The colour of a picked shape, kept with the tool's INI section.
+  double ShapeColor[3] = {0.0, 1.0, 0.5};
   double RectangleWidth = 1.0;
 
  private:

@@ -1,9 +1,13 @@
 #include "SystemSettingKeys.h"
 
 #include <optional>
+#include <string>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
+#include "files/DrawSettingBlock.h"
+#include "render/SelectMarkerStyle.h"
 #include "AnimationController.h"
 #include "CGraphDrawCore.h"
 
@@ -64,6 +68,71 @@ const Options kValid = {{"Valid", 1}, {"Invalid", 0}};
 // Any other method shows empty and becomes 1 at the next apply.
 const Options kRotation = {{"ViewRotation", 0}, {"XzRotation", 1}};
 
+// The selection tools' sections. A missing key gives the value of a new
+// tool, but for the number formats and figures, which keep theirs, and the
+// second tool's marker and shape colours.
+const char* const kSelectSections[] = {"Select1", "Select2"};
+const double kSecondToolMarkerColor[3] = {1.0, 0.0, 1.0};
+const double kSecondToolShapeColor[3] = {1.0, 0.5, 0.0};
+
+SettingValue Triple(const double* t) { return Triple(t[0], t[1], t[2]); }
+
+// A colour of selection tool `Tool` of the core.
+template <int Tool, double (CSelectTool::*Member)[3]>
+SettingKey<Targets> OfTool(const char* name) {
+  return {name, SettingForm::Triple,
+          [](Targets& t, const SettingValue& v) {
+            if (t.Core) setting_key_detail::Take(v, t.Core->GraphTools[Tool].*Member);
+          },
+          [](const Targets& t, SettingValue& v) {
+            if (t.Core) setting_key_detail::Put(v, t.Core->GraphTools[Tool].*Member);
+          }};
+}
+
+// Row `Index` of [SelectMarker] over the point list of tool `Tool`.
+template <int Tool, size_t Index>
+SettingKey<Targets> OfMarker() {
+  const SettingKey<SelectMarkerStyle>& key = SelectMarkerKeys()[Index];
+  return {key.Name, key.Form,
+          [](Targets& t, const SettingValue& v) {
+            if (t.Core) SelectMarkerKeys()[Index].Apply(t.Core->SelectPoints[Tool], v);
+          },
+          [](const Targets& t, SettingValue& v) {
+            if (t.Core) SelectMarkerKeys()[Index].Fetch(t.Core->SelectPoints[Tool], v);
+          }};
+}
+
+std::optional<SettingValue> MarkerDefault(int tool, const SettingKey<SelectMarkerStyle>& key) {
+  static const std::string kHeldKeys[] = {"LabelCoordinatePrintValueType", "LabelCoordinatePrintValueFiguret",
+                                          "LabelDataPrintValueType", "LabelDataPrintValueFiguret"};
+  for (const std::string& held : kHeldKeys)
+    if (held == key.Name) return kHeld;
+  if (tool == 1 && std::string(key.Name) == "MarkerColor") return Triple(kSecondToolMarkerColor);
+  static const SelectMarkerStyle kNew;
+  SettingValue v;
+  key.Fetch(kNew, v);
+  return v;
+}
+
+// LineColor (the first tool's is only ever put in by hand), ShapeColor and
+// the [SelectMarker] keys of tool `Tool`.
+template <int Tool, size_t... Index>
+void AddSelectSection(std::vector<SystemSettingKey>& keys, std::index_sequence<Index...>) {
+  static const CSelectTool kNew;
+  const char* section = kSelectSections[Tool];
+  keys.push_back({section, OfTool<Tool, &CSelectTool::RectangleColor>("LineColor"), Triple(kNew.RectangleColor)});
+  if (Tool == 0) keys.back().Key.Fetch = nullptr;
+  keys.push_back({section, OfTool<Tool, &CSelectTool::ShapeColor>("ShapeColor"),
+                  Triple(Tool == 0 ? kNew.ShapeColor : kSecondToolShapeColor)});
+  (keys.push_back({section, OfMarker<Tool, Index>(), MarkerDefault(Tool, SelectMarkerKeys()[Index])}), ...);
+}
+
+std::vector<SystemSettingKey> WithSelectSections(std::vector<SystemSettingKey> keys) {
+  AddSelectSection<0>(keys, std::make_index_sequence<kSelectMarkerKeyCount>());
+  AddSelectSection<1>(keys, std::make_index_sequence<kSelectMarkerKeyCount>());
+  return keys;
+}
+
 }  // namespace
 
 // A row: section, key (name and field), default, then the page's place:
@@ -71,7 +140,7 @@ const Options kRotation = {{"ViewRotation", 0}, {"XzRotation", 1}};
 // description, how it shows, its options, what a change on the page does
 // and the code of a text of none.
 const std::vector<SystemSettingKey>& SystemSettingKeys() {
-  static const std::vector<SystemSettingKey> keys = {
+  static const std::vector<SystemSettingKey> keys = WithSelectSections({
       {"System", OfCore<&CGraphDrawCore::ReadAfterScaleResetFlg>("ReadAfterScaleResetFlg"), Flag(true),
        {"FileLoadingGroup", 11, "ScaleReset", "ScaleResetLoadDesc", Show::Choice, &kReset, Change::Field}},
       {"System", OfCore<&CGraphDrawCore::ReadCsvSettingDataFlg>("ReadCsvSettingDataFlg"), Flag(true),
@@ -103,7 +172,7 @@ const std::vector<SystemSettingKey>& SystemSettingKeys() {
         Change::RotationMethod, 1}},
       {"DrawData", OfView<&ViewTransform::KeyRotationStep>("KeySettingRotateDelta"), kHeld,
        {"RotationGroup", 51, "KeyRotationAngle", "KeyRotationAngleDesc", Show::Fixed3}},
-  };
+  });
   return keys;
 }
 

@@ -15,14 +15,15 @@ class CGraphDrawCore;
 // null is skipped: its keys neither read nor write (the grid has no
 // animation, the ribbon reads only the animation's keys).
 struct SystemSettingTargets {
-  CGraphDrawCore* Core = nullptr;  // the graph core, its camera and its window-zoom tool
+  CGraphDrawCore* Core = nullptr;  // the graph core, its camera, its window-zoom and selection tools
   bool* FileWatchFlg = nullptr;    // the document's DataFileWatcher
   AnimationController* Animation = nullptr;
 };
 
 using SystemSettingKey = SystemIniKey<SystemSettingTargets>;
 
-// Every system key in the file's reading and writing order.
+// Every system key in the file's reading and writing order, the selection
+// tools' sections last.
 const std::vector<SystemSettingKey>& SystemSettingKeys();
 // The row of `name` in section `section`; null when there is none.
 const SystemSettingKey* FindSystemSettingKey(const std::string& section, const std::string& name);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 
 #include "CSettingTextReader.h"
 #include "CSettingTextWriter.h"
@@ -285,6 +286,10 @@ const SettingKey<SelectMarkerStyle> kMarkerKeys[] = {
 };
 
 }  // namespace
+
+static_assert(std::size(kMarkerKeys) == kSelectMarkerKeyCount);
+
+const SettingKey<SelectMarkerStyle> (&SelectMarkerKeys())[kSelectMarkerKeyCount] { return kMarkerKeys; }
 
 template <>
 const SettingKey<SelectMarkerStyle>* FindDrawSettingKey(const std::string& section, const std::string& key) {

@@ -3,6 +3,7 @@
 // graph that make the look of its window. The graph core hands its own
 // objects over; every pointer is set. The reader gets the parts to change,
 // the writer the same parts unchanged.
+#include <cstddef>
 #include <string>
 #include <type_traits>
 
@@ -50,6 +51,10 @@ template <>
 const SettingKey<CTitleDraw>* FindDrawSettingKey(const std::string& section, const std::string& key);
 template <>
 const SettingKey<SelectMarkerStyle>* FindDrawSettingKey(const std::string& section, const std::string& key);
+// The rows of "[SelectMarker]" in the order the block writes them; the INI
+// sections of the selection tools carry the same keys.
+constexpr size_t kSelectMarkerKeyCount = 20;
+const SettingKey<SelectMarkerStyle> (&SelectMarkerKeys())[kSelectMarkerKeyCount];
 template <>
 const SettingKey<AxisTriad>* FindDrawSettingKey(const std::string& section, const std::string& key);
 template <>

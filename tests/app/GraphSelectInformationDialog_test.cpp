@@ -3,13 +3,17 @@
 // them, markers deleted, and both point lists saved through their dialogs.
 #include "app/GraphSelectInformationDialog.h"
 
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <wx/filedlg.h>
 #include <wx/listctrl.h>
 #include <wx/modalhook.h>
 
+#include "IniTestFolders.h"
 #include "ProgramHarness.h"
 #include "TestSupport.h"
 #include "ViewSession.h"
@@ -203,6 +207,47 @@ TEST(GraphSelectInformationDialog, OversizedIniMarkerFontIsDroppedWithOneMessage
   // The Japanese text from its own table.
   EXPECT_EQ(mirvex::UiText(mirvex::Language::Japanese, "MarkerFontSizeTooLarge"),
             "設定ファイルの [%s] MarkerFontSize=%d は %d より大きいため使用しませんでした。");
+}
+
+// Hand-edited colours of the selection sections reach the two tools: the
+// line colour is the tool's rectangle colour, the shape colour its picked-
+// shape colour; closing the window writes the shape colours back (and the
+// line colour of the second tool), as python's configparser reads them.
+TEST(GraphSelectInformationDialog, IniLineAndShapeColoursReachTheToolsAndComeBack) {
+  if (access("/usr/bin/python3", X_OK) != 0) GTEST_SKIP() << "/usr/bin/python3 is needed";
+  mirvex::test::IniTestFolders folders;
+  CIniFile ini;
+  ini.WriteString("Select1", "LineColor", "0.1,0.2,0.3");
+  ini.WriteString("Select1", "ShapeColor", "0.9,0.8,0.7");
+  ini.WriteString("Select2", "LineColor", "0.4,0.5,0.6");
+  {
+    mirvex::test::RunningProgram program({});
+    ASSERT_TRUE(program.Started());
+    ASSERT_EQ(mirvex::test::RunningProgram::Documents().size(), 1u);
+    const CGraphDrawCore& core = mirvex::test::RunningProgram::Documents()[0]->GetCore();
+    const double expected[4][3] = {{0.1, 0.2, 0.3}, {0.9, 0.8, 0.7}, {0.4, 0.5, 0.6}, {1.0, 0.5, 0.0}};
+    const double* actual[4] = {core.GraphTools[0].RectangleColor, core.GraphTools[0].ShapeColor,
+                               core.GraphTools[1].RectangleColor, core.GraphTools[1].ShapeColor};
+    for (int i = 0; i < 4; ++i)
+      for (int k = 0; k < 3; ++k) EXPECT_DOUBLE_EQ(actual[i][k], expected[i][k]) << i;
+    // The window-zoom rectangle keeps its own key.
+    EXPECT_DOUBLE_EQ(core.GlobalTool.RectangleColor[0], 0.5);
+  }
+  const std::string report = ini.GetPath() + ".report";
+  const std::string script =
+      "import configparser,sys\n"
+      "p=configparser.ConfigParser(interpolation=None,strict=False)\n"
+      "p.optionxform=str\n"
+      "p.read(sys.argv[1],encoding='utf-8')\n"
+      "for s,k in (('Select1','LineColor'),('Select1','ShapeColor'),('Select2','LineColor'),('Select2','ShapeColor')):\n"
+      "  print(s,k,[round(float(v),6) for v in p.get(s,k).split(',')])\n";
+  ASSERT_EQ(std::system(("/usr/bin/python3 -c \"" + script + "\" '" + ini.GetPath() + "' > '" + report + "' 2>&1").c_str()), 0)
+      << ReadBytes(report);
+  EXPECT_EQ(ReadBytes(report),
+            "Select1 LineColor [0.1, 0.2, 0.3]\n"
+            "Select1 ShapeColor [0.9, 0.8, 0.7]\n"
+            "Select2 LineColor [0.4, 0.5, 0.6]\n"
+            "Select2 ShapeColor [1.0, 0.5, 0.0]\n");
 }
 
 }  // namespace

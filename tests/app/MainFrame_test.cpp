@@ -52,7 +52,8 @@ enum Rule { kAlways, kData, kGreyed, kPlaying, kPoints };
 
 // Every command of the ribbons, menus and keys: the system's numbers
 // (Japanese, English) and the update rule of its Part; commands of later
-// issues are greyed until they are connected.
+// issues are greyed until they are connected; greyed commands have no
+// handler.
 struct Command {
   int Japanese, English;
   Rule Update;
@@ -62,14 +63,15 @@ const std::vector<Command> kCommands = {
     {32956, 32975, kData}, {57600, 32977, kAlways}, {32978, 32979, kAlways}, {1001, 32981, kData},
     {1002, 32982, kData},    {32778, 32778, kData},   {32983, 32984, kData}, {32968, 32985, kData},
     {1025, 32986, kAlways},  {1026, 32987, kData},    {32913, 32988, kData},   {32914, 32989, kData},
-    {32995, 32996, kAlways}, {57665, 57665, kAlways},
+    {32995, 32996, kAlways}, {57665, 57665, kAlways}, {1003, 1003, kData},     {1027, 1027, kAlways},
     {57607, 57607, kData},   {57608, 57608, kData},   {57609, 57609, kData},
     // Home.
     {1004, 32990, kData},    {1005, 32991, kAlways},  {32792, 32992, kData},   {32804, 32993, kData},
     {1037, 33018, kData},    {1039, 33020, kData},    {32781, 33024, kData},   {1040, 33021, kData},
     {32782, 33023, kData},   {1041, 33022, kAlways},  {32790, 33025, kData},   {32813, 33026, kData},
     {32835, 33027, kPoints}, {32902, 33028, kData},   {32903, 33029, kData},   {32970, 33030, kData},
-    {32884, 33034, kData}  , {32953, 32953, kAlways}, {32954, 32954, kAlways}, {131, 131, kGreyed},
+    {32884, 33034, kData}  , {32953, 32953, kAlways}, {32954, 32954, kAlways}, {131, 131, kAlways},
+    // Cascade and tile: greyed for good (the windows are tabs).
     {57650, 57650, kGreyed}, {57651, 57651, kGreyed}, {57652, 57652, kGreyed},
     // View and animation.
     {32836, 33035, kData},   {32837, 33036, kData},   {32841, 33037, kData},   {32870, 33038, kData},
@@ -222,7 +224,7 @@ TEST(MainFrame, EveryCommandReachesItsHandlerAndUpdateRule) {
       }
     }
 
-    // Greyed commands have no handler yet; the data commands run theirs.
+    // Greyed commands have no handler; the data commands run theirs.
     for (const Command& c : kCommands)
       if (c.Update == kGreyed) {
         EXPECT_FALSE(Send(idOf(c))) << idOf(c);
@@ -243,14 +245,14 @@ TEST(MainFrame, EveryCommandReachesItsHandlerAndUpdateRule) {
     EXPECT_TRUE(Send(32953));
     EXPECT_EQ(FrameOf(doc)->GetSettingsColumnWidth(), CMainFrame::SettingsColumnWidth());
     // The dialogs (cancelled): open, add, About; the first dialog of save,
-    // save image, open and save settings file (the graph choice) and the
-    // question of initialise.
+    // save image, open and save settings file (the graph choice), the
+    // question of initialise and the save dialog of the one data set.
     boxes.Texts.clear();
     for (int number : {ja ? 32978 : 32979, ja ? 1001 : 32981, 57664,
                        ja ? 32983 : 32984, ja ? 1004 : 32990, ja ? 1025 : 32986,
-                       ja ? 1026 : 32987, ja ? 32956 : 32975})
+                       ja ? 1026 : 32987, ja ? 32956 : 32975, 1003})
       EXPECT_TRUE(Send(number));
-    EXPECT_EQ(boxes.Texts.size(), 8u);
+    EXPECT_EQ(boxes.Texts.size(), 9u);
     EXPECT_EQ(core.GetDataCount(), 1);
     // Windows: a new one, closed again.
     EXPECT_TRUE(Send(ja ? 57600 : 32977));

@@ -141,10 +141,10 @@ TEST(RibbonDefinition, TheApplicationMenuInBothLanguages) {
     std::vector<const RibbonItem*> items;
     for (const RibbonItem& item : def.Menus[0].Items) {
       if (item.ItemKind == RibbonItem::Kind::Separator) continue;
-      // The full rebuild and printing have no place of their own in the
-      // ribbon.
+      // The full rebuild, printing, saving one data set and the web page
+      // have no place of their own in the ribbon.
       if (item.Id == ID_GRAPH_REBUILD || item.Id == ID_FILE_PRINT || item.Id == ID_FILE_PRINT_DIRECT ||
-          item.Id == ID_FILE_PRINT_PREVIEW)
+          item.Id == ID_FILE_PRINT_PREVIEW || item.Id == ID_FILE_SAVE_SHAPE_DATA || item.Id == ID_OPEN_WEB_PAGE)
         continue;
       items.push_back(&item);
     }

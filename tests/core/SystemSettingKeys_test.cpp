@@ -3,6 +3,7 @@
 #include "core/SystemSettingKeys.h"
 
 #include <cstdlib>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -24,13 +25,57 @@ using mirvex::test::WriteBytes;
 
 namespace {
 
+// The fields of a selection tool and its point list under the names of the
+// keys of its section.
+struct ToolFields {
+  ToolFields(CGraphDrawCore& core, int t)
+      : LineColor(core.GraphTools[t].RectangleColor), ShapeColor(core.GraphTools[t].ShapeColor),
+        MarkerColor(core.SelectPoints[t].MarkerColor), MarkerSize(core.SelectPoints[t].MarkerSize),
+        MarkerShadeFlg(core.SelectPoints[t].MarkerShadeFlg), MarkerType(core.SelectPoints[t].MarkerType),
+        LabelNumberDrawFlg(core.SelectPoints[t].LabelNumberDrawFlg),
+        LabelCoordinateDrawFlg(core.SelectPoints[t].LabelCoordinateDrawFlg),
+        LabelCoordinatePrintValueType(core.SelectPoints[t].LabelCoordinatePrintValueType),
+        LabelCoordinatePrintValueFiguret(core.SelectPoints[t].LabelCoordinatePrintValueFiguret),
+        LabelDataDrawFlg(core.SelectPoints[t].LabelDataDrawFlg),
+        LabelDataNameDrawFlg(core.SelectPoints[t].LabelDataNameDrawFlg),
+        LabelDataPrintValueType(core.SelectPoints[t].LabelDataPrintValueType),
+        LabelDataPrintValueFiguret(core.SelectPoints[t].LabelDataPrintValueFiguret),
+        LabelLineColor(core.SelectPoints[t].LabelLineColor), LabelLineWidth(core.SelectPoints[t].LabelLineWidth),
+        LabelEdgeColor(core.SelectPoints[t].LabelEdgeColor), LabelEdgeWidth(core.SelectPoints[t].LabelEdgeWidth),
+        LabelBackColor(core.SelectPoints[t].LabelBackColor),
+        MarkerFontName(core.SelectPoints[t].Template.FontFace),
+        MarkerFontSize(core.SelectPoints[t].Template.FontSize),
+        MarkerFontColor(core.SelectPoints[t].Template.Color) {}
+  double (&LineColor)[3];
+  double (&ShapeColor)[3];
+  double (&MarkerColor)[3];
+  double& MarkerSize;
+  bool& MarkerShadeFlg;
+  int32_t& MarkerType;
+  bool& LabelNumberDrawFlg;
+  bool& LabelCoordinateDrawFlg;
+  int32_t& LabelCoordinatePrintValueType;
+  int32_t& LabelCoordinatePrintValueFiguret;
+  bool& LabelDataDrawFlg;
+  bool& LabelDataNameDrawFlg;
+  int32_t& LabelDataPrintValueType;
+  int32_t& LabelDataPrintValueFiguret;
+  double (&LabelLineColor)[3];
+  double& LabelLineWidth;
+  double (&LabelEdgeColor)[3];
+  double& LabelEdgeWidth;
+  double (&LabelBackColor)[3];
+  std::string& MarkerFontName;
+  int32_t& MarkerFontSize;
+  double (&MarkerFontColor)[3];
+};
+
 // A document's fields under the names of the keys that set them, as the
-// INI format states their targets, and the selection tools' sections.
+// INI format states their targets, the selection tools' sections included.
 struct DocumentFields {
   CGraphDrawCore Core;
   DataFileWatcher Watcher;
   AnimationController Animation;
-  SystemIniSettings Sections;
 
   bool& ReadAfterScaleResetFlg = Core.ReadAfterScaleResetFlg;
   bool& ReadCsvSettingDataFlg = Core.ReadCsvSettingDataFlg;
@@ -45,7 +90,7 @@ struct DocumentFields {
   double (&DrawSelectLineColor)[3] = Core.GlobalTool.RectangleColor;
   int32_t& MouseRotateType = Core.View.RotationMode;
   double& KeySettingRotateDelta = Core.View.KeyRotationStep;
-  IniSelectSettings (&Select)[2] = Sections.Select;
+  ToolFields Select[2] = {ToolFields(Core, 0), ToolFields(Core, 1)};
 
   SystemSettingTargets Targets() {
     SystemSettingTargets t;
@@ -56,9 +101,9 @@ struct DocumentFields {
   }
   void Read(const CIniFile& ini) {
     SystemSettingTargets t = Targets();
-    Sections.Read(ini, SystemSettingKeys(), t);
+    SystemIniSettings().Read(ini, SystemSettingKeys(), t);
   }
-  void Write(const CIniFile& ini) { Sections.Write(ini, SystemSettingKeys(), Targets()); }
+  void Write(const CIniFile& ini) { SystemIniSettings().Write(ini, SystemSettingKeys(), Targets()); }
 };
 
 void ExpectTriple(const double* v, double x, double y, double z) {
@@ -68,7 +113,7 @@ void ExpectTriple(const double* v, double x, double y, double z) {
 }
 
 // The style keys of a tool's section, for comparing two tools.
-auto StyleOf(const IniSelectSettings& s) {
+auto StyleOf(const ToolFields& s) {
   return std::make_tuple(std::vector<double>(s.LineColor, s.LineColor + 3), s.MarkerSize, s.MarkerShadeFlg,
                          s.MarkerType, s.LabelNumberDrawFlg, s.LabelCoordinateDrawFlg,
                          s.LabelCoordinatePrintValueType, s.LabelCoordinatePrintValueFiguret, s.LabelDataDrawFlg,
@@ -81,8 +126,8 @@ auto StyleOf(const IniSelectSettings& s) {
 
 // A missing and an empty file give the same settings, and what they write
 // holds the defaults the INI format states (python's configparser reads the
-// file). Of the keys never written, the second tool has the first one's
-// style but its own marker colour, and each tool its own shape colour.
+// file). The second tool has the first one's style but its own marker
+// colour, and each tool its own shape colour.
 TEST(SystemIniSettings, MissingOrEmptyFileGivesEveryDefault) {
   if (access("/usr/bin/python3", X_OK) != 0) GTEST_SKIP() << "/usr/bin/python3 is needed";
   IniTestFolders folders;
@@ -192,9 +237,9 @@ TEST(SystemIniSettings, WriteSkipsHandOnlyKeysAndReadsBack) {
   EXPECT_NE(text.find("[Animation]\nType=3\nTimeStep=11\n"), std::string::npos);
   EXPECT_NE(text.find("[CopyClipboard]\nImageTransparentFlg=1\n"), std::string::npos);
   EXPECT_NE(text.find("[DrawData]\nMouseRotateType=0\nKeySettingRotateDelta=2.00000\n"), std::string::npos);
-  EXPECT_NE(text.find("[Select1]\nMarkerColor="), std::string::npos);  // no LineColor for tool 1
-  EXPECT_NE(text.find("[Select2]\nLineColor=0.500000,0.500000,0.750000\nMarkerColor="), std::string::npos);
-  EXPECT_EQ(text.find("ShapeColor"), std::string::npos);
+  // No LineColor for tool 1; each tool's shape colour.
+  EXPECT_NE(text.find("[Select1]\nShapeColor=0.000000,1.000000,0.500000\nMarkerColor="), std::string::npos);
+  EXPECT_NE(text.find("[Select2]\nLineColor=0.500000,0.500000,0.750000\nShapeColor="), std::string::npos);
   DocumentFields r;
   r.Read(ini);
   EXPECT_FALSE(r.RunMultiAppFlg);
@@ -208,7 +253,7 @@ TEST(SystemIniSettings, WriteSkipsHandOnlyKeysAndReadsBack) {
 
 // Every key under its exact name: a hand-written file with a value other than
 // the default for each key is read and written back unchanged, apart from
-// the keys that are only ever put in by hand.
+// LineColor of Select1, which is only ever put in by hand.
 TEST(SystemIniSettings, EveryKeyReadsAndWritesUnderItsName) {
   struct Row {
     std::string section, key, value;
@@ -231,7 +276,7 @@ TEST(SystemIniSettings, EveryKeyReadsAndWritesUnderItsName) {
     const std::string sec = "Select" + std::to_string(t), n = std::to_string(t);
     const std::string triple = "0.250000,0.500000,0.00000" + n;
     rows.insert(rows.end(), {{sec, "LineColor", "0.000000,0.000000,0.00000" + n, t == 1},
-                             {sec, "ShapeColor", "0.300000,0.300000,0.00000" + n, true},
+                             {sec, "ShapeColor", "0.300000,0.300000,0.00000" + n, false},
                              {sec, "MarkerColor", triple, false},
                              {sec, "MarkerSize", "5" + n + ".00000", false},
                              {sec, "MarkerShadeFlg", "0", false},
