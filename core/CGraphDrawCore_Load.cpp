@@ -246,7 +246,7 @@ bool CGraphDrawCore::ReadIntoDataSet(CShapeData& data, const std::string& path, 
   if (!ok) return false;
   // The old display lists name the old content; the caller rebuilds.
   data.TakeData(content);
-  if (!path.empty()) data.SetFilePath(path, true);
+  if (!path.empty()) data.SetFilePath(StoredPathForm(path), true);
   return true;
 }
 

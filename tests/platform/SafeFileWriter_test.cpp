@@ -151,6 +151,27 @@ TEST(SafeFileWriter, TheReplacedFileKeepsWhatBelongedToIt) {
   EXPECT_EQ(ReadBytes(path), "new");
 }
 
+// A child process in the middle of a save of `path` (`bytes` written, the
+// temporary file open); -1 when it could not be started.
+pid_t ChildSaving(const std::string& path, size_t bytes) {
+  int ready[2];
+  if (pipe(ready) != 0) return -1;
+  const pid_t child = fork();
+  if (child == 0) {
+    rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    SafeFileWriter writer;
+    if (!writer.Open(path) || !writer.Write(std::string(bytes, 'z'))) _exit(1);
+    if (write(ready[1], "r", 1) != 1) _exit(1);
+    for (;;) pause();
+  }
+  close(ready[1]);
+  char c = 0;
+  const bool started = child > 0 && read(ready[0], &c, 1) == 1;
+  close(ready[0]);
+  return started ? child : -1;
+}
+
 // A process ended by SIGINT, SIGTERM, SIGHUP, SIGQUIT or SIGPIPE while
 // saving leaves no temporary file, and the old file stays.
 TEST(SafeFileWriter, InterruptedSavesLeaveNoTemporaryFile) {
@@ -161,22 +182,8 @@ TEST(SafeFileWriter, InterruptedSavesLeaveNoTemporaryFile) {
     TempDir dir;
     const std::string path = dir.File("big.xyz");
     WriteBytes(path, "good");
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      rlimit noCore{0, 0};
-      setrlimit(RLIMIT_CORE, &noCore);
-      SafeFileWriter writer;
-      if (!writer.Open(path) || !writer.Write(std::string(3 << 20, 'z'))) _exit(1);
-      if (write(ready[1], "r", 1) != 1) _exit(1);
-      for (;;) pause();
-    }
-    close(ready[1]);
-    char c = 0;
-    ASSERT_EQ(read(ready[0], &c, 1), 1);
-    close(ready[0]);
+    const pid_t child = ChildSaving(path, 3 << 20);
+    ASSERT_GT(child, 0);
     EXPECT_EQ(EntryCount(dir.Path()), 2);  // the temporary file is there while saving
     kill(child, sig);
     int status = 0;
@@ -194,18 +201,8 @@ TEST(SafeFileWriter, ALaterSaveRemovesTheRestOfASaveThatDied) {
   TempDir dir;
   const std::string path = dir.File("graph.txt");
   WriteBytes(path, "good");
-  int ready[2];
-  ASSERT_EQ(pipe(ready), 0);
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    SafeFileWriter writer;
-    if (!writer.Open(path) || !writer.Write(std::string(1000, 'z'))) _exit(1);
-    if (write(ready[1], "r", 1) != 1) _exit(1);
-    for (;;) pause();
-  }
-  char c = 0;
-  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  const pid_t child = ChildSaving(path, 1000);
+  ASSERT_GT(child, 0);
   WriteBytes(dir.File(".other.txt.mirvex-save-abcdef"), "another target's");
   // A save of the same target while the other one runs keeps its file.
   ASSERT_TRUE(mirvex::WriteFileSafely(path, "while it runs"));
@@ -213,8 +210,6 @@ TEST(SafeFileWriter, ALaterSaveRemovesTheRestOfASaveThatDied) {
   kill(child, SIGKILL);
   int status = 0;
   waitpid(child, &status, 0);
-  close(ready[0]);
-  close(ready[1]);
   EXPECT_EQ(EntryCount(dir.Path()), 3);  // nothing removed it
   ASSERT_TRUE(mirvex::WriteFileSafely(path, "after"));
   EXPECT_EQ(ReadBytes(path), "after");
