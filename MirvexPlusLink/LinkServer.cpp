@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "LinkFolder.h"
+#include "platform/SafeFileWriter.h"
 
 namespace {
 
@@ -51,6 +52,7 @@ LinkServer::~LinkServer() {
   if (listener_ >= 0) {
     close(listener_);
     unlink(path_.c_str());
+    mirvex::ForgetOnSignal(signalSlot_);
   }
   if (ticker_ >= 0) close(ticker_);
   if (poller_ >= 0) close(poller_);
@@ -70,27 +72,34 @@ bool LinkServer::Start(std::string& reason) {
   // A socket of this name is left from an ended process that had this id.
   struct stat st;
   if (lstat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) unlink(path.c_str());
+  // A program ended by a signal leaves no socket behind.
+  signalSlot_ = mirvex::RemoveOnSignal(path);
+  auto fail = [&](const std::string& why) {
+    reason = why;
+    mirvex::ForgetOnSignal(signalSlot_);
+    return false;
+  };
 
   const int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (fd < 0 || bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-    reason = path + ": " + std::strerror(errno);
+    const std::string why = path + ": " + std::strerror(errno);
     if (fd >= 0) close(fd);
-    return false;
+    return fail(why);
   }
   // The folder already keeps others out; the socket itself is the user's too.
   if (chmod(path.c_str(), 0600) != 0 || listen(fd, 16) != 0) {
-    reason = path + ": " + std::strerror(errno);
+    const std::string why = path + ": " + std::strerror(errno);
     close(fd);
     unlink(path.c_str());
-    return false;
+    return fail(why);
   }
   poller_ = epoll_create1(EPOLL_CLOEXEC);
   ticker_ = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
   if (poller_ < 0 || ticker_ < 0 || !Watch(poller_, fd) || !Watch(poller_, ticker_)) {
-    reason = std::string("link events: ") + std::strerror(errno);
+    const std::string why = std::string("link events: ") + std::strerror(errno);
     close(fd);
     unlink(path.c_str());
-    return false;
+    return fail(why);
   }
   listener_ = fd;
   path_ = path;

@@ -56,6 +56,7 @@ class LinkServer {
   int listener_ = -1;
   int poller_ = -1;
   int ticker_ = -1;
+  int signalSlot_ = -1;  // the socket's entry in the signal clean-up table
   bool serving_ = false;  // a handler runs (its message boxes may pump events)
   std::string path_;
   Handler handler_;

@@ -277,9 +277,9 @@ bool CMirvexPlusDrawView::ReadDataFile(const std::string& path, bool replace) {
   const bool ok = core->LoadDataFile(path, &messages, replace);
   if (ok) {
     if (CMirvexPlusApp* app = GetMirvexApp()) app->AddToRecentFileList(path);
-  } else {
-    ShowMessages(messages);
   }
+  // A read that succeeded may have left parts out.
+  ShowMessages(messages);
   return ok;
 }
 

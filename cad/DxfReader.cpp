@@ -221,7 +221,8 @@ bool DxfReader::Read(GeometryModel& model, const std::string& path, TextLineRead
       return false;
     }
     FinishDimensions(model);
-    if (!model.Update(true, nullptr)) {
+    // The entities that can't be drawn are left out of the drawing.
+    if (!model.UpdateDrawable(nullptr)) {
       LastFailure.Fail(FailureCode::ModelUpdate);
       return false;
     }

@@ -115,7 +115,7 @@ double EntitySize(const CGeometry& e) {
 
 bool TessellateEntities(CGeometry* const* entities, int32_t count, double surfaceChordTolerance,
                         double surfaceMaxChordLength, double trimCurveTolerance, double curveChordTolerance,
-                        int64_t pointBudget) {
+                        int64_t pointBudget, std::vector<int32_t>* failed) {
   bool result = true;
   int64_t points = 0;
   for (int32_t i = 0; entities && i < count; ++i) {
@@ -165,6 +165,7 @@ bool TessellateEntities(CGeometry* const* entities, int32_t count, double surfac
         break;
     }
     points += e->Model.PointCount();
+    if (!ok && failed) failed->push_back(i);
     result = result && ok;
   }
   return result;

@@ -2,6 +2,7 @@
 // Turns the exact geometry of leaf entities (curves, surfaces, faces) into the
 // polylines and meshes of their ModelData.
 #include <cstdint>
+#include <vector>
 
 class CGeometry;
 class CGeometry_Line;
@@ -13,10 +14,11 @@ class CGeometry_NurbsCurve;
 // was tessellated (and for an empty list). Once the entities done hold more
 // than `pointBudget` points, each later curve and surface is sampled at a
 // hundredth of its own size (its radius or the extent of its control
-// points) where that is coarser than the tolerances.
+// points) where that is coarser than the tolerances. The positions of the
+// entities that failed go to `failed` when given.
 bool TessellateEntities(CGeometry* const* entities, int32_t count, double surfaceChordTolerance,
                         double surfaceMaxChordLength, double trimCurveTolerance, double curveChordTolerance,
-                        int64_t pointBudget = INT64_MAX);
+                        int64_t pointBudget = INT64_MAX, std::vector<int32_t>* failed = nullptr);
 
 // Two points and one line element, whatever the length.
 bool TessellateLine(CGeometry_Line& line);

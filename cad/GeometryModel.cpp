@@ -80,12 +80,48 @@ void MeshTable::ClearTables() {
   normalsDeferred_ = featureEdgesDue_ = false;
 }
 
+namespace {
+
+// The corners of a text's lines as drawn: from a line's start, one em of its
+// size per character wide, from a quarter em below the base line to one em
+// above it, placed by the text's frame. False without a line that is drawn.
+bool AddTextCorners(const CGeometry_Text& text, mirvex::FiniteBox& box) {
+  double m[16];
+  text.Frame.GetMatrix(m);
+  bool any = false;
+  for (const TextLine& line : text.Lines) {
+    const double em = line.XScale;
+    size_t characters = 0;
+    for (const char c : line.Text) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    const double width = em * line.YScale * static_cast<double>(characters);
+    if (line.Text.empty() || !(em > 0.0) || !std::isfinite(width) || !std::isfinite(line.X) ||
+        !std::isfinite(line.Y))
+      continue;
+    for (const double x : {line.X, line.X + width})
+      for (const double y : {line.Y - 0.25 * em, line.Y + em})
+        box.Add(m[0] * x + m[4] * y + m[12], m[1] * x + m[5] * y + m[13], m[2] * x + m[6] * y + m[14]);
+    any = true;
+  }
+  return any;
+}
+
+}  // namespace
+
 void MeshTable::UpdateBoundingBoxes() {
   mirvex::FiniteBox all;
   bool any = false;
   for (CGeometry* e : Entities) {
     PointTable& t = e->Model.Points;
     const int32_t n = t.Count();
+    // A text has no points; it counts by the place its lines take.
+    if (e->Type == GeometryText && n == 0) {
+      mirvex::FiniteBox box;
+      if (!AddTextCorners(static_cast<const CGeometry_Text&>(*e), box)) continue;
+      any = true;
+      box.Store(t.BoundingBox);
+      all.Merge(box);
+      continue;
+    }
     if (n == 0) continue;
     any = true;
     const mirvex::FiniteBox box = mirvex::PointsFiniteBox(t.Points.data(), static_cast<size_t>(n));
@@ -272,12 +308,22 @@ bool GeometryModel::Update(bool tessellate, int32_t* surfaceNormalShadeType, boo
 }
 
 bool GeometryModel::TessellateAll() {
+  UntessellatedLeaves.clear();
   const bool result = TessellateEntities(Meshes.Entities.data(), Meshes.Count(), SurfaceChordTolerance,
                                          SurfaceMaxChordLength, TrimCurveTolerance, CurveChordTolerance,
-                                         TessellationPointBudget);
+                                         TessellationPointBudget, &UntessellatedLeaves);
+  // A part of a tessellation that failed is no picture of the entity.
+  for (int32_t leaf : UntessellatedLeaves) Meshes.Entities[static_cast<size_t>(leaf)]->Model.Release();
   Meshes.BuildOffsets();
-  const bool built = Meshes.BuildEntityData();
-  return result && built;
+  tablesBuilt_ = Meshes.BuildEntityData();
+  return result && tablesBuilt_;
+}
+
+bool GeometryModel::UpdateDrawable(int32_t* surfaceNormalShadeType) {
+  tablesBuilt_ = false;
+  if (Update(true, surfaceNormalShadeType)) return true;
+  return tablesBuilt_ && !UntessellatedLeaves.empty() &&
+         UntessellatedLeaves.size() < static_cast<size_t>(Meshes.Count());
 }
 
 CGeometry* GeometryModel::GetEntity(int32_t index) const {

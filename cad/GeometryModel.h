@@ -136,6 +136,9 @@ class GeometryModel {
     return std::max<int64_t>(kTessellationPointFloor, static_cast<int64_t>(grown));
   }
   MeshTable Meshes;
+  // Positions in Meshes.Entities of the leaves the last tessellating update
+  // could not tessellate; they are left empty and draw nothing.
+  std::vector<int32_t> UntessellatedLeaves;
   VectorRangeBlock VectorRanges;
   ExtraRangeBlock ExtraRange;
 
@@ -155,10 +158,17 @@ class GeometryModel {
   // Tessellation of every leaf, then offsets and entity data; false when
   // either failed.
   bool TessellateAll();
+  // Update with tessellation that leaves out the leaves that can't be
+  // tessellated (UntessellatedLeaves): true when the tables were built and
+  // some leaf was tessellated, so the rest of a drawing can be shown.
+  bool UpdateDrawable(int32_t* surfaceNormalShadeType);
   // The entity at a position of the top-level list; past the end or negative:
   // the last one; none for an empty list.
   CGeometry* GetEntity(int32_t index) const;
   // One range per distinct data-array name ("Data" for unnamed arrays) over
   // all leaves; colour arrays and empty arrays are left out.
   void CollectDataRanges(std::map<std::string, DataRange>& ranges);
+
+ private:
+  bool tablesBuilt_ = false;
 };

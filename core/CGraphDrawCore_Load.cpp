@@ -83,7 +83,9 @@ void CGraphDrawCore::AxisBoxCentreOnScreen(double out[2]) const {
   out[1] = m[1] * g[0] + m[5] * g[1] + m[9] * g[2] + m[13];
 }
 
-bool CGraphDrawCore::LoadDataFile(const std::string& path, std::vector<std::string>* messages, bool replace) {
+bool CGraphDrawCore::LoadDataFile(const std::string& given, std::vector<std::string>* messages, bool replace) {
+  // A data set keeps its path from the root, as files store it.
+  const std::string path = StoredPathForm(given);
   if (IsFileFormat(path, FileFormatId::Document)) return LoadDocumentFile(path, messages, replace);
   return LoadNewDataSet(path, messages, replace, false);
 }
@@ -244,7 +246,7 @@ bool CGraphDrawCore::ReadIntoDataSet(CShapeData& data, const std::string& path, 
   if (!ok) return false;
   // The old display lists name the old content; the caller rebuilds.
   data.TakeData(content);
-  if (!path.empty()) data.SetFilePath(path, true);
+  if (!path.empty()) data.SetFilePath(StoredPathForm(path), true);
   return true;
 }
 

@@ -21,6 +21,7 @@ GraphDrawState CGraphDrawCore::GetDrawState() const {
   state.FlatAxisCount = FlatAxisCount;
   state.SameDataScaleFlg = SameDataScaleFlg;
   state.Text = &TextContext;
+  state.BackColor = BackColor;
   return state;
 }
 

@@ -1,21 +1,18 @@
 #include "DataFileWatcher.h"
 
-#include <chrono>
-#include <filesystem>
+#include <sys/stat.h>
+
 #include <fstream>
-#include <system_error>
 
 #include "CGraphDrawCore.h"
 
-void CollectDataFileTimes(const std::set<std::string>& paths, std::map<std::string, int64_t>& out) {
+void CollectDataFileTimes(const std::set<std::string>& paths, std::map<std::string, DataFileStamp>& out) {
   out.clear();
   for (const std::string& path : paths) {
-    std::error_code ec;
-    const std::filesystem::path p(path);
-    if (!std::filesystem::exists(p, ec) || ec) continue;
-    const auto time = std::filesystem::last_write_time(p, ec);
-    if (ec) continue;
-    out[path] = std::chrono::duration_cast<std::chrono::seconds>(time.time_since_epoch()).count();
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) continue;
+    out[path] = DataFileStamp{static_cast<int64_t>(st.st_size),
+                              static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
   }
 }
 
@@ -26,24 +23,28 @@ bool CheckDataFilesChanged(DataFileWatcher& watcher, const CGraphDrawCore& core)
     if (data.FromClipboardFlg || data.GetFilePath().empty()) continue;
     paths.insert(data.GetFilePath());
   }
-  std::map<std::string, int64_t> now;
+  std::map<std::string, DataFileStamp> now;
   CollectDataFileTimes(paths, now);
+  std::map<std::string, DataFileStamp> changing;
   bool changed = false;
   if (!watcher.FileTimes.empty()) {
-    for (auto& [path, time] : now) {
+    for (auto& [path, stamp] : now) {
       const auto old = watcher.FileTimes.find(path);
-      if (old == watcher.FileTimes.end() || old->second == time) continue;
-      std::ifstream file(path, std::ios::binary);
-      if (!file) {
-        time = old->second;  // still being written: looked at again next time
+      if (old == watcher.FileTimes.end() || old->second == stamp) continue;
+      const auto seen = watcher.Changing.find(path);
+      if (seen == watcher.Changing.end() || seen->second != stamp || !std::ifstream(path, std::ios::binary)) {
+        // New since the last check, or not to be opened yet: looked at again.
+        changing.emplace(path, stamp);
+        stamp = old->second;
       } else {
         changed = true;
       }
     }
-    // A data file that is gone keeps its last time.
-    for (const auto& [path, time] : watcher.FileTimes)
-      if (paths.count(path) && !now.count(path)) now.emplace(path, time);
+    // A data file that is gone keeps its last stamp.
+    for (const auto& [path, stamp] : watcher.FileTimes)
+      if (paths.count(path) && !now.count(path)) now.emplace(path, stamp);
   }
   watcher.FileTimes.swap(now);
+  watcher.Changing.swap(changing);
   return changed;
 }

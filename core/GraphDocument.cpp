@@ -216,6 +216,7 @@ bool ReadDataBlock(CCSVReader& reader, const DocumentBlocks& blocks, size_t inde
     if (drawingFailed) *drawingFailed = reader.DataKind == kKindCadDrawing;
     return reasons();
   }
+  why = std::move(content.Notes);
   data.TakeContent(content);
   // A CAD drawing was read and built from its own file.
   if (data.GetDataKind() != kKindCadDrawing && !data.Model.Update(false, &data.Draw.SurfaceNormalShadeType)) {
@@ -317,6 +318,7 @@ bool CGraphDrawCore::LoadDocumentFile(const std::string& path, std::vector<std::
         DeleteDataAt(k);
         continue;
       }
+      skipped.insert(skipped.end(), why.begin(), why.end());
       const bool cad = data.GetDataKind() == kKindCadDrawing;
       // A CAD drawing is read from its own file; the document names it.
       if (!cad) data.SetFilePath(path, true);

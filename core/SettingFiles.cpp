@@ -14,8 +14,6 @@
 
 namespace {
 
-size_t LastSeparator(const std::string& path) { return path.find_last_of("/\\"); }
-
 // Loads one data file as a new data set, as an open does; its messages are
 // dropped (the caller reports the failure).
 bool LoadNamedData(CGraphDrawCore& core, const std::string& path) {
@@ -41,12 +39,7 @@ const ContourLegend* GroupLegend(const CGraphDrawCore& core, int group) { return
 
 bool LoadFileNamedBy(CGraphDrawCore& core, const CSettingTextReader& reader) {
   const std::string named = reader.GetSectionValue("[GraphDraw]", "FileName");
-  if (LoadNamedData(core, named)) return true;
-  const size_t folderEnd = LastSeparator(reader.FileName);
-  const std::string folder = folderEnd == std::string::npos ? std::string() : reader.FileName.substr(0, folderEnd + 1);
-  const size_t nameStart = LastSeparator(named);
-  const std::string name = nameStart == std::string::npos ? named : named.substr(nameStart + 1);
-  return !name.empty() && LoadNamedData(core, folder + name);
+  return LoadNamedData(core, FindStoredFile(named, reader.FileName));
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include "CSettingTextWriter.h"
 #include "GeometryTable.h"
 #include "import/CShapeData.h"
+#include "util/StringHelpers.h"
 #include "platform/TextEncoding.h"
 
 void WriteShapeSettingSection(BinaryOutStream& out, const CShapeData& data) {
@@ -54,7 +55,7 @@ bool ReadLayerTable(BinaryInStream& in, LayerTable& layers) {
 void WriteShapeDataSection(BinaryOutStream& out, const CShapeData& data) {
   out.WriteString("ShapeData Begin");
   out.WriteString("ShapeInfo Begin");
-  out.WriteString(data.GetFilePath());
+  out.WriteString(data.FromClipboardFlg ? data.GetFilePath() : StoredPathForm(data.GetFilePath()));
   out.WriteInt(data.GetDataKind());
   out.WriteInt(data.FormatType);
   out.WriteInt(data.GridSizeX);

@@ -5,6 +5,7 @@
 #include "CSettingTextWriter.h"
 #include "cad/CGeometry.h"
 #include "import/CShapeData.h"
+#include "util/StringHelpers.h"
 
 namespace {
 
@@ -42,7 +43,9 @@ Key MeshLineKey(Key k) {
 const Key kGraphDrawKeys[] = {
     Shape::Via<&CShapeData::SetDrawFlg, &CShapeData::GetDrawFlg>("DrawFlg"),
     {"FileName", SettingForm::Text, [](CShapeData& d, const SettingValue& v) { d.SetFilePath(v.Text, false); },
-     [](const CShapeData& d, SettingValue& v) { v.Text = d.GetFilePath(); }},
+     [](const CShapeData& d, SettingValue& v) {
+       v.Text = d.FromClipboardFlg ? d.GetFilePath() : StoredPathForm(d.GetFilePath());
+     }},
     Shape::Via<&CShapeData::SetName, &CShapeData::GetName>("Name"),
     Shape::Field<&CShapeData::GroupIndex>("GroupIndex", SettingForm::Long),
 };

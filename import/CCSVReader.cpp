@@ -637,7 +637,7 @@ bool CCSVReader::StoreToContent(DataSetContent& content) {
     // beside the table.
     CadFileName = FindStoredFile(CadFileName, LineReader.FileName);
     content.SourcePath = CadFileName;
-    if (!ReadNamedCadFile(content)) {
+    if (!ReadNamedCadFile(content, Language)) {
       // Never an empty data set reported as read.
       AddMessage("CsvCadUnreadable", {CadFileName});
       return false;

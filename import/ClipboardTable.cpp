@@ -8,6 +8,8 @@
 #include <system_error>
 #include <unistd.h>
 
+#include "platform/TextEncoding.h"
+
 namespace {
 
 std::mutex g_sourceMutex;
@@ -52,7 +54,10 @@ bool CutClipboardTable(std::string_view text, ClipboardTable& table) {
   try {
     table.emplace_back();
     std::string cell;
+    // A cell keeps its first kClipboardCellBytes bytes, cut at a character
+    // boundary: one byte more tells whether the last character is whole.
     auto endCell = [&] {
+      cell.resize(mirvex::Utf8PrefixLength(cell, kClipboardCellBytes));
       table.back().push_back(cell);
       cell.clear();
     };
@@ -65,7 +70,7 @@ bool CutClipboardTable(std::string_view text, ClipboardTable& table) {
         table.emplace_back();
       } else if (c == '\t') {
         endCell();
-      } else if (c != '\n' && cell.size() < kClipboardCellBytes) {
+      } else if (c != '\n' && cell.size() <= kClipboardCellBytes) {
         cell += c;
       }
     }

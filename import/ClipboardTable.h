@@ -16,7 +16,8 @@ void SetClipboardTextSource(ClipboardTextSource source);
 // The installed source's text; false without a source or without text.
 bool GetClipboardText(std::string& text);
 
-// A cell keeps at most this many bytes of its text.
+// A cell keeps at most this many bytes of its text, cut at a character
+// boundary.
 constexpr size_t kClipboardCellBytes = 120;
 
 // Cells end at TAB, rows at CR, LF or CR LF; a cell is kept only when a TAB

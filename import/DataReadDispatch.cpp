@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <utility>
 
+#include "FailureMessage.h"
 #include "FileFormats.h"
 #include "cad/CGeometry.h"
 #include "util/StageTimes.h"
@@ -23,10 +25,13 @@ bool ReadByFormat(const FileFormat& format, const DataReadRequest& request, Data
     model.TessellationPointBudget = GeometryModel::TessellationBudget(
         ::stat(request.Path.c_str(), &info) == 0 ? static_cast<uint64_t>(info.st_size) : 0);
     if (!format.Read(request, content, result)) return false;
-    // A model that the drawing tables can't be built for fails the read.
-    if (format.Finish == ReadFinish::Tessellate && !model.Update(true, &content.SurfaceNormalShadeType))
+    // A model that the drawing tables can't be built for, or of which no
+    // entity can be drawn, fails the read; the entities that can't be drawn
+    // are named and the rest is shown.
+    if (format.Finish == ReadFinish::Tessellate && !model.UpdateDrawable(&content.SurfaceNormalShadeType))
       return result.Status.Fail(ReadFailure::ModelUpdate);
-    content.CadFilePath = AbsolutePath(request.Path);
+    AppendLeftOutEntityMessages(content.Notes, model, request.Path, request.Language);
+    content.CadFilePath = StoredPathForm(request.Path);
     return true;
   }
   model.Meshes.Times.Clear();
@@ -59,7 +64,10 @@ bool ReadDataContent(const DataReadRequest& request, DataSetContent& content, st
   } catch (...) {
     ok = result.Status.Fail(CaughtExceptionFailure());
   }
-  if (ok) return true;
+  if (ok) {
+    messages.insert(messages.end(), content.Notes.begin(), content.Notes.end());
+    return true;
+  }
   // A reader that failed without a reason or a message of its own failed
   // in a way it did not foresee.
   if (!result.Status.Failed() && result.Messages.empty()) result.Status.Fail(ReadFailure::Unexpected);
@@ -80,7 +88,7 @@ bool ReadDataContent(const DataReadRequest& request, DataSetContent& content, st
   return false;
 }
 
-bool ReadNamedCadFile(DataSetContent& content) {
+bool ReadNamedCadFile(DataSetContent& content, mirvex::Language language) {
   const FileFormat* format = FindFileFormat(content.SourcePath);
   // A table row may name any file: one that is no CAD drawing is not read
   // as an empty drawing.
@@ -90,10 +98,12 @@ bool ReadNamedCadFile(DataSetContent& content) {
   DataReadRequest request;
   request.Path = content.SourcePath;
   request.WantMessages = false;
+  request.Language = language;
   DataReadResult ignored;
   if (!ReadByFormat(*format, request, drawing, ignored)) return false;
   content.Model.Swap(drawing.Model);
   content.CadFilePath = drawing.CadFilePath;
+  content.Notes = std::move(drawing.Notes);
   content.SurfaceNormalShadeType = drawing.SurfaceNormalShadeType;
   content.SurfaceType = drawing.SurfaceType;
   content.SurfaceShadeType = drawing.SurfaceShadeType;

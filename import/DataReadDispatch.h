@@ -16,5 +16,6 @@ bool ReadDataContent(const DataReadRequest& request, DataSetContent& content, st
 
 // A table's content that names a CAD file (SourcePath): the drawing read
 // from that file without messages, with the table's kind, FormatType,
-// headers and grid over it. False when it can't be read.
-bool ReadNamedCadFile(DataSetContent& content);
+// headers and grid over it, and its notes in the language. False when it
+// can't be read.
+bool ReadNamedCadFile(DataSetContent& content, mirvex::Language language);

@@ -33,6 +33,8 @@ struct DataSetContent {
   int DefaultDrawKind = 0;
   int DefaultDrawFormatType = 0;
   std::string SourcePath;
+  // What a read that succeeded has to say (a drawing's entities left out).
+  std::vector<std::string> Notes;
 
   // The mesh entity a point, mesh or table reader fills (null for CAD).
   CGeometry* Mesh() { return Model.Entities.First(); }

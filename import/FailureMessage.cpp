@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "cad/GeometryModel.h"
 #include "resources/UiResources.h"
 #include "util/StringHelpers.h"
 
@@ -55,6 +56,30 @@ std::string SaveFailureMessage(const FailureReason& reason, const std::string& p
 std::string SettingFileFailureMessage(const FailureReason& reason, const std::string& path,
                                       mirvex::Language language) {
   return Fill(Text(language, "FailSettingSentence"), {path, FailureText(reason, language)});
+}
+
+void AppendLeftOutEntityMessages(std::vector<std::string>& messages, const GeometryModel& model,
+                                 const std::string& path, mirvex::Language language) {
+  constexpr size_t kNamed = 10;
+  const std::string file = GetFileName(path);
+  const std::vector<int32_t>& leaves = model.UntessellatedLeaves;
+  for (size_t i = 0; i < leaves.size() && i < kNamed; ++i) {
+    const CGeometry* e = model.Meshes.Entities[static_cast<size_t>(leaves[i])];
+    const char* kind = "CadKindEntity";
+    switch (e->Type) {
+      case GeometryCircle:
+      case GeometryDimensionCircle: kind = "CadKindCircle"; break;
+      case GeometryEllipse: kind = "CadKindEllipse"; break;
+      case GeometryNurbsCurve: kind = "CadKindCurve"; break;
+      case GeometryNurbsSurface: kind = "CadKindSurface"; break;
+      case GeometryBrepFace: kind = "CadKindFace"; break;
+      default: break;
+    }
+    messages.push_back(
+        Fill(Text(language, "CadEntityLeftOut"), {file, std::to_string(leaves[i] + 1), Text(language, kind)}));
+  }
+  if (leaves.size() > kNamed)
+    messages.push_back(Fill(Text(language, "CadEntitiesMore"), {file, std::to_string(leaves.size() - kNamed)}));
 }
 
 void AppendCadFailureMessages(std::vector<std::string>& messages, const char* kind, const FailureReason& reason,

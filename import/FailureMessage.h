@@ -8,6 +8,8 @@
 #include "cad/FailureReason.h"
 #include "platform/Language.h"
 
+class GeometryModel;
+
 // The reason alone ("the file can't be opened"), its "%s" filled with the
 // detail, preceded by the inlined file it came through when it names one.
 std::string FailureText(const FailureReason& reason, mirvex::Language language);
@@ -24,6 +26,12 @@ std::string SaveFailureMessage(const FailureReason& reason, const std::string& p
 // PATH is the whole path.
 std::string SettingFileFailureMessage(const FailureReason& reason, const std::string& path,
                                       mirvex::Language language);
+
+// One line per entity of the model's drawing that could not be tessellated
+// (its number among the drawing's entities and its kind), the first ten, and
+// a line counting the others.
+void AppendLeftOutEntityMessages(std::vector<std::string>& messages, const GeometryModel& model,
+                                 const std::string& path, mirvex::Language language);
 
 // Appends a CAD drawing's two lines: "The KIND file can't be read: PATH",
 // then the reason as a sentence of its own.

@@ -110,11 +110,11 @@ bool BlockFits(const ModelData& mesh) { return mesh.PointCount() >= 2 && ValidEl
 }  // namespace
 
 std::string CadTablePath(const CShapeData& data) {
-  if (!data.CadFilePath.empty()) return data.CadFilePath;
+  if (!data.CadFilePath.empty()) return StoredPathForm(data.CadFilePath);
   // A data set opened from a one-data CSV keeps that table's path, which
   // names no CAD file.
   const std::string path = data.GetFilePath();
-  return GetLowerExtension(path) == ".csv" ? std::string() : path;
+  return GetLowerExtension(path) == ".csv" ? std::string() : StoredPathForm(path);
 }
 
 namespace {

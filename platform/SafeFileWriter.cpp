@@ -1,5 +1,6 @@
 #include "SafeFileWriter.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -8,8 +9,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -83,14 +86,15 @@ struct TempSlot {
   char Path[PATH_MAX];
 };
 TempSlot gTempSlots[kTempSlots];
-constexpr int kCleanSignals[3] = {SIGINT, SIGTERM, SIGHUP};
-struct sigaction gPreviousActions[3];
+constexpr int kCleanSignalCount = 5;
+constexpr int kCleanSignals[kCleanSignalCount] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
+struct sigaction gPreviousActions[kCleanSignalCount];
 
 extern "C" void RemoveTempFilesOnSignal(int sig, siginfo_t* info, void* context) {
   const int savedErrno = errno;
   for (TempSlot& slot : gTempSlots)
     if (slot.State.load() == 2) ::unlink(slot.Path);
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < kCleanSignalCount; ++i) {
     if (kCleanSignals[i] != sig) continue;
     const struct sigaction& previous = gPreviousActions[i];
     if (previous.sa_flags & SA_SIGINFO) {
@@ -110,7 +114,7 @@ extern "C" void RemoveTempFilesOnSignal(int sig, siginfo_t* info, void* context)
 void InstallSignalCleanup() {
   static std::once_flag once;
   std::call_once(once, [] {
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < kCleanSignalCount; ++i) {
       struct sigaction current;
       if (::sigaction(kCleanSignals[i], nullptr, &current) != 0) continue;
       if (!(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_IGN) continue;
@@ -143,7 +147,7 @@ void ReleaseTempSlot(int& slot) {
   slot = -1;
 }
 
-// The three clean-up signals held off while a temporary file is created and
+// The clean-up signals held off while a temporary file is created and
 // registered, so that none is left between the two.
 class CleanSignalsBlocked {
  public:
@@ -158,6 +162,37 @@ class CleanSignalsBlocked {
  private:
   sigset_t old_;
 };
+
+// The start of the temporary files of a target: hidden, named after the
+// target (its first 96 bytes) so that the rest of a save that died is known.
+std::string TempPrefix(const std::string& target) {
+  const size_t slash = target.find_last_of('/');
+  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+  size_t n = std::min<size_t>(name.size(), 96);
+  while (n > 0 && n < name.size() && (static_cast<unsigned char>(name[n]) & 0xC0) == 0x80) --n;
+  return "." + name.substr(0, n) + ".mirvex-save-";
+}
+
+// A writer holds a lock on its temporary file until it is renamed or
+// removed; one of the target's temporary files that nobody holds was left by
+// a save that died (killed, or a crash) and goes.
+void RemoveStaleTemps(const std::string& folder, const std::string& prefix) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return;
+  const int dirFd = ::dirfd(dir);
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
+    const int fd = ::openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+      ::unlinkat(dirFd, name.c_str(), 0);
+    ::close(fd);
+  }
+  ::closedir(dir);
+}
 
 // The new file takes the old one's extended attributes (ACLs included) where
 // the file system and the process allow; what cannot be copied is left out.
@@ -191,6 +226,13 @@ void SyncFolder(const std::string& folder) {
 
 }  // namespace
 
+int RemoveOnSignal(const std::string& path) {
+  InstallSignalCleanup();
+  return ArmTempSlot(path);
+}
+
+void ForgetOnSignal(int& slot) { ReleaseTempSlot(slot); }
+
 SafeFileWriter::~SafeFileWriter() { Discard(); }
 
 bool SafeFileWriter::Fail(int error) {
@@ -207,6 +249,9 @@ bool SafeFileWriter::Open(const std::string& path) {
   target_ = ResolveLinks(path);
   struct stat st;
   const bool exists = ::stat(target_.c_str(), &st) == 0;
+  // A link loop, a folder that can't be searched and the like refuse the
+  // save; only a file that is not there yet is made.
+  if (!exists && errno != ENOENT) return Fail(errno);
   if (exists) {
     if (S_ISDIR(st.st_mode)) return Fail(EISDIR);
     if (::access(target_.c_str(), W_OK) != 0) return Fail(errno);
@@ -215,13 +260,25 @@ bool SafeFileWriter::Open(const std::string& path) {
     if ((st.st_mode & 0222) == 0) return Fail(EACCES);
   }
   InstallSignalCleanup();
-  std::string pattern = FolderOf(target_) + "/.mirvex-save-XXXXXX";
-  int fd;
-  {
+  const std::string folder = FolderOf(target_), prefix = TempPrefix(target_);
+  RemoveStaleTemps(folder, prefix);
+  std::string pattern;
+  int fd = -1;
+  for (int attempt = 0; fd < 0; ++attempt) {
     CleanSignalsBlocked blocked;
+    pattern = folder + "/" + prefix + "XXXXXX";
     fd = ::mkstemp(pattern.data());
     if (fd < 0) return Fail(errno);
     slot_ = ArmTempSlot(pattern);
+    // Held until the file is renamed or removed. A save that took the new
+    // file for a stale one before the lock removed it: a new one is made.
+    struct stat own;
+    if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &own) == 0 && own.st_nlink > 0) break;
+    const int error = errno;
+    ::close(fd);
+    fd = -1;
+    ReleaseTempSlot(slot_);
+    if (attempt == 3) return Fail(error != 0 ? error : EAGAIN);
   }
   fd_ = fd;
   temp_ = pattern;

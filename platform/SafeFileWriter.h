@@ -52,6 +52,13 @@ class SafeFileWriter {
   std::string error_;
 };
 
+// Files of the process that go when it ends on SIGINT, SIGTERM, SIGHUP,
+// SIGQUIT or SIGPIPE (the handler only unlinks them, then the signal does
+// what it did before). RemoveOnSignal returns the file's slot, -1 when none
+// is free; ForgetOnSignal frees it once the file is gone or kept.
+int RemoveOnSignal(const std::string& path);
+void ForgetOnSignal(int& slot);
+
 // Writes the whole of `bytes` to `path` through a SafeFileWriter; on failure
 // `why`, when given, receives the writer's error text.
 bool WriteFileSafely(const std::string& path, std::string_view bytes, std::string* why = nullptr);

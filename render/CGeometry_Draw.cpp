@@ -113,8 +113,8 @@ void CGeometry_Draw::WalkEntityList(const GeometryList& entities, const RenderCo
       case GeometryCircle:
       case GeometryEllipse:
       case GeometryNurbsCurve:
-        BuildCadEntityLists(*entity, context, state, scale, 0, SurfaceColor, CadCurveLineType, entity->Color,
-                            CadCurveWidth);
+        BuildCadEntityLists(*entity, context, state, scale, 0, SurfaceColor, CadCurveLineType,
+                            state.ShownCadColor(entity->Color), CadCurveWidth);
         break;
       case GeometryNurbsSurface:
         BuildCadEntityLists(*entity, context, state, scale, CadFaceType, SurfaceColor, 0, CadLineColor,
@@ -149,12 +149,12 @@ void CGeometry_Draw::WalkEntityList(const GeometryList& entities, const RenderCo
         break;
       case GeometryDimensionLine:
       case GeometryDimensionCircle: {
-        BuildCadEntityLists(*entity, context, state, scale, 0, SurfaceColor, CadCurveLineType, entity->Color,
-                            CadCurveWidth);
+        BuildCadEntityLists(*entity, context, state, scale, 0, SurfaceColor, CadCurveLineType,
+                            state.ShownCadColor(entity->Color), CadCurveWidth);
         if (const auto* line = dynamic_cast<const CGeometry_DimensionLine*>(entity))
-          BuildDimensionArrowList(line->Arrows, state, entity->Color);
+          BuildDimensionArrowList(line->Arrows, state, state.ShownCadColor(entity->Color));
         else if (const auto* circle = dynamic_cast<const CGeometry_DimensionCircle*>(entity))
-          BuildDimensionArrowList(circle->Arrows, state, entity->Color);
+          BuildDimensionArrowList(circle->Arrows, state, state.ShownCadColor(entity->Color));
         break;
       }
       case GeometryGroup:
@@ -210,7 +210,8 @@ void CGeometry_Draw::BuildTextEntityList(const CGeometry_Text& text, const Graph
   text.Frame.GetMatrix(frame);
   glNewList(list, GL_COMPILE);
   glPushMatrix();
-  glColor3d(text.Color[0], text.Color[1], text.Color[2]);
+  const double* color = state.ShownCadColor(text.Color);
+  glColor3d(color[0], color[1], color[2]);
   glTranslated(state.Axes[0].MapOffset, state.Axes[1].MapOffset, state.Axes[2].MapOffset);
   glScaled(state.Axes[0].MapScale, state.Axes[1].MapScale, state.Axes[2].MapScale);
   glMultMatrixd(frame);

@@ -44,3 +44,11 @@ void PushCameraTransform(const GraphDrawState& state, double dpiFactor) {
   glMultMatrixd(v.RotationMatrix);
   glTranslated(v.Translation[0], v.Translation[1], v.Translation[2]);
 }
+
+const double* GraphDrawState::ShownCadColor(const double color[3]) const {
+  static const double kBlack[3] = {0.0, 0.0, 0.0};
+  if (color[0] != 1.0 || color[1] != 1.0 || color[2] != 1.0) return color;
+  const double* b = BackColor;
+  const double luminance = b ? 0.299 * b[0] + 0.587 * b[1] + 0.114 * b[2] : 1.0;
+  return luminance > 0.5 ? kBlack : color;
+}

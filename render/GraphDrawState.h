@@ -23,6 +23,11 @@ struct GraphDrawState {
   // the raster context of their value labels (null: no labels).
   const std::vector<SectionLineData>* SectionLines = nullptr;
   const TextRasterContext* Text = nullptr;
+  const double* BackColor = nullptr;  // red, green, blue 0..1 (null: white)
+
+  // The colour a CAD entity of `color` shows in: white (DXF colour 7)
+  // contrasts with the background, black on a light one.
+  const double* ShownCadColor(const double color[3]) const;
 
   GraphSpaceMapping Mapping() const { return GraphSpaceMapping(Axes); }
   bool IsLogAxis(int axis) const { return Axes[axis].LogScaleFlg; }

@@ -126,6 +126,9 @@ std::string FindPictureBesideDocument(const std::string& stored, const std::stri
   std::string folder = GetFolderPath(documentPath);
   const std::string name = GetFileName(stored);
   if (folder.empty() || name.empty()) return std::string();
+  // The stored path's tails below the document's folder, as for data files.
+  const std::string below = FindStoredFile(stored, documentPath);
+  if (below != stored && IsFile(below)) return below;
   // A folder of a Windows path stays usable here with '/' at its end.
   if (folder.back() == '\\') folder.back() = '/';
   const std::string direct = folder + name;

@@ -18,10 +18,11 @@ void ChoosePictureTextureSize(int32_t w, int32_t h, bool freeSizes, int32_t free
 // memory fails or the implementation refuses the texture (width read back 0).
 uint32_t UploadPictureTexture(const ImagePixelBuffer& pixels, int32_t tw, int32_t th);
 
-// The stored picture path looked up in the folder of `documentPath`: that
-// folder plus the file-name part of `stored` (split at '\\' and '/'), or,
-// when no such file exists, the folder's entry whose name differs from it
-// only in ASCII case. Empty when the document path has no folder, the name
+// The stored picture path looked up in the folder of `documentPath`: the
+// tails of `stored` below that folder (FindStoredFile: the longest first,
+// the file-name part last, split at '\\' and '/'), or, when no such file
+// exists, the folder's entry whose name differs from the file-name part only
+// in ASCII case. Empty when the document path has no folder, the name
 // is empty or nothing is found.
 std::string FindPictureBesideDocument(const std::string& stored, const std::string& documentPath);
 

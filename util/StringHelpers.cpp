@@ -150,17 +150,27 @@ std::string CanonicalPath(const std::string& path) {
   return ec ? path : p.string();
 }
 
+std::string StoredPathForm(const std::string& path) {
+  // A Windows path read from a file stays as it was written.
+  if (path.empty() || path.front() == '\\' || (path.size() > 1 && path[1] == ':')) return path;
+  return std::filesystem::path(AbsolutePath(path)).lexically_normal().string();
+}
+
 std::string FindStoredFile(const std::string& stored, const std::string& file) {
   if (stored.empty() || FileExists(stored, false)) return stored;
   const std::string folder = GetFolderPath(file);
-  // A Windows path is absolute with a drive letter or a leading separator.
-  const bool absolute = stored.front() == '/' || stored.front() == '\\' || (stored.size() > 1 && stored[1] == ':');
-  if (!absolute) {
-    std::string relative = stored;
-    for (char& c : relative)
-      if (c == '\\') c = '/';
-    if (FileExists(folder + relative, false)) return folder + relative;
+  std::string rest = stored;
+  for (char& c : rest)
+    if (c == '\\') c = '/';
+  // A drive letter belongs to no folder below the file's.
+  size_t start = rest.size() > 1 && rest[1] == ':' ? 2 : 0;
+  // The tails of the path from the longest to the file name alone.
+  while (start < rest.size()) {
+    while (start < rest.size() && rest[start] == '/') ++start;
+    if (start >= rest.size()) break;
+    const std::string candidate = folder + rest.substr(start);
+    if (FileExists(candidate, false)) return candidate;
+    start = rest.find('/', start);
   }
-  const std::string beside = folder + GetFileName(stored);
-  return FileExists(beside, false) ? beside : stored;
+  return stored;
 }

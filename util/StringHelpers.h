@@ -38,10 +38,15 @@ std::string AbsolutePath(const std::string& path);
 // The absolute path with ".", ".." and symbolic links resolved as far as the
 // path exists; the path as given when it cannot be resolved.
 std::string CanonicalPath(const std::string& path);
-// Where a path stored in `file` (a document, a table) is found: the stored
-// path when it exists; else, relative to the file's folder, the stored path
-// when it is relative and then its file name (a moved folder, a Windows
-// path); the stored path when none exists.
+// The form a data path is written in: a path given relative becomes the
+// absolute path from the current folder, "." and ".." folded away; a Windows
+// path read from a file stays as written.
+std::string StoredPathForm(const std::string& path);
+// Where a path stored in `file` (a document, a table, a settings file) is
+// found: the stored path when it exists; else, below the file's folder, the
+// tails of the stored path from the longest to its file name (a moved
+// folder, a relative path written elsewhere, a Windows path); the stored
+// path when none exists.
 std::string FindStoredFile(const std::string& stored, const std::string& file);
 
 // Wide-text conversions of the settings grids. The narrow form is UTF-8.

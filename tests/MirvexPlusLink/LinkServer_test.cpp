@@ -6,9 +6,12 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -154,6 +157,39 @@ TEST(LinkServer, SilentConnectionsAreClosed) {
   ServeUntil(server, done);
   client.join();
   EXPECT_EQ(got, 0);
+}
+
+// A program ended by SIGTERM or SIGHUP leaves no socket behind (the handler
+// removes it); the signal still ends the program.
+TEST(LinkServer, TheSocketGoesWithAProgramEndedBySignal) {
+  for (int sig : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(sig));
+    RuntimeDir runtime;
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      LinkServer server;
+      std::string reason;
+      if (!server.Start(reason) || write(ready[1], "r", 1) != 1) _exit(1);
+      for (;;) pause();
+    }
+    close(ready[1]);
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    close(ready[0]);
+    const std::string socketPath = link_folder::SocketPath(runtime.Path() + "/MirvexPlus", static_cast<uint32_t>(child));
+    struct stat st;
+    ASSERT_EQ(lstat(socketPath.c_str(), &st), 0) << socketPath;
+    EXPECT_TRUE(S_ISSOCK(st.st_mode));
+    kill(child, sig);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig);
+    EXPECT_NE(lstat(socketPath.c_str(), &st), 0);
+    EXPECT_EQ(errno, ENOENT);
+  }
 }
 
 TEST(LinkFolder, OnlyAPrivateFolderOfTheUserIsUsed) {

@@ -519,8 +519,8 @@ void Rewrite(const std::string& path, const std::string& text, const std::string
 }
 
 // With the watch on, the timer looks at the data files every two seconds: the
-// first tick records, a rewrite reloads, and a half-written file keeps the
-// graph as it was until the next rewrite.
+// first tick records, a rewrite reloads once a later tick finds it quiet,
+// and a half-written file keeps the graph as it was until the next rewrite.
 TEST(DrawViewInput, WatchedDataFileReloadsWhenRewritten) {
   TempDir dir;
   const std::string path = dir.File("watched.csv");
@@ -534,11 +534,14 @@ TEST(DrawViewInput, WatchedDataFileReloadsWhenRewritten) {
   ASSERT_TRUE(s.Program().PumpUntil([&] { return !s.Doc().Watcher.FileTimes.empty(); }, std::chrono::seconds(6)));
   EXPECT_DOUBLE_EQ(TopZ(s.Doc()), 2.0);
   Rewrite(path, "0,0,0\n1,0,1\n0,1,1\n1,1,5\n", "2020-01-01 00:00:10");
-  ASSERT_TRUE(s.Program().PumpUntil([&] { return TopZ(s.Doc()) == 5.0; }, std::chrono::seconds(6)));
+  // Seen at one tick, read at the next that finds it unchanged.
+  ASSERT_TRUE(s.Program().PumpUntil([&] { return TopZ(s.Doc()) == 5.0; }, std::chrono::seconds(10)));
   EXPECT_EQ(s.View().GetTimerKind(), 2);
 
   MessageBoxRecorder boxes;
   Rewrite(path, "", "2020-01-01 00:00:20");  // emptied to be written again
+  s.View().OnTimerTick();  // seen: read once the next tick finds it the same
+  EXPECT_TRUE(boxes.Texts.empty());
   s.View().OnTimerTick();
   EXPECT_EQ(boxes.Texts.size(), 1u);  // the reader says why
   ASSERT_EQ(s.Doc().GetCore().GetDataCount(), 1);
@@ -546,6 +549,8 @@ TEST(DrawViewInput, WatchedDataFileReloadsWhenRewritten) {
   s.View().OnTimerTick();  // nothing new
   EXPECT_EQ(boxes.Texts.size(), 1u);
   Rewrite(path, "0,0,0\n1,0,1\n0,1,1\n1,1,7\n", "2020-01-01 00:00:30");
+  s.View().OnTimerTick();
+  EXPECT_DOUBLE_EQ(TopZ(s.Doc()), 5.0);
   s.View().OnTimerTick();
   EXPECT_DOUBLE_EQ(TopZ(s.Doc()), 7.0);
 

@@ -147,8 +147,18 @@ TEST(DxfReader, EzdxfFixturesMatchWhatEzdxfReads) {
       EXPECT_EQ(meshes[0]->Model.PointCount(), 12);  // the 4 x 3 corners of the face grid, shared
     }
     if (f.hasBox) {
-      // The header extents are ezdxf's defaults (+-1e20): the box is the drawing's.
-      for (int i = 0; i < 6; ++i) EXPECT_NEAR(l.model.Meshes.BoundingBox[i], f.box[i], 0.02) << i;
+      // The header extents are ezdxf's defaults (+-1e20): the box is the
+      // drawing's, that of its points and lines, widened by its texts.
+      const bool texts = f.kinds.count(GeometryText) != 0;
+      for (int i = 0; i < 6; i += 2) {
+        const double* box = l.model.Meshes.BoundingBox;
+        if (!texts) {
+          EXPECT_NEAR(box[i], f.box[i], 0.02) << i;
+          EXPECT_NEAR(box[i + 1], f.box[i + 1], 0.02) << i;
+        }
+        EXPECT_LE(box[i], f.box[i] + 0.02) << i;
+        EXPECT_GE(box[i + 1], f.box[i + 1] - 0.02) << i;
+      }
     }
     for (const auto& [name, color] : f.layers) {
       const int32_t number = l.model.Layers.FindByName(name);

@@ -1,4 +1,6 @@
 // The data-file watch: which checks report a rewritten data file.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -41,6 +43,7 @@ TEST_F(DataFileWatch, FirstCheckRecordsAndARewriteCountsOnce) {
   EXPECT_EQ(watcher.FileTimes.size(), 2u);
   EXPECT_FALSE(CheckDataFilesChanged(watcher, core));
   Touch(a, "2020-01-01 00:00:05");
+  EXPECT_FALSE(CheckDataFilesChanged(watcher, core));  // seen; read once it stays so
   EXPECT_TRUE(CheckDataFilesChanged(watcher, core));
   EXPECT_FALSE(CheckDataFilesChanged(watcher, core));
   // Emptied by the open dialog: the next check only records again.
@@ -75,6 +78,31 @@ TEST_F(DataFileWatch, AFileThatVanishesAndComesBackWithANewTimeCounts) {
   EXPECT_FALSE(CheckDataFilesChanged(watcher, core));
   WriteBytes(a, "0,0,0\n1,0,1\n0,1,1\n1,1,3\n");
   Touch(a, "2020-01-01 00:00:30");
+  EXPECT_FALSE(CheckDataFilesChanged(watcher, core));
+  EXPECT_TRUE(CheckDataFilesChanged(watcher, core));
+  EXPECT_FALSE(CheckDataFilesChanged(watcher, core));
+}
+
+// Changes within one second, told apart by size and by nanoseconds as stat
+// gives them, and a file that grows at every check is read only once it has
+// stopped.
+TEST_F(DataFileWatch, ChangesWithinASecondCountOnceTheFileIsQuiet) {
+  const std::string a = Add("a.csv");
+  EXPECT_FALSE(CheckDataFilesChanged(watcher, core));
+  Touch(a, "2020-01-01 00:00:00.5");
+  EXPECT_FALSE(CheckDataFilesChanged(watcher, core));
+  EXPECT_TRUE(CheckDataFilesChanged(watcher, core));
+  std::string text = "0,0,0\n1,0,1\n0,1,1\n1,1,2\n";
+  for (int i = 0; i < 4; ++i) {
+    text += "2,2,2\n";
+    WriteBytes(a, text);
+    Touch(a, "2020-01-01 00:00:00.5");  // the same time, a new size
+    EXPECT_FALSE(CheckDataFilesChanged(watcher, core)) << i;
+  }
+  struct stat st;
+  ASSERT_EQ(::stat(a.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mtim.tv_nsec, 500000000);
+  EXPECT_EQ(watcher.Changing.at(a).Size, static_cast<int64_t>(st.st_size));
   EXPECT_TRUE(CheckDataFilesChanged(watcher, core));
   EXPECT_FALSE(CheckDataFilesChanged(watcher, core));
 }

@@ -1,6 +1,7 @@
 // Frames and rebuilds of the graph core in an offscreen context.
 #include <GL/gl.h>
 
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -243,6 +244,54 @@ TEST_F(GraphRendering, UsesContourColoursByDataKind) {
   EXPECT_FALSE(core.UsesContourColours());  // coloured points keep their colours
   d.SetDataKind(2);
   EXPECT_TRUE(core.UsesContourColours());
+}
+
+// Pixels of the last frame for which `keep` holds (r, g, b 0..255).
+template <class Keep>
+int CountPixels(const mirvex::OffscreenGlContext& context, Keep keep) {
+  const std::vector<uint8_t> rgba = context.ReadPixels();
+  int n = 0;
+  for (size_t i = 0; i + 3 < rgba.size(); i += 4) n += keep(rgba[i], rgba[i + 1], rgba[i + 2]) ? 1 : 0;
+  return n;
+}
+
+// The ezdxf drawing's red TEXT "AB" lies above every line of the drawing:
+// the data set's box holds it (ezdxf's insertion point and height), so the
+// box's clip planes leave it drawn.
+TEST_F(GraphRendering, CadTextCountsInTheDataSetsBox) {
+  ASSERT_TRUE(core.LoadDataFile(mirvex::test::DataPath("dxf/text_dimension.dxf"), &messages, false));
+  const std::array<double, 6> box = core.GetDataAt(0)->Data.GetBoundingBox();
+  EXPECT_LE(box[0], -0.35);
+  EXPECT_GE(box[3], 0.3);
+  core.View.SetWindowSize(160, 120, false);
+  core.RebuildDisplayLists();
+  core.SetViewport(160, 120);
+  core.RenderScene();
+  // Cut by the clip planes, the text left no red pixel.
+  EXPECT_GT(CountPixels(context, [](int r, int g, int b) { return r > 150 && g < 100 && b < 100; }), 5);
+}
+
+// An ezdxf drawing in colour 7 (a line, an arc, a circle, a polyline and an
+// MTEXT) shows black on the white background and white on a black one; the
+// entities keep colour 7's white.
+TEST_F(GraphRendering, DxfColourSevenContrastsWithTheBackground) {
+  ASSERT_TRUE(core.LoadDataFile(mirvex::test::DataPath("dxf/colour7.dxf"), &messages, false));
+  const GeometryModel& model = core.GetDataAt(0)->Data.Model;
+  ASSERT_EQ(model.Entities.Count(), 5);
+  for (const CGeometry* e : model.Meshes.Entities) EXPECT_EQ(e->Color[0] + e->Color[1] + e->Color[2], 3.0);
+  core.View.SetWindowSize(160, 120, false);
+  core.SetViewport(160, 120);
+  auto dark = [](int r, int g, int b) { return r < 80 && g < 80 && b < 80; };
+  auto light = [](int r, int g, int b) { return r > 175 && g > 175 && b > 175; };
+  core.RebuildDisplayLists();
+  core.RenderScene();
+  EXPECT_GT(CountPixels(context, dark), 150);
+  for (double& c : core.BackColor) c = 0.0;
+  core.InitLighting();
+  core.RebuildDisplayLists();
+  core.RenderScene();
+  EXPECT_GT(CountPixels(context, light), 150);
+  EXPECT_GT(CountPixels(context, dark), 160 * 120 / 2);  // the background
 }
 
 TEST(FailureLatch, ReportsOncePerRunOfFailures) {

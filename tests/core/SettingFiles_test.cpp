@@ -209,6 +209,55 @@ TEST(SettingFiles, EmptyGraphLoadsTheNamedDataFiles) {
   EXPECT_EQ(other.GetDataCount(), 0);
 }
 
+// Data files opened by relative paths are written as absolute paths without
+// "..". The project folder moved whole, a settings file (text and binary)
+// and a text document opened from another folder find the data below their
+// own folder: the stored path's tail, then its bare name.
+TEST(SettingFiles, StoredPathsFollowAMovedProjectFolder) {
+  TempDir dir;
+  const std::string old = dir.File("old/proj"), moved = dir.File("new/proj");
+  std::filesystem::create_directories(old + "/data");
+  std::filesystem::create_directories(old + "/cad");
+  std::filesystem::create_directories(dir.File("new"));
+  WriteBytes(old + "/data/p.xyz", "0 0 0\n1 2 3\n");
+  std::filesystem::copy_file(mirvex::test::DataPath("iges/box.igs"), old + "/cad/box.igs");
+  struct Folder {
+    char Saved[4096] = {};
+    Folder() { EXPECT_NE(getcwd(Saved, sizeof Saved), nullptr); }
+    ~Folder() { EXPECT_EQ(chdir(Saved), 0); }
+  } cwd;
+  CGraphDrawCore core;
+  std::vector<std::string> messages;
+  ASSERT_EQ(chdir((old + "/cad").c_str()), 0);
+  const bool loaded = core.LoadDataFile("../data/p.xyz", &messages, false) &&
+                      core.LoadDataFile("./box.igs", &messages, false);
+  ASSERT_EQ(chdir("/"), 0);  // saved from elsewhere
+  ASSERT_TRUE(loaded);
+  ASSERT_TRUE(core.SaveSettingFile(-1, old + "/look.txt", &messages));
+  ASSERT_TRUE(core.SaveSettingFile(-1, old + "/look.MirvexSetting", &messages));
+  ASSERT_TRUE(core.SaveGraphFile(old + "/graph.mirvex", false, &messages));
+  const std::string text = ReadBytes(old + "/look.txt");
+  EXPECT_NE(text.find("FileName=" + old + "/data/p.xyz\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("FileName=" + old + "/cad/box.igs\r\n"), std::string::npos) << text;
+  EXPECT_NE(ReadBytes(old + "/graph.mirvex").find("\r\n" + old + "/cad/box.igs\r\n"), std::string::npos);
+
+  std::filesystem::rename(old, moved);
+  for (const char* name : {"look.txt", "look.MirvexSetting"}) {
+    SCOPED_TRACE(name);
+    CGraphDrawCore applied;
+    EXPECT_TRUE(applied.LoadSettingFile(-1, moved + "/" + name));
+    ASSERT_EQ(applied.GetDataCount(), 2);
+    EXPECT_EQ(Data(applied, 0).GetFilePath(), moved + "/data/p.xyz");
+    EXPECT_EQ(Data(applied, 1).GetFilePath(), moved + "/cad/box.igs");
+    EXPECT_EQ(Data(applied, 1).GetDataKind(), kKindCadDrawing);
+  }
+  CGraphDrawCore opened;
+  ASSERT_TRUE(opened.LoadDataFile(moved + "/graph.mirvex", &messages, false)) << (messages.empty() ? "" : messages.back());
+  ASSERT_EQ(opened.GetDataCount(), 2);
+  EXPECT_EQ(Data(opened, 1).GetDataKind(), kKindCadDrawing);
+  EXPECT_GT(Data(opened, 1).Model.Meshes.TotalPointCount, 0);
+}
+
 // A plain text of one data set opened into an empty graph: the data file it
 // names is opened as a file open does (its own settings tail applies), then
 // the text's settings, axis ranges included, win.

@@ -335,7 +335,7 @@ TEST(CShapeData, CadFileNeedsACadExtension) {
   for (const char* path : {"ab", "/x/drawing.dxf" /* no such file */, "/x/table.csv" /* no CAD drawing */}) {
     DataSetContent content;
     content.SourcePath = path;
-    EXPECT_FALSE(ReadNamedCadFile(content)) << path;
+    EXPECT_FALSE(ReadNamedCadFile(content, mirvex::Language::English)) << path;
     EXPECT_EQ(content.DataKind, 1);
   }
 }
@@ -348,10 +348,11 @@ TEST(CShapeData, JwwDrawingLoads) {
   EXPECT_EQ(d.GetDataKind(), 6);
   EXPECT_EQ(d.FormatType, 300);
   EXPECT_EQ(d.Model.Entities.Count(), 27);  // with its dimension and the mesh of its solids
-  // The outline (-1000, -1000)..(10000, 6000) and a placed block circle of
-  // radius 200 at (10000, 6000) beyond it.
+  // The outline (-1000, -1000)..(10000, 6000), a placed block circle of
+  // radius 200 at (10000, 6000) beyond it, and the text of 127 characters of
+  // size 1 at the origin (scale 100), one size wide each, to x 12700.
   const std::array<double, 6> box = d.GetBoundingBox();
-  const double expected[6] = {-1000, 10200, -1000, 6200, 0, 0};
+  const double expected[6] = {-1000, 12700, -1000, 6200, 0, 0};
   for (int i = 0; i < 6; ++i) EXPECT_NEAR(box[static_cast<size_t>(i)], expected[i], 0.05) << i;
 
   // A comma-separated table of FormatType 300 naming the drawing.

@@ -58,12 +58,16 @@ TEST(ClipboardTable, CellsEndAtTabsAndRowsAtLineEnds) {
     EXPECT_EQ(CutClipboardTable(c.text, table), c.ok);
     EXPECT_EQ(table, c.table);
   }
-  // A multi-byte character is cut only at the 120-byte limit.
-  std::string japanese;
-  for (int i = 0; i < 50; ++i) japanese += "表";  // 3 bytes each
-  ClipboardTable table;
-  ASSERT_TRUE(CutClipboardTable(japanese + "\t\r\n", table));
-  EXPECT_EQ(table[0][0], japanese.substr(0, 120));
+  // A cell of 3-byte characters ends at the last whole character within
+  // 120 bytes, whatever the bytes before them.
+  for (const std::string lead : {"", "a", "ab"}) {
+    SCOPED_TRACE("lead of " + std::to_string(lead.size()));
+    std::string japanese = lead;
+    for (int i = 0; i < 50; ++i) japanese += "表";
+    ClipboardTable table;
+    ASSERT_TRUE(CutClipboardTable(japanese + "\t\r\n", table));
+    EXPECT_EQ(table[0][0], japanese.substr(0, lead.size() + (120 - lead.size()) / 3 * 3));
+  }
 }
 
 TEST(ClipboardTable, TemporaryFileHasAFieldPerCellAndCrLfLines) {

@@ -151,30 +151,39 @@ TEST(SafeFileWriter, TheReplacedFileKeepsWhatBelongedToIt) {
   EXPECT_EQ(ReadBytes(path), "new");
 }
 
-// A process ended by SIGINT, SIGTERM or SIGHUP while saving leaves no
-// temporary file, and the old file stays.
+// A child process in the middle of a save of `path` (`bytes` written, the
+// temporary file open); -1 when it could not be started.
+pid_t ChildSaving(const std::string& path, size_t bytes) {
+  int ready[2];
+  if (pipe(ready) != 0) return -1;
+  const pid_t child = fork();
+  if (child == 0) {
+    rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    SafeFileWriter writer;
+    if (!writer.Open(path) || !writer.Write(std::string(bytes, 'z'))) _exit(1);
+    if (write(ready[1], "r", 1) != 1) _exit(1);
+    for (;;) pause();
+  }
+  close(ready[1]);
+  char c = 0;
+  const bool started = child > 0 && read(ready[0], &c, 1) == 1;
+  close(ready[0]);
+  return started ? child : -1;
+}
+
+// A process ended by SIGINT, SIGTERM, SIGHUP, SIGQUIT or SIGPIPE while
+// saving leaves no temporary file, and the old file stays.
 TEST(SafeFileWriter, InterruptedSavesLeaveNoTemporaryFile) {
-  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
     struct sigaction current;
     ASSERT_EQ(::sigaction(sig, nullptr, &current), 0);
     if (!(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_IGN) continue;  // ignored here: saves go on
     TempDir dir;
     const std::string path = dir.File("big.xyz");
     WriteBytes(path, "good");
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      SafeFileWriter writer;
-      if (!writer.Open(path) || !writer.Write(std::string(3 << 20, 'z'))) _exit(1);
-      if (write(ready[1], "r", 1) != 1) _exit(1);
-      for (;;) pause();
-    }
-    close(ready[1]);
-    char c = 0;
-    ASSERT_EQ(read(ready[0], &c, 1), 1);
-    close(ready[0]);
+    const pid_t child = ChildSaving(path, 3 << 20);
+    ASSERT_GT(child, 0);
     EXPECT_EQ(EntryCount(dir.Path()), 2);  // the temporary file is there while saving
     kill(child, sig);
     int status = 0;
@@ -183,6 +192,45 @@ TEST(SafeFileWriter, InterruptedSavesLeaveNoTemporaryFile) {
     EXPECT_EQ(EntryCount(dir.Path()), 1) << strsignal(sig);
     EXPECT_EQ(ReadBytes(path), "good");
   }
+}
+
+// The rest of a save whose process was killed (no handler runs for SIGKILL)
+// goes at the next save of the same target; a save still running keeps its
+// file, and other targets' files stay.
+TEST(SafeFileWriter, ALaterSaveRemovesTheRestOfASaveThatDied) {
+  TempDir dir;
+  const std::string path = dir.File("graph.txt");
+  WriteBytes(path, "good");
+  const pid_t child = ChildSaving(path, 1000);
+  ASSERT_GT(child, 0);
+  WriteBytes(dir.File(".other.txt.mirvex-save-abcdef"), "another target's");
+  // A save of the same target while the other one runs keeps its file.
+  ASSERT_TRUE(mirvex::WriteFileSafely(path, "while it runs"));
+  EXPECT_EQ(EntryCount(dir.Path()), 3);
+  kill(child, SIGKILL);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_EQ(EntryCount(dir.Path()), 3);  // nothing removed it
+  ASSERT_TRUE(mirvex::WriteFileSafely(path, "after"));
+  EXPECT_EQ(ReadBytes(path), "after");
+  EXPECT_EQ(EntryCount(dir.Path()), 2);
+  struct stat st;
+  EXPECT_EQ(::stat(dir.File(".other.txt.mirvex-save-abcdef").c_str(), &st), 0);
+}
+
+// A target that is a loop of links is refused with the system's reason; the
+// links stay as they were.
+TEST(SafeFileWriter, ALoopOfLinksIsRefused) {
+  TempDir dir;
+  ASSERT_EQ(::symlink("b.txt", dir.File("a.txt").c_str()), 0);
+  ASSERT_EQ(::symlink("a.txt", dir.File("b.txt").c_str()), 0);
+  std::string why;
+  EXPECT_FALSE(mirvex::WriteFileSafely(dir.File("a.txt"), "data", &why));
+  EXPECT_EQ(why, std::strerror(ELOOP));
+  struct stat st;
+  ASSERT_EQ(::lstat(dir.File("a.txt").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(EntryCount(dir.Path()), 2);
 }
 
 // A write that fails halfway (file size limit) reports failure and keeps the target.

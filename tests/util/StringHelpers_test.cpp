@@ -1,6 +1,9 @@
 #include "util/StringHelpers.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <unistd.h>
+#include <vector>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -113,6 +116,48 @@ TEST(StringHelpers, LineFilesRoundTripWithCrLf) {
 
   EXPECT_FALSE(ReadFileLines(dir.File("missing.txt"), lines));
   EXPECT_FALSE(WriteFileLines(dir.File("no/such/folder.txt"), {"a"}));
+}
+
+// A path stored in a file that was moved with its data: the path as stored,
+// else below the file's folder its tails from the longest to the bare name.
+TEST(StringHelpers, StoredPathsAreFoundBelowAMovedFile) {
+  TempDir dir;
+  const std::string proj = dir.File("new/proj");
+  ASSERT_EQ(std::system(("mkdir -p '" + proj + "/cad' '" + proj + "/proj/x'").c_str()), 0);
+  WriteBytes(proj + "/cad/box.igs", "");
+  WriteBytes(proj + "/proj/x/deep.igs", "");
+  WriteBytes(proj + "/plain.igs", "");
+  const std::string document = proj + "/doc.mirvex";
+  struct Case {
+    std::string stored, found;
+  };
+  const std::vector<Case> cases = {
+      {proj + "/cad/box.igs", proj + "/cad/box.igs"},
+      {"/old/proj/cad/box.igs", proj + "/cad/box.igs"},
+      {"C:\\old\\proj\\cad\\box.igs", proj + "/cad/box.igs"},
+      {"cad/box.igs", proj + "/cad/box.igs"},
+      {"/old/proj/x/deep.igs", proj + "/proj/x/deep.igs"},  // the longest tail first
+      {"/old/cad/plain.igs", proj + "/plain.igs"},
+      {"//old//plain.igs", proj + "/plain.igs"},
+      {"/old/proj/cad/none.igs", "/old/proj/cad/none.igs"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FindStoredFile(c.stored, document), c.found) << c.stored;
+  // A relative path beside a document given relative stays relative.
+  EXPECT_EQ(FindStoredFile("/elsewhere/cad/box.igs", "doc.mirvex"), "/elsewhere/cad/box.igs");
+}
+
+// A path is written from the root without "." and ".."; a Windows path read
+// from a file stays as written.
+TEST(StringHelpers, StoredPathFormIsAbsoluteAndNormal) {
+  char cwd[4096];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  const std::string here = std::strcmp(cwd, "/") == 0 ? std::string() : std::string(cwd);
+  EXPECT_EQ(StoredPathForm("data/../cad/./box.igs"), here + "/cad/box.igs");
+  EXPECT_EQ(StoredPathForm("/a/b/../c.stl"), "/a/c.stl");
+  EXPECT_EQ(StoredPathForm("/a/c.stl"), "/a/c.stl");
+  EXPECT_EQ(StoredPathForm("C:\\x\\..\\c.stl"), "C:\\x\\..\\c.stl");
+  EXPECT_EQ(StoredPathForm(""), "");
 }
 
 }  // namespace

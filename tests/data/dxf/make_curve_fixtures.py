@@ -10,6 +10,11 @@ its measurement as MTEXT), and text_dimension_expected.txt: points on the
 block's lines in the layer's colour ("lit"), the box the TEXT lies in with
 its colour ("box x0 y0 x1 y1 r g b"), and points on nothing ("unlit").
 
+Also colour7.dxf: a line, an arc, a circle, a polyline and an MTEXT in
+colour 7 (one by its colour number, the rest by layer "0", whose colour ezdxf
+writes as 7), and degenerate.dxf: a line, a circle of radius 0, a 3DFACE
+whose corners are one point and a line from a point to itself.
+
 Run from this folder: /usr/bin/python3 make_curve_fixtures.py
 """
 import ezdxf
@@ -80,6 +85,29 @@ def text_dimension():
         f.write("\n".join(lines) + "\n")
 
 
+def colour_seven():
+    doc = ezdxf.new("R2000")
+    msp = doc.modelspace()
+    msp.add_line((-0.4, 0.35), (0.4, 0.35), dxfattribs={"color": 7})
+    msp.add_arc((-0.2, 0.0), 0.15, 0, 180)
+    msp.add_circle((0.2, 0.05), 0.1)
+    msp.add_lwpolyline([(-0.4, -0.4), (0.4, -0.4), (0.4, -0.2)])
+    msp.add_mtext("MT", dxfattribs={"char_height": 0.1, "insert": (-0.3, -0.1)})
+    doc.saveas("colour7.dxf")
+
+
+def degenerate_entities():
+    doc = ezdxf.new("R2000")
+    msp = doc.modelspace()
+    msp.add_line((-0.4, 0.0), (0.4, 0.0), dxfattribs={"color": 1})
+    msp.add_circle((0.0, 0.2), 0.0, dxfattribs={"color": 3})
+    msp.add_3dface([(0.1, 0.1, 0.0)] * 4, dxfattribs={"color": 5})
+    msp.add_line((0.3, 0.3), (0.3, 0.3), dxfattribs={"color": 6})
+    doc.saveas("degenerate.dxf")
+
+
 if __name__ == "__main__":
     main()
     text_dimension()
+    colour_seven()
+    degenerate_entities()

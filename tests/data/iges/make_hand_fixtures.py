@@ -155,6 +155,18 @@ def main():
         ents += curves
     write("bounded_141_143.igs", ents)
 
+    # A good 10 x 10 patch, a ruled surface between two copies of one line
+    # (no area) and a patch whose four control points are one point.
+    collapsed = patch(0.0)
+    collapsed["params"][21:33] = [4.0, 4.0, 4.0] * 4
+    write("degenerate_surfaces.igs", [
+        patch(1.0),
+        dict(type=118, params=[5, 7, 0, 0]),
+        line((0.0, 0.0, 0.0), (10.0, 0.0, 0.0)),
+        line((0.0, 0.0, 0.0), (10.0, 0.0, 0.0)),
+        collapsed,
+    ])
+
 
 if __name__ == "__main__":
     main()
