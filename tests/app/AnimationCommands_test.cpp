@@ -7,6 +7,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <wx/combobox.h>
 #include <wx/dnd.h>
@@ -49,6 +50,17 @@ void Send(int id) {
   RunningProgram::Pump(std::chrono::milliseconds(10));
 }
 
+// `count` grids of four points in `dir`, each one higher than the one before.
+std::vector<std::string> WriteGrids(const TempDir& dir, int count) {
+  std::vector<std::string> files;
+  for (int i = 0; i < count; ++i) {
+    files.push_back(dir.File("grid" + std::to_string(i) + ".csv"));
+    const std::string z[3] = {std::to_string(i), std::to_string(i + 1), std::to_string(i + 2)};
+    WriteBytes(files.back(), "0,0," + z[0] + "\n1,0," + z[1] + "\n0,1," + z[1] + "\n1,1," + z[2] + "\n");
+  }
+  return files;
+}
+
 // The data sets' boxes in the window's tree, as shown, against the core's
 // draw flags.
 void ExpectTreeFollowsDrawFlags(CMirvexPlusDoc& doc) {
@@ -67,10 +79,8 @@ void ExpectTreeFollowsDrawFlags(CMirvexPlusDoc& doc) {
 
 TEST(AnimationCommands, PlayStepsOnTheTimerAndStopStops) {
   TempDir dir;
-  const std::string a = dir.File("a.csv"), b = dir.File("b.csv"), c = dir.File("c.csv");
-  WriteBytes(a, "0,0,0\n1,0,1\n0,1,1\n1,1,2\n");
-  WriteBytes(b, "0,0,1\n1,0,2\n0,1,2\n1,1,3\n");
-  WriteBytes(c, "0,0,2\n1,0,3\n0,1,3\n1,1,4\n");
+  const std::vector<std::string> files = WriteGrids(dir, 3);
+  const std::string &a = files[0], &b = files[1], &c = files[2];
   ViewSession s(a);
   ASSERT_TRUE(s.Ready());
   wxDropFilesEvent drop(wxEVT_DROP_FILES, 2, new wxString[2]);
@@ -169,13 +179,12 @@ TEST(AnimationCommands, TheRibbonShowsTheActiveWindowsAnimation) {
 // key file.
 TEST(AnimationCommands, EverySettingsFileStopsThePlay) {
   TempDir dir;
-  const std::string a = dir.File("a.csv"), b = dir.File("b.csv"), look = dir.File("look.MirvexSetting");
-  WriteBytes(a, "0,0,0\n1,0,1\n0,1,1\n1,1,2\n");
-  WriteBytes(b, "0,0,1\n1,0,2\n0,1,2\n1,1,3\n");
+  const std::vector<std::string> files = WriteGrids(dir, 2);
+  const std::string look = dir.File("look.MirvexSetting");
   WriteBytes(look, "[Window]\nBackColor=0 0 0.25\n");
-  ViewSession s(a);
+  ViewSession s(files[0]);
   ASSERT_TRUE(s.Ready());
-  s.View().OpenFiles({b});
+  s.View().OpenFiles({files[1]});
   CGraphDrawCore& core = s.Doc().GetCore();
   ASSERT_EQ(core.GetDataCount(), 2);
   s.Doc().SetAnimationMode(0);

@@ -60,6 +60,13 @@ MemoData StyledMemo() {
   return m;
 }
 
+// The settings text the graph writes now; empty when it cannot be saved.
+std::string SettingsText(CGraphDrawCore& core) {
+  TempDir dir;
+  const std::string path = dir.File("settings.txt");
+  return core.SaveSettingFile(-1, path) ? ReadBytes(path) : std::string();
+}
+
 TEST(MemoPane, ANewMemoTakesTheStyleAndShowsInTheGraphAndTheSettingsText) {
   ViewSession s(DataPath("csv/ft1_header.csv"));
   ASSERT_TRUE(s.Ready());
@@ -93,10 +100,7 @@ TEST(MemoPane, ANewMemoTakesTheStyleAndShowsInTheGraphAndTheSettingsText) {
   EXPECT_EQ(core.Memos.Memos[1].TextLines, (std::vector<std::string>{"Hello", "World"}));
   EXPECT_GT(Render(s).CountChanged(before), 50);
 
-  TempDir dir;
-  const std::string path = dir.File("memo.txt");
-  ASSERT_TRUE(core.SaveSettingFile(-1, path));
-  const std::string text = ReadBytes(path);
+  const std::string text = SettingsText(core);
   EXPECT_NE(text.find("TextLine1=Hello\r\nTextLine2=World\r\n"), std::string::npos) << text;
   EXPECT_NE(text.find("TextLine1=old memo\r\n"), std::string::npos);
 
@@ -271,10 +275,7 @@ TEST(MemoPane, EditInAMemosMenuEditsThatMemo) {
   EXPECT_GT(changed.first, 50);
   EXPECT_EQ(changed.second, 0);
 
-  TempDir dir;
-  const std::string path = dir.File("edited.txt");
-  ASSERT_TRUE(core.SaveSettingFile(-1, path));
-  const std::string text = ReadBytes(path);
+  const std::string text = SettingsText(core);
   EXPECT_NE(text.find("TextLine1=new words\r\n"), std::string::npos) << text;
   EXPECT_NE(text.find("TextLine1=other memo\r\n"), std::string::npos);
   EXPECT_EQ(text.find("old memo"), std::string::npos);
