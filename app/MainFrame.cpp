@@ -443,6 +443,15 @@ void CMainFrame::FillAnimationType(wxComboBox* combo) {
   }, ID_ANIMATION_INTERVAL);
 }
 
+void CMainFrame::ShowAnimationSettings(int mode, int interval) {
+  if (!ribbon_) return;
+  if (auto* combo = dynamic_cast<wxComboBox*>(wxWindow::FindWindowById(ID_ANIMATION_TYPE, ribbon_));
+      combo && mode >= 0 && mode < static_cast<int>(combo->GetCount()))
+    combo->SetSelection(mode);
+  if (auto* spin = dynamic_cast<wxSpinCtrl*>(wxWindow::FindWindowById(ID_ANIMATION_INTERVAL, ribbon_)))
+    spin->SetValue(interval);
+}
+
 void CMainFrame::ReadAnimationSettings(AnimationController& animation) {
   SystemSettingTargets targets;
   targets.Animation = &animation;

@@ -60,6 +60,9 @@ class CMainFrame : public wxDocMDIParentFrame {
   wxRibbonToolBar* GetTabRowBar() const { return tabRow_; }
   // The definition the ribbon and the menus were built from.
   const RibbonDefinition& GetRibbonDefinition() const { return definition_; }
+  // The ribbon's animation type list selects `mode` (0 to 3; another value
+  // leaves it) and its interval box shows `interval`.
+  void ShowAnimationSettings(int mode, int interval);
 
  private:
   void BuildMenuBar();

@@ -15,6 +15,7 @@ wxIMPLEMENT_DYNAMIC_CLASS(CMirvexPlusDoc, wxDocument);
 CMirvexPlusDoc::CMirvexPlusDoc() {
   ReadSystemSettings();
   LoadDefaultSettingFile();
+  UpdateAnimationRibbon();
   BindCommands();
 }
 

@@ -78,6 +78,8 @@ class CMirvexPlusDoc : public wxDocument {
   void StepAnimation(bool forward);
   void SetAnimationMode(int mode);
   void SetAnimationInterval(int interval);
+  // The ribbon's type list and interval box show this window's animation.
+  void UpdateAnimationRibbon();
   void StartImageSequence();
   void StartVideo();
   // The file commands (MirvexPlusDoc_Files.cpp). Each asks through

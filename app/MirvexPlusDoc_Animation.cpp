@@ -49,6 +49,7 @@ void CMirvexPlusDoc::StepAnimation(bool forward) {
   else
     Animation.StepBack(core_);
   view->Refresh(false);
+  UpdateFileListChecks();
 }
 
 void CMirvexPlusDoc::SetAnimationMode(int mode) {
@@ -56,6 +57,10 @@ void CMirvexPlusDoc::SetAnimationMode(int mode) {
 }
 
 void CMirvexPlusDoc::SetAnimationInterval(int interval) { Animation.Interval = interval; }
+
+void CMirvexPlusDoc::UpdateAnimationRibbon() {
+  if (CMainFrame* frame = GetMainFrame()) frame->ShowAnimationSettings(Animation.Mode, Animation.Interval);
+}
 
 void CMirvexPlusDoc::StartImageSequence() {
   CMirvexPlusDrawView* view = GetDrawView();
@@ -70,6 +75,7 @@ void CMirvexPlusDoc::StartImageSequence() {
   view->MakeCurrent();
   Animation.StartImageSequence(core_, chosen);
   view->Refresh(false);
+  UpdateFileListChecks();
   view->RestartTimer();
 }
 
@@ -86,13 +92,14 @@ void CMirvexPlusDoc::StartVideo() {
   // Its state only after OK.
   SaveFileDialogState(request, answer.FilterIndex, path);
   view->MakeCurrent();
-  if (Animation.Recorder.Start(path, Animation, core_)) {
+  const bool started = Animation.Recorder.Start(path, Animation, core_);
+  view->Refresh(false);
+  UpdateFileListChecks();
+  if (started) {
     Animation.VideoFlg = true;
     Animation.Play();
-    view->Refresh(false);
   } else {
     Animation.VideoFlg = Animation.Playing = Animation.ImageSequenceFlg = false;
-    view->Refresh(false);
     view->ShowMessages({"Save Animation Error", Animation.Recorder.Error});
   }
   view->RestartTimer();

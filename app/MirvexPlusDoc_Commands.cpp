@@ -105,6 +105,7 @@ void CMirvexPlusDoc::BindCommands() {
     if (CMirvexPlusTabView* tab = GetTabView()) tab->RemoveSettingTabs();
     view->MakeCurrent();
     RunModelExportCommand(view, core_, frame->UiTranslator, [this] { RefreshFileListView(); });
+    RefreshPointList();
   }, hasData);
   BindAnimationCommands();
   BindDisplayCommands();
@@ -166,7 +167,8 @@ void CMirvexPlusDoc::ToggleViewSection() {
   } else {
     core_.ViewSection.OnFlg = true;
     tab->OpenViewSectionPane();
-    view->MakeCurrent();
+    // The cut is built before the next frame, once the pane has set it up.
+    core_.RequestSections();
   }
   core_.View.Changed = true;
   view->Refresh(false);

@@ -134,7 +134,6 @@ void CMirvexPlusDoc::SaveImage() {
 bool CMirvexPlusDoc::OpenSettingFile(int dataIndex, const std::string& path) {
   CMirvexPlusDrawView* view = GetDrawView();
   if (!view) return false;
-  Animation.Stop();
   return view->OpenSettingFile(dataIndex, path);
 }
 

@@ -153,6 +153,9 @@ bool CMirvexPlusDrawView::OpenFileList(const std::vector<std::string>& names) {
 }
 
 bool CMirvexPlusDrawView::OpenSettingFile(int index, const std::string& path) {
+  // Whichever way the file came (command, drop, command line, key file), a
+  // playing animation or image sequence stops and stays stopped.
+  if (doc_) doc_->Animation.Stop();
   return CommandEnvelope::Run(*this, kCommandRemoveTabs | kCommandCancelSelection | kCommandRefreshTree | kCommandRebuild,
                               [&](CGraphDrawCore& core, std::vector<std::string>& messages) {
                                 core.Legends.DeleteLists();

@@ -284,9 +284,8 @@ void CMirvexPlusDrawView::OnContextCommand(wxCommandEvent& event) {
       break;
     }
     case kEditMemo:
-      // The memo page edits the picked memo once that page exists.
-      if (tab) tab->RemoveSettingTabs();
-      core->Memos.PageMode = 1;
+      // The memo pane on the picked memo, in place of the other settings tabs.
+      if (tab) tab->OpenMemoPane(true);
       break;
     case kDeleteMemo:
       MakeCurrent();
@@ -329,6 +328,7 @@ void CMirvexPlusDrawView::OnTimerTick() {
     MakeCurrent();
     const AnimationController::TickResult result = doc_->Animation.TimerTick(*core);
     if (result == AnimationController::TickResult::Waited) return;
+    doc_->UpdateFileListChecks();
     Refresh(false);
     if (result == AnimationController::TickResult::SaveFailed) {
       RestartTimer();

@@ -36,6 +36,11 @@ void CMirvexPlusTabView::OnChangeFilename() {
   if (auto* frame = dynamic_cast<CChildFrame*>(GetFrame())) frame->SetTitle(frame->GetTitleText());
 }
 
+void CMirvexPlusTabView::OnActivateView(bool activate, wxView*, wxView*) {
+  if (!activate) return;
+  if (auto* doc = dynamic_cast<CMirvexPlusDoc*>(GetDocument())) doc->UpdateAnimationRibbon();
+}
+
 wxNotebook* CMirvexPlusTabView::GetTabWindow() const {
   auto* frame = dynamic_cast<CChildFrame*>(GetFrame());
   return frame ? frame->GetTabWindow() : nullptr;

@@ -24,6 +24,8 @@ class CMirvexPlusTabView : public wxView {
   bool OnCreate(wxDocument* doc, long flags) override;
   void OnDraw(wxDC*) override {}
   void OnChangeFilename() override;
+  // The window that becomes active shows its animation in the ribbon.
+  void OnActivateView(bool activate, wxView* activeView, wxView* deactiveView) override;
 
   // Adds a pane of `viewClass` (a wxPanel class) as the new last tab, with
   // the caption translated, makes it active and reopens a collapsed column.

@@ -1,19 +1,28 @@
 // The animation commands in a graph window: Play steps the graph on the
 // view's timer, Stop stops it, Back and Next step by hand, with the update
-// rules; the ribbon's type list holds the four modes.
+// rules; the data tree's boxes follow the frames; the ribbon's type list
+// holds the four modes and shows the active window's animation; every way a
+// settings file comes in stops a playing animation.
 #include <chrono>
+#include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <wx/combobox.h>
 #include <wx/dnd.h>
+#include <wx/docmdi.h>
+#include <wx/spinctrl.h>
 
 #include <gtest/gtest.h>
 
 #include "app/CommandIds.h"
+#include "app/FileListTreeView.h"
 #include "app/MainFrame.h"
 #include "app/MirvexPlusDoc.h"
 #include "app/MirvexPlusDrawView.h"
+#include "app/MirvexPlusTabView.h"
+#include "app/StartupFileInfo.h"
 #include "core/CGraphDrawCore.h"
 #include "ProgramHarness.h"
 #include "TestSupport.h"
@@ -25,6 +34,7 @@ using mirvex::test::RunningProgram;
 using mirvex::test::TempDir;
 using mirvex::test::ViewSession;
 using mirvex::test::WriteBytes;
+using mirvex::test::DataPath;
 
 bool Enabled(int id) {
   wxUpdateUIEvent event(id);
@@ -40,12 +50,37 @@ void Send(int id) {
   RunningProgram::Pump(std::chrono::milliseconds(10));
 }
 
+// `count` grids of four points in `dir`, each one higher than the one before.
+std::vector<std::string> WriteGrids(const TempDir& dir, int count) {
+  std::vector<std::string> files;
+  for (int i = 0; i < count; ++i) {
+    files.push_back(dir.File("grid" + std::to_string(i) + ".csv"));
+    const std::string z[3] = {std::to_string(i), std::to_string(i + 1), std::to_string(i + 2)};
+    WriteBytes(files.back(), "0,0," + z[0] + "\n1,0," + z[1] + "\n0,1," + z[1] + "\n1,1," + z[2] + "\n");
+  }
+  return files;
+}
+
+// The data sets' boxes in the window's tree, as shown, against the core's
+// draw flags.
+void ExpectTreeFollowsDrawFlags(CMirvexPlusDoc& doc) {
+  CFileListTreeView* tree = doc.GetFileListTree();
+  ASSERT_TRUE(tree);
+  const std::vector<TreeItem>& items = tree->GetModel()->Items();
+  int boxes = 0;
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (items[i].Record.Kind != kTreeData) continue;
+    ++boxes;
+    const bool ticked = tree->GetTree()->GetItemState(tree->TreeItemOf(static_cast<int>(i))) == 1;
+    EXPECT_EQ(ticked, doc.GetCore().GetDataAt(items[i].Record.Index)->Data.GetDrawFlg()) << items[i].Text;
+  }
+  EXPECT_EQ(boxes, doc.GetCore().GetDataCount());
+}
+
 TEST(AnimationCommands, PlayStepsOnTheTimerAndStopStops) {
   TempDir dir;
-  const std::string a = dir.File("a.csv"), b = dir.File("b.csv"), c = dir.File("c.csv");
-  WriteBytes(a, "0,0,0\n1,0,1\n0,1,1\n1,1,2\n");
-  WriteBytes(b, "0,0,1\n1,0,2\n0,1,2\n1,1,3\n");
-  WriteBytes(c, "0,0,2\n1,0,3\n0,1,3\n1,1,4\n");
+  const std::vector<std::string> files = WriteGrids(dir, 3);
+  const std::string &a = files[0], &b = files[1], &c = files[2];
   ViewSession s(a);
   ASSERT_TRUE(s.Ready());
   wxDropFilesEvent drop(wxEVT_DROP_FILES, 2, new wxString[2]);
@@ -72,8 +107,10 @@ TEST(AnimationCommands, PlayStepsOnTheTimerAndStopStops) {
   Send(ID_ANIMATION_NEXT);
   EXPECT_TRUE(core.GetDataAt(1)->Data.GetDrawFlg());
   EXPECT_EQ(core.AnimationFrame, 1);
+  ExpectTreeFollowsDrawFlags(s.Doc());
   Send(ID_ANIMATION_FORWARD);  // back again
   EXPECT_EQ(core.AnimationFrame, 0);
+  ExpectTreeFollowsDrawFlags(s.Doc());
 
   Send(ID_ANIMATION_PLAY);
   ASSERT_TRUE(s.Doc().Animation.Playing);
@@ -83,6 +120,8 @@ TEST(AnimationCommands, PlayStepsOnTheTimerAndStopStops) {
   for (int i = 0; i < 40 && frames.size() < 3; ++i) {
     RunningProgram::Pump(std::chrono::milliseconds(50));
     frames.insert(core.AnimationFrame);
+    // The tree shows each frame the timer made.
+    ExpectTreeFollowsDrawFlags(s.Doc());
   }
   EXPECT_EQ(frames.size(), 3u);  // every position came up on the timer
 
@@ -92,6 +131,92 @@ TEST(AnimationCommands, PlayStepsOnTheTimerAndStopStops) {
   RunningProgram::Pump(std::chrono::milliseconds(400));
   EXPECT_EQ(core.AnimationFrame, stopped);
   EXPECT_TRUE(Enabled(ID_ANIMATION_PLAY));
+}
+
+// A new empty window beside the open one.
+CMirvexPlusDoc* SecondWindow() {
+  Send(ID_FILE_NEW_JP);
+  for (int i = 0; i < 10; ++i) RunningProgram::Pump(std::chrono::milliseconds(20));
+  return RunningProgram::Documents().size() == 2 ? RunningProgram::Documents()[1] : nullptr;
+}
+
+// With two windows the ribbon's type list and interval box show the
+// animation of the window that became active.
+TEST(AnimationCommands, TheRibbonShowsTheActiveWindowsAnimation) {
+  ViewSession s(DataPath("csv/ft1_header.csv"));
+  ASSERT_TRUE(s.Ready());
+  CMirvexPlusDoc& first = s.Doc();
+  first.SetAnimationMode(0);
+  first.SetAnimationInterval(3);
+  CMirvexPlusDoc* second = SecondWindow();
+  ASSERT_TRUE(second);
+  auto* type = dynamic_cast<wxComboBox*>(wxWindow::FindWindowById(ID_ANIMATION_TYPE, GetMainFrame()));
+  auto* interval = dynamic_cast<wxSpinCtrl*>(wxWindow::FindWindowById(ID_ANIMATION_INTERVAL, GetMainFrame()));
+  ASSERT_TRUE(type && interval);
+  // A new window shows its own (the INI file's) values.
+  EXPECT_EQ(type->GetSelection(), second->Animation.Mode);
+  EXPECT_EQ(interval->GetValue(), second->Animation.Interval);
+  second->SetAnimationMode(2);
+  second->SetAnimationInterval(7);
+  struct Case {
+    CMirvexPlusDoc* Doc;
+    int Mode, Interval;
+  };
+  const Case cases[] = {{&first, 0, 3}, {second, 2, 7}, {&first, 0, 3}};
+  for (const Case& c : cases) {
+    auto* frame = dynamic_cast<wxMDIChildFrame*>(c.Doc->GetTabView()->GetFrame());
+    ASSERT_TRUE(frame);
+    frame->Activate();
+    EXPECT_TRUE(s.Program().PumpUntil([&] { return type->GetSelection() == c.Mode; }));
+    EXPECT_EQ(interval->GetValue(), c.Interval);
+    // The list sets the mode of the window it shows.
+    EXPECT_EQ(wxDocManager::GetDocumentManager()->GetCurrentDocument(), c.Doc);
+  }
+}
+
+// A settings file stops a playing animation, whichever way it comes: the
+// command's dialog, a drop on the view, a list of files (command line) and a
+// key file.
+TEST(AnimationCommands, EverySettingsFileStopsThePlay) {
+  TempDir dir;
+  const std::vector<std::string> files = WriteGrids(dir, 2);
+  const std::string look = dir.File("look.MirvexSetting");
+  WriteBytes(look, "[Window]\nBackColor=0 0 0.25\n");
+  ViewSession s(files[0]);
+  ASSERT_TRUE(s.Ready());
+  s.View().OpenFiles({files[1]});
+  CGraphDrawCore& core = s.Doc().GetCore();
+  ASSERT_EQ(core.GetDataCount(), 2);
+  s.Doc().SetAnimationMode(0);
+  s.Doc().SetAnimationInterval(0);
+  const std::function<bool()> ways[] = {
+      [&] { return s.Doc().OpenSettingFile(-1, look); },
+      [&] {
+        wxDropFilesEvent drop(wxEVT_DROP_FILES, 1, new wxString[1]);
+        drop.GetFiles()[0] = wxString::FromUTF8(look);
+        return s.View().GetEventHandler()->ProcessEvent(drop);
+      },
+      [&] { return s.View().OpenFileList({look}); },
+      [&] {
+        StartupFileInfo info(dir.File("run.key"));
+        info.SettingFileName = look;
+        return s.View().RunStartupFileInfo(info);
+      },
+  };
+  int way = 0;
+  for (const auto& open : ways) {
+    SCOPED_TRACE(way++);
+    core.BackColor[2] = 1.0;
+    Send(ID_ANIMATION_PLAY);
+    ASSERT_TRUE(s.Doc().Animation.Playing);
+    ASSERT_TRUE(open());
+    EXPECT_EQ(core.BackColor[2], 0.25);
+    EXPECT_FALSE(s.Doc().Animation.Playing);
+    EXPECT_NE(s.View().GetTimerKind(), 1);
+    const int frame = core.AnimationFrame;
+    RunningProgram::Pump(std::chrono::milliseconds(150));
+    EXPECT_EQ(core.AnimationFrame, frame);
+  }
 }
 
 }  // namespace

@@ -38,6 +38,7 @@ namespace {
 
 using mirvex::test::DataPath;
 using mirvex::test::MessageBoxRecorder;
+using mirvex::test::RecordMenus;
 using mirvex::test::RunningProgram;
 using mirvex::test::TempDir;
 using mirvex::test::ViewSession;
@@ -159,18 +160,6 @@ TEST(DrawViewInput, FastWheelTurnsStopAtTheZoomLimits) {
   ASSERT_TRUE(s.Send("click --repeat 900 --delay 1 5"));
   EXPECT_EQ(s.Camera().Scale, ViewTransform::kMaxScale);
   EXPECT_EQ(s.Camera().DragMode, 0);
-}
-
-// Every menu the view opens, as its item texts; each is then answered with
-// `keys` (closed by default).
-void RecordMenus(ViewSession& s, std::vector<std::vector<std::string>>& shown, const std::string& keys = "Escape") {
-  s.View().Bind(wxEVT_MENU_OPEN, [&shown, keys](wxMenuEvent& event) {
-    std::vector<std::string> labels;
-    if (wxMenu* menu = event.GetMenu())
-      for (const wxMenuItem* item : menu->GetMenuItems()) labels.push_back(item->GetItemLabelText().utf8_string());
-    shown.push_back(labels);
-    std::system(("(sleep 0.2; xdotool key " + keys + ") >/dev/null 2>&1 &").c_str());
-  });
 }
 
 // Right clicks: a popup only in select mode, when the selection tool reports

@@ -2,8 +2,12 @@
 // style, every change reaches the memo, the picture and the settings text
 // written afterwards; Close asks about an empty input memo; Enter in the
 // text inserts a line break; a keystroke leaves the view section's cut as
-// it was.
+// it was; Edit in a memo's menu opens the pane on that memo.
 #include "app/MemoPane.h"
+
+#include <chrono>
+#include <cstring>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -22,6 +26,8 @@ using mirvex::test::ClickButton;
 using mirvex::test::DataPath;
 using mirvex::test::Frame;
 using mirvex::test::MessageBoxRecorder;
+using mirvex::test::RecordMenus;
+using mirvex::test::RunningProgram;
 using mirvex::test::ReadBytes;
 using mirvex::test::Render;
 using mirvex::test::Settle;
@@ -30,6 +36,7 @@ using mirvex::test::Tabs;
 using mirvex::test::TempDir;
 using mirvex::test::ViewSession;
 using mirvex::test::Xdo;
+using mirvex::test::SendCommand;
 
 constexpr int kTextId = 1088;
 
@@ -51,6 +58,13 @@ MemoData StyledMemo() {
   m.AnimationStepValue = 0.5;
   m.AddTextLine("old memo");
   return m;
+}
+
+// The settings text the graph writes now; empty when it cannot be saved.
+std::string SettingsText(CGraphDrawCore& core) {
+  TempDir dir;
+  const std::string path = dir.File("settings.txt");
+  return core.SaveSettingFile(-1, path) ? ReadBytes(path) : std::string();
 }
 
 TEST(MemoPane, ANewMemoTakesTheStyleAndShowsInTheGraphAndTheSettingsText) {
@@ -86,10 +100,7 @@ TEST(MemoPane, ANewMemoTakesTheStyleAndShowsInTheGraphAndTheSettingsText) {
   EXPECT_EQ(core.Memos.Memos[1].TextLines, (std::vector<std::string>{"Hello", "World"}));
   EXPECT_GT(Render(s).CountChanged(before), 50);
 
-  TempDir dir;
-  const std::string path = dir.File("memo.txt");
-  ASSERT_TRUE(core.SaveSettingFile(-1, path));
-  const std::string text = ReadBytes(path);
+  const std::string text = SettingsText(core);
   EXPECT_NE(text.find("TextLine1=Hello\r\nTextLine2=World\r\n"), std::string::npos) << text;
   EXPECT_NE(text.find("TextLine1=old memo\r\n"), std::string::npos);
 
@@ -198,6 +209,82 @@ TEST(MemoPane, AKeystrokeLeavesTheCutAsItWas) {
   dynamic_cast<wxTextCtrl*>(section->FindWindow(1048))->ChangeValue("0.5");
   TextOf(pane)->AppendText("c");
   EXPECT_EQ(core.ViewSection.Ranges[0].Position, 0.5);
+}
+
+// Pixels changed between two frames in the left and the right half.
+std::pair<int, int> ChangedHalves(const Frame& a, const Frame& b) {
+  std::pair<int, int> halves{0, 0};
+  if (a.Pixels.size() != b.Pixels.size()) return {-1, -1};
+  for (size_t i = 0; i < a.Pixels.size(); i += 4)
+    if (std::memcmp(&a.Pixels[i], &b.Pixels[i], 3) != 0)
+      ++((static_cast<int>(i / 4) % a.Width < a.Width / 2) ? halves.first : halves.second);
+  return halves;
+}
+
+// In select mode, Edit in the menu of a right-clicked memo opens the pane on
+// that memo with its text and style, in place of the other settings tabs; a
+// change reaches that memo only, the picture where it stands and the
+// settings text; Close keeps it.
+TEST(MemoPane, EditInAMemosMenuEditsThatMemo) {
+  ViewSession s(DataPath("csv/ft1_header.csv"));
+  ASSERT_TRUE(s.Ready());
+  CGraphDrawCore& core = s.Doc().GetCore();
+  ASSERT_TRUE(s.View().MakeCurrent());
+  MemoData other;
+  other.AddTextLine("other memo");
+  other.MemoPosition[0] = 200;  // 100 pixels right of the centre
+  MemoData styled = StyledMemo();
+  styled.MemoPositionType = 0;
+  styled.MemoPosition[0] = -200;  // 100 pixels left
+  styled.MemoPosition[1] = 0;
+  core.Memos.Memos = {other, styled};
+  core.RebuildMemoOverlays();
+  core.SetMouseMode(9);
+  SendCommand(ID_SETTING_AXIS);
+  ASSERT_EQ(TabClasses(s).size(), 2u);
+
+  std::vector<std::vector<std::string>> shown;
+  RecordMenus(s, shown, "Down Return");
+  ASSERT_TRUE(s.Send("mousemove " + s.At(-100, 0) + " click 3"));
+  CMemoSettingFormView* pane = nullptr;
+  for (int i = 0; i < 250 && !pane; ++i) {
+    RunningProgram::Pump(std::chrono::milliseconds(20));
+    pane = dynamic_cast<CMemoSettingFormView*>(Tabs(s).FindTabView(wxCLASSINFO(CMemoSettingFormView)));
+  }
+  ASSERT_NE(pane, nullptr);
+  Settle();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0], (std::vector<std::string>{"編集", "", "削除"}));
+  EXPECT_EQ(TabClasses(s), (std::vector<std::string>{"CFileListTreeView", "CMemoSettingFormView"}));
+  EXPECT_EQ(core.Memos.PickedIndex, 1);
+  EXPECT_EQ(pane->GetCaption().utf8_string(), "メモ（編集）");
+  ASSERT_EQ(core.Memos.GetCount(), 2);  // nothing added
+  EXPECT_EQ(TextOf(pane)->GetValue(), "old memo");
+  EXPECT_EQ(dynamic_cast<wxChoice*>(pane->FindWindow(1067))->GetStringSelection(), "20");
+  EXPECT_EQ(dynamic_cast<wxChoice*>(pane->FindWindow(1090))->GetStringSelection().utf8_string(), "中心");
+  EXPECT_EQ(dynamic_cast<wxTextCtrl*>(pane->FindWindow(1077))->GetValue(), "2.5");
+
+  const Frame before = Render(s);
+  TextOf(pane)->SetValue("new words");
+  Settle();
+  EXPECT_EQ(core.Memos.Memos[1].TextLines, std::vector<std::string>{"new words"});
+  EXPECT_EQ(core.Memos.Memos[1].TextFontSize, 20);
+  EXPECT_EQ(core.Memos.Memos[0].TextLines, std::vector<std::string>{"other memo"});
+  // The edited memo, left of the centre, changed; the other one did not.
+  const std::pair<int, int> changed = ChangedHalves(Render(s), before);
+  EXPECT_GT(changed.first, 50);
+  EXPECT_EQ(changed.second, 0);
+
+  const std::string text = SettingsText(core);
+  EXPECT_NE(text.find("TextLine1=new words\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("TextLine1=other memo\r\n"), std::string::npos);
+  EXPECT_EQ(text.find("old memo"), std::string::npos);
+
+  ClickButton(pane, kCloseButtonId);
+  Settle();
+  ASSERT_EQ(core.Memos.GetCount(), 2);
+  EXPECT_EQ(core.Memos.Memos[1].TextLines, std::vector<std::string>{"new words"});
+  EXPECT_EQ(TabClasses(s), std::vector<std::string>{"CFileListTreeView"});
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The view-section pane in a graph window: the scroll bar walks the cut
 // position (lines 5 steps, pages 10, the thumb, clamped to 0 ... 1000, equal
 // ratios on a logarithmic range), typed positions apply as typed, three
-// points on a line give the warning, and a scroll moves the cut on screen.
+// points on a line give the warning, and a scroll moves the cut on screen;
+// switched on, the section view shows its cut at once.
 #include "app/ViewSectionPane.h"
 
 #include <cmath>
@@ -221,6 +222,28 @@ TEST(ViewSectionPane, FailedBuildsShowTheirBoxInTheCommandThatFailed) {
   Settle();
   EXPECT_EQ(boxes.Texts, (std::vector<std::string>{"Graph Creation Error"}));
   EXPECT_FALSE(core.TakeCreationError());
+}
+
+// The section view's first switch shows the cut an unchanged Apply of its
+// pane shows, not an empty graph.
+TEST(ViewSectionPane, SwitchedOnItShowsTheCutAtOnce) {
+  ViewSession s(DataPath("csv/ft1_header.csv"));
+  ASSERT_TRUE(s.Ready());
+  const Frame whole = Render(s);
+  CViewSectionFormView* pane = OpenSection(s);
+  ASSERT_NE(pane, nullptr);
+  const Frame first = Render(s);
+  ClickButton(pane, 1050);  // Apply of the position as shown
+  Settle();
+  const Frame applied = Render(s);
+  ASSERT_GT(first.Width, 100);
+  EXPECT_EQ(first.CountChanged(applied), 0);
+  EXPECT_GT(first.CountChanged(whole), 200);
+  // Off and on again: the same cut.
+  mirvex::test::SendCommand(ID_VIEW_SECTION_JP_JP);
+  EXPECT_EQ(Render(s).CountChanged(whole), 0);
+  ASSERT_NE(OpenSection(s), nullptr);
+  EXPECT_EQ(Render(s).CountChanged(applied), 0);
 }
 
 }  // namespace

@@ -8,6 +8,9 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
+
+#include <wx/menu.h>
 
 #include "app/MirvexPlusDoc.h"
 #include "app/MirvexPlusDrawView.h"
@@ -88,5 +91,18 @@ class ViewSession {
   CMirvexPlusDoc* doc_ = nullptr;
   bool ready_ = false;
 };
+
+// Every menu the view of `s` opens, as its item texts; each is then answered
+// with `keys` (closed by default).
+inline void RecordMenus(ViewSession& s, std::vector<std::vector<std::string>>& shown,
+                        const std::string& keys = "Escape") {
+  s.View().Bind(wxEVT_MENU_OPEN, [&shown, keys](wxMenuEvent& event) {
+    std::vector<std::string> labels;
+    if (wxMenu* menu = event.GetMenu())
+      for (const wxMenuItem* item : menu->GetMenuItems()) labels.push_back(item->GetItemLabelText().utf8_string());
+    shown.push_back(labels);
+    std::system(("(sleep 0.2; xdotool key " + keys + ") >/dev/null 2>&1 &").c_str());
+  });
+}
 
 }  // namespace mirvex::test
