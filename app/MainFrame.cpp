@@ -4,10 +4,8 @@
 #include <set>
 
 #include <wx/app.h>
-#include <wx/artprov.h>
 #include <wx/combobox.h>
 #include <wx/config.h>
-#include <wx/dcmemory.h>
 #include <wx/display.h>
 #include <wx/filehistory.h>
 #include <wx/filename.h>
@@ -31,6 +29,7 @@
 #include "resources/UiResources.h"
 #include "ChildFrame.h"
 #include "CommandEnvelope.h"
+#include "CommandIcons.h"
 #include "CommandIds.h"
 #include "MirvexPlusApp.h"
 #include "MirvexPlusDoc.h"
@@ -57,37 +56,8 @@ mirvex::Language LanguageOfCommand(int id) {
   return id == ID_LOCALIZATION_TYPE_ENGLISH ? mirvex::Language::English : mirvex::Language::Japanese;
 }
 
-// A command's picture: the named art where there is one, else a tile with
-// the first character of its text.
-wxBitmap CommandBitmap(const RibbonItem& item, int size) {
-  const bool glyph = item.Icon.rfind("text:", 0) == 0;
-  if (!item.Icon.empty() && !glyph) {
-    const wxBitmap art = wxArtProvider::GetBitmap(item.Icon, wxART_TOOLBAR, wxSize(size, size));
-    if (art.IsOk()) return art;
-  }
-  const wxColour mask(255, 0, 255);
-  wxBitmap bitmap(size, size, 24);
-  {
-    wxMemoryDC dc(bitmap);
-    dc.SetBackground(wxBrush(mask));
-    dc.Clear();
-    static const wxColour kTiles[] = {{52, 101, 164}, {78, 154, 6}, {196, 160, 0}, {117, 80, 123}, {204, 0, 0}, {6, 152, 154}};
-    const wxColour tile = kTiles[static_cast<unsigned>(item.Id < 0 ? 0 : item.Id) % 6];
-    dc.SetBrush(wxBrush(tile));
-    dc.SetPen(wxPen(tile.ChangeLightness(70)));
-    dc.DrawRoundedRectangle(1, 1, size - 2, size - 2, size / 6.0);
-    const wxString text = wxString::FromUTF8(glyph ? item.Icon.substr(5) : item.Text);
-    if (!text.empty()) {
-      dc.SetFont(wxFont(wxFontInfo(wxSize(0, size * 11 / 16)).Bold()));
-      dc.SetTextForeground(*wxWHITE);
-      const wxString first = text.Left(1);
-      const wxSize extent = dc.GetTextExtent(first);
-      dc.DrawText(first, (size - extent.GetWidth()) / 2, (size - extent.GetHeight()) / 2);
-    }
-  }
-  bitmap.SetMask(new wxMask(bitmap, mask));
-  return bitmap;
-}
+// A command's picture as its ribbon file names it.
+wxBitmap CommandBitmap(const RibbonItem& item, int size) { return CommandIcon(item.Icon, size); }
 
 wxRibbonButtonKind ButtonKind(const RibbonItem& item) {
   if (item.ItemKind == RibbonItem::Kind::Toggle) return wxRIBBON_BUTTON_TOGGLE;
@@ -107,7 +77,12 @@ void AppendMenuItems(wxMenu* menu, const std::vector<RibbonItem>& items, wxMenu*
           menu->AppendSubMenu(*recent, text);
         }
         break;
-      default: menu->Append(item.Id, text); break;
+      default: {
+        auto* entry = new wxMenuItem(menu, item.Id, text);
+        if (const wxBitmap picture = CommandBitmap(item, 16); picture.IsOk()) entry->SetBitmap(picture);
+        menu->Append(entry);
+        break;
+      }
     }
   }
 }

@@ -6,6 +6,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
+#include FT_FONT_FORMATS_H
 
 #include <algorithm>
 #include <array>
@@ -14,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 
@@ -126,38 +128,53 @@ class FontState {
     return true;
   }
 
-  const GlyphImage* Glyph(const std::string& name, double em, char32_t cp) {
+  // The glyph in grey levels, or with `mono` hinted for one-bit output and
+  // rendered to one bit (set pixels 255), as bitmap fonts are drawn.
+  const GlyphImage* Glyph(const std::string& name, double em, char32_t cp, bool mono = false) {
     if (!(em > 0.0 && em <= MaxEmPixels)) return nullptr;
     FT_Face primary = FaceFor(name);
     if (!primary) return nullptr;
     const int64_t size = std::max<int64_t>(1, std::llround(em * 64.0));
     const GlyphKey key{primary, size, cp};
-    auto found = glyphs_.find(key);
-    if (found != glyphs_.end()) return &found->second;
+    auto& cache = mono ? monoGlyphs_ : glyphs_;
+    auto found = cache.find(key);
+    if (found != cache.end()) return &found->second;
 
     GlyphImage image;
     FT_UInt index = 0;
     FT_Face face = FaceWithGlyph(name, cp, index);
+    FT_Int32 load = FT_LOAD_NO_BITMAP | (mono ? FT_LOAD_TARGET_MONO : FT_LOAD_DEFAULT);
+    // TrueType faces bring hints for one-bit output; the hints of other
+    // outlines (CFF) only align heights, so the auto-hinter snaps their
+    // stems to whole pixels instead.
+    if (mono && face && std::string_view(FT_Get_Font_Format(face)) != "TrueType") load |= FT_LOAD_FORCE_AUTOHINT;
     if (cp < 0x20) {
       // Control characters draw nothing and do not advance.
-    } else if (SetSize(face, size) && FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) == 0 &&
-               FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) == 0) {
+    } else if (SetSize(face, size) && FT_Load_Glyph(face, index, load) == 0 &&
+               FT_Render_Glyph(face->glyph, mono ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) == 0) {
       const FT_GlyphSlot slot = face->glyph;
       const FT_Bitmap& bm = slot->bitmap;
       image.Advance = slot->advance.x / 64.0;
       image.Left = slot->bitmap_left;
       image.Top = slot->bitmap_top;
-      if (bm.pixel_mode == FT_PIXEL_MODE_GRAY && bm.width > 0 && bm.rows > 0) {
+      const bool known = bm.pixel_mode == (mono ? FT_PIXEL_MODE_MONO : FT_PIXEL_MODE_GRAY);
+      if (known && bm.width > 0 && bm.rows > 0) {
         image.Width = static_cast<int>(bm.width);
         image.Rows = static_cast<int>(bm.rows);
         image.Coverage.resize(static_cast<size_t>(image.Width) * static_cast<size_t>(image.Rows));
         for (int r = 0; r < image.Rows; ++r) {
           const unsigned char* src = bm.buffer + static_cast<ptrdiff_t>(r) * bm.pitch;
-          std::copy(src, src + image.Width, image.Coverage.begin() + static_cast<ptrdiff_t>(r) * image.Width);
+          uint8_t* dst = image.Coverage.data() + static_cast<ptrdiff_t>(r) * image.Width;
+          if (!mono) {
+            std::copy(src, src + image.Width, dst);
+            continue;
+          }
+          // One bit a pixel, the leftmost in the high bit.
+          for (int c = 0; c < image.Width; ++c) dst[c] = (src[c / 8] & (0x80 >> (c % 8))) ? 255 : 0;
         }
       }
     }
-    return &glyphs_.emplace(key, std::move(image)).first->second;
+    return &cache.emplace(key, std::move(image)).first->second;
   }
 
   bool Metrics(const std::string& name, double em, FontLineMetrics& m) {
@@ -354,6 +371,7 @@ class FontState {
   std::map<std::pair<std::string, int>, FT_Face> faces_;
   std::map<FT_Face, int64_t> currentSize_;
   std::unordered_map<GlyphKey, GlyphImage, GlyphKeyHash> glyphs_;
+  std::unordered_map<GlyphKey, GlyphImage, GlyphKeyHash> monoGlyphs_;
   std::map<std::pair<FT_Face, char32_t>, std::unique_ptr<Outline>> outlines_;
 };
 
@@ -385,6 +403,10 @@ std::vector<std::string> ListFontFaceNames() { return State().List(); }
 
 const GlyphImage* GetGlyphImage(const std::string& faceName, double emPixels, char32_t codePoint) {
   return State().Glyph(faceName, emPixels, codePoint);
+}
+
+const GlyphImage* GetMonoGlyphImage(const std::string& faceName, double emPixels, char32_t codePoint) {
+  return State().Glyph(faceName, emPixels, codePoint, true);
 }
 
 bool GetLineMetrics(const std::string& faceName, double emPixels, FontLineMetrics& metrics) {
@@ -428,7 +450,7 @@ void DrawTextRun(CoverageImage& image, const std::string& faceName, double emPix
 }
 
 bool EmitGlyphBitmap(const std::string& faceName, double emPixels, char32_t codePoint) {
-  const GlyphImage* g = GetGlyphImage(faceName, emPixels, codePoint);
+  const GlyphImage* g = GetMonoGlyphImage(faceName, emPixels, codePoint);
   if (!g) return false;
   const int bytesPerRow = (g->Width + 7) / 8;
   std::vector<GLubyte> bits(static_cast<size_t>(bytesPerRow) * static_cast<size_t>(g->Rows), 0);
@@ -437,7 +459,7 @@ bool EmitGlyphBitmap(const std::string& faceName, double emPixels, char32_t code
     GLubyte* dst = bits.data() + static_cast<size_t>(g->Rows - 1 - r) * static_cast<size_t>(bytesPerRow);
     const uint8_t* src = g->Coverage.data() + static_cast<size_t>(r) * static_cast<size_t>(g->Width);
     for (int c = 0; c < g->Width; ++c)
-      if (src[c] >= 128) dst[c / 8] = static_cast<GLubyte>(dst[c / 8] | (0x80 >> (c % 8)));
+      if (src[c] != 0) dst[c / 8] = static_cast<GLubyte>(dst[c / 8] | (0x80 >> (c % 8)));
   }
   glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);

@@ -44,6 +44,9 @@ struct GlyphImage {
 // face cannot be loaded or the size is outside 0 < em <= MaxEmPixels.
 const GlyphImage* GetGlyphImage(const std::string& faceName, double emPixels, char32_t codePoint);
 constexpr double MaxEmPixels = 2048.0;
+// The same glyph hinted for one-bit output and rendered to one bit, as a
+// bitmap font draws it: Coverage holds 0 or 255.
+const GlyphImage* GetMonoGlyphImage(const std::string& faceName, double emPixels, char32_t codePoint);
 
 struct FontLineMetrics {
   double Ascent = 0.0;   // baseline to the top of the line box
@@ -72,7 +75,7 @@ struct CoverageImage {
 void DrawTextRun(CoverageImage& image, const std::string& faceName, double emPixels, const std::u32string& text,
                  double penX, double baselineY);
 
-// glBitmap of one glyph (its mono image, coverage of half or more set) with
+// glBitmap of one glyph (its one-bit image, GetMonoGlyphImage) with
 // the raster position advanced by the glyph's advance; a glyph without
 // pixels only advances. False when there is no glyph.
 bool EmitGlyphBitmap(const std::string& faceName, double emPixels, char32_t codePoint);

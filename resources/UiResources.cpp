@@ -57,14 +57,23 @@ std::map<std::string, std::string, std::less<>> ParseUiTexts(std::string_view co
   return rows;
 }
 
-std::string_view UiResource(Language language, std::string_view name) {
-  const std::string path = LanguageFolder(language) + std::string(name);
+namespace {
+
+std::string_view ResourceAt(const std::string& path) {
   for (size_t i = 0; i < resources_detail::kResourceFileCount; ++i) {
     const resources_detail::ResourceFile& file = resources_detail::kResourceFiles[i];
     if (path == file.Name) return std::string_view(file.Content, std::strlen(file.Content));
   }
   return {};
 }
+
+}  // namespace
+
+std::string_view UiResource(Language language, std::string_view name) {
+  return ResourceAt(LanguageFolder(language) + std::string(name));
+}
+
+std::string_view IconResource(std::string_view name) { return ResourceAt("icons/" + std::string(name) + ".svg"); }
 
 const char* const kUiTextFiles[2] = {"texts.txt", "grid.txt"};
 

@@ -33,6 +33,9 @@ extern const char* const kUiTextFiles[2];
 const std::map<std::string, std::string, std::less<>>& UiTextTable(Language language);
 // The whole data file `name` of the language; empty when there is none.
 std::string_view UiResource(Language language, std::string_view name);
+// The SVG picture `name` of resources/icons ("folder" for "icons/folder.svg");
+// empty when there is none.
+std::string_view IconResource(std::string_view name);
 
 // Rows of a text file: "key = text", one a line; blank lines and lines
 // starting with '#' are skipped; "\n" in a text is a line break and "\\" a

@@ -177,24 +177,45 @@ TEST(RibbonDefinition, BothLanguagesShareOneStructureOfTwinIds) {
 }
 
 TEST(RibbonDefinition, TabRowGroupHoldsTheModesViewsAndTheStyleMenu) {
-  const RibbonDefinition def = RibbonDefinition::ForLanguage(Language::English);
-  // The mouse-mode and view buttons keep their Japanese texts in English.
+  // The mouse-mode and view buttons in the interface language: their texts
+  // are the tab row's tooltips.
   struct Want {
-    int Id;
-    const char* Text;
+    int Japanese, English;
+    const char* TextJp;
+    const char* TextEn;
   };
-  const Want modes[] = {{33009, "移動"}, {33011, "拡大・縮小"}, {33010, "回転"}, {33012, "タイトル移動"},
-                        {33013, "軸の移動"}, {33014, "軸の拡大・縮小"}, {33015, "移動"}, {33016, "移動"},
-                        {33017, "選択"}, {33008, "フィット"}, {33006, "回転中心"}, {33007, "ウインドウ拡大"},
-                        {33005, "断面表示"}, {33004, "ビュー方向"}};
+  const Want modes[] = {{1014, 33009, "移動", "Move"},
+                        {1016, 33011, "拡大・縮小", "Zoom"},
+                        {1015, 33010, "回転", "Rotate"},
+                        {1021, 33012, "タイトル移動", "Move Title"},
+                        {1017, 33013, "軸の移動", "Move Axes"},
+                        {1018, 33014, "軸の拡大・縮小", "Zoom Axes"},
+                        {1019, 33015, "凡例の移動", "Move Legend"},
+                        {1020, 33016, "凡例の拡大・縮小", "Zoom Legend"},
+                        {32796, 33017, "選択", "Select"},
+                        {1023, 33008, "フィット", "Fit"},
+                        {32785, 33006, "回転中心", "Rotation Center"},
+                        {32788, 33007, "ウインドウ拡大", "Window Zoom"},
+                        {1024, 33005, "断面表示", "Section View"},
+                        {32794, 33004, "ビュー方向", "View Direction"}};
+  for (Language language : {Language::Japanese, Language::English}) {
+    const RibbonDefinition def = RibbonDefinition::ForLanguage(language);
+    const bool japanese = language == Language::Japanese;
+    std::vector<const RibbonItem*> buttons;
+    for (const RibbonItem& item : def.TabRow.Items)
+      if (item.ItemKind != RibbonItem::Kind::Separator) buttons.push_back(&item);
+    ASSERT_EQ(buttons.size(), std::size(modes) + 2);
+    for (size_t i = 0; i < std::size(modes); ++i) {
+      EXPECT_EQ(buttons[i]->Id, CommandNumber(japanese ? modes[i].Japanese : modes[i].English));
+      EXPECT_EQ(buttons[i]->Text, japanese ? modes[i].TextJp : modes[i].TextEn);
+    }
+    EXPECT_EQ(buttons[14]->Text, japanese ? "スタイル" : "Style");
+    EXPECT_EQ(buttons[15]->Text, japanese ? "バージョン情報" : "About");
+  }
+  const RibbonDefinition def = RibbonDefinition::ForLanguage(Language::English);
   std::vector<const RibbonItem*> buttons;
   for (const RibbonItem& item : def.TabRow.Items)
     if (item.ItemKind != RibbonItem::Kind::Separator) buttons.push_back(&item);
-  ASSERT_GE(buttons.size(), std::size(modes) + 2);
-  for (size_t i = 0; i < std::size(modes); ++i) {
-    EXPECT_EQ(buttons[i]->Id, CommandNumber(modes[i].Id));
-    EXPECT_EQ(buttons[i]->Text, modes[i].Text);
-  }
   // The view-direction menu: seven directions with their English texts.
   std::vector<std::string> directions;
   for (const RibbonItem& item : buttons[13]->Menu) directions.push_back(item.Text);

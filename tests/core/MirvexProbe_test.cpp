@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
@@ -623,6 +624,97 @@ TEST(MirvexProbe, RenderMarksSelectedPointsWithTheirLabels) {
   for (int dy = -2; dy <= 2; ++dy)
     for (int dx = -2; dx <= 2; ++dx) line |= dark(mx + dx, my + dy);
   EXPECT_TRUE(line);
+}
+
+}  // namespace
+
+namespace {
+
+// The fewest edits that turn `a` into some part of `b`.
+size_t EditDistance(const std::u32string& a, const std::u32string& b) {
+  std::vector<size_t> row(b.size() + 1, 0);
+  for (size_t i = 1; i <= a.size(); ++i) {
+    size_t diagonal = row[0];
+    row[0] = i;
+    for (size_t j = 1; j <= b.size(); ++j) {
+      const size_t up = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = up;
+    }
+  }
+  return *std::min_element(row.begin(), row.end());
+}
+
+std::u32string Characters(const std::string& utf8) {
+  std::u32string out;
+  for (size_t i = 0; i < utf8.size();) {
+    const unsigned char c = static_cast<unsigned char>(utf8[i]);
+    const size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    char32_t cp = n == 1 ? c : c & (0x3F >> (n - 1));
+    for (size_t k = 1; k < n && i + k < utf8.size(); ++k) cp = cp << 6 | (utf8[i + k] & 0x3F);
+    out.push_back(cp);
+    i += n;
+  }
+  return out;
+}
+
+// Memo, name-label and point-label texts are one-bit glyphs at the default
+// size 12; tesseract reads each of them from the rendered picture (the
+// memo frames taken out, scaled up four times and smoothed), in English and
+// in Japanese, each within a character in four of its text (the name
+// label by its name without the extension, whose Latin letters the Japanese
+// model misreads).
+TEST(MirvexProbe, SmallBitmapTextsReadWholeInBothLanguages) {
+  struct Case {
+    const char* language;  // tesseract's
+    const char* file;      // the data file: its name is the name label
+    const char* memo;
+    const char* labels[2];  // point labels
+  };
+  const Case cases[] = {
+      {"eng", "grid.csv", "thin lines", {"alpha", "width"}},
+      {"jpn", "テスト.csv", "ひらがなのメモ", {"カタカナ", "ひらがな"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    TempDir dir;
+    const std::string csv = dir.File(c.file), settings = dir.File("labels.txt");
+    const std::string png = dir.File("labels.png"), big = dir.File("big.png");
+    WriteBytes(csv, std::string("FormatType,53\nheader one\nheader two\n0,0,0,") + c.labels[0] + ",12,0,0,0\n10,10,0," +
+                        c.labels[1] + ",12,0,0,0\n");
+    // White points, no scales or axis triad: only the texts are dark.
+    WriteBytes(settings, "#GraphData\n[GraphDraw]\nFileName=" + csv +
+                             "\n[GraphPoint]\nPointColor=1.0 1.0 1.0\n[GraphMemo]\nDrawFlg=1\n#DrawSetting\n"
+                             "[ScaleDraw]\nDrawFlg=0\n[AxisDraw]\nDrawFlg=0\n[MemoData]\nMemoType=0\n"
+                             "MemoPosition=-300.0 -250.0\nTextFontSize=12\nTextLine1=" + c.memo + "\n");
+    const ProbeResult r = RunProbe("--settings '" + settings + "' --render 640x480 '" + png + "'");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    // The frames' long horizontal and vertical lines are taken out.
+    ASSERT_EQ(RunCommand("convert '" + png + "' -colorspace gray -negate \\( -clone 0 -morphology open rectangle:30x1 \\) "
+                         "\\( -clone 0 -morphology open rectangle:1x15 \\) \\( -clone 1 -clone 2 -compose lighten "
+                         "-composite \\) -delete 1,2 -compose minus_src -composite -negate -filter point -resize 400% "
+                         "-blur 0x3 '" + big + "' 2>&1").exitCode, 0);
+    const ProbeResult ocr = RunCommand("tesseract '" + big + "' stdout -l " + c.language + " --psm 11 2>/dev/null");
+    ASSERT_EQ(ocr.exitCode, 0);
+    std::vector<std::u32string> lines;
+    std::string line;
+    for (char ch : ocr.output + "\n") {
+      if (ch != '\n') {
+        if (ch != ' ') line += ch;  // Japanese comes with spaces between the characters
+        continue;
+      }
+      if (!line.empty()) lines.push_back(Characters(line));
+      line.clear();
+    }
+    const std::string name(c.file, std::strrchr(c.file, '.'));
+    for (const std::string& text : {name, std::string(c.memo), std::string(c.labels[0]), std::string(c.labels[1])}) {
+      const std::u32string want = Characters(text);
+      const size_t allowed = want.size() / 4;
+      const bool found =
+          std::any_of(lines.begin(), lines.end(), [&](const std::u32string& l) { return EditDistance(want, l) <= allowed; });
+      EXPECT_TRUE(found) << text << " in:\n" << ocr.output;
+    }
+  }
 }
 
 }  // namespace

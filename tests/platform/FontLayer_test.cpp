@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -75,6 +77,61 @@ TEST(FontLayer, GlyphsScaleWithTheSizeAndRefuseBadSizes) {
   EXPECT_DOUBLE_EQ(m.LineHeight, m.Ascent + m.Descent);
   // A cell of the line height is about the em size of the metrics above.
   EXPECT_NEAR(mirvex::CellHeightToEmPixels(kGothic, m.LineHeight), 20.0, 1.0);
+}
+
+// The 8-connected groups of set pixels of a one-bit glyph.
+int Components(const GlyphImage& g) {
+  std::vector<int> seen(g.Coverage.size(), 0);
+  int groups = 0;
+  for (size_t start = 0; start < g.Coverage.size(); ++start) {
+    if (g.Coverage[start] == 0 || seen[start]) continue;
+    ++groups;
+    std::vector<size_t> todo{start};
+    seen[start] = 1;
+    while (!todo.empty()) {
+      const int x = static_cast<int>(todo.back() % static_cast<size_t>(g.Width));
+      const int y = static_cast<int>(todo.back() / static_cast<size_t>(g.Width));
+      todo.pop_back();
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+          const int nx = x + dx, ny = y + dy;
+          if (nx < 0 || ny < 0 || nx >= g.Width || ny >= g.Rows) continue;
+          const size_t at = static_cast<size_t>(ny) * static_cast<size_t>(g.Width) + static_cast<size_t>(nx);
+          if (g.Coverage[at] != 0 && !seen[at]) {
+            seen[at] = 1;
+            todo.push_back(at);
+          }
+        }
+    }
+  }
+  return groups;
+}
+
+// One-bit glyphs are hinted for one-bit output: at every small size each
+// letter keeps at least half the ink of its grey image (no stroke thresholded
+// away), and the letters of several strokes keep each one apart.
+TEST(FontLayer, MonoGlyphsKeepEveryStrokeAtSmallSizes) {
+  const struct {
+    char32_t Letter;
+    int Parts;
+  } parts[] = {{U'i', 2}, {U'j', 2}, {U':', 2}, {U';', 2}, {U'!', 2}, {U'=', 2}};
+  for (const char* face : {kGothic, "ＭＳ ゴシック"})
+    for (double em = 8.0; em <= 24.0; em += 1.0) {
+      SCOPED_TRACE(std::string(face) + " " + std::to_string(em));
+      for (char32_t c = U'!'; c <= U'~'; ++c) {
+        const GlyphImage* mono = mirvex::GetMonoGlyphImage(face, em, c);
+        const GlyphImage* grey = mirvex::GetGlyphImage(face, em, c);
+        ASSERT_NE(mono, nullptr);
+        ASSERT_NE(grey, nullptr);
+        EXPECT_TRUE(std::all_of(mono->Coverage.begin(), mono->Coverage.end(), [](uint8_t v) { return v == 0 || v == 255; }));
+        double ink = 0.0;
+        for (uint8_t v : grey->Coverage) ink += v / 255.0;
+        EXPECT_GE(LitCoverage(*mono), 0.5 * ink - 1.0) << static_cast<char>(c);
+        EXPECT_NEAR(mono->Advance, grey->Advance, 2.0) << static_cast<char>(c);  // stems snapped to whole pixels
+      }
+      for (const auto& p : parts) EXPECT_EQ(Components(*mirvex::GetMonoGlyphImage(face, em, p.Letter)), p.Parts) << static_cast<char>(p.Letter);
+    }
+  EXPECT_EQ(mirvex::GetMonoGlyphImage(kGothic, 0.0, U'H'), nullptr);
 }
 
 TEST(FontLayer, DrawTextRunStaysInsideTheImage) {
