@@ -222,7 +222,7 @@ bool LinkCommandRun::ReadSettings(Read read) {
 bool LinkCommandRun::ReadDrawSetting() {
   if (!ReadSettings([this](CSettingTextReader& reader) { return ReadDrawSettingFile(reader, core_); })) return false;
   core_.RebuildGroupMembers();
-  core_.UpdateLegendRanges();
+  core_.UpdateLegendRangesKeepingBands();
   MarkChanged();
   core_.ReloadImages(text_);
   core_.RebuildDisplayLists();

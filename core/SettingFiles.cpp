@@ -358,7 +358,7 @@ bool CGraphDrawCore::LoadSettingFile(int index, const std::string& path, std::ve
       }
     }
     RebuildGroupMembers();
-    UpdateLegendRanges();
+    UpdateLegendRangesKeepingBands();
     MemoRebuildFlg = true;
     for (int i = 0; i < GetDataCount(); ++i)
       if (index < 0 || i == index) GetDataAt(i)->Data.Model.Meshes.BuildFeatureEdges();
@@ -370,8 +370,9 @@ bool CGraphDrawCore::LoadSettingFile(int index, const std::string& path, std::ve
   }
 }
 
-bool CGraphDrawCore::SaveSettingFile(int index, const std::string& path, std::vector<std::string>* messages) const {
+bool CGraphDrawCore::SaveSettingFile(int index, const std::string& path, std::vector<std::string>* messages) {
   try {
+    PrepareFirstFrame();
     if (GetLowerExtension(path) == ".mirvexsetting") {
       BinaryContainerFile file;
       file.FilePath = path;
