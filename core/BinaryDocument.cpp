@@ -77,7 +77,11 @@ bool CGraphDrawCore::LoadBinaryDocument(const std::string& path, std::vector<std
   }
   if (Legends.GetCount() == 0) CreateContourLegends(Legends, 1);
   RebuildGroupMembers();
-  UpdateLegendRanges();
+  // A graph with data took none of the document's legends.
+  if (hadData)
+    UpdateLegendRanges();
+  else
+    UpdateLegendRangesKeepingBands();
   if (replace || !hadData) DocumentPath = path;
   load.Commit();
   messages.insert(messages.end(), dropped.begin(), dropped.end());

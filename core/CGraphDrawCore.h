@@ -118,7 +118,7 @@ class CGraphDrawCore {
   bool LoadSettingFile(int index, const std::string& path, std::vector<std::string>* messages = nullptr);
   // The settings text of one data set or of the whole graph, with CR LF
   // line ends, through a safe save; a ".mirvexsetting" name gets the binary
-  // settings file.
+  // settings file. A graph never drawn is saved as its first frame shows it.
   bool SaveSettingFile(int index, const std::string& path, std::vector<std::string>* messages = nullptr);
 
   // Default settings: the settings text of one data set in the file at
@@ -225,6 +225,10 @@ class CGraphDrawCore {
   bool DataOutsideAxes() const;
   // Legend steps: data ranges of the legends from their groups' data sets.
   void UpdateLegendRanges();
+  // UpdateLegendRanges after a document's or settings file's legends were
+  // read: the tolerance bands stay as the file gave them, as the text
+  // document keeps them.
+  void UpdateLegendRangesKeepingBands();
   void RecalculateLegends();
   void UpdateGroupLegendRange(int group);
   void SelectLegendDataArrays();
@@ -250,6 +254,10 @@ class CGraphDrawCore {
   void RenderScene();
   // Rebuilds every display list. A failure sets the creation-error flag.
   void RebuildDisplayLists();
+  // What the rebuild derives from the settings before it draws: the legends'
+  // current scales and colour tables, the axis ranges and the data arrays
+  // the legends colour by. No OpenGL.
+  void UpdateDrawnScales();
   // Rebuilds what the collected change codes name, then empties them; a
   // failure sets the creation-error flag.
   void ApplyChangedSettings(std::vector<std::string>* messages);

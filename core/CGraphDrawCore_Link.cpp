@@ -244,7 +244,7 @@ bool LinkCommandRun::ReadDrawSetting() {
                     [this](CSettingTextReader& reader) { return ReadDrawSettingFile(reader, core_); }))
     return false;
   core_.RebuildGroupMembers();
-  core_.UpdateLegendRanges();
+  core_.UpdateLegendRangesKeepingBands();
   MarkChanged();
   core_.ReloadImages(text_);
   core_.RebuildDisplayLists();

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "CGraphDrawCore.h"
 #include "CGraphDrawCoreSnapshot.h"
@@ -357,6 +358,17 @@ void CGraphDrawCore::UpdateLegendRanges() {
     } else {
       legend.Scale.ExtendDataRange(node->Data.Model);
     }
+  }
+}
+
+void CGraphDrawCore::UpdateLegendRangesKeepingBands() {
+  std::vector<std::pair<double, double>> bands;
+  for (const ContourLegend& legend : Legends.Legends)
+    bands.emplace_back(legend.Scale.ContourToleranceMin, legend.Scale.ContourToleranceMax);
+  UpdateLegendRanges();
+  for (size_t i = 0; i < bands.size() && i < Legends.Legends.size(); ++i) {
+    Legends.Legends[i].Scale.ContourToleranceMin = bands[i].first;
+    Legends.Legends[i].Scale.ContourToleranceMax = bands[i].second;
   }
 }
 

@@ -211,9 +211,7 @@ void CGraphDrawCore::RebuildDisplayLists() {
     ChangedSettings.clear();
     if (chain_.empty()) return;
     InitLighting();
-    for (ContourLegend& legend : Legends.Legends) legend.Scale.UpdateScale();
-    SetupAxisRanges();
-    SelectLegendDataArrays();
+    UpdateDrawnScales();
     Axis.BuildList(Render, TextContext, GetDrawState(), true);
     RebuildLegendLists();
     RebuildFrameDecorations();
@@ -227,6 +225,12 @@ void CGraphDrawCore::RebuildDisplayLists() {
   } catch (...) {
     creationErrorPending_ = true;
   }
+}
+
+void CGraphDrawCore::UpdateDrawnScales() {
+  for (ContourLegend& legend : Legends.Legends) legend.Scale.UpdateScale();
+  SetupAxisRanges();
+  SelectLegendDataArrays();
 }
 
 void CGraphDrawCore::ApplyChangedSettings(std::vector<std::string>* messages) {

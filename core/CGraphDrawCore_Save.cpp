@@ -72,8 +72,10 @@ bool CGraphDrawCore::SaveGraphFile(const std::string& path, bool binary, std::ve
     PrepareFirstFrame();
     const FileFormat* format = FindFileFormat(path);
     const bool document = format && format->Id == FileFormatId::Document;
-    if (chain_.empty() && FileExists(path, false)) {
-      ok = status.Fail(SaveFailure::NothingToSave);  // a graph whose open failed
+    if (chain_.empty()) {
+      // No file of an empty graph opens again; an old one (of a graph whose
+      // open failed) stays.
+      ok = status.Fail(FileExists(path, false) ? SaveFailure::NothingToSave : SaveFailure::NoDataToSave);
     } else if (document && binary) {
       BinaryContainerFile file;
       file.FilePath = path;

@@ -10,6 +10,8 @@ bool CGraphDrawCore::SaveGlbFile(const std::string& path, const std::vector<doub
   bool ok = false;
   try {
     View.KeepCenterOnRotate(1.0, AxisScales);
+    // The model holds what a redraw would show, also of a graph never drawn.
+    if (!chain_.empty()) UpdateDrawnScales();
     ModelExportScene scene;
     for (const std::unique_ptr<ShapeDataNode>& node : chain_) scene.DataSets.push_back(node ? &node->Data : nullptr);
     scene.Groups = &Groups;

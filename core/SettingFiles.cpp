@@ -351,7 +351,7 @@ bool CGraphDrawCore::LoadSettingFile(int index, const std::string& path, std::ve
       }
     }
     RebuildGroupMembers();
-    UpdateLegendRanges();
+    UpdateLegendRangesKeepingBands();
     MemoRebuildFlg = true;
     for (int i = 0; i < GetDataCount(); ++i)
       if (index < 0 || i == index) GetDataAt(i)->Data.Model.Meshes.BuildFeatureEdges();
@@ -365,6 +365,7 @@ bool CGraphDrawCore::LoadSettingFile(int index, const std::string& path, std::ve
 
 bool CGraphDrawCore::SaveSettingFile(int index, const std::string& path, std::vector<std::string>* messages) {
   try {
+    PrepareFirstFrame();
     // The stored view must reproduce the picture (output magnification 1).
     View.KeepCenterOnRotate(1.0, AxisScales);
     if (GetLowerExtension(path) == ".mirvexsetting") {

@@ -266,6 +266,10 @@ class CCSVReader : public CBaseFileReader {
   void FinishGrid();
   // Room in Points for the values the bytes left could hold.
   void ReserveRemainingValues();
+  // The rows are all converted: the file's pages go back before the points
+  // take theirs. A reader confined to one block of a document keeps the
+  // file, whose other blocks are read after it.
+  void ReleaseConvertedFile();
   bool CheckBlockFormat(int code);
   bool ReadPositionBlock(int code);
   bool ElementIndicesValid() const;

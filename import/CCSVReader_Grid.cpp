@@ -15,6 +15,13 @@ void CCSVReader::ReserveRemainingValues() {
     mirvex::ReserveLarge(Points.Xyz, Points.Xyz.size() + 3 * static_cast<size_t>((stop - LineReader.Position) / 2 + 1));
 }
 
+void CCSVReader::ReleaseConvertedFile() {
+  if (LineReader.Bounded)
+    LineReader.KeepCurrentLine();
+  else
+    LineReader.CloseKeepingLine();
+}
+
 void CCSVReader::FinishGrid() {
   DataKind = DetectGrid(Points.Xyz.data(), Points.Count(), GridColumns, GridRows);
   if (DataKind == kKindPoints)
@@ -41,9 +48,7 @@ void CCSVReader::PlaceGridRows(std::vector<NumberRowChunk>& chunks, double x0, d
     }
   }
   firstPoint[chunks.size()] = total;
-  // The rows are all converted: the file's pages go back before the points
-  // take theirs, and these reuse them.
-  LineReader.CloseKeepingLine();
+  ReleaseConvertedFile();
   // x of column c: dx added c times to x0, as the file's writer did.
   std::vector<double> xs(width);
   double x = x0;
@@ -92,7 +97,7 @@ bool CCSVReader::ReadGridWithHeader() {
       for (const int32_t m : chunks[c].Counts) count += rowPoints(m);
       firstPoint[c + 1] = firstPoint[c] + count;
     }
-    LineReader.CloseKeepingLine();  // as in PlaceGridRows
+    ReleaseConvertedFile();
     mirvex::ResizeLarge(Points.Xyz, 3 * firstPoint.back());
     mirvex::ParallelChunks(static_cast<int64_t>(chunks.size()), 1, [&](int64_t first, int64_t last) {
       for (size_t c = static_cast<size_t>(first); c < static_cast<size_t>(last); ++c) {

@@ -604,3 +604,112 @@ TEST_F(BinaryGraphFilesTest, FuzzCorpusReadsOrSaysWhy) {
 }
 
 }  // namespace
+
+namespace {
+
+// The legend's tolerance band comes back as saved, whether a graph never
+// drawn saved 0 .. 0 or the user set one, from the binary document and both
+// settings files as from the text document; python's struct and zlib read
+// it from the binary files. A binary document reopened and saved as text
+// gives the text document of the same graph.
+TEST_F(BinaryGraphFilesTest, ToleranceBandsComeBackAsSaved) {
+  if (access("/usr/bin/python3", X_OK) != 0) GTEST_SKIP() << "/usr/bin/python3 is needed";
+  const std::string decoder = "/usr/bin/python3 '" + DataPath("binary/decode_binary.py") + "' ";
+  const struct {
+    int type;
+    double low, high;
+    const char* text[2];
+  } cases[] = {{0, 0.0, 0.0, {"0", "0"}}, {3, 5.0, 7.5, {"5", "7.5"}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    CGraphDrawCore a;
+    Load(a, DataPath("csv/ft3_grid.csv"));
+    ContourScale& scale = a.Legends.Legends[0].Scale;
+    scale.ContourType = c.type;
+    scale.ContourToleranceMin = c.low;
+    scale.ContourToleranceMax = c.high;
+    const std::string text = dir.File("band.mirvex"), binary = dir.File("band_binary.mirvex");
+    ASSERT_TRUE(a.SaveGraphFile(text, false, &messages));
+    const std::string textBytes = ReadBytes(text);
+    ASSERT_TRUE(a.SaveGraphFile(binary, true, &messages));
+    const std::string settings[2] = {dir.File("band.MirvexSetting"), dir.File("band.txt")};
+    for (const std::string& s : settings) ASSERT_TRUE(a.SaveSettingFile(-1, s, &messages));
+    for (const std::string& f : {binary, settings[0]}) {
+      int status = -1;
+      const std::string out = RunCommand(decoder + "'" + f + "' ContourToleranceMin ContourToleranceMax", status);
+      ASSERT_EQ(status, 0) << out;
+      EXPECT_EQ(Lines(out, "value ContourSetting "),
+                (std::vector<std::string>{std::string("value ContourSetting ContourToleranceMin ") + c.text[0],
+                                          std::string("value ContourSetting ContourToleranceMax ") + c.text[1]}))
+          << f;
+    }
+    auto expectBand = [&](CGraphDrawCore& core, const std::string& what) {
+      EXPECT_EQ(core.Legends.Legends[0].Scale.ContourToleranceMin, c.low) << what;
+      EXPECT_EQ(core.Legends.Legends[0].Scale.ContourToleranceMax, c.high) << what;
+    };
+    CGraphDrawCore b;
+    Load(b, binary);
+    expectBand(b, "binary document");
+    ASSERT_TRUE(b.SaveGraphFile(text, false, &messages));
+    EXPECT_TRUE(ReadBytes(text) == textBytes) << FirstDifference(ReadBytes(text), textBytes);
+    for (const std::string& s : settings) {
+      const std::string first = ReadBytes(s);
+      CGraphDrawCore d;
+      Load(d, DataPath("csv/ft3_grid.csv"));
+      ASSERT_TRUE(d.LoadSettingFile(-1, s, &messages)) << s;
+      expectBand(d, s);
+      ASSERT_TRUE(d.SaveSettingFile(-1, s, &messages));
+      EXPECT_TRUE(ReadBytes(s) == first) << s << ": " << FirstDifference(ReadBytes(s), first);
+    }
+  }
+}
+
+// Every table kind, followed by a mesh with values: each own file its graph
+// saves (both forms of the document and of the settings file) opens and
+// saves again to the same bytes.
+TEST_F(BinaryGraphFilesTest, EveryTableKindReachesAFixpointInEveryForm) {
+  const char* const fixtures[] = {
+      "csv/ft1_header.csv",    "csv/ft1_noheader.csv",  "csv/ft4_steps.csv",     "csv/ft2_grid.csv",
+      "csv/ft2_parts.csv",     "csv/ft3_grid.csv",      "csv/ft5_vectors.csv",   "csv/ft6_vectors.csv",
+      "csv/ft23_grid.csv",     "csv/ft24_ellipses.csv", "csv/ft32_segments.csv", "csv/ft33_segments.csv",
+      "csv/ft52_colours.csv",  "csv/ft53_labels.csv",   "csv/ft102_header.csv",  "csv/ft103_noheader.csv",
+      "csv/ft112_planes.csv",  "csv/ft113_planes.csv",  "csv/ft200_arrays.csv",  "csv/ft200_mesh.csv",
+      "csv/ft201_numbered.csv", "csv/ft210_elements.csv", "las/v12_f2.las",      "xyz/named_tabs.xyz",
+  };
+  const struct {
+    const char* name;
+    bool binary, document;
+  } forms[] = {{"g.mirvex", false, true}, {"g.mirvex", true, true}, {"s.txt", false, false},
+               {"s.MirvexSetting", true, false}};
+  for (const char* fixture : fixtures) {
+    for (const auto& form : forms) {
+      SCOPED_TRACE(std::string(fixture) + " " + form.name + (form.binary ? " binary" : ""));
+      auto fill = [&](CGraphDrawCore& core) {
+        Load(core, DataPath(fixture));
+        Load(core, DataPath("csv/ft200_arrays.csv"));
+      };
+      auto save = [&](CGraphDrawCore& core, const std::string& path) {
+        messages.clear();
+        const bool ok =
+            form.document ? core.SaveGraphFile(path, form.binary, &messages) : core.SaveSettingFile(-1, path, &messages);
+        EXPECT_TRUE(ok) << (messages.empty() ? "" : messages[0]);
+      };
+      CGraphDrawCore a;
+      fill(a);
+      const std::string path = dir.File(form.name);
+      save(a, path);
+      const std::string first = ReadBytes(path);
+      CGraphDrawCore b;
+      if (form.document) {
+        Load(b, path);
+      } else {
+        fill(b);
+        ASSERT_TRUE(b.LoadSettingFile(-1, path, &messages)) << (messages.empty() ? "" : messages.back());
+      }
+      save(b, path);
+      EXPECT_TRUE(ReadBytes(path) == first) << FirstDifference(ReadBytes(path), first);
+    }
+  }
+}
+
+}  // namespace

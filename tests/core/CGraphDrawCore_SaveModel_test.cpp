@@ -70,6 +70,53 @@ TEST(CGraphDrawCoreSaveModelTest, ProbeExportReadByVtk) {
   }
 }
 
+// A graph never drawn exports what its first frame shows: the colour bar
+// as the surface's texture, with every texture coordinate inside it
+// (python's struct, json and PIL), and the glyphs of a cloud coloured by its
+// values (VTK counts them beside the axis triad's 3 x (28 + 60 + 58)
+// triangles); the validator finds no error.
+TEST(CGraphDrawCoreSaveModelTest, GraphsNeverDrawnExportAsShown) {
+  SKIP_WITHOUT_VTK();
+  SKIP_WITHOUT_VALIDATOR();
+  TempDir dir;
+  const std::string cloud = dir.File("cloud.xyz");
+  {
+    std::ofstream out(cloud);
+    out << "x y z value\n";
+    for (int i = 0; i < 10; ++i) out << i * 0.5 << ' ' << (i % 3) * 0.25 << ' ' << i * i * 0.1 << ' ' << i << '\n';
+  }
+  const std::string surface = dir.File("surface.glb"), points = dir.File("cloud.glb");
+  ASSERT_EQ(ProbeSave(surface, DataPath("../../examples/surface.csv"))["saved"], "ok");
+  const auto json = mirvex::test::ReadGlbJson(surface);
+  ASSERT_TRUE(json.count("png/0")) << "no texture";
+  EXPECT_GT(std::atoi(json.at("pngcolours/0").c_str()), 10);
+  EXPECT_GT(std::atoi(json.at("pngmax/0").c_str()), 100);
+  int uvs = 0;
+  for (const auto& [key, value] : json) {
+    if (key.rfind("uv/", 0) != 0) continue;
+    ++uvs;
+    for (double v : Numbers(value)) {
+      EXPECT_GE(v, 0.0) << key << " " << value;
+      EXPECT_LE(v, 1.0) << key << " " << value;
+    }
+  }
+  EXPECT_GT(uvs, 0);
+
+  auto probe = ProbeSave(points, cloud);
+  ASSERT_EQ(probe["saved"], "ok") << probe["message"];
+  auto vtk = mirvex::test::KeyValues(
+      RunLines("/usr/bin/python3 '" + DataPath("glb/read_glb.py") + "' vtk '" + points + "'"));
+  EXPECT_GT(std::atol(vtk["triangles"].c_str()), 3 * (28 + 60 + 58) + 10);
+  EXPECT_EQ(vtk["triangles"], probe["model_triangles"]);
+
+  for (const std::string& file : {surface, points}) {
+    for (const std::string& line :
+         RunLines("/usr/bin/node '" + DataPath("glb/validate_glb.js") + "' '" + mirvex::test::ValidatorFolder() + "' '" +
+                  file + "'"))
+      EXPECT_NE(line.rfind("issue error", 0), 0u) << file << ": " << line;
+  }
+}
+
 // Nothing to export: false with a reason, and an old file stays.
 TEST(CGraphDrawCoreSaveModelTest, EmptyGraphKeepsTheOldFile) {
   TempDir dir;

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 
+#include "ModelSceneFixture.h"
 #include "TestSupport.h"
 #include "core/CGraphDrawCore.h"
 #include "core/SettingFiles.h"
@@ -322,22 +324,23 @@ TEST_F(GraphDocumentTest, FailedSavesKeepTheOldFile) {
   EXPECT_FALSE(core.MemoRebuildFlg);
 
   // A graph without data sets (its document failed to open) never replaces
-  // a file; a new file gets the settings blocks and no data block.
+  // a file, and writes no new one: no document without a data set opens.
   CGraphDrawCore empty;
   empty.SetLanguage(mirvex::Language::English);
   messages.clear();
   EXPECT_FALSE(empty.SaveGraphFile(path, false, &messages));
   EXPECT_EQ(messages, std::vector<std::string>{"Can't save keep.mirvex: the graph holds no data; the existing file is kept."});
   EXPECT_EQ(ReadBytes(path), "old");
-  const std::string fresh = dir.File("fresh.mirvex");
-  ASSERT_TRUE(empty.SaveGraphFile(fresh, false, &messages));
-  EXPECT_EQ(empty.DocumentPath, fresh);
-  EXPECT_TRUE(empty.MemoRebuildFlg);  // memo texts naming the document refresh
-  const std::string text = ReadBytes(fresh);
-  EXPECT_EQ(text.find("#GraphData"), std::string::npos);
-  EXPECT_EQ(text.find("#SelectData"), std::string::npos);
-  EXPECT_EQ(text.rfind("#DrawSetting\r\n", 0), 0u);
-  EXPECT_EQ(text.find("\n\n"), std::string::npos);
+  for (const bool binary : {false, true}) {
+    for (const char* name : {"fresh.mirvex", "fresh.xyz"}) {
+      messages.clear();
+      EXPECT_FALSE(empty.SaveGraphFile(dir.File(name), binary, &messages)) << name;
+      EXPECT_EQ(messages, std::vector<std::string>{"Can't save " + std::string(name) + ": the graph holds no data."});
+      EXPECT_FALSE(std::filesystem::exists(dir.File(name))) << name;
+    }
+  }
+  EXPECT_EQ(empty.DocumentPath, "");
+  EXPECT_FALSE(empty.MemoRebuildFlg);
 }
 
 // The documents of the fuzzing corpus: each reads or says why and adds
@@ -476,6 +479,121 @@ TEST_F(GraphDocumentTest, BarSizesOfAddedDataSets) {
   ASSERT_TRUE(back.LoadDataFile(Write("nobars.mirvex", text), &messages, false));
   bars = Data(back, 0).Draw.LineDraw.BarSize;
   EXPECT_EQ(std::vector<double>(bars, bars + 3), (std::vector<double>{2.0 / 3, 1.0 / 3, 3.0 / 20}));
+}
+
+}  // namespace
+
+namespace {
+
+// Matrix tables of tests/data/document/matrix_table.py (numpy).
+class BigMatrixTest : public GraphDocumentTest {
+ protected:
+  std::string script = "/usr/bin/python3 '" + DataPath("document/matrix_table.py") + "' ";
+
+  std::string Make(int rows, int cols, int digits) {
+    const std::string path = dir.File("matrix" + std::to_string(rows) + "x" + std::to_string(cols) + ".csv");
+    mirvex::test::RunLines(script + "make " + Shape(rows, cols, digits) + "'" + path + "'");
+    return path;
+  }
+  static std::string Shape(int rows, int cols, int digits) {
+    return std::to_string(rows) + " " + std::to_string(cols) + " " + std::to_string(digits) + " ";
+  }
+  // numpy's verdict on every point of the data set's table against the matrix.
+  std::string Check(CGraphDrawCore& core, int index, int rows, int cols, int digits) {
+    const ModelData* mesh = FirstTableMesh(Data(core, index));
+    if (!mesh) return "no table";
+    std::string text;
+    char line[96];
+    for (int32_t i = 0; i < mesh->PointCount(); ++i) {
+      const double* p = mesh->Points.Point(i);
+      std::snprintf(line, sizeof line, "%.17g %.17g %.17g\n", p[0], p[1], p[2]);
+      text += line;
+    }
+    const std::string points = dir.File("points.txt");
+    WriteBytes(points, text);
+    const std::vector<std::string> out =
+        mirvex::test::RunLines(script + "check " + Shape(rows, cols, digits) + "'" + points + "'");
+    return out.empty() ? "" : out.back();
+  }
+  // Saved to `path`, opened into a fresh graph and saved there again: the
+  // same bytes. The reopened graph is left in `back`.
+  void ResaveSame(CGraphDrawCore& core, const std::string& path, bool binary, CGraphDrawCore& back) {
+    messages.clear();
+    ASSERT_TRUE(core.SaveGraphFile(path, binary, &messages)) << (messages.empty() ? "" : messages[0]);
+    const std::string first = ReadBytes(path);
+    back.SetLanguage(mirvex::Language::English);
+    ASSERT_TRUE(back.LoadDataFile(path, &messages, false)) << (messages.empty() ? "" : messages.back());
+    ASSERT_TRUE(back.SaveGraphFile(path, binary, &messages));
+    const std::string second = ReadBytes(path);
+    EXPECT_TRUE(second == first) << (binary ? "binary" : DiffLines(first, second));
+  }
+};
+
+// A matrix table whose text passes 1 MiB is read on several threads. In a
+// document, followed by another data set or last, it comes back whole with
+// its name and settings and the blocks after it, in both forms, and saves
+// again to the same bytes; the one-data CSV does the same.
+TEST_F(BigMatrixTest, MatricesOverAMebibyteReopenWhole) {
+  SKIP_WITHOUT_PYTHON();
+  const int rows = 100, cols = 850, digits = 12;
+  const std::string matrix = Make(rows, cols, digits);
+  for (const bool matrixFirst : {true, false}) {
+    for (const bool binary : {false, true}) {
+      SCOPED_TRACE(std::string(matrixFirst ? "matrix first" : "matrix last") + (binary ? ", binary" : ", text"));
+      CGraphDrawCore a;
+      a.SetLanguage(mirvex::Language::English);
+      const std::string files[2] = {matrixFirst ? matrix : DataPath("csv/ft3_grid.csv"),
+                                    matrixFirst ? DataPath("csv/ft3_grid.csv") : matrix};
+      for (const std::string& f : files) ASSERT_TRUE(a.LoadDataFile(f, &messages, false));
+      const int m = matrixFirst ? 0 : 1;
+      Decorate(a);
+      Data(a, m).SetName("行列");
+      Data(a, m).Draw.SurfaceColor[0] = 0.125;
+      const std::string path = dir.File(binary ? "big_binary.mirvex" : "big.mirvex");
+      CGraphDrawCore b;
+      ResaveSame(a, path, binary, b);
+      if (!binary) {
+        ASSERT_GT(ReadBytes(path).size(), size_t(1) << 20);
+      }
+      ASSERT_EQ(b.GetDataCount(), 2);
+      EXPECT_EQ(Data(b, m).GetName(), "行列");
+      EXPECT_EQ(Data(b, m).Draw.SurfaceColor[0], 0.125);
+      EXPECT_EQ(Data(b, 0).GroupIndex, 1);
+      EXPECT_EQ(b.View.Scale, 321);
+      EXPECT_EQ(b.Legends.GetCount(), a.Legends.GetCount());
+      EXPECT_EQ(PointCount(b, 1 - m), PointCount(a, 1 - m));
+      EXPECT_EQ(Check(b, m, rows, cols, digits), "ok " + std::to_string(rows * cols));
+      // A reload reads the data blocks again.
+      ASSERT_TRUE(b.ReloadDataFiles(&messages)) << messages.back();
+      EXPECT_EQ(Check(b, m, rows, cols, digits), "ok " + std::to_string(rows * cols));
+    }
+  }
+  CGraphDrawCore one;
+  ASSERT_TRUE(one.LoadDataFile(matrix, &messages, false));
+  const std::string csv = dir.File("one.csv");
+  // The first save names the matrix's file, later ones the table's own.
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(one.SaveShapeDataFile(0, csv, true, &messages));
+  const std::string first = ReadBytes(csv);
+  CGraphDrawCore back;
+  ASSERT_TRUE(back.LoadDataFile(csv, &messages, false));
+  EXPECT_EQ(Check(back, 0, rows, cols, digits), "ok " + std::to_string(rows * cols));
+  ASSERT_TRUE(back.SaveShapeDataFile(0, csv, true, &messages));
+  EXPECT_TRUE(ReadBytes(csv) == first) << DiffLines(first, ReadBytes(csv));
+}
+
+// The 5-million-value matrix, after another data set, saves again to the
+// same bytes (once, in the text form the threads read; the binary form has
+// no size-dependent path and is checked above).
+TEST_F(BigMatrixTest, FiveMillionValuesReachAFixpoint) {
+  SKIP_WITHOUT_PYTHON();
+  const std::string matrix = Make(2000, 2500, 3);
+  CGraphDrawCore a;
+  ASSERT_TRUE(a.LoadDataFile(DataPath("csv/ft3_grid.csv"), &messages, false));
+  ASSERT_TRUE(a.LoadDataFile(matrix, &messages, false));
+  CGraphDrawCore b;
+  ResaveSame(a, dir.File("five.mirvex"), false, b);
+  ASSERT_EQ(b.GetDataCount(), 2);
+  EXPECT_EQ(PointCount(b, 1), 5000000);
 }
 
 }  // namespace

@@ -221,6 +221,17 @@ TEST(MirvexProbe, FailedSavesSayWhy) {
         << r.output;
     EXPECT_EQ(ReadBytes(dir.File(name)), "old");
   }
+  // Nor does it make a new file, in either form of the document.
+  for (const char* binary : {"", "--binary "}) {
+    const std::string fresh = dir.File("fresh.mirvex");
+    ProbeResult r = RunProbe("--language English " + std::string(binary) + "--save '" + fresh + "' '" +
+                             dir.File("missing.csv") + "'");
+    EXPECT_EQ(r.exitCode, 1) << binary;
+    EXPECT_NE(r.output.find("message: Can't save fresh.mirvex: the graph holds no data.\nsaved: failed\n"),
+              std::string::npos)
+        << r.output;
+    EXPECT_FALSE(std::filesystem::exists(fresh)) << binary;
+  }
   EXPECT_EQ(ReadBytes(good), goodBytes);
   EXPECT_EQ(ReadBytes(readOnly), "old");
   EXPECT_FALSE(std::filesystem::exists(dir.File("lines.stl")));
@@ -296,6 +307,44 @@ TEST(MirvexProbe, GraphsSavedBeforeTheyWereDrawnReopenAsShown) {
   // The camera of a new window (turned 315 degrees about x, then about z).
   EXPECT_NE(text.find("\r\nDrawRotate=0.000000 0.707107 0.707107 -135.000000\r\n"), std::string::npos);
   EXPECT_NE(text.find("[ContourDetailColor]\r\nColor001=0.000000 0.000000 0.820000\r\n"), std::string::npos);
+}
+
+// Settings files saved before the graph was drawn hold the first frame's
+// colour table and window size, as python's configparser reads the text and
+// struct and zlib the binary form; applied, they give the picture of that
+// window, as PIL reads it.
+TEST(MirvexProbe, SettingsSavedBeforeDrawingHoldTheFirstFrame) {
+  if (std::system("/usr/bin/python3 -c 'import PIL' >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "python3-pil is needed (scripts/setup)";
+  TempDir dir;
+  const std::string grid = DataPath("csv/ft3_grid.csv");
+  const std::string text = dir.File("look.txt"), binary = dir.File("look.MirvexSetting");
+  for (const std::string& out : {text, binary}) ASSERT_EQ(RunProbe("--save '" + out + "' '" + grid + "'").exitCode, 0);
+  const std::string ini =
+      RunCommand("/usr/bin/python3 -c \"import configparser, sys\n"
+                 "c = configparser.ConfigParser(strict=False, interpolation=None)\n"
+                 "c.optionxform = str\n"
+                 "c.read(sys.argv[1], encoding='utf-8')\n"
+                 "print(c['Window']['WindowSize'])\n"
+                 "print(c['ContourDetailColor']['Color001'])\n"
+                 "print(c['ContourDetailColor']['Color020'])\" '" + text + "'")
+          .output;
+  EXPECT_EQ(ini, "800 600\n0.000000 0.000000 0.820000\n0.920000 0.000000 0.000000\n");
+  const std::string decoded = RunCommand("/usr/bin/python3 '" + DataPath("binary/decode_binary.py") + "' '" + binary +
+                                         "' WindowSize Color001 Color020")
+                                  .output;
+  EXPECT_NE(decoded.find("value DrawSetting WindowSize 800 600\n"), std::string::npos) << decoded;
+  EXPECT_NE(decoded.find("value ContourSetting Color001 0.000000 0.000000 0.820000\n"
+                         "value ContourSetting Color020 0.920000 0.000000 0.000000\n"),
+            std::string::npos)
+      << decoded;
+  for (const std::string& settings : {text, binary}) {
+    const std::string picture = dir.File("look.png");
+    ASSERT_EQ(RunProbe("--settings '" + settings + "' --save '" + picture + "' '" + grid + "'").exitCode, 0);
+    const std::string seen = ReadExport("image", picture);
+    EXPECT_EQ(seen.substr(0, seen.find('\n')), "PNG 800 600") << settings;
+    EXPECT_GT(std::atoi(seen.substr(seen.find("colours ") + 8).c_str()), 20) << settings;
+  }
 }
 
 // IGES solids of Open CASCADE, whose surfaces point outward, export as STL

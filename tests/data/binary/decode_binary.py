@@ -4,7 +4,10 @@ struct and zlib alone and prints one line per item: the frame, every
 section with its counts, every entity with the counts of its model data.
 Exit status 1, with the reason on stderr, when the file does not decode.
 
-    /usr/bin/python3 decode_binary.py FILE
+    /usr/bin/python3 decode_binary.py FILE [KEY...]
+
+With keys, also "value SECTION KEY VALUE" for each line "KEY=VALUE" of the
+settings sections (their string lists).
 """
 import json
 import struct
@@ -177,7 +180,7 @@ def table(b, depth, out):
         out[line] = "entity %d %s%s %s" % (depth, kind, extra, model(b))
 
 
-def shape(b, out):
+def shape(b, out, keys):
     while True:
         m = b.string()
         if m == "ShapeData End":
@@ -200,13 +203,21 @@ def shape(b, out):
         elif m == "ShapeSetting Begin":
             lines = b.strings()
             out.append("section ShapeSetting lines=%d first=%s" % (len(lines), lines[0].strip() if lines else ""))
+            values("ShapeSetting", lines, keys, out)
         elif m.endswith(" End"):
             pass
         else:
             raise ValueError("unexpected %r in ShapeData" % m)
 
 
-def decode(path):
+def values(section, lines, keys, out):
+    for line in lines:
+        key, eq, value = line.rstrip("\r\n").partition("=")
+        if eq and key in keys:
+            out.append("value %s %s %s" % (section, key, value))
+
+
+def decode(path, keys=()):
     raw = open(path, "rb").read()
     out = []
     field = raw[:25]
@@ -230,7 +241,7 @@ def decode(path):
         m = b.string()
         if m == "ShapeData Begin":
             out.append("section ShapeData")
-            shape(b, out)
+            shape(b, out, keys)
         elif m == "ImageData Begin":
             out.append("section ImageData")
             while True:
@@ -242,6 +253,7 @@ def decode(path):
         elif m.endswith(" Begin") and m != "File Begin":
             lines = b.strings()
             out.append("section %s lines=%d first=%s" % (m[:-6], len(lines), lines[0].strip() if lines else ""))
+            values(m[:-6], lines, keys, out)
         elif m in ("File Begin", "File End"):
             out.append("marker %s" % m)
         elif not m.endswith(" End"):
@@ -251,7 +263,7 @@ def decode(path):
 
 if __name__ == "__main__":
     try:
-        print("\n".join(decode(sys.argv[1])))
+        print("\n".join(decode(sys.argv[1], set(sys.argv[2:]))))
     except (ValueError, zlib.error, struct.error, IndexError) as e:
         print("decode failed: %s" % e, file=sys.stderr)
         sys.exit(1)

@@ -91,6 +91,14 @@ def read_json(path):
             fail("image %d is no PNG" % k)
         w, h = struct.unpack(">II", png[16:24])
         print("png/%d %d %d" % (k, w, h))
+        try:
+            import io
+            from PIL import Image
+        except ImportError:
+            continue
+        rgb = [p[:3] for p in Image.open(io.BytesIO(png)).convert("RGBA").getdata()]
+        print("pngcolours/%d %d" % (k, len(set(rgb))))
+        print("pngmax/%d %d" % (k, max(max(p) for p in rgb)))
 
 
 def read_vtk(path):
