@@ -5,6 +5,7 @@
 // before the first window opens and stays for the process.
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include <fcntl.h>
@@ -62,27 +63,31 @@ class PrivateDisplay {
     }
   }
 
-  // openbox on the display; it runs its startup command (which closes the
-  // pipe's write end) once it manages the screen.
+  // openbox on the display; it runs its startup command (which creates a
+  // file) once it manages the screen.
   bool StartWindowManager() {
-    int fds[2];
-    if (pipe(fds) != 0) return false;
+    char folder[] = "/tmp/mirvex-wm-XXXXXX";
+    if (!mkdtemp(folder)) return false;
+    const std::string ready = std::string(folder) + "/up";
     wm_ = fork();
     if (wm_ == 0) {
-      close(fds[0]);
-      const std::string ready = "sh -c 'echo up >&" + std::to_string(fds[1]) + "'";
       const int null = open("/dev/null", O_WRONLY);
       if (null >= 0) {
         dup2(null, 1);
         dup2(null, 2);
       }
-      execlp("openbox", "openbox", "--sm-disable", "--startup", ready.c_str(), static_cast<char*>(nullptr));
+      execlp("openbox", "openbox", "--sm-disable", "--startup", ("touch " + ready).c_str(),
+             static_cast<char*>(nullptr));
       _exit(127);
     }
-    close(fds[1]);
-    char c = 0;
-    const bool up = wm_ > 0 && read(fds[0], &c, 1) == 1;
-    close(fds[0]);
+    bool up = false;
+    for (int i = 0; wm_ > 0 && i < 400 && !up; ++i) {
+      up = access(ready.c_str(), F_OK) == 0;
+      if (!up && waitpid(wm_, nullptr, WNOHANG) == wm_) break;  // openbox ended
+      if (!up) usleep(25000);
+    }
+    unlink(ready.c_str());
+    rmdir(folder);
     return up;
   }
 
