@@ -277,7 +277,7 @@ int CMainFrame::RibbonOverflow() const {
   if (!page) return 0;
   for (wxWindow* panel : page->GetChildren())
     for (wxWindow* child : panel->GetChildren())
-      if (auto* buttons = wxDynamicCast(child, wxRibbonButtonBar))
+      if (auto* buttons = dynamic_cast<wxRibbonButtonBar*>(child))
         for (size_t i = 0; i < buttons->GetButtonCount(); ++i) {
           const wxRect item = buttons->GetItemRect(buttons->GetItemId(buttons->GetItem(i)));
           overflow = std::max(overflow, item.GetBottom() + 1 - buttons->GetClientSize().GetHeight());

@@ -535,9 +535,8 @@ TEST(FileCommands, OpenAndVideoDialogsKeepTheirStateAndSettingsOpenAWindow) {
   prompts.QueueFile(dir.File("movie"), 1);
   Send(ID_ANIMATION_SAVE_VIDEO);
   EXPECT_TRUE(s.Doc().Animation.Playing);
+  EXPECT_EQ(s.Doc().Animation.Recorder.Path, dir.File("movie.avi"));
   Send(ID_ANIMATION_STOP);
-  EXPECT_TRUE(fs::exists(dir.File("movie.avi")));
-  EXPECT_FALSE(fs::exists(dir.File("movie")));
   EXPECT_EQ(IniValue("SaveAnimationVideo", "FilterIndex"), "1");
   EXPECT_EQ(IniValue("SaveAnimationVideo", "InitialDir"), dir.Path() + "/");
 

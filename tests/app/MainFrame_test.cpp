@@ -588,7 +588,7 @@ TEST(MainFrame, EveryRibbonButtonRowIsWholeAt1024Pixels) {
         EXPECT_GE(panelRect.GetTop(), bar.GetTop()) << name;
         EXPECT_LE(panelRect.GetBottom(), bar.GetBottom()) << name;
         for (wxWindow* child : panel->GetChildren()) {
-          auto* row = wxDynamicCast(child, wxRibbonButtonBar);
+          auto* row = dynamic_cast<wxRibbonButtonBar*>(child);
           if (!row) continue;
           const wxRect rowRect = row->GetScreenRect();
           for (size_t b = 0; b < row->GetButtonCount(); ++b) {
