@@ -37,6 +37,11 @@ CChildFrame::CChildFrame(CMirvexPlusDoc* doc, CMirvexPlusTabView* view, wxMDIPar
   Bind(wxEVT_SIZE, &CChildFrame::LayoutClient, this);
 }
 
+CChildFrame::~CChildFrame() {
+  // The main frame's keys need a window of it with the focus.
+  if (CMainFrame* main = GetMainFrame()) main->CallAfter(&CMainFrame::KeepKeyFocus);
+}
+
 wxSize CChildFrame::MinimumClientSize() const {
   if (!splitter_) return wxSize(0, 0);
   int pages = 0;

@@ -17,6 +17,7 @@ class CMirvexPlusSplitterWnd : public wxSplitterWindow {
 class CChildFrame : public wxDocMDIChildFrame {
  public:
   CChildFrame(CMirvexPlusDoc* doc, CMirvexPlusTabView* view, wxMDIParentFrame* parent);
+  ~CChildFrame() override;
 
   // Builds the splitter and its two panes; false when one cannot be made.
   bool CreateClient();

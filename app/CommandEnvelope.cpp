@@ -97,7 +97,7 @@ bool CommandEnvelope::Run(CMirvexPlusDrawView& view, unsigned steps, const Actio
   if (steps & kCommandCancelSelection) view.CancelPointSelection();
   bool ok = false;
   {
-    wxBusyCursor wait;
+    CMirvexPlusDrawView::BusySign busy;
     if (outermost) {
       gRunningView = &view;
       gBox = &messages;

@@ -9,6 +9,7 @@
 
 #include "files/CIniFile.h"
 #include "files/SystemIniSettings.h"
+#include "import/FileFormats.h"
 #include "util/StringHelpers.h"
 #include "GraphSelectDialog.h"
 #include "MainFrame.h"
@@ -17,6 +18,12 @@ namespace {
 
 DocumentPrompts* installed = nullptr;
 
+// Whether a path's extension is `extension` or another of the same format.
+bool WritesExtension(const std::string& path, const std::string& extension) {
+  if (GetLowerExtension(path) == AsciiLower(extension)) return true;
+  const FileFormat* typed = FindFileFormat(path);
+  return typed && typed == FindFileFormat("x" + extension);
+}
 
 }  // namespace
 
@@ -90,11 +97,21 @@ FileDialogAnswer ShowFileDialog(wxWindow* parent, const FileDialogRequest& reque
 }
 
 std::string ConfirmSavePath(wxWindow* parent, const FileDialogAnswer& answer,
-                            const std::vector<std::string>& extensions) {
+                            const std::vector<std::string>& extensions, int* filterIndex) {
+  if (filterIndex) *filterIndex = answer.FilterIndex;
   const std::string& typed = answer.Path();
   if (typed.empty()) return typed;
   const size_t entry = static_cast<size_t>(answer.FilterIndex - 1);
   if (answer.FilterIndex < 1 || entry >= extensions.size()) return typed;
+  // A typed extension of an entry's format wins over the chosen entry.
+  if (ChangeExtension(typed, "") != typed) {
+    if (WritesExtension(typed, extensions[entry])) return typed;
+    for (size_t i = 0; i < extensions.size(); ++i)
+      if (WritesExtension(typed, extensions[i])) {
+        if (filterIndex) *filterIndex = static_cast<int>(i) + 1;
+        return typed;
+      }
+  }
   const std::string path = ChangeExtension(typed, extensions[entry]);
   if (path != typed && FileExists(path, false)) {
     wxString question = UiText("SaveReplaceQuestion");
@@ -108,13 +125,14 @@ bool RunSaveDialog(wxWindow* parent, const FileDialogRequest& request, const std
                    const SaveAction& save) {
   const FileDialogAnswer answer = ShowFileDialog(parent, request);
   std::string path;
-  if (answer.Ok) path = ConfirmSavePath(parent, answer, extensions);
+  int filterIndex = answer.FilterIndex;
+  if (answer.Ok) path = ConfirmSavePath(parent, answer, extensions, &filterIndex);
   bool saved = false;
   if (!path.empty()) {
     std::vector<std::string> reasons;
     {
       wxBusyCursor wait;
-      saved = save(path, answer.FilterIndex, reasons);
+      saved = save(path, filterIndex, reasons);
     }
     if (!saved) {
       std::string text = "Save Error";

@@ -60,11 +60,13 @@ FileDialogAnswer ShowFileDialog(wxWindow* parent, const FileDialogRequest& reque
 
 // The path a save writes: the chosen path with the extension of the chosen
 // filter entry (`extensions[i]` for entry i + 1; other entries keep the path
-// as typed). The overwrite question of the dialog was about the typed name;
-// when the extension makes it another existing file, the user is asked again.
-// Empty when the user declines.
+// as typed). A typed extension of the format of an entry (".jpg" for
+// ".jpeg") is kept, and that entry is the one written (`filterIndex`, the
+// chosen one otherwise). The overwrite question of the dialog was about the
+// typed name; when the extension makes it another existing file, the user
+// is asked again. Empty when the user declines.
 std::string ConfirmSavePath(wxWindow* parent, const FileDialogAnswer& answer,
-                            const std::vector<std::string>& extensions);
+                            const std::vector<std::string>& extensions, int* filterIndex = nullptr);
 
 // A whole save command around its writer: the dialog, the path of
 // ConfirmSavePath, `save` under the wait cursor (it appends its reasons on

@@ -50,6 +50,11 @@ bool IsWindowArrangeCommand(int id) {
   return std::find(std::begin(kWindowArrangeCommands), std::end(kWindowArrangeCommands), id) !=
          std::end(kWindowArrangeCommands);
 }
+// The frame's least size: room for the ribbon's buttons at their smallest,
+// a settings column and a usable view.
+const wxSize kLeastFrameSize(800, 560);
+// The most the ribbon grows beyond its own height for its buttons.
+const int kMaxRibbonExtraHeight = 80;
 
 // The language a language command chooses.
 mirvex::Language LanguageOfCommand(int id) {
@@ -126,6 +131,14 @@ CMainFrame::CMainFrame(wxDocManager* manager)
   });
   CreateStatusBar();
   ApplyAppLook(app ? app->AppLook : static_cast<unsigned>(ID_VIEW_APPLOOK_WINDOWS_7));
+  // The frame's least size, and a first size within the screen's work area.
+  SetMinSize(FromDIP(kLeastFrameSize));
+  const int display = wxDisplay::GetFromWindow(this);
+  const wxRect area = wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
+  if (!area.IsEmpty()) {
+    const wxSize size = GetSize();
+    SetSize(wxRect(area.GetPosition(), wxSize(std::min(size.GetWidth(), area.width), std::min(size.GetHeight(), area.height))));
+  }
 }
 
 CMainFrame::~CMainFrame() {
@@ -207,6 +220,11 @@ void CMainFrame::BuildRibbon() {
   }
   ribbon_->Realize();
   ribbon_->GetArtProvider()->GetColourScheme(&defaultColours_[0], &defaultColours_[1], &defaultColours_[2]);
+  // Another page may need more height for its buttons.
+  ribbon_->Bind(wxEVT_RIBBONBAR_PAGE_CHANGED, [this](wxRibbonBarEvent& event) {
+    event.Skip();
+    CallAfter([this] { SendSizeEvent(); });
+  });
   Bind(wxEVT_RIBBONBUTTONBAR_CLICKED, [this](wxRibbonButtonBarEvent& event) { SendCommand(event.GetId()); });
   Bind(wxEVT_RIBBONBUTTONBAR_DROPDOWN_CLICKED, [this](wxRibbonButtonBarEvent& event) {
     wxMenu menu;
@@ -242,12 +260,34 @@ void CMainFrame::BuildTabRow() {
   });
 }
 
+int CMainFrame::RibbonOverflow() const {
+  int overflow = 0;
+  wxRibbonPage* page = ribbon_->GetPage(static_cast<size_t>(std::max(0, ribbon_->GetActivePage())));
+  if (!page) return 0;
+  for (wxWindow* panel : page->GetChildren())
+    for (wxWindow* child : panel->GetChildren())
+      if (auto* buttons = dynamic_cast<wxRibbonButtonBar*>(child))
+        for (size_t i = 0; i < buttons->GetButtonCount(); ++i) {
+          const wxRect item = buttons->GetItemRect(buttons->GetItemId(buttons->GetItem(i)));
+          overflow = std::max(overflow, item.GetBottom() + 1 - buttons->GetClientSize().GetHeight());
+        }
+  return overflow;
+}
+
 void CMainFrame::LayoutTop(wxSizeEvent&) {
   const wxSize client = GetClientSize();
   // The group's ribbon is as narrow as its tools allow (in two or three
   // rows) with the panel's frame.
   const int tabWidth = std::min(tabRow_->GetBestSize().GetWidth() + kTabRowFrameWidth, client.GetWidth() / 2);
-  const int top = std::max(ribbon_->GetBestSize().GetHeight(), tabRowBar_->GetBestSize().GetHeight());
+  // The ribbon's own height may cut the lowest row of a panel's buttons:
+  // the ribbon grows by what its laid-out buttons need.
+  const int overflow = RibbonOverflow();
+  if (overflow > 0 && ribbonExtraHeight_ < kMaxRibbonExtraHeight) {
+    ribbonExtraHeight_ = std::min(ribbonExtraHeight_ + overflow, kMaxRibbonExtraHeight);
+    CallAfter([this] { SendSizeEvent(); });
+  }
+  const int top =
+      std::max(ribbon_->GetBestSize().GetHeight() + ribbonExtraHeight_, tabRowBar_->GetBestSize().GetHeight());
   ribbon_->SetSize(0, 0, client.GetWidth() - tabWidth, top);
   tabRowBar_->SetSize(client.GetWidth() - tabWidth, 0, tabWidth, top);
   wxWindow* windows = GetClientWindow();
@@ -370,6 +410,13 @@ void CMainFrame::OnFileOpen(wxCommandEvent& event) {
     GetDocumentManager()->CloseDocument(doc, true);
 }
 
+void CMainFrame::KeepKeyFocus() {
+  if (!IsShown() || !GetDocumentManager()->GetDocumentsVector().empty()) return;
+  const wxWindow* focus = FindFocus();
+  if (focus && wxGetTopLevelParent(const_cast<wxWindow*>(focus)) == this) return;
+  if (wxWindow* windows = GetClientWindow()) windows->SetFocus();
+}
+
 void CMainFrame::OnLocalizationType(wxCommandEvent& event) {
   UiTranslator.SaveLocalizationType(LanguageOfCommand(event.GetId()));
   wxMessageBox(UiText("LanguageChangeNotice"), kFrameCaption, wxOK | wxICON_INFORMATION, this);
@@ -441,7 +488,9 @@ CMirvexPlusDrawView* CMainFrame::GetActiveDrawView() const {
 int CMainFrame::SettingsColumnWidth() {
   const wxSize ppi = wxGetDisplayPPI();
   const int dpi = ppi.GetHeight() > 0 ? ppi.GetHeight() : 96;
-  return static_cast<int>(dpi * 225.5 / 96.0);
+  // Wider than the 225.5 of the original layout: GTK's fonts and controls
+  // need the room for the grids' names and the panes' lists.
+  return static_cast<int>(dpi * 330.5 / 96.0);
 }
 
 CMainFrame* GetMainFrame() {

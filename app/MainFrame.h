@@ -29,9 +29,12 @@ class CMainFrame : public wxDocMDIParentFrame {
   explicit CMainFrame(wxDocManager* manager);
   ~CMainFrame() override;
 
-  // The settings-column width for the screen: 225.5 logical pixels at the
+  // The settings-column width for the screen: 330.5 logical pixels at the
   // screen's vertical resolution.
   static int SettingsColumnWidth();
+  // With no document window left nothing of the frame has the focus and
+  // its keys (Ctrl+O) reach no window: the windows' notebook takes it.
+  void KeepKeyFocus();
   // The settings column of every document window on (its screen width) or
   // off (width 0); windows created later follow.
   void ShowSettingPanes(bool show);
@@ -70,6 +73,9 @@ class CMainFrame : public wxDocMDIParentFrame {
   void BuildTabRow();
   void BindFrameCommands();
   void LayoutTop(wxSizeEvent& event);
+  // How far the lowest button of the active ribbon page lies below its
+  // bar's bottom (0: every button whole).
+  int RibbonOverflow() const;
   // Ribbon and tab-row clicks go on as menu commands of the same id.
   void SendCommand(int id);
   // The menu of a dropdown button; false for another id.
@@ -91,6 +97,7 @@ class CMainFrame : public wxDocMDIParentFrame {
   wxRibbonBar* ribbon_ = nullptr;
   wxRibbonToolBar* tabRow_ = nullptr;
   wxRibbonBar* tabRowBar_ = nullptr;
+  int ribbonExtraHeight_ = 0;  // added to the ribbon's height for its buttons
   // The menus of the dropdown buttons, by button id.
   std::map<int, std::vector<RibbonItem>> dropdowns_;
   // The ribbon's own colours, the Windows 7 look.

@@ -88,7 +88,11 @@ void CMirvexPlusDoc::StartVideo() {
   request.Filter = {"Avi File (*.avi)", "*.avi"};
   const FileDialogAnswer answer = ShowFileDialog(view, request);
   if (!answer.Ok || answer.Path().empty()) return;
-  const std::string path = answer.Path();
+  // The file is an AVI file whatever its name: the name gets ".avi".
+  FileDialogAnswer named = answer;
+  named.FilterIndex = 1;
+  const std::string path = ConfirmSavePath(view, named, {".avi"});
+  if (path.empty()) return;
   // Its state only after OK.
   SaveFileDialogState(request, answer.FilterIndex, path);
   view->MakeCurrent();

@@ -4,8 +4,10 @@
 #include <cstdlib>
 
 #include <GL/gl.h>
+#include <gdk/gdk.h>
 #include <wx/app.h>
 #include <wx/msgdlg.h>
+#include <wx/statusbr.h>
 #include <wx/utils.h>
 #include <wx/dcclient.h>
 #include <wx/display.h>
@@ -68,6 +70,11 @@ CMirvexPlusDrawView::CMirvexPlusDrawView(wxWindow* parent, CMirvexPlusDoc* doc)
     event.Skip();
   });
   Bind(wxEVT_PAINT, &CMirvexPlusDrawView::OnPaint, this);
+  // Shown (a window's tab chosen, the frame mapped): painted at once.
+  Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
+    if (event.IsShown()) Refresh(false);
+    event.Skip();
+  });
   Bind(wxEVT_SIZE, &CMirvexPlusDrawView::OnSize, this);
   Bind(wxEVT_ERASE_BACKGROUND, [](wxEraseEvent&) {});
   SetCursor(wxCursor(wxCURSOR_ARROW));
@@ -159,6 +166,18 @@ void CMirvexPlusDrawView::OnPaint(wxPaintEvent&) {
   const wxSize size = ToPhys(GetClientSize());
   if (!frameStale_ && PaintFrame(lastFrame_, lastFrameSize_)) return;
   ++drawCount_;
+  // The viewport once more at the size the window has now: the GL library
+  // reads the window's size when the viewport is set, and a size event
+  // before the X server resized the window (a window manager's mapping)
+  // left it the old, smaller size, the rest of the window unpainted.
+  core->SetViewport(size.GetWidth(), size.GetHeight());
+  // The first picture of new lists may take long (a large cloud).
+  std::unique_ptr<BusySign> busy;
+  if (listsRebuilt_) {
+    listsRebuilt_ = false;
+    busy = std::make_unique<BusySign>();
+    if (DuringFirstPicture) DuringFirstPicture();
+  }
   core->RenderScene();
   if (core->TakeDisplayError()) {
     lastFrame_.clear();  // the next paint tries again
@@ -191,6 +210,10 @@ void CMirvexPlusDrawView::OnSize(wxSizeEvent& event) {
   const wxSize size = ToPhys(GetClientSize());
   const int w = size.GetWidth();
   const int h = size.GetHeight();
+  // A size a file stored waits for the next rebuild; the window's own sizes
+  // meanwhile must not replace it.
+  if (core->View.WindowSizeStored && !storedSize_)
+    storedSize_ = wxSize(core->View.WindowWidth, core->View.WindowHeight);
   if (core->GetDataCount() > 0) {
     core->View.SetWindowSize(w, h, core->View.HoldScaleFlg);
   } else {
@@ -199,7 +222,9 @@ void CMirvexPlusDrawView::OnSize(wxSizeEvent& event) {
   }
   if (sizeHoldPending_ && size == sizeHoldTarget_) EndSizeHold();
   if (!created_) OnCreate();
-  frameStale_ = true;
+  // A window manager maps and sizes the frame after it was shown: the
+  // toolkit need not paint the resized view, so it asks for the paint.
+  Refresh(false);
   if (!created_ || !MakeCurrent()) return;
   core->View.Changed = true;
   core->SetViewport(w, h);
@@ -213,22 +238,29 @@ void CMirvexPlusDrawView::ResizeToCameraWindowSize(CGraphDrawCore& core) {
   const wxSize client = ToPhys(GetClientSize());
   // A stored size of (nearly) nothing comes from a graph that was never
   // shown; the view keeps a usable size.
-  const wxSize wanted(std::max(camera.WindowWidth, kMinStoredViewSize), std::max(camera.WindowHeight, kMinStoredViewSize));
+  const wxSize stored = storedSize_.value_or(wxSize(camera.WindowWidth, camera.WindowHeight));
+  storedSize_.reset();
+  const wxSize wanted(std::max(stored.GetWidth(), kMinStoredViewSize), std::max(stored.GetHeight(), kMinStoredViewSize));
   const wxSize change = FromPhys(wanted - client);
   if (change == wxSize(0, 0)) {
     if (!sizeHoldPending_) camera.HoldScaleFlg = false;
     return;
   }
-  // The stored size comes from a file: the frame stays within the screen.
-  const wxSize before = frame->GetSize();
+  // The stored size comes from a file: the frame stays within the screen's
+  // work area and never below its minimum, moved in where it would leave it.
+  const wxRect before = frame->GetRect();
   const int display = wxDisplay::GetFromWindow(frame);
   const wxRect area = wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
-  const wxSize outer(std::clamp(before.GetWidth() + change.GetWidth(), 1, std::max(1, area.GetWidth())),
-                     std::clamp(before.GetHeight() + change.GetHeight(), 1, std::max(1, area.GetHeight())));
-  frame->SetSize(outer);
+  const wxSize least = frame->GetMinSize();
+  auto fit = [](int size, int low, int high) { return std::max(std::min(size, high), std::min(low, high)); };
+  const wxSize outer(fit(before.width + change.GetWidth(), least.GetWidth(), area.width),
+                     fit(before.height + change.GetHeight(), least.GetHeight(), area.height));
+  const wxPoint at(std::clamp(before.x, area.x, area.GetRight() + 1 - outer.GetWidth()),
+                   std::clamp(before.y, area.y, area.GetBottom() + 1 - outer.GetHeight()));
+  frame->SetSize(wxRect(at, outer));
   frame->Show();
   MakeCurrent();  // size events of other views may have switched the context
-  sizeHoldTarget_ = client + ToPhys(outer - before);
+  sizeHoldTarget_ = client + ToPhys(outer - before.GetSize());
   sizeHoldPending_ = true;
   if (ToPhys(GetClientSize()) == sizeHoldTarget_)
     EndSizeHold();
@@ -294,7 +326,12 @@ void CMirvexPlusDrawView::RebuildLists() {
   // none (0 x 0) and must not shrink it.
   if (core->View.WindowSizeChangeFlg && core->View.WindowSizeStored) ResizeToCameraWindowSize(*core);
   core->View.WindowSizeStored = false;
-  core->RebuildDisplayLists();
+  storedSize_.reset();
+  {
+    BusySign busy;
+    core->RebuildDisplayLists();
+  }
+  listsRebuilt_ = true;
   Refresh(false);
   // The pane cuts again and says so when that fails.
   RefreshViewSectionPane();
@@ -306,6 +343,21 @@ void CMirvexPlusDrawView::RebuildLists() {
 void CMirvexPlusDrawView::TakeBuildErrors(CGraphDrawCore& core, std::vector<std::string>& messages) {
   if (core.TakeCreationError()) messages.push_back("Graph Creation Error");
   if (core.TakeSectionError()) messages.push_back("Section Creation Error");
+}
+
+CMirvexPlusDrawView::BusySign::BusySign() {
+  wxBeginBusyCursor();
+  if (CMainFrame* frame = GetMainFrame(); frame && frame->GetStatusBar()) {
+    status_ = frame->GetStatusBar()->GetStatusText(0);
+    frame->SetStatusText(UiText("StatusBusy"), 0);
+    shown_ = true;
+  }
+  if (GdkDisplay* display = gdk_display_get_default()) gdk_display_flush(display);
+}
+
+CMirvexPlusDrawView::BusySign::~BusySign() {
+  if (CMainFrame* frame = GetMainFrame(); shown_ && frame && frame->GetStatusBar()) frame->SetStatusText(status_, 0);
+  wxEndBusyCursor();
 }
 
 void CMirvexPlusDrawView::KeepFrame() {

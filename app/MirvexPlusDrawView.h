@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -148,6 +149,23 @@ class CMirvexPlusDrawView : public wxGLCanvas {
   static void TakeBuildErrors(CGraphDrawCore& core, std::vector<std::string>& messages);
   CGraphSelectInformationDialog* GetPointListDialog() const { return pointList_.get(); }
   CMirvexPlusDoc* GetDocument() const { return doc_; }
+  // A test's hook: called while the first picture after a rebuild is drawn.
+  std::function<void()> DuringFirstPicture;
+
+  // Long work on the GUI thread: the wait cursor and the status text
+  // "StatusBusy" while it lasts, sent to the X server at once (the work
+  // gives the loop no chance to).
+  class BusySign {
+   public:
+    BusySign();
+    ~BusySign();
+    BusySign(const BusySign&) = delete;
+    BusySign& operator=(const BusySign&) = delete;
+
+   private:
+    wxString status_;
+    bool shown_ = false;
+  };
 
  private:
   void OnCreate();
@@ -213,6 +231,9 @@ class CMirvexPlusDrawView : public wxGLCanvas {
   std::unique_ptr<CGraphSelectInformationDialog> pointList_;
   // Set while a closing key file runs: messages collect here, no box.
   std::vector<std::string>* keyFileMessages_ = nullptr;
+  // The window size a file stored, kept from the size events before the
+  // rebuild that applies it.
+  std::optional<wxSize> storedSize_;
   bool sizeHoldPending_ = false;
   wxSize sizeHoldTarget_;
   wxTimer sizeHoldTimer_;
@@ -222,6 +243,8 @@ class CMirvexPlusDrawView : public wxGLCanvas {
   std::vector<uint8_t> lastFrame_;
   wxSize lastFrameSize_;
   bool frameStale_ = true;
+  // Set by a rebuild: the next drawn frame is the first of the new lists.
+  bool listsRebuilt_ = false;
   int64_t paintCount_ = 0;
   int64_t drawCount_ = 0;
 };

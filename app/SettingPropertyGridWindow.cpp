@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <wx/msgdlg.h>
 #include <wx/propgrid/advprops.h>
 #include <wx/propgrid/props.h>
 
@@ -151,8 +152,21 @@ wxPGProperty* SettingPropertyGridWindow::FindRow(int prop, int sub, int subsub, 
 
 void SettingPropertyGridWindow::OnChanging(wxPropertyGridEvent& event) {
   if (grid_.GetBuildCount() != mirroredBuild_) return;  // rows of an older page
-  // An edit-enum shows an off-list text but offers only its options.
   const PropertyNode* node = NodeOf(event.GetProperty());
+  // A number row takes only a number within its range; the old value comes
+  // back and a box says what the row takes.
+  if (node && node->Kind == PropertyKind::Text) {
+    std::string message;
+    if (!AcceptsRowText(*node, event.GetValue().GetString().utf8_string(), grid_.GetLanguage(), message)) {
+      event.Veto();
+      event.SetValidationFailureBehavior(wxPG_VFB_BEEP);
+      CallAfter([this, message] {
+        wxMessageBox(wxString::FromUTF8(message), wxMessageBoxCaptionStr, wxOK | wxICON_WARNING, this);
+      });
+    }
+    return;
+  }
+  // An edit-enum shows an off-list text but offers only its options.
   if (!node || node->Kind != PropertyKind::Combo || !dynamic_cast<wxEditEnumProperty*>(event.GetProperty())) return;
   const std::string text = event.GetValue().GetString().utf8_string();
   if (std::find(node->Options.begin(), node->Options.end(), text) == node->Options.end() && text != node->Value) {

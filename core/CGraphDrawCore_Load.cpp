@@ -273,9 +273,25 @@ bool CGraphDrawCore::ReloadDataFiles(std::vector<std::string>* messages) {
     if (!ReadIntoDataSet(data, std::string(), msgs, documentBlock)) return false;
     TakeDataBox(i == 0, data.GetBoundingBox().data(), false);
   }
-  // The axes stay; data that grew beyond them wait for the fit command.
-  if (DataOutsideAxes()) ReloadedDataOutsideFlg = true;
   UpdateLegendRanges();
+  // Data that stay within the axes and the legends' ranges keep them. Data
+  // beyond them: with ReadAfterScaleResetFlg the axes and those legends
+  // take the data's ranges, as a load does; without it the axes stay and
+  // the data wait for the fit command.
+  if (!ReadAfterScaleResetFlg) {
+    if (DataOutsideAxes()) ReloadedDataOutsideFlg = true;
+    return true;
+  }
+  if (DataOutsideAxes()) {
+    TakeAllDataBoxes(true);
+    SetupAxisRanges();
+  }
+  for (ContourLegend& legend : Legends.Legends) {
+    const ContourScale& scale = legend.Scale;
+    const int slot = ScaleDataTypeIndex(scale.ScaleDataType);
+    if (scale.DataMin[slot] < scale.ScaleMin[slot] || scale.DataMax[slot] > scale.ScaleMax[slot])
+      legend.Scale.ResetScaleToDataRange();
+  }
   return true;
 }
 

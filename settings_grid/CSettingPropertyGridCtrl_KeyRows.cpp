@@ -77,6 +77,16 @@ void SetTruth(SettingForm form, SettingValue& v, bool on) {
 
 const double kBlack[3] = {0.0, 0.0, 0.0};
 
+// A key row's number: its form, and the range of the keys that have one.
+void MarkNumber(PropertyNode* row, const char* key, PropertyNumber form) {
+  row->Number = form;
+  const std::string name = key;
+  if (name == "SurfaceTranslucentAlpha" || name == "BubbleTranslucentAlpha") {
+    row->Min = 0.0;
+    row->Max = 1.0;
+  }
+}
+
 // The option text of a Choice row's code (1 on, 0 off).
 const char* ChoiceKey(const std::vector<CSettingPropertyGridCtrl::CodeOption>& options, int code) {
   for (const auto& option : options)
@@ -107,22 +117,28 @@ void CSettingPropertyGridCtrl::AddKeyRows(PropertyNode* parent, const char* sect
     const double number = Number(key.Form, v, row.Element);
     switch (row.Show) {
       case KeyShow::Fixed2:
-        AddTextRow(parent, T(row.Label), FormatFixed2(number), T(row.Description));
+        MarkNumber(AddTextRow(parent, T(row.Label), FormatFixed2(number), T(row.Description)), row.Key,
+                   PropertyNumber::Real);
         break;
       case KeyShow::Fixed3:
-        AddTextRow(parent, T(row.Label), mirvex::FormatC("%.3f", number), T(row.Description));
+        MarkNumber(AddTextRow(parent, T(row.Label), mirvex::FormatC("%.3f", number), T(row.Description)), row.Key,
+                   PropertyNumber::Real);
         break;
       case KeyShow::Whole:
-        AddTextRow(parent, T(row.Label), mirvex::FormatC("%.f", number), T(row.Description));
+        MarkNumber(AddTextRow(parent, T(row.Label), mirvex::FormatC("%.f", number), T(row.Description)), row.Key,
+                   PropertyNumber::Real);
         break;
       case KeyShow::Int:
-        AddTextRow(parent, T(row.Label), mirvex::FormatC("%d", v.Int[0]), T(row.Description));
+        MarkNumber(AddTextRow(parent, T(row.Label), mirvex::FormatC("%d", v.Int[0]), T(row.Description)), row.Key,
+                   PropertyNumber::Integer);
         break;
       case KeyShow::Number:
-        AddTextRow(parent, T(row.Label), FormatGridNumber(number), T(row.Description));
+        MarkNumber(AddTextRow(parent, T(row.Label), FormatGridNumber(number), T(row.Description)), row.Key,
+                   PropertyNumber::Real);
         break;
       case KeyShow::Count:
-        AddTextRow(parent, T(row.Label), FormatCount(number), T(row.Description));
+        MarkNumber(AddTextRow(parent, T(row.Label), FormatCount(number), T(row.Description)), row.Key,
+                   PropertyNumber::Integer);
         break;
       case KeyShow::Colour:
         AddDataColourRow(parent, row.Label, v.Real, row.Description);

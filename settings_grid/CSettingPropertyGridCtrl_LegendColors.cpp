@@ -87,13 +87,16 @@ void CSettingPropertyGridCtrl::BuildLegendDetailPage() {
   const std::string& colourDesc = T("LegendDetailColorDesc");
   const std::string& valueDesc = T("LegendDetailValueDesc");
   PropertyNode* group = AddGroupProperty(T("LegendDetailGroup"));
-  if (numerical) AddTextRow(group, std::string(), FormatGridNumber(values[count]), WithNumber(valueDesc, 1));
+  if (numerical)
+    AddTextRow(group, std::string(), FormatGridNumber(values[count]), WithNumber(valueDesc, 1))->Number =
+        PropertyNumber::Real;
   for (int n = 1; n <= count; ++n) {
     double colour[3];
     GetEntry(table, count - n, colour);
     AddColourRow(group, std::to_string(n), colour, WithNumber(colourDesc, n), nullptr);
     if (numerical)
-      AddTextRow(group, std::string(), FormatGridNumber(values[count - n]), WithNumber(valueDesc, n + 1));
+      AddTextRow(group, std::string(), FormatGridNumber(values[count - n]), WithNumber(valueDesc, n + 1))->Number =
+          PropertyNumber::Real;
   }
 }
 

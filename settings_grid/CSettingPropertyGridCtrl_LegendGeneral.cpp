@@ -136,7 +136,11 @@ void CSettingPropertyGridCtrl::BuildLegendGeneralPage() {
              T("LegendToleranceMinDesc"));
   AddTextRow(range, T("LegendToleranceMax"), FormatLabelNumber(values, scale.ContourToleranceMax),
              T("LegendToleranceMaxDesc"));
-  AddTextRow(range, T("LegendColorCount"), mirvex::FormatC("%d", scale.ColorCount), T("LegendColorCountDesc"));
+  PropertyNode* count =
+      AddTextRow(range, T("LegendColorCount"), mirvex::FormatC("%d", scale.ColorCount), T("LegendColorCountDesc"));
+  count->Number = PropertyNumber::Integer;
+  count->Min = 2;
+  count->Max = 512;
   AddKeyRows(range, kSection, kValueRows, *legend);
   AddComboRow(range, T("LegendInvert"), yes(scale.ReverseFlg), yesNo, T("LegendInvertDesc"));
   AddKeyRows(range, kSection, kRangeFlagRows, *legend);

@@ -57,8 +57,10 @@ void CSettingPropertyGridCtrl::AddScalePlaneGroup(int group, const CScalePlaneDr
   const char* const kCornerLabels[2] = {"PlaneBottomLeft", "PlaneTopRight"};
   for (int c = 0; c < 2; ++c) {
     PropertyNode* corner = AddSubGroup(image, kCornerLabels[c]);
-    AddTextRow(corner, T("PlaneHorizontal"), FormatGridNumber(corners[c][0]), T("PlaneHorizontalDesc"));
-    AddTextRow(corner, T("PlaneVertical"), FormatGridNumber(corners[c][1]), T("PlaneVerticalDesc"));
+    AddTextRow(corner, T("PlaneHorizontal"), FormatGridNumber(corners[c][0]), T("PlaneHorizontalDesc"))->Number =
+        PropertyNumber::Real;
+    AddTextRow(corner, T("PlaneVertical"), FormatGridNumber(corners[c][1]), T("PlaneVerticalDesc"))->Number =
+        PropertyNumber::Real;
   }
 }
 

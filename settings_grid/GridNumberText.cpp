@@ -24,7 +24,10 @@ size_t SkipDigits(std::string_view t, size_t i) {
 
 }  // namespace
 
-double ScanGridDouble(std::string_view text) {
+namespace {
+
+// The length of the leading real number of the text (0: none).
+size_t RealLength(std::string_view text) {
   const size_t begin = SkipLead(text, 0);
   size_t i = SkipDigits(text, begin);
   bool digits = i > begin;
@@ -35,23 +38,45 @@ double ScanGridDouble(std::string_view text) {
       i = f;
     }
   }
-  if (!digits) return 0.0;
+  if (!digits) return 0;
   if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
     size_t e = i + 1;
     if (e < text.size() && (text[e] == '+' || text[e] == '-')) ++e;
     const size_t end = SkipDigits(text, e);
     if (end > e) i = end;  // else the 'e' is no part of the number
   }
+  return i;
+}
+
+size_t IntLength(std::string_view text) {
+  const size_t begin = SkipLead(text, 0);
+  const size_t end = SkipDigits(text, begin);
+  return end == begin ? 0 : end;
+}
+
+}  // namespace
+
+double ScanGridDouble(std::string_view text) {
+  const size_t i = RealLength(text);
+  if (i == 0) return 0.0;
   // Only the checked prefix reaches the converter, so nothing of the
   // converter's wider grammar (inf, nan, hex) can be read.
   const double v = mirvex::ParseDoubleC(text.substr(0, i));
   return std::isfinite(v) ? v : 0.0;
 }
 
+bool ReadWholeGridNumber(std::string_view text, bool integer, double& value) {
+  const size_t length = integer ? IntLength(text) : RealLength(text);
+  if (length == 0) return false;
+  for (size_t i = length; i < text.size(); ++i)
+    if (!IsBlank(text[i])) return false;
+  value = integer ? static_cast<double>(ScanGridInt(text)) : mirvex::ParseDoubleC(text.substr(0, length));
+  return std::isfinite(value);
+}
+
 int ScanGridInt(std::string_view text) {
-  const size_t begin = SkipLead(text, 0);
-  const size_t end = SkipDigits(text, begin);
-  if (end == begin) return 0;
+  const size_t end = IntLength(text);
+  if (end == 0) return 0;
   const long long v = mirvex::ParseIntC(text.substr(0, end));
   if (v > INT_MAX) return INT_MAX;
   if (v < INT_MIN) return INT_MIN;

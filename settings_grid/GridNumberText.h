@@ -11,3 +11,6 @@ double ScanGridDouble(std::string_view text);
 // [blanks][sign]digits, clamped to the int range; the rest of the text is
 // ignored ("12.7" reads 12, "12abc" 12).
 int ScanGridInt(std::string_view text);
+// Whether the whole text (blanks around it allowed) is one number of that
+// form: an integer ([sign]digits) or a real; `value` is its number.
+bool ReadWholeGridNumber(std::string_view text, bool integer, double& value);

@@ -10,11 +10,13 @@
 #include <gtest/gtest.h>
 
 #include "app/CommandEnvelope.h"
+#include "app/CommandIds.h"
 #include "app/MirvexPlusDrawView.h"
 #include "core/CGraphDrawCore.h"
 #include "files/CIniFile.h"
 #include "platform/ImageCodec.h"
 #include "ProgramHarness.h"
+#include "ScreenPixels.h"
 #include "TestSupport.h"
 #include "ViewSession.h"
 
@@ -38,19 +40,9 @@ std::string Probe(const std::string& args) {
   return out;
 }
 
-// The screen's pixels in `rect`, RGBA, as `import` reads them.
+// The screen's pixels in `rect`.
 std::vector<uint8_t> Screen(const TempDir& dir, const wxRect& rect) {
-  const std::string file = dir.File("screen.png");
-  std::remove(file.c_str());
-  if (std::system(("import -window root " + file + " >/dev/null 2>&1").c_str()) != 0) return {};
-  std::vector<uint8_t> rgba;
-  int32_t w = 0, h = 0;
-  if (!mirvex::DecodeImageFile(file, rgba, w, h)) return {};
-  std::vector<uint8_t> out;
-  for (int y = rect.y; y < rect.GetBottom() && y < h; ++y)
-    for (int x = rect.x; x < rect.GetRight() && x < w; ++x)
-      out.insert(out.end(), &rgba[(static_cast<size_t>(y) * w + x) * 4], &rgba[(static_cast<size_t>(y) * w + x) * 4 + 3]);
-  return out;
+  return mirvex::test::ScreenPixels(dir.File("screen.png"), rect);
 }
 
 // Share of the pixels that differ by more than a few levels.
@@ -205,6 +197,29 @@ TEST(CommandEnvelope, NestedCommandsShowOneBox) {
   EXPECT_FALSE(CommandEnvelope::Run(view, 0, [](CGraphDrawCore&, std::vector<std::string>&) { return false; },
                                     "Failure Text"));
   EXPECT_EQ(boxes.Texts, std::vector<std::string>{"Failure Text"});
+}
+
+// Rebuild Graph: the first picture of the new lists is drawn under the wait
+// cursor too (a large cloud takes seconds), and the arrow comes back.
+TEST(CommandEnvelope, TheFirstPictureAfterARebuildShowsTheWaitCursor) {
+  ViewSession s(DataPath("csv/ft3_grid.csv"));
+  ASSERT_TRUE(s.Ready());
+  MessageBoxRecorder boxes;
+  CMirvexPlusDrawView& view = s.View();
+  for (int i = 0; i < 10; ++i) RunningProgram::Pump(std::chrono::milliseconds(20));
+  const wxRect rect(view.GetScreenPosition(), view.GetClientSize());
+  const std::string centre = std::to_string(rect.x + rect.width / 2) + " " + std::to_string(rect.y + rect.height / 2);
+  const std::string idleCursor = Probe("cursor " + centre);
+  ASSERT_FALSE(idleCursor.empty());
+  std::vector<std::string> seen;
+  view.DuringFirstPicture = [&] { seen.push_back(Probe("cursor " + centre)); };
+  ASSERT_TRUE(RunningProgram::SendMenuCommand(ID_GRAPH_REBUILD));
+  EXPECT_TRUE(s.Program().PumpUntil([&] { return !seen.empty(); }));
+  view.DuringFirstPicture = nullptr;
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_NE(seen[0], idleCursor);
+  EXPECT_EQ(Probe("cursor " + centre), idleCursor);
+  EXPECT_TRUE(boxes.Texts.empty());
 }
 
 }  // namespace

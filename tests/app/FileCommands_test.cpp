@@ -276,8 +276,10 @@ TEST(FileCommands, SaveImageWritesTheViewInTheFormatOfTheEntry) {
     int entry;
     const char* written;
     const char* format;
-  } cases[] = {{"a", 1, "a.png", "PNG"},         {"b", 2, "b.jpeg", "JPEG"}, {"c.png", 3, "c.gif", "GIF"},
-               {"d", 4, "d.bmp", "BMP"},         {"e.tif", 5, "e.tiff", "TIFF"}};
+  } cases[] = {{"a", 1, "a.png", "PNG"},          {"b", 2, "b.jpeg", "JPEG"}, {"c.gif", 3, "c.gif", "GIF"},
+               {"d.txt", 4, "d.bmp", "BMP"},       {"e", 5, "e.tiff", "TIFF"},
+               // A typed extension of a written format wins over the entry.
+               {"pic2.jpg", 1, "pic2.jpg", "JPEG"}, {"f.png", 3, "f.png", "PNG"}, {"g.TIF", 2, "g.TIF", "TIFF"}};
   for (const auto& c : cases) {
     prompts.QueueFile(dir.File(c.typed), c.entry);
     Send(ID_FILE_SAVE_IMAGE_EN);
@@ -286,7 +288,7 @@ TEST(FileCommands, SaveImageWritesTheViewInTheFormatOfTheEntry) {
     EXPECT_EQ(seen[0], std::string(c.format) + " " + std::to_string(size.x) + " " + std::to_string(size.y));
   }
   EXPECT_EQ(prompts.Requests[0].Title, "画像の保存");
-  EXPECT_EQ(IniValue("SaveImage", "FilterIndex"), "5");
+  EXPECT_EQ(IniValue("SaveImage", "FilterIndex"), "2");
   EXPECT_TRUE(prompts.Warnings.empty()) << Lines(prompts.Warnings);
 }
 
@@ -529,9 +531,11 @@ TEST(FileCommands, OpenAndVideoDialogsKeepTheirStateAndSettingsOpenAWindow) {
 
   Send(ID_ANIMATION_SAVE_VIDEO);  // cancelled: nothing stored
   EXPECT_EQ(IniValue("SaveAnimationVideo", "FilterIndex"), "(none)");
-  prompts.QueueFile(dir.File("movie.avi"), 1);
+  // A name without the extension gets it.
+  prompts.QueueFile(dir.File("movie"), 1);
   Send(ID_ANIMATION_SAVE_VIDEO);
   EXPECT_TRUE(s.Doc().Animation.Playing);
+  EXPECT_EQ(s.Doc().Animation.Recorder.Path, dir.File("movie.avi"));
   Send(ID_ANIMATION_STOP);
   EXPECT_EQ(IniValue("SaveAnimationVideo", "FilterIndex"), "1");
   EXPECT_EQ(IniValue("SaveAnimationVideo", "InitialDir"), dir.Path() + "/");

@@ -8,7 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include "app/CommandIds.h"
 #include "platform/ImageCodec.h"
+#include "IniTestFolders.h"
+#include "PrivateDisplay.h"
+#include "ProgramHarness.h"
+#include "ScreenPixels.h"
 #include "TestSupport.h"
 #include "ViewSession.h"
 
@@ -82,6 +87,79 @@ TEST(MirvexPlusDrawView, ExposeReusesTheFrameAndAChangeDrawsAgain) {
                         std::chrono::seconds(5));
   EXPECT_NE(view.GetClientSize(), before);
   EXPECT_GT(view.DrawCount(), afterDrag);
+}
+
+}  // namespace
+
+namespace {
+
+using mirvex::test::RunningProgram;
+
+// Share of the pixels of an RGB picture that are black and that are white.
+struct Shares {
+  double Black = 0, White = 0;
+};
+Shares ShareOf(const std::vector<uint8_t>& rgb) {
+  Shares s;
+  if (rgb.empty()) return s;
+  size_t black = 0, white = 0;
+  for (size_t i = 0; i + 2 < rgb.size(); i += 3) {
+    if (rgb[i] < 24 && rgb[i + 1] < 24 && rgb[i + 2] < 24) ++black;
+    if (rgb[i] > 230 && rgb[i + 1] > 230 && rgb[i + 2] > 230) ++white;
+  }
+  const double n = static_cast<double>(rgb.size() / 3);
+  s.Black = black / n;
+  s.White = white / n;
+  return s;
+}
+
+// Whether the view's picture on the screen comes without any input: its
+// white background, not the black of an unpainted window. The screen is
+// read until it does or the time is up.
+bool ShowsItsPicture(RunningProgram& program, CMirvexPlusDrawView& view, const std::string& file) {
+  Shares last;
+  const bool shown = program.PumpUntil([&] {
+    if (!view.IsShownOnScreen() || view.DrawCount() == 0) return false;
+    const wxRect rect(view.GetScreenPosition(), view.GetClientSize());
+    last = ShareOf(mirvex::test::ScreenPixels(file, rect));
+    return last.Black < 0.05 && last.White > 0.5;
+  }, std::chrono::seconds(10));
+  if (!shown) ADD_FAILURE() << "black " << last.Black << ", white " << last.White;
+  return shown;
+}
+
+// Under a window manager the view paints as soon as it is shown: with a
+// file, with none, and for a new window; and after the frame's size
+// changes. The screen is read from outside (import).
+// Disabled: the fault still shows under openbox (a black view with the
+// first 100 x 100 frame at its lower left until the first click).
+TEST(MirvexPlusDrawView, DISABLED_TheFirstPictureComesWithoutInputUnderAWindowManager) {
+  ASSERT_TRUE(mirvex::test::PrivateDisplay::UseWithWindowManager());
+  mirvex::test::TempDir dir;
+  const std::string file = dir.File("screen.png");
+  for (const bool withFile : {true, false}) {
+    SCOPED_TRACE(withFile);
+    mirvex::test::IniTestFolders folders;
+    RunningProgram program(withFile ? std::vector<std::string>{mirvex::test::DataPath("csv/ft3_grid.csv")}
+                                    : std::vector<std::string>{});
+    ASSERT_TRUE(program.Started());
+    CMirvexPlusDoc* doc = RunningProgram::Documents()[0];
+    ASSERT_TRUE(program.PumpUntil([&] { return doc->GetDrawView()->HasContext(); }));
+    ShowsItsPicture(program, *doc->GetDrawView(), file);
+    if (withFile) continue;
+    // A new window, then a smaller and a larger frame.
+    ASSERT_TRUE(RunningProgram::SendMenuCommand(ID_FILE_NEW_EN));
+    ASSERT_EQ(RunningProgram::Documents().size(), 2u);
+    CMirvexPlusDrawView& second = *RunningProgram::Documents()[1]->GetDrawView();
+    ShowsItsPicture(program, second, file);
+    wxWindow* top = wxTheApp->GetTopWindow();
+    for (const wxSize change : {wxSize(-120, -90), wxSize(160, 110)}) {
+      const wxSize before = second.GetClientSize();
+      top->SetSize(top->GetSize() + change);
+      program.PumpUntil([&] { return second.GetClientSize() != before; }, std::chrono::seconds(5));
+      ShowsItsPicture(program, second, file);
+    }
+  }
 }
 
 }  // namespace

@@ -5,8 +5,10 @@
 // before the first window opens and stays for the process.
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
+#include <fcntl.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,14 +17,23 @@ namespace mirvex::test {
 
 class PrivateDisplay {
  public:
-  // The display of the process, started on first use.
+  // The display of the process, started on first use; with a window
+  // manager (openbox) when MIRVEX_TEST_WINDOW_MANAGER is set (the suite's
+  // window-manager pass, scripts/with-window-manager).
   static bool Use() {
-    static PrivateDisplay display;
-    return display.ok_;
+    const char* wm = std::getenv("MIRVEX_TEST_WINDOW_MANAGER");
+    return Started(wm && *wm);
   }
+  // The display of the process with openbox managing it, whatever the pass:
+  // for faults that only a window manager shows.
+  static bool UseWithWindowManager() { return Started(true); }
 
  private:
-  PrivateDisplay() {
+  static bool Started(bool windowManager) {
+    static PrivateDisplay display(windowManager);
+    return display.ok_ && display.managed_ == windowManager;
+  }
+  explicit PrivateDisplay(bool windowManager) {
     int fds[2];
     if (pipe(fds) != 0) return;
     pid_ = fork();
@@ -41,16 +52,49 @@ class PrivateDisplay {
     close(fds[0]);
     if (number.empty()) return;
     setenv("DISPLAY", (":" + number).c_str(), 1);
-    ok_ = true;
+    ok_ = !windowManager || StartWindowManager();
+    managed_ = windowManager;
   }
   ~PrivateDisplay() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
+    for (pid_t pid : {wm_, pid_}) {
+      if (pid <= 0) continue;
+      kill(pid, SIGTERM);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+
+  // openbox on the display; it runs its startup command (which creates a
+  // file) once it manages the screen.
+  bool StartWindowManager() {
+    char folder[] = "/tmp/mirvex-wm-XXXXXX";
+    if (!mkdtemp(folder)) return false;
+    const std::string ready = std::string(folder) + "/up";
+    wm_ = fork();
+    if (wm_ == 0) {
+      const int null = open("/dev/null", O_WRONLY);
+      if (null >= 0) {
+        dup2(null, 1);
+        dup2(null, 2);
+      }
+      execlp("openbox", "openbox", "--sm-disable", "--startup", ("touch " + ready).c_str(),
+             static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    bool up = false;
+    for (int i = 0; wm_ > 0 && i < 400 && !up; ++i) {
+      up = access(ready.c_str(), F_OK) == 0;
+      if (!up && waitpid(wm_, nullptr, WNOHANG) == wm_) break;  // openbox ended
+      if (!up) usleep(25000);
+    }
+    unlink(ready.c_str());
+    rmdir(folder);
+    return up;
   }
 
   pid_t pid_ = -1;
+  pid_t wm_ = -1;
   bool ok_ = false;
+  bool managed_ = false;
 };
 
 }  // namespace mirvex::test

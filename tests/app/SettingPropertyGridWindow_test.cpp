@@ -241,3 +241,54 @@ TEST(SettingPropertyGridWindow, ScaleAndPlaneRefreshesReachTheWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+// The row of a page by its label, at any depth.
+wxPGProperty* RowLabelled(SettingPropertyGridWindow& window, const char* label) {
+  for (wxPropertyGridIterator it = window.GetPage(0)->GetIterator(wxPG_ITERATE_ALL); !it.AtEnd(); ++it)
+    if ((*it)->GetLabel().utf8_string() == label) return *it;
+  return nullptr;
+}
+
+// A number row refuses a text that is no number or lies outside its range:
+// the old value stays, the graph keeps its value, and one box names the
+// row and its range; a good number reaches the graph.
+TEST(SettingPropertyGridWindow, NumberRowsRefuseTextsThatAreNoNumberInTheirRange) {
+  ViewSession s(DataPath("stl/cube_ascii.stl"));
+  ASSERT_TRUE(s.Ready());
+  CShapeData& data = s.Doc().GetCore().GetDataAt(0)->Data;
+  const struct {
+    Language language;
+    const char* label;
+    const char* message;
+  } languages[] = {{Language::English, "Ratio Of Transparency", "Ratio Of Transparency: enter a number from 0 to 1."},
+                   {Language::Japanese, "半透明の割合", "半透明の割合: 0 から 1 までの数値を入力してください。"}};
+  for (const auto& l : languages) {
+    SCOPED_TRACE(l.label);
+    GridFrame grid(s, l.language);
+    grid.window->BuildPropertyPage(1000);
+    Settle();
+    wxPGProperty* ratio = RowLabelled(*grid.window, l.label);
+    ASSERT_NE(ratio, nullptr);
+    const wxString before = ratio->GetValueAsString();
+    const double alpha = data.Draw.SurfaceTranslucentAlpha;
+    for (const char* bad : {"abc", "", "0.5x", "2", "-0.1", "1e999"}) {
+      SCOPED_TRACE(bad);
+      mirvex::test::MessageBoxRecorder boxes;
+      EXPECT_FALSE(grid.window->ChangePropertyValue(ratio, wxString(bad)));
+      Settle();
+      EXPECT_EQ(ratio->GetValueAsString(), before);
+      EXPECT_EQ(data.Draw.SurfaceTranslucentAlpha, alpha);
+      EXPECT_EQ(boxes.Texts, std::vector<std::string>{l.message});
+    }
+    mirvex::test::MessageBoxRecorder boxes;
+    EXPECT_TRUE(grid.window->ChangePropertyValue(ratio, wxString(" 0.25 ")));
+    Settle();
+    EXPECT_DOUBLE_EQ(data.Draw.SurfaceTranslucentAlpha, 0.25);
+    EXPECT_TRUE(boxes.Texts.empty());
+    data.Draw.SurfaceTranslucentAlpha = alpha;
+  }
+}
+
+}  // namespace

@@ -87,46 +87,65 @@ TEST_F(GraphRendering, LoadedSurfaceIsDrawnInTheMiddleOfTheWindow) {
   EXPECT_EQ(core.Legends.GetCount(), 0);
 }
 
-// A reload keeps the axes: data rewritten far beyond them are cut by the
-// box's clip planes at the axes shown, and the fit takes the axes out to the
-// data, which are drawn again.
-TEST_F(GraphRendering, ReloadedDataBeyondTheAxesAreShownByTheFit) {
+// A reload whose data lie beyond the axes: with ReadAfterScaleResetFlg (the
+// default) the axes and the legend take the data's ranges and the data are
+// drawn at once in their colours; without it the axes stay, the box's clip
+// planes cut the data away, and the fit takes the axes out to the data.
+TEST_F(GraphRendering, ReloadedDataBeyondTheAxesAreShown) {
   const std::string path = dir.File("s.csv");
-  mirvex::test::WriteBytes(path, "0,0,0\n1,0,0\n0,1,0\n1,1,0\n");
-  ASSERT_TRUE(core.LoadDataFile(path, &messages, false));
-  core.GetDataAt(0)->Data.Draw.SurfaceType = 1;  // fixed colour (palette red)
-  core.View.SetWindowSize(160, 120, false);
-  auto centreIsRed = [&] {
-    core.RebuildDisplayLists();
-    core.SetViewport(160, 120);
-    core.RenderScene();
-    EXPECT_FALSE(core.TakeDisplayError());
-    const uint32_t centre = context.PixelAt(80, 60);
-    return (centre >> 24) > 0x80u && ((centre >> 8) & 0xff) < 0x40u;
-  };
-  ASSERT_TRUE(centreIsRed());
-  EXPECT_FALSE(core.FitAxesToReloadedData());  // nothing was reloaded
+  for (bool reset : {true, false}) {
+    SCOPED_TRACE(reset);
+    core.DeleteAllData();
+    core.ReadAfterScaleResetFlg = reset;
+    mirvex::test::WriteBytes(path, "0,0,0\n1,0,0\n0,1,0\n1,1,0\n");
+    ASSERT_TRUE(core.LoadDataFile(path, &messages, false));
+    core.GetDataAt(0)->Data.Draw.SurfaceType = 1;  // fixed colour (palette red)
+    core.View.SetWindowSize(160, 120, false);
+    auto centreIsRed = [&] {
+      core.RebuildDisplayLists();
+      core.SetViewport(160, 120);
+      core.RenderScene();
+      EXPECT_FALSE(core.TakeDisplayError());
+      const uint32_t centre = context.PixelAt(80, 60);
+      return (centre >> 24) > 0x80u && ((centre >> 8) & 0xff) < 0x40u;
+    };
+    ASSERT_TRUE(centreIsRed());
+    EXPECT_FALSE(core.FitAxesToReloadedData());  // nothing was reloaded
 
-  mirvex::test::WriteBytes(path, "10,10,0\n20,10,0\n10,20,0\n20,20,0\n");
-  ASSERT_TRUE(core.ReloadDataFiles(&messages));
-  EXPECT_DOUBLE_EQ(core.AxisScales[0].ScaleMax, 1.0);  // the axes stay
-  EXPECT_DOUBLE_EQ(core.AxisScales[0].DataMax, 20.0);
-  EXPECT_TRUE(core.DataOutsideAxes());
-  EXPECT_FALSE(centreIsRed());  // cut away at the axes shown
+    mirvex::test::WriteBytes(path, "10,10,5\n20,10,6\n10,20,7\n20,20,8\n");
+    ASSERT_TRUE(core.ReloadDataFiles(&messages));
+    EXPECT_DOUBLE_EQ(core.AxisScales[0].DataMax, 20.0);
+    const ContourScale& legend = core.Legends.Legends[0].Scale;
+    const int slot = ScaleDataTypeIndex(legend.ScaleDataType);
+    if (reset) {
+      EXPECT_DOUBLE_EQ(core.AxisScales[0].ScaleMin, 10.0);
+      EXPECT_DOUBLE_EQ(core.AxisScales[0].ScaleMax, 20.0);
+      EXPECT_FALSE(core.DataOutsideAxes());
+      EXPECT_FALSE(core.FitAxesToReloadedData());
+      EXPECT_DOUBLE_EQ(legend.ScaleMin[slot], legend.DataMin[slot]);
+      EXPECT_DOUBLE_EQ(legend.ScaleMax[slot], legend.DataMax[slot]);
+      EXPECT_GE(legend.ScaleMax[slot], 8.0);
+      EXPECT_TRUE(centreIsRed());
+    } else {
+      EXPECT_DOUBLE_EQ(core.AxisScales[0].ScaleMax, 1.0);  // the axes stay
+      EXPECT_TRUE(core.DataOutsideAxes());
+      EXPECT_FALSE(centreIsRed());  // cut away at the axes shown
+      ASSERT_TRUE(core.FitAxesToReloadedData());
+      EXPECT_DOUBLE_EQ(core.AxisScales[0].ScaleMin, 10.0);
+      EXPECT_DOUBLE_EQ(core.AxisScales[0].ScaleMax, 20.0);
+      EXPECT_FALSE(core.DataOutsideAxes());
+      core.View.FitToWindow(core.Render.DpiFactor, core.AxisScales);
+      EXPECT_TRUE(centreIsRed());
+      EXPECT_FALSE(core.FitAxesToReloadedData());  // once
+    }
 
-  ASSERT_TRUE(core.FitAxesToReloadedData());
-  EXPECT_DOUBLE_EQ(core.AxisScales[0].ScaleMin, 10.0);
-  EXPECT_DOUBLE_EQ(core.AxisScales[0].ScaleMax, 20.0);
-  EXPECT_FALSE(core.DataOutsideAxes());
-  core.View.FitToWindow(core.Render.DpiFactor, core.AxisScales);
-  EXPECT_TRUE(centreIsRed());
-  EXPECT_FALSE(core.FitAxesToReloadedData());  // once
-
-  // Data that stay inside the axes change nothing for the fit.
-  mirvex::test::WriteBytes(path, "11,11,0\n19,11,0\n11,19,0\n19,19,0\n");
-  ASSERT_TRUE(core.ReloadDataFiles(&messages));
-  EXPECT_FALSE(core.FitAxesToReloadedData());
-  EXPECT_DOUBLE_EQ(core.AxisScales[0].ScaleMin, 10.0);
+    // Data that stay inside the axes change neither them nor the fit.
+    mirvex::test::WriteBytes(path, "11,11,6\n19,11,6\n11,19,7\n19,19,7\n");
+    ASSERT_TRUE(core.ReloadDataFiles(&messages));
+    EXPECT_FALSE(core.FitAxesToReloadedData());
+    EXPECT_DOUBLE_EQ(core.AxisScales[0].ScaleMin, 10.0);
+    EXPECT_DOUBLE_EQ(core.AxisScales[0].ScaleMax, 20.0);
+  }
 }
 
 // The saved picture is the view's frame, at the camera window's size.
