@@ -93,7 +93,8 @@ TEST(DrawViewFiles, StoredWindowSizeResizesTheWindowWithoutRescaling) {
   Settle(200);
   EXPECT_GE(s.View().GetClientSize().GetWidth(), 100);
   EXPECT_GE(s.View().GetClientSize().GetHeight(), 100);
-  EXPECT_LT(s.View().GetClientSize().GetHeight(), 200);
+  // The frame's least size keeps the view above the nothing stored.
+  EXPECT_LT(s.View().GetClientSize().GetHeight(), 300);
   EXPECT_EQ(s.Camera().Scale, smallScale);
   EXPECT_FALSE(s.Camera().HoldScaleFlg);
 

@@ -289,9 +289,9 @@ size_t ColouredMiddlePixels(ViewSession& s) {
   return coloured;
 }
 
-// A file rewritten with larger data and reloaded keeps the axes shown: the
-// data beyond them are cut away there, and the fit takes the axes out to the
-// data, which are drawn again.
+// Without the scale reset after a read, a file rewritten with larger data
+// and reloaded keeps the axes shown: the data beyond them are cut away there,
+// and the fit takes the axes out to the data, which are drawn again.
 TEST(DrawViewInput, FitShowsTheDataAReloadTookBeyondTheAxes) {
   TempDir dir;
   const std::string path = dir.File("grow.csv");
@@ -299,6 +299,7 @@ TEST(DrawViewInput, FitShowsTheDataAReloadTookBeyondTheAxes) {
   ViewSession s(path);
   ASSERT_TRUE(s.Ready());
   CGraphDrawCore& core = s.Doc().GetCore();
+  core.ReadAfterScaleResetFlg = false;
   ASSERT_GT(ColouredMiddlePixels(s), 300u);
 
   WriteBytes(path, "100,100,50\n200,100,51\n100,200,51\n200,200,52\n");
@@ -440,6 +441,9 @@ TEST(DrawViewInput, PickedPointsFillTheListAndTheirLabelsDragAndDelete) {
     }
     CGraphSelectInformationDialog* window = s.View().GetPointListDialog();
     ASSERT_TRUE(window && window->HasWindow() == listed);
+    // The list window opens over the view's lower edge: moved aside, so the
+    // clicks below reach the points it would cover.
+    if (listed) window->GetWindow()->Move(0, 0);
     s.View().Refresh(false);
     RunningProgram::Pump(std::chrono::milliseconds(200));
     const wxListCtrl* rows = window->GetListCtrl();

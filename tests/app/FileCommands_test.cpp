@@ -344,7 +344,7 @@ TEST(FileCommands, SettingsFilesSaveAndOpenForAllOrOneDataSet) {
   CGraphDrawCore& core = s.Doc().GetCore();
 
   prompts.Graphs = {0, 1};
-  prompts.QueueFile(dir.File("look.txt"), 1);
+  prompts.QueueFile(dir.File("look"), 1);
   prompts.QueueFile(dir.File("look one"), 2);
   Send(ID_SETTING_FILE_SAVE_JP);
   Send(ID_SETTING_FILE_SAVE_EN);
@@ -352,7 +352,7 @@ TEST(FileCommands, SettingsFilesSaveAndOpenForAllOrOneDataSet) {
   EXPECT_EQ(prompts.GraphLists[0][0], "[すべてのグラフ]");
   EXPECT_EQ(prompts.Captions[0], "設定ファイルの保存");
   EXPECT_EQ(ReadBytes(dir.File("look.MirvexSetting")).rfind("Mirvex Setting Binary", 0), 0u);
-  EXPECT_FALSE(fs::exists(dir.File("look.txt")));
+  EXPECT_FALSE(fs::exists(dir.File("look")));
   const std::string text = ReadBytes(dir.File("look one.txt"));
   EXPECT_NE(text.find("[GraphDraw]\r\n"), std::string::npos);
   EXPECT_EQ(IniValue("Setting", "FilterIndex"), "2");

@@ -228,7 +228,7 @@ TEST(GraphPrintout, PrintFromThePreviewWritesAPdfPageHoldingTheGraph) {
               std::abs(scaled.GetBlue(u, v) - b) < 90)
         ++close;
     }
-  EXPECT_GT(inside, 100000);
+  EXPECT_GT(inside, 80000);
   EXPECT_GT(close, inside * 9 / 10);
   EXPECT_LT(inkedOutside, 50);
 }

@@ -85,12 +85,13 @@ TEST_F(GraphExportTest, FailuresChangeNothing) {
   EXPECT_EQ(ReadBytes(dir.File("p.xyz")), "5.000000 5.000000 5.000000\n6.000000 6.000000 6.000000\n");
 }
 
-TEST(GraphExport, EmptyGraphGivesAnEmptyXyzAndNoMesh) {
+// A graph with nothing to save writes no file, in any form.
+TEST(GraphExport, EmptyGraphWritesNoXyzAndNoMesh) {
   CGraphDrawCore core;
   TempDir dir;
   EXPECT_FALSE(WriteModelDxf(dir.File("e.dxf"), core));
-  EXPECT_TRUE(core.SaveGraphFile(dir.File("e.xyz"), false));
-  EXPECT_EQ(ReadBytes(dir.File("e.xyz")), "");
+  EXPECT_FALSE(core.SaveGraphFile(dir.File("e.xyz"), false));
+  EXPECT_FALSE(std::filesystem::exists(dir.File("e.xyz")));
 }
 
 // One data set by its extension: only that data set, which then takes the
