@@ -15,6 +15,7 @@
 #include "TestSupport.h"
 #include "core/CGraphDrawCore.h"
 #include "core/SettingFiles.h"
+#include "platform/ProcessMemory.h"
 
 using mirvex::test::DataPath;
 using mirvex::test::Compressed;
@@ -604,3 +605,34 @@ TEST_F(BinaryGraphFilesTest, FuzzCorpusReadsOrSaysWhy) {
 }
 
 }  // namespace
+
+// Arrays of no components claiming 2^31 - 1 rows each hold nothing: the
+// document reads at once, its arrays empty, and saves and reads back.
+TEST_F(BinaryGraphFilesTest, ZeroComponentArraysCostNothing) {
+  std::string arrays;
+  for (int i = 0; i < 10; ++i) arrays += Str("a") + Int(0x7fffffff) + Int(0) + Int(0);
+  const std::string body = Str("File Begin") + Str("ShapeData Begin") + Str("GeometryTable Begin") + Str("Mesh") +
+                           Int(0) + Int(10) + Int(1) + Int(0) + Int(0) + Int(0) + Int(0) + Int(0) + Int(0) + Int(0) +
+                           Int(10) + Int(0) + std::string(24 + 24, '\0') + arrays + Int(0) +
+                           Str("GeometryTable End") + Str("ShapeData End") + Str("File End");
+  const std::string path = dir.File("zero.mirvex");
+  WriteBytes(path, std::string("Mirvex Binary") + std::string(1, '\0') + std::string(11, ' ') + Int(5) +
+                       Compressed(body));
+  ASSERT_LT(ReadBytes(path).size(), 300u);
+  mirvex::ResetPeakMemory();
+  const double before = mirvex::PeakMemoryMiB();
+  CGraphDrawCore core;
+  Load(core, path);
+  ASSERT_EQ(core.GetDataCount(), 1);
+  ASSERT_EQ(Data(core, 0).Model.Entities.Count(), 1);
+  const ModelData& m = (*Data(core, 0).Model.Entities.begin())->Model;
+  ASSERT_EQ(m.DataArrays.Count(), 10);
+  for (const DataArray& a : m.DataArrays.Items) {
+    EXPECT_EQ(a.ValueCount, 0);
+    EXPECT_TRUE(a.Values.empty());
+  }
+  EXPECT_LT(mirvex::PeakMemoryMiB() - before, 64.0);
+  CGraphDrawCore back;
+  Load(back, Save(core, "again.mirvex"));
+  EXPECT_EQ((*Data(back, 0).Model.Entities.begin())->Model.DataArrays.Count(), 10);
+}
