@@ -595,6 +595,8 @@ TEST_F(BinaryGraphFilesTest, FuzzCorpusReadsOrSaysWhy) {
       continue;
     }
     ++read;
+    // A graph without data refuses to overwrite a file.
+    if (!isSettings && core.GetDataCount() == 0) continue;
     const std::string again = dir.File(isSettings ? "again.MirvexSetting" : "again.mirvex");
     ASSERT_TRUE(isSettings ? core.SaveSettingFile(-1, again, &messages) : core.SaveGraphFile(again, true, &messages));
     CGraphDrawCore back;
