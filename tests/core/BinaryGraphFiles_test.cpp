@@ -638,3 +638,57 @@ TEST_F(BinaryGraphFilesTest, ZeroComponentArraysCostNothing) {
   Load(back, Save(core, "again.mirvex"));
   EXPECT_EQ((*Data(back, 0).Model.Entities.begin())->Model.DataArrays.Count(), 10);
 }
+
+// More legend sections or blocks than the 1,024 legends a file may make
+// refuse the binary settings file, the binary and the text document before
+// any legend is made; 1,024 read.
+TEST_F(BinaryGraphFilesTest, LegendsPastTheLimitRefuseEveryForm) {
+  CGraphDrawCore a;
+  Load(a, DataPath("csv/ft1_header.csv"));
+  const std::string textDocument = Save(a, "text.mirvex");
+  ASSERT_TRUE(a.SaveGraphFile(textDocument, false));
+  const std::string text = ReadBytes(textDocument);
+  // The saved document holds its one legend's block.
+  ASSERT_EQ(Lines(text, "#ContourSetting").size(), 1u);
+  for (const int n : {CSettingTextReader::kMaxLegends, CSettingTextReader::kMaxLegends + 1}) {
+    std::string sections, blocks;
+    for (int i = 0; i < n; ++i) {
+      sections += Str("ContourSetting Begin") + Int(1) + Str("[ContourDraw]\n") + Str("ContourSetting End");
+      if (i > 0) blocks += "#ContourSetting\n[ContourDraw]\n";
+    }
+    const std::string field = std::string(1, '\0') + std::string(11, ' ');
+    const struct {
+      const char* Name;
+      std::string Bytes;
+      bool Settings;
+    } cases[] = {
+        {"binary settings file",
+         "Mirvex Setting Binary" + std::string(1, '\0') + "   " + Int(3) +
+             Compressed(Str("File Begin") + sections + Str("File End")),
+         true},
+        {"binary document", "Mirvex Binary" + field + Int(5) + Compressed(Str("File Begin") + sections + Str("File End")),
+         false},
+        {"text document", text + blocks, false},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.Name) + " of " + std::to_string(n));
+      CGraphDrawCore core;
+      core.SetLanguage(mirvex::Language::English);
+      Load(core, DataPath("csv/ft1_header.csv"));
+      const std::string before = Snapshot(core);
+      const std::string path = dir.File(c.Settings ? "many.MirvexSetting" : "many.mirvex");
+      WriteBytes(path, c.Bytes);
+      messages.clear();
+      const bool ok = c.Settings ? core.LoadSettingFile(-1, path, &messages) : core.LoadDataFile(path, &messages, true);
+      EXPECT_LE(core.Legends.GetCount(), CSettingTextReader::kMaxLegends);
+      if (n <= CSettingTextReader::kMaxLegends) {
+        EXPECT_TRUE(ok) << (messages.empty() ? "" : messages[0]);
+        continue;
+      }
+      EXPECT_FALSE(ok);
+      ASSERT_EQ(messages.size(), 1u);
+      EXPECT_NE(messages[0].find("more than 1024 legends"), std::string::npos) << messages[0];
+      EXPECT_EQ(Snapshot(core), before);
+    }
+  }
+}
