@@ -63,7 +63,8 @@ CMirvexPlusDrawView::CMirvexPlusDrawView(wxWindow* parent, CMirvexPlusDoc* doc)
       doc_(doc),
       timer_(this, 1),
       pointList_(std::make_unique<CGraphSelectInformationDialog>(this)),
-      sizeHoldTimer_(this, 2) {
+      sizeHoldTimer_(this, 2),
+      repaintTimer_(this, 3) {
   SetBackgroundStyle(wxBG_STYLE_PAINT);
   Bind(wxEVT_CREATE, [this](wxWindowCreateEvent& event) {
     if (event.GetWindow() == this) OnCreate();
@@ -79,6 +80,7 @@ CMirvexPlusDrawView::CMirvexPlusDrawView(wxWindow* parent, CMirvexPlusDoc* doc)
   Bind(wxEVT_ERASE_BACKGROUND, [](wxEraseEvent&) {});
   SetCursor(wxCursor(wxCURSOR_ARROW));
   Bind(wxEVT_TIMER, [this](wxTimerEvent&) { EndSizeHold(); }, sizeHoldTimer_.GetId());
+  Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Refresh(false); }, repaintTimer_.GetId());
   BindInput();
 }
 
@@ -141,6 +143,7 @@ void CMirvexPlusDrawView::ReleaseGraph() {
   if (released_) return;
   StopTimer();
   sizeHoldTimer_.Stop();
+  repaintTimer_.Stop();
   if (doc_ && context_ && created_ && context_->MakeCurrent()) doc_->GetCore().ReleaseAll();
   if (doc_) doc_->GetCore().Render.Context = nullptr;
   released_ = true;
@@ -162,8 +165,17 @@ void CMirvexPlusDrawView::OnPaint(wxPaintEvent&) {
   }
   OnCreate();
   CGraphDrawCore* core = Core();
-  if (!core || !created_ || !MakeCurrent()) return;
+  if (!core || !created_) return;
   const wxSize size = ToPhys(GetClientSize());
+  // The first picture at a new size of the window is drawn once more a
+  // moment later: while a window manager maps the frame, the GL library can
+  // still draw into the window at its old size (a small corner of the view),
+  // and that picture would stand until the next change.
+  if (size != currentSize_) {
+    currentSize_ = size;
+    repaintTimer_.StartOnce(100);
+  }
+  if (!MakeCurrent()) return;
   if (!frameStale_ && PaintFrame(lastFrame_, lastFrameSize_)) return;
   ++drawCount_;
   // The viewport once more at the size the window has now: the GL library

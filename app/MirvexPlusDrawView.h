@@ -237,11 +237,13 @@ class CMirvexPlusDrawView : public wxGLCanvas {
   bool sizeHoldPending_ = false;
   wxSize sizeHoldTarget_;
   wxTimer sizeHoldTimer_;
+  wxTimer repaintTimer_;  // draws the first picture at a new size again
   std::vector<uint8_t> keptFrame_;  // RGBA, bottom row first
   wxSize keptFrameSize_;
   // The last drawn frame and whether anything changed since.
   std::vector<uint8_t> lastFrame_;
   wxSize lastFrameSize_;
+  wxSize currentSize_;  // the window's size at the last paint
   bool frameStale_ = true;
   // Set by a rebuild: the next drawn frame is the first of the new lists.
   bool listsRebuilt_ = false;

@@ -40,6 +40,7 @@ bool ReadStagedSections(BinaryContainerFile& file, BinaryInStream& in, const std
                         bool stopAtSettings, mirvex::Language language, std::vector<StagedSection>& sections) {
   if (!in.BeginBody()) return file.Fail(in);
   std::string marker;
+  int legends = 0;
   try {
     while (in.MoreData()) {
       if (!in.ReadString(marker)) return file.Fail(in);
@@ -55,6 +56,10 @@ bool ReadStagedSections(BinaryContainerFile& file, BinaryInStream& in, const std
         while (in.MoreData()) in.Skip();
         break;
       }
+      // Each legend section may make a legend: more than a text may create
+      // refuse the file before any is staged past the limit.
+      if (name == "ContourSetting" && ++legends > CSettingTextReader::kMaxLegends)
+        return file.Fail(FailureCode::SettingTooManyLegends, std::to_string(CSettingTextReader::kMaxLegends));
       sections.emplace_back();
       StagedSection& s = sections.back();
       s.Name = name;

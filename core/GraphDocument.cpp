@@ -284,6 +284,11 @@ bool CGraphDrawCore::LoadDocumentFile(const std::string& path, std::vector<std::
     return fail({ReadFailureMessage(FailureReason(FailureCode::DocumentCutAfterGraphData), path, Language)});
   if (blocks.Data.empty())
     return fail({ReadFailureMessage(FailureReason(FailureCode::NoGraphDataBlock), path, Language)});
+  // Each legend block makes a legend; past the limit the file is refused before any is made.
+  if (blocks.Contours.size() > static_cast<size_t>(CSettingTextReader::kMaxLegends))
+    return fail({ReadFailureMessage(
+        FailureReason(FailureCode::SettingTooManyLegends, std::to_string(CSettingTextReader::kMaxLegends)), path,
+        Language)});
 
   OpenLoad();
   // The graph as it was comes back when a data block fails.

@@ -261,7 +261,9 @@ bool ReadValues(BinaryInStream& in, DataArray& a, int32_t tuples, int32_t compon
   if (components > kMaxComponents) return in.Fail(BinaryFailure::BadCount, "value components");
   int64_t values = 0;
   if (!SizeOf(in, tuples, components, values, "values")) return false;
-  a.ValueCount = tuples;
+  // Rows without components hold nothing: the array is empty, as Allocate
+  // makes it, and costs nothing however many rows the file claims.
+  a.ValueCount = components > 0 ? tuples : 0;
   a.Components = components;
   a.Kind = static_cast<DataArrayKind>(kind);  // any stored number is kept
   return in.ReadReals(a.Values, values);

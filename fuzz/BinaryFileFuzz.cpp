@@ -48,6 +48,8 @@ void Document(const std::string& input, const std::string& again) {
     if (messages.empty() || core.GetDataCount() != 0) Fault("a failed read without a message, or with data sets left", messages);
     return;
   }
+  // An empty document reads, but a graph without data refuses to overwrite a file.
+  if (core.GetDataCount() == 0) return;
   if (!core.SaveGraphFile(again, true, &messages)) Fault("a read document does not save", messages);
   CGraphDrawCore back;
   if (!back.LoadDataFile(again, &messages, false) || back.GetDataCount() != core.GetDataCount())

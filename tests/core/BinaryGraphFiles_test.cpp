@@ -15,6 +15,7 @@
 #include "TestSupport.h"
 #include "core/CGraphDrawCore.h"
 #include "core/SettingFiles.h"
+#include "platform/ProcessMemory.h"
 
 using mirvex::test::DataPath;
 using mirvex::test::Compressed;
@@ -594,6 +595,8 @@ TEST_F(BinaryGraphFilesTest, FuzzCorpusReadsOrSaysWhy) {
       continue;
     }
     ++read;
+    // A graph without data refuses to overwrite a file.
+    if (!isSettings && core.GetDataCount() == 0) continue;
     const std::string again = dir.File(isSettings ? "again.MirvexSetting" : "again.mirvex");
     ASSERT_TRUE(isSettings ? core.SaveSettingFile(-1, again, &messages) : core.SaveGraphFile(again, true, &messages));
     CGraphDrawCore back;
@@ -713,3 +716,88 @@ TEST_F(BinaryGraphFilesTest, EveryTableKindReachesAFixpointInEveryForm) {
 }
 
 }  // namespace
+
+// Arrays of no components claiming 2^31 - 1 rows each hold nothing: the
+// document reads at once, its arrays empty, and saves and reads back.
+TEST_F(BinaryGraphFilesTest, ZeroComponentArraysCostNothing) {
+  std::string arrays;
+  for (int i = 0; i < 10; ++i) arrays += Str("a") + Int(0x7fffffff) + Int(0) + Int(0);
+  const std::string body = Str("File Begin") + Str("ShapeData Begin") + Str("GeometryTable Begin") + Str("Mesh") +
+                           Int(0) + Int(10) + Int(1) + Int(0) + Int(0) + Int(0) + Int(0) + Int(0) + Int(0) + Int(0) +
+                           Int(10) + Int(0) + std::string(24 + 24, '\0') + arrays + Int(0) +
+                           Str("GeometryTable End") + Str("ShapeData End") + Str("File End");
+  const std::string path = dir.File("zero.mirvex");
+  WriteBytes(path, std::string("Mirvex Binary") + std::string(1, '\0') + std::string(11, ' ') + Int(5) +
+                       Compressed(body));
+  ASSERT_LT(ReadBytes(path).size(), 300u);
+  mirvex::ResetPeakMemory();
+  const double before = mirvex::PeakMemoryMiB();
+  CGraphDrawCore core;
+  Load(core, path);
+  ASSERT_EQ(core.GetDataCount(), 1);
+  ASSERT_EQ(Data(core, 0).Model.Entities.Count(), 1);
+  const ModelData& m = (*Data(core, 0).Model.Entities.begin())->Model;
+  ASSERT_EQ(m.DataArrays.Count(), 10);
+  for (const DataArray& a : m.DataArrays.Items) {
+    EXPECT_EQ(a.ValueCount, 0);
+    EXPECT_TRUE(a.Values.empty());
+  }
+  EXPECT_LT(mirvex::PeakMemoryMiB() - before, 64.0);
+  CGraphDrawCore back;
+  Load(back, Save(core, "again.mirvex"));
+  EXPECT_EQ((*Data(back, 0).Model.Entities.begin())->Model.DataArrays.Count(), 10);
+}
+
+// More legend sections or blocks than the 1,024 legends a file may make
+// refuse the binary settings file, the binary and the text document before
+// any legend is made; 1,024 read.
+TEST_F(BinaryGraphFilesTest, LegendsPastTheLimitRefuseEveryForm) {
+  CGraphDrawCore a;
+  Load(a, DataPath("csv/ft1_header.csv"));
+  const std::string textDocument = Save(a, "text.mirvex");
+  ASSERT_TRUE(a.SaveGraphFile(textDocument, false));
+  const std::string text = ReadBytes(textDocument);
+  // The saved document holds its one legend's block.
+  ASSERT_EQ(Lines(text, "#ContourSetting").size(), 1u);
+  for (const int n : {CSettingTextReader::kMaxLegends, CSettingTextReader::kMaxLegends + 1}) {
+    std::string sections, blocks;
+    for (int i = 0; i < n; ++i) {
+      sections += Str("ContourSetting Begin") + Int(1) + Str("[ContourDraw]\n") + Str("ContourSetting End");
+      if (i > 0) blocks += "#ContourSetting\n[ContourDraw]\n";
+    }
+    const std::string field = std::string(1, '\0') + std::string(11, ' ');
+    const struct {
+      const char* Name;
+      std::string Bytes;
+      bool Settings;
+    } cases[] = {
+        {"binary settings file",
+         "Mirvex Setting Binary" + std::string(1, '\0') + "   " + Int(3) +
+             Compressed(Str("File Begin") + sections + Str("File End")),
+         true},
+        {"binary document", "Mirvex Binary" + field + Int(5) + Compressed(Str("File Begin") + sections + Str("File End")),
+         false},
+        {"text document", text + blocks, false},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.Name) + " of " + std::to_string(n));
+      CGraphDrawCore core;
+      core.SetLanguage(mirvex::Language::English);
+      Load(core, DataPath("csv/ft1_header.csv"));
+      const std::string before = Snapshot(core);
+      const std::string path = dir.File(c.Settings ? "many.MirvexSetting" : "many.mirvex");
+      WriteBytes(path, c.Bytes);
+      messages.clear();
+      const bool ok = c.Settings ? core.LoadSettingFile(-1, path, &messages) : core.LoadDataFile(path, &messages, true);
+      EXPECT_LE(core.Legends.GetCount(), CSettingTextReader::kMaxLegends);
+      if (n <= CSettingTextReader::kMaxLegends) {
+        EXPECT_TRUE(ok) << (messages.empty() ? "" : messages[0]);
+        continue;
+      }
+      EXPECT_FALSE(ok);
+      ASSERT_EQ(messages.size(), 1u);
+      EXPECT_NE(messages[0].find("more than 1024 legends"), std::string::npos) << messages[0];
+      EXPECT_EQ(Snapshot(core), before);
+    }
+  }
+}

@@ -148,6 +148,8 @@ put("binary", "hand_huge_counts.mirvex", container("Mirvex Binary", [5], bstr("S
     bstr("GeometryTable Begin") + bstr("Mesh") + mesh_block([0x7fffffff] * 10, b"\0" * 64)))
 put("binary", "hand_deep.mirvex", container("Mirvex Binary", [5], bstr("ShapeData Begin") +
     (bstr("GeometryTable Begin") + bstr("PolyLine")) * 200))
+# A valid empty document: it reads, and a graph without data saves nothing.
+put("binary", "hand_empty.mirvex", container("Mirvex Binary", [5], bstr("File Begin") + bstr("File End")))
 put("binary", "hand_v3.MirvexSetting", container("Mirvex Setting Binary", [3], section(
     "ShapeSetting", ["[GraphPoint]\n", "PointSize=7\n"]) + section("ContourSetting", ["[ContourDraw]\n"]) +
     section("SectionLineSetting", []) + bstr("File End")))
@@ -162,8 +164,10 @@ put("settings", "plain.txt", "\r\n".join(settings + ["[ShapeData]", "DrawScale=2
                                                      "[MemoData]", "MemoType=0", "TextLines=a"]) + "\r\n")
 put("settings", "fault_bad_value.txt", "[ShapeData]\nDrawScale=abc\n")
 put("settings", "fault_last_block_empty.txt", "#DrawSetting\n[Window]\nWindowSize=50 50\n#SectionSetting\n")
-put("settings", "large_legend_sections.txt",
-    "#GroupSetting\n[Group]\nGroupData=1 g\n" + "[ContourData]\nName=L\n" * 1025)
-put("settings", "large_legend_blocks.txt", "#ContourSetting\n[ContourDraw]\n" * 1025)
+# A few legends each: the limit on legends is tested with generated files,
+# seeds past it would slow every fuzzing run.
+put("settings", "legend_sections.txt",
+    "#GroupSetting\n[Group]\nGroupData=1 g\n" + "[ContourData]\nName=L\n" * 3)
+put("settings", "legend_blocks.txt", "#ContourSetting\n[ContourDraw]\n" * 3)
 put("settings", "large_group_lines.txt",
     "#GroupSetting\n[Group]\n" + "".join("GroupData=1 g%d\n" % i for i in range(5000)))
