@@ -485,8 +485,13 @@ TEST(MainFrame, ScreenshotsShowTheRibbonInBothLanguages) {
     EXPECT_EQ(panels, c.homePanels);
     std::remove(c.file);
     ASSERT_EQ(std::system((std::string("import -window root ") + c.file + " >/dev/null 2>&1").c_str()), 0);
-    // The ribbon band is drawn: more than a handful of colours.
-    const std::string colours = "identify -format %k '" + std::string(c.file) + "[1280x150+0+0]'";
+    // The ribbon band is drawn: more than a handful of colours. A window
+    // manager places the frame where it likes: the band is cut where the
+    // ribbon is on the screen.
+    const wxRect band = ribbon->GetScreenRect();
+    const std::string colours = "identify -format %k '" + std::string(c.file) + "[" + std::to_string(band.width) +
+                                "x" + std::to_string(std::min(band.height, 150)) + "+" + std::to_string(band.x) + "+" +
+                                std::to_string(band.y) + "]'";
     std::string out;
     if (FILE* pipe = popen(colours.c_str(), "r")) {
       char buffer[64];

@@ -131,9 +131,7 @@ bool ShowsItsPicture(RunningProgram& program, CMirvexPlusDrawView& view, const s
 // Under a window manager the view paints as soon as it is shown: with a
 // file, with none, and for a new window; and after the frame's size
 // changes. The screen is read from outside (import).
-// Disabled: the fault still shows under openbox (a black view with the
-// first 100 x 100 frame at its lower left until the first click).
-TEST(MirvexPlusDrawView, DISABLED_TheFirstPictureComesWithoutInputUnderAWindowManager) {
+TEST(MirvexPlusDrawView, TheFirstPictureComesWithoutInputUnderAWindowManager) {
   ASSERT_TRUE(mirvex::test::PrivateDisplay::UseWithWindowManager());
   mirvex::test::TempDir dir;
   const std::string file = dir.File("screen.png");
