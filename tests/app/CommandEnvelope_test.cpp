@@ -40,6 +40,21 @@ std::string Probe(const std::string& args) {
   return out;
 }
 
+// The view's place on the screen once the window has settled, and its
+// centre and whole rectangle as the probe takes them.
+struct ViewOnScreen {
+  wxRect Rect;
+  std::string Centre;
+  std::string Cover;
+};
+ViewOnScreen PlaceOf(CMirvexPlusDrawView& view) {
+  for (int i = 0; i < 10; ++i) RunningProgram::Pump(std::chrono::milliseconds(20));
+  const wxRect rect(view.GetScreenPosition(), view.GetClientSize());
+  return {rect, std::to_string(rect.x + rect.width / 2) + " " + std::to_string(rect.y + rect.height / 2),
+          std::to_string(rect.x) + " " + std::to_string(rect.y) + " " + std::to_string(rect.width) + " " +
+              std::to_string(rect.height)};
+}
+
 // The screen's pixels in `rect`.
 std::vector<uint8_t> Screen(const TempDir& dir, const wxRect& rect) {
   return mirvex::test::ScreenPixels(dir.File("screen.png"), rect);
@@ -69,11 +84,10 @@ TEST(CommandEnvelope, ALongReadKeepsThePictureAndShowsTheWaitCursor) {
   ASSERT_TRUE(s.Ready());
   MessageBoxRecorder boxes;
   CMirvexPlusDrawView& view = s.View();
-  for (int i = 0; i < 10; ++i) RunningProgram::Pump(std::chrono::milliseconds(20));
-  const wxRect rect(view.GetScreenPosition(), view.GetClientSize());
-  const std::string centre = std::to_string(rect.x + rect.width / 2) + " " + std::to_string(rect.y + rect.height / 2);
-  const std::string cover = std::to_string(rect.x) + " " + std::to_string(rect.y) + " " + std::to_string(rect.width) +
-                            " " + std::to_string(rect.height);
+  const ViewOnScreen place = PlaceOf(view);
+  const wxRect& rect = place.Rect;
+  const std::string& centre = place.Centre;
+  const std::string& cover = place.Cover;
   const std::string idleCursor = Probe("cursor " + centre);
   ASSERT_FALSE(idleCursor.empty());
   const std::vector<uint8_t> before = Screen(dir, rect);
@@ -118,10 +132,9 @@ TEST(CommandEnvelope, BinaryReadsKeepThePicture) {
   ASSERT_TRUE(s.Ready());
   MessageBoxRecorder boxes;
   CMirvexPlusDrawView& view = s.View();
-  for (int i = 0; i < 10; ++i) RunningProgram::Pump(std::chrono::milliseconds(20));
-  const wxRect rect(view.GetScreenPosition(), view.GetClientSize());
-  const std::string cover = std::to_string(rect.x) + " " + std::to_string(rect.y) + " " + std::to_string(rect.width) +
-                            " " + std::to_string(rect.height);
+  const ViewOnScreen place = PlaceOf(view);
+  const wxRect& rect = place.Rect;
+  const std::string& cover = place.Cover;
   for (const char* file : {"stl/cube_binary.stl", "las/v11_f1.las"}) {
     const std::vector<uint8_t> before = Screen(dir, rect);
     ASSERT_FALSE(before.empty());
@@ -206,9 +219,7 @@ TEST(CommandEnvelope, TheFirstPictureAfterARebuildShowsTheWaitCursor) {
   ASSERT_TRUE(s.Ready());
   MessageBoxRecorder boxes;
   CMirvexPlusDrawView& view = s.View();
-  for (int i = 0; i < 10; ++i) RunningProgram::Pump(std::chrono::milliseconds(20));
-  const wxRect rect(view.GetScreenPosition(), view.GetClientSize());
-  const std::string centre = std::to_string(rect.x + rect.width / 2) + " " + std::to_string(rect.y + rect.height / 2);
+  const std::string centre = PlaceOf(view).Centre;
   const std::string idleCursor = Probe("cursor " + centre);
   ASSERT_FALSE(idleCursor.empty());
   std::vector<std::string> seen;
