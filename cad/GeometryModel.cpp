@@ -141,7 +141,8 @@ void MeshTable::BuildOffsets() {
   }
   int64_t sums[4] = {0, 0, 0, 0};
   for (size_t i = 0; i < Entities.size(); ++i) {
-    const ModelData& m = Entities[i]->Model;
+    ModelData& m = Entities[i]->Model;
+    m.EnsureSpatialGrids();  // the cell counts read them
     sums[0] += m.PointCount();
     sums[1] += m.PointGrid.CellCount();
     sums[2] += m.ElementCount();
@@ -175,18 +176,14 @@ bool MeshTable::BuildEntityData(bool deferNormals) {
   bool result = true;
   for (CGeometry* e : Entities) {
     ModelData& m = e->Model;
-    if (deferNormals) {
-      m.PointGrid.Clear();
-      m.ElementGrid.Clear();
-      // The builds leave out and report an element off the points.
-      if (!m.ElementNodesValid()) result = false;
-      continue;
-    }
-    const bool grids = m.BuildSpatialGrids();
-    Times.Add("grids", clock.Lap());
-    if (!grids || !BuildLeafNormals(*e, clock)) result = false;
+    // The grids wait for their first reader; the builds leave out and report
+    // an element off the points, which the update reports now.
+    m.DeferSpatialGrids();
+    const bool nodesValid = m.ElementNodesValid();
+    Times.Add("element_check", clock.Lap());
+    if (!nodesValid) result = false;
+    if (!deferNormals && !BuildLeafNormals(*e, clock)) result = false;
   }
-  if (deferNormals) Times.Add("element_check", clock.Lap());
   clock.Lap();
   bool gridBuilt = EntityGrid.Build(BoundingBox, Entities.size());
   // Overlapping boxes (many entities across the whole model) would each fill

@@ -80,12 +80,14 @@ class MeshTable {
 
   // Each leaf's box from its points, and the union of them.
   void UpdateBoundingBoxes();
-  // The offsets table and the totals.
+  // The offsets table and the totals; its cell counts read the leaves'
+  // grids, so grids that wait are built.
   void BuildOffsets();
-  // Boxes, per-leaf grids and normals, then the entity grid. With
-  // deferNormals the grids and normals are left out (the elements' nodes
-  // are still checked against the points): BuildDeferredData makes the
-  // normals when something first needs them.
+  // Boxes, per-leaf normals, then the entity grid. Each leaf's spatial grids
+  // wait for their first reader (ModelData::EnsureSpatialGrids); its
+  // elements' nodes are checked against the points now. With deferNormals
+  // the normals are left out too: BuildDeferredData makes them when
+  // something first needs them.
   bool BuildEntityData(bool deferNormals = false);
   // Elements of three or more nodes over all leaves.
   int32_t CountFaceElements() const;
@@ -151,9 +153,10 @@ class GeometryModel {
   // tessellate, curves and surfaces are tessellated first. When the top-level
   // list holds no mesh, *surfaceNormalShadeType (when given) becomes 1.
   // False when a curve or surface could not be tessellated or a table could
-  // not be built. With deferNormals (no tessellation) the leaves' spatial
-  // grids are not built and their normals wait for MeshTable::BuildDeferredData:
-  // a big table opened for its picture needs neither.
+  // not be built. The leaves' spatial grids wait for their first reader
+  // (ModelData::EnsureSpatialGrids). With deferNormals (no tessellation)
+  // their normals wait for MeshTable::BuildDeferredData: a big table opened
+  // for its picture needs none.
   bool Update(bool tessellate, int32_t* surfaceNormalShadeType, bool deferNormals = false);
   // Tessellation of every leaf, then offsets and entity data; false when
   // either failed.

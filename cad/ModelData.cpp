@@ -77,6 +77,7 @@ void ModelData::Release() {
   Points.Clear();
   PointNormals.Clear();
   PointGrid.Clear();
+  gridsDeferred_ = false;
   std::vector<ElementRecord>().swap(Elements);
   ElementNormals.Clear();
   ElementGrid.Clear();
@@ -301,6 +302,7 @@ bool ElementBox(const void* context, int32_t i, double box[6]) {
 }  // namespace
 
 bool ModelData::BuildSpatialGrids() {
+  gridsDeferred_ = false;
   PointGrid.Clear();
   ElementGrid.Clear();
   const int32_t points = PointCount();
@@ -320,3 +322,11 @@ bool ModelData::BuildSpatialGrids() {
   }
   return !offThePoints;  // an element off the points is left out
 }
+
+void ModelData::DeferSpatialGrids() {
+  PointGrid.Clear();
+  ElementGrid.Clear();
+  gridsDeferred_ = true;
+}
+
+bool ModelData::EnsureSpatialGrids() { return !gridsDeferred_ || BuildSpatialGrids(); }

@@ -81,6 +81,14 @@ class ModelData {
   // more than kMaxGridCellsPerElement cells is kept once as a wide item).
   bool BuildSpatialGrids();
   static constexpr int32_t kMaxGridCellsPerElement = 8;
+  // Empties both grids and leaves them to their first reader: whoever reads
+  // PointGrid or ElementGrid calls EnsureSpatialGrids first, which builds
+  // them then, from the points, elements and box of that moment.
+  void DeferSpatialGrids();
+  bool SpatialGridsDeferred() const { return gridsDeferred_; }
+  // Builds grids left by DeferSpatialGrids (as BuildSpatialGrids does, with
+  // its result); true when none waited.
+  bool EnsureSpatialGrids();
   // False when an element with nodes has one outside the points: the grids
   // and normals above leave such an element out and answer false.
   bool ElementNodesValid() const;
@@ -90,4 +98,7 @@ class ModelData {
   // adjacent triangle normals per point, quadrilaterals split along their
   // shorter diagonal.
   bool ComputePointNormals();
+
+ private:
+  bool gridsDeferred_ = false;
 };

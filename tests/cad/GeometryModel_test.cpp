@@ -274,6 +274,7 @@ MeshTables UpdateWithThreads(int threads) {
   FillSheet(m);
   EXPECT_TRUE(model.Update(false, nullptr));
   EXPECT_TRUE(model.Meshes.BuildFeatureEdges());
+  EXPECT_TRUE(m.EnsureSpatialGrids());
   MeshTables t;
   t.Box.assign(m.Points.BoundingBox, m.Points.BoundingBox + 6);
   std::vector<int32_t> items;
@@ -363,6 +364,63 @@ TEST(GeometryModelTest, DeferredNormalsComeOutAsTheUpdateMakesThem) {
   EXPECT_TRUE(plain.Meshes.BuildDeferredData());
   EXPECT_EQ(p.PointNormals.Count(), p.PointCount());
   EXPECT_TRUE(p.FeatureEdges.PointClasses.empty());
+}
+
+template <class T>
+bool SameArray(const GridArray<T>& a, const GridArray<T>& b) {
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+}
+
+bool SameGrid(const PointGrid3D& a, const PointGrid3D& b) {
+  const double boxA[] = {a.XMin, a.XMax, a.YMin, a.YMax, a.ZMin, a.ZMax, a.CellSizeX, a.CellSizeY, a.CellSizeZ};
+  const double boxB[] = {b.XMin, b.XMax, b.YMin, b.YMax, b.ZMin, b.ZMax, b.CellSizeX, b.CellSizeY, b.CellSizeZ};
+  return std::memcmp(boxA, boxB, sizeof boxA) == 0 && a.NX == b.NX && a.NY == b.NY && a.NZ == b.NZ &&
+         SameArray(a.Cells, b.Cells) && SameArray(a.Nodes, b.Nodes) && SameArray(a.WideItems, b.WideItems);
+}
+
+// The update leaves the leaves' grids to their first reader, with or without
+// deferred normals; that reader gets exactly the grids the update built
+// before, also after the normals and edges were made in between. A released
+// model has no grids waiting.
+TEST(GeometryModelTest, SpatialGridsWaitForTheirFirstReader) {
+  GeometryModel eager;
+  ModelData& e = eager.Entities.AddNew(GeometryMesh)->Model;
+  FillSheet(e);
+  ASSERT_TRUE(eager.Update(false, nullptr));
+  ASSERT_TRUE(e.BuildSpatialGrids());  // at once, with the box of the update
+  ASSERT_GT(e.ElementGrid.CellCount(), 0);
+  for (const bool deferNormals : {false, true}) {
+    GeometryModel model;
+    ModelData& m = model.Entities.AddNew(GeometryMesh)->Model;
+    FillSheet(m);
+    ASSERT_TRUE(model.Update(false, nullptr, deferNormals));
+    EXPECT_TRUE(m.SpatialGridsDeferred());
+    EXPECT_EQ(m.PointGrid.CellCount(), 0);
+    EXPECT_EQ(m.ElementGrid.CellCount(), 0);
+    EXPECT_TRUE(model.Meshes.BuildFeatureEdges());
+    EXPECT_TRUE(model.Meshes.BuildDeferredData());
+    EXPECT_TRUE(m.SpatialGridsDeferred());
+    EXPECT_TRUE(m.EnsureSpatialGrids());
+    EXPECT_FALSE(m.SpatialGridsDeferred());
+    EXPECT_TRUE(SameGrid(m.PointGrid, e.PointGrid)) << deferNormals;
+    EXPECT_TRUE(SameGrid(m.ElementGrid, e.ElementGrid)) << deferNormals;
+    // The offsets of a later update read the grids of the one before,
+    // read already or still waiting.
+    for (int again = 0; again < 2; ++again) {
+      ASSERT_TRUE(model.Update(false, nullptr, deferNormals));
+      EXPECT_EQ(model.Meshes.Offsets.back().PointCells, e.PointGrid.CellCount()) << again;
+      EXPECT_EQ(model.Meshes.Offsets.back().ElementCells, e.ElementGrid.CellCount()) << again;
+    }
+    m.Release();
+    EXPECT_TRUE(m.EnsureSpatialGrids());
+    EXPECT_EQ(m.PointGrid.CellCount(), 0);
+  }
+  // An element off the points: the reader hears it as the update did.
+  GeometryModel broken;
+  ModelData& b = AddMesh(broken.Entities, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{10, {1, 3, 0, 0}}})->Model;
+  EXPECT_FALSE(broken.Update(false, nullptr));
+  EXPECT_FALSE(b.EnsureSpatialGrids());
+  EXPECT_GT(b.PointGrid.CellCount(), 0);
 }
 
 // Waiting feature edges are built with the angle they were asked at before
