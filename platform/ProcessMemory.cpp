@@ -1,9 +1,16 @@
 #include "ProcessMemory.h"
 
+#include <chrono>
 #include <fstream>
+#include <mutex>
 #include <string>
 
 namespace {
+
+// The last peak read, and when (steady clock); 0 when none since a reset.
+std::mutex gPeakMutex;
+double gPeakMiB = 0.0;
+std::chrono::steady_clock::time_point gPeakTime;
 
 // A figure of /proc/self/status ("VmHWM:", "VmRSS:") in MiB.
 double StatusMiB(const char* field) {
@@ -22,11 +29,29 @@ double StatusMiB(const char* field) {
 
 }  // namespace
 
-double mirvex::PeakMemoryMiB() { return StatusMiB("VmHWM:"); }
+double mirvex::PeakMemoryMiB() {
+  const double peak = StatusMiB("VmHWM:");
+  const std::lock_guard<std::mutex> lock(gPeakMutex);
+  gPeakMiB = peak;
+  gPeakTime = std::chrono::steady_clock::now();
+  return peak;
+}
+
+double mirvex::RecentPeakMemoryMiB() {
+  {
+    const std::lock_guard<std::mutex> lock(gPeakMutex);
+    if (gPeakMiB > 0.0 && std::chrono::steady_clock::now() - gPeakTime < std::chrono::milliseconds(1)) return gPeakMiB;
+  }
+  return PeakMemoryMiB();
+}
 
 double mirvex::CurrentMemoryMiB() { return StatusMiB("VmRSS:"); }
 
-void mirvex::ResetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
+void mirvex::ResetPeakMemory() {
+  std::ofstream("/proc/self/clear_refs") << "5";
+  const std::lock_guard<std::mutex> lock(gPeakMutex);
+  gPeakMiB = 0.0;
+}
 
 unsigned long long mirvex::AvailableMemoryBytes() {
   std::ifstream info("/proc/meminfo");
