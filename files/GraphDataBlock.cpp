@@ -166,6 +166,8 @@ const SettingKey<CShapeData>* FindGraphSettingKey(const std::string& section, co
 
 bool GraphSettingValues::Parse(const std::vector<std::string>& lines, SettingReadFailure* failure) {
   keys_.clear();
+  // At most a key per line: one block, not a growth by steps per data set.
+  keys_.reserve(lines.size());
   return WalkSettingSections(
       lines,
       [this](const std::string& section, const std::string& key, const std::string& value) {

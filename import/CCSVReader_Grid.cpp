@@ -203,7 +203,10 @@ void CCSVReader::BuildGridQuads(std::vector<ElementRecord>& elements, int32_t co
   // Column by column, each column's quads from the first row up.
   const size_t start = elements.size();
   const size_t perColumn = static_cast<size_t>(rows - 1);
-  mirvex::ResizeLarge(elements, start + static_cast<size_t>(columns - 1) * perColumn);
+  const size_t quads = static_cast<size_t>(columns - 1) * perColumn;
+  // Parts append one after another: room grows by doubling, not per part.
+  if (start > 0) mirvex::GrowLarge(elements, quads);
+  mirvex::ResizeLarge(elements, start + quads);
   const int64_t grain = std::max<int64_t>(1, kParallelQuads / static_cast<int64_t>(perColumn));
   mirvex::ParallelChunks(columns - 1, grain, [&](int64_t first, int64_t last) {
     ElementRecord* out = elements.data() + start + static_cast<size_t>(first) * perColumn;

@@ -214,6 +214,8 @@ bool CCSVReader::TriangulatePart(size_t s) {
   ReplacePart(s, part, partRows);
   const int32_t offset = static_cast<int32_t>(s);
   const size_t base = Elements.size();
+  // Parts append one after another: room grows by doubling, not per part.
+  if (base > 0) mirvex::GrowLarge(Elements, triangles.size());
   mirvex::ResizeLarge(Elements, base + triangles.size());
   mirvex::ParallelChunks(static_cast<int64_t>(triangles.size()), int64_t(1) << 16, [&](int64_t first, int64_t last) {
     for (size_t k = static_cast<size_t>(first); k < static_cast<size_t>(last); ++k) {

@@ -1,32 +1,75 @@
 #include "ProcessMemory.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <mutex>
 #include <string>
 
 namespace {
 
-// A figure of /proc/self/status ("VmHWM:", "VmRSS:") in MiB.
+// The last peak read, and when (steady clock); 0 when none since a reset.
+std::mutex gPeakMutex;
+double gPeakMiB = 0.0;
+std::chrono::steady_clock::time_point gPeakTime;
+
+// A figure of /proc/self/status ("VmHWM:", "VmRSS:") in MiB. Read into a
+// buffer of its own: no stream, no heap block per reading.
 double StatusMiB(const char* field) {
-  std::ifstream status("/proc/self/status");
-  std::string key;
-  while (status >> key) {
-    if (key == field) {
-      double kb = 0;
-      status >> kb;
-      return kb / 1024.0;
+  const int fd = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0.0;
+  char text[8192];
+  size_t size = 0;
+  for (ssize_t n; size + 1 < sizeof text && (n = ::read(fd, text + size, sizeof text - 1 - size)) != 0;) {
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      break;
     }
-    std::getline(status, key);
+    size += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  text[size] = '\0';
+  const size_t length = std::strlen(field);
+  for (const char* line = text; *line;) {
+    if (std::strncmp(line, field, length) == 0)
+      return static_cast<double>(std::strtoull(line + length, nullptr, 10)) / 1024.0;
+    const char* next = std::strchr(line, '\n');
+    if (!next) break;
+    line = next + 1;
   }
   return 0.0;
 }
 
 }  // namespace
 
-double mirvex::PeakMemoryMiB() { return StatusMiB("VmHWM:"); }
+double mirvex::PeakMemoryMiB() {
+  const double peak = StatusMiB("VmHWM:");
+  const std::lock_guard<std::mutex> lock(gPeakMutex);
+  gPeakMiB = peak;
+  gPeakTime = std::chrono::steady_clock::now();
+  return peak;
+}
+
+double mirvex::RecentPeakMemoryMiB() {
+  {
+    const std::lock_guard<std::mutex> lock(gPeakMutex);
+    if (gPeakMiB > 0.0 && std::chrono::steady_clock::now() - gPeakTime < std::chrono::milliseconds(1)) return gPeakMiB;
+  }
+  return PeakMemoryMiB();
+}
 
 double mirvex::CurrentMemoryMiB() { return StatusMiB("VmRSS:"); }
 
-void mirvex::ResetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
+void mirvex::ResetPeakMemory() {
+  std::ofstream("/proc/self/clear_refs") << "5";
+  const std::lock_guard<std::mutex> lock(gPeakMutex);
+  gPeakMiB = 0.0;
+}
 
 unsigned long long mirvex::AvailableMemoryBytes() {
   std::ifstream info("/proc/meminfo");

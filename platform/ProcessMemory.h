@@ -7,6 +7,10 @@ namespace mirvex {
 // Peak resident memory in MiB since the start or the last ResetPeakMemory; 0
 // when it can't be read.
 double PeakMemoryMiB();
+// PeakMemoryMiB as read at most a millisecond ago by this call or that one:
+// for callers that ask very often, where reading it costs tens of
+// microseconds.
+double RecentPeakMemoryMiB();
 void ResetPeakMemory();
 // Resident memory now, in MiB; 0 when it can't be read.
 double CurrentMemoryMiB();

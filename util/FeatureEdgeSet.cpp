@@ -149,11 +149,13 @@ void WindowEdges(const std::vector<ElementRecord>& elements, const int32_t* firs
 // elements of a window then come in short runs. Scattered elements would
 // make each small window's walk a string of cache misses; they get large
 // windows. Evenly spread samples of element pairs (i, i + 1) tell the two
-// apart: mostly in the same small window, or not.
+// apart: mostly in the same small window, or not. The points of one small
+// window get that one window: waking threads costs more than their walk.
 int64_t WindowCount(const std::vector<ElementRecord>& elements, int32_t pointCount) {
   const int64_t threads = mirvex::WorkerThreads();
   auto count = [&](int64_t size) { return (pointCount + size * threads - 1) / (size * threads) * threads; };
   const int64_t windows = count(kPointsPerWindow);
+  if (pointCount <= kPointsPerWindow) return std::min<int64_t>(windows, 1);
   constexpr int64_t kSamples = 4096;
   const int64_t n = static_cast<int64_t>(elements.size());
   if (windows <= threads || n < 2 * kSamples) return windows;

@@ -245,7 +245,8 @@ bool PointGridBase::SortGroups(const CellGroups& groups) {
 }
 
 void PointGridBase::SortGroupRange(const CellGroups& groups, int64_t first, int64_t end) {
-  std::vector<int32_t> slot(static_cast<size_t>(groups.MaxCells));
+  // Scratch no bigger than the grid: a small grid's build costs little.
+  std::vector<int32_t> slot(static_cast<size_t>(std::min(groups.MaxCells, groups.CellCount)));
   // The items of one group in cell order: a buffer of this thread's own,
   // which stays in cache unless a few cells are very crowded.
   GridArray<int32_t> sorted;
@@ -256,7 +257,8 @@ void PointGridBase::SortGroupRange(const CellGroups& groups, int64_t first, int6
     if (s == e) continue;
     if (sorted.size() < static_cast<size_t>(e - s)) {
       sorted.clear();
-      sorted.resize(std::max<size_t>(static_cast<size_t>(e - s), CellGroups::kGroupEntries));  // written before read
+      const int64_t most = std::min<int64_t>(CellGroups::kGroupEntries, groups.Start.back() - s);
+      sorted.resize(std::max<size_t>(static_cast<size_t>(e - s), static_cast<size_t>(most)));  // written before read
     }
     const int32_t c0 = groups.FirstCell[static_cast<size_t>(g)];
     const int32_t cells = groups.FirstCell[static_cast<size_t>(g) + 1] - c0;

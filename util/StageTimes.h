@@ -22,9 +22,14 @@ struct StageTimes {
   }
   // Adds to the stage's time (a stage that runs again adds up). The peak is
   // read after stages of 1 ms or more: reading it costs tens of microseconds,
-  // and a shorter stage cannot raise it by much.
+  // and a shorter stage cannot raise it by much. The first short stage takes
+  // a reading under a millisecond old: many small loads, one after another,
+  // share it.
   void Add(const std::string& name, double ms) {
-    if (ms >= 1.0 || lastPeak_ == 0.0) lastPeak_ = std::max(lastPeak_, mirvex::PeakMemoryMiB());
+    if (ms >= 1.0)
+      lastPeak_ = std::max(lastPeak_, mirvex::PeakMemoryMiB());
+    else if (lastPeak_ == 0.0)
+      lastPeak_ = mirvex::RecentPeakMemoryMiB();
     for (size_t i = 0; i < Stages.size(); ++i)
       if (Stages[i].first == name) {
         Stages[i].second += ms;

@@ -1,5 +1,6 @@
 // Loads whose data-set allocation fails. A program of its own: it replaces
-// the global operator new, which fails once for a block of the size asked.
+// the global operator new, which fails once for a block of the size asked
+// and counts the bytes it hands out.
 #include "core/CGraphDrawCore.h"
 
 #include <gtest/gtest.h>
@@ -10,20 +11,25 @@
 #include <string>
 #include <vector>
 
+#include "AllocatedBytes.h"
 #include "TestSupport.h"
 
 namespace {
 
 std::atomic<size_t> gFailSize{0};  // 0: no allocation fails
+std::atomic<size_t> gAllocated{0};
 
 void* Allocate(size_t n) {
   size_t armed = n;
   if (n != 0 && gFailSize.compare_exchange_strong(armed, 0)) throw std::bad_alloc();
+  gAllocated.fetch_add(n, std::memory_order_relaxed);
   if (void* p = std::malloc(n ? n : 1)) return p;
   throw std::bad_alloc();
 }
 
 }  // namespace
+
+size_t AllocatedBytes() { return gAllocated.load(); }
 
 void* operator new(size_t n) { return Allocate(n); }
 void* operator new[](size_t n) { return Allocate(n); }
