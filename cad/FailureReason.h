@@ -21,6 +21,7 @@
   /* binary document and settings files */                                                                    \
   X(NotContainer) X(Version) X(CutShort) X(Damaged) X(RecordCut) X(BadCount) X(BadIndex) X(TooDeep)            \
   X(BadLabel) X(BadSetting) X(DataFileMissing) X(NoDataSet) X(CreateFailed) X(WriteFailed)                     \
+  X(TooLarge) X(EmptyBody)                                                                                     \
   /* IGES */                                                                                                  \
   X(IgesNoDirectory) X(IgesDirectoryIncomplete) X(IgesNoParameterData) X(IgesTooLarge)                         \
   X(IgesNothingConverted) X(IgesReadAborted) X(IgesCompositesTooLarge)                                         \

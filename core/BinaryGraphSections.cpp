@@ -9,6 +9,9 @@
 
 namespace {
 
+// An empty data set: its node and its model's tables (about 12 KiB measured).
+constexpr size_t kDataSetBytes = sizeof(ShapeDataNode) + (size_t{8} << 10);
+
 bool Known(const std::vector<std::string>& names, const std::string& name) {
   return std::find(names.begin(), names.end(), name) != names.end();
 }
@@ -41,12 +44,14 @@ bool ReadStagedSections(BinaryContainerFile& file, BinaryInStream& in, const std
   if (!in.BeginBody()) return file.Fail(in);
   std::string marker;
   int legends = 0;
+  bool ended = false;
   try {
     while (in.MoreData()) {
       if (!in.ReadString(marker)) return file.Fail(in);
       if (marker.empty() || marker == "File End") {
         // What follows is not read, but the stream must end as written.
         while (in.MoreData()) in.Skip();
+        ended = true;
         break;
       }
       const std::string name = SectionName(marker);
@@ -54,12 +59,16 @@ bool ReadStagedSections(BinaryContainerFile& file, BinaryInStream& in, const std
       if (stopAtSettings && name != "ShapeData") {
         // The rest is not applied, but a cut or damaged file still fails.
         while (in.MoreData()) in.Skip();
+        ended = true;
         break;
       }
       // Each legend section may make a legend: more than a text may create
       // refuse the file before any is staged past the limit.
       if (name == "ContourSetting" && ++legends > CSettingTextReader::kMaxLegends)
         return file.Fail(FailureCode::SettingTooManyLegends, std::to_string(CSettingTextReader::kMaxLegends));
+      // A section costs its record, a data set its node and what even an
+      // empty one allocates, before its content.
+      if (!in.Charge(1, sizeof(StagedSection) + (name == "ShapeData" ? kDataSetBytes : 0))) return file.Fail(in);
       sections.emplace_back();
       StagedSection& s = sections.back();
       s.Name = name;
@@ -78,7 +87,11 @@ bool ReadStagedSections(BinaryContainerFile& file, BinaryInStream& in, const std
   } catch (const std::exception&) {
     return file.Fail(BinaryFailure::OutOfMemory);
   }
-  return !in.Failed() || file.Fail(in);
+  if (in.Failed()) return file.Fail(in);
+  // A body may end without its end marker after whole sections; one that
+  // ends before any was cut.
+  if (!ended && sections.empty()) return file.Fail(FailureCode::EmptyBody);
+  return true;
 }
 
 bool ApplyGraphSection(const StagedSection& section, int32_t version, CGraphDrawCore& core) {

@@ -25,7 +25,8 @@ struct StagedSection {
 // [lowest, highest]) into `file`.
 bool OpenContainer(BinaryContainerFile& file, BinaryInStream& in, const char* magic, int32_t lowest, int32_t highest);
 
-// Reads the body's sections up to its end, an empty marker or "File End".
+// Reads the body's sections up to its end, an empty marker or "File End"; a
+// body that ends without a marker before any section fails (EmptyBody).
 // `names` lists the sections the reader knows ("ShapeData", "ImageData" and
 // settings sections); other markers are passed over. With `stopAtSettings`
 // nothing after the first settings or image section is taken, but the rest

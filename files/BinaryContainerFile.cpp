@@ -7,6 +7,7 @@
 
 #include "import/FailureMessage.h"
 #include "platform/BusyPulse.h"
+#include "platform/ImageCodec.h"
 #include "platform/LargeBuffer.h"
 #include "platform/SafeFileWriter.h"
 #include "util/ImagePixelBuffer.h"
@@ -486,6 +487,7 @@ bool BinaryInStream::Open(const std::string& path) {
   file_ = std::fopen(path.c_str(), "rb");
   if (!file_) return Fail(BinaryFailure::OpenFailed);
   fileSize_ = static_cast<int64_t>(st.st_size);
+  budget_.Reset(static_cast<uint64_t>(fileSize_));
   return true;
 }
 
@@ -526,6 +528,11 @@ bool BinaryInStream::Fail(BinaryFailure failure, std::string detail) {
   return false;
 }
 
+bool BinaryInStream::Charge(int64_t count, size_t bytesEach) {
+  if (Failed()) return false;
+  return budget_.TakeRecords(count, static_cast<int64_t>(bytesEach)) || Fail(BinaryFailure::TooLarge);
+}
+
 size_t BinaryInStream::FirstChunk(int64_t count, size_t bytes) const {
   // Real data compresses by a small factor; more is reserved as it arrives.
   const int64_t bound = (fileSize_ * 16 + 4096) / static_cast<int64_t>(bytes);
@@ -541,6 +548,10 @@ bool BinaryInStream::Refill() {
       if (failure != BinaryFailure::None) return Fail(failure);
       streamEnd_ = true;
       return false;
+    }
+    if (!budget_.TakeInflated(static_cast<int64_t>(outEnd_))) {
+      outEnd_ = 0;
+      return Fail(BinaryFailure::TooLarge);
     }
     return outEnd_ > 0;
   }
@@ -574,6 +585,12 @@ bool BinaryInStream::Inflate(uint8_t* target, size_t capacity, size_t& produced)
     if (rc != Z_OK) return Fail(rc == Z_MEM_ERROR ? BinaryFailure::OutOfMemory : BinaryFailure::Damaged);
   }
   produced = room - zs_.avail_out;
+  // A body far beyond what its compressed size could honestly hold is not
+  // read to its end.
+  if (!budget_.TakeInflated(static_cast<int64_t>(produced))) {
+    produced = 0;
+    return Fail(BinaryFailure::TooLarge);
+  }
   return produced > 0;
 }
 
@@ -619,7 +636,7 @@ bool BinaryInStream::ReadCount(int32_t& count, const char* what) {
 bool BinaryInStream::ReadString(std::string& text) {
   text.clear();
   int32_t n = 0;
-  if (!ReadCount(n, "string length")) return false;
+  if (!ReadCount(n, "string length") || !Charge(n, 1)) return false;
   try {
     text.reserve(FirstChunk(n, 1));
     int64_t left = n;
@@ -638,7 +655,7 @@ bool BinaryInStream::ReadString(std::string& text) {
 
 bool BinaryInStream::ReadStringList(std::vector<std::string>& lines) {
   int32_t n = 0;
-  if (!ReadCount(n, "string list")) return false;
+  if (!ReadCount(n, "string list") || !Charge(n, sizeof(std::string))) return false;
   try {
     lines.reserve(lines.size() + FirstChunk(n, sizeof(std::string)));
     for (int32_t i = 0; i < n; ++i) {
@@ -708,10 +725,14 @@ bool ReadImageRecord(BinaryInStream& in, ImagePixelBuffer& image) {
   image.SetFileName(name);
   if (!in.ReadInt(tag) || !in.ReadInt(width) || !in.ReadInt(height)) return false;
   if (width == 0 || height == 0) return true;
-  // Sizes past 2^38 pixels are no picture (and would overflow the byte count).
-  if (width < 0 || height < 0 || static_cast<int64_t>(width) * height > (int64_t{1} << 38))
-    return in.Fail(BinaryFailure::BadCount, "image size");
+  if (width < 0 || height < 0) return in.Fail(BinaryFailure::BadCount, "image size");
+  // No picture the program loads is larger than a texture may be; a bigger
+  // one is refused before its pixels are inflated.
+  if (width > mirvex::kMaxPictureSide || height > mirvex::kMaxPictureSide ||
+      static_cast<int64_t>(width) * height > mirvex::kMaxPicturePixels)
+    return in.Fail(BinaryFailure::TooLarge);
   const int64_t bytes = static_cast<int64_t>(width) * height * 4;
+  if (!in.Charge(bytes, 1)) return false;
   try {
     image.Pixels.reserve(in.FirstChunk(bytes, 1));
     int64_t left = bytes;
@@ -761,5 +782,5 @@ bool ReadImageDataSection(BinaryInStream& in, ImagePixelBuffer images[4], bool p
       present[i] = true;
     }
   }
-  return !in.Failed();
+  return in.Failed() ? false : in.Fail(BinaryFailure::RecordCut);
 }

@@ -9,6 +9,8 @@
 // The readers trust nothing in the file: every count is checked to be
 // non-negative, arrays grow only as their bytes arrive (a short stream fails
 // before a huge allocation), and a stream cut before its zlib trailer fails.
+// What the counts need and the bytes inflated are charged to the file's
+// ReadBudget: past it the read fails with TooLarge before it allocates.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -21,6 +23,7 @@
 
 #include <zlib.h>
 
+#include "ReadBudget.h"
 #include "cad/FailureReason.h"
 #include "platform/Language.h"
 #include "util/LargeVector.h"
@@ -126,6 +129,10 @@ class BinaryInStream {
 
   // Records the first failure; always false.
   bool Fail(BinaryFailure failure, std::string detail = std::string());
+  // Charges `count` records of `bytesEach` bytes to the file's budget;
+  // false with TooLarge past it.
+  bool Charge(int64_t count, size_t bytesEach);
+  const mirvex::ReadBudget& Budget() const { return budget_; }
   bool Failed() const { return Failure != BinaryFailure::None; }
   // Elements that a first allocation may take for `count` claimed elements
   // of `bytes` each: bounded by what the file could decompress to soon.
@@ -161,6 +168,7 @@ class BinaryInStream {
   std::unique_ptr<ChunkInflater> chunked_;
   std::FILE* file_ = nullptr;
   int64_t fileSize_ = 0;
+  mirvex::ReadBudget budget_;
   z_stream zs_{};
   bool body_ = false;
   bool streamEnd_ = false;
@@ -175,6 +183,7 @@ class BinaryInStream {
 template <class Vector>
 bool BinaryInStream::ReadReals(Vector& out, int64_t count) {
   if (count < 0) return Fail(BinaryFailure::BadCount, "array");
+  if (!Charge(count, 8)) return false;
   try {
     Reserve(out, count);
     // Chunks of at most 64 K reals, each read straight into the array.
@@ -230,7 +239,7 @@ bool ReadImageRecord(BinaryInStream& in, ImagePixelBuffer& image);
 
 // The ImageData section: background, then the XY, XZ and YZ scale planes.
 void WriteImageDataSection(BinaryOutStream& out, const ImagePixelBuffer* const images[4]);
-// Reads the records after "ImageData Begin" up to "ImageData End" (or the end
-// of the stream) into the images of their names; `present[i]` tells which
-// were read.
+// Reads the records after "ImageData Begin" up to "ImageData End" (a stream
+// that ends first fails, RecordCut) into the images of their names;
+// `present[i]` tells which were read.
 bool ReadImageDataSection(BinaryInStream& in, ImagePixelBuffer images[4], bool present[4]);

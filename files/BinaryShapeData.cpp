@@ -42,7 +42,9 @@ void WriteLayerTable(BinaryOutStream& out, const LayerTable& layers) {
 
 bool ReadLayerTable(BinaryInStream& in, LayerTable& layers) {
   int32_t n = 0, reserved = 0;
-  if (!in.ReadCount(n, "layers") || !in.ReadInt(reserved) || !in.ReadInt(reserved)) return false;
+  if (!in.ReadCount(n, "layers") || !in.Charge(n, sizeof(LayerRecord)) || !in.ReadInt(reserved) ||
+      !in.ReadInt(reserved))
+    return false;
   std::string name;
   for (int32_t i = 0; i < n; ++i) {
     int32_t number = 0;
@@ -92,9 +94,13 @@ bool ReadShapeInfo(BinaryInStream& in, CShapeData& data) {
 bool ReadShapeDataSection(BinaryInStream& in, CShapeData& data) {
   std::string marker;
   std::vector<std::string> lines;
+  bool ended = false;
   while (in.MoreData()) {
     if (!in.ReadString(marker)) return false;
-    if (marker == "ShapeData End") break;
+    if (marker == "ShapeData End") {
+      ended = true;
+      break;
+    }
     if (marker == "ShapeInfo Begin") {
       if (!ReadShapeInfo(in, data)) return false;
     } else if (marker == "LayerTable Begin") {
@@ -107,6 +113,8 @@ bool ReadShapeDataSection(BinaryInStream& in, CShapeData& data) {
     }
   }
   if (in.Failed()) return false;
+  // A data set whose section the stream cut is not taken half read.
+  if (!ended) return in.Fail(BinaryFailure::RecordCut);
   // The stored meshes are used as they are; the stored draw settings stay.
   if (!data.Model.Update(false, nullptr)) return in.Fail(BinaryFailure::OutOfMemory);
   data.Model.CollectDataRanges(data.Model.Meshes.DataRanges);

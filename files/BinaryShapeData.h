@@ -26,6 +26,6 @@ bool ReadLayerTable(BinaryInStream& in, LayerTable& layers);
 
 void WriteShapeDataSection(BinaryOutStream& out, const CShapeData& data);
 // The body after "ShapeData Begin" into a fresh data set, up to "ShapeData
-// End" or the end of the stream; then the model's tables are built from the
-// stored meshes (no tessellation).
+// End" (a stream that ends first fails, RecordCut); then the model's tables
+// are built from the stored meshes (no tessellation).
 bool ReadShapeDataSection(BinaryInStream& in, CShapeData& data);

@@ -17,6 +17,9 @@ constexpr const char* kTableEnd = "GeometryTable End";
 constexpr int32_t kModelCounts = 10;
 constexpr int32_t kMaxComponents = 10;
 constexpr size_t kMaxTextBytes = 2047;
+// What an entity costs before its arrays: the largest kind's record.
+constexpr size_t kEntityBytes = std::max({sizeof(CGeometry_BrepFace), sizeof(CGeometry_Text), sizeof(CGeometry_Group),
+                                          sizeof(CGeometry_DimensionCircle), sizeof(CGeometry_NurbsSurface)});
 
 const char* const kKindNames[17] = {"",          "Point",        "Mesh",     "Line",      "PolyLine",
                                     "Circle",    "Ellipse",      "NurbsCurve", "NurbsSurface", "BrepLoop",
@@ -152,7 +155,7 @@ void WriteDimensionPoints(BinaryOutStream& out, const DimensionPointList& list) 
 
 bool ReadDimensionPoints(BinaryInStream& in, DimensionPointList& list) {
   int32_t n = 0;
-  if (!in.ReadCount(n, "dimension points")) return false;
+  if (!in.ReadCount(n, "dimension points") || !in.Charge(n, 4 * sizeof(double))) return false;
   for (int32_t i = 0; i < n; ++i) {
     double p[4];
     if (!in.ReadBytes(p, sizeof p)) return false;
@@ -175,7 +178,7 @@ void WriteTextBody(BinaryOutStream& out, const CGeometry_Text& t) {
 
 bool ReadTextBody(BinaryInStream& in, CGeometry_Text& t) {
   int32_t n = 0;
-  if (!ReadFrame(in, t.Frame) || !in.ReadCount(n, "text lines")) return false;
+  if (!ReadFrame(in, t.Frame) || !in.ReadCount(n, "text lines") || !in.Charge(n, sizeof(TextLine))) return false;
   std::string text;
   for (int32_t i = 0; i < n; ++i) {
     int32_t length = 0;
@@ -214,6 +217,7 @@ void WriteNormals(BinaryOutStream& out, const NormalArray& normals) {
 
 bool ReadNormals(BinaryInStream& in, NormalArray& normals, int32_t n) {
   normals.Clear();
+  if (!in.Charge(n, 3 * sizeof(double) + sizeof(normals.Flags[0]))) return false;
   in.Reserve(normals.Flags, n);
   in.Reserve(normals.Vectors, int64_t{n} * 3);
   for (int32_t i = 0; i < n; ++i) {
@@ -236,6 +240,7 @@ void WriteElements(BinaryOutStream& out, const std::vector<ElementRecord>& eleme
 // Every node must name one of `limit` points.
 bool ReadElements(BinaryInStream& in, std::vector<ElementRecord>& elements, int32_t n, int32_t limit) {
   elements.clear();
+  if (!in.Charge(n, sizeof(ElementRecord))) return false;
   in.Reserve(elements, n);
   for (int32_t i = 0; i < n; ++i) {
     ElementRecord e;
@@ -368,7 +373,7 @@ bool ReadGraphDataArrays(BinaryInStream& in, CGeometry& entity) {
     }
     if (c[1] > 0) {
       std::vector<double> numbers;
-      if (!in.ReadReals(numbers, c[1])) return false;
+      if (!in.Charge(c[1], sizeof(int64_t)) || !in.ReadReals(numbers, c[1])) return false;
       m.Points.PointNumbers.resize(numbers.size());
       for (size_t i = 0; i < numbers.size(); ++i) {
         if (!(std::fabs(numbers[i]) <= 9.0e15)) return in.Fail(BinaryFailure::BadIndex, "point number");
@@ -387,6 +392,7 @@ bool ReadGraphDataArrays(BinaryInStream& in, CGeometry& entity) {
     }
     if (c[8] > 0) {
       m.ClearDataArrays();
+      if (!in.Charge(c[8], sizeof(DataArray))) return false;
       m.DataArrays.Items.reserve(in.FirstChunk(c[8], sizeof(DataArray)));
       for (int32_t i = 0; i < c[8]; ++i) {
         m.DataArrays.Items.emplace_back();
@@ -405,6 +411,7 @@ bool ReadGraphDataArrays(BinaryInStream& in, CGeometry& entity) {
     }
     if (c[9] > 0 && c[9] == c[0]) {
       std::vector<PointLabel> labels;
+      if (!in.Charge(c[9], sizeof(PointLabel))) return false;
       labels.reserve(in.FirstChunk(c[9], sizeof(PointLabel)));
       std::string text;
       for (int32_t i = 0; i < c[9]; ++i) {
@@ -549,9 +556,11 @@ bool ReadGeometryTable(BinaryInStream& in, GeometryList& list, int depth) {
     if (marker == kTableBegin) continue;
     const int32_t code = KindCode(marker);
     if (code == 0) return true;  // the table's end
+    if (!in.Charge(1, kEntityBytes)) return false;
     CGeometry* e = list.AddNew(code);
     if (!e) return in.Fail(BinaryFailure::OutOfMemory);
     if (!ReadBody(in, *e, depth)) return false;
   }
-  return !in.Failed();
+  // The stream ended before the table did: the file was cut.
+  return in.Failed() ? false : in.Fail(BinaryFailure::RecordCut);
 }

@@ -13,8 +13,9 @@ constexpr int kMaxGeometryTableDepth = 64;
 
 // "GeometryTable Begin", one record per entity of kind 1 to 16, "GeometryTable End".
 void WriteGeometryTable(BinaryOutStream& out, const GeometryList& list);
-// Reads records into the list up to the table's end marker (or the end of
-// the stream). On failure the entities read so far stay in the list.
+// Reads records into the list up to the table's end marker; a stream that
+// ends first fails (RecordCut). On failure the entities read so far stay in
+// the list.
 bool ReadGeometryTable(BinaryInStream& in, GeometryList& list, int depth = 0);
 
 // One model data block: layer, counts, attributes, points, normals,

@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <climits>
 #include <cstring>
 #include <functional>
 
 #include "BinaryBytes.h"
 #include "TestSupport.h"
+#include "ZlibBomb.h"
+#include "files/ReadBudget.h"
 #include "platform/SafeFileWriter.h"
 #include "util/ImagePixelBuffer.h"
 #include "util/WorkerThreads.h"
@@ -299,7 +302,8 @@ TEST(BinaryContainerFile, CutDamagedAndHostileBodiesFailWithTheirReason) {
       {"wrong Adler-32", badSum, BinaryFailure::Damaged},
       {"not zlib", "plain text here", BinaryFailure::Damaged},
       {"negative string length", Compressed(Int(-5) + "abc"), BinaryFailure::BadCount},
-      {"string length 2^31 - 1 on a short stream", Compressed(Int(0x7fffffff) + "abc"), BinaryFailure::RecordCut},
+      {"string length 10^8 on a short stream", Compressed(Int(100000000) + "abc"), BinaryFailure::RecordCut},
+      {"string length 2^31 - 1, past the file's budget", Compressed(Int(0x7fffffff) + "abc"), BinaryFailure::TooLarge},
       {"string cut inside its count", Compressed("\x03\0"), BinaryFailure::RecordCut},
   };
   for (const auto& c : cases) {
@@ -317,12 +321,16 @@ TEST(BinaryContainerFile, HugeClaimedArraysAllocateByWhatArrives) {
   const std::string path = dir.File("huge.bin");
   WriteBytes(path, Compressed(std::string(800, '\0')));
   const int64_t fileSize = static_cast<int64_t>(ReadBytes(path).size());
-  for (const int64_t count : {int64_t{0x7fffffff}, int64_t{1} << 40}) {
+  // Within the file's budget the read fails where the data ends; past it
+  // before anything is allocated.
+  for (const int64_t count : {int64_t{20000000}, int64_t{0x7fffffff}, int64_t{1} << 40}) {
     BinaryInStream in;
     ASSERT_TRUE(in.Open(path) && in.BeginBody());
     std::vector<double> values;
     EXPECT_FALSE(in.ReadReals(values, count));
-    EXPECT_EQ(static_cast<int>(in.Failure), static_cast<int>(BinaryFailure::RecordCut));
+    const bool within = count * 8 <= mirvex::ReadBudget::RecordLimit(static_cast<uint64_t>(fileSize));
+    EXPECT_EQ(static_cast<int>(in.Failure),
+              static_cast<int>(within ? BinaryFailure::RecordCut : BinaryFailure::TooLarge));
     EXPECT_LE(static_cast<int64_t>(values.capacity() * 8), fileSize * 16 + 4096 + 65536 * 8);
   }
   BinaryInStream in;
@@ -384,3 +392,60 @@ TEST(BinaryContainerFile, MarkerFieldTakesTheTextBeforeItsFirstNul) {
 }
 
 }  // namespace
+
+// Bytes inflated are charged to the file's budget: a body far beyond its
+// compressed size fails with TooLarge once the budget is spent, read in one
+// pass or in pieces on the threads, having inflated no more than the
+// budget; constant data of a real size (5 M zero values) reads to its end
+// though it deflates a thousand times.
+TEST(BinaryContainerFile, InflatedBytesStayWithinTheFilesBudget) {
+  TempDir dir;
+  const std::string path = dir.File("bomb.bin");
+  const struct {
+    const char* Name;
+    int64_t Zeros;
+    bool Refused;
+  } cases[] = {
+      {"700 MB of zeros, one pass", int64_t{700} << 20, true},
+      {"2 GB of zeros, in pieces", int64_t{2} << 30, true},
+      {"5 M zero values", int64_t{40000000}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    mirvex::test::ZlibBomb bomb;
+    bomb.Fill(c.Zeros);
+    WriteBytes(path, bomb.Stream());
+    const int64_t fileSize = static_cast<int64_t>(ReadBytes(path).size());
+    ASSERT_GT(c.Zeros / fileSize, mirvex::ReadBudget::kInflateRatio);
+    BinaryInStream in;
+    ASSERT_TRUE(in.Open(path) && in.BeginBody());
+    while (in.MoreData()) in.Skip();
+    EXPECT_LE(in.Budget().Inflated(), mirvex::ReadBudget::InflatedLimit(static_cast<uint64_t>(fileSize)));
+    if (c.Refused) {
+      EXPECT_EQ(static_cast<int>(in.Failure), static_cast<int>(BinaryFailure::TooLarge));
+    } else {
+      EXPECT_FALSE(in.Failed());
+      EXPECT_EQ(in.Budget().Inflated(), c.Zeros);
+    }
+  }
+}
+
+// The budget grows with the file's size, and a charge that would pass it,
+// or overflow, takes nothing.
+TEST(BinaryContainerFile, ReadBudgetGrowsWithTheFileAndRefusesWhatPassesIt) {
+  using mirvex::ReadBudget;
+  EXPECT_EQ(ReadBudget::RecordLimit(0), ReadBudget::kRecordFloorBytes);
+  EXPECT_EQ(ReadBudget::RecordLimit(1 << 20) - ReadBudget::RecordLimit(0), int64_t{64} << 20);
+  EXPECT_EQ(ReadBudget::InflatedLimit(1 << 20) - ReadBudget::InflatedLimit(0), int64_t{256} << 20);
+  ReadBudget budget(1000);
+  const int64_t limit = ReadBudget::RecordLimit(1000);
+  EXPECT_TRUE(budget.TakeRecords(limit / 8, 8));
+  EXPECT_FALSE(budget.TakeRecords(1, 8));
+  EXPECT_EQ(budget.Records(), limit / 8 * 8);
+  ReadBudget fresh(1000);
+  EXPECT_FALSE(fresh.TakeRecords(INT64_MAX, 8));
+  EXPECT_FALSE(fresh.TakeRecords(-1, 8));
+  EXPECT_EQ(fresh.Records(), 0);
+  EXPECT_TRUE(fresh.TakeRecords(INT64_MAX, 0));
+  EXPECT_FALSE(ReadBudget().TakeInflated(1));
+}
