@@ -233,6 +233,13 @@ void CMirvexPlusDrawView::OnSize(wxSizeEvent& event) {
     core->View.WindowHeight = h > 0 ? h : 1;
   }
   if (sizeHoldPending_ && size == sizeHoldTarget_) EndSizeHold();
+  if (CMainFrame* frame = GetMainFrame(); waitingSize_ && frame && FrameSettled(*frame))
+    CallAfter([this] {
+      if (!waitingSize_) return;
+      const wxSize wanted = *waitingSize_;
+      waitingSize_.reset();
+      ResizeViewTo(wanted);
+    });
   if (!created_) OnCreate();
   // A window manager maps and sizes the frame after it was shown: the
   // toolkit need not paint the resized view, so it asks for the paint.
@@ -247,12 +254,38 @@ void CMirvexPlusDrawView::ResizeToCameraWindowSize(CGraphDrawCore& core) {
   CMainFrame* frame = GetMainFrame();
   if (!frame) return;
   camera.HoldScaleFlg = true;
-  const wxSize client = ToPhys(GetClientSize());
   // A stored size of (nearly) nothing comes from a graph that was never
   // shown; the view keeps a usable size.
   const wxSize stored = storedSize_.value_or(wxSize(camera.WindowWidth, camera.WindowHeight));
   storedSize_.reset();
   const wxSize wanted(std::max(stored.GetWidth(), kMinStoredViewSize), std::max(stored.GetHeight(), kMinStoredViewSize));
+  // A window manager gives the frame its first size after the first
+  // rebuild (before that the frame measures a few pixels): the size waits
+  // for the frame, and the view's next size event applies it.
+  if (!FrameSettled(*frame)) {
+    waitingSize_ = wanted;
+    return;
+  }
+  ResizeViewTo(wanted);
+}
+
+bool CMirvexPlusDrawView::FrameSettled(const wxWindow& frame) {
+  if (!frame.IsShownOnScreen()) return false;
+  const int display = wxDisplay::GetFromWindow(&frame);
+  const wxRect area = wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
+  const wxSize size = frame.GetSize();
+  const wxSize least = frame.GetMinSize();
+  return size.GetWidth() >= std::min(least.GetWidth(), area.width) &&
+         size.GetHeight() >= std::min(least.GetHeight(), area.height);
+}
+
+void CMirvexPlusDrawView::ResizeViewTo(const wxSize& wanted) {
+  CGraphDrawCore* core = Core();
+  CMainFrame* frame = GetMainFrame();
+  if (!core || !frame) return;
+  ViewTransform& camera = core->View;
+  camera.HoldScaleFlg = true;
+  const wxSize client = ToPhys(GetClientSize());
   const wxSize change = FromPhys(wanted - client);
   if (change == wxSize(0, 0)) {
     if (!sizeHoldPending_) camera.HoldScaleFlg = false;
