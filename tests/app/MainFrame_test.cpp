@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -30,6 +31,7 @@
 #include "app/MirvexPlusDrawView.h"
 #include "app/MirvexPlusTabView.h"
 #include "app/RibbonDefinition.h"
+#include "app/WindowManagerDialog.h"
 #include "core/CGraphDrawCore.h"
 #include "files/CIniFile.h"
 #include "files/SystemIniSettings.h"
@@ -721,6 +723,41 @@ TEST(MainFrame, AStoredViewSizeKeepsTheFrameOnScreen) {
     EXPECT_EQ(doc->GetDrawView()->GetClientSize(), stored);
     EXPECT_TRUE(boxes.Texts.empty());
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A dialog of a frame partly off the screen (right and below) opens inside
+// the screen's work area, where the window system shows it.
+TEST(MainFrame, DialogsOfAFramePartlyOffTheScreenOpenInTheWorkArea) {
+  ASSERT_TRUE(mirvex::test::PrivateDisplay::Use());
+  mirvex::test::IniTestFolders folders;
+  RunningProgram program({DataPath("csv/ft1_header.csv")});
+  ASSERT_TRUE(program.Started());
+  ASSERT_NE(program.FirstWindowWithData(1), nullptr);
+  CMainFrame* frame = GetMainFrame();
+  const wxRect area = wxDisplay(0u).GetClientArea();
+  frame->SetSize(wxRect(area.GetRight() - 400, area.GetBottom() - 300, 1200, 800));
+  ASSERT_TRUE(program.PumpUntil([&] { return frame->GetScreenRect().GetRight() > area.GetRight(); }));
+  // Inside the dialog's modal loop: its place once it is on the screen.
+  wxRect shown;
+  std::function<void()> watch = [&] {
+    for (wxWindow* top : wxTopLevelWindows)
+      if (auto* dialog = dynamic_cast<CWindowManagerDialog*>(top); dialog && dialog->IsShownOnScreen()) {
+        for (int i = 0; i < 20; ++i) wxTheApp->Yield(true), wxMilliSleep(10);
+        shown = dialog->GetScreenRect();
+        dialog->EndModal(wxID_CANCEL);
+        return;
+      }
+    wxMilliSleep(10);
+    wxTheApp->CallAfter(watch);
+  };
+  wxTheApp->CallAfter(watch);
+  ASSERT_TRUE(RunningProgram::SendMenuCommand(ID_WINDOW_MANAGER));
+  ASSERT_FALSE(shown.IsEmpty());
+  EXPECT_TRUE(area.Contains(shown)) << shown.x << "," << shown.y << " " << shown.width << "x" << shown.height;
 }
 
 }  // namespace
