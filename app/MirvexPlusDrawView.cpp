@@ -71,11 +71,6 @@ CMirvexPlusDrawView::CMirvexPlusDrawView(wxWindow* parent, CMirvexPlusDoc* doc)
     event.Skip();
   });
   Bind(wxEVT_PAINT, &CMirvexPlusDrawView::OnPaint, this);
-  // Shown (a window's tab chosen, the frame mapped): painted at once.
-  Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
-    if (event.IsShown()) Refresh(false);
-    event.Skip();
-  });
   Bind(wxEVT_SIZE, &CMirvexPlusDrawView::OnSize, this);
   Bind(wxEVT_ERASE_BACKGROUND, [](wxEraseEvent&) {});
   SetCursor(wxCursor(wxCURSOR_ARROW));
@@ -178,10 +173,9 @@ void CMirvexPlusDrawView::OnPaint(wxPaintEvent&) {
   if (!MakeCurrent()) return;
   if (!frameStale_ && PaintFrame(lastFrame_, lastFrameSize_)) return;
   ++drawCount_;
-  // The viewport once more at the size the window has now: the GL library
-  // reads the window's size when the viewport is set, and a size event
-  // before the X server resized the window (a window manager's mapping)
-  // left it the old, smaller size, the rest of the window unpainted.
+  // The viewport at the window's size: a rebuild sets it from the camera's
+  // window size, which holds a size read from a file until the window has
+  // taken it (or for good when that size does not resize the frame).
   core->SetViewport(size.GetWidth(), size.GetHeight());
   // The first picture of new lists may take long (a large cloud).
   std::unique_ptr<BusySign> busy;
@@ -241,9 +235,7 @@ void CMirvexPlusDrawView::OnSize(wxSizeEvent& event) {
       ResizeViewTo(wanted);
     });
   if (!created_) OnCreate();
-  // A window manager maps and sizes the frame after it was shown: the
-  // toolkit need not paint the resized view, so it asks for the paint.
-  Refresh(false);
+  frameStale_ = true;  // the camera may have changed with the size
   if (!created_ || !MakeCurrent()) return;
   core->View.Changed = true;
   core->SetViewport(w, h);
