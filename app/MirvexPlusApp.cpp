@@ -20,6 +20,7 @@
 #include "resources/UiResources.h"
 #include "ChildFrame.h"
 #include "CommandIds.h"
+#include "DialogPlacement.h"
 #include "GraphClipboard.h"
 #include "LinkRequestWatcher.h"
 #include "MainFrame.h"
@@ -111,6 +112,7 @@ bool CMirvexPlusApp::OnInit() {
   new wxDocTemplate(docManager_, "MirvexPlus", "*", "", "", "MirvexPlus.Document", "MirvexPlus.Document",
                     CLASSINFO(CMirvexPlusDoc), CLASSINFO(CMirvexPlusTabView));
 
+  dialogPlacement_ = std::make_unique<DialogPlacementHook>();
   auto* frame = new CMainFrame(docManager_);
   SetTopWindow(frame);
   Bind(wxEVT_MENU, &CMirvexPlusApp::OnAbout, this, ID_APP_ABOUT);
@@ -140,6 +142,7 @@ int CMirvexPlusApp::OnExit() {
     docManager_ = nullptr;
   }
   singleInstance_.reset();
+  dialogPlacement_.reset();
   return wxApp::OnExit();
 }
 

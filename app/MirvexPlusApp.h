@@ -17,6 +17,7 @@ class wxSingleInstanceChecker;
 class CMainFrame;
 class LinkRequestWatcher;
 class CMirvexPlusDoc;
+class DialogPlacementHook;
 
 class CMirvexPlusApp : public wxApp {
  public:
@@ -72,6 +73,7 @@ class CMirvexPlusApp : public wxApp {
   // Requests of other programs through the link library.
   std::unique_ptr<LinkRequestWatcher> link_;
   std::unique_ptr<wxFileHistory> recentFiles_;
+  std::unique_ptr<DialogPlacementHook> dialogPlacement_;
   wxDocManager* docManager_ = nullptr;
   int exitCode_ = 0;
 };

@@ -71,11 +71,6 @@ CMirvexPlusDrawView::CMirvexPlusDrawView(wxWindow* parent, CMirvexPlusDoc* doc)
     event.Skip();
   });
   Bind(wxEVT_PAINT, &CMirvexPlusDrawView::OnPaint, this);
-  // Shown (a window's tab chosen, the frame mapped): painted at once.
-  Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
-    if (event.IsShown()) Refresh(false);
-    event.Skip();
-  });
   Bind(wxEVT_SIZE, &CMirvexPlusDrawView::OnSize, this);
   Bind(wxEVT_ERASE_BACKGROUND, [](wxEraseEvent&) {});
   SetCursor(wxCursor(wxCURSOR_ARROW));
@@ -178,10 +173,9 @@ void CMirvexPlusDrawView::OnPaint(wxPaintEvent&) {
   if (!MakeCurrent()) return;
   if (!frameStale_ && PaintFrame(lastFrame_, lastFrameSize_)) return;
   ++drawCount_;
-  // The viewport once more at the size the window has now: the GL library
-  // reads the window's size when the viewport is set, and a size event
-  // before the X server resized the window (a window manager's mapping)
-  // left it the old, smaller size, the rest of the window unpainted.
+  // The viewport at the window's size: a rebuild sets it from the camera's
+  // window size, which holds a size read from a file until the window has
+  // taken it (or for good when that size does not resize the frame).
   core->SetViewport(size.GetWidth(), size.GetHeight());
   // The first picture of new lists may take long (a large cloud).
   std::unique_ptr<BusySign> busy;
@@ -233,10 +227,15 @@ void CMirvexPlusDrawView::OnSize(wxSizeEvent& event) {
     core->View.WindowHeight = h > 0 ? h : 1;
   }
   if (sizeHoldPending_ && size == sizeHoldTarget_) EndSizeHold();
+  if (CMainFrame* frame = GetMainFrame(); waitingSize_ && frame && FrameSettled(*frame))
+    CallAfter([this] {
+      if (!waitingSize_) return;
+      const wxSize wanted = *waitingSize_;
+      waitingSize_.reset();
+      ResizeViewTo(wanted);
+    });
   if (!created_) OnCreate();
-  // A window manager maps and sizes the frame after it was shown: the
-  // toolkit need not paint the resized view, so it asks for the paint.
-  Refresh(false);
+  frameStale_ = true;  // the camera may have changed with the size
   if (!created_ || !MakeCurrent()) return;
   core->View.Changed = true;
   core->SetViewport(w, h);
@@ -247,12 +246,38 @@ void CMirvexPlusDrawView::ResizeToCameraWindowSize(CGraphDrawCore& core) {
   CMainFrame* frame = GetMainFrame();
   if (!frame) return;
   camera.HoldScaleFlg = true;
-  const wxSize client = ToPhys(GetClientSize());
   // A stored size of (nearly) nothing comes from a graph that was never
   // shown; the view keeps a usable size.
   const wxSize stored = storedSize_.value_or(wxSize(camera.WindowWidth, camera.WindowHeight));
   storedSize_.reset();
   const wxSize wanted(std::max(stored.GetWidth(), kMinStoredViewSize), std::max(stored.GetHeight(), kMinStoredViewSize));
+  // A window manager gives the frame its first size after the first
+  // rebuild (before that the frame measures a few pixels): the size waits
+  // for the frame, and the view's next size event applies it.
+  if (!FrameSettled(*frame)) {
+    waitingSize_ = wanted;
+    return;
+  }
+  ResizeViewTo(wanted);
+}
+
+bool CMirvexPlusDrawView::FrameSettled(const wxWindow& frame) {
+  if (!frame.IsShownOnScreen()) return false;
+  const int display = wxDisplay::GetFromWindow(&frame);
+  const wxRect area = wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
+  const wxSize size = frame.GetSize();
+  const wxSize least = frame.GetMinSize();
+  return size.GetWidth() >= std::min(least.GetWidth(), area.width) &&
+         size.GetHeight() >= std::min(least.GetHeight(), area.height);
+}
+
+void CMirvexPlusDrawView::ResizeViewTo(const wxSize& wanted) {
+  CGraphDrawCore* core = Core();
+  CMainFrame* frame = GetMainFrame();
+  if (!core || !frame) return;
+  ViewTransform& camera = core->View;
+  camera.HoldScaleFlg = true;
+  const wxSize client = ToPhys(GetClientSize());
   const wxSize change = FromPhys(wanted - client);
   if (change == wxSize(0, 0)) {
     if (!sizeHoldPending_) camera.HoldScaleFlg = false;

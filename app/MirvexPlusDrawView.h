@@ -198,6 +198,11 @@ class CMirvexPlusDrawView : public wxGLCanvas {
   // size arrives later, so HoldScaleFlg stays set until this view reaches
   // the expected size (or a second has passed).
   void ResizeToCameraWindowSize(CGraphDrawCore& core);
+  // Resizes the main frame so that this view gets the client size `wanted`.
+  void ResizeViewTo(const wxSize& wanted);
+  // Whether the frame is on the screen at its own size (at least its
+  // minimum, as far as the work area allows).
+  static bool FrameSettled(const wxWindow& frame);
   void EndSizeHold();
   // Test and diagnosis hook: with MIRVEX_CAPTURE_PNG set, the first frame
   // that shows data is written there from the back buffer and the program
@@ -234,6 +239,7 @@ class CMirvexPlusDrawView : public wxGLCanvas {
   // The window size a file stored, kept from the size events before the
   // rebuild that applies it.
   std::optional<wxSize> storedSize_;
+  std::optional<wxSize> waitingSize_;  // a stored size waiting for the frame's first size
   bool sizeHoldPending_ = false;
   wxSize sizeHoldTarget_;
   wxTimer sizeHoldTimer_;

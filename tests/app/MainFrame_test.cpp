@@ -8,6 +8,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -29,6 +31,7 @@
 #include "app/MirvexPlusDrawView.h"
 #include "app/MirvexPlusTabView.h"
 #include "app/RibbonDefinition.h"
+#include "app/WindowManagerDialog.h"
 #include "core/CGraphDrawCore.h"
 #include "files/CIniFile.h"
 #include "files/SystemIniSettings.h"
@@ -677,15 +680,18 @@ CMirvexPlusDoc* DrawnWindow(RunningProgram& program, int dataCount) {
   return doc;
 }
 
-// Under a window manager: the default settings saved from a window, and a
-// saved text document, store the view's size; a later start with a file
-// or that document sizes the view to it inside a frame that stays on the
-// screen (no frame of a few pixels, none moved off the screen).
-// Disabled: under openbox the frame is still placed partly off a 1000-pixel
-// screen; the sizing code is in place but not yet proven here.
-TEST(MainFrame, DISABLED_AStoredViewSizeKeepsTheFrameOnScreen) {
-  ASSERT_TRUE(mirvex::test::PrivateDisplay::UseWithWindowManager());
+// Under a window manager on a 1000-pixel screen: a view size stored in the
+// default settings (as Save Default Settings writes it), or in a saved text
+// document, sizes the view of a later start with a file or that document,
+// inside a frame that stays on the screen (no frame of a few pixels, none
+// moved off the screen). The first start of the process meets a frame
+// that the window manager has not sized yet; the window that saves is
+// resized first, so that the later frames must change their size.
+TEST(MainFrame, AStoredViewSizeKeepsTheFrameOnScreen) {
+  ASSERT_TRUE(mirvex::test::PrivateDisplay::UseWithWindowManager("1600x1000x24"));
   mirvex::test::IniTestFolders folders;
+  std::filesystem::create_directories(folders.User() + "/MirvexPlus");
+  WriteBytes(folders.User() + "/MirvexPlus/DefaultSetting.txt", "[Window]\r\nWindowSize=966 558\r\n");
   TempDir dir;
   const std::string document = dir.File("graph.Mirvex");
   wxSize stored;
@@ -695,6 +701,12 @@ TEST(MainFrame, DISABLED_AStoredViewSizeKeepsTheFrameOnScreen) {
     CMirvexPlusDoc* doc = DrawnWindow(program, 1);
     ASSERT_NE(doc, nullptr);
     ExpectFrameOnScreen("first start");
+    EXPECT_EQ(doc->GetDrawView()->GetClientSize(), wxSize(966, 558));
+    EXPECT_TRUE(boxes.Texts.empty());
+    GetMainFrame()->SetSize(wxSize(1400, 900));
+    ASSERT_TRUE(program.PumpUntil([&] { return doc->GetDrawView()->GetClientSize().GetWidth() > 966; }));
+    ASSERT_NE(DrawnWindow(program, 1), nullptr);
+    ExpectFrameOnScreen("resized");
     stored = doc->GetDrawView()->GetClientSize();
     ASSERT_TRUE(Send(32988));  // Save Default Settings
     EXPECT_EQ(boxes.Texts.size(), 1u);
@@ -711,6 +723,41 @@ TEST(MainFrame, DISABLED_AStoredViewSizeKeepsTheFrameOnScreen) {
     EXPECT_EQ(doc->GetDrawView()->GetClientSize(), stored);
     EXPECT_TRUE(boxes.Texts.empty());
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A dialog of a frame partly off the screen (right and below) opens inside
+// the screen's work area, where the window system shows it.
+TEST(MainFrame, DialogsOfAFramePartlyOffTheScreenOpenInTheWorkArea) {
+  ASSERT_TRUE(mirvex::test::PrivateDisplay::Use());
+  mirvex::test::IniTestFolders folders;
+  RunningProgram program({DataPath("csv/ft1_header.csv")});
+  ASSERT_TRUE(program.Started());
+  ASSERT_NE(program.FirstWindowWithData(1), nullptr);
+  CMainFrame* frame = GetMainFrame();
+  const wxRect area = wxDisplay(0u).GetClientArea();
+  frame->SetSize(wxRect(area.GetRight() - 400, area.GetBottom() - 300, 1200, 800));
+  ASSERT_TRUE(program.PumpUntil([&] { return frame->GetScreenRect().GetRight() > area.GetRight(); }));
+  // Inside the dialog's modal loop: its place once it is on the screen.
+  wxRect shown;
+  std::function<void()> watch = [&] {
+    for (wxWindow* top : wxTopLevelWindows)
+      if (auto* dialog = dynamic_cast<CWindowManagerDialog*>(top); dialog && dialog->IsShownOnScreen()) {
+        for (int i = 0; i < 20; ++i) wxTheApp->Yield(true), wxMilliSleep(10);
+        shown = dialog->GetScreenRect();
+        dialog->EndModal(wxID_CANCEL);
+        return;
+      }
+    wxMilliSleep(10);
+    wxTheApp->CallAfter(watch);
+  };
+  wxTheApp->CallAfter(watch);
+  ASSERT_TRUE(RunningProgram::SendMenuCommand(ID_WINDOW_MANAGER));
+  ASSERT_FALSE(shown.IsEmpty());
+  EXPECT_TRUE(area.Contains(shown)) << shown.x << "," << shown.y << " " << shown.width << "x" << shown.height;
 }
 
 }  // namespace

@@ -25,15 +25,17 @@ class PrivateDisplay {
     return Started(wm && *wm);
   }
   // The display of the process with openbox managing it, whatever the pass:
-  // for faults that only a window manager shows.
-  static bool UseWithWindowManager() { return Started(true); }
+  // for faults that only a window manager shows. `screen` is Xvfb's screen
+  // (WxHxDepth) of the first call in the process.
+  static bool UseWithWindowManager(const char* screen = kScreen) { return Started(true, screen); }
 
  private:
-  static bool Started(bool windowManager) {
-    static PrivateDisplay display(windowManager);
+  static constexpr const char* kScreen = "1280x1024x24";
+  static bool Started(bool windowManager, const char* screen = kScreen) {
+    static PrivateDisplay display(windowManager, screen);
     return display.ok_ && display.managed_ == windowManager;
   }
-  explicit PrivateDisplay(bool windowManager) {
+  PrivateDisplay(bool windowManager, const char* screen) {
     int fds[2];
     if (pipe(fds) != 0) return;
     pid_ = fork();
@@ -41,7 +43,7 @@ class PrivateDisplay {
       // The write end becomes fd 3 (the read end may be fd 3 itself).
       if (fds[0] != 3) close(fds[0]);
       if (fds[1] != 3) dup2(fds[1], 3);
-      execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-terminate",
+      execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp", "-terminate",
              static_cast<char*>(nullptr));
       _exit(127);
     }

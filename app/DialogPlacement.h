@@ -1,0 +1,21 @@
+#pragma once
+// Keeps the program's own modal dialogs inside the screen's work area: a
+// dialog centred on a frame partly off the screen, or sized past the
+// display, is moved and cut to the work area before it is shown.
+#include <wx/modalhook.h>
+
+class wxTopLevelWindow;
+
+class DialogPlacementHook : public wxModalDialogHook {
+ public:
+  DialogPlacementHook() { Register(); }
+  ~DialogPlacementHook() override { Unregister(); }
+
+  // Centres `window` on its parent (the screen without one) within the work
+  // area of the parent's display, no larger than that area.
+  static void PlaceInWorkArea(wxTopLevelWindow& window);
+
+ protected:
+  int Enter(wxDialog* dialog) override;
+  void Exit(wxDialog*) override {}
+};
