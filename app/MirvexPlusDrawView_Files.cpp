@@ -160,9 +160,11 @@ bool CMirvexPlusDrawView::OpenSettingFile(int index, const std::string& path) {
                               [&](CGraphDrawCore& core, std::vector<std::string>& messages) {
                                 core.Legends.DeleteLists();
                                 std::vector<std::string> why;
-                                if (!core.LoadSettingFile(index, path, &why)) {
-                                  messages.push_back(why.empty() ? "The settings file could not be read: " + path
-                                                                 : why.front());
+                                const bool loaded = core.LoadSettingFile(index, path, &why);
+                                // Also a file that loaded says which data sets it left out.
+                                messages.insert(messages.end(), why.begin(), why.end());
+                                if (!loaded) {
+                                  if (why.empty()) messages.push_back("The settings file could not be read: " + path);
                                   return false;
                                 }
                                 LoadImageFiles(path);

@@ -6,6 +6,7 @@
 #include "files/BinaryContainerFile.h"
 
 class CGraphDrawCore;
+class SettingDataFiles;
 
 // Writes every data set, the graph's settings, legends, selection and
 // images, through a safe save: a failed write leaves the old file.
@@ -18,9 +19,12 @@ bool WriteBinarySettingFile(BinaryContainerFile& file, int index, const CGraphDr
 
 // Applies the file to the graph for all data sets (-1) or for the data set
 // at the index; an all-data file on an empty graph loads the data files it
-// names. The whole file is read before anything is applied, so a damaged
-// file changes nothing; a data file that can't be loaded fails part-way.
-bool ReadBinarySettingFile(BinaryContainerFile& file, int index, CGraphDrawCore& core);
+// names, through `files` (its own when none is given): a data set whose
+// file can't be had is left out alone, and too many data sets refuse the
+// file. The whole file is read before anything is applied, so a damaged
+// file changes nothing.
+bool ReadBinarySettingFile(BinaryContainerFile& file, int index, CGraphDrawCore& core,
+                           SettingDataFiles* files = nullptr);
 // Applies only the settings of the graph as a whole (groups, section lines,
 // draw settings, legends, images); the data-set sections are dropped.
 bool ReadBinaryDrawSettingFile(BinaryContainerFile& file, CGraphDrawCore& core);

@@ -1,9 +1,11 @@
 // The binary settings file: the settings of a graph without its data.
 #include <exception>
+#include <memory>
 
 #include "BinaryGraphFiles.h"
 #include "BinaryGraphSections.h"
 #include "CGraphDrawCore.h"
+#include "SettingDataFiles.h"
 #include "SettingFiles.h"
 #include "files/BinaryShapeData.h"
 
@@ -47,17 +49,20 @@ namespace {
 // target, or only the graph-wide settings.
 enum class SettingRead { Whole, One, DrawOnly };
 
+std::string NamedDataFile(const std::vector<std::string>& lines) {
+  CSettingTextReader reader;
+  reader.Lines = lines;
+  return NamedDataFile(reader);
+}
+
 // The lines of one ShapeSetting section onto `data`; without one and with
-// `loadMissing`, the data file the lines name is loaded first.
+// `files` to load through, the data file the lines name is loaded first (a
+// data set whose file can't be had is left out, and reading goes on).
 bool ApplyShapeSetting(BinaryContainerFile& file, const std::vector<std::string>& lines, CShapeData* data,
-                       bool loadMissing, CGraphDrawCore& core) {
+                       SettingDataFiles* files, CGraphDrawCore& core) {
   if (!data) {
-    if (!loadMissing) return true;
-    CSettingTextReader reader;
-    reader.FileName = file.FilePath;
-    reader.Lines = lines;
-    if (!LoadFileNamedBy(core, reader))
-      return file.Fail(BinaryFailure::DataFileMissing, reader.GetSectionValue("[GraphDraw]", "FileName"));
+    if (!files) return true;
+    if (!files->Load(NamedDataFile(lines))) return true;
     data = &core.GetDataAt(core.GetDataCount() - 1)->Data;
   }
   return ApplyShapeSettingLines(lines, *data) || file.Fail(BinaryFailure::BadSetting);
@@ -79,7 +84,8 @@ CShapeData* DataAt(CGraphDrawCore& core, int index) {
   return node ? &node->Data : nullptr;
 }
 
-bool ReadSettings(BinaryContainerFile& file, int index, CGraphDrawCore& core, bool drawOnly) {
+bool ReadSettings(BinaryContainerFile& file, int index, CGraphDrawCore& core, bool drawOnly,
+                  SettingDataFiles* files) {
   std::vector<StagedSection> sections;
   bool allData = false;
   {
@@ -102,6 +108,18 @@ bool ReadSettings(BinaryContainerFile& file, int index, CGraphDrawCore& core, bo
   const SettingRead way = drawOnly ? SettingRead::DrawOnly
                           : allData && (index == -1 || emptyStart) ? SettingRead::Whole
                                                                    : SettingRead::One;
+  // Into an empty graph the data-set sections load their files: too many
+  // refuse the file before anything changes.
+  SettingDataFiles* loads = emptyStart && files ? files : nullptr;
+  if (loads) {
+    for (const StagedSection& s : sections) {
+      if (s.Name != "ShapeSetting") continue;
+      loads->Expect(NamedDataFile(s.Lines));
+      if (way != SettingRead::Whole) break;
+    }
+    if (loads->TooMany())
+      return file.Fail(BinaryFailure::SettingTooManyDataSets, std::to_string(SettingDataFiles::kMaxDataSets));
+  }
   std::vector<int> members;
   core.Groups.GetAllMembers(members);
   size_t shape = 0;
@@ -110,9 +128,9 @@ bool ReadSettings(BinaryContainerFile& file, int index, CGraphDrawCore& core, bo
     if (s.Name == "ShapeSetting") {
       if (way == SettingRead::Whole) {
         CShapeData* target = shape < members.size() ? DataAt(core, members[shape]) : nullptr;
-        if (!ApplyShapeSetting(file, s.Lines, target, emptyStart, core)) return false;
+        if (!ApplyShapeSetting(file, s.Lines, target, loads, core)) return false;
       } else if (way == SettingRead::One && shape == 0) {
-        if (index >= 0 ? !ApplyShapeSetting(file, s.Lines, DataAt(core, index), emptyStart, core)
+        if (index >= 0 ? !ApplyShapeSetting(file, s.Lines, DataAt(core, index), loads, core)
                        : !ApplyShapeSettingToAll(file, s.Lines, core))
           return false;
       }
@@ -142,9 +160,14 @@ bool ReadSettings(BinaryContainerFile& file, int index, CGraphDrawCore& core, bo
 
 }  // namespace
 
-bool ReadBinarySettingFile(BinaryContainerFile& file, int index, CGraphDrawCore& core) {
+bool ReadBinarySettingFile(BinaryContainerFile& file, int index, CGraphDrawCore& core, SettingDataFiles* files) {
   try {
-    return ReadSettings(file, index, core, false);
+    std::unique_ptr<SettingDataFiles> own;
+    if (!files) {
+      own = std::make_unique<SettingDataFiles>(core, file.FilePath);
+      files = own.get();
+    }
+    return ReadSettings(file, index, core, false, files);
   } catch (const std::exception&) {
     return file.Fail(BinaryFailure::OutOfMemory);
   }
@@ -152,7 +175,7 @@ bool ReadBinarySettingFile(BinaryContainerFile& file, int index, CGraphDrawCore&
 
 bool ReadBinaryDrawSettingFile(BinaryContainerFile& file, CGraphDrawCore& core) {
   try {
-    return ReadSettings(file, -1, core, true);
+    return ReadSettings(file, -1, core, true, nullptr);
   } catch (const std::exception&) {
     return file.Fail(BinaryFailure::OutOfMemory);
   }

@@ -198,6 +198,11 @@ class CGraphDrawCore {
   // Reads one data file as a new data set, added to the graph or, with
   // `replace`, replacing its data sets (only once the file has been read).
   bool LoadDataFile(const std::string& path, std::vector<std::string>* messages, bool replace);
+  // Adds a data set of a data file read already (a settings file naming it
+  // again), as LoadDataFile adds it: `content` is taken over, `tail` stands
+  // for the settings after a table (null: read from the file).
+  bool LoadReadDataFile(const std::string& path, DataSetContent& content, const std::vector<std::string>* tail,
+                        std::vector<std::string>* messages);
   // Reads an own text document: one data set per data block, then the graph
   // settings; with `replace` its data sets replace the graph's. A document
   // that fails part-way adds nothing and changes nothing (GraphDocument.cpp).
@@ -486,7 +491,14 @@ class CGraphDrawCore {
   // legend when there is none.
   void OpenLoad();
   // LoadDataFile's steps for a data file (`path`) or the clipboard.
-  bool LoadNewDataSet(const std::string& path, std::vector<std::string>* messages, bool replace, bool fromClipboard);
+  // What a load takes instead of reading the file: its content, and the
+  // settings lines after its table (null: read from the file when wanted).
+  struct ReadDataSource {
+    DataSetContent* Content;
+    const std::vector<std::string>* Tail;
+  };
+  bool LoadNewDataSet(const std::string& path, std::vector<std::string>* messages, bool replace, bool fromClipboard,
+                      const ReadDataSource* source = nullptr);
   // The bar sizes of a new data set's line drawing from the axis ranges: a
   // grid's step along x and y, else a twentieth of each range.
   void SetDefaultBarSizes(CShapeData& data) const;

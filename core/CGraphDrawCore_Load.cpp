@@ -91,12 +91,18 @@ bool CGraphDrawCore::LoadDataFile(const std::string& given, std::vector<std::str
   return LoadNewDataSet(path, messages, replace, false);
 }
 
+bool CGraphDrawCore::LoadReadDataFile(const std::string& given, DataSetContent& content,
+                                      const std::vector<std::string>* tail, std::vector<std::string>* messages) {
+  const ReadDataSource source{&content, tail};
+  return LoadNewDataSet(StoredPathForm(given), messages, false, false, &source);
+}
+
 bool CGraphDrawCore::LoadClipboardData(std::vector<std::string>* messages, bool replace) {
   return LoadNewDataSet(std::string(), messages, replace, true);
 }
 
 bool CGraphDrawCore::LoadNewDataSet(const std::string& path, std::vector<std::string>* messages, bool replace,
-                                    bool fromClipboard) {
+                                    bool fromClipboard, const ReadDataSource* source) {
   std::vector<std::string> scratch;
   std::vector<std::string>& msgs = MessagesOr(messages, scratch);
   OpenLoad();
@@ -121,7 +127,18 @@ bool CGraphDrawCore::LoadNewDataSet(const std::string& path, std::vector<std::st
       if (Temporary && Path.size() >= 4) std::remove(Path.c_str());
     }
   } removeTable{tablePath, fromClipboard};
-  const bool read = fromClipboard ? node->Data.ReadClipboardText(msgs) : node->Data.LoadFile(path, msgs, true, true);
+  bool read;
+  if (fromClipboard) {
+    read = node->Data.ReadClipboardText(msgs);
+  } else if (source) {
+    // As LoadFile takes what it read.
+    node->Data.SetFilePath(path, true);
+    node->Data.TakeContent(*source->Content);
+    node->Data.SetDefaultDrawTypes();
+    read = true;
+  } else {
+    read = node->Data.LoadFile(path, msgs, true, true);
+  }
   if (fromClipboard) {
     tablePath = node->Data.TempFilePath;
     node->Data.TempFilePath.clear();
@@ -196,7 +213,9 @@ bool CGraphDrawCore::LoadNewDataSet(const std::string& path, std::vector<std::st
   if (ReadCsvSettingDataFlg && isCsv) {
     CSettingTextReader settings;
     settings.FileName = tablePath;
-    if (!ReadSettingTextForData(settings, index, *this)) {
+    const bool tailRead = source && source->Tail ? ApplySettingTextForData(settings, *source->Tail, index, *this)
+                                                 : ReadSettingTextForData(settings, index, *this);
+    if (!tailRead) {
       ReadStatus status;
       status.Fail(ReadFailure::SettingsTail);
       msgs.push_back(

@@ -1,27 +1,18 @@
 #include "SettingFiles.h"
 
+#include <memory>
 #include <new>
 
 #include "BinaryGraphFiles.h"
 #include "CGraphDrawCore.h"
 #include "GraphDocument.h"
+#include "SettingDataFiles.h"
 #include "files/SettingText.h"
 #include "import/FailureMessage.h"
 #include "import/FormatTypeWriter.h"
 #include "import/MeshExport.h"
 #include "platform/SafeFileWriter.h"
 #include "util/StringHelpers.h"
-
-namespace {
-
-// Loads one data file as a new data set, as an open does; its messages are
-// dropped (the caller reports the failure).
-bool LoadNamedData(CGraphDrawCore& core, const std::string& path) {
-  std::vector<std::string> messages;
-  return !path.empty() && core.LoadDataFile(path, &messages, false);
-}
-
-}  // namespace
 
 namespace {
 
@@ -37,9 +28,8 @@ ContourLegend* GroupLegend(CGraphDrawCore& core, int group) { return GroupLegend
 
 const ContourLegend* GroupLegend(const CGraphDrawCore& core, int group) { return GroupLegendOf(core, group); }
 
-bool LoadFileNamedBy(CGraphDrawCore& core, const CSettingTextReader& reader) {
-  const std::string named = reader.GetSectionValue("[GraphDraw]", "FileName");
-  return LoadNamedData(core, FindStoredFile(named, reader.FileName));
+std::string NamedDataFile(const CSettingTextReader& reader) {
+  return reader.GetSectionValue("[GraphDraw]", "FileName");
 }
 
 namespace {
@@ -90,10 +80,13 @@ bool ReadPlainForAll(CSettingTextReader& reader, CGraphDrawCore& core) {
   return true;
 }
 
-bool ReadPlainForOne(CSettingTextReader& reader, int index, bool hadData, CGraphDrawCore& core) {
+bool ReadPlainForOne(CSettingTextReader& reader, int index, bool hadData, SettingDataFiles& files,
+                     CGraphDrawCore& core) {
   CShapeData* target = DataAt(core, index);
   if (!target) {
-    if (hadData || !LoadFileNamedBy(core, reader)) return false;
+    if (hadData) return false;
+    files.Expect(NamedDataFile(reader));
+    if (!files.Load(NamedDataFile(reader))) return false;
     target = DataAt(core, core.GetDataCount() - 1);
     if (!target) return false;
     // The load took the axis ranges from the data; the text's ranges hold.
@@ -146,9 +139,20 @@ ContourLegend* LegendForBlock(CGraphDrawCore& core, int m) {
 // sets by group member order (skipped without `graphBlocks`), legends by
 // position.
 bool ReadBlockedForAll(CSettingTextReader& reader, const std::vector<SettingBlock>& blocks, bool hadData,
-                       bool graphBlocks, CGraphDrawCore& core) {
+                       bool graphBlocks, SettingDataFiles* files, CGraphDrawCore& core) {
   std::vector<int> members;
   core.Groups.GetAllMembers(members);
+  // Into an empty graph every graph block loads its data file: too many
+  // refuse the file before anything changes.
+  const bool loads = graphBlocks && !hadData && files;
+  if (loads) {
+    for (const SettingBlock& block : blocks) {
+      if (block.Name != SettingBlockName::kGraphData) continue;
+      ReadBlock(reader, block);
+      files->Expect(NamedDataFile(reader));
+    }
+    if (files->TooMany()) return false;
+  }
   if (!ReadGroupBlocks(reader, blocks, core)) return false;
   const DrawSettingTargets draw = GetDrawSettingTargets(core);
   size_t n = 0;
@@ -159,8 +163,12 @@ bool ReadBlockedForAll(CSettingTextReader& reader, const std::vector<SettingBloc
       if (!reader.ReadDrawSettings(draw)) return false;
     } else if (block.Name == SettingBlockName::kGraphData && graphBlocks) {
       CShapeData* target = DataAt(core, n < members.size() ? members[n] : -1);
-      if (!target && !hadData) {
-        if (!LoadFileNamedBy(core, reader)) return false;
+      if (!target && loads) {
+        // A data set whose file can't be had is left out alone.
+        if (!files->Load(NamedDataFile(reader))) {
+          ++n;
+          continue;
+        }
         target = DataAt(core, core.GetDataCount() - 1);
         if (!target) return false;
       }
@@ -226,21 +234,32 @@ DrawSettingSources GetDrawSettingSources(const CGraphDrawCore& core) {
   return DrawSettingPartsOf<DrawSettingSources>(core);
 }
 
-bool ReadSettingFile(CSettingTextReader& reader, int index, CGraphDrawCore& core) {
+bool ReadSettingFile(CSettingTextReader& reader, int index, CGraphDrawCore& core, SettingDataFiles* files) {
   if (!reader.LoadAllLines()) return false;
   const bool hadData = core.GetDataCount() > 0;
+  std::unique_ptr<SettingDataFiles> own;
+  if (!files) {
+    own = std::make_unique<SettingDataFiles>(core, reader.FileName);
+    files = own.get();
+  }
   const std::vector<SettingBlock> blocks = SplitSettingBlocks(reader.Lines);
   if (blocks.empty()) {
     if (!reader.ReadDrawSettings(GetDrawSettingTargets(core))) return false;
     if (index < 0 && hadData) return ReadPlainForAll(reader, core);
-    return ReadPlainForOne(reader, index, hadData, core);
+    return ReadPlainForOne(reader, index, hadData, *files, core);
   }
   if (index >= 0 && hadData) return ReadBlockedForOne(reader, blocks, index, core);
-  return ReadBlockedForAll(reader, blocks, hadData, true, core);
+  return ReadBlockedForAll(reader, blocks, hadData, true, files, core);
 }
 
 bool ReadSettingTextForData(CSettingTextReader& reader, int index, CGraphDrawCore& core) {
   if (!reader.LoadLinesFromFirstSection()) return false;
+  return ApplySettingTextForData(reader, reader.Lines, index, core);
+}
+
+bool ApplySettingTextForData(CSettingTextReader& reader, const std::vector<std::string>& lines, int index,
+                             CGraphDrawCore& core) {
+  if (&lines != &reader.Lines) reader.Lines = lines;
   if (!reader.ReadDrawSettings(GetDrawSettingTargets(core))) return false;
   CShapeData* data = DataAt(core, index);
   if (!data) return false;
@@ -266,7 +285,7 @@ bool ReadDrawSettingFile(CSettingTextReader& reader, CGraphDrawCore& core) {
     reader.ReadContourSettings(GroupLegend(core, core.Groups.ActiveIndex));
     return true;
   }
-  return ReadBlockedForAll(reader, blocks, true, false, core);
+  return ReadBlockedForAll(reader, blocks, true, false, nullptr, core);
 }
 
 bool ReadDefaultSettingFile(CSettingTextReader& reader, CGraphDrawCore& core) {
@@ -332,24 +351,40 @@ void BuildAllSettingLines(CSettingTextWriter& writer, const CGraphDrawCore& core
 bool CGraphDrawCore::LoadSettingFile(int index, const std::string& path, std::vector<std::string>* messages) {
   CSettingTextReader reader;
   reader.FileName = path;
+  SettingDataFiles files(*this, path);
+  // The data sets left out come first; the file's own failure after them.
+  auto fail = [&](const std::string& why) {
+    if (messages) {
+      files.AppendMessages(*messages);
+      messages->push_back(why);
+    }
+    return false;
+  };
   try {
     if (Legends.GetCount() == 0) CreateContourLegends(Legends, 1);
     View.KeepCenterOnRotate(1.0, AxisScales);
+    const bool hadData = GetDataCount() > 0;
     if (HasBinaryMagic(path, kBinarySettingMagic)) {
       // Binary bytes never go to the text reader.
       BinaryContainerFile file;
       file.FilePath = path;
-      if (!ReadBinarySettingFile(file, index, *this)) {
-        if (messages) messages->push_back(file.Message(Language, false));
-        return false;
+      if (!ReadBinarySettingFile(file, index, *this, &files)) return fail(file.Message(Language, false));
+      // Data files named, none of them loaded: nothing to apply to.
+      if (!hadData && GetDataCount() == 0 && files.LeftOutCount() > 0) {
+        file.Fail(BinaryFailure::SettingNoTarget);
+        return fail(file.Message(Language, false));
       }
     } else {
-      const bool read = ReadSettingFile(reader, index, *this);
-      if (!read || reader.LinesRead == 0) {
-        if (messages) messages->push_back(SettingFailureMessage(reader, read, Language));
-        return false;
+      const bool read = ReadSettingFile(reader, index, *this, &files);
+      if (!read && files.TooMany()) {
+        const FailureReason reason(FailureCode::SettingTooManyDataSets, std::to_string(SettingDataFiles::kMaxDataSets));
+        return fail(SettingFileFailureMessage(reason, path, Language));
       }
+      if (!read || reader.LinesRead == 0 || (!hadData && GetDataCount() == 0 && files.LeftOutCount() > 0))
+        return fail(SettingFailureMessage(reader, read && reader.LinesRead == 0, Language));
     }
+    // Data sets left out are named; the rest of the file applied.
+    if (messages) files.AppendMessages(*messages);
     RebuildGroupMembers();
     UpdateLegendRangesKeepingBands();
     MemoRebuildFlg = true;

@@ -8,6 +8,7 @@
 #include "import/SaveFailure.h"
 
 class CGraphDrawCore;
+class SettingDataFiles;
 
 // The core's own objects as the draw-setting block reads them, and as it
 // writes them.
@@ -18,18 +19,23 @@ DrawSettingSources GetDrawSettingSources(const CGraphDrawCore& core);
 // the last one when the list is shorter; none for an invalid group.
 ContourLegend* GroupLegend(CGraphDrawCore& core, int group);
 const ContourLegend* GroupLegend(const CGraphDrawCore& core, int group);
-// Loads the data file that the lines' [GraphDraw] "FileName" names as a new
-// data set: as written, or else by its file name beside the reader's file.
-bool LoadFileNamedBy(CGraphDrawCore& core, const CSettingTextReader& reader);
+// The data file that the lines' [GraphDraw] "FileName" names, as stored.
+std::string NamedDataFile(const CSettingTextReader& reader);
 
 // Readers: the reader's FileName names the file. All return false when the
 // file cannot be read or a value does not convert.
 // A settings file, plain or blocked, for one data set or (negative index)
-// for all of them; into an empty graph its data files are loaded.
-bool ReadSettingFile(CSettingTextReader& reader, int index, CGraphDrawCore& core);
+// for all of them; into an empty graph its data files are loaded through
+// `files` (its own when none is given): a data set whose file can't be had
+// is left out alone, and too many data sets refuse the file.
+bool ReadSettingFile(CSettingTextReader& reader, int index, CGraphDrawCore& core,
+                     SettingDataFiles* files = nullptr);
 // The settings after the table of a one-data CSV file; the data set keeps
 // its group.
 bool ReadSettingTextForData(CSettingTextReader& reader, int index, CGraphDrawCore& core);
+// The same for those settings read already (`lines`, as LoadLinesFromFirstSection leaves them).
+bool ApplySettingTextForData(CSettingTextReader& reader, const std::vector<std::string>& lines, int index,
+                             CGraphDrawCore& core);
 // Only the graph sections, for one data set.
 bool ReadDataSettingFile(CSettingTextReader& reader, int index, CGraphDrawCore& core);
 // A settings file without its graph data blocks.

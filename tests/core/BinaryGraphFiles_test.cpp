@@ -461,13 +461,19 @@ TEST_F(BinaryGraphFilesTest, SettingsFileOnAnEmptyGraphLoadsItsDataFiles) {
   ASSERT_EQ(b.GetDataCount(), 3);
   EXPECT_EQ(Data(b, 0).GetFilePath(), dir.File("ft1_header.csv"));
   EXPECT_EQ(Data(b, 1).Draw.PointDraw.PointSize, 9);
-  // A named file found nowhere fails, saying which.
+  // A named file found nowhere leaves out its data set alone, saying which;
+  // the others load and get their own settings.
   fs::remove(dir.File("ft3_grid.csv"));
   CGraphDrawCore c;
   messages.clear();
-  EXPECT_FALSE(c.LoadSettingFile(-1, path, &messages));
+  EXPECT_TRUE(c.LoadSettingFile(-1, path, &messages));
+  ASSERT_EQ(c.GetDataCount(), 2);
+  EXPECT_EQ(Data(c, 0).GetFilePath(), dir.File("ft1_header.csv"));
+  EXPECT_EQ(Data(c, 1).GetFilePath(), DataPath("stl/cube_ascii.stl"));
+  EXPECT_NE(Data(c, 1).Draw.PointDraw.PointSize, 9);
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_NE(messages[0].find("ft3_grid.csv"), std::string::npos) << messages[0];
+  EXPECT_NE(messages[0].find(": 2"), std::string::npos) << messages[0];
 }
 
 // A one-data settings file applies its legend section to the legend of the
