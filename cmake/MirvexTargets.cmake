@@ -25,3 +25,13 @@ function(mirvex_subsystem name)
     target_link_libraries(${name} INTERFACE ${ARG_DEPS})
   endif()
 endfunction()
+
+# Precompiled headers for a target: the heavy headers most of its sources
+# include (the toolkit's, whose parsing is a large share of each source's
+# compile). Left out under a compiler launcher such as ccache, which does
+# not cache sources compiled against them.
+function(mirvex_precompiled_headers target)
+  if(MIRVEX_PRECOMPILED_HEADERS AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
+    target_precompile_headers(${target} PRIVATE ${ARGN})
+  endif()
+endfunction()

@@ -1,7 +1,7 @@
 """The running program driven by other programs: a ctypes client of the link
 library, a raw-socket client sending malformed packets, a client of another
-user and concurrent callers. Needs a display (xvfb-run) and xdotool, which
-answers the program's warning boxes.
+user and concurrent callers. Needs a display (xvfb-run), xdotool, which
+answers the program's warning boxes, and xprop, which tells them.
 
 Environment: MIRVEX_LINK_LIBRARY (the library), MIRVEX_PROGRAM (the program),
 MIRVEX_PROBE (the probe, which writes binary settings files), MIRVEX_TEST_DATA
@@ -29,7 +29,9 @@ MAGIC = 0x4B4C584D
 
 
 class BoxAnswerer(threading.Thread):
-    """Answers every warning box of the program with Return and counts them."""
+    """Answers every warning box of the program with Return and counts them.
+    A box is told by its window type (a dialog), not by when it appeared, so
+    that a box shown before the answerer first looks is answered too."""
 
     def __init__(self, pid):
         super().__init__(daemon=True)
@@ -41,12 +43,16 @@ class BoxAnswerer(threading.Thread):
         return set(subprocess.run(['xdotool', 'search', '--onlyvisible', '--pid', str(self.pid)],
                                   capture_output=True, text=True).stdout.split())
 
+    @staticmethod
+    def is_box(window):
+        kind = subprocess.run(['xprop', '-id', window, '_NET_WM_WINDOW_TYPE'], capture_output=True, text=True).stdout
+        return '_NET_WM_WINDOW_TYPE_DIALOG' in kind
+
     def run(self):
-        # The windows shown before any request; every other is a box.
-        time.sleep(1)
-        frames = self.visible()
         while self.running:
-            for window in self.visible() - frames:
+            for window in sorted(self.visible()):
+                if not self.is_box(window):
+                    continue
                 # One box: answered until it has gone (a later box may get
                 # the same window id).
                 self.count += 1
