@@ -9,9 +9,6 @@
 
 namespace {
 
-// The legend kind of the changed-setting set.
-constexpr int kLegendSetting = 30;
-
 bool AnyLegendShown(const CGraphDrawCore& core) {
   for (const ContourLegend& legend : core.Legends.Legends)
     if (legend.DrawFlg) return true;
@@ -502,7 +499,7 @@ TreeCommandResult FileListTreeModel::RunCommand(int command) {
     case kTreeResetSpecified:
       if (!is(kTreeLegend) || index >= core_.Legends.GetCount()) break;
       ResetLegendColors(core_, index, command);
-      core_.AddChangedSetting(kLegendSetting);
+      core_.AddChangedSetting(kChangeLegend);
       result.Effects = kTreeRebuildWithImages;
       break;
     case kTreeDeleteLegend:

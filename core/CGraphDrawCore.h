@@ -34,6 +34,7 @@
 #include "CSelectTool.h"
 #include "CSelectPointList.h"
 #include "FailureLatch.h"
+#include "SettingChangeCode.h"
 
 struct LinkCopyData;
 
@@ -261,7 +262,7 @@ class CGraphDrawCore {
   // Rebuilds what the collected change codes name, then empties them; a
   // failure sets the creation-error flag.
   void ApplyChangedSettings(std::vector<std::string>* messages);
-  void AddChangedSetting(int code) { ChangedSettings.insert(code); }
+  void AddChangedSetting(int code) { ChangedSettings.insert(code); }  // a SettingChangeCode
   // Rebuilds the view-section lines of every data set and the section's clip
   // matrix; nothing when the cut's inputs (type, position, range, plane,
   // axis ranges, data) are as at the last build. A failure sets the

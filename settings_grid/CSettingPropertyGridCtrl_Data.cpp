@@ -200,7 +200,7 @@ void CSettingPropertyGridCtrl::ApplyDataPage() {
   TreeRebuildFlg = ValueChangedFlg;
   if (TreeRebuildFlg) {
     core_->EditedDataIndex = EditIndex;
-    core_->AddChangedSetting(73);
+    core_->AddChangedSetting(kChangeDataLabel);
   }
   ValueChangedFlg = false;
   const int kind = data.GetDataKind();
@@ -209,7 +209,7 @@ void CSettingPropertyGridCtrl::ApplyDataPage() {
   else
     ApplyGraphDrawGroups(1, kind, data.FormatType, data);
   if (ValueChangedFlg) {
-    core_->AddChangedSetting(1000);
+    core_->AddChangedSetting(kChangeData);
     core_->EditedDataIndex = EditIndex;
   }
 }
