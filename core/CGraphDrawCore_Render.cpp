@@ -350,7 +350,7 @@ bool CGraphDrawCore::UsesContourColours() const {
     const CShapeData& d = node->Data;
     const int kind = d.GetDataKind();
     const bool table = kind == kKindTable || kind == kKindMesh;
-    if (table && d.FormatType != 32 && d.FormatType != 33 && (d.Draw.SurfaceType == 2 || d.Draw.ContourLineType == 2))
+    if (table && !IsSegmentFormat(d.FormatType) && (d.Draw.SurfaceType == 2 || d.Draw.ContourLineType == 2))
       return true;
     if (table && d.Draw.WireFrameType == 2) return true;
     if (kind == kKindVectors && d.Draw.VectorDraw.VectorType == 2) return true;

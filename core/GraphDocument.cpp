@@ -62,7 +62,7 @@ bool WriteDocument(const std::string& path, const CGraphDrawCore& core, SaveStat
   // cut short at a data set would not be the graph.
   for (int i = 0; i < core.GetDataCount(); ++i) {
     const CShapeData& data = core.GetDataAt(i)->Data;
-    if (data.FormatType == 300 && !SettingLinesFit({CadTablePath(data)}, s)) return false;
+    if (data.FormatType == kFormatCadFile && !SettingLinesFit({CadTablePath(data)}, s)) return false;
     if (TableFormatType(data) == 0) return s.Fail(SaveFailure::NoTable, std::to_string(i + 1));
   }
   try {

@@ -446,7 +446,7 @@ bool WriteDataDocument(const std::string& path, int index, const CGraphDrawCore&
   try {
     CSettingTextWriter writer;
     BuildDataSettingLines(writer, index, core);
-    if (node->Data.FormatType == 300 && !SettingLinesFit({CadTablePath(node->Data)}, s)) return false;
+    if (node->Data.FormatType == kFormatCadFile && !SettingLinesFit({CadTablePath(node->Data)}, s)) return false;
     if (!SettingLinesFit(writer.Lines, s)) return false;
     mirvex::SafeFileWriter file;
     if (!file.Open(path)) return s.Fail(SaveFailure::System, file.ErrorText());
