@@ -9,11 +9,12 @@
 
 #include "core/CGraphDrawCore.h"
 #include "resources/UiResources.h"
+#include "CommandEnvelope.h"
 #include "CommandIds.h"
-#include "MainFrame.h"
 #include "MirvexPlusDoc.h"
 #include "MirvexPlusDrawView.h"
 #include "MirvexPlusTabView.h"
+#include "UiLanguage.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(CFileListTreeView, wxPanel);
 

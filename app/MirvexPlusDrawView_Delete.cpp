@@ -7,10 +7,10 @@
 #include "core/CGraphDrawCore.h"
 #include "resources/UiResources.h"
 #include "CommandEnvelope.h"
-#include "MainFrame.h"
 #include "MirvexPlusDoc.h"
 #include "MirvexPlusDrawView.h"
 #include "MirvexPlusTabView.h"
+#include "UiLanguage.h"
 
 bool CMirvexPlusDrawView::AskDelete(const std::string& name, const std::string& fixedQuestion) {
   std::string question;

@@ -10,11 +10,11 @@
 #include "core/DataFileWatcher.h"
 #include "resources/UiResources.h"
 #include "CommandEnvelope.h"
-#include "MainFrame.h"
 #include "MirvexPlusDoc.h"
 #include "MirvexPlusDrawView.h"
 #include "MirvexPlusTabView.h"
 #include "MouseFlags.h"
+#include "UiLanguage.h"
 
 namespace {
 
