@@ -8,6 +8,7 @@
 #include <cstring>
 #include <exception>
 #include <limits>
+#include <new>
 #include <utility>
 
 #include "ModelMeshBuilder.h"
@@ -352,7 +353,7 @@ bool WriteGlbFile(const std::string& path, std::vector<ModelMeshPart>& parts, st
   const Layout layout = MakeLayout(parts, json);
   const uint64_t total = ContainerBytes(json.size(), layout.BinaryBytes);
   if (total > maxBytes || total > kMaxGlbFileBytes) {
-    AddMessage(messages, "The 3-D model is too large for a glTF binary file (" + std::to_string(total) + " bytes)");
+    AddMessage(messages, SaveFailureMessage(SaveStatus(SaveFailure::ModelTooLarge), path, language));
     return false;
   }
   std::string head;
@@ -393,21 +394,22 @@ bool WriteGlbFile(const std::string& path, std::vector<ModelMeshPart>& parts, st
 
 bool ExportGlbModel(const std::string& path, const ModelExportScene& scene, const std::vector<double>& settings,
                     std::vector<std::string>* messages, ModelPartSummary* summary, mirvex::Language language) {
-  if (path.empty()) {
-    AddMessage(messages, "No file name was given for the 3-D model");
-    return false;
-  }
+  SaveStatus status;
   try {
-    std::vector<ModelMeshPart> parts;
-    std::string reason;
-    if (!ModelMeshBuilder(ModelExportSettings::FromList(settings), scene, parts, &reason)) {
-      AddMessage(messages, reason);
-      return false;
+    if (path.empty()) {
+      status.Fail(SaveFailure::NoPath);
+    } else {
+      std::vector<ModelMeshPart> parts;
+      if (ModelMeshBuilder(ModelExportSettings::FromList(settings), scene, parts, &status)) {
+        if (summary) *summary = SummariseModelParts(parts);
+        return WriteGlbFile(path, parts, messages, kMaxGlbFileBytes, language);
+      }
     }
-    if (summary) *summary = SummariseModelParts(parts);
-    return WriteGlbFile(path, parts, messages, kMaxGlbFileBytes, language);
+  } catch (const std::bad_alloc&) {
+    status.Fail(SaveFailure::OutOfMemory);
   } catch (const std::exception& e) {
-    AddMessage(messages, std::string("The 3-D model could not be written: ") + e.what());
-    return false;
+    status.Fail(SaveFailure::System, e.what());
   }
+  AddMessage(messages, SaveFailureMessage(status, path, language));
+  return false;
 }
