@@ -64,18 +64,16 @@ std::string SettingFailureMessage(CSettingTextReader& reader, bool read, mirvex:
   FailureReason reason;
   if (read) {
     reason.Fail(FailureCode::SettingEmpty);
-  } else if (f.What == SettingReadFailure::BadValue) {
+  } else if (f.What == FailureCode::SettingBadValue) {
     // The text quotes the value, the key, the section, the line and the
     // converter's detail, in its language's order.
     const int64_t number = reader.FindLineNumber(f.Section, f.Key + "=" + f.Value);
     const std::string at = number > 0 ? std::to_string(number) : std::string("?");
     reason.Fail(FailureCode::SettingBadValue, f.Value + "\n" + f.Key + "\n" + f.Section + "\n" + at + "\n" + f.Detail);
-  } else if (f.What == SettingReadFailure::OverLimit) {
-    reason.Fail(FailureCode::SettingTooManyLegends, f.Detail);
-  } else if (f.What == SettingReadFailure::OutOfMemory) {
-    reason.Fail(FailureCode::SettingOutOfMemory);
-  } else if (f.What == SettingReadFailure::CannotOpen) {
-    reason.Fail(FailureCode::OpenFailed);
+  } else if (f.What == FailureCode::SettingTooManyLegends) {
+    reason.Fail(f.What, f.Detail);
+  } else if (f.What != FailureCode::None) {
+    reason.Fail(f.What);
   } else {
     reason.Fail(FailureCode::SettingNoTarget);
   }
@@ -169,7 +167,7 @@ bool ReadBlockedForAll(CSettingTextReader& reader, const std::vector<SettingBloc
       ++n;
     } else if (block.Name == SettingBlockName::kContourSetting) {
       if (m >= CSettingTextReader::kMaxLegends) {
-        reader.Failure.What = SettingReadFailure::OverLimit;
+        reader.Failure.What = FailureCode::SettingTooManyLegends;
         reader.Failure.Section = block.Name;
         reader.Failure.Detail = std::to_string(CSettingTextReader::kMaxLegends);
         return false;
@@ -357,7 +355,7 @@ bool CGraphDrawCore::LoadSettingFile(int index, const std::string& path, std::ve
       if (index < 0 || i == index) GetDataAt(i)->Data.Model.Meshes.BuildFeatureEdges();
     return true;
   } catch (const std::bad_alloc&) {
-    reader.Failure.What = SettingReadFailure::OutOfMemory;
+    reader.Failure.What = FailureCode::SettingOutOfMemory;
     if (messages) messages->push_back(SettingFailureMessage(reader, false, Language));
     return false;
   }
