@@ -194,8 +194,9 @@ class CGraphDrawCore {
   GraphDrawState GetDrawState() const;
 
   // Loading. Every operation takes the caller's message list (may be null);
-  // the readers append their reasons to it and the caller shows them. On
-  // failure the graph is as it was before the call.
+  // the readers append their reasons to it, but for the table reader, whose
+  // failure replaces the list with its own messages; the caller shows them.
+  // On failure the graph is as it was before the call.
   // Reads one data file as a new data set, added to the graph or, with
   // `replace`, replacing its data sets (only once the file has been read).
   bool LoadDataFile(const std::string& path, std::vector<std::string>* messages, bool replace);
