@@ -378,10 +378,7 @@ unsigned FileListTreeModel::OnDrop(int source, int target) {
       const int group = DropGroup(target);
       std::vector<int> moved;
       if (group < 0 || !GetSelectedDataIndices(moved)) return 0;
-      for (int index : moved)
-        if (ShapeDataNode* node = core_.GetDataAt(index)) node->Data.GroupIndex = group;
-      core_.RebuildGroupMembers();
-      core_.UpdateLegendRanges();
+      core_.MoveDataSetsToGroup(moved, group);
       return changed;
     }
     case kTreeLegend: {
@@ -453,8 +450,7 @@ TreeCommandResult FileListTreeModel::RunCommand(int command) {
       result.Effects = kTreeRebuildTree | kTreeRedraw;
       break;
     case kTreeAddGroup:
-      core_.Groups.AddGroup();
-      core_.RebuildGroupMembers();
+      core_.AddGroup();
       result.Effects = kTreeRebuildTree;
       break;
     case kTreeDeleteGroup:

@@ -345,11 +345,8 @@ void CFileListTreeView::AddLegend() {
   doc_->Animation.Playing = false;
   doc_->Animation.ImageSequenceFlg = false;
   view->StopTimer();
-  core.Legends.CreateContourLegend(1);
-  core.RebuildGroupMembers();
-  core.UpdateLegendRanges();
+  core.AddLegend();
   view->Refresh(false);
-  core.RecalculateAxisRanges();
   view->RebuildGraph();
   view->RestartTimer();
   if (CMirvexPlusTabView* tab = doc_->GetTabView()) tab->RemoveSettingTabs();

@@ -110,6 +110,25 @@ class CGraphDrawCore {
   // it was the only one shown.
   void ShowSingleData(int index);
 
+  // The graph's verbs: each keeps the groups' members, the legend ranges and
+  // the axis ranges as its command needs them; rebuilding the lists is the
+  // caller's.
+  // Deletes the data sets at `indices` (any order) from the last position
+  // down, rebuilding the members after each, then the axis ranges. The
+  // window's delete leaves the legend ranges; the link's (`legendRanges`)
+  // updates them before the axis ranges.
+  void DeleteDataSets(std::vector<int> indices, bool legendRanges = false);
+  // The group with its data sets, then the members, legend and axis ranges.
+  void DeleteGroupWithData(int group);
+  // The legend, then the members, legend and axis ranges.
+  void DeleteLegendAt(int legend);
+  // A new legend, then the members, legend and axis ranges.
+  void AddLegend();
+  // A new group of the default name, then the members.
+  void AddGroup();
+  // The data sets join `group`, then the members and the legend ranges.
+  void MoveDataSetsToGroup(const std::vector<int>& indices, int group);
+
   // Settings files. A negative index applies to or writes all data sets.
   // Loading tries the settings text and rebuilds the group members; the
   // caller rebuilds the display lists. False when the file cannot be read,

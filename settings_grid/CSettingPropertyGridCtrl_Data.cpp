@@ -190,10 +190,8 @@ void CSettingPropertyGridCtrl::ApplyDataPage() {
   }
   if (newIndex != oldIndex) {
     ValueChangedFlg = true;
-    data.GroupIndex = newIndex;
     host_->StopAnimation();
-    core_->RebuildGroupMembers();
-    core_->UpdateLegendRanges();
+    core_->MoveDataSetsToGroup({EditIndex}, newIndex);
   }
   TreeRebuildFlg = ValueChangedFlg;
   if (TreeRebuildFlg) {
