@@ -16,10 +16,10 @@
 #include "core/CGraphDrawCore.h"
 #include "resources/UiResources.h"
 #include "util/StringHelpers.h"
-#include "MainFrame.h"
 #include "MirvexPlusDoc.h"
 #include "MirvexPlusDrawView.h"
 #include "MirvexPlusTabView.h"
+#include "UiLanguage.h"
 
 namespace {
 
@@ -75,8 +75,8 @@ CGraphDrawCore* CCommandFormView::GetCore() const {
 }
 
 mirvex::Language CCommandFormView::UiLanguage() const {
-  const CMainFrame* main = GetMainFrame();
-  return main ? main->UiTranslator.Language : mirvex::Language::English;
+  const Translator* translator = GetUiTranslator();
+  return translator ? translator->Language : mirvex::Language::English;
 }
 
 std::string CCommandFormView::TranslateText(const std::string& text) const { return UiTranslate(text); }

@@ -12,7 +12,7 @@
 #include "import/FileFormats.h"
 #include "util/StringHelpers.h"
 #include "GraphSelectDialog.h"
-#include "MainFrame.h"
+#include "UiLanguage.h"
 
 namespace {
 

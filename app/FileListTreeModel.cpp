@@ -9,9 +9,6 @@
 
 namespace {
 
-// The legend kind of the changed-setting set.
-constexpr int kLegendSetting = 30;
-
 bool AnyLegendShown(const CGraphDrawCore& core) {
   for (const ContourLegend& legend : core.Legends.Legends)
     if (legend.DrawFlg) return true;
@@ -381,10 +378,7 @@ unsigned FileListTreeModel::OnDrop(int source, int target) {
       const int group = DropGroup(target);
       std::vector<int> moved;
       if (group < 0 || !GetSelectedDataIndices(moved)) return 0;
-      for (int index : moved)
-        if (ShapeDataNode* node = core_.GetDataAt(index)) node->Data.GroupIndex = group;
-      core_.RebuildGroupMembers();
-      core_.UpdateLegendRanges();
+      core_.MoveDataSetsToGroup(moved, group);
       return changed;
     }
     case kTreeLegend: {
@@ -456,8 +450,7 @@ TreeCommandResult FileListTreeModel::RunCommand(int command) {
       result.Effects = kTreeRebuildTree | kTreeRedraw;
       break;
     case kTreeAddGroup:
-      core_.Groups.AddGroup();
-      core_.RebuildGroupMembers();
+      core_.AddGroup();
       result.Effects = kTreeRebuildTree;
       break;
     case kTreeDeleteGroup:
@@ -502,7 +495,7 @@ TreeCommandResult FileListTreeModel::RunCommand(int command) {
     case kTreeResetSpecified:
       if (!is(kTreeLegend) || index >= core_.Legends.GetCount()) break;
       ResetLegendColors(core_, index, command);
-      core_.AddChangedSetting(kLegendSetting);
+      core_.AddChangedSetting(kChangeLegend);
       result.Effects = kTreeRebuildWithImages;
       break;
     case kTreeDeleteLegend:

@@ -9,11 +9,12 @@
 
 #include "core/CGraphDrawCore.h"
 #include "resources/UiResources.h"
+#include "CommandEnvelope.h"
 #include "CommandIds.h"
-#include "MainFrame.h"
 #include "MirvexPlusDoc.h"
 #include "MirvexPlusDrawView.h"
 #include "MirvexPlusTabView.h"
+#include "UiLanguage.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(CFileListTreeView, wxPanel);
 
@@ -339,21 +340,12 @@ void CFileListTreeView::CarryOut(const TreeCommandResult& result) {
 void CFileListTreeView::AddLegend() {
   CMirvexPlusDrawView* view = doc_->GetDrawView();
   if (!view) return;
-  CGraphDrawCore& core = doc_->GetCore();
-  view->MakeCurrent();
-  doc_->Animation.Playing = false;
-  doc_->Animation.ImageSequenceFlg = false;
-  view->StopTimer();
-  core.Legends.CreateContourLegend(1);
-  core.RebuildGroupMembers();
-  core.UpdateLegendRanges();
-  view->Refresh(false);
-  core.RecalculateAxisRanges();
-  view->RebuildGraph();
-  view->RestartTimer();
-  if (CMirvexPlusTabView* tab = doc_->GetTabView()) tab->RemoveSettingTabs();
-  view->CancelPointSelection();
-  doc_->RefreshFileListView();
+  const unsigned steps =
+      kCommandStopAnimation | kCommandRemoveTabs | kCommandCancelSelection | kCommandRebuild | kCommandRefreshTree;
+  CommandEnvelope::Run(*view, steps, [](CGraphDrawCore& core, std::vector<std::string>&) {
+    core.AddLegend();
+    return true;
+  });
 }
 
 wxMenu* CFileListTreeView::CreateContextMenu(int subMenu, mirvex::Language language, const CGraphDrawCore& core) {

@@ -7,7 +7,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "MainFrame.h"
+#include "UiLanguage.h"
 #include "resources/UiResources.h"
 
 namespace {

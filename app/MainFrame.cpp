@@ -114,6 +114,7 @@ CMainFrame::CMainFrame(wxDocManager* manager)
   UiTranslator.Language = mirvex::Language::Japanese;
   UiTranslator.LoadLocalizationType(UiTranslator.Language);
   UiTranslator.BuildTable();
+  SetUiTranslator(&UiTranslator);
   CMirvexPlusApp* app = GetMirvexApp();
   if (wxConfigBase* state = wxConfigBase::Get(false); app && state)
     app->AppLook = static_cast<unsigned>(state->ReadLong("ApplicationLook", ID_VIEW_APPLOOK_WINDOWS_7));
@@ -142,6 +143,7 @@ CMainFrame::CMainFrame(wxDocManager* manager)
 }
 
 CMainFrame::~CMainFrame() {
+  if (GetUiTranslator() == &UiTranslator) SetUiTranslator(nullptr);
   if (CMirvexPlusApp* app = GetMirvexApp(); app && app->GetRecentFiles() && recentMenu_)
     app->GetRecentFiles()->RemoveMenu(recentMenu_);
 }
@@ -495,16 +497,4 @@ int CMainFrame::SettingsColumnWidth() {
 
 CMainFrame* GetMainFrame() {
   return wxTheApp ? dynamic_cast<CMainFrame*>(wxTheApp->GetTopWindow()) : nullptr;
-}
-
-mirvex::Language UiLanguage() {
-  const CMainFrame* frame = GetMainFrame();
-  return frame ? frame->UiTranslator.Language : mirvex::Language::Japanese;
-}
-
-wxString UiText(const char* key) { return wxString::FromUTF8(mirvex::UiText(UiLanguage(), key)); }
-
-std::string UiTranslate(const std::string& text) {
-  const CMainFrame* frame = GetMainFrame();
-  return frame ? frame->UiTranslator.TranslateText(text) : text;
 }

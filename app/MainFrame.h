@@ -11,8 +11,8 @@
 #include <wx/accel.h>
 #include <wx/docmdi.h>
 
-#include "core/Translator.h"
 #include "RibbonDefinition.h"
+#include "UiLanguage.h"
 
 class AnimationController;
 class CMirvexPlusDoc;
@@ -50,7 +50,8 @@ class CMainFrame : public wxDocMDIParentFrame {
   // of the link library go.
   CMirvexPlusDrawView* GetActiveDrawView() const;
 
-  // The UI language, read once at construction, and the translated titles.
+  // The UI language, read once at construction, and the translated titles
+  // (lent to UiLanguage.h while the frame lives).
   Translator UiTranslator;
   // Whether document windows created from now on show the settings column.
   bool ShowSettingPanesFlg = true;
@@ -106,10 +107,3 @@ class CMainFrame : public wxDocMDIParentFrame {
 
 // The main frame of the running program, or null before it exists.
 CMainFrame* GetMainFrame();
-// The UI language: the main frame's, Japanese before the frame exists.
-mirvex::Language UiLanguage();
-// The text of `key` in the UI language.
-wxString UiText(const char* key);
-// `text` through the main frame's Translator; `text` itself before the frame
-// exists.
-std::string UiTranslate(const std::string& text);

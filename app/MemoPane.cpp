@@ -36,8 +36,6 @@ enum MemoControlId {
   kAnimationStepId = 1094,
 };
 constexpr int kAnimationType = 3;
-// The memo's code among the changed settings: rebuild the memo overlays.
-constexpr int kMemoChangedSetting = 55;
 
 }  // namespace
 
@@ -222,7 +220,7 @@ void CMemoSettingFormView::TakeTarget() {
 void CMemoSettingFormView::Rebuild() {
   CGraphDrawCore* core = GetCore();
   if (!core) return;
-  core->AddChangedSetting(kMemoChangedSetting);
+  core->AddChangedSetting(kChangeMemo);
   if (CMirvexPlusDrawView* view = GetDrawView()) view->RebuildGraphWithImages();
 }
 

@@ -5,10 +5,10 @@
 #include "util/StringHelpers.h"
 #include "ChildFrame.h"
 #include "FileListTreeView.h"
-#include "MainFrame.h"
 #include "MirvexPlusApp.h"
 #include "MirvexPlusDrawView.h"
 #include "MirvexPlusTabView.h"
+#include "UiLanguage.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(CMirvexPlusDoc, wxDocument);
 

@@ -12,11 +12,11 @@
 #include "CommandIds.h"
 #include "FileDialogState.h"
 #include "GraphSelectInformationDialog.h"
-#include "MainFrame.h"
 #include "MirvexPlusApp.h"
 #include "MirvexPlusDoc.h"
 #include "MirvexPlusDrawView.h"
 #include "MirvexPlusTabView.h"
+#include "UiLanguage.h"
 
 namespace {
 

@@ -18,9 +18,9 @@
 #include "CommandIds.h"
 #include "GraphSelectInformationDialog.h"
 #include "GraphSelectInputInformationDialog.h"
-#include "MainFrame.h"
 #include "MirvexPlusDoc.h"
 #include "MirvexPlusDrawView.h"
+#include "UiLanguage.h"
 
 namespace {
 

@@ -40,8 +40,7 @@ void CMirvexPlusDoc::BindDisplayCommands() {
   });
   command(ID_GROUP_ADD_JP, [this](wxCommandEvent&) {
     if (!HasData()) return;
-    core_.Groups.AddGroup();
-    core_.RebuildGroupMembers();
+    core_.AddGroup();
     RefreshFileListView();
   }, hasData);
   command(ID_MEMO_ADD_JP, [this](wxCommandEvent&) {

@@ -7,10 +7,10 @@
 #include "core/CGraphDrawCore.h"
 #include "resources/UiResources.h"
 #include "CommandEnvelope.h"
-#include "MainFrame.h"
 #include "MirvexPlusDoc.h"
 #include "MirvexPlusDrawView.h"
 #include "MirvexPlusTabView.h"
+#include "UiLanguage.h"
 
 bool CMirvexPlusDrawView::AskDelete(const std::string& name, const std::string& fixedQuestion) {
   std::string question;
@@ -25,7 +25,6 @@ bool CMirvexPlusDrawView::AskDelete(const std::string& name, const std::string& 
 void CMirvexPlusDrawView::DeleteSteps(const std::function<void(CGraphDrawCore&)>& steps, bool rebuildAlways) {
   CommandEnvelope::Run(*this, kCommandStopAnimation, [&](CGraphDrawCore& core, std::vector<std::string>&) {
     steps(core);
-    core.RecalculateAxisRanges();
     if (rebuildAlways || core.DeleteAfterScaleResetFlg) RebuildLists();
     return true;
   });
@@ -43,10 +42,7 @@ void CMirvexPlusDrawView::DeleteData(int index) {
   const ShapeDataNode* node = core->GetDataAt(index);
   if (!node) return;
   if (AskDelete(node->Data.GetName(), std::string())) {
-    DeleteSteps([index](CGraphDrawCore& c) {
-      c.DeleteDataAt(index);
-      c.RebuildGroupMembers();
-    }, false);
+    DeleteSteps([index](CGraphDrawCore& c) { c.DeleteDataSets({index}); }, false);
   }
   AfterDeleteQuestion();
 }
@@ -58,13 +54,7 @@ void CMirvexPlusDrawView::DeleteSelectedData(std::vector<int> indices) {
     return;
   }
   if (AskDelete(std::string(), "Do you want to delete the selected data?")) {
-    std::sort(indices.begin(), indices.end());
-    DeleteSteps([&indices](CGraphDrawCore& c) {
-      for (auto i = indices.rbegin(); i != indices.rend(); ++i) {
-        c.DeleteDataAt(*i);
-        c.RebuildGroupMembers();
-      }
-    }, false);
+    DeleteSteps([&indices](CGraphDrawCore& c) { c.DeleteDataSets(indices); }, false);
   }
   AfterDeleteQuestion();
 }
@@ -73,11 +63,7 @@ void CMirvexPlusDrawView::DeleteGroup(int group) {
   CGraphDrawCore* core = Core();
   if (!core || !core->Groups.IsValidIndex(group)) return;
   if (AskDelete(core->Groups.GetGroupName(group), std::string())) {
-    DeleteSteps([group](CGraphDrawCore& c) {
-      c.DeleteGroup(group);
-      c.RebuildGroupMembers();
-      c.UpdateLegendRanges();
-    }, false);
+    DeleteSteps([group](CGraphDrawCore& c) { c.DeleteGroupWithData(group); }, false);
   }
   AfterDeleteQuestion();
 }
@@ -88,11 +74,7 @@ void CMirvexPlusDrawView::DeleteLegend(int legend) {
   if (!core || core->Legends.GetCount() <= 1) return;
   const int l = std::clamp(legend, 0, core->Legends.GetCount() - 1);
   if (AskDelete(core->Legends.Legends[static_cast<size_t>(l)].Name, std::string())) {
-    DeleteSteps([l](CGraphDrawCore& c) {
-      c.DeleteLegend(l);
-      c.RebuildGroupMembers();
-      c.UpdateLegendRanges();
-    }, true);
+    DeleteSteps([l](CGraphDrawCore& c) { c.DeleteLegendAt(l); }, true);
   }
   AfterDeleteQuestion();
 }

@@ -10,11 +10,11 @@
 #include "core/DataFileWatcher.h"
 #include "resources/UiResources.h"
 #include "CommandEnvelope.h"
-#include "MainFrame.h"
 #include "MirvexPlusDoc.h"
 #include "MirvexPlusDrawView.h"
 #include "MirvexPlusTabView.h"
 #include "MouseFlags.h"
+#include "UiLanguage.h"
 
 namespace {
 
@@ -291,7 +291,7 @@ void CMirvexPlusDrawView::OnContextCommand(wxCommandEvent& event) {
       MakeCurrent();
       core->Memos.RemoveAt(core->Memos.PickedIndex);
       core->Memos.PickedIndex = -1;
-      core->AddChangedSetting(55);
+      core->AddChangedSetting(kChangeMemo);
       RebuildGraphWithImages();
       if (core->Memos.GetCount() == 0 && core->ActiveTool().Kind == CSelectTool::kNone && core->MouseMode == 9) {
         core->MouseMode = 3;

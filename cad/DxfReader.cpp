@@ -566,133 +566,36 @@ void DxfReader::StoreEntity(GeometryModel& model) {
       kind_ == KindEndSection)
     return;
   if (kind_ == KindExtMin || kind_ == KindExtMax) {
-    if (bad_ || !PointComplete(0, true)) return;
-    const int which = kind_ == KindExtMin ? 0 : 1;
-    for (int c = 0; c < 3; ++c) extents_[which][c] = p_[0].count >= 3 || c < 2 ? p_[0].v[c] : 0.0;
-    extentsRead_[which] = true;
+    StoreExtents();
     return;
   }
   GeometryList* target = &model.Entities;
   if (sectionName_ == "BLOCKS") target = DimensionTarget(model);
   if (kind_ == KindSeqEnd) {
-    if (target) StorePolylineEnd(*target);
-    insidePolyline_ = false;
-    polyFlags_ = 0;
-    polyLayer_ = 0;
-    polyColor_ = -1;
-    polyVertices_.clear();
+    EndPolyline(target);
     return;
   }
   if (kind_ == KindPolyline) {
-    insidePolyline_ = target != nullptr && !bad_;
-    polyFlags_ = flags_;
-    polyLayer_ = layerNumber_;
-    polyColor_ = colorNumber_;
-    polyElevation_ = p_[0].count >= 3 ? p_[0].v[2] : 0.0;
-    polyHasOcs_ = OcsAxes(polyOcs_);
-    polyVertices_.clear();
+    BeginPolyline(target);
     return;
   }
   if (bad_) return;
   if (kind_ == KindFace) {
-    if (!target) return;  // a face of an ordinary block
-    for (int i = 0; i < 4; ++i)
-      if (p_[i].count < 3) return;
-    static const int kOrder[4] = {0, 1, 3, 2};
-    for (int i : kOrder) faceVertices_.insert(faceVertices_.end(), p_[i].v, p_[i].v + 3);
-    faceLayer_ = layerNumber_;
+    if (target) StoreFace();  // none: a face of an ordinary block
     return;
   }
   if (kind_ == KindVertex) {
-    if (!insidePolyline_ || !PointComplete(0, true)) return;
-    if (flags_ & 16) return;  // spline frame control point: not on the curve
-    Vertex v;
-    v.x = p_[0].v[0];
-    v.y = p_[0].v[1];
-    v.z = (polyFlags_ & 8) ? (p_[0].count >= 3 ? p_[0].v[2] : 0.0) : polyElevation_;
-    v.bulge = bulge_;
-    polyVertices_.push_back(v);
+    StoreVertex();
     return;
   }
   if (!target) return;
-  double axes[9];
-  const bool ocs = OcsAxes(axes);
   const LayerTable& layers = model.Layers;
-
   switch (kind_) {
-    case KindPoint: {
-      if (!PointComplete(0, true)) return;
-      auto* e = &Append<CGeometry>(*target, GeometryPoint);
-      if (!e->Model.Points.Allocate(1)) {
-        target->RemoveAt(target->Count() - 1);
-        return;
-      }
-      e->Model.SetPoint(0, p_[0].v[0], p_[0].v[1], p_[0].count >= 3 ? p_[0].v[2] : 0.0);
-      return;
-    }
-    case KindLine: {
-      if (!PointComplete(0, true) || !PointComplete(1, true)) return;
-      auto* e = &Append<CGeometry_Line>(*target, GeometryLine);
-      for (int c = 0; c < 3; ++c) {
-        e->Start[c] = c < 2 || p_[0].count >= 3 ? p_[0].v[c] : 0.0;
-        e->End[c] = c < 2 || p_[1].count >= 3 ? p_[1].v[c] : 0.0;
-      }
-      e->LayerNumber = layerNumber_;
-      SetEntityColor(*e, layers, ColorTable, colorNumber_, layerNumber_);
-      return;
-    }
+    case KindPoint: StorePoint(*target); return;
+    case KindLine: StoreLine(*target, layers); return;
     case KindCircle:
-    case KindArc: {
-      if (!PointComplete(0, true) || !radiusRead_) return;
-      if (kind_ == KindCircle && (startRead_ || endRead_)) return;
-      if (kind_ == KindArc && !(startRead_ && endRead_)) return;
-      auto* e = &Append<CGeometry_Circle>(*target, GeometryCircle);
-      double centre[3] = {p_[0].v[0], p_[0].v[1], p_[0].count >= 3 ? p_[0].v[2] : 0.0};
-      if (ocs) {
-        ToWorld(axes, centre, e->Frame.Origin);
-        std::copy(axes, axes + 3, e->Frame.XAxis);
-        std::copy(axes + 3, axes + 6, e->Frame.YAxis);
-      } else {
-        std::copy(centre, centre + 3, e->Frame.Origin);
-      }
-      e->Radius = radius_;
-      if (kind_ == KindCircle) {
-        e->StartAngle = 0.0;
-        e->EndAngle = 2.0 * kPi;
-      } else {
-        // Arcs run counter-clockwise from the start to the end angle.
-        e->StartAngle = startAngle_ * kPi / 180.0;
-        e->EndAngle = endAngle_ * kPi / 180.0;
-        if (e->EndAngle < e->StartAngle) e->EndAngle += 2.0 * kPi;
-      }
-      e->LayerNumber = layerNumber_;
-      SetEntityColor(*e, layers, ColorTable, colorNumber_, layerNumber_);
-      return;
-    }
-    case KindEllipse: {
-      if (!PointComplete(0, true) || !PointComplete(1, true) || ellipseCount_ < 3) return;
-      double major[3] = {p_[1].v[0], p_[1].v[1], p_[1].count >= 3 ? p_[1].v[2] : 0.0};
-      const double a = Length3(major);
-      if (!(a > 0.0)) return;
-      auto* e = &Append<CGeometry_Ellipse>(*target, GeometryEllipse);
-      for (int c = 0; c < 3; ++c) {
-        e->Frame.Origin[c] = c < 2 || p_[0].count >= 3 ? p_[0].v[c] : 0.0;
-        e->Frame.XAxis[c] = major[c] / a;
-      }
-      const double up[3] = {0.0, 0.0, 1.0};
-      Cross(ocs ? axes + 6 : up, e->Frame.XAxis, e->Frame.YAxis);
-      const double ly = Length3(e->Frame.YAxis);
-      if (ly > 0.0)
-        for (double& c : e->Frame.YAxis) c /= ly;
-      e->MajorRadius = a;
-      e->MinorRadius = a * ratio_;
-      e->StartAngle = startParam_;
-      e->EndAngle = endParam_;
-      if (e->EndAngle < e->StartAngle) e->EndAngle += 2.0 * kPi;
-      e->LayerNumber = layerNumber_;
-      SetEntityColor(*e, layers, ColorTable, colorNumber_, layerNumber_);
-      return;
-    }
+    case KindArc: StoreCircle(*target, layers); return;
+    case KindEllipse: StoreEllipse(*target, layers); return;
     case KindLwPolyline:
       StoreLwPolyline(*target);
       return;
@@ -706,6 +609,127 @@ void DxfReader::StoreEntity(GeometryModel& model) {
     default:
       return;
   }
+}
+
+void DxfReader::StoreExtents() {
+  if (bad_ || !PointComplete(0, true)) return;
+  const int which = kind_ == KindExtMin ? 0 : 1;
+  for (int c = 0; c < 3; ++c) extents_[which][c] = p_[0].count >= 3 || c < 2 ? p_[0].v[c] : 0.0;
+  extentsRead_[which] = true;
+}
+
+void DxfReader::EndPolyline(GeometryList* target) {
+  if (target) StorePolylineEnd(*target);
+  insidePolyline_ = false;
+  polyFlags_ = 0;
+  polyLayer_ = 0;
+  polyColor_ = -1;
+  polyVertices_.clear();
+}
+
+void DxfReader::BeginPolyline(GeometryList* target) {
+  insidePolyline_ = target != nullptr && !bad_;
+  polyFlags_ = flags_;
+  polyLayer_ = layerNumber_;
+  polyColor_ = colorNumber_;
+  polyElevation_ = p_[0].count >= 3 ? p_[0].v[2] : 0.0;
+  polyHasOcs_ = OcsAxes(polyOcs_);
+  polyVertices_.clear();
+}
+
+void DxfReader::StoreFace() {
+  for (int i = 0; i < 4; ++i)
+    if (p_[i].count < 3) return;
+  static const int kOrder[4] = {0, 1, 3, 2};
+  for (int i : kOrder) faceVertices_.insert(faceVertices_.end(), p_[i].v, p_[i].v + 3);
+  faceLayer_ = layerNumber_;
+}
+
+void DxfReader::StoreVertex() {
+  if (!insidePolyline_ || !PointComplete(0, true)) return;
+  if (flags_ & 16) return;  // spline frame control point: not on the curve
+  Vertex v;
+  v.x = p_[0].v[0];
+  v.y = p_[0].v[1];
+  v.z = (polyFlags_ & 8) ? (p_[0].count >= 3 ? p_[0].v[2] : 0.0) : polyElevation_;
+  v.bulge = bulge_;
+  polyVertices_.push_back(v);
+}
+
+void DxfReader::StorePoint(GeometryList& target) {
+  if (!PointComplete(0, true)) return;
+  auto* e = &Append<CGeometry>(target, GeometryPoint);
+  if (!e->Model.Points.Allocate(1)) {
+    target.RemoveAt(target.Count() - 1);
+    return;
+  }
+  e->Model.SetPoint(0, p_[0].v[0], p_[0].v[1], p_[0].count >= 3 ? p_[0].v[2] : 0.0);
+}
+
+void DxfReader::StoreLine(GeometryList& target, const LayerTable& layers) {
+  if (!PointComplete(0, true) || !PointComplete(1, true)) return;
+  auto* e = &Append<CGeometry_Line>(target, GeometryLine);
+  for (int c = 0; c < 3; ++c) {
+    e->Start[c] = c < 2 || p_[0].count >= 3 ? p_[0].v[c] : 0.0;
+    e->End[c] = c < 2 || p_[1].count >= 3 ? p_[1].v[c] : 0.0;
+  }
+  e->LayerNumber = layerNumber_;
+  SetEntityColor(*e, layers, ColorTable, colorNumber_, layerNumber_);
+}
+
+void DxfReader::StoreCircle(GeometryList& target, const LayerTable& layers) {
+  double axes[9];
+  const bool ocs = OcsAxes(axes);
+  if (!PointComplete(0, true) || !radiusRead_) return;
+  if (kind_ == KindCircle && (startRead_ || endRead_)) return;
+  if (kind_ == KindArc && !(startRead_ && endRead_)) return;
+  auto* e = &Append<CGeometry_Circle>(target, GeometryCircle);
+  double centre[3] = {p_[0].v[0], p_[0].v[1], p_[0].count >= 3 ? p_[0].v[2] : 0.0};
+  if (ocs) {
+    ToWorld(axes, centre, e->Frame.Origin);
+    std::copy(axes, axes + 3, e->Frame.XAxis);
+    std::copy(axes + 3, axes + 6, e->Frame.YAxis);
+  } else {
+    std::copy(centre, centre + 3, e->Frame.Origin);
+  }
+  e->Radius = radius_;
+  if (kind_ == KindCircle) {
+    e->StartAngle = 0.0;
+    e->EndAngle = 2.0 * kPi;
+  } else {
+    // Arcs run counter-clockwise from the start to the end angle.
+    e->StartAngle = startAngle_ * kPi / 180.0;
+    e->EndAngle = endAngle_ * kPi / 180.0;
+    if (e->EndAngle < e->StartAngle) e->EndAngle += 2.0 * kPi;
+  }
+  e->LayerNumber = layerNumber_;
+  SetEntityColor(*e, layers, ColorTable, colorNumber_, layerNumber_);
+}
+
+void DxfReader::StoreEllipse(GeometryList& target, const LayerTable& layers) {
+  double axes[9];
+  const bool ocs = OcsAxes(axes);
+  if (!PointComplete(0, true) || !PointComplete(1, true) || ellipseCount_ < 3) return;
+  double major[3] = {p_[1].v[0], p_[1].v[1], p_[1].count >= 3 ? p_[1].v[2] : 0.0};
+  const double a = Length3(major);
+  if (!(a > 0.0)) return;
+  auto* e = &Append<CGeometry_Ellipse>(target, GeometryEllipse);
+  for (int c = 0; c < 3; ++c) {
+    e->Frame.Origin[c] = c < 2 || p_[0].count >= 3 ? p_[0].v[c] : 0.0;
+    e->Frame.XAxis[c] = major[c] / a;
+  }
+  const double up[3] = {0.0, 0.0, 1.0};
+  Cross(ocs ? axes + 6 : up, e->Frame.XAxis, e->Frame.YAxis);
+  const double ly = Length3(e->Frame.YAxis);
+  if (ly > 0.0)
+    for (double& c : e->Frame.YAxis) c /= ly;
+  e->MajorRadius = a;
+  e->MinorRadius = a * ratio_;
+  e->StartAngle = startParam_;
+  e->EndAngle = endParam_;
+  if (e->EndAngle < e->StartAngle) e->EndAngle += 2.0 * kPi;
+  e->LayerNumber = layerNumber_;
+  SetEntityColor(*e, layers, ColorTable, colorNumber_, layerNumber_);
 }
 
 // ---- Polylines

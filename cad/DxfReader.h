@@ -120,6 +120,16 @@ class DxfReader {
   void HandleCode(int32_t code, std::string_view value, GeometryModel& model);
   void ResetEntity();
   void StoreEntity(GeometryModel& model);
+  // The steps of StoreEntity, one kind of entity each.
+  void StoreExtents();
+  void EndPolyline(GeometryList* target);
+  void BeginPolyline(GeometryList* target);
+  void StoreFace();
+  void StoreVertex();
+  void StorePoint(GeometryList& target);
+  void StoreLine(GeometryList& target, const LayerTable& layers);
+  void StoreCircle(GeometryList& target, const LayerTable& layers);
+  void StoreEllipse(GeometryList& target, const LayerTable& layers);
   GeometryList* DimensionTarget(GeometryModel& model);
   void StoreLwPolyline(GeometryList& target);
   void StorePolylineEnd(GeometryList& target);

@@ -38,7 +38,9 @@
   /* graph documents and settings files */                                                                    \
   X(DocumentCutAfterGraphData) X(NoGraphDataBlock) X(NoDocumentDataSet) X(DataSetTable)                         \
   X(DataSetOutOfMemory) X(DataSetBadSetting) X(DocumentOutOfMemory) X(SettingEmpty) X(SettingBadValue)         \
-  X(SettingTooManyLegends) X(SettingOutOfMemory) X(SettingNoTarget) X(SettingTooManyDataSets)
+  X(SettingTooManyLegends) X(SettingOutOfMemory) X(SettingNoTarget) X(SettingTooManyDataSets)                \
+  /* 3-D model export */                                                                                      \
+  X(ModelEmpty) X(ModelTooLarge)
 
 enum class FailureCode {
 #define MIRVEX_FAILURE_ENUM(name) name,

@@ -91,11 +91,11 @@ class DrawingConverter {
   // Appends the mesh of the solids met so far, when there are any.
   bool FinishSolids();
 
-  JwwReader::ErrorCode Error = JwwReader::NoError;
+  FailureCode Error = FailureCode::None;
   uint64_t ErrorValue = 0;
 
  private:
-  bool Fail(JwwReader::ErrorCode code, uint64_t value = 0) {
+  bool Fail(FailureCode code, uint64_t value = 0) {
     Error = code;
     ErrorValue = value;
     return false;
@@ -122,7 +122,7 @@ class DrawingConverter {
 
 bool DrawingConverter::Line(const JwwLine& line, const Affine2& map, GeometryList& into, GeometryType type) {
   auto* e = static_cast<CGeometry_Line*>(into.AddNew(type));
-  if (!e) return Fail(JwwReader::OutOfMemory);
+  if (!e) return Fail(FailureCode::OutOfMemory);
   map.Point(line.StartX, line.StartY, e->Start);
   map.Point(line.EndX, line.EndY, e->End);
   return true;
@@ -145,7 +145,7 @@ bool DrawingConverter::Arc(const JwwArc& arc, const Affine2& map) {
   const double tol = 1e-12 * (xx + yy);
   if (arc.Flattening == 1.0 && std::fabs(xx - yy) <= tol && std::fabs(xy) <= tol) {
     auto* e = static_cast<CGeometry_Circle*>(target_.AddNew(GeometryCircle));
-    if (!e) return Fail(JwwReader::OutOfMemory);
+    if (!e) return Fail(FailureCode::OutOfMemory);
     for (int i = 0; i < 3; ++i) e->Frame.Origin[i] = centre[i];
     SetAxes(e->Frame, cx, cy);
     e->Radius = std::sqrt(xx);
@@ -161,7 +161,7 @@ bool DrawingConverter::Arc(const JwwArc& arc, const Affine2& map) {
   const double phi = (a2 + a1) / 2, gamma = (a2 - a1) / 2;
   const double minor = q - h;
   auto* e = static_cast<CGeometry_Ellipse*>(target_.AddNew(GeometryEllipse));
-  if (!e) return Fail(JwwReader::OutOfMemory);
+  if (!e) return Fail(FailureCode::OutOfMemory);
   for (int i = 0; i < 3; ++i) e->Frame.Origin[i] = centre[i];
   const double sign = minor < 0.0 ? -1.0 : 1.0;  // a mirroring map turns the y axis
   e->Frame.XAxis[0] = std::cos(phi);
@@ -177,9 +177,9 @@ bool DrawingConverter::Arc(const JwwArc& arc, const Affine2& map) {
 
 bool DrawingConverter::Point(const JwwPoint& point, const Affine2& map) {
   CGeometry* e = target_.AddNew(GeometryPoint);
-  if (!e) return Fail(JwwReader::OutOfMemory);
+  if (!e) return Fail(FailureCode::OutOfMemory);
   e->Model.Points.Clear();
-  if (!e->Model.Points.Allocate(1)) return Fail(JwwReader::OutOfMemory);
+  if (!e->Model.Points.Allocate(1)) return Fail(FailureCode::OutOfMemory);
   double p[3];
   map.Point(point.X, point.Y, p);
   e->Model.SetPoint(0, p[0], p[1], p[2]);
@@ -190,7 +190,7 @@ bool DrawingConverter::Point(const JwwPoint& point, const Affine2& map) {
 // the text's direction; the height is size y along the mapped up direction.
 bool DrawingConverter::Text(const JwwText& text, const Affine2& map, GeometryList& into) {
   auto* e = static_cast<CGeometry_Text*>(into.AddNew(GeometryText));
-  if (!e) return Fail(JwwReader::OutOfMemory);
+  if (!e) return Fail(FailureCode::OutOfMemory);
   const double angle = text.Angle / 180.0 * kPi;
   double along[3], up[3];
   map.Vector(std::cos(angle), std::sin(angle), along);
@@ -198,7 +198,7 @@ bool DrawingConverter::Text(const JwwText& text, const Affine2& map, GeometryLis
   const double upLength = Length2(up);
   const double width = upLength > 0.0 ? Length2(along) / upLength : 1.0;
   const std::string utf8 = mirvex::DecodeCp932ToUtf8(text.Text);
-  if (!e->AddTextLineAtOrigin(text.SizeY * upLength, width, utf8)) return Fail(JwwReader::OutOfMemory);
+  if (!e->AddTextLineAtOrigin(text.SizeY * upLength, width, utf8)) return Fail(FailureCode::OutOfMemory);
   SetAxes(e->Frame, along, up);
   map.Point(text.StartX, text.StartY, e->Frame.Origin);
   return true;
@@ -208,7 +208,7 @@ bool DrawingConverter::Text(const JwwText& text, const Affine2& map, GeometryLis
 // measurement text (when it says something), as the parts of one dimension.
 bool DrawingConverter::Dimension(const JwwDimension& dimension, const Affine2& map) {
   auto* e = static_cast<CGeometry_Dimension*>(target_.AddNew(GeometryDimension));
-  if (!e) return Fail(JwwReader::OutOfMemory);
+  if (!e) return Fail(FailureCode::OutOfMemory);
   if (!Line(dimension.Line, map, e->Parts, GeometryDimensionLine)) return false;
   for (const JwwLine& l : dimension.AuxLines)
     if ((l.StartX != l.EndX || l.StartY != l.EndY) && !Line(l, map, e->Parts)) return false;
@@ -242,9 +242,9 @@ void DrawingConverter::Solid(const JwwSolid& solid, const Affine2& map) {
 bool DrawingConverter::FinishSolids() {
   if (solidFaces_.empty()) return true;
   CGeometry* mesh = target_.AddNew(GeometryMesh);
-  if (!mesh) return Fail(JwwReader::OutOfMemory);
+  if (!mesh) return Fail(FailureCode::OutOfMemory);
   ModelData& m = mesh->Model;
-  if (!m.Points.Allocate(static_cast<int32_t>(solidPoints_.size() / 3))) return Fail(JwwReader::OutOfMemory);
+  if (!m.Points.Allocate(static_cast<int32_t>(solidPoints_.size() / 3))) return Fail(FailureCode::OutOfMemory);
   m.Points.Points.swap(solidPoints_);
   m.Elements.swap(solidFaces_);
   solidPoints_.clear();
@@ -256,8 +256,8 @@ bool DrawingConverter::Insert(const JwwBlockInsert& insert, const Affine2* place
   const auto found = blockByNumber_.find(insert.BlockNumber);
   if (found == blockByNumber_.end()) return true;  // nothing to place
   const size_t block = found->second;
-  if (onStack_[block]) return Fail(JwwReader::InsertCycle, insert.BlockNumber);
-  if (depth >= JwwReader::kMaxInsertDepth) return Fail(JwwReader::InsertsTooDeep, insert.BlockNumber);
+  if (onStack_[block]) return Fail(FailureCode::JwwInsertCycle, insert.BlockNumber);
+  if (depth >= JwwReader::kMaxInsertDepth) return Fail(FailureCode::JwwInsertsTooDeep, insert.BlockNumber);
   const Affine2 inner = Affine2::Placement(insert.X, insert.Y, insert.Angle, insert.ScaleX, insert.ScaleY);
   const Affine2 map = MapOf(insert.Header, placement).After(inner);
   onStack_[block] = 1;
@@ -273,7 +273,7 @@ bool DrawingConverter::Records(const JwwRecordSet& records, const Affine2* place
     placed_ += static_cast<int64_t>(records.Count());
     const int64_t budget = std::min(JwwReader::kMaxPlacedRecords, JwwReader::RecordBudget(doc_.FileBytes));
     if (placed_ + static_cast<int64_t>(doc_.Records.Count()) > budget)
-      return Fail(JwwReader::TooManyRecords, static_cast<uint64_t>(budget));
+      return Fail(FailureCode::JwwTooManyRecords, static_cast<uint64_t>(budget));
   }
   for (const JwwLine& r : records.Lines)
     if (!Line(r, MapOf(r.Header, placement), target_)) return false;
@@ -299,7 +299,7 @@ bool JwwReader::ConvertBlock(const JwwDocument& document, const JwwRecordSet& re
     if (converter.Records(records, nullptr, 0) && converter.FinishSolids()) return true;
     return Fail(converter.Error, -1, converter.ErrorValue);
   } catch (const std::bad_alloc&) {
-    return Fail(OutOfMemory);
+    return Fail(FailureCode::OutOfMemory);
   }
 }
 
@@ -310,7 +310,7 @@ bool JwwReader::ConvertText(const JwwDocument& document, const JwwText& text, Ge
     if (converter.Text(text, map)) return true;
     return Fail(converter.Error, -1, converter.ErrorValue);
   } catch (const std::bad_alloc&) {
-    return Fail(OutOfMemory);
+    return Fail(FailureCode::OutOfMemory);
   }
 }
 

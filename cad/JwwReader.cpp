@@ -53,13 +53,13 @@ class ArchiveParser {
   // list takes definitions only.
   bool ObjectList(int32_t setId, bool blockList, int depth);
 
-  JwwReader::ErrorCode Error = JwwReader::NoError;
+  FailureCode Error = FailureCode::None;
   int64_t ErrorOffset = -1;
   uint64_t ErrorValue = 0;
   std::string ErrorName;
 
  private:
-  bool Fail(JwwReader::ErrorCode code, int64_t offset, uint64_t value = 0) {
+  bool Fail(FailureCode code, int64_t offset, uint64_t value = 0) {
     Error = code;
     ErrorOffset = offset;
     ErrorValue = value;
@@ -68,7 +68,7 @@ class ArchiveParser {
   size_t Left() const { return size_ - pos_; }
   bool Need(size_t n) {
     if (n <= Left()) return true;
-    return Fail(JwwReader::Truncated, static_cast<int64_t>(pos_));
+    return Fail(FailureCode::JwwTruncated, static_cast<int64_t>(pos_));
   }
   bool Skip(size_t n) {
     if (!Need(n)) return false;
@@ -159,7 +159,7 @@ void AppendCopy(std::vector<Record>& from, size_t position, std::vector<Record>&
 bool ArchiveParser::String(std::string& out) {
   if (!Need(1)) return false;
   const size_t n = U8();
-  if (n >= 128) return Fail(JwwReader::LongString, static_cast<int64_t>(pos_ - 1), n);
+  if (n >= 128) return Fail(FailureCode::JwwLongString, static_cast<int64_t>(pos_ - 1), n);
   if (!Need(n)) return false;
   const char* p = reinterpret_cast<const char*>(data_ + pos_);
   out.assign(p, strnlen(p, n));
@@ -168,11 +168,11 @@ bool ArchiveParser::String(std::string& out) {
 }
 
 bool ArchiveParser::Header() {
-  if (size_ < 8 || std::memcmp(data_, "JwwData.", 8) != 0) return Fail(JwwReader::NotJww, -1);
+  if (size_ < 8 || std::memcmp(data_, "JwwData.", 8) != 0) return Fail(FailureCode::JwwNotJww, -1);
   pos_ = 8;
   if (!Need(4)) return false;
   doc_.Version = U32();
-  if (doc_.Version < 700) return Fail(JwwReader::OldVersion, 8, doc_.Version);
+  if (doc_.Version < 700) return Fail(FailureCode::JwwOldVersion, 8, doc_.Version);
   std::string unused;
   if (!String(unused) || !Skip(8)) return false;
   for (JwwLayerGroup& g : doc_.LayerGroups) {
@@ -301,7 +301,7 @@ bool ArchiveParser::Insert(JwwBlockInsert& r) {
 // object list.
 bool ArchiveParser::BlockDef(int depth) {
   if (doc_.BlockDefs.size() >= static_cast<size_t>(INT32_MAX))
-    return Fail(JwwReader::CountTooLarge, static_cast<int64_t>(pos_), doc_.BlockDefs.size());
+    return Fail(FailureCode::JwwCountTooLarge, static_cast<int64_t>(pos_), doc_.BlockDefs.size());
   IndexEntry e;
   e.IsNull = false;
   e.Class = JwwClass::List;
@@ -334,7 +334,7 @@ bool ArchiveParser::Object(JwwClass cls, int32_t setId, int depth) {
 bool ArchiveParser::CopyObject(const IndexEntry& e, int32_t setId, int64_t tagAt) {
   if (e.Class == JwwClass::List) return true;  // the definition exists once
   // A copy costs the file 2 bytes and the drawing a whole record.
-  if (++records_ > budget_) return Fail(JwwReader::TooManyCopies, tagAt, static_cast<uint64_t>(budget_));
+  if (++records_ > budget_) return Fail(FailureCode::JwwTooManyCopies, tagAt, static_cast<uint64_t>(budget_));
   JwwRecordSet& from = Set(e.SetId);
   JwwRecordSet& to = Set(setId);
   switch (e.Class) {
@@ -354,7 +354,7 @@ bool ArchiveParser::NewClass(int64_t tagOffset) {
   if (!Need(4)) return false;
   U16();  // schema
   const size_t length = U16();
-  if (length >= 1024) return Fail(JwwReader::LongClassName, tagOffset, length);
+  if (length >= 1024) return Fail(FailureCode::JwwLongClassName, tagOffset, length);
   if (!Need(length)) return false;
   const std::string name(reinterpret_cast<const char*>(data_ + pos_), length);
   pos_ += length;
@@ -364,14 +364,14 @@ bool ArchiveParser::NewClass(int64_t tagOffset) {
   if (!ClassFromName(name, e.Class)) {
     // Its data has no known length, so nothing after it can be read.
     ErrorName = name;
-    return Fail(JwwReader::UnknownClass, tagOffset);
+    return Fail(FailureCode::JwwUnknownClass, tagOffset);
   }
   entries_.push_back(e);
   return true;
 }
 
 bool ArchiveParser::ObjectList(int32_t setId, bool blockList, int depth) {
-  if (depth > JwwReader::kMaxListDepth) return Fail(JwwReader::ListsTooDeep, static_cast<int64_t>(pos_));
+  if (depth > JwwReader::kMaxListDepth) return Fail(FailureCode::JwwListsTooDeep, static_cast<int64_t>(pos_));
   const int64_t countAt = static_cast<int64_t>(pos_);
   if (!Need(2)) return false;
   uint64_t count = U16();
@@ -380,7 +380,7 @@ bool ArchiveParser::ObjectList(int32_t setId, bool blockList, int depth) {
     count = U32();
   }
   // Every object takes at least its 2-byte tag.
-  if (count > Left() / 2) return Fail(JwwReader::CountTooLarge, countAt, count);
+  if (count > Left() / 2) return Fail(FailureCode::JwwCountTooLarge, countAt, count);
   for (uint64_t i = 0; i < count; ++i) {
     const int64_t tagAt = static_cast<int64_t>(pos_);
     if (!Need(2)) return false;
@@ -403,17 +403,17 @@ bool ArchiveParser::ObjectList(int32_t setId, bool blockList, int depth) {
     if (!classTag) {
       // A reference to an object already read; no data follows.
       if (index >= entries_.size() || entries_[index].IsClass)
-        return Fail(JwwReader::UnknownObjectIndex, tagAt, index);
+        return Fail(FailureCode::JwwUnknownObjectIndex, tagAt, index);
       const IndexEntry e = entries_[index];
       if (e.IsNull) continue;
-      if (blockList && e.Class != JwwClass::List) return Fail(JwwReader::NotABlockDef, tagAt);
+      if (blockList && e.Class != JwwClass::List) return Fail(FailureCode::JwwNotABlockDef, tagAt);
       if (!CopyObject(e, setId, tagAt)) return false;
       continue;
     }
     if (index == 0 || index >= entries_.size() || !entries_[index].IsClass)
-      return Fail(JwwReader::UnknownClassIndex, tagAt, index);
+      return Fail(FailureCode::JwwUnknownClassIndex, tagAt, index);
     const JwwClass cls = entries_[index].Class;
-    if (blockList && cls != JwwClass::List) return Fail(JwwReader::NotABlockDef, tagAt);
+    if (blockList && cls != JwwClass::List) return Fail(FailureCode::JwwNotABlockDef, tagAt);
     if (!Object(cls, setId, depth)) return false;
   }
   return true;
@@ -434,7 +434,7 @@ const JwwLayerGroup& JwwReader::GetLayerGroup(const JwwDocument& document, uint3
   return index < 16 ? document.LayerGroups[index] : kDefault;
 }
 
-bool JwwReader::Fail(ErrorCode code, int64_t offset, uint64_t value) {
+bool JwwReader::Fail(FailureCode code, int64_t offset, uint64_t value) {
   Error = code;
   ErrorOffset = offset;
   ErrorValue = value;
@@ -442,7 +442,7 @@ bool JwwReader::Fail(ErrorCode code, int64_t offset, uint64_t value) {
 }
 
 bool JwwReader::ReadBytes(JwwDocument& document, const uint8_t* data, size_t size) {
-  Error = NoError;
+  Error = FailureCode::None;
   ErrorOffset = -1;
   ErrorValue = 0;
   ErrorName.clear();
@@ -456,7 +456,7 @@ bool JwwReader::ReadBytes(JwwDocument& document, const uint8_t* data, size_t siz
     ErrorName = parser.ErrorName;
     return false;
   } catch (const std::bad_alloc&) {
-    return Fail(OutOfMemory);
+    return Fail(FailureCode::OutOfMemory);
   }
 }
 
@@ -464,46 +464,25 @@ bool JwwReader::ReadFile(JwwDocument& document, const std::string& path) {
   std::vector<uint8_t> bytes;
   try {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return Fail(CannotOpen);
+    if (!in) return Fail(FailureCode::OpenFailed);
     in.seekg(0, std::ios::end);
     const std::streamoff size = in.tellg();
     in.seekg(0, std::ios::beg);
-    if (size < 0 || !in) return Fail(CannotOpen);
+    if (size < 0 || !in) return Fail(FailureCode::OpenFailed);
     bytes.resize(static_cast<size_t>(size));
-    if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), size)) return Fail(CannotOpen);
+    if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), size)) return Fail(FailureCode::OpenFailed);
   } catch (const std::bad_alloc&) {
-    return Fail(OutOfMemory);
+    return Fail(FailureCode::OutOfMemory);
   } catch (const std::length_error&) {
-    return Fail(OutOfMemory);
+    return Fail(FailureCode::OutOfMemory);
   }
   return ReadBytes(document, bytes.data(), bytes.size());
 }
 
 FailureReason JwwReader::Reason() const {
-  static constexpr FailureCode kCodes[] = {
-      FailureCode::None,
-      FailureCode::OpenFailed,
-      FailureCode::JwwNotJww,
-      FailureCode::JwwOldVersion,
-      FailureCode::JwwTruncated,
-      FailureCode::JwwLongString,
-      FailureCode::JwwLongClassName,
-      FailureCode::JwwCountTooLarge,
-      FailureCode::JwwUnknownClassIndex,
-      FailureCode::JwwUnknownObjectIndex,
-      FailureCode::JwwUnknownClass,
-      FailureCode::JwwNotABlockDef,
-      FailureCode::JwwListsTooDeep,
-      FailureCode::JwwInsertCycle,
-      FailureCode::JwwInsertsTooDeep,
-      FailureCode::JwwTooManyRecords,
-      FailureCode::JwwTooManyCopies,
-      FailureCode::OutOfMemory,
-  };
-  static_assert(sizeof kCodes / sizeof kCodes[0] == OutOfMemory + 1, "a code for every error");
   FailureReason reason;
-  if (Error == NoError) return reason;
-  reason.Fail(kCodes[Error], Error == UnknownClass ? ErrorName : std::to_string(ErrorValue));
+  if (Error == FailureCode::None) return reason;
+  reason.Fail(Error, Error == FailureCode::JwwUnknownClass ? ErrorName : std::to_string(ErrorValue));
   reason.Offset = ErrorOffset;
   return reason;
 }

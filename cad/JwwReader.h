@@ -131,27 +131,6 @@ struct JwwDocument {
 
 class JwwReader {
  public:
-  enum ErrorCode {
-    NoError,
-    CannotOpen,
-    NotJww,
-    OldVersion,
-    Truncated,
-    LongString,
-    LongClassName,
-    CountTooLarge,
-    UnknownClassIndex,
-    UnknownObjectIndex,
-    UnknownClass,
-    NotABlockDef,
-    ListsTooDeep,
-    InsertCycle,
-    InsertsTooDeep,
-    TooManyRecords,
-    TooManyCopies,
-    OutOfMemory,
-  };
-
   // Reads the file and converts its drawing into the target: the drawing's
   // records and, at every insert, its block's contents. False, with the
   // reason kept, when the read or an entity fails; the entities appended so
@@ -172,7 +151,7 @@ class JwwReader {
   // Layer group 0..15, or a default group of scale 1.0 for any other index.
   static const JwwLayerGroup& GetLayerGroup(const JwwDocument& document, uint32_t index);
 
-  ErrorCode Error = NoError;
+  FailureCode Error = FailureCode::None;
   int64_t ErrorOffset = -1;  // byte of the file where the read failed, or -1
   uint64_t ErrorValue = 0;   // the version, length or index at fault
   std::string ErrorName;     // the unknown class name
@@ -196,5 +175,5 @@ class JwwReader {
   }
 
  private:
-  bool Fail(ErrorCode code, int64_t offset = -1, uint64_t value = 0);
+  bool Fail(FailureCode code, int64_t offset = -1, uint64_t value = 0);
 };

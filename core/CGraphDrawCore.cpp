@@ -154,6 +154,49 @@ void CGraphDrawCore::SetLegendGroups(int legend, const std::vector<int>& groups)
   UpdateLegendRanges();
 }
 
+void CGraphDrawCore::DeleteDataSets(std::vector<int> indices, bool legendRanges) {
+  std::sort(indices.begin(), indices.end());
+  for (auto i = indices.rbegin(); i != indices.rend(); ++i) {
+    DeleteDataAt(*i);
+    RebuildGroupMembers();
+  }
+  if (legendRanges) UpdateLegendRanges();
+  RecalculateAxisRanges();
+}
+
+void CGraphDrawCore::DeleteGroupWithData(int group) {
+  DeleteGroup(group);
+  RebuildGroupMembers();
+  UpdateLegendRanges();
+  RecalculateAxisRanges();
+}
+
+void CGraphDrawCore::DeleteLegendAt(int legend) {
+  DeleteLegend(legend);
+  RebuildGroupMembers();
+  UpdateLegendRanges();
+  RecalculateAxisRanges();
+}
+
+void CGraphDrawCore::AddLegend() {
+  Legends.CreateContourLegend(1);
+  RebuildGroupMembers();
+  UpdateLegendRanges();
+  RecalculateAxisRanges();
+}
+
+void CGraphDrawCore::AddGroup() {
+  Groups.AddGroup();
+  RebuildGroupMembers();
+}
+
+void CGraphDrawCore::MoveDataSetsToGroup(const std::vector<int>& indices, int group) {
+  for (int index : indices)
+    if (ShapeDataNode* node = GetDataAt(index)) node->Data.GroupIndex = group;
+  RebuildGroupMembers();
+  UpdateLegendRanges();
+}
+
 void CGraphDrawCore::SortGroupData(int group, bool ascending) {
   if (!Groups.IsValidIndex(group)) return;
   const std::vector<int> p = Groups.Entries[static_cast<size_t>(group)].Members;

@@ -34,6 +34,7 @@
 #include "CSelectTool.h"
 #include "CSelectPointList.h"
 #include "FailureLatch.h"
+#include "SettingChangeCode.h"
 
 struct LinkCopyData;
 
@@ -108,6 +109,25 @@ class CGraphDrawCore {
   // In single-view mode shows only the data set at `index`, or hides it when
   // it was the only one shown.
   void ShowSingleData(int index);
+
+  // The graph's verbs: each keeps the groups' members, the legend ranges and
+  // the axis ranges as its command needs them; rebuilding the lists is the
+  // caller's.
+  // Deletes the data sets at `indices` (any order) from the last position
+  // down, rebuilding the members after each, then the axis ranges. The
+  // window's delete leaves the legend ranges; the link's (`legendRanges`)
+  // updates them before the axis ranges.
+  void DeleteDataSets(std::vector<int> indices, bool legendRanges = false);
+  // The group with its data sets, then the members, legend and axis ranges.
+  void DeleteGroupWithData(int group);
+  // The legend, then the members, legend and axis ranges.
+  void DeleteLegendAt(int legend);
+  // A new legend, then the members, legend and axis ranges.
+  void AddLegend();
+  // A new group of the default name, then the members.
+  void AddGroup();
+  // The data sets join `group`, then the members and the legend ranges.
+  void MoveDataSetsToGroup(const std::vector<int>& indices, int group);
 
   // Settings files. A negative index applies to or writes all data sets.
   // Loading tries the settings text and rebuilds the group members; the
@@ -193,8 +213,9 @@ class CGraphDrawCore {
   GraphDrawState GetDrawState() const;
 
   // Loading. Every operation takes the caller's message list (may be null);
-  // the readers append their reasons to it and the caller shows them. On
-  // failure the graph is as it was before the call.
+  // the readers append their reasons to it, but for the table reader, whose
+  // failure replaces the list with its own messages; the caller shows them.
+  // On failure the graph is as it was before the call.
   // Reads one data file as a new data set, added to the graph or, with
   // `replace`, replacing its data sets (only once the file has been read).
   bool LoadDataFile(const std::string& path, std::vector<std::string>* messages, bool replace);
@@ -266,7 +287,7 @@ class CGraphDrawCore {
   // Rebuilds what the collected change codes name, then empties them; a
   // failure sets the creation-error flag.
   void ApplyChangedSettings(std::vector<std::string>* messages);
-  void AddChangedSetting(int code) { ChangedSettings.insert(code); }
+  void AddChangedSetting(int code) { ChangedSettings.insert(code); }  // a SettingChangeCode
   // Rebuilds the view-section lines of every data set and the section's clip
   // matrix; nothing when the cut's inputs (type, position, range, plane,
   // axis ranges, data) are as at the last build. A failure sets the

@@ -66,6 +66,10 @@ class LinkCommandRun {
   }
   bool DataFinish() {
     core_.RecalculateAxisRanges();
+    return ListsFinish();
+  }
+  // The data finish after a verb that recalculated the axis ranges itself.
+  bool ListsFinish() {
     MarkChanged();
     if (core_.DeleteAfterScaleResetFlg) core_.RebuildDisplayLists();
     DataChanged = true;
@@ -112,10 +116,8 @@ bool LinkCommandRun::Run(int32_t command) {
     case CmdChangeData: return ValidData() && ChangeData();
     case CmdDeleteData:
       if (!ValidData()) return false;
-      core_.DeleteDataAt(param_);
-      core_.RebuildGroupMembers();
-      core_.UpdateLegendRanges();
-      return DataFinish();
+      core_.DeleteDataSets({param_}, true);
+      return ListsFinish();
     case CmdReadDrawSetting: return HasData() && ReadDrawSetting();
     case CmdWriteDrawSetting: {
       if (!HasData()) return false;

@@ -162,13 +162,13 @@ bool CGraphDrawCore::LoadNewDataSet(const std::string& path, std::vector<std::st
 
   // Drawing defaults by the kind of table (a pasted table keeps its own).
   if (isCsv && !fromClipboard) {
-    if (data.FormatType == 5 || data.FormatType == 6) {
+    if (data.FormatType == kFormatVectors || data.FormatType == kFormatVectorValues) {
       data.Draw.VectorDraw.VectorSizeType = 1;
       data.Draw.VectorDraw.ArrowSize = 100.0;
-    } else if (data.FormatType == 23) {
+    } else if (data.FormatType == kFormatTwoValues) {
       data.Draw.PointDraw.SetPointType(4);  // bubbles in contour colours
       data.Draw.PointDraw.BubbleRadiusType = 1;
-    } else if (data.FormatType == 24) {
+    } else if (data.FormatType == kFormatEllipsoids) {
       data.Draw.EllipseDraw.EllipseType = 2;
     }
   }
@@ -335,7 +335,7 @@ bool CGraphDrawCore::ReplaceDataFromFile(int index, const std::string& path, std
   if (IsFileFormat(path, FileFormatId::Document) || !IsValidDataIndex(index)) return false;
   CShapeData& data = chain_[static_cast<size_t>(index)]->Data;
   if (!ReadIntoDataSet(data, path, msgs)) return false;
-  if (data.FormatType == 32 || data.FormatType == 33) data.SetDefaultDrawTypes();
+  if (IsSegmentFormat(data.FormatType)) data.SetDefaultDrawTypes();
   TakeAllDataBoxes(false);
   UpdateLegendRanges();
   return true;

@@ -249,39 +249,41 @@ void CGraphDrawCore::ApplyChangedSettings(std::vector<std::string>* messages) {
                                         std::to_string(mirvex::kMaxPicturePixels)}));
   };
   try {
-    if (has(60) && !BackImage.LoadImageFile(std::string())) imageError(BackImage.Pixels);
+    if (has(kChangeBackground) && !BackImage.LoadImageFile(std::string())) imageError(BackImage.Pixels);
     for (int p = 0; p < 3; ++p)
-      if (has(23 + p) && !ScalePlanes[p].LoadImageFile(std::string())) imageError(ScalePlanes[p].ImagePixels);
-    if (has(30) || has(1000) || has(100)) {
+      if (has(kChangeXYPlaneImage + p) && !ScalePlanes[p].LoadImageFile(std::string()))
+        imageError(ScalePlanes[p].ImagePixels);
+    if (has(kChangeLegend) || has(kChangeData) || has(kChangeGroup)) {
       for (ContourLegend& legend : Legends.Legends) legend.Scale.UpdateScale();
       SelectLegendDataArrays();
       RebuildLegendLists();
     }
-    if (has(20) || has(22) || has(23) || has(24) || has(25)) {
+    if (has(kChangeScales) || has(kChangePlanes) || has(kChangeXYPlaneImage) || has(kChangeXZPlaneImage) ||
+        has(kChangeYZPlaneImage)) {
       SetupAxisRanges();
       RebuildScaleAxes(true);
     }
     // The triad's settings (axis page) and the axes' reverse flags.
-    if (has(40) || has(20)) Axis.BuildList(Render, TextContext, GetDrawState(), true);
-    if (has(20) || has(30) || has(100) || has(1000))
+    if (has(kChangeAxis) || has(kChangeScales)) Axis.BuildList(Render, TextContext, GetDrawState(), true);
+    if (has(kChangeScales) || has(kChangeLegend) || has(kChangeGroup) || has(kChangeData))
       SectionLines.ComputeLinePositions(Render.DpiFactor, AxisScales);
-    if (has(20) || has(30)) {
+    if (has(kChangeScales) || has(kChangeLegend)) {
       RebuildAllDataLists();
-    } else if (has(100)) {
+    } else if (has(kChangeGroup)) {
       if (Groups.IsValidIndex(EditedGroupIndex))
         for (int member : Groups.Entries[static_cast<size_t>(EditedGroupIndex)].Members) BuildDataLists(member);
-    } else if (has(1000)) {
+    } else if (has(kChangeData)) {
       const ShapeDataNode* node = GetDataAt(EditedDataIndex);
       if (node && Groups.IsValidIndex(node->Data.GroupIndex)) BuildDataLists(EditedDataIndex);
     }
-    if (has(50)) Title.Build(Render, TextContext);
-    if (has(55)) {
+    if (has(kChangeTitle)) Title.Build(Render, TextContext);
+    if (has(kChangeMemo)) {
       RebuildMemoOverlays();
       MemoRebuildFlg = true;
     }
-    if (has(73)) RebuildGraphLabel(EditedDataIndex);
+    if (has(kChangeDataLabel)) RebuildGraphLabel(EditedDataIndex);
     // As in a full rebuild, whatever changed (the marker and label style of
-    // a point-select tool is 75 + tool).
+    // a point-select tool, kChangeSelectMarker + tool).
     CancelSelectTools();
     // Rebuilt data lists took their view-section lines with them.
     BuildSections();
@@ -348,7 +350,7 @@ bool CGraphDrawCore::UsesContourColours() const {
     const CShapeData& d = node->Data;
     const int kind = d.GetDataKind();
     const bool table = kind == kKindTable || kind == kKindMesh;
-    if (table && d.FormatType != 32 && d.FormatType != 33 && (d.Draw.SurfaceType == 2 || d.Draw.ContourLineType == 2))
+    if (table && !IsSegmentFormat(d.FormatType) && (d.Draw.SurfaceType == 2 || d.Draw.ContourLineType == 2))
       return true;
     if (table && d.Draw.WireFrameType == 2) return true;
     if (kind == kKindVectors && d.Draw.VectorDraw.VectorType == 2) return true;

@@ -1,9 +1,11 @@
 // The 3-D model export of the graph and the data-set rows of the
 // specified-point dialog.
 #include <exception>
+#include <new>
 
 #include "CGraphDrawCore.h"
 #include "files/GlbModelWriter.h"
+#include "import/SaveFailure.h"
 
 bool CGraphDrawCore::SaveGlbFile(const std::string& path, const std::vector<double>& options,
                                  std::vector<std::string>* messages, ModelPartSummary* summary) {
@@ -19,8 +21,11 @@ bool CGraphDrawCore::SaveGlbFile(const std::string& path, const std::vector<doub
     scene.State = GetDrawState();
     scene.Axis = &Axis;
     ok = ExportGlbModel(path, scene, options, messages, summary, Language);
+  } catch (const std::bad_alloc&) {
+    if (messages) messages->push_back(SaveFailureMessage(SaveStatus(SaveFailure::OutOfMemory), path, Language));
+    ok = false;
   } catch (const std::exception& e) {
-    if (messages) messages->push_back(std::string("The 3-D model could not be written: ") + e.what());
+    if (messages) messages->push_back(SaveFailureMessage(SaveStatus(SaveFailure::System, e.what()), path, Language));
     ok = false;
   }
   if (ok) MemoRebuildFlg = true;

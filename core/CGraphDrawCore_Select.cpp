@@ -139,7 +139,7 @@ namespace {
 class PointFinder {
  public:
   explicit PointFinder(const CShapeData& data) : entities_(data.Model.Meshes.Entities) {
-    numbered_ = data.FormatType == 201;
+    numbered_ = data.FormatType == kFormatNumberedBlocks;
     int32_t most = 0;
     for (size_t e = 0; e < entities_.size(); ++e) {
       const ModelData& model = entities_[e]->Model;

@@ -77,7 +77,7 @@ void FillSelectPointValues(const CShapeData& data, SelectPointRecord& record) {
 std::string SelectPointId(const CShapeData& data, const SelectPointRecord& record) {
   const ModelData* model = EntityModel(data, record.EntityIndex);
   if (!model) return std::string();
-  if (data.FormatType == 201) {
+  if (data.FormatType == kFormatNumberedBlocks) {
     const std::vector<int64_t>& numbers = model->Points.PointNumbers;
     if (record.PointIndex < 0 || static_cast<size_t>(record.PointIndex) >= numbers.size()) return std::string();
     return mirvex::FormatC("%lld", static_cast<long long>(numbers[static_cast<size_t>(record.PointIndex)]));
@@ -197,7 +197,8 @@ void CSelectPointList::MakeMarkerLabelText(const CGraphDrawCore& core, int numbe
     const ShapeDataNode* node = core.GetDataAt(record.DataIndex);
     if (node && EntityModel(node->Data, record.EntityIndex)) {
       const std::string id = SelectPointId(node->Data, record);
-      if (node->Data.FormatType == 200 || (node->Data.FormatType == 201 && !id.empty())) line = "ID=" + id + ", ";
+      const int format = node->Data.FormatType;
+      if (format == kFormatBlocks || (format == kFormatNumberedBlocks && !id.empty())) line = "ID=" + id + ", ";
     }
     auto coordinate = [&](double v) {
       return FormatAxisNumber(LabelCoordinatePrintValueType, v, LabelCoordinatePrintValueFiguret);

@@ -21,7 +21,7 @@ bool DrawsScaleColours(const CShapeData& data) {
   switch (data.DataKind) {
     case kKindTable:
     case kKindMesh:
-      if (data.FormatType != 32 && data.FormatType != 33 && d.SurfaceType == 1) return false;
+      if (!IsSegmentFormat(data.FormatType) && d.SurfaceType == 1) return false;
       if (d.WireFrameType == 1) return false;
       break;
     case kKindVectors:

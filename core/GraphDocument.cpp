@@ -39,21 +39,6 @@ void PutBlock(MeshTextStream& out, const char* name, const std::vector<std::stri
 
 }  // namespace
 
-bool SettingLinesFit(const std::vector<std::string>& lines, SaveStatus& status) {
-  for (const std::string& line : lines) {
-    const size_t end = !line.empty() && line.back() == '\n' ? line.size() - 1 : line.size();
-    const size_t at = line.find_first_of("\r\n");
-    if (at >= end) continue;
-    // Shown with its line breaks as "\n", after the key.
-    std::string value = line.substr(0, end);
-    value = value.substr(value.find('=') == std::string::npos ? 0 : value.find('=') + 1);
-    std::string shown;
-    for (char c : value) shown += c == '\n' || c == '\r' ? std::string("\\n") : std::string(1, c);
-    return status.Fail(SaveFailure::LineBreak, shown);
-  }
-  return true;
-}
-
 bool WriteDocument(const std::string& path, const CGraphDrawCore& core, SaveStatus* status) {
   SaveStatus scratch;
   SaveStatus& s = status ? *status : scratch;
@@ -62,7 +47,7 @@ bool WriteDocument(const std::string& path, const CGraphDrawCore& core, SaveStat
   // cut short at a data set would not be the graph.
   for (int i = 0; i < core.GetDataCount(); ++i) {
     const CShapeData& data = core.GetDataAt(i)->Data;
-    if (data.FormatType == 300 && !SettingLinesFit({CadTablePath(data)}, s)) return false;
+    if (data.FormatType == kFormatCadFile && !SettingLinesFit({CadTablePath(data)}, s)) return false;
     if (TableFormatType(data) == 0) return s.Fail(SaveFailure::NoTable, std::to_string(i + 1));
   }
   try {

@@ -18,10 +18,6 @@ class TextLineReader;
 // break or a failed write; the old file then stays and the status says why.
 bool WriteDocument(const std::string& path, const CGraphDrawCore& core, SaveStatus* status = nullptr);
 
-// True when every settings line (one "\n" at its end) is one line of text;
-// otherwise false, with the value that holds a line break in the status.
-bool SettingLinesFit(const std::vector<std::string>& lines, SaveStatus& status);
-
 // Where the blocks of a document lie: byte offsets, -1 for a missing block.
 struct DocumentBlocks {
   int64_t DrawStart = -1, DrawEnd = -1;

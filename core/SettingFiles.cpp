@@ -54,18 +54,16 @@ std::string SettingFailureMessage(CSettingTextReader& reader, bool read, mirvex:
   FailureReason reason;
   if (read) {
     reason.Fail(FailureCode::SettingEmpty);
-  } else if (f.What == SettingReadFailure::BadValue) {
+  } else if (f.What == FailureCode::SettingBadValue) {
     // The text quotes the value, the key, the section, the line and the
     // converter's detail, in its language's order.
     const int64_t number = reader.FindLineNumber(f.Section, f.Key + "=" + f.Value);
     const std::string at = number > 0 ? std::to_string(number) : std::string("?");
     reason.Fail(FailureCode::SettingBadValue, f.Value + "\n" + f.Key + "\n" + f.Section + "\n" + at + "\n" + f.Detail);
-  } else if (f.What == SettingReadFailure::OverLimit) {
-    reason.Fail(FailureCode::SettingTooManyLegends, f.Detail);
-  } else if (f.What == SettingReadFailure::OutOfMemory) {
-    reason.Fail(FailureCode::SettingOutOfMemory);
-  } else if (f.What == SettingReadFailure::CannotOpen) {
-    reason.Fail(FailureCode::OpenFailed);
+  } else if (f.What == FailureCode::SettingTooManyLegends) {
+    reason.Fail(f.What, f.Detail);
+  } else if (f.What != FailureCode::None) {
+    reason.Fail(f.What);
   } else {
     reason.Fail(FailureCode::SettingNoTarget);
   }
@@ -177,7 +175,7 @@ bool ReadBlockedForAll(CSettingTextReader& reader, const std::vector<SettingBloc
       ++n;
     } else if (block.Name == SettingBlockName::kContourSetting) {
       if (m >= CSettingTextReader::kMaxLegends) {
-        reader.Failure.What = SettingReadFailure::OverLimit;
+        reader.Failure.What = FailureCode::SettingTooManyLegends;
         reader.Failure.Section = block.Name;
         reader.Failure.Detail = std::to_string(CSettingTextReader::kMaxLegends);
         return false;
@@ -392,7 +390,7 @@ bool CGraphDrawCore::LoadSettingFile(int index, const std::string& path, std::ve
       if (index < 0 || i == index) GetDataAt(i)->Data.Model.Meshes.BuildFeatureEdges();
     return true;
   } catch (const std::bad_alloc&) {
-    reader.Failure.What = SettingReadFailure::OutOfMemory;
+    reader.Failure.What = FailureCode::SettingOutOfMemory;
     if (messages) messages->push_back(SettingFailureMessage(reader, false, Language));
     return false;
   }
@@ -481,7 +479,7 @@ bool WriteDataDocument(const std::string& path, int index, const CGraphDrawCore&
   try {
     CSettingTextWriter writer;
     BuildDataSettingLines(writer, index, core);
-    if (node->Data.FormatType == 300 && !SettingLinesFit({CadTablePath(node->Data)}, s)) return false;
+    if (node->Data.FormatType == kFormatCadFile && !SettingLinesFit({CadTablePath(node->Data)}, s)) return false;
     if (!SettingLinesFit(writer.Lines, s)) return false;
     mirvex::SafeFileWriter file;
     if (!file.Open(path)) return s.Fail(SaveFailure::System, file.ErrorText());

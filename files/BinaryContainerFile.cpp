@@ -23,8 +23,8 @@ constexpr size_t kMarkerFieldBytes = 25;
 
 std::string BinaryContainerFile::Message(mirvex::Language language, bool saving) const {
   // A file that failed before any reason was kept could not be opened.
-  FailureReason reason;
-  reason.Fail(Failure == BinaryFailure::None ? BinaryFailure::OpenFailed : Failure, Detail);
+  FailureReason reason = Reason;
+  if (!reason.Failed()) reason.Fail(BinaryFailure::OpenFailed);
   return saving ? SaveFailureMessage(reason, FilePath, language) : ReadFailureMessage(reason, FilePath, language);
 }
 
@@ -683,11 +683,7 @@ bool BinaryContainerFile::Fail(const BinaryInStream& in) {
 }
 
 bool BinaryContainerFile::Fail(BinaryFailure failure, std::string detail) {
-  if (Failure == BinaryFailure::None) {
-    Failure = failure;
-    Detail = std::move(detail);
-  }
-  return false;
+  return Reason.Fail(failure, std::move(detail));
 }
 
 bool HasBinaryMagic(const std::string& path, const char* magic) {

@@ -207,8 +207,7 @@ class BinaryContainerFile {
  public:
   std::string FilePath;
   int32_t Version = 0;
-  BinaryFailure Failure = BinaryFailure::None;
-  std::string Detail;
+  FailureReason Reason;
 
   // Takes the failure of a stream (the first one kept); false.
   bool Fail(const BinaryInStream& in);

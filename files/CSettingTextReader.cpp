@@ -10,7 +10,7 @@ bool CSettingTextReader::LoadLines(bool fromFirstSection) {
   LinesRead = 0;
   Failure = SettingReadFailure();
   if (FileName.empty() || !Open()) {
-    Failure.What = SettingReadFailure::CannotOpen;
+    Failure.What = FailureCode::OpenFailed;
     return false;
   }
   bool started = !fromFirstSection;

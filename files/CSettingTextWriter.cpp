@@ -80,3 +80,18 @@ void CSettingTextWriter::WriteLinesTo(mirvex::SafeFileWriter& out) const {
     if (lf) out.Write("\r\n");
   }
 }
+
+bool SettingLinesFit(const std::vector<std::string>& lines, SaveStatus& status) {
+  for (const std::string& line : lines) {
+    const size_t end = !line.empty() && line.back() == '\n' ? line.size() - 1 : line.size();
+    const size_t at = line.find_first_of("\r\n");
+    if (at >= end) continue;
+    // Shown with its line breaks as "\n", after the key.
+    std::string value = line.substr(0, end);
+    value = value.substr(value.find('=') == std::string::npos ? 0 : value.find('=') + 1);
+    std::string shown;
+    for (char c : value) shown += c == '\n' || c == '\r' ? std::string("\\n") : std::string(1, c);
+    return status.Fail(SaveFailure::LineBreak, shown);
+  }
+  return true;
+}

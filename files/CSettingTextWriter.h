@@ -81,6 +81,10 @@ class CSettingTextWriter {
   std::string FilePath;
 };
 
+// True when every settings line (one "\n" at its end) is one line of text;
+// otherwise false, with the value that holds a line break in the status.
+bool SettingLinesFit(const std::vector<std::string>& lines, SaveStatus& status);
+
 // The shortest text that reads back to the same double ("0.4", "1e-05").
 std::string ShortestSettingReal(double value);
 // The real in the settings text's format (no key, no line feed).

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <exception>
 #include <limits>
+#include <new>
 #include <utility>
 
 #include "ModelMeshBuilder.h"
@@ -111,17 +112,8 @@ void WriteFloats(JsonWriter& w, const float* v, int n) {
 
 void Key(JsonWriter& w, const char* key) { w.Key(key); }
 
-std::string BuildJson(const Layout& layout, const std::vector<ModelMeshPart>& parts) {
-  rapidjson::StringBuffer buffer;
-  JsonWriter w(buffer);
-  w.SetIndent(' ', 4);
-  w.StartObject();
-  Key(w, "asset");
-  w.StartObject();
-  Key(w, "version");
-  w.String("2.0");
-  w.EndObject();
-
+// The scene of every part, one node a part, node i drawing mesh i.
+void WriteSceneAndNodes(JsonWriter& w, const std::vector<ModelMeshPart>& parts) {
   Key(w, "scene");
   w.Uint(0);
   Key(w, "scenes");
@@ -143,13 +135,10 @@ std::string BuildJson(const Layout& layout, const std::vector<ModelMeshPart>& pa
     w.EndObject();
   }
   w.EndArray();
+}
 
-  // Textured parts number their images, samplers and textures in part order.
-  std::vector<int> textureOf(parts.size(), -1);
-  int textures = 0;
-  for (size_t i = 0; i < parts.size(); ++i)
-    if (!parts[i].Texture.empty()) textureOf[i] = textures++;
-
+// Mesh i: one primitive of the part's accessors and material i.
+void WriteMeshes(JsonWriter& w, const std::vector<ModelMeshPart>& parts) {
   Key(w, "meshes");
   w.StartArray();
   for (size_t i = 0; i < parts.size(); ++i) {
@@ -182,7 +171,10 @@ std::string BuildJson(const Layout& layout, const std::vector<ModelMeshPart>& pa
     w.EndObject();
   }
   w.EndArray();
+}
 
+// Material i: the part's texture (`textureOf`, -1: none) or its colour factors.
+void WriteMaterials(JsonWriter& w, const std::vector<ModelMeshPart>& parts, const std::vector<int>& textureOf) {
   Key(w, "materials");
   w.StartArray();
   for (size_t i = 0; i < parts.size(); ++i) {
@@ -216,48 +208,52 @@ std::string BuildJson(const Layout& layout, const std::vector<ModelMeshPart>& pa
     w.EndObject();
   }
   w.EndArray();
+}
 
-  if (textures > 0) {
-    Key(w, "images");
-    w.StartArray();
-    for (const ModelMeshPart& part : parts)
-      if (!part.Texture.empty()) {
-        w.StartObject();
-        Key(w, "bufferView");
-        w.Int(part.ImageAccessor);
-        Key(w, "mimeType");
-        w.String("image/png");
-        w.EndObject();
-      }
-    w.EndArray();
-    Key(w, "samplers");
-    w.StartArray();
-    for (int t = 0; t < textures; ++t) {
+// One image, sampler and texture per textured part, in part order.
+void WriteTextures(JsonWriter& w, const std::vector<ModelMeshPart>& parts, int textures) {
+  Key(w, "images");
+  w.StartArray();
+  for (const ModelMeshPart& part : parts)
+    if (!part.Texture.empty()) {
       w.StartObject();
-      Key(w, "magFilter");
-      w.Int(kLinear);
-      Key(w, "minFilter");
-      w.Int(kLinear);
-      Key(w, "wrapS");
-      w.Int(kRepeat);
-      Key(w, "wrapT");
-      w.Int(kRepeat);
+      Key(w, "bufferView");
+      w.Int(part.ImageAccessor);
+      Key(w, "mimeType");
+      w.String("image/png");
       w.EndObject();
     }
-    w.EndArray();
-    Key(w, "textures");
-    w.StartArray();
-    for (int t = 0; t < textures; ++t) {
-      w.StartObject();
-      Key(w, "source");
-      w.Int(t);
-      Key(w, "sampler");
-      w.Int(t);
-      w.EndObject();
-    }
-    w.EndArray();
+  w.EndArray();
+  Key(w, "samplers");
+  w.StartArray();
+  for (int t = 0; t < textures; ++t) {
+    w.StartObject();
+    Key(w, "magFilter");
+    w.Int(kLinear);
+    Key(w, "minFilter");
+    w.Int(kLinear);
+    Key(w, "wrapS");
+    w.Int(kRepeat);
+    Key(w, "wrapT");
+    w.Int(kRepeat);
+    w.EndObject();
   }
+  w.EndArray();
+  Key(w, "textures");
+  w.StartArray();
+  for (int t = 0; t < textures; ++t) {
+    w.StartObject();
+    Key(w, "source");
+    w.Int(t);
+    Key(w, "sampler");
+    w.Int(t);
+    w.EndObject();
+  }
+  w.EndArray();
+}
 
+// Accessor k reads buffer view k; then the views over the one buffer.
+void WriteAccessorsAndViews(JsonWriter& w, const Layout& layout) {
   Key(w, "accessors");
   w.StartArray();
   for (size_t k = 0; k < layout.Accessors.size(); ++k) {
@@ -302,6 +298,29 @@ std::string BuildJson(const Layout& layout, const std::vector<ModelMeshPart>& pa
     w.EndObject();
   }
   w.EndArray();
+}
+
+std::string BuildJson(const Layout& layout, const std::vector<ModelMeshPart>& parts) {
+  rapidjson::StringBuffer buffer;
+  JsonWriter w(buffer);
+  w.SetIndent(' ', 4);
+  w.StartObject();
+  Key(w, "asset");
+  w.StartObject();
+  Key(w, "version");
+  w.String("2.0");
+  w.EndObject();
+  WriteSceneAndNodes(w, parts);
+
+  // Textured parts number their images, samplers and textures in part order.
+  std::vector<int> textureOf(parts.size(), -1);
+  int textures = 0;
+  for (size_t i = 0; i < parts.size(); ++i)
+    if (!parts[i].Texture.empty()) textureOf[i] = textures++;
+  WriteMeshes(w, parts);
+  WriteMaterials(w, parts, textureOf);
+  if (textures > 0) WriteTextures(w, parts, textures);
+  WriteAccessorsAndViews(w, layout);
 
   Key(w, "buffers");
   w.StartArray();
@@ -352,7 +371,7 @@ bool WriteGlbFile(const std::string& path, std::vector<ModelMeshPart>& parts, st
   const Layout layout = MakeLayout(parts, json);
   const uint64_t total = ContainerBytes(json.size(), layout.BinaryBytes);
   if (total > maxBytes || total > kMaxGlbFileBytes) {
-    AddMessage(messages, "The 3-D model is too large for a glTF binary file (" + std::to_string(total) + " bytes)");
+    AddMessage(messages, SaveFailureMessage(SaveStatus(SaveFailure::ModelTooLarge), path, language));
     return false;
   }
   std::string head;
@@ -393,21 +412,22 @@ bool WriteGlbFile(const std::string& path, std::vector<ModelMeshPart>& parts, st
 
 bool ExportGlbModel(const std::string& path, const ModelExportScene& scene, const std::vector<double>& settings,
                     std::vector<std::string>* messages, ModelPartSummary* summary, mirvex::Language language) {
-  if (path.empty()) {
-    AddMessage(messages, "No file name was given for the 3-D model");
-    return false;
-  }
+  SaveStatus status;
   try {
-    std::vector<ModelMeshPart> parts;
-    std::string reason;
-    if (!ModelMeshBuilder(ModelExportSettings::FromList(settings), scene, parts, &reason)) {
-      AddMessage(messages, reason);
-      return false;
+    if (path.empty()) {
+      status.Fail(SaveFailure::NoPath);
+    } else {
+      std::vector<ModelMeshPart> parts;
+      if (ModelMeshBuilder(ModelExportSettings::FromList(settings), scene, parts, &status)) {
+        if (summary) *summary = SummariseModelParts(parts);
+        return WriteGlbFile(path, parts, messages, kMaxGlbFileBytes, language);
+      }
     }
-    if (summary) *summary = SummariseModelParts(parts);
-    return WriteGlbFile(path, parts, messages, kMaxGlbFileBytes, language);
+  } catch (const std::bad_alloc&) {
+    status.Fail(SaveFailure::OutOfMemory);
   } catch (const std::exception& e) {
-    AddMessage(messages, std::string("The 3-D model could not be written: ") + e.what());
-    return false;
+    status.Fail(SaveFailure::System, e.what());
   }
+  AddMessage(messages, SaveFailureMessage(status, path, language));
+  return false;
 }

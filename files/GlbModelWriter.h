@@ -19,8 +19,8 @@ constexpr uint64_t kMaxGlbFileBytes = 0xFFFFFFFFull;
 // (an old file stays on failure). `settings`: ModelExportSettings as a list.
 // False with a reason in `messages` (when given) for an empty path, nothing
 // to export, a model too large for the format or a failed write. `summary`,
-// when given, gets the counts and box of the parts that were built. A failed
-// write's message, with the system's reason, is in `language`.
+// when given, gets the counts and box of the parts that were built. The
+// message is the save failure's, in `language`.
 bool ExportGlbModel(const std::string& path, const ModelExportScene& scene, const std::vector<double>& settings,
                     std::vector<std::string>* messages = nullptr, ModelPartSummary* summary = nullptr,
                     mirvex::Language language = mirvex::Language::English);

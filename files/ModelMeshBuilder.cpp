@@ -7,6 +7,7 @@
 #include <cmath>
 #include <exception>
 #include <limits>
+#include <new>
 
 #include "cad/CGeometry.h"
 #include "files/GroupList.h"
@@ -662,14 +663,13 @@ void ConvertLinesToTubes(const ModelExportSettings& settings, std::vector<ModelM
 }  // namespace ModelMeshBuilderSteps
 
 bool ModelMeshBuilder(const ModelExportSettings& settings, const ModelExportScene& scene,
-                      std::vector<ModelMeshPart>& parts, std::string* reason) {
+                      std::vector<ModelMeshPart>& parts, SaveStatus* status) {
   using namespace ModelMeshBuilderSteps;
+  SaveStatus scratch;
+  SaveStatus& s = status ? *status : scratch;
   parts.clear();
   try {
-    if (!CollectParts(scene, parts)) {
-      if (reason) *reason = "The graph shows nothing that a 3-D model can hold";
-      return false;
-    }
+    if (!CollectParts(scene, parts)) return s.Fail(SaveFailure::ModelEmpty);
     double box[6];
     PartsBoundingBox(parts, box);
     ConvertLinesToTubes(settings, parts, box);
@@ -677,11 +677,12 @@ bool ModelMeshBuilder(const ModelExportSettings& settings, const ModelExportScen
     return true;
   } catch (const ModelTooLargeError&) {
     parts.clear();
-    if (reason) *reason = "The 3-D model is too large for a glTF binary file";
-    return false;
+    return s.Fail(SaveFailure::ModelTooLarge);
+  } catch (const std::bad_alloc&) {
+    parts.clear();
+    return s.Fail(SaveFailure::OutOfMemory);
   } catch (const std::exception& e) {
     parts.clear();
-    if (reason) *reason = std::string("The 3-D model could not be built: ") + e.what();
-    return false;
+    return s.Fail(SaveFailure::System, e.what());
   }
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ModelMeshPart.h"
+#include "import/SaveFailure.h"
 #include "render/CGeometry_SimpleDraw.h"
 #include "render/GraphSpaceMapping.h"
 
@@ -46,9 +47,9 @@ struct ModelBuildContext {
 
 // Builds the whole part list (emptied first): collection, tubes for the lines, then the
 // axis triad when asked. False when the collection fails or yields nothing;
-// `reason`, when given, then says why.
+// `status`, when given, then says why.
 bool ModelMeshBuilder(const ModelExportSettings& settings, const ModelExportScene& scene,
-                      std::vector<ModelMeshPart>& parts, std::string* reason = nullptr);
+                      std::vector<ModelMeshPart>& parts, SaveStatus* status = nullptr);
 
 inline bool IsFinitePoint(const double p[3]) {
   return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);

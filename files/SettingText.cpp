@@ -169,7 +169,7 @@ std::vector<SettingBlock> SplitSettingBlocks(const std::vector<std::string>& lin
 bool WalkSettingSections(const std::vector<std::string>& lines, const SettingKeyHandler& onKey,
                          bool blockLineEnds, const SettingSectionHandler& onSection, SettingReadFailure* failure) {
   std::string section, key, value;
-  auto fail = [&](SettingReadFailure::Kind what, const char* detail) {
+  auto fail = [&](FailureCode what, const char* detail) {
     if (!failure) return false;
     failure->What = what;
     failure->Section = section;
@@ -198,10 +198,10 @@ bool WalkSettingSections(const std::vector<std::string>& lines, const SettingKey
     }
     return true;
   } catch (const SettingValueError& e) {
-    return fail(SettingReadFailure::BadValue, e.what());
+    return fail(FailureCode::SettingBadValue, e.what());
   } catch (const SettingLimitError& e) {
-    return fail(SettingReadFailure::OverLimit, e.what());
+    return fail(FailureCode::SettingTooManyLegends, e.what());
   } catch (...) {
-    return fail(SettingReadFailure::OutOfMemory, "");
+    return fail(FailureCode::SettingOutOfMemory, "");
   }
 }

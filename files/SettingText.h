@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "cad/FailureReason.h"
+
 // The block names of a blocked settings text.
 namespace SettingBlockName {
 inline constexpr const char* kDrawSetting = "#DrawSetting";
@@ -32,10 +34,10 @@ class SettingLimitError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Why a block reader stopped: the key line it was reading and the reason.
+// Why a block reader stopped: the key line it was reading and the reason
+// (OpenFailed, SettingBadValue, SettingTooManyLegends, SettingOutOfMemory).
 struct SettingReadFailure {
-  enum Kind { None, CannotOpen, BadValue, OverLimit, OutOfMemory };
-  Kind What = None;
+  FailureCode What = FailureCode::None;
   std::string Section, Key, Value;
   std::string Detail;  // the token that does not convert, or the limit passed
 };

@@ -537,7 +537,7 @@ bool CCSVReader::ReadFormatTypeBlock() {
       break;
     case 2: case 3: case 5: case 6: case 23: case 24: case 52: case 102: case 103:
       ok = ReadPointRows();
-      if (FormatType == 24) DataKind = kKindEllipses;
+      if (FormatType == kFormatEllipsoids) DataKind = kKindEllipses;
       break;
     case 32: case 33:
       ok = ReadSegmentRows();
@@ -552,7 +552,9 @@ bool CCSVReader::ReadFormatTypeBlock() {
       DataKind = kKindMesh;
       break;
     case 200: case 201: case 210:
-      ok = FormatType == 200 ? ReadBlockFormat200() : FormatType == 201 ? ReadBlockFormat201() : ReadBlockFormat210();
+      ok = FormatType == kFormatBlocks           ? ReadBlockFormat200()
+           : FormatType == kFormatNumberedBlocks ? ReadBlockFormat201()
+                                                 : ReadBlockFormat210();
       DataKind = kKindMesh;
       break;
     case 300:
@@ -677,7 +679,7 @@ bool CCSVReader::StoreToContent(DataSetContent& content) {
           return Status.Fail(ReadFailure::OutOfMemory);
         for (size_t i = 0; i < NamedArrays.size(); ++i) {
           DataArray& array = model.DataArrays.Items[i];
-          array.Kind = FormatType == 210 ? kArrayElementValue : kArrayValue;
+          array.Kind = FormatType == kFormatElementBlocks ? kArrayElementValue : kArrayValue;
           array.Components = 1;
           array.ValueCount = static_cast<int32_t>(NamedArrays[i].Values.size());
           array.Values = std::move(NamedArrays[i].Values);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "DataKind.h"
+#include "FormatTypeCode.h"
 #include "ReadFailure.h"
 #include "util/ElementRecord.h"
 #include "platform/LargeBuffer.h"

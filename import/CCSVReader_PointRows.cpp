@@ -279,7 +279,7 @@ bool CCSVReader::ReadPointRows() {
   auto partRow = [&] {
     if (Points.Empty() || giveUp || !parts) return;
     if (grid ? MeshPartAsGrid(partStart) : TriangulatePart(partStart)) {
-      FormatType = 200;
+      FormatType = kFormatBlocks;
       DataKind = kKindMesh;
       partStart = Points.Count();
     } else {
@@ -301,7 +301,7 @@ bool CCSVReader::ReadPointRows() {
     }
   };
   ForEachPartRow(partRow, pointRow);
-  if (FormatType == 200) {
+  if (FormatType == kFormatBlocks) {
     // A closing "<" row leaves an empty last part: nothing more to mesh.
     if (partStart == Points.Count() || (grid ? MeshPartAsGrid(partStart) : TriangulatePart(partStart))) {
       DataKind = kKindMesh;
@@ -342,7 +342,7 @@ bool CCSVReader::ReadPointRows() {
 
 bool CCSVReader::ReadTriangulatedRows() {
   if (!SkipHeaderLines()) return false;
-  const bool withValue = FormatType == 113;
+  const bool withValue = FormatType == kFormatPlaneTriangleValues;
   ValueRows.Width = withValue ? 1 : 0;
   struct Part {
     size_t Start, End;
@@ -419,7 +419,7 @@ bool CCSVReader::ReadTriangulatedRows() {
 
 bool CCSVReader::ReadSegmentRows() {
   if (!SkipHeaderLines()) return false;
-  const bool withValues = FormatType == 33;
+  const bool withValues = FormatType == kFormatSegmentValues;
   const int minFields = withValues ? 8 : 6;
   ValueRows.Width = withValues ? 1 : 0;
   std::vector<NumberRowChunk> chunks;

@@ -149,7 +149,7 @@ void CShapeData::SetDefaultDrawTypes() { SetDefaultDrawTypes(FormatType, GetData
 
 void CShapeData::SetDefaultDrawTypes(int formatType, int kind) {
   CGeometry_PointDraw& points = Draw.PointDraw;
-  if (formatType == 32 || formatType == 33) {
+  if (IsSegmentFormat(formatType)) {
     Draw.SurfaceType = 0;
     if (Draw.WireFrameType == 0 && Draw.LineDraw.ColorMode == 0 && points.ColorMode == 0) Draw.WireFrameType = 2;
     return;

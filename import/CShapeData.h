@@ -8,6 +8,7 @@
 
 #include "CShapeCoreData.h"
 #include "ClipboardTable.h"
+#include "FormatTypeCode.h"
 #include "render/MemoData.h"
 #include "platform/Language.h"
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "DataKind.h"
+#include "FormatTypeCode.h"
 #include "ReadFailure.h"
 #include "cad/GeometryModel.h"
 #include "platform/Language.h"

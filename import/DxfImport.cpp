@@ -15,7 +15,7 @@ bool ReadDxfData(const DataReadRequest& request, DataSetContent& content, DataRe
   const CGeometry* first = model.Meshes.Count() > 0 ? model.Meshes.Entities.front() : nullptr;
   if (model.Entities.Count() == 1 && first && first->Type == GeometryMesh) {
     content.DataKind = kKindMesh;
-    content.FormatType = 200;
+    content.FormatType = kFormatBlocks;
   }
   return true;
 }

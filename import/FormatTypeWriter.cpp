@@ -69,7 +69,8 @@ bool IsPointRowCode(int code) {
 }
 
 bool IsBlockCode(int code) {
-  return code == 32 || code == 33 || code == 112 || code == 113 || code == 200 || code == 210;
+  return IsSegmentFormat(code) || code == kFormatPlaneTriangles || code == kFormatPlaneTriangleValues ||
+         code == kFormatBlocks || code == kFormatElementBlocks;
 }
 
 // Point rows read back when the current array (if any) has a row per point
@@ -121,12 +122,12 @@ namespace {
 
 bool OwnTableFits(const CShapeData& data, const ModelData& mesh) {
   const int code = data.FormatType;
-  if (code == 1 || code == 4) return GridMatches(data, mesh);
+  if (code == kFormatGrid || code == kFormatGridSteps) return GridMatches(data, mesh);
   if (IsPointRowCode(code)) return mesh.PointCount() >= 1 && PointRowsFit(code, mesh);
   if (IsBlockCode(code)) return BlockFits(mesh);
-  if (code == 201) return NumbersFit(mesh);
-  if (code == 53) return LabelsFit(mesh);
-  if (code == 300) {
+  if (code == kFormatNumberedBlocks) return NumbersFit(mesh);
+  if (code == kFormatLabels) return LabelsFit(mesh);
+  if (code == kFormatCadFile) {
     const std::string path = CadTablePath(data);
     return !path.empty() && path.find_first_of("\r\n") == std::string::npos && path.front() != '[' &&
            path.front() != '%' && path.front() != '#' && path.front() != '!';
@@ -180,7 +181,10 @@ void WriteGridStepData(MeshTextStream& out, const CShapeData& data, const ModelD
   }
 }
 
-bool SortsPoints(int code) { return code == 2 || code == 3 || code == 52 || code == 102 || code == 103; }
+bool SortsPoints(int code) {
+  return code == kFormatPoints || code == kFormatPointValues || code == kFormatColours || code == kFormatTriangulated ||
+         code == kFormatTriangulatedValues;
+}
 
 // The rows in the order the table reader keeps them: the layouts that sort
 // their points get them sorted (and equal points once), so that the
@@ -250,8 +254,8 @@ void WriteBlockTableData(MeshTextStream& out, const ModelData& mesh, int code) {
     out.Put(kEol);
   }
   // Values per element only belong to the elements as they stand.
-  const int64_t rows = code == 210 ? (allValid ? static_cast<int64_t>(mesh.Elements.size()) : -1)
-                                   : static_cast<int64_t>(mesh.PointCount());
+  const int64_t rows = code == kFormatElementBlocks ? (allValid ? static_cast<int64_t>(mesh.Elements.size()) : -1)
+                                                    : static_cast<int64_t>(mesh.PointCount());
   const std::vector<DataArray>& arrays = mesh.DataArrays.Items;
   if (arrays.empty()) return;
   if (!arrays.front().Name.empty()) {
@@ -340,13 +344,13 @@ const ModelData* FirstTableMesh(const CShapeData& data) {
 int TableFormatType(const CShapeData& data) {
   const ModelData* mesh = FirstTableMesh(data);
   // A CAD drawing is written as its file's name, meshes or not.
-  if (data.FormatType == 300 && OwnTableFits(data, ModelData())) return 300;
+  if (data.FormatType == kFormatCadFile && OwnTableFits(data, ModelData())) return kFormatCadFile;
   // A table of the first mesh would lose the others (a drawing without its
   // file's name).
   if (!mesh || MeshesWithPoints(data) > 1) return 0;
   if (OwnTableFits(data, *mesh)) return data.FormatType;
-  if (BlockFits(*mesh)) return 200;
-  if (mesh->PointCount() >= 1) return 2;  // points only: plain point rows
+  if (BlockFits(*mesh)) return kFormatBlocks;
+  if (mesh->PointCount() >= 1) return kFormatPoints;  // points only: plain point rows
   return 0;
 }
 
@@ -355,26 +359,27 @@ bool WriteFormatTypeData(MeshTextStream& out, const CShapeData& data, bool docum
   if (code == 0) return false;
   const ModelData empty;
   const ModelData& mesh = FirstTableMesh(data) ? *FirstTableMesh(data) : empty;
-  const bool segmentsOrTriangles = code == 32 || code == 33 || code == 112 || code == 113;
+  const bool segmentsOrTriangles =
+      IsSegmentFormat(code) || code == kFormatPlaneTriangles || code == kFormatPlaneTriangleValues;
   out.Put("FormatType,");
-  out.PutInt(segmentsOrTriangles ? 200 : code);
+  out.PutInt(segmentsOrTriangles ? kFormatBlocks : code);
   out.Put(kEol);
   PutHeaderLine(out, data.HeaderLine1, documentForm);
   PutHeaderLine(out, data.HeaderLine2, documentForm);
-  if (code == 1) {
+  if (code == kFormatGrid) {
     WriteGridMatrixData(out, data, mesh);
-  } else if (code == 4) {
+  } else if (code == kFormatGridSteps) {
     WriteGridStepData(out, data, mesh);
   } else if (IsPointRowCode(code)) {
     // The fallback rows (code 2 for a data set of another code) carry no values.
     WritePointRowData(out, mesh, code, code == data.FormatType);
   } else if (IsBlockCode(code)) {
     WriteBlockTableData(out, mesh, code);
-  } else if (code == 201) {
+  } else if (code == kFormatNumberedBlocks) {
     WriteNumberedBlockTableData(out, mesh);
-  } else if (code == 53) {
+  } else if (code == kFormatLabels) {
     WriteLabelledPointData(out, mesh);
-  } else if (code == 300) {
+  } else if (code == kFormatCadFile) {
     out.Put(CadTablePath(data));
     out.Put(kEol);
   }

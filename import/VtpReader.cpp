@@ -395,6 +395,6 @@ bool ReadVtpData(const DataReadRequest& request, DataSetContent& content, DataRe
   CGeometry& mesh = *content.Mesh();
   if (!ReadVtpFile(request.Path, mesh, &result.Status)) return result.Status.Fail(ReadFailure::NoVtkPiece);
   const DataArray* first = mesh.Model.DataArrays.GetAt(0);
-  if (first && first->Kind == kArrayElementValue) content.FormatType = 210;
+  if (first && first->Kind == kArrayElementValue) content.FormatType = kFormatElementBlocks;
   return true;
 }

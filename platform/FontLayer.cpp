@@ -27,8 +27,6 @@ namespace {
 // Faces that stand for the Japanese Gothic defaults, in order of preference.
 const char* const kProportionalGothic[] = {"Noto Sans CJK JP", "Noto Sans JP", "Noto Sans CJK SC"};
 const char* const kFixedGothic[] = {"Noto Sans Mono CJK JP", "Noto Sans CJK JP", "Noto Sans JP"};
-const char* const kProportionalGothicName = "ＭＳ Ｐゴシック";
-const char* const kFixedGothicName = "ＭＳ ゴシック";
 
 struct Outline {
   std::vector<std::vector<double>> Contours;  // x, y, z triples in em units

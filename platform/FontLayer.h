@@ -17,6 +17,12 @@
 
 namespace mirvex {
 
+// The two Japanese Gothic default face names, as settings files hold them:
+// labels, titles and legends default to the proportional one, memos and
+// the 3-D text of CAD drawings to the fixed one.
+inline constexpr char kProportionalGothicName[] = "ＭＳ Ｐゴシック";
+inline constexpr char kFixedGothicName[] = "ＭＳ ゴシック";
+
 struct ResolvedFontFace {
   std::string File;  // empty: no font is installed at all
   int Index = 0;     // face index inside a collection file

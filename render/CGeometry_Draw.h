@@ -22,6 +22,7 @@
 #include "GraphDrawState.h"
 #include "PointLabelList.h"
 #include "RenderContext.h"
+#include "platform/FontLayer.h"
 #include "util/ElementRecord.h"
 
 class CGeometry;
@@ -168,7 +169,7 @@ class CGeometry_Draw : public CBaseMultiDraw {
   std::array<CBaseMultiDraw*, 7> SubDraws() {
     return {&PointDraw, &SimpleDraw, &VectorDraw, &LineDraw, &EllipseDraw, &ViewSectionDraw, &SectionDraw};
   }
-  std::string TextFontName = "ＭＳ ゴシック";  // face of the 3-D text of CAD drawings
+  std::string TextFontName = mirvex::kFixedGothicName;  // face of the 3-D text of CAD drawings
   // Display-list ranges (first list, count) of the 3-D text of CAD drawings.
   std::vector<std::pair<int, int>> TextListRanges;
 

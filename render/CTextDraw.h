@@ -7,6 +7,8 @@
 // is the number formatter of every numeric label of the graph.
 #include <string>
 
+#include "platform/FontLayer.h"
+
 namespace mirvex {
 class GlContext;
 }
@@ -47,7 +49,7 @@ class CTextDraw {
   int ListCount = 0;
   int TextLength = 0;
   int FontHeight = 12;  // > 0 cell height, < 0 em height, in pixels
-  std::string FontFace = "ＭＳ Ｐゴシック";
+  std::string FontFace = mirvex::kProportionalGothicName;
   std::string Text;
   int PrintType = 0;
   int Figures = 3;

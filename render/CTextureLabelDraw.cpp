@@ -365,7 +365,7 @@ void CTextureBaseDraw::Draw(double s) const {
 void CTextureLabelDraw::Reset() {
   CTextureBaseDraw::Reset();
   FontSize = 12;
-  FontName = "ＭＳ Ｐゴシック";
+  FontName = mirvex::kProportionalGothicName;
   TextLines.clear();
 }
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/FontLayer.h"
+
 class ImagePixelBuffer;
 
 // What the rasterisers read of the graph: the free-texture-size flag (set
@@ -135,6 +137,6 @@ class CTextureLabelDraw : public CTextureBaseDraw {
   TextPixelImage PixelImage;
   double TextColor[3] = {0.0, 0.0, 0.0};
   int32_t FontSize = 12;
-  std::string FontName = "ＭＳ Ｐゴシック";
+  std::string FontName = mirvex::kProportionalGothicName;
   std::vector<std::string> TextLines;  // UTF-8
 };

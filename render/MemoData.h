@@ -7,6 +7,7 @@
 
 #include "OverlayListCache.h"
 #include "ViewTransform.h"
+#include "platform/FontLayer.h"
 
 class MemoData {
  public:
@@ -47,7 +48,7 @@ class MemoData {
   bool DrawFlg = true;
   std::vector<std::string> TextLines;
   std::vector<std::string> SubTextLines;
-  std::string TextFontName = "ＭＳ ゴシック";
+  std::string TextFontName = mirvex::kFixedGothicName;
   int TextFontSize = 12;
   double TextColor[3] = {0.0, 0.0, 0.0};
   double FrameEdgeColor[3] = {0.0, 0.0, 0.0};

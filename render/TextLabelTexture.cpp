@@ -9,6 +9,7 @@
 
 #include "CTextDraw.h"
 #include "PictureTexture.h"
+#include "platform/FontLayer.h"
 #include "platform/TextEncoding.h"
 #include "util/MatrixRoutines.h"
 
@@ -39,7 +40,7 @@ void TextLabelTexture::Reset() {
   List = -1;
   Texture = 0;
   FontSize = 12;
-  FontFace = "ＭＳ Ｐゴシック";
+  FontFace = mirvex::kProportionalGothicName;
   Text.clear();
   HorizontalAlignment = VerticalAlignment = 1;
   PrintType = 0;

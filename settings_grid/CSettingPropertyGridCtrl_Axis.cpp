@@ -37,5 +37,5 @@ void CSettingPropertyGridCtrl::ApplyAxisPage() {
   ValueChangedFlg = false;
   ApplyKeyRows(0, -1, kSection, kSettingsRows, core_->Axis);
   ApplyKeyRows(1, -1, kSection, kTextRows, core_->Axis);
-  if (ValueChangedFlg) core_->AddChangedSetting(40);
+  if (ValueChangedFlg) core_->AddChangedSetting(kChangeAxis);
 }

@@ -40,7 +40,7 @@ void CSettingPropertyGridCtrl::ApplyBackgroundPage() {
     image.FileName = name;
     image.Pixels.SetFileName(name);
     if (!name.empty() && image.Pixels.LoadImagePixels()) {
-      core_->AddChangedSetting(60);
+      core_->AddChangedSetting(kChangeBackground);
     } else {
       // An emptied name opens no picture either. The old picture goes too,
       // so the view does not keep showing it.

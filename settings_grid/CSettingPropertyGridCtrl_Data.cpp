@@ -12,8 +12,6 @@
 
 namespace {
 
-bool IsLineSegmentFormat(int formatType) { return formatType == 32 || formatType == 33; }
-
 // The data kinds drawn with the drawing groups (not coloured points,
 // labelled rows or CAD drawings).
 bool HasDrawGroups(int dataKind) {
@@ -121,7 +119,7 @@ void CSettingPropertyGridCtrl::BuildDataPage() {
 void CSettingPropertyGridCtrl::AddGraphDrawGroups(int dataKind, int formatType, CShapeData& data) {
   if (!HasDrawGroups(dataKind)) return;
   if (dataKind == kKindTable || dataKind == kKindMesh) {
-    if (!IsLineSegmentFormat(formatType)) AddContourGroups(data);
+    if (!IsSegmentFormat(formatType)) AddContourGroups(data);
     AddWireframeGroup(data);
   } else if (dataKind == kKindVectors) {
     AddVectorGroup(data);
@@ -146,7 +144,7 @@ void CSettingPropertyGridCtrl::ApplyGraphDrawGroups(int first, int dataKind, int
   if (!HasDrawGroups(dataKind)) return;
   int i = first;
   if (dataKind == kKindTable || dataKind == kKindMesh) {
-    if (!IsLineSegmentFormat(formatType)) {
+    if (!IsSegmentFormat(formatType)) {
       ApplyContourGroups(i, data);
       i += 4;
     }
@@ -192,15 +190,13 @@ void CSettingPropertyGridCtrl::ApplyDataPage() {
   }
   if (newIndex != oldIndex) {
     ValueChangedFlg = true;
-    data.GroupIndex = newIndex;
     host_->StopAnimation();
-    core_->RebuildGroupMembers();
-    core_->UpdateLegendRanges();
+    core_->MoveDataSetsToGroup({EditIndex}, newIndex);
   }
   TreeRebuildFlg = ValueChangedFlg;
   if (TreeRebuildFlg) {
     core_->EditedDataIndex = EditIndex;
-    core_->AddChangedSetting(73);
+    core_->AddChangedSetting(kChangeDataLabel);
   }
   ValueChangedFlg = false;
   const int kind = data.GetDataKind();
@@ -209,7 +205,7 @@ void CSettingPropertyGridCtrl::ApplyDataPage() {
   else
     ApplyGraphDrawGroups(1, kind, data.FormatType, data);
   if (ValueChangedFlg) {
-    core_->AddChangedSetting(1000);
+    core_->AddChangedSetting(kChangeData);
     core_->EditedDataIndex = EditIndex;
   }
 }

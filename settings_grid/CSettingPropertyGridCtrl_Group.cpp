@@ -50,7 +50,7 @@ void CSettingPropertyGridCtrl::ApplyGroupPage() {
   FeatureEdgeRebuildFlg = false;
   applyInto(first->Data);
   if (!ValueChangedFlg) return;
-  core_->AddChangedSetting(100);
+  core_->AddChangedSetting(kChangeGroup);
   core_->EditedGroupIndex = EditIndex;
   // The further members take every row as shown, not only the edited ones.
   for (int g = 2; g < GetPropertyCount(); ++g) GetProperty(g)->MarkUnbuilt();

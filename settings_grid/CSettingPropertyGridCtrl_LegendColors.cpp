@@ -73,7 +73,7 @@ void CSettingPropertyGridCtrl::ApplyLegendReferencePage() {
       }
     PutEntry(table, count - n, colour);
   }
-  if (ValueChangedFlg) core_->AddChangedSetting(30);
+  if (ValueChangedFlg) core_->AddChangedSetting(kChangeLegend);
 }
 
 void CSettingPropertyGridCtrl::BuildLegendDetailPage() {
@@ -137,5 +137,5 @@ void CSettingPropertyGridCtrl::ApplyLegendDetailPage() {
     if (ValueChangedFlg && scale.SetDetailValues(values)) pageChanged = true;
   }
   ValueChangedFlg = pageChanged;
-  if (pageChanged) core_->AddChangedSetting(30);
+  if (pageChanged) core_->AddChangedSetting(kChangeLegend);
 }

@@ -274,7 +274,7 @@ void CSettingPropertyGridCtrl::ApplyLegendGeneralPage() {
   ApplyKeyRows(2, -1, kSection, kFrequencyRows, legend, 1);
   ApplyKeyRows(3, -1, kSection, ValueTextRows, legend);
   ApplyKeyRows(4, -1, kSection, LabelTextRows, legend);
-  if (ValueChangedFlg) core_->AddChangedSetting(30);
+  if (ValueChangedFlg) core_->AddChangedSetting(kChangeLegend);
 }
 
 void CSettingPropertyGridCtrl::RunLegendStep() {

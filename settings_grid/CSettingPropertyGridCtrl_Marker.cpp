@@ -93,5 +93,5 @@ void CSettingPropertyGridCtrl::ApplyMarkerPage() {
   ApplyKeyRows(1, 2, kSection, kCoordinateRows, *m);
   ApplyKeyRows(1, 3, kSection, kDataRows, *m);
   ApplyKeyRows(1, -1, kSection, kLabelRows, *m, 4);
-  if (ValueChangedFlg) core_->AddChangedSetting(75 + EditIndex);
+  if (ValueChangedFlg) core_->AddChangedSetting(kChangeSelectMarker + EditIndex);
 }

@@ -69,7 +69,7 @@ void CSettingPropertyGridCtrl::ApplyScalePlaneGroup(int group, CScalePlaneDraw& 
   ValueChangedFlg = false;
   ApplyKeyRows(group, -1, section, kPlaneRows, plane);
   ApplyKeyRows(group, kColourGroup, section, kColourRows, plane);
-  if (ValueChangedFlg) core_->AddChangedSetting(22);
+  if (ValueChangedFlg) core_->AddChangedSetting(kChangePlanes);
   ValueChangedFlg = false;
 
   const std::string name = ReadStringProperty(group, kImageGroup, plane.ImageFileName, kImageFile);
@@ -77,13 +77,13 @@ void CSettingPropertyGridCtrl::ApplyScalePlaneGroup(int group, CScalePlaneDraw& 
     plane.ImageFileName = name;
     plane.ImagePixels.SetFileName(name);
     if (!name.empty() && plane.ImagePixels.LoadImagePixels()) {
-      core_->AddChangedSetting(23 + group);
+      core_->AddChangedSetting(kChangeXYPlaneImage + group);
     } else {
       // No picture any more (an emptied name opens none either): the old
       // texture goes and the plane is built again without it.
       plane.ReleaseImage();
       host_->DropPlaneTexture(group);
-      core_->AddChangedSetting(22);
+      core_->AddChangedSetting(kChangePlanes);
       host_->ShowWarning(T("ImageOpenError"));
     }
   }
@@ -96,7 +96,7 @@ void CSettingPropertyGridCtrl::ApplyScalePlaneGroup(int group, CScalePlaneDraw& 
     corners[c][0] = h;
     corners[c][1] = v;
   }
-  if (ValueChangedFlg) core_->AddChangedSetting(22);
+  if (ValueChangedFlg) core_->AddChangedSetting(kChangePlanes);
 }
 
 void CSettingPropertyGridCtrl::UpdatePlaneStates() {

@@ -144,5 +144,5 @@ void CSettingPropertyGridCtrl::ApplyScaleAxisPage() {
   readRange(kSubStep, axis->GetScaleSubStepText(format), axis->ScaleSubStep, &ScaleSetting::SetScaleSubStepText);
   ApplyKeyRows(0, -1, section, kRows, *axis, kCount);
   // One code for the three pages: the next rebuild recomputes all axes.
-  if (ValueChangedFlg) core_->AddChangedSetting(20);
+  if (ValueChangedFlg) core_->AddChangedSetting(kChangeScales);
 }

@@ -50,5 +50,5 @@ void CSettingPropertyGridCtrl::ApplyScaleGeneralPage() {
   ApplyKeyRows(1, -1, kSection, ValueTextRows, parts);
   ApplyKeyRows(2, -1, kSection, LabelTextRows, parts);
   ApplyKeyRows(3, -1, kSection, kUnitTextRows, parts);
-  if (ValueChangedFlg) core_->AddChangedSetting(20);
+  if (ValueChangedFlg) core_->AddChangedSetting(kChangeScales);
 }

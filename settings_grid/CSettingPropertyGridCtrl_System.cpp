@@ -76,8 +76,8 @@ void CSettingPropertyGridCtrl::ApplySystemPage() {
         counted || (changed && (change == SystemPageChange::Written || change == SystemPageChange::RotationMethod));
   });
   if (ValueChangedFlg) {
-    core_->AddChangedSetting(20);
-    core_->AddChangedSetting(30);
+    core_->AddChangedSetting(kChangeScales);
+    core_->AddChangedSetting(kChangeLegend);
     host_->WriteSystemSettings();
   }
 }

@@ -29,5 +29,5 @@ void CSettingPropertyGridCtrl::ApplyTitlePage() {
   ValueChangedFlg = false;
   ApplyKeyRows(0, -1, kSection, kSettingsRows, core_->Title);
   ApplyKeyRows(1, -1, kSection, kTextRows, core_->Title);
-  if (ValueChangedFlg) core_->AddChangedSetting(50);
+  if (ValueChangedFlg) core_->AddChangedSetting(kChangeTitle);
 }

@@ -193,11 +193,10 @@ void PrintModelSummary(const ModelPartSummary& s) {
 // command's document and mesh kinds, Save Image's pictures, Save Graph
 // Data's table, Save Settings File's two forms and the 3-D model.
 enum class SaveKind { None, Graph, Picture, DataTable, Settings, Model };
-const char kSaveExtensions[] =
-    ".mirvex, .xyz, .stl, .dxf, .obj, .png, .jpg, .jpeg, .gif, .bmp, .tif, .tiff, .csv, .MirvexSetting, .txt, .glb";
+constexpr char kSettingTextExtension[] = ".txt";
 
 SaveKind SaveKindOf(const std::string& ext) {
-  if (ext == ".txt") return SaveKind::Settings;  // the settings text
+  if (ext == kSettingTextExtension) return SaveKind::Settings;
   if (CGraphDrawCore::IsGraphFileFormat(ext)) return SaveKind::Graph;
   const FileFormat* format = FindFileFormat(ext);
   if (!format) return SaveKind::None;
@@ -208,6 +207,15 @@ SaveKind SaveKindOf(const std::string& ext) {
     case FileKind::Model: return SaveKind::Model;
     default: return SaveKind::None;
   }
+}
+
+// The extensions saved, in the format table's order, then the settings text.
+std::string SaveExtensions() {
+  std::string list;
+  for (const FileFormat& format : FileFormats())
+    for (const char* ext : format.Extensions)
+      if (ext && SaveKindOf(ext) != SaveKind::None) list += std::string(list.empty() ? "" : ", ") + ext;
+  return list + ", " + kSettingTextExtension;
 }
 
 #if MIRVEX_PROBE_DRAWS
@@ -299,7 +307,7 @@ int Save(mirvex::Language language, const std::string& settings, const std::stri
   const SaveKind kind = SaveKindOf(ext);
   if (kind == SaveKind::None) {
     messages.push_back("Can't save " + GetFileName(out) + ": the program writes no file of this extension (" +
-                       kSaveExtensions + ").");
+                       SaveExtensions() + ").");
   } else if (kind == SaveKind::Picture) {
 #if MIRVEX_PROBE_DRAWS
     saved = SavePicture(core, out, messages);

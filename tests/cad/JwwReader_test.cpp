@@ -133,7 +133,7 @@ TEST(JwwReader, HeaderChecks) {
   struct Case {
     const char* name;
     std::string bytes;
-    JwwReader::ErrorCode error;
+    FailureCode error;
     uint64_t value;
   };
   auto withVersion = [&](uint32_t v) {
@@ -150,21 +150,21 @@ TEST(JwwReader, HeaderChecks) {
   std::string badSignature = good;
   badSignature[3] = 'X';
   const Case cases[] = {
-      {"version 699", withVersion(699), JwwReader::OldVersion, 699},
-      {"version 700", withVersion(700), JwwReader::NoError, 0},
-      {"version 701", withVersion(701), JwwReader::NoError, 0},
-      {"memo of 127 bytes", withMemo(127), JwwReader::NoError, 0},
-      {"memo of 128 bytes", withMemo(128), JwwReader::LongString, 128},
-      {"memo of 200 bytes", withMemo(200), JwwReader::LongString, 200},
-      {"signature", badSignature, JwwReader::NotJww, 0},
-      {"empty file", "", JwwReader::NotJww, 0},
-      {"only the signature", "JwwData.", JwwReader::Truncated, 0},
-      {"no block list", good.substr(0, good.size() - 2), JwwReader::Truncated, 0},
+      {"version 699", withVersion(699), FailureCode::JwwOldVersion, 699},
+      {"version 700", withVersion(700), FailureCode::None, 0},
+      {"version 701", withVersion(701), FailureCode::None, 0},
+      {"memo of 127 bytes", withMemo(127), FailureCode::None, 0},
+      {"memo of 128 bytes", withMemo(128), FailureCode::JwwLongString, 128},
+      {"memo of 200 bytes", withMemo(200), FailureCode::JwwLongString, 200},
+      {"signature", badSignature, FailureCode::JwwNotJww, 0},
+      {"empty file", "", FailureCode::JwwNotJww, 0},
+      {"only the signature", "JwwData.", FailureCode::JwwTruncated, 0},
+      {"no block list", good.substr(0, good.size() - 2), FailureCode::JwwTruncated, 0},
   };
   for (const Case& c : cases) {
     Loaded l;
     Parse(l, c.bytes);
-    EXPECT_EQ(l.ok, c.error == JwwReader::NoError) << c.name;
+    EXPECT_EQ(l.ok, c.error == FailureCode::None) << c.name;
     EXPECT_EQ(l.reader.Error, c.error) << c.name;
     EXPECT_EQ(l.reader.ErrorValue, c.value) << c.name;
     EXPECT_EQ(!l.reader.Reason().Failed(), l.ok) << c.name;
@@ -175,47 +175,47 @@ TEST(JwwReader, ArchiveIndices) {
   struct Case {
     const char* name;
     std::string entities, blocks;
-    JwwReader::ErrorCode error;
+    FailureCode error;
     size_t lines, arcs, defs;
   };
   const std::string noBlocks = Bytes().U16(0).s;
   const Case cases[] = {
       {"two lines: new class, then 0x8001",
        Bytes().U16(2).NewClass("CDataSen").Line(1, 2, 3, 4).U16(0x8001).Line(5, 6, 7, 8).s, noBlocks,
-       JwwReader::NoError, 2, 0, 0},
+       FailureCode::None, 2, 0, 0},
       {"a null tag takes no index",
        Bytes().U16(5).NewClass("CDataSen").Line(0, 0, 1, 1).U16(0).NewClass("CDataEnko").Arc().U16(0x8003).Arc()
            .U16(0x8001).Line(0, 0, 2, 2).s,
-       noBlocks, JwwReader::NoError, 2, 2, 0},
+       noBlocks, FailureCode::None, 2, 2, 0},
       {"back-references copy the object",
        Bytes().U16(3).NewClass("CDataSen").Line(1, 1, 2, 2).U16(0x0002).U16(0x0002).s, noBlocks,
-       JwwReader::NoError, 3, 0, 0},
+       FailureCode::None, 3, 0, 0},
       {"32-bit class tag and 32-bit reference",
        Bytes().U16(3).NewClass("CDataSen").Line(1, 1, 2, 2).U16(0x7FFF).U32(0x80000001u).Line(3, 3, 4, 4)
            .U16(0x7FFF).U32(2).s,
-       noBlocks, JwwReader::NoError, 3, 0, 0},
+       noBlocks, FailureCode::None, 3, 0, 0},
       {"the block list uses a class of the entity list",
        Bytes().U16(1).NewClass("CDataSen").Line(1, 1, 2, 2).s,
        Bytes().U16(1).NewClass("CDataList").ListHead(7, 2).U16(0x8001).Line(0, 0, 1, 0).U16(0x0002).s,
-       JwwReader::NoError, 1, 0, 1},
-      {"count 0xFFFF with a 32-bit count", "", noBlocks, JwwReader::NoError, 70000, 0, 0},
+       FailureCode::None, 1, 0, 1},
+      {"count 0xFFFF with a 32-bit count", "", noBlocks, FailureCode::None, 70000, 0, 0},
       {"class tag before any class", Bytes().U16(1).U16(0x8001).Line(0, 0, 1, 1).s, noBlocks,
-       JwwReader::UnknownClassIndex, 0, 0, 0},
+       FailureCode::JwwUnknownClassIndex, 0, 0, 0},
       {"class index never defined", Bytes().U16(2).NewClass("CDataSen").Line(0, 0, 1, 1).U16(0x8005).s, noBlocks,
-       JwwReader::UnknownClassIndex, 1, 0, 0},
+       FailureCode::JwwUnknownClassIndex, 1, 0, 0},
       {"class index of an object", Bytes().U16(2).NewClass("CDataSen").Line(0, 0, 1, 1).U16(0x8002).s, noBlocks,
-       JwwReader::UnknownClassIndex, 1, 0, 0},
+       FailureCode::JwwUnknownClassIndex, 1, 0, 0},
       {"reference to an object not yet read", Bytes().U16(2).NewClass("CDataSen").Line(0, 0, 1, 1).U16(3).s,
-       noBlocks, JwwReader::UnknownObjectIndex, 1, 0, 0},
+       noBlocks, FailureCode::JwwUnknownObjectIndex, 1, 0, 0},
       {"reference to a class", Bytes().U16(2).NewClass("CDataSen").Line(0, 0, 1, 1).U16(1).s, noBlocks,
-       JwwReader::UnknownObjectIndex, 1, 0, 0},
-      {"unknown class", Bytes().U16(1).NewClass("CDataFoo").U32(0).s, noBlocks, JwwReader::UnknownClass, 0, 0, 0},
+       FailureCode::JwwUnknownObjectIndex, 1, 0, 0},
+      {"unknown class", Bytes().U16(1).NewClass("CDataFoo").U32(0).s, noBlocks, FailureCode::JwwUnknownClass, 0, 0, 0},
       {"class name of 1024 bytes", Bytes().U16(1).U16(0xFFFF).U16(1).U16(1024).s + std::string(1024, 'C'),
-       noBlocks, JwwReader::LongClassName, 0, 0, 0},
-      {"count beyond the file", Bytes().U16(0xFFFF).U32(0xFFFFFFFFu).s, noBlocks, JwwReader::CountTooLarge, 0, 0,
+       noBlocks, FailureCode::JwwLongClassName, 0, 0, 0},
+      {"count beyond the file", Bytes().U16(0xFFFF).U32(0xFFFFFFFFu).s, noBlocks, FailureCode::JwwCountTooLarge, 0, 0,
        0},
       {"a line in the block list", Bytes().U16(0).s, Bytes().U16(1).NewClass("CDataSen").Line(0, 0, 1, 1).s,
-       JwwReader::NotABlockDef, 0, 0, 0},
+       FailureCode::JwwNotABlockDef, 0, 0, 0},
   };
   for (const Case& c : cases) {
     std::string entities = c.entities;
@@ -228,7 +228,7 @@ TEST(JwwReader, ArchiveIndices) {
     Loaded l;
     ParseLists(l, entities + c.blocks);
     EXPECT_EQ(l.reader.Error, c.error) << c.name;
-    EXPECT_EQ(l.ok, c.error == JwwReader::NoError) << c.name;
+    EXPECT_EQ(l.ok, c.error == FailureCode::None) << c.name;
     EXPECT_EQ(l.document.Records.Lines.size(), c.lines) << c.name;
     EXPECT_EQ(l.document.Records.Arcs.size(), c.arcs) << c.name;
     EXPECT_EQ(l.document.BlockDefs.size(), c.defs) << c.name;
@@ -265,7 +265,7 @@ TEST(JwwReader, BlockDefinitionsHoldTheirOwnLists) {
   for (int i = 0; i < JwwReader::kMaxListDepth + 2; ++i) deep.U16(0x8001).ListHead(0, 1);
   Loaded d;
   ParseLists(d, Bytes().U16(0).s + deep.s);
-  EXPECT_EQ(d.reader.Error, JwwReader::ListsTooDeep);
+  EXPECT_EQ(d.reader.Error, FailureCode::JwwListsTooDeep);
 }
 
 // A file cut anywhere fails cleanly, reading nothing past its end.
@@ -279,7 +279,7 @@ TEST(JwwReader, CutFilesFail) {
     Loaded l;
     l.document.Clear();
     EXPECT_FALSE(l.reader.ReadBytes(l.document, cut.data(), cut.size())) << size;
-    EXPECT_NE(l.reader.Error, JwwReader::NoError) << size;
+    EXPECT_NE(l.reader.Error, FailureCode::None) << size;
   }
 }
 
@@ -288,7 +288,7 @@ TEST(JwwReader, FileThatCannotBeOpened) {
   JwwDocument document;
   GeometryList target;
   EXPECT_FALSE(reader.Read(document, target, "/no/such/drawing.jww"));
-  EXPECT_EQ(reader.Error, JwwReader::CannotOpen);
+  EXPECT_EQ(reader.Error, FailureCode::OpenFailed);
   EXPECT_EQ(reader.Reason().Code, FailureCode::OpenFailed);
 }
 
@@ -529,21 +529,21 @@ TEST(JwwReader, InsertsAreGuarded) {
     const char* name;
     int blocks;
     int (*next)(int);
-    JwwReader::ErrorCode error;
+    FailureCode error;
     int32_t entities;
   } cases[] = {
-      {"chain of three", 3, [](int i) { return i < 3 ? i + 1 : 0; }, JwwReader::NoError, 3},
-      {"block inserting itself", 1, [](int) { return 1; }, JwwReader::InsertCycle, 1},
-      {"two blocks inserting each other", 2, [](int i) { return 3 - i; }, JwwReader::InsertCycle, 2},
+      {"chain of three", 3, [](int i) { return i < 3 ? i + 1 : 0; }, FailureCode::None, 3},
+      {"block inserting itself", 1, [](int) { return 1; }, FailureCode::JwwInsertCycle, 1},
+      {"two blocks inserting each other", 2, [](int i) { return 3 - i; }, FailureCode::JwwInsertCycle, 2},
       {"chain past the depth limit", JwwReader::kMaxInsertDepth + 5,
-       [](int i) { return i < JwwReader::kMaxInsertDepth + 5 ? i + 1 : 0; }, JwwReader::InsertsTooDeep,
+       [](int i) { return i < JwwReader::kMaxInsertDepth + 5 ? i + 1 : 0; }, FailureCode::JwwInsertsTooDeep,
        JwwReader::kMaxInsertDepth},
   };
   for (const Case& c : cases) {
     const JwwDocument d = Blocks(c.blocks, c.next);
     GeometryList list;
     JwwReader reader;
-    EXPECT_EQ(reader.ConvertBlock(d, d.Records, list), c.error == JwwReader::NoError) << c.name;
+    EXPECT_EQ(reader.ConvertBlock(d, d.Records, list), c.error == FailureCode::None) << c.name;
     EXPECT_EQ(reader.Error, c.error) << c.name;
     EXPECT_EQ(list.Count(), c.entities) << c.name;
   }
@@ -571,7 +571,7 @@ TEST(JwwReader, InsertsAreGuarded) {
   wide.Records.Inserts.push_back(top);
   GeometryList none;
   EXPECT_FALSE(reader.ConvertBlock(wide, wide.Records, none));
-  EXPECT_EQ(reader.Error, JwwReader::TooManyRecords);
+  EXPECT_EQ(reader.Error, FailureCode::JwwTooManyRecords);
 }
 
 // What 2-byte back-references and inserts make of a small file is bounded by
@@ -597,13 +597,13 @@ TEST(JwwReader, CopiesAndInsertsKeepToTheFileBudget) {
   struct Case {
     const char* name;
     std::string lists;
-    JwwReader::ErrorCode read, convert;
+    FailureCode read, convert;
   };
   const Case cases[] = {
-      {"copies within the budget", copies(60000), JwwReader::NoError, JwwReader::NoError},
-      {"copies past the budget", copies(120000), JwwReader::TooManyCopies, JwwReader::NoError},
-      {"placements within the budget", placed(100, 400), JwwReader::NoError, JwwReader::NoError},
-      {"placements past the budget", placed(1000, 100), JwwReader::NoError, JwwReader::TooManyRecords},
+      {"copies within the budget", copies(60000), FailureCode::None, FailureCode::None},
+      {"copies past the budget", copies(120000), FailureCode::JwwTooManyCopies, FailureCode::None},
+      {"placements within the budget", placed(100, 400), FailureCode::None, FailureCode::None},
+      {"placements past the budget", placed(1000, 100), FailureCode::None, FailureCode::JwwTooManyRecords},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -619,7 +619,7 @@ TEST(JwwReader, CopiesAndInsertsKeepToTheFileBudget) {
     GeometryList list;
     const bool converted = l.reader.ConvertBlock(l.document, l.document.Records, list);
     EXPECT_EQ(l.reader.Error, c.convert);
-    EXPECT_EQ(converted, c.convert == JwwReader::NoError);
+    EXPECT_EQ(converted, c.convert == FailureCode::None);
     EXPECT_LE(list.Count(), budget);
     if (converted) {
       EXPECT_EQ(list.Count(), static_cast<int32_t>(l.document.Records.Lines.size() +

@@ -228,9 +228,9 @@ TEST(ModelMeshBuilderTest, OnlyShownDataSetsAreCollected) {
   EXPECT_FALSE(ModelMeshBuilder(ModelExportSettings(), f.Scene(), parts));
   a.GroupIndex = 0;
   a.Draw.SurfaceType = 0;
-  std::string reason;
+  SaveStatus reason;
   EXPECT_FALSE(ModelMeshBuilder(ModelExportSettings(), f.Scene(), parts, &reason));
-  EXPECT_FALSE(reason.empty());
+  EXPECT_EQ(reason.Code, SaveFailure::ModelEmpty);
   a.Draw.SurfaceType = 1;
   a.Draw.SurfaceColor[1] = 0.5;
   ASSERT_TRUE(ModelMeshBuilder(ModelExportSettings(), f.Scene(), parts));
