@@ -37,7 +37,8 @@
   /* graph documents and settings files */                                                                    \
   X(DocumentCutAfterGraphData) X(NoGraphDataBlock) X(NoDocumentDataSet) X(DataSetTable)                         \
   X(DataSetOutOfMemory) X(DataSetBadSetting) X(DocumentOutOfMemory) X(SettingEmpty) X(SettingBadValue)         \
-  X(SettingTooManyLegends) X(SettingOutOfMemory) X(SettingNoTarget)
+  X(SettingTooManyLegends) X(SettingOutOfMemory) X(SettingNoTarget) X(SettingTooManySectionLines)             \
+  X(SettingTooManyMemos) X(SettingTooManySelectedPoints)
 
 enum class FailureCode {
 #define MIRVEX_FAILURE_ENUM(name) name,

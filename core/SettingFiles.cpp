@@ -71,7 +71,7 @@ std::string SettingFailureMessage(CSettingTextReader& reader, bool read, mirvex:
     const std::string at = number > 0 ? std::to_string(number) : std::string("?");
     reason.Fail(FailureCode::SettingBadValue, f.Value + "\n" + f.Key + "\n" + f.Section + "\n" + at + "\n" + f.Detail);
   } else if (f.What == SettingReadFailure::OverLimit) {
-    reason.Fail(FailureCode::SettingTooManyLegends, f.Detail);
+    reason.Fail(f.Limit, f.Detail);
   } else if (f.What == SettingReadFailure::OutOfMemory) {
     reason.Fail(FailureCode::SettingOutOfMemory);
   } else if (f.What == SettingReadFailure::CannotOpen) {

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "cad/FailureReason.h"
+
 // The block names of a blocked settings text.
 namespace SettingBlockName {
 inline constexpr const char* kDrawSetting = "#DrawSetting";
@@ -26,10 +28,13 @@ class SettingValueError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// A text that asks for more than a limit allows ends the read.
+// A text that asks for more than a limit allows ends the read; what() is the
+// limit, Code names what passed it.
 class SettingLimitError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit SettingLimitError(const std::string& limit, FailureCode code = FailureCode::SettingTooManyLegends)
+      : std::runtime_error(limit), Code(code) {}
+  FailureCode Code;
 };
 
 // Why a block reader stopped: the key line it was reading and the reason.
@@ -38,6 +43,27 @@ struct SettingReadFailure {
   Kind What = None;
   std::string Section, Key, Value;
   std::string Detail;  // the token that does not convert, or the limit passed
+  FailureCode Limit = FailureCode::SettingTooManyLegends;  // what passed it (OverLimit)
+};
+
+// The most section lines, memos and selected points one file may carry; each
+// is far beyond what a graph is made with.
+constexpr size_t kMaxFileSectionLines = 256;
+constexpr size_t kMaxFileMemos = 1024;
+constexpr size_t kMaxFileSelectedPoints = 1024;
+
+// The section lines, memos and selected points the lines of a file would
+// build ("[SectionLine]" and "[MemoData]" sections, "MarkerData" keys of
+// "[SelectData]" and "[Select1]"), added up over every block of a file.
+struct SettingCounts {
+  size_t SectionLines = 0;
+  size_t Memos = 0;
+  size_t SelectedPoints = 0;
+
+  void Add(const std::vector<std::string>& lines);
+  // FailureCode::None, or the first count past its limit, with the limit in
+  // `limit`.
+  FailureCode OverLimit(std::string& limit) const;
 };
 
 // Key and value each hold at most this many characters.
