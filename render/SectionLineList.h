@@ -12,7 +12,10 @@ class ScaleSetting;
 class SectionLineList {
  public:
   // Most cut positions of one line; generation stops there.
-  static constexpr size_t kMaxPositions = 100000;
+  static constexpr size_t kMaxPositions = SectionLineData::kMostPositions;
+  // Most cut positions of all lines together; the later lines get what the
+  // earlier ones left.
+  static constexpr size_t kMaxAllPositions = 100000;
 
   int GetCount() const { return static_cast<int>(Lines.size()); }
   // Replaces the line at `index` and rebuilds the group index; false for an
