@@ -1,5 +1,6 @@
 #include "SettingFiles.h"
 
+#include <algorithm>
 #include <new>
 
 #include "BinaryGraphFiles.h"
@@ -147,6 +148,23 @@ ContourLegend* LegendForBlock(CGraphDrawCore& core, int m) {
 // position.
 bool ReadBlockedForAll(CSettingTextReader& reader, const std::vector<SettingBlock>& blocks, bool hadData,
                        bool graphBlocks, CGraphDrawCore& core) {
+  // Legend blocks and the groups' legend sections each make a legend: past
+  // the limit the text is refused before any is made.
+  size_t contourBlocks = 0, contourSections = 0;
+  for (const SettingBlock& block : blocks) {
+    if (block.Name == SettingBlockName::kContourSetting) ++contourBlocks;
+    if (block.Name != SettingBlockName::kGroupSetting) continue;
+    size_t sections = 0;
+    for (const std::string& line : block.Lines) sections += line == "[ContourData]" || line == "[ContourData]\n";
+    contourSections = std::max(contourSections, sections);
+  }
+  if (std::max(contourBlocks, contourSections) > static_cast<size_t>(CSettingTextReader::kMaxLegends)) {
+    reader.Failure.What = SettingReadFailure::OverLimit;
+    reader.Failure.Section = contourBlocks > contourSections ? SettingBlockName::kContourSetting
+                                                             : SettingBlockName::kGroupSetting;
+    reader.Failure.Detail = std::to_string(CSettingTextReader::kMaxLegends);
+    return false;
+  }
   std::vector<int> members;
   core.Groups.GetAllMembers(members);
   if (!ReadGroupBlocks(reader, blocks, core)) return false;
