@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "cad/FailureReason.h"
+#include "render/MemoData.h"
+#include "render/SectionLineList.h"
+#include "render/SelectPointRecord.h"
 
 // The block names of a blocked settings text.
 namespace SettingBlockName {
@@ -45,12 +48,6 @@ struct SettingReadFailure {
   std::string Detail;  // the token that does not convert, or the limit passed
   FailureCode Limit = FailureCode::SettingTooManyLegends;  // what passed it (OverLimit)
 };
-
-// The most section lines, memos and selected points one file may carry; each
-// is far beyond what a graph is made with.
-constexpr size_t kMaxFileSectionLines = 256;
-constexpr size_t kMaxFileMemos = 1024;
-constexpr size_t kMaxFileSelectedPoints = 1024;
 
 // The section lines, memos and selected points the lines of a file would
 // build ("[SectionLine]" and "[MemoData]" sections, "MarkerData" keys of

@@ -940,18 +940,34 @@ TEST_F(BinaryGraphFilesTest, SectionLinesMemosAndSelectionsAtTheLimitsRead) {
       } else if (k.What == kMemos) {
         a.Memos.Memos.resize(n);
       } else {
-        for (size_t i = 0; i < n; ++i) ASSERT_TRUE(a.OnPointPicked(0, 0, static_cast<int>(i), false));
+        // The program picks no more than the limit; the file one past it is
+        // the text document with one more marker line.
+        const size_t made = std::min(n, k.Limit);
+        for (size_t i = 0; i < made; ++i) ASSERT_TRUE(a.OnPointPicked(0, 0, static_cast<int>(i), false));
+        if (n > made) {
+          EXPECT_FALSE(a.OnPointPicked(0, 0, static_cast<int>(made), false));
+        }
       }
       auto count = [&](const CGraphDrawCore& core) {
         return k.What == kSections ? core.SectionLines.Lines.size()
                : k.What == kMemos  ? core.Memos.Memos.size()
                                    : core.SelectPoints[0].Records().size();
       };
-      ASSERT_EQ(count(a), n);
+      const bool madeByHand = k.What == kSelected && n > k.Limit;
+      ASSERT_EQ(count(a), madeByHand ? k.Limit : n);
       std::vector<std::pair<std::string, bool>> files;  // path, settings file
       ASSERT_TRUE(a.SaveGraphFile(dir.File("doc.mirvex"), true));
       ASSERT_TRUE(a.SaveGraphFile(dir.File("doc.txt.mirvex"), false));
       files = {{dir.File("doc.mirvex"), false}, {dir.File("doc.txt.mirvex"), false}};
+      if (madeByHand) {
+        std::string text = ReadBytes(dir.File("doc.txt.mirvex"));
+        const std::string marker = "MarkerData=0 0 0 0.500000 0.500000\r\n";
+        const size_t at = text.find(marker);
+        ASSERT_NE(at, std::string::npos);
+        text.insert(at, "MarkerData=0 1999 0 0.500000 0.500000\r\n");
+        WriteBytes(dir.File("doc.txt.mirvex"), text);
+        files = {{dir.File("doc.txt.mirvex"), false}};
+      }
       if (k.What != kSelected) {
         ASSERT_TRUE(a.SaveSettingFile(-1, dir.File("s.MirvexSetting")));
         ASSERT_TRUE(a.SaveSettingFile(-1, dir.File("s.txt")));
@@ -977,3 +993,4 @@ TEST_F(BinaryGraphFilesTest, SectionLinesMemosAndSelectionsAtTheLimitsRead) {
     }
   }
 }
+
