@@ -120,18 +120,25 @@ void CMirvexPlusDoc::BindSelectCommands() {
     if (!core_.SaveSelectionList(ChangeExtension(path, ".csv"))) SaveErrorBox(view);
   }, [this](wxUpdateUIEvent& event) { event.Enable(HasData() && !core_.ActivePointList().Empty()); });
 
-  // The minimum and maximum markers added or removed, the list refreshed.
-  auto minMax = [this](void (CGraphDrawCore::*change)()) {
-    return [this, change](wxCommandEvent&) {
-      CMirvexPlusDrawView* view = GetDrawView();
-      if (!view) return;
-      view->MakeCurrent();
-      (core_.*change)();
-      RefreshPointListWindow();
-    };
-  };
-  command(ID_SELECT_MINMAX_ADD_JP, minMax(&CGraphDrawCore::AddMinMaxPoints), hasData);
-  command(ID_SELECT_MINMAX_REMOVE_JP, minMax(&CGraphDrawCore::RemoveMinMaxPoints), hasData);
+  // The minimum and maximum markers added or removed, the list refreshed;
+  // markers refused for a full list say why in one box.
+  command(ID_SELECT_MINMAX_ADD_JP, [this](wxCommandEvent&) {
+    CMirvexPlusDrawView* view = GetDrawView();
+    if (!view) return;
+    view->MakeCurrent();
+    std::vector<std::string> messages;
+    if (!core_.AddMinMaxPoints(&messages) && !messages.empty())
+      wxMessageBox(wxString::FromUTF8(messages.front()), wxString::FromUTF8(mirvex::UiText(UiLanguage(), "AppTitle")),
+                   wxOK | wxICON_WARNING, view);
+    RefreshPointListWindow();
+  }, hasData);
+  command(ID_SELECT_MINMAX_REMOVE_JP, [this](wxCommandEvent&) {
+    CMirvexPlusDrawView* view = GetDrawView();
+    if (!view) return;
+    view->MakeCurrent();
+    core_.RemoveMinMaxPoints();
+    RefreshPointListWindow();
+  }, hasData);
 
   command(ID_SELECT_POINT_SAVE_JP, [this](wxCommandEvent&) {
     CMirvexPlusDrawView* view = GetDrawView();

@@ -5,6 +5,7 @@
 
 #include <wx/app.h>
 #include <wx/menu.h>
+#include <wx/msgdlg.h>
 
 #include "core/CGraphDrawCore.h"
 #include "core/DataFileWatcher.h"
@@ -77,6 +78,13 @@ void CMirvexPlusDrawView::OnLeftDown(wxMouseEvent& event) {
   }
   Refresh(false);
   SetCursor(wxCursor(wxCURSOR_ARROW));
+  if (!core->SelectionMessages.empty()) {
+    // A pick refused for a full list: one box for the press.
+    const std::string text = core->SelectionMessages.front();
+    core->SelectionMessages.clear();
+    wxMessageBox(wxString::FromUTF8(text), wxString::FromUTF8(mirvex::UiText(core->Language, "AppTitle")),
+                 wxOK | wxICON_WARNING, this);
+  }
 }
 
 CMirvexPlusDrawView::Press CMirvexPlusDrawView::ReadPress(const wxMouseEvent& event) const {

@@ -1,6 +1,12 @@
 #include "MirvexPlusTabView.h"
 
+#include <string>
+
+#include <wx/msgdlg.h>
 #include <wx/notebook.h>
+
+#include "core/CGraphDrawCore.h"
+#include "resources/UiResources.h"
 
 #include "ChildFrame.h"
 #include "CommandFormViewBase.h"
@@ -108,6 +114,16 @@ void CMirvexPlusTabView::Relayout() {
   if (wxNotebook* tabs = GetTabWindow()) tabs->Layout();
 }
 
+namespace {
+
+// The one box saying that a list of the graph holds all it may.
+void FullListBox(const CGraphDrawCore& core, const char* key, size_t limit, wxWindow* parent) {
+  wxMessageBox(wxString::FromUTF8(mirvex::UiText(core.Language, key, {std::to_string(limit)})),
+               wxString::FromUTF8(mirvex::UiText(core.Language, "AppTitle")), wxOK | wxICON_WARNING, parent);
+}
+
+}  // namespace
+
 wxWindow* CMirvexPlusTabView::OpenSettingPage(int kind, int index) {
   auto* doc = static_cast<CMirvexPlusDoc*>(GetDocument());
   wxClassInfo* pane = nullptr;
@@ -122,7 +138,15 @@ wxWindow* CMirvexPlusTabView::OpenSettingPage(int kind, int index) {
       break;
     }
     case 3: pane = CLASSINFO(CSettingContourBarFormView); caption = "Legend Settings"; break;
-    case 4: pane = CLASSINFO(CSectionDataSettingFormView); caption = "Add Section Line"; index = -1; break;
+    case 4:
+      if (doc && doc->GetCore().SectionLines.IsFull()) {
+        FullListBox(doc->GetCore(), "SectionLinesFull", kMaxFileSectionLines, GetFrame());
+        return nullptr;
+      }
+      pane = CLASSINFO(CSectionDataSettingFormView);
+      caption = "Add Section Line";
+      index = -1;
+      break;
     case 5: pane = CLASSINFO(CSectionDataSettingFormView); caption = "Section Line Settings"; break;
     case 6:
       RemoveSettingTabs();
@@ -140,6 +164,10 @@ wxWindow* CMirvexPlusTabView::OpenSettingPage(int kind, int index) {
 wxWindow* CMirvexPlusTabView::OpenMemoPane(bool edit) {
   auto* doc = static_cast<CMirvexPlusDoc*>(GetDocument());
   if (!doc) return nullptr;
+  if (!edit && doc->GetCore().Memos.IsFull()) {
+    FullListBox(doc->GetCore(), "MemosFull", kMaxFileMemos, GetFrame());
+    return nullptr;
+  }
   RemoveSettingTabs();
   doc->GetCore().Memos.PageMode = edit ? 1 : 0;
   return AddSettingTab(CLASSINFO(CMemoSettingFormView), edit ? "Memo (Edit)" : "Memo (Add)");

@@ -1,6 +1,7 @@
 #include "SectionLinePane.h"
 
 #include <algorithm>
+#include <string>
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -15,6 +16,7 @@
 #include "render/CTextDraw.h"
 #include "render/SectionLineList.h"
 #include "render/TextLabelTexture.h"
+#include "resources/UiResources.h"
 #include "MirvexPlusDoc.h"
 #include "MirvexPlusDrawView.h"
 #include "MirvexPlusTabView.h"
@@ -156,6 +158,12 @@ void CSectionDataSettingFormView::StoreLine(bool keepLine) {
   if (!core) return;
   ReadControls();
   SectionLineList& lines = core->SectionLines;
+  if (lineIndex_ < 0 && lines.IsFull()) {
+    // Lines came from elsewhere while the pane was open.
+    wxMessageBox(wxString::FromUTF8(mirvex::UiText(UiLanguage(), "SectionLinesFull", {std::to_string(kMaxFileSectionLines)})),
+                 wxMessageBoxCaptionStr, wxOK | wxICON_WARNING, this);
+    return;
+  }
   if (lineIndex_ < 0) {
     lines.Lines.push_back(line_);
     lines.RebuildGroupIndex();

@@ -39,6 +39,7 @@
   X(DocumentCutAfterGraphData) X(NoGraphDataBlock) X(NoDocumentDataSet) X(DataSetTable)                         \
   X(DataSetOutOfMemory) X(DataSetBadSetting) X(DocumentOutOfMemory) X(SettingEmpty) X(SettingBadValue)         \
   X(SettingTooManyLegends) X(SettingOutOfMemory) X(SettingNoTarget) X(SettingTooManyDataSets)                \
+  X(SettingTooManySectionLines) X(SettingTooManyMemos) X(SettingTooManySelectedPoints)                      \
   /* 3-D model export */                                                                                      \
   X(ModelEmpty) X(ModelTooLarge)
 

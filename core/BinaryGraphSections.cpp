@@ -45,6 +45,7 @@ bool ReadStagedSections(BinaryContainerFile& file, BinaryInStream& in, const std
   std::string marker;
   int legends = 0;
   bool ended = false;
+  SettingCounts counts;  // of every settings section, checked as each is read
   try {
     while (in.MoreData()) {
       if (!in.ReadString(marker)) return file.Fail(in);
@@ -83,6 +84,12 @@ bool ReadStagedSections(BinaryContainerFile& file, BinaryInStream& in, const std
         ok = ReadSettingLines(in, s.Lines);
       }
       if (!ok) return file.Fail(in);
+      if (name == "SectionSetting" || name == "DrawSetting" || name == "SelectData") {
+        counts.Add(s.Lines);
+        std::string limit;
+        const FailureCode over = counts.OverLimit(limit);
+        if (over != FailureCode::None) return file.Fail(over, limit);
+      }
     }
   } catch (const std::exception&) {
     return file.Fail(BinaryFailure::OutOfMemory);

@@ -418,11 +418,16 @@ class CGraphDrawCore {
   bool MakeSelectRecord(int dataIndex, int entityIndex, int pointIndex, SelectPointRecord& record) const;
   // A picked point: added to the active list, or with `ctrl` removed (the
   // point, else the listed point nearest to it on the screen). Starts point
-  // selection when none runs. False when nothing changed.
-  bool OnPointPicked(int dataIndex, int entityIndex, int pointIndex, bool ctrl);
+  // selection when none runs. False when nothing changed; a point refused
+  // because the list is full says so in `messages`, or without them in
+  // SelectionMessages.
+  bool OnPointPicked(int dataIndex, int entityIndex, int pointIndex, bool ctrl,
+                     std::vector<std::string>* messages = nullptr);
   // The minimum and maximum markers added to (point selection started when
-  // none runs) or removed from the active list.
-  void AddMinMaxPoints();
+  // none runs) or removed from the active list. Markers that would pass
+  // kMaxFileSelectedPoints are refused with the reason in `messages`; the
+  // list stays as it was.
+  bool AddMinMaxPoints(std::vector<std::string>* messages = nullptr);
   void RemoveMinMaxPoints();
   // The selected points as comma-separated text (sorted value-name columns);
   // false for no points or a failed write.
@@ -433,12 +438,14 @@ class CGraphDrawCore {
                            const std::vector<int64_t>& ids) const;
   // The "#SelectData" lines of the first tool (none for no points), and
   // their reading: entries naming data sets or points that do not exist are
-  // dropped, with one message in `messages`.
+  // dropped, with one message in `messages`; entries past a full list too.
   std::vector<std::string> BuildSelectDataLines() const;
   bool ReadSelectData(const std::vector<std::string>& lines, std::vector<std::string>* messages);
   // Set when a document load brought selected points along: the view's end
   // of point selection after the load keeps them (once). Cleared by a frame.
   bool SelectDataReadFlg = false;
+  // Why picks by the mouse were refused; the view shows and clears them.
+  std::vector<std::string> SelectionMessages;
   // Builds the lists of the point-select tools whose lists are dirty, and
   // draws their markers and labels; the context current.
   void BuildSelectLists();

@@ -166,6 +166,8 @@ void CGraphDrawCore::BuildDataLists(int index) {
   state.SectionLines = &lines;
   try {
     data.BuildDrawLists(Render, state, GroupScale(data.GroupIndex));
+    // Section lines that would cut more than the budget are left out.
+    if (data.Draw.SectionDraw.OverBudgetFlg) creationErrorPending_ = true;
   } catch (const ListMemoryError&) {
     // A list that would not fit in memory: the data set shows nothing, the
     // rebuild goes on and the graph stays usable.

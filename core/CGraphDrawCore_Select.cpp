@@ -75,22 +75,34 @@ bool CGraphDrawCore::MakeSelectRecord(int dataIndex, int entityIndex, int pointI
   return true;
 }
 
-bool CGraphDrawCore::OnPointPicked(int dataIndex, int entityIndex, int pointIndex, bool ctrl) {
+bool CGraphDrawCore::OnPointPicked(int dataIndex, int entityIndex, int pointIndex, bool ctrl,
+                                   std::vector<std::string>* messages) {
   SelectPointRecord record;
   if (!MakeSelectRecord(dataIndex, entityIndex, pointIndex, record)) return false;
   if (!IsPointSelecting()) StartPointSelection();
   CSelectPointList& list = ActivePointList();
   list.ListsDirty = true;
+  if (!ctrl && list.IsFull() && !list.Contains(dataIndex, pointIndex)) {
+    (messages ? *messages : SelectionMessages)
+        .push_back(mirvex::UiText(Language, "SelectPointsFull", {std::to_string(kMaxFileSelectedPoints)}));
+    return false;
+  }
   if (!ctrl) return list.AddPoint(record);
   double m[16];
   View.GetModelViewMatrix(Render.DpiFactor, m);
   return list.RemovePoint(m, record);
 }
 
-void CGraphDrawCore::AddMinMaxPoints() {
+bool CGraphDrawCore::AddMinMaxPoints(std::vector<std::string>* messages) {
+  if (ActiveTool().Kind != CSelectTool::kNone && !ActivePointList().MinMaxFits()) {
+    if (messages)
+      messages->push_back(mirvex::UiText(Language, "SelectPointsFull", {std::to_string(kMaxFileSelectedPoints)}));
+    return false;
+  }
   if (ActiveTool().Kind == CSelectTool::kNone) StartPointSelection();
   ActivePointList().AddMinMaxPoints(*this);
   ActivePointList().ListsDirty = true;
+  return true;
 }
 
 void CGraphDrawCore::RemoveMinMaxPoints() {
@@ -250,11 +262,17 @@ std::vector<std::string> CGraphDrawCore::BuildSelectDataLines() const {
 
 bool CGraphDrawCore::ReadSelectData(const std::vector<std::string>& lines, std::vector<std::string>* messages) {
   int dropped = 0;
+  bool full = false;
   CSelectPointList& list = SelectPoints[0];
   for (const SelectDataEntry& e : ReadSelectDataEntries(lines)) {
     SelectPointRecord record;
     if (e.Malformed || !MakeSelectRecord(e.DataIndex, e.MeshIndex, e.PointIndex, record)) {
       ++dropped;
+      continue;
+    }
+    // A document added to a graph that has points may bring more than fit.
+    if (list.IsFull() && !list.Contains(e.DataIndex, e.PointIndex)) {
+      full = true;
       continue;
     }
     if (list.Empty() && (ActiveGraphTool != 0 || GraphTools[0].Kind != CSelectTool::kPointSelect))
@@ -274,7 +292,9 @@ bool CGraphDrawCore::ReadSelectData(const std::vector<std::string>& lines, std::
   }
   if (dropped > 0 && messages)
     messages->push_back(mirvex::UiText(Language, "SelectPointsDropped", {std::to_string(dropped)}));
-  return dropped == 0;
+  if (full && messages)
+    messages->push_back(mirvex::UiText(Language, "SelectPointsFull", {std::to_string(kMaxFileSelectedPoints)}));
+  return dropped == 0 && !full;
 }
 
 void CGraphDrawCore::BuildSelectLists() {

@@ -91,6 +91,7 @@ void CSelectPointList::RebuildKeys() {
 }
 
 bool CSelectPointList::AddPoint(const SelectPointRecord& record) {
+  if (IsFull()) return false;
   if (!keys_.insert(Key(record.DataIndex, record.PointIndex)).second) return false;
   records_.push_back(record);
   MarkerRebuildState = 1;
@@ -143,7 +144,13 @@ void CSelectPointList::Clear() {
   keys_.clear();
 }
 
+bool CSelectPointList::MinMaxFits() const {
+  const auto picked = std::count_if(records_.begin(), records_.end(), [](const SelectPointRecord& r) { return !r.IsMinMax(); });
+  return static_cast<size_t>(picked) + 2 <= kMaxFileSelectedPoints;
+}
+
 void CSelectPointList::AddMinMaxPoints(const CGraphDrawCore& core) {
+  if (!MinMaxFits()) return;
   RemoveMinMaxPoints();
   SelectPointRecord found[2];
   found[0].Kind = SelectPointRecord::kMinimum;

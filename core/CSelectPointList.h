@@ -19,9 +19,16 @@ class CShapeData;
 
 class CSelectPointList : public SelectMarkerStyle {
  public:
-  // Appends the record unless its data set and point are listed already;
-  // on append the layout-change code (MarkerRebuildState) becomes 1.
+  // Appends the record unless its data set and point are listed already or
+  // the list is full; on append the layout-change code (MarkerRebuildState)
+  // becomes 1.
   bool AddPoint(const SelectPointRecord& record);
+  bool Contains(int32_t dataIndex, int32_t pointIndex) const { return keys_.count(Key(dataIndex, pointIndex)) != 0; }
+  // True when no point may be added (kMaxFileSelectedPoints).
+  bool IsFull() const { return records_.size() >= kMaxFileSelectedPoints; }
+  // True when the minimum and maximum markers, replacing those listed, keep
+  // the list within kMaxFileSelectedPoints.
+  bool MinMaxFits() const;
   // Removes the records of the given point; when none is listed, the listed
   // record nearest to it (in data coordinates; the earlier one on a tie) goes
   // when it lies less than 0.035 view units away on the screen, measured
@@ -31,7 +38,8 @@ class CSelectPointList : public SelectMarkerStyle {
   bool RemoveAt(size_t index);
   // Replaces the minimum and maximum markers by the smallest and largest
   // scale values of the drawn data sets; the list then starts with the
-  // minimum and the maximum. Nothing is added when no value is found.
+  // minimum and the maximum. Nothing is added when no value is found, and
+  // nothing changes when they do not fit (MinMaxFits).
   void AddMinMaxPoints(const CGraphDrawCore& core);
   void RemoveMinMaxPoints();
   void Clear();

@@ -244,7 +244,8 @@ bool CSelectTool::HitTestGraph(int dataIndex, const CShapeData& data, CGraphDraw
 
 void CSelectTool::AddPickedPoint(CGraphDrawCore& core) {
   if (Kind != kPointSelect || CurrentHit.PointIndex == -1) return;
-  core.OnPointPicked(CurrentHit.DataIndex, CurrentHit.EntityIndex, CurrentHit.PointIndex, false);
+  core.OnPointPicked(CurrentHit.DataIndex, CurrentHit.EntityIndex, CurrentHit.PointIndex, false,
+                     &core.SelectionMessages);
 }
 
 void CSelectTool::FinishWindowZoom(ViewTransform& camera) {

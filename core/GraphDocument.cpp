@@ -274,6 +274,22 @@ bool CGraphDrawCore::LoadDocumentFile(const std::string& path, std::vector<std::
     return fail({ReadFailureMessage(
         FailureReason(FailureCode::SettingTooManyLegends, std::to_string(CSettingTextReader::kMaxLegends)), path,
         Language)});
+  // So does a document naming more section lines, memos or selected points
+  // than a file may carry.
+  {
+    SettingCounts counts;
+    std::string limit;
+    FailureCode over = FailureCode::None;
+    try {
+      counts.Add(BlockLines(lines, blocks.DrawStart, blocks.DrawEnd));
+      counts.Add(BlockLines(lines, blocks.SectionStart, blocks.SectionEnd));
+      counts.Add(BlockLines(lines, blocks.SelectStart, blocks.SelectEnd));
+      over = counts.OverLimit(limit);
+    } catch (const std::exception&) {
+      return fail({ReadFailureMessage(FailureReason(FailureCode::DocumentOutOfMemory), path, Language)});
+    }
+    if (over != FailureCode::None) return fail({ReadFailureMessage(FailureReason(over, limit), path, Language)});
+  }
 
   OpenLoad();
   // The graph as it was comes back when a data block fails.

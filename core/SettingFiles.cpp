@@ -1,6 +1,7 @@
 #include "SettingFiles.h"
 
 #include <memory>
+#include <algorithm>
 #include <new>
 
 #include "BinaryGraphFiles.h"
@@ -60,7 +61,7 @@ std::string SettingFailureMessage(CSettingTextReader& reader, bool read, mirvex:
     const int64_t number = reader.FindLineNumber(f.Section, f.Key + "=" + f.Value);
     const std::string at = number > 0 ? std::to_string(number) : std::string("?");
     reason.Fail(FailureCode::SettingBadValue, f.Value + "\n" + f.Key + "\n" + f.Section + "\n" + at + "\n" + f.Detail);
-  } else if (f.What == FailureCode::SettingTooManyLegends) {
+  } else if (IsSettingLimit(f.What)) {
     reason.Fail(f.What, f.Detail);
   } else if (f.What != FailureCode::None) {
     reason.Fail(f.What);
@@ -138,6 +139,23 @@ ContourLegend* LegendForBlock(CGraphDrawCore& core, int m) {
 // position.
 bool ReadBlockedForAll(CSettingTextReader& reader, const std::vector<SettingBlock>& blocks, bool hadData,
                        bool graphBlocks, SettingDataFiles* files, CGraphDrawCore& core) {
+  // Legend blocks and the groups' legend sections each make a legend: past
+  // the limit the text is refused before any is made.
+  size_t contourBlocks = 0, contourSections = 0;
+  for (const SettingBlock& block : blocks) {
+    if (block.Name == SettingBlockName::kContourSetting) ++contourBlocks;
+    if (block.Name != SettingBlockName::kGroupSetting) continue;
+    size_t sections = 0;
+    for (const std::string& line : block.Lines) sections += line == "[ContourData]" || line == "[ContourData]\n";
+    contourSections = std::max(contourSections, sections);
+  }
+  if (std::max(contourBlocks, contourSections) > static_cast<size_t>(CSettingTextReader::kMaxLegends)) {
+    reader.Failure.What = FailureCode::SettingTooManyLegends;
+    reader.Failure.Section = contourBlocks > contourSections ? SettingBlockName::kContourSetting
+                                                             : SettingBlockName::kGroupSetting;
+    reader.Failure.Detail = std::to_string(CSettingTextReader::kMaxLegends);
+    return false;
+  }
   std::vector<int> members;
   core.Groups.GetAllMembers(members);
   // Into an empty graph every graph block loads its data file: too many

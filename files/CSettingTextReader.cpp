@@ -44,6 +44,18 @@ bool CSettingTextReader::LoadLines(bool fromFirstSection) {
   }
   Close();
   LinesRead = Lines.size();
+  // A text naming more section lines, memos or selected points than a file
+  // may carry is refused before any is built.
+  SettingCounts counts;
+  counts.Add(Lines);
+  std::string limit;
+  const FailureCode over = counts.OverLimit(limit);
+  if (over != FailureCode::None) {
+    Failure.What = over;
+    Failure.Detail = limit;
+    std::vector<std::string>().swap(Lines);
+    return false;
+  }
   return true;
 }
 

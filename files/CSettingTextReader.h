@@ -19,7 +19,9 @@ class SectionLineList;
 class CSettingTextReader : public TextLineReader {
  public:
   // Replaces the line list with every non-empty line of FileName. False, with
-  // the list empty, when the name is empty or the file cannot be opened.
+  // the list empty, when the name is empty or the file cannot be opened, or
+  // when the lines hold more section lines, memos or selected points than a
+  // file may carry (SettingCounts; Failure says which).
   bool LoadAllLines();
   // As LoadAllLines, without the lines before the first line starting '['.
   bool LoadLinesFromFirstSection();

@@ -355,7 +355,10 @@ bool CSettingTextReader::ReadDrawSettings(const DrawSettingTargets& targets) {
       },
       true,
       [&t](const std::string& section) {
-        if (section == "[MemoData]") t.Memos->Memos.emplace_back();
+        if (section != "[MemoData]") return;
+        if (t.Memos->Memos.size() >= kMaxFileMemos)
+          throw SettingLimitError(std::to_string(kMaxFileMemos), FailureCode::SettingTooManyMemos);
+        t.Memos->Memos.emplace_back();
       },
       &Failure);
 }

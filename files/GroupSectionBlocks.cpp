@@ -100,7 +100,10 @@ bool CSettingTextReader::ReadSectionLineSettings(SectionLineList& list) {
       },
       true,
       [&](const std::string& section) {
-        if (section == "[SectionLine]") read.emplace_back();
+        if (section != "[SectionLine]") return;
+        if (read.size() >= kMaxFileSectionLines)
+          throw SettingLimitError(std::to_string(kMaxFileSectionLines), FailureCode::SettingTooManySectionLines);
+        read.emplace_back();
       },
       &Failure);
   if (!ok) return false;

@@ -200,8 +200,39 @@ bool WalkSettingSections(const std::vector<std::string>& lines, const SettingKey
   } catch (const SettingValueError& e) {
     return fail(FailureCode::SettingBadValue, e.what());
   } catch (const SettingLimitError& e) {
-    return fail(FailureCode::SettingTooManyLegends, e.what());
+    return fail(e.Code, e.what());
   } catch (...) {
     return fail(FailureCode::SettingOutOfMemory, "");
   }
+}
+
+void SettingCounts::Add(const std::vector<std::string>& lines) {
+  static constexpr std::string_view kMarker = "MarkerData=";
+  bool selectSection = false;
+  for (const std::string& raw : lines) {
+    const std::string_view line = WithoutLineFeed(raw);
+    if (line.empty()) continue;
+    if (line.front() == '[') {
+      if (line == "[SectionLine]") ++SectionLines;
+      else if (line == "[MemoData]") ++Memos;
+      selectSection = line == "[SelectData]" || line == "[Select1]";
+    } else if (selectSection && line.substr(0, kMarker.size()) == kMarker) {
+      ++SelectedPoints;
+    }
+  }
+}
+
+FailureCode SettingCounts::OverLimit(std::string& limit) const {
+  const struct {
+    size_t Count, Limit;
+    FailureCode Code;
+  } checks[] = {{SectionLines, kMaxFileSectionLines, FailureCode::SettingTooManySectionLines},
+                {Memos, kMaxFileMemos, FailureCode::SettingTooManyMemos},
+                {SelectedPoints, kMaxFileSelectedPoints, FailureCode::SettingTooManySelectedPoints}};
+  for (const auto& c : checks) {
+    if (c.Count <= c.Limit) continue;
+    limit = std::to_string(c.Limit);
+    return c.Code;
+  }
+  return FailureCode::None;
 }

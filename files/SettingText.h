@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "cad/FailureReason.h"
+#include "render/MemoData.h"
+#include "render/SectionLineList.h"
+#include "render/SelectPointRecord.h"
 
 // The block names of a blocked settings text.
 namespace SettingBlockName {
@@ -28,18 +31,42 @@ class SettingValueError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// A text that asks for more than a limit allows ends the read.
+// A text that asks for more than a limit allows ends the read; what() is the
+// limit, Code names what passed it.
 class SettingLimitError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit SettingLimitError(const std::string& limit, FailureCode code = FailureCode::SettingTooManyLegends)
+      : std::runtime_error(limit), Code(code) {}
+  FailureCode Code;
 };
 
 // Why a block reader stopped: the key line it was reading and the reason
-// (OpenFailed, SettingBadValue, SettingTooManyLegends, SettingOutOfMemory).
+// (OpenFailed, SettingBadValue, SettingOutOfMemory, or the limit passed:
+// IsSettingLimit).
 struct SettingReadFailure {
   FailureCode What = FailureCode::None;
   std::string Section, Key, Value;
   std::string Detail;  // the token that does not convert, or the limit passed
+};
+
+// The codes of a count past a file's limit; the failure's Detail is the limit.
+inline bool IsSettingLimit(FailureCode code) {
+  return code == FailureCode::SettingTooManyLegends || code == FailureCode::SettingTooManySectionLines ||
+         code == FailureCode::SettingTooManyMemos || code == FailureCode::SettingTooManySelectedPoints;
+}
+
+// The section lines, memos and selected points the lines of a file would
+// build ("[SectionLine]" and "[MemoData]" sections, "MarkerData" keys of
+// "[SelectData]" and "[Select1]"), added up over every block of a file.
+struct SettingCounts {
+  size_t SectionLines = 0;
+  size_t Memos = 0;
+  size_t SelectedPoints = 0;
+
+  void Add(const std::vector<std::string>& lines);
+  // FailureCode::None, or the first count past its limit, with the limit in
+  // `limit`.
+  FailureCode OverLimit(std::string& limit) const;
 };
 
 // Key and value each hold at most this many characters.

@@ -89,6 +89,7 @@ void CGeometry_Draw::BuildLists(const GeometryList& entities, const RenderContex
   if (state.SectionLines) SectionDraw.AddLineRecords(*state.SectionLines);
   SectionDraw.Prepare(state);
   WalkEntityList(entities, context, state, scale);
+  SectionDraw.DropOverBudget();
   SectionDraw.BuildLists(state);
   if (state.Text) SectionDraw.BuildLabels(context, *state.Text);
 }

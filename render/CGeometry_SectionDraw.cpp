@@ -82,6 +82,9 @@ void CutAtLevel(const SectionCutRecord& record, SectionCutItem& item, const doub
 // What the cut of one entity shares across its records.
 struct EntityCut {
   const ModelData* Model = nullptr;
+  size_t* SegmentsCut = nullptr;  // of every record since ClearRecords
+  size_t MaxSegments = 0;
+  bool* OverBudget = nullptr;     // set when a cut found the budget spent
   const ContourScale* Scale = nullptr;
   bool AnyLog = false;
   bool ElementMode = false;
@@ -118,9 +121,15 @@ struct EntityCut {
     if (T.empty()) return 0.0;
     return ElementMode ? T[element] : T[static_cast<size_t>(point)];
   }
+  bool Spent() const { return *SegmentsCut >= MaxSegments; }
   // Cuts triangle v of `element`, with plane values f, at level c of the item.
   void Cut(const SectionCutRecord& record, SectionCutItem& item, size_t element, const int32_t v[3],
            const double f[3], double c) const {
+    if (Spent()) {
+      *OverBudget = true;
+      return;
+    }
+    const size_t before = item.Segments.size();
     const double* p[3];
     double t[3];
     for (int k = 0; k < 3; ++k) {
@@ -128,6 +137,7 @@ struct EntityCut {
       t[k] = ValueAt(element, v[k]);
     }
     CutAtLevel(record, item, p, t, f, c, Scale, AnyLog);
+    *SegmentsCut += item.Segments.size() - before;
   }
 };
 
@@ -168,6 +178,7 @@ void CutPlaneRecord(SectionCutRecord& record, const EntityCut& cut, std::vector<
   for (size_t i = 0; i < items.size(); ++i) positions[i] = items[i]->Position;
   if (items.empty()) return;
   cut.ForEachTriangle([&](size_t e, int32_t a, int32_t b, int32_t c) {
+    if (*cut.OverBudget) return;
     const int32_t v[3] = {a, b, c};
     const double fv[3] = {f[static_cast<size_t>(a)], f[static_cast<size_t>(b)], f[static_cast<size_t>(c)]};
     const double lo = std::min({fv[0], fv[1], fv[2]}), hi = std::max({fv[0], fv[1], fv[2]});
@@ -176,7 +187,7 @@ void CutPlaneRecord(SectionCutRecord& record, const EntityCut& cut, std::vector<
     // every level that can give one.
     const double margin = 2e-6 * (hi - lo);
     auto it = std::lower_bound(positions.begin(), positions.end(), lo - margin);
-    for (; it != positions.end() && *it <= hi + margin; ++it)
+    for (; it != positions.end() && *it <= hi + margin && !*cut.OverBudget; ++it)
       cut.Cut(record, *items[static_cast<size_t>(it - positions.begin())], e, v, fv, *it);
   });
 }
@@ -186,8 +197,10 @@ void CutCylinderRecord(SectionCutRecord& record, const EntityCut& cut, std::vect
   const size_t n = static_cast<size_t>(model.PointCount());
   f.resize(n);
   for (SectionCutItem& item : record.Items) {
+    if (*cut.OverBudget) return;
     for (size_t i = 0; i < n; ++i) f[i] = RowTwo(item.CylinderMatrix, model.Points.Point(static_cast<int32_t>(i)));
     cut.ForEachTriangle([&](size_t e, int32_t a, int32_t b, int32_t c) {
+      if (*cut.OverBudget) return;
       const int32_t v[3] = {a, b, c};
       const double fv[3] = {f[static_cast<size_t>(a)], f[static_cast<size_t>(b)], f[static_cast<size_t>(c)]};
       const double lo = std::min({fv[0], fv[1], fv[2]}), hi = std::max({fv[0], fv[1], fv[2]});
@@ -228,6 +241,14 @@ SectionCutRecord& CGeometry_SectionDraw::AddRecord() {
 void CGeometry_SectionDraw::ClearRecords() {
   for (SectionCutRecord& record : Records) record.ClearItems();
   Records.clear();
+  segmentsCut_ = 0;
+  OverBudgetFlg = false;
+}
+
+void CGeometry_SectionDraw::DropOverBudget() {
+  if (!OverBudgetFlg) return;
+  ClearRecords();
+  OverBudgetFlg = true;
 }
 
 void CGeometry_SectionDraw::AddLineRecords(const std::vector<SectionLineData>& lines) {
@@ -270,8 +291,12 @@ void CGeometry_SectionDraw::CutEntity(const CGeometry& entity, const GraphDrawSt
   const ModelData& model = entity.Model;
   const int32_t n = model.PointCount();
   if (n <= 0 || model.Elements.empty()) return;
+  if (OverBudgetFlg) return;
   EntityCut cut;
   cut.Model = &model;
+  cut.SegmentsCut = &segmentsCut_;
+  cut.MaxSegments = MaxSegments;
+  cut.OverBudget = &OverBudgetFlg;
   cut.Scale = scale;
   cut.AnyLog = state.AnyLogAxis();
   const DataArray* current = model.GetCurrentDataArray();

@@ -24,12 +24,20 @@ class CGeometry_SectionDraw : public CBaseMultiDraw {
  public:
   // Most pieces one display list compiles.
   static constexpr size_t kPiecesPerList = 250001;
+  // Most cut segments of all records together (each is kept with its pieces
+  // until the next build); past them the cut stops with OverBudgetFlg.
+  static constexpr size_t kMaxSegments = 1000000;
+  size_t MaxSegments = kMaxSegments;
 
   // Appends a record in its initial state; the reference stays valid while
   // records are only appended.
   SectionCutRecord& AddRecord();
-  // Frees every record with its items (no OpenGL call).
+  // Frees every record with its items (no OpenGL call); the segment budget
+  // is whole again.
   void ClearRecords();
+  // After a cut that passed the budget: frees every record, so that no part
+  // of a section line is drawn; OverBudgetFlg stays set.
+  void DropOverBudget();
   // One record per line with computed positions, one item per position.
   void AddLineRecords(const std::vector<SectionLineData>& lines);
   // Active flags and cylinder matrices for the cut: any logarithmic axis
@@ -58,6 +66,11 @@ class CGeometry_SectionDraw : public CBaseMultiDraw {
 
   std::deque<SectionCutRecord> Records;
   bool LabelsFlg = false;
+  // The cuts since ClearRecords found more segments than MaxSegments.
+  bool OverBudgetFlg = false;
+
+ private:
+  size_t segmentsCut_ = 0;
 };
 
 // Appends the pieces of `segment` to `pieces`: one piece in the line colour,

@@ -1,6 +1,7 @@
 #include "CGeometry_ViewSectionDraw.h"
 
 #include <cfloat>
+#include <limits>
 
 #include "CGeometry_SectionDraw.h"
 #include "GraphDrawState.h"
@@ -93,6 +94,8 @@ void CGeometry_ViewSectionDraw::BuildSectionLists(const GeometryList& entities, 
   if (!section.OnFlg || !section.LineDisplayFlg) return;
   UpdateViewSectionClipMatrix(section, state);
   CGeometry_SectionDraw cut;
+  // One position cuts each triangle once at most: the mesh bounds the work.
+  cut.MaxSegments = std::numeric_limits<size_t>::max();
   SectionCutRecord& record = cut.AddRecord();
   MakeCutRecord(section, record);
   for (int i = 0; i < 3; ++i) record.LineColor[i] = LineColor[i];

@@ -2,6 +2,7 @@
 // One memo record: a text block in a framed box at a fixed place of the
 // window. Graph name labels are memos attached to data sets ([GraphMemo]).
 // The memos of a graph form a MemoList with their overlay cache.
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -64,9 +65,15 @@ class MemoData {
   double AnimationStepValue = 1.0;
 };
 
+// The most memos a graph holds: no memo is added past it, and a file that
+// holds more is refused.
+constexpr size_t kMaxFileMemos = 1024;
+
 // The memos of a graph, in drawing and hit-test order.
 class MemoList {
  public:
+  // True when no memo may be added (kMaxFileMemos).
+  bool IsFull() const { return Memos.size() >= kMaxFileMemos; }
   // Frees every memo (the cache's lists stay; see OverlayListCache).
   void Clear() { std::vector<MemoData>().swap(Memos); }
   int GetCount() const { return static_cast<int>(Memos.size()); }

@@ -3,6 +3,7 @@
 // groups ("[SectionLine]" block), with the cut positions computed from it.
 // Section types as everywhere: 0 X, 1 Y, 2 Z, 3 data, 4 custom plane through
 // three points, 5 to 7 cylinders about X, Y, Z.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -10,12 +11,15 @@
 class ScaleSetting;
 
 struct SectionLineData {
+  // Most cut positions of one line (SectionLineList::kMaxPositions).
+  static constexpr size_t kMostPositions = 100000;
+
   // Cut positions of a line along X, Y or Z (types 0 to 2) on the axis
-  // `scale`, with line widths times `magnification`.
-  void ComputeAxisPositions(double magnification, const ScaleSetting& scale);
+  // `scale`, with line widths times `magnification`; at most `most`.
+  void ComputeAxisPositions(double magnification, const ScaleSetting& scale, size_t most = kMostPositions);
   // Cut positions of the other types: PositionMin, then one step further
-  // while below PositionMax plus half a step.
-  void ComputeGenericPositions(double magnification);
+  // while below PositionMax plus half a step; at most `most`.
+  void ComputeGenericPositions(double magnification, size_t most = kMostPositions);
 
   std::string Name;
   std::vector<int32_t> GroupIndex;

@@ -1,5 +1,6 @@
 #include "SectionLineList.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <set>
@@ -10,11 +11,11 @@
 namespace {
 
 // PositionMin, PositionMin + step, ... below `end`; each position is computed
-// from its count so rounding does not build up, and generation stops at the
-// cap or when a position no longer advances.
-void LinearPositions(SectionLineData& line, double end) {
+// from its count so rounding does not build up, and generation stops after
+// `most` or when a position no longer advances.
+void LinearPositions(SectionLineData& line, double end, size_t most) {
   double previous = -HUGE_VAL;
-  for (size_t i = 0; i < SectionLineList::kMaxPositions; ++i) {
+  for (size_t i = 0; i < most; ++i) {
     const double p = line.PositionMin + static_cast<double>(i) * line.PositionStep;
     if (!(p < end) || !(p > previous)) break;
     line.Positions.push_back(p);
@@ -37,17 +38,17 @@ bool LinearRangeUsable(const SectionLineData& line) {
 
 }  // namespace
 
-void SectionLineData::ComputeGenericPositions(double magnification) {
+void SectionLineData::ComputeGenericPositions(double magnification, size_t most) {
   if (!StartPositions(*this, magnification, false) || !LinearRangeUsable(*this)) return;
-  LinearPositions(*this, PositionMax + PositionStep / 2.0);
+  LinearPositions(*this, PositionMax + PositionStep / 2.0, most);
   PositionsValidFlg = true;
 }
 
-void SectionLineData::ComputeAxisPositions(double magnification, const ScaleSetting& scale) {
+void SectionLineData::ComputeAxisPositions(double magnification, const ScaleSetting& scale, size_t most) {
   if (!StartPositions(*this, magnification, scale.LogScaleFlg)) return;
   if (!LogAxis) {
     if (!LinearRangeUsable(*this)) return;
-    LinearPositions(*this, PositionMax + PositionStep / 2.0);
+    LinearPositions(*this, PositionMax + PositionStep / 2.0, most);
     PositionsValidFlg = true;
     return;
   }
@@ -56,7 +57,7 @@ void SectionLineData::ComputeAxisPositions(double magnification, const ScaleSett
   if (!std::isfinite(lmin) || !std::isfinite(lmax) || !std::isfinite(lstep)) return;
   if (lmin > lmax - DBL_MIN || lstep < DBL_MIN) return;
   double p = PositionMin;
-  while (p < PositionMax && Positions.size() < SectionLineList::kMaxPositions) {
+  while (p < PositionMax && Positions.size() < most) {
     Positions.push_back(p);
     const double next = std::pow(10.0, lstep + std::log10(p));
     if (!(next > p)) break;
@@ -103,11 +104,16 @@ bool SectionLineList::AddLineToGroup(int lineIndex, int group) {
 }
 
 void SectionLineList::ComputeLinePositions(double magnification, const ScaleSetting axes[3]) {
+  // Each position is a cut of every data set the line applies to: the lines
+  // share one budget, in list order.
+  size_t left = kMaxAllPositions;
   for (SectionLineData& line : Lines) {
+    const size_t most = std::min(left, kMaxPositions);
     if (line.SectionType >= 0 && line.SectionType <= 2)
-      line.ComputeAxisPositions(magnification, axes[line.SectionType]);
+      line.ComputeAxisPositions(magnification, axes[line.SectionType], most);
     else if (line.SectionType >= 3 && line.SectionType <= 7)
-      line.ComputeGenericPositions(magnification);
+      line.ComputeGenericPositions(magnification, most);
+    left -= std::min(left, line.Positions.size());
   }
 }
 

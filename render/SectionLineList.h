@@ -1,6 +1,7 @@
 #pragma once
 // The section lines of a graph with the index from each group to the lines
 // that name it.
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -9,10 +10,19 @@
 
 class ScaleSetting;
 
+// The most section lines a graph holds: no line is added past it, and a file
+// that holds more is refused.
+constexpr size_t kMaxFileSectionLines = 256;
+
 class SectionLineList {
  public:
+  // True when no line may be added (kMaxFileSectionLines).
+  bool IsFull() const { return Lines.size() >= kMaxFileSectionLines; }
   // Most cut positions of one line; generation stops there.
-  static constexpr size_t kMaxPositions = 100000;
+  static constexpr size_t kMaxPositions = SectionLineData::kMostPositions;
+  // Most cut positions of all lines together; the later lines get what the
+  // earlier ones left.
+  static constexpr size_t kMaxAllPositions = 100000;
 
   int GetCount() const { return static_cast<int>(Lines.size()); }
   // Replaces the line at `index` and rebuilds the group index; false for an

@@ -2,9 +2,15 @@
 // One selected point of a graph: which data set, mesh entity and point it is,
 // where it lies, where its marker label sits and which values it carries.
 // The point lists, the marker drawing and the "#SelectData" block all read it.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+// The most records a point list holds, the minimum and maximum markers
+// included: no point is added past it, and a file that selects more is
+// refused.
+constexpr size_t kMaxFileSelectedPoints = 1024;
 
 struct SelectPointRecord {
   // 0 a picked point, 10 the minimum marker, 20 the maximum marker.

@@ -264,8 +264,10 @@ bool ParseSelection(const char* text) {
 int ApplySelections(CGraphDrawCore& core) {
   int status = 0;
   for (const auto& [data, point] : gSelections) {
-    if (!core.OnPointPicked(data, 0, point, false)) {
-      PrintLine("message", "no point " + std::to_string(point) + " in data set " + std::to_string(data));
+    std::vector<std::string> messages;
+    if (!core.OnPointPicked(data, 0, point, false, &messages)) {
+      if (messages.empty()) messages.push_back("no point " + std::to_string(point) + " in data set " + std::to_string(data));
+      for (const std::string& m : messages) PrintLine("message", m);
       status = 1;
     }
   }

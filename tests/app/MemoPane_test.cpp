@@ -288,3 +288,25 @@ TEST(MemoPane, EditInAMemosMenuEditsThatMemo) {
 }
 
 }  // namespace
+
+// A graph holding 1,024 memos opens no add pane: one warning box names the
+// limit, the memos stay as they were; the edit pane still opens.
+TEST(MemoPane, AddIsRefusedAtTheLimit) {
+  ViewSession s(DataPath("csv/ft1_header.csv"));
+  ASSERT_TRUE(s.Ready());
+  CGraphDrawCore& core = s.Doc().GetCore();
+  core.Memos.Memos.resize(1024);
+  core.Memos.Memos.back().AddTextLine("last");
+  MessageBoxRecorder boxes;
+  const std::vector<std::string> tabs = TabClasses(s);
+  EXPECT_EQ(Tabs(s).OpenMemoPane(false), nullptr);
+  Settle();
+  ASSERT_EQ(boxes.Texts.size(), 1u);
+  EXPECT_NE(boxes.Texts[0].find("1024"), std::string::npos) << boxes.Texts[0];
+  EXPECT_EQ(core.Memos.GetCount(), 1024);
+  EXPECT_EQ(TabClasses(s), tabs);
+  core.Memos.PickedIndex = 1023;
+  EXPECT_NE(Tabs(s).OpenMemoPane(true), nullptr);
+  EXPECT_EQ(boxes.Texts.size(), 1u);
+  EXPECT_EQ(core.Memos.GetCount(), 1024);
+}

@@ -164,3 +164,21 @@ TEST(SectionLinePane, InvalidThreePointsWarnAndEnterDoesNothing) {
 }
 
 }  // namespace
+
+// A graph holding 256 section lines opens no add pane: one warning box names
+// the limit and the lines stay as they were.
+TEST(SectionLinePane, AddIsRefusedAtTheLimit) {
+  ViewSession s(DataPath("csv/ft1_header.csv"));
+  ASSERT_TRUE(s.Ready());
+  CGraphDrawCore& core = s.Doc().GetCore();
+  core.SectionLines.Lines.resize(256);
+  core.SectionLines.RebuildGroupIndex();
+  MessageBoxRecorder boxes;
+  const std::vector<std::string> tabs = TabClasses(s);
+  EXPECT_EQ(Tabs(s).OpenSettingPage(4, 0), nullptr);
+  Settle();
+  ASSERT_EQ(boxes.Texts.size(), 1u);
+  EXPECT_NE(boxes.Texts[0].find("256"), std::string::npos) << boxes.Texts[0];
+  EXPECT_EQ(core.SectionLines.GetCount(), 256);
+  EXPECT_EQ(TabClasses(s), tabs);
+}

@@ -807,3 +807,196 @@ TEST_F(BinaryGraphFilesTest, LegendsPastTheLimitRefuseEveryForm) {
     }
   }
 }
+
+namespace {
+
+// A settings section of the binary containers: its lines, one string each.
+std::string SettingSection(const std::string& name, const std::vector<std::string>& lines) {
+  std::string s = Str(name + " Begin") + Int(static_cast<int32_t>(lines.size()));
+  for (const std::string& line : lines) s += Str(line);
+  return s + Str(name + " End");
+}
+
+// `n` copies of `section` (its lines end with '\n').
+std::vector<std::string> Repeated(size_t n, const std::vector<std::string>& section) {
+  std::vector<std::string> lines;
+  for (size_t i = 0; i < n; ++i) lines.insert(lines.end(), section.begin(), section.end());
+  return lines;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line;
+  return text;
+}
+
+}  // namespace
+
+// Files of the sizes hostile files carry, each small on disk: 1,000 section
+// lines of 100,000 cut positions each, 100,000 memos, 22,500 selected points
+// and, in the texts, 8,800 section lines and 26,756 memos. Each form refuses
+// them with the limit in its message, before any is built: the graph stays
+// as it was and the peak memory grows by far less than what they would build.
+TEST_F(BinaryGraphFilesTest, SectionLinesMemosAndSelectionsPastTheLimitsAreRefusedCheaply) {
+  const std::string xyz = dir.File("points.xyz");
+  {
+    std::string text;
+    for (int i = 0; i < 3000; ++i) text += std::to_string(i % 50) + " " + std::to_string(i / 50) + " 0\n";
+    WriteBytes(xyz, text);
+  }
+  CGraphDrawCore a;
+  Load(a, xyz);
+  ASSERT_TRUE(a.SaveGraphFile(dir.File("text.mirvex"), false));
+  const std::string text = ReadBytes(dir.File("text.mirvex"));
+  // The lines just after the line of a block the document holds.
+  auto into = [&](const char* block, const std::string& lines) {
+    const size_t at = text.find('\n', text.find(block));
+    EXPECT_NE(at, std::string::npos) << block;
+    return at == std::string::npos ? text : text.substr(0, at + 1) + lines + text.substr(at + 1);
+  };
+
+  const std::vector<std::string> section = {"[SectionLine]\n", "PositionMin=0\n", "PositionMax=1\n",
+                                            "PositionStep=1e-5\n"};
+  const std::vector<std::string> memo = {"[MemoData]\n", "TextLine1=memo\n"};
+  std::vector<std::string> markers = {"[SelectData]\n"};
+  for (int i = 0; i < 22500; ++i) markers.push_back("MarkerData=0 " + std::to_string(i) + " 0 0.5 0.5\n");
+  const std::string field = std::string(1, '\0') + std::string(11, ' ');
+  auto binarySettings = [](const std::string& body) {
+    return "Mirvex Setting Binary" + std::string(1, '\0') + "   " + Int(3) +
+           Compressed(Str("File Begin") + body + Str("File End"));
+  };
+  auto binaryDocument = [&](const std::string& body) {
+    return "Mirvex Binary" + field + Int(5) + Compressed(Str("File Begin") + body + Str("File End"));
+  };
+  const struct {
+    const char* Name;
+    std::string Bytes;
+    bool Settings;
+    const char* Said;
+  } cases[] = {
+      {"binary settings, 1,000 section lines", binarySettings(SettingSection("SectionSetting", Repeated(1000, section))),
+       true, "more than 256 section lines"},
+      {"binary settings, 100,000 memos", binarySettings(SettingSection("DrawSetting", Repeated(100000, {"[MemoData]\n"}))),
+       true, "more than 1024 memos"},
+      {"text settings, 8,800 section lines", "#SectionSetting\n" + Joined(Repeated(8800, section)), true,
+       "more than 256 section lines"},
+      {"text settings, 26,756 memos", "#DrawSetting\n" + Joined(Repeated(26756, memo)), true, "more than 1024 memos"},
+      {"binary document, 1,000 section lines", binaryDocument(SettingSection("SectionSetting", Repeated(1000, section))),
+       false, "more than 256 section lines"},
+      {"binary document, 100,000 memos", binaryDocument(SettingSection("DrawSetting", Repeated(100000, memo))), false,
+       "more than 1024 memos"},
+      {"binary document, 22,500 selected points", binaryDocument(SettingSection("SelectData", markers)), false,
+       "selects more than 1024 points"},
+      {"text document, 5,800 section lines", into("#SectionSetting", Joined(Repeated(5800, section))), false,
+       "more than 256 section lines"},
+      {"text document, 26,756 memos", into("#DrawSetting", Joined(Repeated(26756, memo))), false,
+       "more than 1024 memos"},
+      {"text document, 22,500 selected points", text + "#SelectData\n" + Joined(markers), false,
+       "selects more than 1024 points"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    CGraphDrawCore core;
+    Load(core, xyz);
+    const std::string before = Snapshot(core);
+    const std::string path = dir.File(c.Settings ? "many.MirvexSetting" : "many.mirvex");
+    WriteBytes(path, c.Bytes);
+    EXPECT_LT(c.Bytes.size(), 1u << 20);
+    messages.clear();
+    const double peak = mirvex::PeakMemoryMiB();
+    const bool ok = c.Settings ? core.LoadSettingFile(-1, path, &messages) : core.LoadDataFile(path, &messages, true);
+    // The lines are read; nothing they name is built.
+    EXPECT_LT(mirvex::PeakMemoryMiB() - peak, 64.0);
+    EXPECT_FALSE(ok);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find(c.Said), std::string::npos) << messages[0];
+    EXPECT_EQ(Snapshot(core), before);
+    EXPECT_TRUE(core.SectionLines.Lines.empty());
+    EXPECT_TRUE(core.Memos.Memos.empty());
+    EXPECT_TRUE(core.SelectPoints[0].Empty());
+  }
+}
+
+// At each limit every form that carries the kind reads it whole; one more
+// is refused. Section lines and memos travel in all four forms, selected
+// points in the two documents.
+TEST_F(BinaryGraphFilesTest, SectionLinesMemosAndSelectionsAtTheLimitsRead) {
+  const std::string xyz = dir.File("points.xyz");
+  {
+    std::string text;
+    for (int i = 0; i < 2000; ++i) text += std::to_string(i % 50) + " " + std::to_string(i / 50) + " 0\n";
+    WriteBytes(xyz, text);
+  }
+  enum Kind { kSections, kMemos, kSelected };
+  const struct {
+    Kind What;
+    size_t Limit;
+    const char* Said;
+  } kinds[] = {{kSections, 256, "more than 256 section lines"},
+               {kMemos, 1024, "more than 1024 memos"},
+               {kSelected, 1024, "selects more than 1024 points"}};
+  for (const auto& k : kinds) {
+    for (const size_t n : {k.Limit, k.Limit + 1}) {
+      SCOPED_TRACE(std::string(k.Said) + ", " + std::to_string(n));
+      CGraphDrawCore a;
+      Load(a, xyz);
+      if (k.What == kSections) {
+        a.SectionLines.Lines.resize(n);
+        a.SectionLines.RebuildGroupIndex();
+      } else if (k.What == kMemos) {
+        a.Memos.Memos.resize(n);
+      } else {
+        // The program picks no more than the limit; the file one past it is
+        // the text document with one more marker line.
+        const size_t made = std::min(n, k.Limit);
+        for (size_t i = 0; i < made; ++i) ASSERT_TRUE(a.OnPointPicked(0, 0, static_cast<int>(i), false));
+        if (n > made) {
+          EXPECT_FALSE(a.OnPointPicked(0, 0, static_cast<int>(made), false));
+        }
+      }
+      auto count = [&](const CGraphDrawCore& core) {
+        return k.What == kSections ? core.SectionLines.Lines.size()
+               : k.What == kMemos  ? core.Memos.Memos.size()
+                                   : core.SelectPoints[0].Records().size();
+      };
+      const bool madeByHand = k.What == kSelected && n > k.Limit;
+      ASSERT_EQ(count(a), madeByHand ? k.Limit : n);
+      std::vector<std::pair<std::string, bool>> files;  // path, settings file
+      ASSERT_TRUE(a.SaveGraphFile(dir.File("doc.mirvex"), true));
+      ASSERT_TRUE(a.SaveGraphFile(dir.File("doc.txt.mirvex"), false));
+      files = {{dir.File("doc.mirvex"), false}, {dir.File("doc.txt.mirvex"), false}};
+      if (madeByHand) {
+        std::string text = ReadBytes(dir.File("doc.txt.mirvex"));
+        const std::string marker = "MarkerData=0 0 0 0.500000 0.500000\r\n";
+        const size_t at = text.find(marker);
+        ASSERT_NE(at, std::string::npos);
+        text.insert(at, "MarkerData=0 1999 0 0.500000 0.500000\r\n");
+        WriteBytes(dir.File("doc.txt.mirvex"), text);
+        files = {{dir.File("doc.txt.mirvex"), false}};
+      }
+      if (k.What != kSelected) {
+        ASSERT_TRUE(a.SaveSettingFile(-1, dir.File("s.MirvexSetting")));
+        ASSERT_TRUE(a.SaveSettingFile(-1, dir.File("s.txt")));
+        files.push_back({dir.File("s.MirvexSetting"), true});
+        files.push_back({dir.File("s.txt"), true});
+      }
+      for (const auto& [path, settings] : files) {
+        SCOPED_TRACE(path);
+        CGraphDrawCore b;
+        Load(b, xyz);
+        messages.clear();
+        const bool ok = settings ? b.LoadSettingFile(-1, path, &messages) : b.LoadDataFile(path, &messages, true);
+        if (n <= k.Limit) {
+          EXPECT_TRUE(ok) << (messages.empty() ? "" : messages[0]);
+          EXPECT_EQ(count(b), n);
+        } else {
+          EXPECT_FALSE(ok);
+          ASSERT_EQ(messages.size(), 1u);
+          EXPECT_NE(messages[0].find(k.Said), std::string::npos) << messages[0];
+          EXPECT_EQ(count(b), 0u);
+        }
+      }
+    }
+  }
+}
+

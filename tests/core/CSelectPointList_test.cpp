@@ -337,3 +337,63 @@ TEST_F(SelectionTest, LabelsKeepTheirPlaceAndTheLastDrawnIsHit) {
 }
 
 }  // namespace
+
+// A graph selects at most 1,024 points, the minimum and maximum markers
+// included: a pick or markers past that are refused with the limit named
+// and the list as it was, and a document saved at the limit, text or
+// binary, opens with every point.
+TEST_F(SelectionTest, PicksAndMarkersStopAtTheLimitAndTheSavedDocumentReopens) {
+  std::string table = "FormatType,3\nheader one\nheader two\n";
+  for (int i = 0; i < 1100; ++i)
+    table += std::to_string(i % 40) + ".0," + std::to_string(i / 40) + ".0,0.0," + std::to_string(i) + ".0\n";
+  Load("many.csv", table);
+  core.RebuildGroupMembers();
+  core.Language = mirvex::Language::English;
+  for (int p = 1; p <= 1022; ++p) ASSERT_TRUE(core.OnPointPicked(0, 0, p, false)) << p;
+  std::vector<std::string> messages;
+  ASSERT_TRUE(core.AddMinMaxPoints(&messages));
+  ASSERT_EQ(core.ActivePointList().Count(), 1024u);
+  EXPECT_EQ(core.ActivePointList().Records()[1].PointIndex, 1099);
+  const std::vector<int> full = Kinds();
+
+  // Past the limit: a pick, the markers again after one pick went, and the
+  // pick through the mouse path's list; a listed point stays as it was.
+  EXPECT_FALSE(core.OnPointPicked(0, 0, 1050, false, &messages));
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find("at most 1024 points"), std::string::npos) << messages[0];
+  EXPECT_EQ(Kinds(), full);
+  EXPECT_FALSE(core.OnPointPicked(0, 0, 5, false, &messages));
+  EXPECT_EQ(messages.size(), 1u);
+  core.AddMinMaxPoints(&messages);  // replacing the markers keeps the count
+  EXPECT_EQ(Kinds(), full);
+  core.RemoveMinMaxPoints();
+  ASSERT_TRUE(core.OnPointPicked(0, 0, 1030, false));
+  ASSERT_TRUE(core.OnPointPicked(0, 0, 1031, false));
+  const std::vector<int> picked = Kinds();
+  messages.clear();
+  EXPECT_FALSE(core.AddMinMaxPoints(&messages));
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(Kinds(), picked);
+  EXPECT_TRUE(core.SelectionMessages.empty());
+  EXPECT_FALSE(core.OnPointPicked(0, 0, 1050, false));
+  EXPECT_EQ(core.SelectionMessages.size(), 1u);
+  EXPECT_EQ(Kinds(), picked);
+
+  core.RemoveMinMaxPoints();
+  core.ActivePointList().RemoveAt(1023);
+  core.ActivePointList().RemoveAt(1022);
+  ASSERT_TRUE(core.AddMinMaxPoints(&messages));
+  ASSERT_EQ(Kinds(), full);
+  for (const bool binary : {false, true}) {
+    SCOPED_TRACE(binary ? "binary" : "text");
+    const std::string path = dir.File(binary ? "full_binary.mirvex" : "full.mirvex");
+    ASSERT_TRUE(core.SaveGraphFile(path, binary));
+    CGraphDrawCore reopened;
+    messages.clear();
+    ASSERT_TRUE(reopened.LoadDocumentFile(path, &messages, true)) << (messages.empty() ? "" : messages[0]);
+    EXPECT_TRUE(messages.empty()) << messages[0];
+    std::vector<int> kinds;
+    for (const SelectPointRecord& r : reopened.ActivePointList().Records()) kinds.push_back(r.Kind * 100 + r.PointIndex);
+    EXPECT_EQ(kinds, full);
+  }
+}

@@ -12,6 +12,7 @@
 #include "SettingLines.h"
 #include "TestSupport.h"
 #include "core/CGraphDrawCore.h"
+#include "platform/ProcessMemory.h"
 
 using mirvex::test::ReadBytes;
 using mirvex::test::SettingLines;
@@ -365,6 +366,52 @@ TEST(SettingFiles, JunkAndOtherEncodings) {
   WriteBytes(path, "#DrawSetting\n[Window]\nWindowSize=70 7");
   ASSERT_TRUE(core.LoadSettingFile(-1, path));
   EXPECT_EQ(core.View.WindowHeight, 7);
+}
+
+// Settings texts of 100,000 legend sections or blocks, and one of 1,000,000
+// blocks (30 MB), are refused with the legend limit before any legend is
+// made when they apply to every data set or to an empty graph; applied to one
+// data set only that set's legend block is read. The peak memory grows by a
+// small multiple of the text's size.
+TEST(SettingFiles, HugeLegendCountsAreRefusedWithinAMultipleOfTheFileSize) {
+  TempDir dir;
+  const std::string path = dir.File("legends.txt");
+  auto text = [](int n, bool blocks) {
+    std::string t = blocks ? std::string() : std::string("#GroupSetting\n[Group]\nGroupData=1 g\n");
+    t.reserve(static_cast<size_t>(n) * 30 + 64);
+    for (int i = 0; i < n; ++i) t += blocks ? "#ContourSetting\n[ContourDraw]\n" : "[ContourData]\n";
+    return t;
+  };
+  const struct {
+    int N;
+    bool Blocks;
+    int Index;
+    bool WithData;
+  } cases[] = {
+      {100000, false, -1, true}, {100000, false, 0, true}, {100000, false, 0, false},
+      {100000, true, -1, true},  {100000, true, 0, true},  {100000, true, 0, false},
+      {1000000, true, -1, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.N) + (c.Blocks ? " blocks" : " sections") + ", index " + std::to_string(c.Index) +
+                 (c.WithData ? "" : ", empty graph"));
+    const std::string bytes = text(c.N, c.Blocks);
+    WriteBytes(path, bytes);
+    CGraphDrawCore core;
+    core.SetLanguage(mirvex::Language::English);
+    if (c.WithData) AddDataSets(core, {2});
+    const int legends = core.Legends.GetCount();
+    std::vector<std::string> messages;
+    const double peak = mirvex::PeakMemoryMiB();
+    const bool ok = core.LoadSettingFile(c.Index, path, &messages);
+    EXPECT_LT(mirvex::PeakMemoryMiB() - peak, 64.0 + 16.0 * static_cast<double>(bytes.size()) / (1 << 20));
+    const bool one = c.Index >= 0 && c.WithData;
+    EXPECT_EQ(ok, one);
+    if (one) continue;
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("more than 1024 legends"), std::string::npos) << messages[0];
+    EXPECT_LE(core.Legends.GetCount(), std::max(legends, 1));
+  }
 }
 
 // Hostile and broken settings files: every refusal says why (the key, its

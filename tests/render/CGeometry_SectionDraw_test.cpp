@@ -8,6 +8,7 @@
 #include <random>
 
 #include "GraphPictureFixture.h"
+#include "platform/ProcessMemory.h"
 #include "render/SectionLineList.h"
 
 using namespace picture;
@@ -265,6 +266,55 @@ TEST(SectionCut, MeshCutMatchesCuttingEveryTriangleAtEveryPosition) {
     }
     EXPECT_GT(total, 50u) << type;
   }
+}
+
+// The cut keeps at most kMaxSegments segments of a data set: a line of
+// 20,000 positions over a fine grid (8 million segments) stops there and is
+// left out whole; a few positions cut every triangle column they cross.
+TEST(SectionCut, CutWorkStopsAtTheSegmentBudget) {
+  ScaleSetting axes[3];
+  GeometryList list;
+  CGeometry* mesh = list.AddNew(GeometryMesh);
+  const int n = 200;  // n x n points on the unit square, two triangles a cell
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i) mesh->Model.Points.Points.insert(mesh->Model.Points.Points.end(), {i / (n - 1.0), j / (n - 1.0), 0.0});
+  for (int j = 0; j + 1 < n; ++j)
+    for (int i = 0; i + 1 < n; ++i) {
+      const int a = j * n + i;
+      mesh->Model.Elements.push_back({20, {a, a + 1, a + n + 1, 0}});
+      mesh->Model.Elements.push_back({20, {a, a + n + 1, a + n, 0}});
+    }
+  const double before = mirvex::PeakMemoryMiB();
+  const struct {
+    int Positions;
+    double Step;
+    bool Over;
+  } cases[] = {{10, 0.1, false}, {20000, 5e-5, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Positions);
+    CGeometry_SectionDraw sections;
+    SectionCutRecord& r = sections.AddRecord();
+    r.SectionType = 0;
+    // Off the grid's columns: each position crosses n - 1 rows of two triangles.
+    for (int k = 0; k < c.Positions; ++k) r.AddItem().Position = 0.00125 + k * c.Step;
+    sections.Prepare(LinearState(axes));
+    sections.CutEntity(*mesh, LinearState(axes), nullptr);
+    size_t kept = 0;
+    for (const SectionCutItem& item : sections.Records[0].Items) kept += item.Segments.size();
+    EXPECT_EQ(sections.OverBudgetFlg, c.Over);
+    if (c.Over) {
+      EXPECT_EQ(kept, CGeometry_SectionDraw::kMaxSegments);
+    } else {
+      EXPECT_EQ(kept, static_cast<size_t>(c.Positions) * 2 * (n - 1));
+    }
+    sections.DropOverBudget();
+    EXPECT_EQ(sections.Records.empty(), c.Over);
+    EXPECT_EQ(sections.OverBudgetFlg, c.Over);
+    sections.ClearRecords();
+    EXPECT_FALSE(sections.OverBudgetFlg);
+  }
+  // The 8 million segments the fine line asks for are never made.
+  EXPECT_LT(mirvex::PeakMemoryMiB() - before, 768.0);
 }
 
 class SplitTest : public ::testing::Test {

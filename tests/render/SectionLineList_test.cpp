@@ -39,6 +39,21 @@ TEST(SectionLineList, Positions) {
   // A step too small to advance, or a huge count, stops at the cap.
   EXPECT_LE(Positions(1e16, 1e17, 1).size(), SectionLineList::kMaxPositions);
   EXPECT_EQ(Positions(0, 1, 1e-9).size(), SectionLineList::kMaxPositions);
+  // All lines share one budget of positions, in list order.
+  {
+    SectionLineList many;
+    many.Lines.resize(3);
+    for (SectionLineData& line : many.Lines) {
+      line.PositionMin = 0.0;
+      line.PositionStep = 1e-6;
+    }
+    many.Lines[0].PositionMax = 0.03;  // 30,001 positions
+    ScaleSetting axes[3];
+    many.ComputeLinePositions(1.0, axes);
+    EXPECT_EQ(many.Lines[0].Positions.size(), 30001u);
+    EXPECT_EQ(many.Lines[1].Positions.size(), SectionLineList::kMaxAllPositions - 30001);
+    EXPECT_TRUE(many.Lines[2].Positions.empty());
+  }
   SectionLineList list;
   list.Lines.resize(2);
   list.Lines[0].DrawFlg = false;
