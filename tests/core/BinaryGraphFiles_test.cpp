@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "BinaryBytes.h"
+#include "GraphSnapshot.h"
 #include "TestSupport.h"
 #include "core/CGraphDrawCore.h"
 #include "core/SettingFiles.h"
@@ -32,15 +33,7 @@ namespace {
 CShapeData& Data(CGraphDrawCore& core, int i) { return core.GetDataAt(i)->Data; }
 
 
-// The graph as the settings text writer sees it, with its data count: what
-// a failed read must leave alone.
-std::string Snapshot(const CGraphDrawCore& core) {
-  CSettingTextWriter w;
-  BuildAllSettingLines(w, core);
-  std::string text = std::to_string(core.GetDataCount()) + "|" + core.DocumentPath + "|";
-  for (const std::string& line : w.Lines) text += line;
-  return text;
-}
+std::string Snapshot(const CGraphDrawCore& core) { return mirvex::test::GraphSnapshot(core); }
 
 // Settings changed in every block, a window as a shown graph has, pictures.
 void Decorate(CGraphDrawCore& core) {

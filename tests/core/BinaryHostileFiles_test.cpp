@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "BinaryBytes.h"
+#include "GraphSnapshot.h"
 #include "TestSupport.h"
 #include "ZlibBomb.h"
 #include "core/CGraphDrawCore.h"
@@ -49,13 +50,7 @@ std::string ImageRecord(const char* section, int32_t width, int32_t height) {
          Int(height);
 }
 
-std::string Snapshot(const CGraphDrawCore& core) {
-  CSettingTextWriter w;
-  BuildAllSettingLines(w, core);
-  std::string text = std::to_string(core.GetDataCount()) + "|" + core.DocumentPath + "|";
-  for (const std::string& line : w.Lines) text += line;
-  return text;
-}
+std::string Snapshot(const CGraphDrawCore& core) { return mirvex::test::GraphSnapshot(core); }
 
 struct HostileFile {
   const char* Name;

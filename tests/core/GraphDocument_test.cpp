@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "ModelSceneFixture.h"
+#include "GraphSnapshot.h"
 #include "TestSupport.h"
 #include "core/CGraphDrawCore.h"
 #include "core/SettingFiles.h"
@@ -112,14 +113,7 @@ TEST_F(GraphDocumentTest, EveryReaderRoundTripsByteForByte) {
   }
 }
 
-// What a failed read must leave as it was.
-std::string Snapshot(const CGraphDrawCore& core) {
-  CSettingTextWriter w;
-  BuildAllSettingLines(w, core);
-  std::string text = std::to_string(core.GetDataCount()) + "|" + core.DocumentPath + "|";
-  for (const std::string& line : w.Lines) text += line;
-  return text;
-}
+std::string Snapshot(const CGraphDrawCore& core) { return mirvex::test::GraphSnapshot(core); }
 
 // A small document of two data sets, and the graph it was saved from.
 std::string SmallDocument(const TempDir& dir) {
