@@ -36,6 +36,9 @@
 #include "FailureLatch.h"
 #include "SettingChangeCode.h"
 
+class CCSVReader;
+struct DocumentBlocks;
+class TextLineReader;
 struct LinkCopyData;
 
 // One row of the specified-point dialog.
@@ -571,6 +574,16 @@ class CGraphDrawCore {
   // The binary form of LoadDocumentFile (BinaryDocument.cpp): the whole
   // file is read before the graph changes.
   bool LoadBinaryDocument(const std::string& path, std::vector<std::string>& messages, bool replace);
+  // The text form's steps (GraphDocument.cpp). Each data block as a new data
+  // set: a drawing whose file is gone is left out with its reasons in
+  // `skipped`; any other failure stops with the reasons in `failure`.
+  bool ReadDocumentDataSets(CCSVReader& reader, const DocumentBlocks& blocks, const std::string& path, bool hadData,
+                            std::vector<std::string>& skipped, std::vector<std::string>& failure);
+  // The graph settings once every data set is read: drawing, groups and
+  // legend ranges, contour legends, and (replacing or on an empty graph)
+  // the selected points and section lines.
+  void ReadDocumentSettings(TextLineReader& lines, const DocumentBlocks& blocks, bool hadData, bool replace,
+                            std::vector<std::string>& skipped);
 
   FailureLatch displayError_;
   bool creationErrorPending_ = false;
