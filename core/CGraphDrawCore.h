@@ -36,6 +36,9 @@
 #include "FailureLatch.h"
 #include "SettingChangeCode.h"
 
+class CCSVReader;
+struct DocumentBlocks;
+class TextLineReader;
 struct LinkCopyData;
 
 // One row of the specified-point dialog.
@@ -527,6 +530,25 @@ class CGraphDrawCore {
   };
   bool LoadNewDataSet(const std::string& path, std::vector<std::string>* messages, bool replace, bool fromClipboard,
                       const ReadDataSource* source = nullptr);
+  // Its steps. The read into a data set outside the chain (`tablePath`: the
+  // clipboard's temporary table).
+  static bool ReadNewDataSet(CShapeData& data, const std::string& path, bool fromClipboard,
+                             const ReadDataSource* source, std::vector<std::string>& msgs, std::string& tablePath);
+  // Drawing defaults by FormatType, the same-scale flag of a first data set
+  // and the default graph lines.
+  void ApplyNewDataDefaults(CShapeData& data, int index, const std::string& path, bool isCsv, bool fromClipboard);
+  // The axis ranges (the picture's centre kept when they reset on a graph
+  // with data), bar sizes and colour.
+  void TakeNewDataBox(CShapeData& data, int index, const std::array<double, 6>& box, bool hadData);
+  // Into the active group, its legend range updated (and reset, but for a
+  // data set added to a filled group without rescaling).
+  void JoinActiveGroup(CShapeData& data, bool hadData);
+  // A table's settings lines after it (when wanted) and its feature edges;
+  // false, with the message, when the settings can't be read.
+  bool ReadTableSettings(CShapeData& data, int index, const std::string& path, const std::string& tablePath,
+                         bool fromClipboard, const ReadDataSource* source, std::vector<std::string>& msgs);
+  // A flat drawing as first data: seen from above, without axes.
+  void ShowFlatDrawingFromAbove();
   // The bar sizes of a new data set's line drawing from the axis ranges: a
   // grid's step along x and y, else a twentieth of each range.
   void SetDefaultBarSizes(CShapeData& data) const;
@@ -552,6 +574,16 @@ class CGraphDrawCore {
   // The binary form of LoadDocumentFile (BinaryDocument.cpp): the whole
   // file is read before the graph changes.
   bool LoadBinaryDocument(const std::string& path, std::vector<std::string>& messages, bool replace);
+  // The text form's steps (GraphDocument.cpp). Each data block as a new data
+  // set: a drawing whose file is gone is left out with its reasons in
+  // `skipped`; any other failure stops with the reasons in `failure`.
+  bool ReadDocumentDataSets(CCSVReader& reader, const DocumentBlocks& blocks, const std::string& path, bool hadData,
+                            std::vector<std::string>& skipped, std::vector<std::string>& failure);
+  // The graph settings once every data set is read: drawing, groups and
+  // legend ranges, contour legends, and (replacing or on an empty graph)
+  // the selected points and section lines.
+  void ReadDocumentSettings(TextLineReader& lines, const DocumentBlocks& blocks, bool hadData, bool replace,
+                            std::vector<std::string>& skipped);
 
   FailureLatch displayError_;
   bool creationErrorPending_ = false;

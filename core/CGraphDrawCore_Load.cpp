@@ -127,23 +127,7 @@ bool CGraphDrawCore::LoadNewDataSet(const std::string& path, std::vector<std::st
       if (Temporary && Path.size() >= 4) std::remove(Path.c_str());
     }
   } removeTable{tablePath, fromClipboard};
-  bool read;
-  if (fromClipboard) {
-    read = node->Data.ReadClipboardText(msgs);
-  } else if (source) {
-    // As LoadFile takes what it read.
-    node->Data.SetFilePath(path, true);
-    node->Data.TakeContent(*source->Content);
-    node->Data.SetDefaultDrawTypes();
-    read = true;
-  } else {
-    read = node->Data.LoadFile(path, msgs, true, true);
-  }
-  if (fromClipboard) {
-    tablePath = node->Data.TempFilePath;
-    node->Data.TempFilePath.clear();
-  }
-  if (!read) {
+  if (!ReadNewDataSet(node->Data, path, fromClipboard, source, msgs, tablePath)) {
     FreeNode(node);
     return false;
   }
@@ -160,6 +144,41 @@ bool CGraphDrawCore::LoadNewDataSet(const std::string& path, std::vector<std::st
   const int index = GetDataCount() - 1;
   CShapeData& data = chain_.back()->Data;
 
+  ApplyNewDataDefaults(data, index, path, isCsv, fromClipboard);
+  const std::array<double, 6> box = data.GetBoundingBox();
+  TakeNewDataBox(data, index, box, hadData);
+  JoinActiveGroup(data, hadData);
+  if (isCsv && !ReadTableSettings(data, index, path, tablePath, fromClipboard, source, msgs)) return false;
+  if (!hadData && !isCsv && data.GetDataKind() == kKindCadDrawing && box[5] - box[4] < DBL_MIN)
+    ShowFlatDrawingFromAbove();
+  load.Commit();
+  return true;
+}
+
+bool CGraphDrawCore::ReadNewDataSet(CShapeData& data, const std::string& path, bool fromClipboard,
+                                    const ReadDataSource* source, std::vector<std::string>& msgs,
+                                    std::string& tablePath) {
+  bool read;
+  if (fromClipboard) {
+    read = data.ReadClipboardText(msgs);
+  } else if (source) {
+    // As LoadFile takes what it read.
+    data.SetFilePath(path, true);
+    data.TakeContent(*source->Content);
+    data.SetDefaultDrawTypes();
+    read = true;
+  } else {
+    read = data.LoadFile(path, msgs, true, true);
+  }
+  if (fromClipboard) {
+    tablePath = data.TempFilePath;
+    data.TempFilePath.clear();
+  }
+  return read;
+}
+
+void CGraphDrawCore::ApplyNewDataDefaults(CShapeData& data, int index, const std::string& path, bool isCsv,
+                                          bool fromClipboard) {
   // Drawing defaults by the kind of table (a pasted table keeps its own).
   if (isCsv && !fromClipboard) {
     if (data.FormatType == kFormatVectors || data.FormatType == kFormatVectorValues) {
@@ -179,8 +198,9 @@ bool CGraphDrawCore::LoadNewDataSet(const std::string& path, std::vector<std::st
       SameDataScaleFlg = true;
   }
   if (!fromClipboard) DefaultGraphSettings.ApplyTo(data);
+}
 
-  const std::array<double, 6> box = data.GetBoundingBox();
+void CGraphDrawCore::TakeNewDataBox(CShapeData& data, int index, const std::array<double, 6>& box, bool hadData) {
   double centreBefore[2] = {0.0, 0.0};
   if (hadData && ReadAfterScaleResetFlg) AxisBoxCentreOnScreen(centreBefore);
   if (!hadData || ReadAfterScaleResetFlg) {
@@ -200,7 +220,9 @@ bool CGraphDrawCore::LoadNewDataSet(const std::string& path, std::vector<std::st
     View.ViewMatrix[12] += centreBefore[0] - centreAfter[0];
     View.ViewMatrix[13] += centreBefore[1] - centreAfter[1];
   }
+}
 
+void CGraphDrawCore::JoinActiveGroup(CShapeData& data, bool hadData) {
   const int g = Groups.ActiveIndex;
   const bool groupHadMembers = Groups.IsValidIndex(g) && !Groups.Entries[static_cast<size_t>(g)].Members.empty();
   data.GroupIndex = g;
@@ -209,8 +231,12 @@ bool CGraphDrawCore::LoadNewDataSet(const std::string& path, std::vector<std::st
   if (!(groupHadMembers && hadData && !ReadAfterScaleResetFlg) && Groups.IsValidIndex(g)) {
     if (ContourLegend* legend = GroupLegend(g)) legend->Scale.ResetScaleToDataRange();
   }
+}
 
-  if (ReadCsvSettingDataFlg && isCsv) {
+bool CGraphDrawCore::ReadTableSettings(CShapeData& data, int index, const std::string& path,
+                                       const std::string& tablePath, bool fromClipboard, const ReadDataSource* source,
+                                       std::vector<std::string>& msgs) {
+  if (ReadCsvSettingDataFlg) {
     CSettingTextReader settings;
     settings.FileName = tablePath;
     const bool tailRead = source && source->Tail ? ApplySettingTextForData(settings, *source->Tail, index, *this)
@@ -224,19 +250,18 @@ bool CGraphDrawCore::LoadNewDataSet(const std::string& path, std::vector<std::st
     }
     if (!fromClipboard) data.SetFilePath(path, false);
     data.Model.Meshes.BuildFeatureEdges();
-  } else if (isCsv) {
+  } else {
     data.Model.Meshes.BuildFeatureEdges();
   }
-
-  if (!hadData && !isCsv && data.GetDataKind() == kKindCadDrawing && box[5] - box[4] < DBL_MIN) {
-    // A flat drawing as first data: seen from above, without axes.
-    ScaleAxes.DrawFlg = false;
-    Axis.DrawFlg = false;
-    View.SetPresetView(2);
-    View.FitToWindow(Render.DpiFactor, AxisScales);
-  }
-  load.Commit();
   return true;
+}
+
+void CGraphDrawCore::ShowFlatDrawingFromAbove() {
+  // A flat drawing as first data: seen from above, without axes.
+  ScaleAxes.DrawFlg = false;
+  Axis.DrawFlg = false;
+  View.SetPresetView(2);
+  View.FitToWindow(Render.DpiFactor, AxisScales);
 }
 
 bool CGraphDrawCore::ReadIntoDataSet(CShapeData& data, const std::string& path, std::vector<std::string>& messages,

@@ -221,6 +221,67 @@ std::vector<std::string> DataBlockFailure(mirvex::Language language, const std::
   return why;
 }
 
+// Opens the document and finds its blocks. Refused before the graph
+// changes: a file that can't be opened or is cut after a data block head,
+// no data block, and more legends, section lines, memos or selected points
+// than a file may carry. False with the reason in `why`.
+bool OpenDocumentBlocks(CCSVReader& reader, const std::string& path, mirvex::Language language,
+                        DocumentBlocks& blocks, std::vector<std::string>& why) {
+  auto fail = [&](const FailureReason& reason) {
+    why = {ReadFailureMessage(reason, path, language)};
+    return false;
+  };
+  reader.SetLanguage(language);
+  reader.LineReader.FileName = path;
+  TextLineReader& lines = reader.LineReader;
+  if (!FileExists(path, false) || !lines.Open()) {
+    why = {ReadFailureMessage(ReadStatus{ReadFailure::OpenFailed}, path, language)};
+    return false;
+  }
+  if (!ScanDocumentBlocks(lines, blocks)) return fail(FailureReason(FailureCode::DocumentCutAfterGraphData));
+  if (blocks.Data.empty()) return fail(FailureReason(FailureCode::NoGraphDataBlock));
+  // Each legend block makes a legend; past the limit the file is refused before any is made.
+  if (blocks.Contours.size() > static_cast<size_t>(CSettingTextReader::kMaxLegends))
+    return fail(FailureReason(FailureCode::SettingTooManyLegends, std::to_string(CSettingTextReader::kMaxLegends)));
+  // So does a document naming more section lines, memos or selected points
+  // than a file may carry.
+  SettingCounts counts;
+  std::string limit;
+  FailureCode over = FailureCode::None;
+  try {
+    counts.Add(BlockLines(lines, blocks.DrawStart, blocks.DrawEnd));
+    counts.Add(BlockLines(lines, blocks.SectionStart, blocks.SectionEnd));
+    counts.Add(BlockLines(lines, blocks.SelectStart, blocks.SelectEnd));
+    over = counts.OverLimit(limit);
+  } catch (const std::exception&) {
+    return fail(FailureReason(FailureCode::DocumentOutOfMemory));
+  }
+  if (over != FailureCode::None) return fail(FailureReason(over, limit));
+  return true;
+}
+
+// The legends of the contour blocks (as many legends as blocks), or the
+// first legend from the draw block's lines when there is none.
+void ReadContourBlocks(CSettingTextReader& settings, TextLineReader& lines, const DocumentBlocks& blocks,
+                       const std::vector<std::string>& drawLines, ContourLegendList& legends) {
+  if (blocks.Contours.empty()) {
+    settings.Lines = drawLines;
+    settings.ReadContourSettings(legends.GetLegend(0));
+    return;
+  }
+  const int n = static_cast<int>(blocks.Contours.size());
+  if (n != legends.GetCount()) {
+    legends.DeleteLists();
+    legends.Legends.clear();
+    CreateContourLegends(legends, n);
+  }
+  for (int j = 0; j < n; ++j) {
+    const int64_t end = j + 1 < n ? blocks.Contours[static_cast<size_t>(j) + 1] : blocks.Size;
+    settings.Lines = BlockLines(lines, blocks.Contours[static_cast<size_t>(j)], end);
+    settings.ReadContourSettings(legends.GetLegend(j));
+  }
+}
+
 }  // namespace
 
 bool ReadGraphDataDocument(CShapeData& data, const std::string& path, int index, std::vector<std::string>& messages) {
@@ -259,37 +320,9 @@ bool CGraphDrawCore::LoadDocumentFile(const std::string& path, std::vector<std::
   if (HasBinaryMagic(path, kBinaryDocumentMagic)) return LoadBinaryDocument(path, msgs, replace);
 
   CCSVReader reader;
-  reader.SetLanguage(Language);
-  reader.LineReader.FileName = path;
-  TextLineReader& lines = reader.LineReader;
-  if (!FileExists(path, false) || !lines.Open())
-    return fail({ReadFailureMessage(ReadStatus{ReadFailure::OpenFailed}, path, Language)});
   DocumentBlocks blocks;
-  if (!ScanDocumentBlocks(lines, blocks))
-    return fail({ReadFailureMessage(FailureReason(FailureCode::DocumentCutAfterGraphData), path, Language)});
-  if (blocks.Data.empty())
-    return fail({ReadFailureMessage(FailureReason(FailureCode::NoGraphDataBlock), path, Language)});
-  // Each legend block makes a legend; past the limit the file is refused before any is made.
-  if (blocks.Contours.size() > static_cast<size_t>(CSettingTextReader::kMaxLegends))
-    return fail({ReadFailureMessage(
-        FailureReason(FailureCode::SettingTooManyLegends, std::to_string(CSettingTextReader::kMaxLegends)), path,
-        Language)});
-  // So does a document naming more section lines, memos or selected points
-  // than a file may carry.
-  {
-    SettingCounts counts;
-    std::string limit;
-    FailureCode over = FailureCode::None;
-    try {
-      counts.Add(BlockLines(lines, blocks.DrawStart, blocks.DrawEnd));
-      counts.Add(BlockLines(lines, blocks.SectionStart, blocks.SectionEnd));
-      counts.Add(BlockLines(lines, blocks.SelectStart, blocks.SelectEnd));
-      over = counts.OverLimit(limit);
-    } catch (const std::exception&) {
-      return fail({ReadFailureMessage(FailureReason(FailureCode::DocumentOutOfMemory), path, Language)});
-    }
-    if (over != FailureCode::None) return fail({ReadFailureMessage(FailureReason(over, limit), path, Language)});
-  }
+  std::vector<std::string> reasons;
+  if (!OpenDocumentBlocks(reader, path, Language, blocks, reasons)) return fail(reasons);
 
   OpenLoad();
   // The graph as it was comes back when a data block fails.
@@ -301,89 +334,86 @@ bool CGraphDrawCore::LoadDocumentFile(const std::string& path, std::vector<std::
     load.Rollback();
     return fail(std::move(why));
   };
-  // The line names the document and the data set.
-  auto blockFailed = [&](size_t i, FailureCode code) -> std::vector<std::string> {
-    return {ReadFailureMessage(FailureReason(code, std::to_string(i + 1)), path, Language)};
-  };
-
   std::vector<std::string> skipped;
   try {
-    for (size_t i = 0; i < blocks.Data.size(); ++i) {
-      const int64_t start = blocks.Data[i];
-      const int64_t end = i + 1 < blocks.Data.size() ? blocks.Data[i + 1] : blocks.Size;
-      if (!AddData()) return rollback(blockFailed(i, FailureCode::DataSetOutOfMemory));
-      const int k = GetDataCount() - 1;
-      CShapeData& data = chain_.back()->Data;
-      std::vector<std::string> why;
-      bool drawingFailed = false;
-      if (!ReadDataBlock(reader, blocks, i, data, why, &drawingFailed)) {
-        if (!drawingFailed) return rollback(DataBlockFailure(Language, path, i, why));
-        // A drawing whose file is gone fails alone; the rest of the document opens.
-        const std::vector<std::string> failure = DataBlockFailure(Language, path, i, why);
-        skipped.insert(skipped.end(), failure.begin(), failure.end());
-        DeleteDataAt(k);
-        continue;
-      }
-      skipped.insert(skipped.end(), why.begin(), why.end());
-      const bool cad = data.GetDataKind() == kKindCadDrawing;
-      // A CAD drawing is read from its own file; the document names it.
-      if (!cad) data.SetFilePath(path, true);
-      // Bar sizes of the line drawing come with the drop lines and bars.
-      if (TakeLoadedDataBox(k, hadData)) {
-        SetDefaultBarSizes(data);
-        data.SetDefaultColor(k);
-      }
-      CSettingTextReader settings;
-      settings.Lines = DataSettingLines(lines, start, end);
-      if (!settings.ReadGraphDrawSettings(&data))
-        return rollback(blockFailed(i, FailureCode::DataSetBadSetting));
-      data.Model.Meshes.BuildFeatureEdges();
-    }
-
+    if (!ReadDocumentDataSets(reader, blocks, path, hadData, skipped, reasons)) return rollback(std::move(reasons));
     if (GetDataCount() == firstNew) return rollback(skipped);
-
-    // The graph settings, once every data set has been read.
-    CSettingTextReader settings;
-    const DrawSettingTargets draw = GetDrawSettingTargets(*this);
-    settings.Lines = BlockLines(lines, blocks.DrawStart, blocks.DrawEnd);
-    const std::vector<std::string> drawLines = settings.Lines;
-    settings.ReadDrawSettings(draw);
-    settings.Lines = blocks.GroupStart >= 0 ? BlockLines(lines, blocks.GroupStart, blocks.GroupEnd) : drawLines;
-    settings.ReadGroupSettings(Groups, Legends);
-    if (Legends.GetCount() == 0) CreateContourLegends(Legends, 1);
-    RebuildGroupMembers();
-    if (hadData && !ReadAfterScaleResetFlg) UpdateLegendRanges();
-    else RecalculateLegends();
-    if (blocks.Contours.empty()) {
-      settings.Lines = drawLines;
-      settings.ReadContourSettings(Legends.GetLegend(0));
-    } else {
-      const int n = static_cast<int>(blocks.Contours.size());
-      if (n != Legends.GetCount()) {
-        Legends.DeleteLists();
-        Legends.Legends.clear();
-        CreateContourLegends(Legends, n);
-      }
-      for (int j = 0; j < n; ++j) {
-        const int64_t end = j + 1 < n ? blocks.Contours[static_cast<size_t>(j) + 1] : blocks.Size;
-        settings.Lines = BlockLines(lines, blocks.Contours[static_cast<size_t>(j)], end);
-        settings.ReadContourSettings(Legends.GetLegend(j));
-      }
-    }
-    if ((replace || !hadData) && blocks.SelectStart >= 0)
-      ReadSelectData(BlockLines(lines, blocks.SelectStart, blocks.SelectEnd), &skipped);
-    // An empty graph takes the document whole, as a replaced one does: the
-    // command line and drops add their files.
-    if ((replace || !hadData) && blocks.SectionStart >= 0) {
-      settings.Lines = BlockLines(lines, blocks.SectionStart, blocks.SectionEnd);
-      settings.ReadSectionLineSettings(SectionLines);
-    }
+    ReadDocumentSettings(reader.LineReader, blocks, hadData, replace, skipped);
   } catch (const std::exception&) {
     return rollback({ReadFailureMessage(FailureReason(FailureCode::DocumentOutOfMemory), path, Language)});
   }
-  lines.Close();
+  reader.LineReader.Close();
   msgs.insert(msgs.end(), skipped.begin(), skipped.end());
   if (replace || !hadData) DocumentPath = path;
   load.Commit();
   return true;
+}
+
+bool CGraphDrawCore::ReadDocumentDataSets(CCSVReader& reader, const DocumentBlocks& blocks, const std::string& path,
+                                          bool hadData, std::vector<std::string>& skipped,
+                                          std::vector<std::string>& failure) {
+  TextLineReader& lines = reader.LineReader;
+  auto fail = [&](std::vector<std::string> why) {
+    failure = std::move(why);
+    return false;
+  };
+  // The line names the document and the data set.
+  auto blockFailed = [&](size_t i, FailureCode code) -> std::vector<std::string> {
+    return {ReadFailureMessage(FailureReason(code, std::to_string(i + 1)), path, Language)};
+  };
+  for (size_t i = 0; i < blocks.Data.size(); ++i) {
+    const int64_t start = blocks.Data[i];
+    const int64_t end = i + 1 < blocks.Data.size() ? blocks.Data[i + 1] : blocks.Size;
+    if (!AddData()) return fail(blockFailed(i, FailureCode::DataSetOutOfMemory));
+    const int k = GetDataCount() - 1;
+    CShapeData& data = chain_.back()->Data;
+    std::vector<std::string> why;
+    bool drawingFailed = false;
+    if (!ReadDataBlock(reader, blocks, i, data, why, &drawingFailed)) {
+      if (!drawingFailed) return fail(DataBlockFailure(Language, path, i, why));
+      // A drawing whose file is gone fails alone; the rest of the document opens.
+      const std::vector<std::string> lost = DataBlockFailure(Language, path, i, why);
+      skipped.insert(skipped.end(), lost.begin(), lost.end());
+      DeleteDataAt(k);
+      continue;
+    }
+    skipped.insert(skipped.end(), why.begin(), why.end());
+    const bool cad = data.GetDataKind() == kKindCadDrawing;
+    // A CAD drawing is read from its own file; the document names it.
+    if (!cad) data.SetFilePath(path, true);
+    // Bar sizes of the line drawing come with the drop lines and bars.
+    if (TakeLoadedDataBox(k, hadData)) {
+      SetDefaultBarSizes(data);
+      data.SetDefaultColor(k);
+    }
+    CSettingTextReader settings;
+    settings.Lines = DataSettingLines(lines, start, end);
+    if (!settings.ReadGraphDrawSettings(&data)) return fail(blockFailed(i, FailureCode::DataSetBadSetting));
+    data.Model.Meshes.BuildFeatureEdges();
+  }
+  return true;
+}
+
+void CGraphDrawCore::ReadDocumentSettings(TextLineReader& lines, const DocumentBlocks& blocks, bool hadData,
+                                          bool replace, std::vector<std::string>& skipped) {
+  CSettingTextReader settings;
+  const DrawSettingTargets draw = GetDrawSettingTargets(*this);
+  settings.Lines = BlockLines(lines, blocks.DrawStart, blocks.DrawEnd);
+  const std::vector<std::string> drawLines = settings.Lines;
+  settings.ReadDrawSettings(draw);
+  settings.Lines = blocks.GroupStart >= 0 ? BlockLines(lines, blocks.GroupStart, blocks.GroupEnd) : drawLines;
+  settings.ReadGroupSettings(Groups, Legends);
+  if (Legends.GetCount() == 0) CreateContourLegends(Legends, 1);
+  RebuildGroupMembers();
+  if (hadData && !ReadAfterScaleResetFlg) UpdateLegendRanges();
+  else RecalculateLegends();
+  ReadContourBlocks(settings, lines, blocks, drawLines, Legends);
+  if ((replace || !hadData) && blocks.SelectStart >= 0)
+    ReadSelectData(BlockLines(lines, blocks.SelectStart, blocks.SelectEnd), &skipped);
+  // An empty graph takes the document whole, as a replaced one does: the
+  // command line and drops add their files.
+  if ((replace || !hadData) && blocks.SectionStart >= 0) {
+    settings.Lines = BlockLines(lines, blocks.SectionStart, blocks.SectionEnd);
+    settings.ReadSectionLineSettings(SectionLines);
+  }
 }

@@ -197,67 +197,49 @@ struct BlockPlacer {
   void AddArrayValue(double v) { *ArrayAt[Segment]++ = v; }
 };
 
-}  // namespace
-
-bool CCSVReader::ReadBlockRuns(const std::vector<int64_t>& bounds, bool byNumber, std::vector<NumberedPoint>& numbered,
-                               std::vector<int32_t>& dataNumbers) {
-  // The section each run starts in: that of the last section row before it.
-  const size_t count = bounds.size() - 1;
-  std::vector<int> lastOpened(count, -1);
-  const bool marked = MarkRunLines(bounds, '<', [&](size_t c, const RowView& r) {
-    if (r.Count >= 1) lastOpened[c] = static_cast<int>(SectionOf(r.Fields[0].Begin, r.Fields[0].End));
-  });
-  if (!marked) return false;
+// The state each run of the block rows starts in, from the section each run
+// opened last (-1: none, the run before it carries its own start on).
+std::vector<BlockState> SectionsAtRunStarts(const std::vector<int>& lastOpened) {
+  const size_t count = lastOpened.size();
   std::vector<BlockState> state(count);
   for (size_t c = 1; c < count; ++c)
     state[c].At = lastOpened[c - 1] >= 0 ? static_cast<Section>(lastOpened[c - 1]) : state[c - 1].At;
+  return state;
+}
 
-  // Counted on the threads, each run from its section as if no array name
-  // were due at its start; no number is parsed.
-  TextLineReader& lr = LineReader;
-  const int64_t position = lr.Position, lineStart = lr.LineStart, lineLength = lr.LineLength;
-  auto restore = [&] {
-    lr.Position = position;
-    lr.LineStart = lineStart;
-    lr.LineLength = lineLength;
-  };
-  auto zero = [](int) { return 0.0; };
-  auto none = [](int) { return int32_t(0); };
-  std::vector<BlockCounter> counters(count);
-  size_t used = 0;
-  const bool counted = SplitRuns(bounds, false, [&](size_t c, const RowView& r) {
-    BlockRow(state[c], byNumber, r, zero, none, counters[c]);
-  }, used);
-  if (!counted) return false;
-
-  // In file order: a run that starts where an array name is due (a name row
-  // right after a run boundary) is counted again from there. Then the place
-  // of each run's rows, and the arrays in the order they open.
-  std::vector<BlockState> from(used);
+// In file order, the exact state each of the first `used` runs starts from
+// (`from`); a run that starts where an array name is due is counted again
+// by recount(run) from that state. False when a count failed.
+template <class Recount>
+bool StatesInFileOrder(size_t used, std::vector<BlockState>& state, std::vector<BlockCounter>& counters,
+                       Recount recount, std::vector<BlockState>& from) {
+  from.assign(used, BlockState());
   BlockState s;
   for (size_t c = 0; c < used; ++c) {
     if (s.ExpectName) {
       counters[c] = BlockCounter();
       state[c] = s;
-      const std::vector<int64_t> run{bounds[c], bounds[c + 1]};
-      size_t one = 0;
-      const bool again = SplitRuns(run, false, [&](size_t, const RowView& r) {
-        BlockRow(state[c], byNumber, r, zero, none, counters[c]);
-      }, one);
-      if (!again) {
-        restore();
-        return false;
-      }
+      if (!recount(c)) return false;
     }
     from[c] = s;
     s = state[c];
   }
-  size_t points = byNumber ? numbered.size() : Points.Count(), elements = Elements.size();
-  size_t values = ValueRows.Values.size(), numbers = dataNumbers.size();
+  return true;
+}
+
+// The place of each counted run's rows after what the lists hold: the
+// arrays the runs open are appended in file order, the lists sized for all
+// runs, and a placer set at each run's first places.
+std::vector<BlockPlacer> LayOutRuns(const std::vector<BlockCounter>& counters, size_t used, bool byNumber,
+                                    CCSVReader& reader, std::vector<NumberedPoint>& numbered,
+                                    std::vector<int32_t>& dataNumbers) {
+  std::vector<NamedValueArray>& arrays = reader.NamedArrays;
+  size_t points = byNumber ? numbered.size() : reader.Points.Count(), elements = reader.Elements.size();
+  size_t values = reader.ValueRows.Values.size(), numbers = dataNumbers.size();
   std::vector<size_t> firsts(4 * used);  // first point, element, value and data number of each run
   std::vector<std::vector<std::pair<int64_t, size_t>>> segments(used);  // (array, first value) of each segment
-  std::vector<size_t> arrayValues(NamedArrays.size());
-  for (size_t a = 0; a < NamedArrays.size(); ++a) arrayValues[a] = NamedArrays[a].Values.size();
+  std::vector<size_t> arrayValues(arrays.size());
+  for (size_t a = 0; a < arrays.size(); ++a) arrayValues[a] = arrays[a].Values.size();
   for (size_t c = 0; c < used; ++c) {
     const BlockCounter& k = counters[c];
     size_t* first = &firsts[4 * c];
@@ -271,11 +253,11 @@ bool CCSVReader::ReadBlockRuns(const std::vector<int64_t>& bounds, bool byNumber
     numbers += k.DataNumbers;
     for (size_t j = 0; j < k.ArrayValues.size(); ++j) {
       if (j > 0) {
-        NamedArrays.emplace_back();
-        NamedArrays.back().Name = k.Names[j - 1];
+        arrays.emplace_back();
+        arrays.back().Name = k.Names[j - 1];
         arrayValues.push_back(0);
       }
-      const int64_t array = static_cast<int64_t>(NamedArrays.size()) - 1;
+      const int64_t array = static_cast<int64_t>(arrays.size()) - 1;
       segments[c].emplace_back(array, array >= 0 ? arrayValues[static_cast<size_t>(array)] : 0);
       if (array >= 0) arrayValues[static_cast<size_t>(array)] += k.ArrayValues[j];
     }
@@ -283,11 +265,11 @@ bool CCSVReader::ReadBlockRuns(const std::vector<int64_t>& bounds, bool byNumber
   if (byNumber)
     mirvex::ResizeLarge(numbered, points);
   else
-    mirvex::ResizeLarge(Points.Xyz, 3 * points);
-  mirvex::ResizeLarge(Elements, elements);
-  mirvex::ResizeLarge(ValueRows.Values, values);
+    mirvex::ResizeLarge(reader.Points.Xyz, 3 * points);
+  mirvex::ResizeLarge(reader.Elements, elements);
+  mirvex::ResizeLarge(reader.ValueRows.Values, values);
   mirvex::ResizeLarge(dataNumbers, numbers);
-  for (size_t a = 0; a < NamedArrays.size(); ++a) mirvex::ResizeLarge(NamedArrays[a].Values, arrayValues[a]);
+  for (size_t a = 0; a < arrays.size(); ++a) mirvex::ResizeLarge(arrays[a].Values, arrayValues[a]);
   std::vector<BlockPlacer> placers(used);
   for (size_t c = 0; c < used; ++c) {
     BlockPlacer& p = placers[c];
@@ -295,15 +277,71 @@ bool CCSVReader::ReadBlockRuns(const std::vector<int64_t>& bounds, bool byNumber
     if (byNumber)
       p.Numbered = numbered.data() + first[0];
     else
-      p.Xyz = Points.Xyz.data() + 3 * first[0];
-    p.Elements = Elements.data() + first[1];
-    p.Values = ValueRows.Values.data() + first[2];
+      p.Xyz = reader.Points.Xyz.data() + 3 * first[0];
+    p.Elements = reader.Elements.data() + first[1];
+    p.Values = reader.ValueRows.Values.data() + first[2];
     p.DataNumbers = dataNumbers.data() + first[3];
     // Values before any array can't occur: an array section's first row
     // opens its array.
     for (const auto& [array, at] : segments[c])
-      p.ArrayAt.push_back(array >= 0 ? NamedArrays[static_cast<size_t>(array)].Values.data() + at : nullptr);
+      p.ArrayAt.push_back(array >= 0 ? arrays[static_cast<size_t>(array)].Values.data() + at : nullptr);
   }
+  return placers;
+}
+
+// After a failed placement nothing is read.
+void ClearBlockLists(CCSVReader& reader, std::vector<NumberedPoint>& numbered, std::vector<int32_t>& dataNumbers) {
+  reader.Points.Clear();
+  reader.Elements.clear();
+  reader.ValueRows.Values.clear();
+  reader.NamedArrays.clear();
+  numbered.clear();
+  dataNumbers.clear();
+}
+
+}  // namespace
+
+bool CCSVReader::ReadBlockRuns(const std::vector<int64_t>& bounds, bool byNumber, std::vector<NumberedPoint>& numbered,
+                               std::vector<int32_t>& dataNumbers) {
+  // The section each run starts in: that of the last section row before it.
+  std::vector<int> lastOpened(bounds.size() - 1, -1);
+  const bool marked = MarkRunLines(bounds, '<', [&](size_t c, const RowView& r) {
+    if (r.Count >= 1) lastOpened[c] = static_cast<int>(SectionOf(r.Fields[0].Begin, r.Fields[0].End));
+  });
+  if (!marked) return false;
+  std::vector<BlockState> state = SectionsAtRunStarts(lastOpened);
+
+  // Counted on the threads, each run from its section as if no array name
+  // were due at its start; no number is parsed.
+  TextLineReader& lr = LineReader;
+  const int64_t position = lr.Position, lineStart = lr.LineStart, lineLength = lr.LineLength;
+  auto restore = [&] {
+    lr.Position = position;
+    lr.LineStart = lineStart;
+    lr.LineLength = lineLength;
+  };
+  auto zero = [](int) { return 0.0; };
+  auto none = [](int) { return int32_t(0); };
+  std::vector<BlockCounter> counters(state.size());
+  auto count = [&](size_t c, const RowView& r) { BlockRow(state[c], byNumber, r, zero, none, counters[c]); };
+  size_t used = 0;
+  if (!SplitRuns(bounds, false, count, used)) return false;
+
+  // In file order: a run that starts where an array name is due (a name row
+  // right after a run boundary) is counted again from there.
+  auto recount = [&](size_t c) {
+    const std::vector<int64_t> run{bounds[c], bounds[c + 1]};
+    size_t one = 0;
+    return SplitRuns(run, false, [&](size_t, const RowView& r) { count(c, r); }, one);
+  };
+  std::vector<BlockState> from;
+  if (!StatesInFileOrder(used, state, counters, recount, from)) {
+    restore();
+    return false;
+  }
+
+  // Then the place of each run's rows, and the arrays in the order they open.
+  std::vector<BlockPlacer> placers = LayOutRuns(counters, used, byNumber, *this, numbered, dataNumbers);
 
   // Placed on the threads, each run from its exact start.
   const std::vector<int64_t> usedBounds(bounds.begin(), bounds.begin() + static_cast<std::ptrdiff_t>(used) + 1);
@@ -314,12 +352,7 @@ bool CCSVReader::ReadBlockRuns(const std::vector<int64_t>& bounds, bool byNumber
   }, placed);
   if (ok) return true;
   restore();
-  Points.Clear();
-  Elements.clear();
-  ValueRows.Values.clear();
-  NamedArrays.clear();
-  numbered.clear();
-  dataNumbers.clear();
+  ClearBlockLists(*this, numbered, dataNumbers);
   return false;
 }
 

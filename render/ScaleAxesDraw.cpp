@@ -48,6 +48,220 @@ void Line(const double p[3], const double q[3]) {
   glVertex3dv(q);
 }
 
+
+// The two other axes of `a`, in the order the edge rules name them.
+void OtherAxes(int a, int& b, int& c) {
+  b = a == 0 ? 1 : 0;
+  c = a == 2 ? 1 : 2;
+}
+
+// The near and far coordinate of each axis, as the edge rules of one axis
+// take them.
+struct BoxEnds {
+  double Near[3], Far[3];
+};
+
+BoxEnds EndsForAxis(const ScaleAxesDraw& d, int a) {
+  BoxEnds e;
+  for (int k = 0; k < 3; ++k) {
+    e.Near[k] = d.NearHigh[k] ? d.HighCoord[k] : d.LowCoord[k];
+    e.Far[k] = d.NearHigh[k] ? d.LowCoord[k] : d.HighCoord[k];
+  }
+  if (a == 2) {
+    // Exact side views of the Z axis.
+    if (d.DirPlus[1][2] > kExact && d.DirPlus[0][0] < kExact) e.Far[0] = d.LowCoord[0];
+    const bool highNearY =
+        (d.NearHigh[1] && d.DirPlus[0][2] < kExact) || (d.DirPlus[0][2] < -kExact && d.DirPlus[1][0] < -kExact);
+    e.Near[1] = highNearY ? d.HighCoord[1] : d.LowCoord[1];
+    e.Far[1] = highNearY ? d.LowCoord[1] : d.HighCoord[1];
+  }
+  return e;
+}
+
+// The axis line's place on the two other axes, and its mark offset.
+struct AxisPlace {
+  double Pos[3] = {0.0, 0.0, 0.0};
+  double Tick[3] = {0.0, 0.0, 0.0};
+};
+
+// The mark offset of length T outward from the near (or far) end of axis k.
+void Outward(const ScaleAxesDraw& d, int k, bool fromNear, double T, double tick[3]) {
+  tick[0] = tick[1] = tick[2] = 0.0;
+  const double sign = d.NearHigh[k] ? 1.0 : -1.0;
+  tick[k] = fromNear ? sign * T : -sign * T;
+}
+
+// Whether the offset lies within 0.2 T of the mark offset of an axis built
+// before axis `a`.
+bool Clashes(const ScaleAxesDraw& d, int a, const double tick[3], double T) {
+  for (int k = 0; k < a; ++k)
+    if (Distance(tick, d.TickOffset[k]) < 0.2 * T) return true;
+  return false;
+}
+
+// Looking along axis `along`: the line at its middle, at the end of axis r
+// that the screen angle of +r picks, the marks pointing that way.
+void PlaceInSideView(const ScaleAxesDraw& d, int along, int r, double T, AxisPlace& place) {
+  place.Pos[along] = (d.LowCoord[along] + d.HighCoord[along]) * 0.5;
+  const double theta = ScreenAngle(d.DirPlus[r]);
+  const bool high = theta > 170.0 && theta < 350.0;
+  place.Pos[r] = high ? d.HighCoord[r] : d.LowCoord[r];
+  place.Tick[r] = high ? T : -T;
+}
+
+// Otherwise: on the lower of the two candidate edges that face the viewer,
+// compared at the axis's low coordinate, the marks turned away from a clash.
+void PlaceOnLowerEdge(const ScaleAxesDraw& d, int a, const ViewTransform& camera, const BoxEnds& e, double T,
+                      AxisPlace& place) {
+  int b, c;
+  OtherAxes(a, b, c);
+  double pa[3], pb[3], ra[3], rb[3];
+  pa[a] = pb[a] = d.LowCoord[a];
+  pa[b] = e.Far[b];
+  pa[c] = e.Near[c];
+  pb[b] = e.Near[b];
+  pb[c] = e.Far[c];
+  Rotate(camera.RotationMatrix, pa, ra);
+  Rotate(camera.RotationMatrix, pb, rb);
+  bool onB;
+  if (a == 0)
+    onB = ra[1] > rb[1];
+  else if (a == 1)
+    onB = !(ra[1] <= rb[1] - 0.011);
+  else
+    onB = ra[1] > rb[1] + 0.01;
+  double* tick = place.Tick;
+  if (onB) {
+    place.Pos[b] = e.Near[b];
+    place.Pos[c] = e.Far[c];
+    Outward(d, b, true, T, tick);
+    if (a > 0 && (Clashes(d, a, tick, T) || d.Along[b])) Outward(d, c, false, T, tick);
+  } else {
+    place.Pos[b] = e.Far[b];
+    place.Pos[c] = e.Near[c];
+    Outward(d, c, true, T, tick);
+    if (a > 0 && (Clashes(d, a, tick, T) || d.Along[c])) Outward(d, b, false, T, tick);
+  }
+}
+
+AxisPlace PlaceAxisLine(const ScaleAxesDraw& d, int a, const ViewTransform& camera, const BoxEnds& e, double T) {
+  int b, c;
+  OtherAxes(a, b, c);
+  AxisPlace place;
+  if (d.Along[b])
+    PlaceInSideView(d, b, c, T, place);
+  else if (d.Along[c])
+    PlaceInSideView(d, c, b, T, place);
+  else
+    PlaceOnLowerEdge(d, a, camera, e, T, place);
+  return place;
+}
+
+// Where the two grid planes of an axis meet: grid lines lie at the far
+// ends, or at the near end of the normal of a face-on plane that asks for
+// its grid in front.
+struct GridCorner {
+  int PlaneAC, PlaneAB;
+  double B, C;  // on the two other axes
+};
+
+GridCorner GridCornerOf(const ScaleAxesDraw& d, int a, const CScalePlaneDraw planes[3], const BoxEnds& e) {
+  int b, c;
+  OtherAxes(a, b, c);
+  auto gridEnd = [&](int normal, int plane) {
+    const bool front = planes[plane].Plane2DScaleType == 1 && d.Along[normal];
+    return front ? e.Near[normal] : e.Far[normal];
+  };
+  GridCorner g;
+  g.PlaneAC = PlaneOf(a, c);
+  g.PlaneAB = PlaneOf(a, b);
+  g.B = gridEnd(b, g.PlaneAC);
+  g.C = gridEnd(c, g.PlaneAB);
+  return g;
+}
+
+// The grid lines of value coordinate v in the two planes of the corner
+// (both when `frame`, else those whose grid flag is set).
+void DrawGridLines(const ScaleAxesDraw& d, int a, const GridCorner& g, double v, bool frame) {
+  int b, c;
+  OtherAxes(a, b, c);
+  auto otherEnd = [&](int k, double x) { return x == d.LowCoord[k] ? d.HighCoord[k] : d.LowCoord[k]; };
+  double p0[3], p1[3], p2[3];
+  p0[a] = p1[a] = p2[a] = v;
+  p0[b] = g.B;
+  p0[c] = otherEnd(c, g.C);
+  p1[b] = g.B;
+  p1[c] = g.C;
+  p2[b] = otherEnd(b, g.B);
+  p2[c] = g.C;
+  if (frame || d.Grid[g.PlaneAC]) Line(p0, p1);
+  if (frame || d.Grid[g.PlaneAB]) Line(p1, p2);
+}
+
+// Into the open list: per main value the frame or grid lines and the mark,
+// and the grid lines of its sub steps; the mark points, and with the value
+// labels on the values and their outer mark ends, collected.
+void DrawMarksAndGrids(const ScaleAxesDraw& d, int a, const RenderContext& render, const ScaleSetting axes[3],
+                       const std::vector<double>& mains, const GridCorner& corner, const AxisPlace& place,
+                       std::vector<double>& marks, std::vector<double>& values, std::vector<double>& ends) {
+  int b, c;
+  OtherAxes(a, b, c);
+  const ScaleSetting& s = axes[a];
+  const GraphSpaceMapping map(axes);
+  const double step = s.ScaleStep;
+  const double logEnd = s.LogScaleFlg ? std::pow(step, 0.1) : 1.0;
+  std::vector<double> subs;
+  glDisable(GL_LIGHTING);
+  glDisable(GL_TEXTURE_2D);
+  glLineWidth(static_cast<GLfloat>(render.DpiFactor));
+  glBegin(GL_LINES);
+  for (size_t i = 0; i < mains.size(); ++i) {
+    const double x = mains[i];
+    const double g = map.MapValue(a, x);
+    const bool end = s.LogScaleFlg ? (x < s.ScaleMin * logEnd || x > s.ScaleMax / logEnd)
+                                   : (std::fabs(x - s.ScaleMin) < step / 10.0 || std::fabs(x - s.ScaleMax) < step / 10.0);
+    glColor3dv(s.ScaleColor);
+    DrawGridLines(d, a, corner, g, end);
+    double edge[3], outer[3];
+    edge[a] = g;
+    edge[b] = place.Pos[b];
+    edge[c] = place.Pos[c];
+    for (int k = 0; k < 3; ++k) outer[k] = edge[k] + place.Tick[k];
+    Line(outer, edge);
+    marks.insert(marks.end(), edge, edge + 3);
+    if (s.DrawValueFlg) {
+      values.push_back(x);
+      ends.insert(ends.end(), outer, outer + 3);
+    }
+    if (s.DrawSubScaleFlg) {
+      const double next = s.LogScaleFlg ? x * step : x + step;
+      if (s.CollectSubStepValues(x, next, subs)) {
+        glColor3dv(s.ScaleSubColor);
+        for (double u : subs) DrawGridLines(d, a, corner, map.MapValue(a, u), false);
+      }
+    }
+  }
+  glEnd();
+}
+
+// The title anchor (the middle of the axis) and the unit anchor (its high
+// end), both at the outer end of the marks, after the value ends.
+void AppendTitleAnchors(const ScaleAxesDraw& d, int a, const AxisPlace& place, std::vector<double>& ends) {
+  int b, c;
+  OtherAxes(a, b, c);
+  double mid[3], unit[3];
+  mid[a] = (d.LowCoord[a] + d.HighCoord[a]) * 0.5;
+  unit[a] = d.HighCoord[a];
+  mid[b] = unit[b] = place.Pos[b];
+  mid[c] = unit[c] = place.Pos[c];
+  for (int k = 0; k < 3; ++k) {
+    mid[k] += place.Tick[k];
+    unit[k] += place.Tick[k];
+  }
+  ends.insert(ends.end(), mid, mid + 3);
+  ends.insert(ends.end(), unit, unit + 3);
+}
+
 }  // namespace
 
 void ScaleAxesDraw::DeleteLists(bool withLabels) {
@@ -136,153 +350,20 @@ void ScaleAxesDraw::BuildLists(const RenderContext& render, const TextRasterCont
 void ScaleAxesDraw::BuildAxis(int a, const RenderContext& render, const ViewTransform& camera,
                               const ScaleSetting axes[3], const CScalePlaneDraw planes[3], std::vector<double>& values,
                               std::vector<double>& ends) {
-  // The two other axes, in the order the edge rules name them.
-  const int b = a == 0 ? 1 : 0;
-  const int c = a == 2 ? 1 : 2;
   const double T = TickLength(camera);
-  double nearEnd[3], farEnd[3];
-  for (int k = 0; k < 3; ++k) {
-    nearEnd[k] = NearHigh[k] ? HighCoord[k] : LowCoord[k];
-    farEnd[k] = NearHigh[k] ? LowCoord[k] : HighCoord[k];
-  }
-  if (a == 2) {
-    // Exact side views of the Z axis.
-    if (DirPlus[1][2] > kExact && DirPlus[0][0] < kExact) farEnd[0] = LowCoord[0];
-    const bool highNearY = (NearHigh[1] && DirPlus[0][2] < kExact) || (DirPlus[0][2] < -kExact && DirPlus[1][0] < -kExact);
-    nearEnd[1] = highNearY ? HighCoord[1] : LowCoord[1];
-    farEnd[1] = highNearY ? LowCoord[1] : HighCoord[1];
-  }
-  // Outward from the near (or far) end of axis k.
-  auto outward = [&](int k, bool fromNear, double tick[3]) {
-    tick[0] = tick[1] = tick[2] = 0.0;
-    const double sign = NearHigh[k] ? 1.0 : -1.0;
-    tick[k] = fromNear ? sign * T : -sign * T;
-  };
-  auto clashes = [&](const double tick[3]) {
-    for (int k = 0; k < a; ++k)
-      if (Distance(tick, TickOffset[k]) < 0.2 * T) return true;
-    return false;
-  };
-
-  double pos[3] = {0.0, 0.0, 0.0};  // the axis line's place on b and c
-  double tick[3] = {0.0, 0.0, 0.0};
-  auto sideView = [&](int along, int r) {
-    pos[along] = (LowCoord[along] + HighCoord[along]) * 0.5;
-    const double theta = ScreenAngle(DirPlus[r]);
-    const bool high = theta > 170.0 && theta < 350.0;
-    pos[r] = high ? HighCoord[r] : LowCoord[r];
-    tick[r] = high ? T : -T;
-  };
-  if (Along[b]) {
-    sideView(b, c);
-  } else if (Along[c]) {
-    sideView(c, b);
-  } else {
-    double pa[3], pb[3], ra[3], rb[3];
-    pa[a] = pb[a] = LowCoord[a];
-    pa[b] = farEnd[b];
-    pa[c] = nearEnd[c];
-    pb[b] = nearEnd[b];
-    pb[c] = farEnd[c];
-    Rotate(camera.RotationMatrix, pa, ra);
-    Rotate(camera.RotationMatrix, pb, rb);
-    bool onB;
-    if (a == 0)
-      onB = ra[1] > rb[1];
-    else if (a == 1)
-      onB = !(ra[1] <= rb[1] - 0.011);
-    else
-      onB = ra[1] > rb[1] + 0.01;
-    if (onB) {
-      pos[b] = nearEnd[b];
-      pos[c] = farEnd[c];
-      outward(b, true, tick);
-      if (a > 0 && (clashes(tick) || Along[b])) outward(c, false, tick);
-    } else {
-      pos[b] = farEnd[b];
-      pos[c] = nearEnd[c];
-      outward(c, true, tick);
-      if (a > 0 && (clashes(tick) || Along[c])) outward(b, false, tick);
-    }
-  }
-  std::copy(tick, tick + 3, TickOffset[a]);
-
-  // Grid lines lie at the far ends, or at the near end of the normal of a
-  // face-on plane that asks for its grid in front.
-  auto gridEnd = [&](int normal, int plane) {
-    const bool front = planes[plane].Plane2DScaleType == 1 && Along[normal];
-    return front ? nearEnd[normal] : farEnd[normal];
-  };
-  auto otherEnd = [&](int k, double v) { return v == LowCoord[k] ? HighCoord[k] : LowCoord[k]; };
-  const int planeAC = PlaneOf(a, c), planeAB = PlaneOf(a, b);
-  const double gb = gridEnd(b, planeAC), gc = gridEnd(c, planeAB);
-
-  const ScaleSetting& s = axes[a];
-  std::vector<double> mains, subs;
-  if (!s.CollectMainStepValues(mains)) mains.clear();
-  const GraphSpaceMapping map(axes);
+  const BoxEnds box = EndsForAxis(*this, a);
+  const AxisPlace place = PlaceAxisLine(*this, a, camera, box, T);
+  std::copy(place.Tick, place.Tick + 3, TickOffset[a]);
+  const GridCorner corner = GridCornerOf(*this, a, planes, box);
+  std::vector<double> mains;
+  if (!axes[a].CollectMainStepValues(mains)) mains.clear();
   const GLuint list = glGenLists(1);
   if (list == 0) return;
   AxisLists[a] = static_cast<int32_t>(list);
-  const double step = s.ScaleStep;
-  const double logEnd = s.LogScaleFlg ? std::pow(step, 0.1) : 1.0;
   glNewList(list, GL_COMPILE);
-  glDisable(GL_LIGHTING);
-  glDisable(GL_TEXTURE_2D);
-  glLineWidth(static_cast<GLfloat>(render.DpiFactor));
-  glBegin(GL_LINES);
-  auto gridLines = [&](double g, bool frame) {
-    double p0[3], p1[3], p2[3];
-    p0[a] = p1[a] = p2[a] = g;
-    p0[b] = gb;
-    p0[c] = otherEnd(c, gc);
-    p1[b] = gb;
-    p1[c] = gc;
-    p2[b] = otherEnd(b, gb);
-    p2[c] = gc;
-    if (frame || Grid[planeAC]) Line(p0, p1);
-    if (frame || Grid[planeAB]) Line(p1, p2);
-  };
-  for (size_t i = 0; i < mains.size(); ++i) {
-    const double x = mains[i];
-    const double g = map.MapValue(a, x);
-    const bool end = s.LogScaleFlg ? (x < s.ScaleMin * logEnd || x > s.ScaleMax / logEnd)
-                                   : (std::fabs(x - s.ScaleMin) < step / 10.0 || std::fabs(x - s.ScaleMax) < step / 10.0);
-    glColor3dv(s.ScaleColor);
-    gridLines(g, end);
-    double edge[3], outer[3];
-    edge[a] = g;
-    edge[b] = pos[b];
-    edge[c] = pos[c];
-    for (int k = 0; k < 3; ++k) outer[k] = edge[k] + tick[k];
-    Line(outer, edge);
-    MarkPoints[a].insert(MarkPoints[a].end(), edge, edge + 3);
-    if (s.DrawValueFlg) {
-      values.push_back(x);
-      ends.insert(ends.end(), outer, outer + 3);
-    }
-    if (s.DrawSubScaleFlg) {
-      const double next = s.LogScaleFlg ? x * step : x + step;
-      if (s.CollectSubStepValues(x, next, subs)) {
-        glColor3dv(s.ScaleSubColor);
-        for (double u : subs) gridLines(map.MapValue(a, u), false);
-      }
-    }
-  }
-  glEnd();
+  DrawMarksAndGrids(*this, a, render, axes, mains, corner, place, MarkPoints[a], values, ends);
   glEndList();
-  // The title and unit anchors follow the value ends.
-  double mid[3], unit[3];
-  mid[a] = (LowCoord[a] + HighCoord[a]) * 0.5;
-  unit[a] = HighCoord[a];
-  mid[b] = unit[b] = pos[b];
-  mid[c] = unit[c] = pos[c];
-  for (int k = 0; k < 3; ++k) {
-    mid[k] += tick[k];
-    unit[k] += tick[k];
-  }
-  ends.insert(ends.end(), mid, mid + 3);
-  ends.insert(ends.end(), unit, unit + 3);
+  AppendTitleAnchors(*this, a, place, ends);
 }
 
 void ScaleAxesDraw::BuildAxisLabels(int a, const RenderContext& render, const TextRasterContext& text,

@@ -420,6 +420,46 @@ TEST_F(GraphDocumentTest, DrawingsOpenedThroughTheirTableKeepTheirFile) {
   EXPECT_EQ(back.GetDataAt(0)->Data.Model.Meshes.Entities.size(), direct.Model.Meshes.Entities.size());
 }
 
+// A drawing whose file is gone leaves its data set out: the rest of the
+// document opens, and its reasons follow the caller's messages, naming the
+// document and the data set. A document of nothing else fails whole.
+TEST_F(GraphDocumentTest, DrawingsWhoseFileIsGoneAreLeftOut) {
+  const std::string drawing = dir.File("plan.jww");
+  std::filesystem::copy_file(DataPath("jww/drawing.jww"), drawing);
+  const std::string table = Write("plan.csv", "FormatType,300\r\nh\r\nh\r\nplan.jww\r\n");
+  CGraphDrawCore core;
+  core.SetLanguage(mirvex::Language::English);
+  ASSERT_TRUE(core.LoadDataFile(table, &messages, false));
+  const std::string alone = dir.File("alone.mirvex");
+  ASSERT_TRUE(core.SaveGraphFile(alone, false, &messages));
+  ASSERT_TRUE(core.LoadDataFile(DataPath("csv/ft200_mesh.csv"), &messages, false));
+  const std::string both = dir.File("both.mirvex");
+  ASSERT_TRUE(core.SaveGraphFile(both, false, &messages));
+  std::filesystem::remove(drawing);
+
+  CGraphDrawCore back;
+  back.SetLanguage(mirvex::Language::English);
+  messages = {"earlier message"};
+  ASSERT_TRUE(back.LoadDataFile(both, &messages, true));
+  ASSERT_EQ(back.GetDataCount(), 1);
+  EXPECT_EQ(Data(back, 0).GetName(), "ft200_mesh.csv");
+  EXPECT_EQ(back.DocumentPath, both);
+  ASSERT_GE(messages.size(), 2u);
+  EXPECT_EQ(messages[0], "earlier message");
+  EXPECT_NE(messages[1].find("both.mirvex"), std::string::npos) << messages[1];
+  EXPECT_NE(messages[1].find("the table of data set 1 can't be read"), std::string::npos) << messages[1];
+
+  CGraphDrawCore target;
+  target.SetLanguage(mirvex::Language::English);
+  Target(target);
+  const std::string before = Snapshot(target);
+  messages.clear();
+  EXPECT_FALSE(target.LoadDataFile(alone, &messages, false));
+  ASSERT_FALSE(messages.empty());
+  EXPECT_NE(messages[0].find("the table of data set 1 can't be read"), std::string::npos) << messages[0];
+  EXPECT_EQ(Snapshot(target), before);
+}
+
 // Survey coordinates and a jitter of 1e-9 come back as the same doubles.
 TEST_F(GraphDocumentTest, DataRealsComeBackExactly) {
   const std::string table = Write("survey.csv",

@@ -1,15 +1,21 @@
 // Scale axes: which axes are built for a view, the marks and end frames,
 // the mark length under zoom, flat axes, steps that do not advance, and the
-// value labels turned beside downward marks.
+// value labels turned beside downward marks, and the lines of every edge
+// rule compared with stored ones.
 #include "render/ScaleAxesDraw.h"
 
 #include <GL/gl.h>
 
+#include <cinttypes>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "TestSupport.h"
 #include "platform/offscreen/OffscreenGlContext.h"
 
 namespace {
@@ -244,6 +250,90 @@ TEST_F(ScaleAxesTest, OverlappingValueLabelsAreLeftOut) {
   EXPECT_GE(values, 1);
   EXPECT_LT(values, 3);
   EXPECT_EQ(static_cast<int>(Lines(0).size()), marks);
+}
+
+// The axis lines of many views (the presets and a grid of turns, exact side
+// views among them), with sub steps and grids, then with face-on planes that
+// ask for their grid in front and one plane without grid lines: per view the
+// line count, mark offset and a digest of the lines of each axis, compared
+// with tests/data/render/scale_axes_views.txt (written by an earlier build;
+// MIRVEX_WRITE_GOLDEN=1 writes it again).
+TEST_F(ScaleAxesTest, AxisLinesOfEveryEdgeRuleAsStored) {
+  // A preset (>= 0); -1 and an index into the grid of turns; -2 and a view
+  // where the Y axis's two candidate edges lie level (0) or 0.005 apart (1).
+  std::vector<std::pair<int, int>> turns;
+  for (int p = 0; p < 7; ++p) turns.emplace_back(p, 0);
+  const double angles[] = {0, 20, 45, 90, 135, 160, 200, 225, 270, 290, 315, 340};
+  for (int i = 0; i < 144; ++i) turns.emplace_back(-1, i);
+  turns.emplace_back(-2, 0);
+  turns.emplace_back(-2, 1);
+  // +X and +Z rise equally on the screen, both towards the viewer; turned
+  // within the screen by e, the edges differ by 2 sin(e) / sqrt(2).
+  auto level = [this](int apart) {
+    const double h = std::sqrt(0.5), e = apart ? std::asin(0.005 / (2 * h)) : 0.0;
+    const double dirs[3][3] = {{h, 0.5, 0.5}, {0.0, h, -h}, {-h, 0.5, 0.5}};
+    for (int k = 0; k < 3; ++k) {
+      double* column = &camera.RotationMatrix[4 * k];
+      column[0] = dirs[k][0] * std::cos(e) - dirs[k][1] * std::sin(e);
+      column[1] = dirs[k][0] * std::sin(e) + dirs[k][1] * std::cos(e);
+      column[2] = dirs[k][2];
+    }
+  };
+  std::string digest;
+  for (int variant = 0; variant < 2; ++variant) {
+    for (int a = 0; a < 3; ++a) axes[a].DrawSubScaleFlg = true;
+    for (CScalePlaneDraw& p : planes) {
+      p.Plane2DScaleType = variant;
+      p.PlaneScaleDrawFlg = !(variant == 1 && p.Plane == CScalePlaneDraw::kXY);
+    }
+    for (const auto& [preset, i] : turns) {
+      if (preset >= 0)
+        camera.SetPresetView(preset);
+      else if (preset == -1)
+        camera.SetRotation(angles[i / 12], angles[i % 12]);
+      else
+        level(i);
+      Build();
+      char head[64];
+      std::snprintf(head, sizeof head, "%d %d %d", variant, preset, preset >= 0 ? 0 : i);
+      digest += head;
+      for (int a = 0; a < 3; ++a) {
+        std::vector<std::vector<float>> lines;
+        if (axesDraw.AxisLists[a] > 0) lines = Lines(a);
+        uint64_t hash = 1469598103934665603ull;  // FNV-1a of the ends to a thousandth of a pixel
+        for (const std::vector<float>& l : lines)
+          for (float v : l) {
+            const long long q = std::llround(static_cast<double>(v) * 1000.0);
+            for (int b = 0; b < 8; ++b) {
+              hash ^= static_cast<uint64_t>(q >> (8 * b)) & 0xff;
+              hash *= 1099511628211ull;
+            }
+          }
+        char part[160];
+        std::snprintf(part, sizeof part, " | %zu %.6f %.6f %.6f %016" PRIx64, lines.size(),
+                      axesDraw.TickOffset[a][0] + 0.0, axesDraw.TickOffset[a][1] + 0.0,
+                      axesDraw.TickOffset[a][2] + 0.0, hash);
+        digest += part;
+      }
+      digest += "\n";
+    }
+  }
+  const std::string path = std::string(MIRVEX_TEST_DATA_DIR) + "/render/scale_axes_views.txt";
+  if (const char* write = std::getenv("MIRVEX_WRITE_GOLDEN"); write && *write == '1') {
+    mirvex::test::WriteBytes(path, digest);
+    return;
+  }
+  const std::string stored = mirvex::test::ReadBytes(path);
+  ASSERT_FALSE(stored.empty()) << path;
+  // Line by line, so that a failure names the view.
+  size_t at = 0, storedAt = 0;
+  while (at < digest.size() || storedAt < stored.size()) {
+    const size_t end = digest.find('\n', at), storedEnd = stored.find('\n', storedAt);
+    ASSERT_EQ(digest.substr(at, end - at), stored.substr(storedAt, storedEnd - storedAt));
+    if (end == std::string::npos || storedEnd == std::string::npos) break;
+    at = end + 1;
+    storedAt = storedEnd + 1;
+  }
 }
 
 }  // namespace
