@@ -166,7 +166,7 @@ std::vector<std::array<int32_t, 3>> DelaunayTriangulator::Run(const double* xyz,
       if (!grid.Build(box, static_cast<size_t>(n))) return result;
       const size_t cells = static_cast<size_t>(grid.CellCount());
       const std::unique_ptr<int32_t[]> cellOf = mirvex::ScratchArray<int32_t>(static_cast<size_t>(n));
-      const int64_t parts = mirvex::ChunkCount(n, int64_t(1) << 15);
+      const int64_t parts = mirvex::ChunkCount(n, int64_t(1) << 13);
       std::vector<int32_t> place(static_cast<size_t>(parts) * cells, 0);  // part t's count, then next place, per cell
       mirvex::ParallelParts(n, parts, [&](int64_t t, int64_t first, int64_t last) {
         int32_t* count = place.data() + static_cast<size_t>(t) * cells;
