@@ -86,6 +86,21 @@ void ReplaceTail(PointList& points, ValueRowTable& rows, size_t s, bool withRows
   }
 }
 
+// True when the n points (x, y, z each) are in the order of SortUniqueOrder
+// (y, x, z) and no two neighbours share x and y within the tolerance: the
+// thinning would keep them all, as they are.
+bool SortedAndApart(const double* xyz, size_t n, const double* tolerance) {
+  for (size_t i = 1; i < n; ++i) {
+    const double* a = xyz + 3 * (i - 1);
+    const double* b = xyz + 3 * i;
+    int c = Compare(a[1], b[1]);
+    if (c == 0) c = Compare(a[0], b[0]);
+    if (c == 0) c = Compare(a[2], b[2]);
+    if (c > 0 || (std::fabs(b[0] - a[0]) < tolerance[0] && std::fabs(b[1] - a[1]) < tolerance[1])) return false;
+  }
+  return true;
+}
+
 // Delaunay triangles of the points in x and y, read in place.
 std::vector<std::array<int32_t, 3>> Triangulate(const PointList& points) {
   if (points.Count() <= 2) return {};
@@ -206,12 +221,21 @@ bool CCSVReader::MeshPartAsGrid(size_t s) {
 }
 
 bool CCSVReader::TriangulatePart(size_t s) {
-  PointList part;
-  ValueRowTable partRows;
-  if (!CleanPart(s, true, part, partRows)) return false;
-  const std::vector<std::array<int32_t, 3>> triangles = Triangulate(part);
-  if (triangles.empty()) return false;
-  ReplacePart(s, part, partRows);
+  if (s > Points.Count()) return false;
+  std::vector<std::array<int32_t, 3>> triangles;
+  const size_t n = Points.Count() - s;
+  if (SortedAndApart(Points.Xyz.data() + 3 * s, n, Tolerance)) {
+    // Already as the cleaning would leave it: triangulated in place.
+    if (n > 2) triangles = DelaunayTriangulator().Run(Points.Xyz.data() + 3 * s, n);
+    if (triangles.empty()) return false;
+  } else {
+    PointList part;
+    ValueRowTable partRows;
+    if (!CleanPart(s, true, part, partRows)) return false;
+    triangles = Triangulate(part);
+    if (triangles.empty()) return false;
+    ReplacePart(s, part, partRows);
+  }
   const int32_t offset = static_cast<int32_t>(s);
   const size_t base = Elements.size();
   // Parts append one after another: room grows by doubling, not per part.

@@ -1,6 +1,7 @@
 #include "LasReader.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 #include <string>
@@ -113,48 +114,92 @@ bool LasReader::Read() {
   if (count == 0) return Status.Fail(ReadFailure::NoLasPoints);
   const int colorOffset = ColorOffset(PointDataFormat);
 
-  mirvex::ResizeLarge(points_, count * 3);
-  if (colorOffset >= 0) mirvex::ResizeLarge(colorRows_, count * 4);
-  const uint64_t blockRecords = std::max<uint64_t>(1, (4u << 20) / static_cast<uint64_t>(recordLength));
-  std::vector<unsigned char> block(static_cast<size_t>(std::min(blockRecords, count) * recordLength));
-  uint64_t done = 0;
-  uint16_t largest = 0;
-  while (done < count) {
-    const uint64_t n = std::min(blockRecords, count - done);
-    const int64_t want = static_cast<int64_t>(n) * recordLength;
-    const int64_t got = file.ReadAt(OffsetToPointData + static_cast<int64_t>(done) * recordLength, block.data(), want);
-    const uint64_t whole = static_cast<uint64_t>(got / recordLength);  // the file may have shrunk meanwhile
-    double* p = points_.data() + done * 3;
-    for (uint64_t k = 0; k < whole; ++k) {
-      const unsigned char* r = block.data() + k * recordLength;
-      p[0] = Get<int32_t>(r) * Scale[0] + Offset[0];
-      p[1] = Get<int32_t>(r + 4) * Scale[1] + Offset[1];
-      p[2] = Get<int32_t>(r + 8) * Scale[2] + Offset[2];
-      p += 3;
-      if (colorOffset >= 0) {
-        // The raw values for now: the scale is known after the last record.
-        double* c = colorRows_.data() + (done + k) * 4;
-        for (int i = 0; i < 3; ++i) {
-          const uint16_t value = Get<uint16_t>(r + colorOffset + 2 * i);
-          largest = std::max(largest, value);
-          c[i] = value;
+  // Both lists sized at once, their pages mapped on the worker threads first.
+  const bool colours = colorOffset >= 0;
+  mirvex::CheckLargeBlock(count * 3, sizeof(double));
+  if (colours) mirvex::CheckLargeBlock(count * 4, sizeof(double));
+  mirvex::ReserveMapped(points_, count * 3);
+  if (colours) mirvex::ReserveMapped(colorRows_, count * 4);
+  if (points_.capacity() >= count * 3 && (!colours || colorRows_.capacity() >= count * 4)) {
+    mirvex::ParallelParts(2, 2, [&](int64_t list, int64_t, int64_t) {
+      if (list == 0) points_.resize(count * 3);
+      else if (colours) colorRows_.resize(count * 4);
+    });
+  } else {
+    points_.resize(count * 3);
+    if (colours) colorRows_.resize(count * 4);
+  }
+
+  // Blocks of records, read and converted on the worker threads, each part
+  // through a buffer of its own. Colours are scaled for 16 bits as they come:
+  // 8-bit colours written into 16-bit fields scale by 255, full 16-bit ones
+  // by 65535, known after the last record; the quotient is a float's, as the
+  // colours are floats.
+  const uint64_t blockRecords = std::max<uint64_t>(1, (1u << 20) / static_cast<uint64_t>(recordLength));
+  const int64_t blocks = static_cast<int64_t>((count + blockRecords - 1) / blockRecords);
+  const int64_t parts = mirvex::ChunkCount(blocks, 1);
+  std::vector<std::vector<unsigned char>> buffers(static_cast<size_t>(parts));
+  for (std::vector<unsigned char>& b : buffers)
+    b.resize(static_cast<size_t>(std::min(blockRecords, count) * recordLength));
+  struct PartEnd {
+    uint64_t done = 0;   // records converted up to here
+    bool stopped = false;  // a block came short: the file shrank meanwhile
+    uint16_t largest = 0;
+  };
+  std::vector<PartEnd> ends(static_cast<size_t>(parts));
+  mirvex::ParallelParts(blocks, parts, [&](int64_t part, int64_t firstBlock, int64_t lastBlock) {
+    unsigned char* block = buffers[static_cast<size_t>(part)].data();
+    PartEnd& end = ends[static_cast<size_t>(part)];
+    for (int64_t b = firstBlock; b < lastBlock; ++b) {
+      const uint64_t first = static_cast<uint64_t>(b) * blockRecords;
+      const uint64_t n = std::min(blockRecords, count - first);
+      const int64_t got = file.ReadAt(OffsetToPointData + static_cast<int64_t>(first) * recordLength, block,
+                                      static_cast<int64_t>(n) * recordLength);
+      const uint64_t whole = static_cast<uint64_t>(got / recordLength);
+      double* p = points_.data() + first * 3;
+      double* c = colours ? colorRows_.data() + first * 4 : nullptr;
+      for (uint64_t k = 0; k < whole; ++k) {
+        const unsigned char* r = block + k * recordLength;
+        p[0] = Get<int32_t>(r) * Scale[0] + Offset[0];
+        p[1] = Get<int32_t>(r + 4) * Scale[1] + Offset[1];
+        p[2] = Get<int32_t>(r + 8) * Scale[2] + Offset[2];
+        p += 3;
+        if (c) {
+          for (int i = 0; i < 3; ++i) {
+            const uint16_t value = Get<uint16_t>(r + colorOffset + 2 * i);
+            end.largest = std::max(end.largest, value);
+            c[i] = static_cast<float>(value) / 65535.0f;
+          }
+          c[3] = 1.0;
+          c += 4;
         }
-        c[3] = 1.0;
+      }
+      end.done = first + whole;
+      if (whole < n) {
+        end.stopped = true;
+        return;
       }
     }
-    done += whole;
-    if (whole < n) break;
+  });
+  // The records before the first short block.
+  uint64_t done = 0;
+  uint16_t largest = 0;
+  for (const PartEnd& end : ends) {
+    done = end.done;
+    largest = std::max(largest, end.largest);
+    if (end.stopped) break;
   }
+  std::vector<std::vector<unsigned char>>().swap(buffers);
   points_.resize(done * 3);
-  if (colorOffset >= 0) {
-    // 8-bit colours written into 16-bit fields scale by 255, full 16-bit
-    // ones by 65535; the quotient is a float's, as the colours are floats.
-    const float divisor = largest > 255 ? 65535.0f : 255.0f;
+  if (colours) {
     colorRows_.resize(done * 4);
-    mirvex::ParallelChunks(static_cast<int64_t>(done), int64_t(1) << 16, [&](int64_t first, int64_t last) {
-      for (double* c = colorRows_.data() + first * 4; c != colorRows_.data() + last * 4; c += 4)
-        for (int i = 0; i < 3; ++i) c[i] = static_cast<float>(c[i]) / divisor;
-    });
+    if (largest <= 255) {
+      // 8-bit colours: each quotient by 65535 gives back its value exactly.
+      mirvex::ParallelChunks(static_cast<int64_t>(done), int64_t(1) << 16, [&](int64_t first, int64_t last) {
+        for (double* c = colorRows_.data() + first * 4; c != colorRows_.data() + last * 4; c += 4)
+          for (int i = 0; i < 3; ++i) c[i] = static_cast<float>(std::lround(c[i] * 65535.0)) / 255.0f;
+      });
+    }
   }
   return !points_.empty() || Status.Fail(ReadFailure::NoLasPoints);
 }

@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <new>
 
 #include "ExactPredicates.h"
+#include "LargeVector.h"
 #include "PointGrid2D.h"
+#include "WorkerThreads.h"
 
 namespace {
 
@@ -34,10 +37,12 @@ constexpr int kPrev[3] = {2, 0, 1};
 // Points are numbered internally in the order of the insertion grid's cells,
 // so that points near each other sit near each other in memory.
 struct DelaunayTriangulator::Work {
-  std::vector<UV> uv;           // by internal number; the four super points last
-  std::vector<int32_t> input;   // internal number -> input index
+  template <class T>
+  using Big = std::vector<T, mirvex::NoFillAllocator<T>>;  // every item written before it is read
+  Big<UV> uv;                   // by internal number; the four super points last
+  Big<int32_t> input;           // internal number -> input index
   std::vector<int32_t> cellStart;  // first internal number of each insertion cell, then the count
-  std::vector<Tri> tris;
+  Big<Tri> tris;
   int32_t last = 0;  // a triangle of the latest insertion
   uint32_t random = 2463534242u;
   std::vector<int32_t> stack, cavity;
@@ -152,46 +157,70 @@ std::vector<std::array<int32_t, 3>> DelaunayTriangulator::Run(const double* xyz,
     }
 
     // The insertion grid: a PointGrid2D over the unit square, 3 points per
-    // cell, each point appended to the cell of its normalised coordinates.
-    // Points are numbered cell by cell.
+    // cell. Points are numbered cell by cell, in input order within a cell:
+    // a counting sort by cell, its counts and places per part of the input.
     {
       PointGrid2D grid;
       grid.PointsPerCell = 3;
       const double box[4] = {0.0, 1.0, 0.0, 1.0};
       if (!grid.Build(box, static_cast<size_t>(n))) return result;
-      for (int32_t i = 0; i < n; ++i) {
-        const double* p = point(i);
-        if (!std::isfinite(p[0]) || !std::isfinite(p[1])) continue;  // left out: no finite position
-        const UV c = normalise(p[0], p[1]);
-        if (!grid.Append(grid.CellIndex(c[0], c[1]), i)) return result;
-      }
-      work.uv.reserve(static_cast<size_t>(usable) + 4);
-      work.input.reserve(static_cast<size_t>(usable) + 4);
-      work.cellStart.reserve(grid.Cells.size() + 1);
-      for (const PointGridCell& cell : grid.Cells) {
-        work.cellStart.push_back(static_cast<int32_t>(work.input.size()));
-        for (int32_t node = cell.First; node >= 0; node = grid.Nodes[node].Next) {
-          const int32_t i = grid.Nodes[node].Item;
-          work.input.push_back(i);
-          work.uv.push_back(normalise(point(i)[0], point(i)[1]));
+      const size_t cells = static_cast<size_t>(grid.CellCount());
+      const std::unique_ptr<int32_t[]> cellOf = mirvex::ScratchArray<int32_t>(static_cast<size_t>(n));
+      const int64_t parts = mirvex::ChunkCount(n, int64_t(1) << 13);
+      std::vector<int32_t> place(static_cast<size_t>(parts) * cells, 0);  // part t's count, then next place, per cell
+      mirvex::ParallelParts(n, parts, [&](int64_t t, int64_t first, int64_t last) {
+        int32_t* count = place.data() + static_cast<size_t>(t) * cells;
+        for (int64_t i = first; i < last; ++i) {
+          const double* p = point(static_cast<int32_t>(i));
+          int32_t cell = -1;  // left out: no finite position
+          if (std::isfinite(p[0]) && std::isfinite(p[1])) {
+            const UV c = normalise(p[0], p[1]);
+            cell = grid.CellIndex(c[0], c[1]);
+            ++count[cell];
+          }
+          cellOf[static_cast<size_t>(i)] = cell;
+        }
+      });
+      work.cellStart.resize(cells + 1);
+      int32_t next = 0;
+      for (size_t c = 0; c < cells; ++c) {
+        work.cellStart[c] = next;
+        for (int64_t t = 0; t < parts; ++t) {
+          int32_t& slot = place[static_cast<size_t>(t) * cells + c];
+          const int32_t count = slot;
+          slot = next;
+          next += count;
         }
       }
-      work.cellStart.push_back(static_cast<int32_t>(work.input.size()));
+      work.cellStart[cells] = next;
+      mirvex::ResizeLarge(work.uv, static_cast<size_t>(usable) + 4);
+      mirvex::ResizeLarge(work.input, static_cast<size_t>(usable) + 4);
+      mirvex::ParallelParts(n, parts, [&](int64_t t, int64_t first, int64_t last) {
+        int32_t* at = place.data() + static_cast<size_t>(t) * cells;
+        for (int64_t i = first; i < last; ++i) {
+          const int32_t cell = cellOf[static_cast<size_t>(i)];
+          if (cell < 0) continue;
+          const int32_t k = at[cell]++;
+          const double* p = point(static_cast<int32_t>(i));
+          work.input[static_cast<size_t>(k)] = static_cast<int32_t>(i);
+          work.uv[static_cast<size_t>(k)] = normalise(p[0], p[1]);
+        }
+      });
     }
     const int32_t m = usable;
     for (int i = 0; i < 4; ++i) {
-      work.uv.push_back(superUV[i]);
-      work.input.push_back(n + i);
+      work.uv[static_cast<size_t>(m + i)] = superUV[i];
+      work.input[static_cast<size_t>(m + i)] = n + i;
     }
 
     // The super rectangle as two triangles over the diagonal m, m+2, which
     // the tie rule keeps (m+3, the highest index, counts as outside).
-    work.tris.reserve(2 * static_cast<size_t>(m) + 8);
+    mirvex::ReserveMapped(work.tris, 2 * static_cast<size_t>(m) + 8);
     work.tris.push_back(Tri{{m, m + 2, m + 1}, {3 * 1 + 2, -1, -1}});
     work.tris.push_back(Tri{{m, m + 3, m + 2}, {-1, -1, 3 * 0 + 0}});
     InsertPoints(m, work);
 
-    result.reserve(work.tris.size());
+    mirvex::ReserveMapped(result, work.tris.size());
     for (const Tri& t : work.tris)
       if (t.V[0] < m && t.V[1] < m && t.V[2] < m)
         result.push_back({work.input[t.V[0]], work.input[t.V[2]], work.input[t.V[1]]});

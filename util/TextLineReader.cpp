@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "LargeVector.h"
 #include "platform/BusyPulse.h"
 #include "platform/NumberText.h"
 
@@ -66,6 +67,8 @@ bool TextLineReader::Open(OpenMode mode) {
   int64_t size = static_cast<int64_t>(st.st_size);
   MemoryMode = false;
   if (mode == OpenMode::Memory && storage_.Allocate(static_cast<size_t>(size))) {
+    // The pages are mapped on the worker threads: the read then only copies.
+    mirvex::PopulateInParallel(storage_.Data(), static_cast<size_t>(size));
     const int64_t got = ReadWhole(fd, storage_.Data(), size);
     if (got >= 0) {
       ::close(fd);

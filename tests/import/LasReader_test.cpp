@@ -10,6 +10,7 @@
 #include "import/CShapeData.h"
 #include "TestSupport.h"
 #include "cad/CGeometry.h"
+#include "util/WorkerThreads.h"
 
 using mirvex::test::DataPath;
 using mirvex::test::ReadBytes;
@@ -192,6 +193,75 @@ TEST(LasReader, BuffersAreReleased) {
   EXPECT_TRUE(reader.GetColors().empty());
   reader.FilePath = "/no/such/file.las";
   EXPECT_FALSE(reader.Read());
+}
+
+// A cloud of many read blocks, read by several threads: every record in file
+// order, whichever thread read it, and colours scaled by the largest value of
+// the whole file (a single 16-bit value in the last record scales all), also
+// when the file ends inside a record.
+TEST(LasReader, ManyBlocksReadInOrder) {
+  constexpr uint32_t kRecords = 300000;  // about ten blocks of 1 MiB
+  std::string bytes(227 + size_t(kRecords) * 34, '\0');
+  std::memcpy(&bytes[0], "LASF", 4);
+  bytes[24] = 1;
+  bytes[25] = 2;
+  Put<uint16_t>(bytes, 94, 227);
+  Put<uint32_t>(bytes, 96, 227);
+  bytes[104] = 3;
+  Put<uint16_t>(bytes, 105, 34);
+  Put<uint32_t>(bytes, 107, kRecords);
+  const double scale[3] = {0.01, 0.5, 0.001}, offset[3] = {100.0, -20.0, 3.0};
+  for (int a = 0; a < 3; ++a) {
+    Put<double>(bytes, 131 + 8 * a, scale[a]);
+    Put<double>(bytes, 155 + 8 * a, offset[a]);
+  }
+  const auto xyz = [](uint32_t i, int a) {
+    return static_cast<int32_t>(a == 0   ? i
+                                : a == 1 ? 7 * static_cast<int64_t>(i) % 100003 - 50000
+                                         : -static_cast<int32_t>(i % 977));
+  };
+  const auto colour = [](uint32_t i, int c) { return static_cast<uint16_t>((i * 7 + 3 * c) % 256); };
+  for (uint32_t i = 0; i < kRecords; ++i) {
+    const size_t r = 227 + size_t(i) * 34;
+    for (int a = 0; a < 3; ++a) Put<int32_t>(bytes, r + 4 * a, xyz(i, a));
+    for (int c = 0; c < 3; ++c) Put<uint16_t>(bytes, r + 28 + 2 * c, colour(i, c));
+  }
+  std::string wide = bytes;
+  Put<uint16_t>(wide, 227 + size_t(kRecords - 1) * 34 + 32, 300);  // the last record's blue
+  TempDir dir;
+  struct Case {
+    const char* name;
+    std::string file;
+    uint32_t records;
+    float divisor;
+  };
+  const Case cases[] = {{"8-bit colours", bytes, kRecords, 255.0f},
+                        {"one 16-bit colour at the end", wide, kRecords, 65535.0f},
+                        {"ends inside a record of a later block", bytes.substr(0, 227 + size_t(250001) * 34 + 20),
+                         250001, 255.0f}};
+  mirvex::SetWorkerThreads(4);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.File("many.las");
+    WriteBytes(path, c.file);
+    LasReader reader;
+    reader.FilePath = path;
+    ASSERT_TRUE(reader.Read());
+    const std::vector<double> points = reader.GetPoints();
+    const std::vector<float> colours = reader.GetColors();
+    ASSERT_EQ(points.size(), size_t(c.records) * 3);
+    ASSERT_EQ(colours.size(), size_t(c.records) * 3);
+    size_t wrong = 0;
+    for (uint32_t i = 0; i < c.records; ++i)
+      for (int a = 0; a < 3; ++a) {
+        const uint16_t value = i + 1 == kRecords && a == 2 && c.divisor > 255.0f ? 300 : colour(i, a);
+        if (points[3 * size_t(i) + a] != xyz(i, a) * scale[a] + offset[a] ||
+            colours[3 * size_t(i) + a] != static_cast<float>(value) / c.divisor)
+          ++wrong;
+      }
+    EXPECT_EQ(wrong, 0u);
+  }
+  mirvex::SetWorkerThreads(0);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ExactSign.h"
+#include "util/WorkerThreads.h"
 #include "TestSupport.h"
 
 namespace {
@@ -228,6 +229,11 @@ TEST(DelaunayTriangulatorTest, SoundOnHardInput) {
   std::vector<Point> power;  // range 32: normalising is exact, so every cell is exactly co-circular
   for (int j = 0; j <= 32; ++j)
     for (int i = 0; i <= 32; ++i) power.push_back({static_cast<double>(i), static_cast<double>(j), 0});
+  std::vector<Point> spread = Uniform(9, 25000);  // numbered in three parts
+  for (size_t k = 0; k < 300; ++k) {
+    spread[10 + k] = spread[20000 + k];
+    spread.push_back(spread[37 * k]);
+  }
   std::vector<Set> sets = {
       {"exact grid 10 x 10", Gridded(10, 0, 0), 162, 1},
       {"exact grid 100 x 100", Gridded(100, 0, 0), 19602, 1},
@@ -241,9 +247,11 @@ TEST(DelaunayTriangulatorTest, SoundOnHardInput) {
       {"eight points exactly on one circle", pythagorean, 6, 1},
       {"collinear points plus one", collinear, 299, 1},
       {"clusters with exact duplicates", Clustered(6, 2500), 0, 0},
+      {"uniform random with exact duplicates far apart in the input", spread, 0, 1},
       {"uniform random", Uniform(7, 4000), 0, 1},
       {"uniform random, x range 1000 times y range", Uniform(8, 3000, 1000.0, 1.0), 0, 1},
   };
+  mirvex::SetWorkerThreads(4);  // big sets are numbered in parts
   for (const Set& s : sets) {
     SCOPED_TRACE(s.name);
     DelaunayTriangulator tr;
@@ -257,6 +265,7 @@ TEST(DelaunayTriangulatorTest, SoundOnHardInput) {
       EXPECT_EQ(shape.loops, s.loops);
     }
   }
+  mirvex::SetWorkerThreads(0);
 }
 
 // Inserting pass by pass (the plain order) or in groups of passes gives the
