@@ -4,7 +4,9 @@
 // coordinates; lit or unlit, opaque or translucent. Points are mapped and
 // values normalised once per entity; each chunk of faces is one
 // list holding one run of independent triangles (GL_TRIANGLES keeps the
-// vertex order and the provoking vertex of one strip per triangle). The
+// vertex order and the provoking vertex of one strip per triangle), or, for
+// flat-lit quadrilaterals in the colour texture, one strip that draws the
+// same triangles with fewer vertices. The
 // vertices of a few chunks at a time are filled into arrays on the worker
 // threads, then handed to OpenGL in chunk order.
 #include <GL/gl.h>
@@ -376,7 +378,82 @@ size_t FaceVertexGuess(const FacePrep& prep, size_t first, size_t end) {
   return (end - first) * (prep.Model->Elements[first].Type == kElementQuad ? 6 : 3);
 }
 
+// Flat-lit quadrilaterals as one triangle strip: a quad's two triangles
+// share its diagonal and the quads of a grid column share their edges, so
+// about 2.5 vertices stand for a quad's 6. Each triangle reaches the
+// rasteriser with the vertex order of its independent form (a strip's odd
+// triangles run i+1, i, i+2), and its face normal sits on its provoking
+// (last) vertex, which is its own: drawn with flat shading, the picture is
+// that of the independent triangles. Strips of unconnected quads are joined
+// by degenerate triangles.
+class QuadStrip {
+ public:
+  QuadStrip(const FacePrep& prep, VertexArrays& out) : prep_(prep), out_(out) {}
+
+  // Quadrilateral `corners` (boundary 0, 1, 3, 2) split by `tri` (one of
+  // the two tables of SplitQuad).
+  void Add(const int32_t corners[4], const int tri[6]) {
+    // The split along 1-2 is the strip order 0, 1, 2, 3 from an even
+    // position; the split along 0-3 is 1, 0, 3, 2 from an odd one.
+    const bool alongOneTwo = tri[2] == 2;
+    const int32_t x = alongOneTwo ? corners[0] : corners[1];
+    const int32_t y = alongOneTwo ? corners[1] : corners[0];
+    Start(x, y, alongOneTwo ? 0 : 1);
+    for (int t = 0; t < 2; ++t) {
+      const int* c = &tri[t * 3];
+      double face[3];
+      FaceNormal(prep_.P(corners[c[0]]), prep_.P(corners[c[1]]), prep_.P(corners[c[2]]), face);
+      out_.Normal(face);
+      Put(corners[c[2]]);
+    }
+  }
+
+ private:
+  // Brings the strip to end in x, y with x at a position of parity `parity`.
+  void Start(int32_t x, int32_t y, size_t parity) {
+    const size_t n = out_.Count();
+    if (n >= 2 && last_[0] == x && last_[1] == y && (n - 2) % 2 == parity) return;
+    if (n >= 2 && last_[0] == y && last_[1] == x && (n - 2) % 2 != parity) {
+      Put(y);  // (y, x, y): nothing drawn; the strip now ends in x, y
+      return;
+    }
+    if (n > 0) Put(last_[1]);
+    Put(x);
+    if (n > 0) Put(x);
+    if ((out_.Count() - 1) % 2 != parity) Put(x);
+    Put(y);
+  }
+
+  void Put(int32_t point) {
+    out_.TexCoord(prep_.ValueAt(0, point));
+    out_.Vertex(prep_.P(point));
+    last_[0] = last_[1];
+    last_[1] = point;
+  }
+
+  const FacePrep& prep_;
+  VertexArrays& out_;
+  int32_t last_[2] = {-1, -1};
+};
+
+// Whether the faces of [first, end) go into one strip: flat normals, values
+// per point and only quadrilaterals.
+bool QuadStripChunk(const FacePrep& prep, size_t first, size_t end) {
+  if (prep.Smooth || prep.ElementMode) return false;
+  for (size_t e = first; e < end; ++e)
+    if (prep.Model->Elements[e].Type != kElementQuad) return false;
+  return first < end;
+}
+
 VertexArrays FillTexturedFaces(const FacePrep& prep, size_t first, size_t end) {
+  if (QuadStripChunk(prep, first, end)) {
+    VertexArrays out(GL_TRIANGLE_STRIP, true, 1, 0);
+    out.Reserve((end - first) * 3);
+    QuadStrip strip(prep, out);
+    ForEachFace(prep, first, end,
+                [&](size_t, int, const int32_t corners[4], const int* tri, int) { strip.Add(corners, tri); });
+    return out;
+  }
   VertexArrays out(GL_TRIANGLES, true, 1, 0);
   out.Reserve(FaceVertexGuess(prep, first, end));
   ForEachFace(prep, first, end, [&](size_t e, int count, const int32_t corners[4], const int* tri, int triangles) {
@@ -404,6 +481,8 @@ FaceListBuilder LitTexturedFaceLists(CGeometry_Draw& draw, const FacePrep& prep,
   FaceListBuilder b;
   b.Fill = [&prep, fill](size_t first, size_t end) { return fill(prep, first, end); };
   b.Compile = [&draw, &prep, texture, target](const VertexArrays& arrays) {
+    // A strip's triangles take the colour lit at their provoking vertex.
+    const bool strip = arrays.Mode() == GL_TRIANGLE_STRIP;
     const GLuint list = draw.NewList();
     if (list == 0) return;
     draw.CompileArrayList(
@@ -412,8 +491,10 @@ FaceListBuilder LitTexturedFaceLists(CGeometry_Draw& draw, const FacePrep& prep,
           glEnable(GL_POLYGON_OFFSET_FILL);
           glPolygonOffset(1, 1);
           EnableLitTexture(prep.ShadeType, texture, target);
+          if (strip) glShadeModel(GL_FLAT);
         },
-        [target] {
+        [target, strip] {
+          if (strip) glShadeModel(GL_SMOOTH);
           DisableLitTexture(target);
           glDisable(GL_POLYGON_OFFSET_FILL);
         });

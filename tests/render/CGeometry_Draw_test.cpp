@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <sstream>
@@ -254,6 +255,80 @@ TEST_F(ContourSurfaceTest, Code21TrianglesOnTheBandedPaths) {
     ContourFrame();
     EXPECT_TRUE(Near(At(-0.38, -0.3), Level(0))) << translucent << std::hex << " " << At(-0.38, -0.3);
   }
+}
+
+// A lit, contour-coloured height grid tilted so that both sides show: its
+// quadrilaterals (column by column as the grid tables make them, with a few
+// out of that order) must give the picture of the same faces sent as the
+// two triangles of each quadrilateral's split.
+TEST_F(ContourSurfaceTest, LitQuadGridDrawsLikeItsTrianglesInTheirOrder) {
+  const int columns = 9, rows = 8;
+  std::vector<double> points;
+  uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<double>((seed >> 8) & 0xffff) / 65535.0;
+  };
+  for (int j = 0; j < rows; ++j)
+    for (int i = 0; i < columns; ++i) points.insert(points.end(), {-0.4 + 0.1 * i, -0.4 + 0.8 / 7 * j, next()});
+  std::vector<ElementRecord> quads;
+  for (int i = 0; i + 1 < columns; ++i)
+    for (int j = 0; j + 1 < rows; ++j) {
+      const int32_t n = j * columns + i;
+      quads.push_back({30, {n, n + 1, n + columns, n + columns + 1}});
+    }
+  // Quads that don't continue the one before them.
+  std::swap(quads[3], quads[30]);
+  std::rotate(quads.begin() + 10, quads.begin() + 12, quads.begin() + 20);
+  // The same faces as triangles: along the shorter diagonal, (0, 1, 3) and
+  // (0, 3, 2), else (0, 1, 2) and (2, 1, 3).
+  std::vector<ElementRecord> triangles;
+  size_t splitsAlongZeroThree = 0;
+  for (const ElementRecord& q : quads) {
+    auto d2 = [&](int a, int b) {
+      double sum = 0.0;
+      for (int k = 0; k < 3; ++k) {
+        const double d =
+            points[static_cast<size_t>(q.Node[a]) * 3 + k] - points[static_cast<size_t>(q.Node[b]) * 3 + k];
+        sum += d * d;
+      }
+      return sum;
+    };
+    const bool zeroThree = d2(0, 3) < d2(1, 2);
+    splitsAlongZeroThree += zeroThree;
+    static const int kAlongZeroThree[6] = {0, 1, 3, 0, 3, 2}, kAlongOneTwo[6] = {0, 1, 2, 2, 1, 3};
+    const int* order = zeroThree ? kAlongZeroThree : kAlongOneTwo;
+    for (int t = 0; t < 2; ++t)
+      triangles.push_back({20, {q.Node[order[t * 3]], q.Node[order[t * 3 + 1]], q.Node[order[t * 3 + 2]], 0}});
+  }
+  ASSERT_GT(splitsAlongZeroThree, 10u);
+  ASSERT_LT(splitsAlongZeroThree, quads.size() - 10);
+
+  draw.SurfaceShadeType = 1;
+  glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 1);
+  glEnable(GL_LIGHT0);
+  glRotated(-35.0, 1.0, 0.0, 0.0);
+  glRotated(20.0, 0.0, 1.0, 0.0);
+  auto picture = [&](const std::vector<ElementRecord>& elements) {
+    DeleteAll();
+    entities.Clear();
+    AddMesh(points, elements);
+    ContourFrame();
+    return context.ReadPixels();
+  };
+  const std::vector<uint8_t> fromQuads = picture(quads);
+  const size_t quadPrimitives = Capture().size();
+  const std::vector<uint8_t> fromTriangles = picture(triangles);
+  ASSERT_EQ(fromQuads.size(), fromTriangles.size());
+  size_t differing = 0, shown = 0;
+  for (size_t i = 0; i < fromQuads.size(); i += 4) {
+    differing += !std::equal(&fromQuads[i], &fromQuads[i] + 3, &fromTriangles[i]);
+    shown += fromTriangles[i] != 255 || fromTriangles[i + 1] != 255 || fromTriangles[i + 2] != 255;
+  }
+  EXPECT_GT(shown, 10000u);
+  EXPECT_EQ(differing, 0u);
+  // The quads went into a strip: its joins are extra, empty triangles.
+  EXPECT_GT(quadPrimitives, Capture().size());
 }
 
 TEST_F(SurfaceDrawTest, ShadeTypesLightOneSideOrBoth) {
