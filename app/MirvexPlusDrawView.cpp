@@ -324,10 +324,6 @@ void CMirvexPlusDrawView::RefreshViewSectionPane() {
 
 void CMirvexPlusDrawView::ShowMessages(const std::vector<std::string>& messages) {
   if (CommandEnvelope::AddMessages(messages)) return;
-  if (keyFileMessages_) {
-    keyFileMessages_->insert(keyFileMessages_->end(), messages.begin(), messages.end());
-    return;
-  }
   std::string text;
   for (const std::string& m : messages) {
     if (!text.empty()) text += "\n";
@@ -336,20 +332,21 @@ void CMirvexPlusDrawView::ShowMessages(const std::vector<std::string>& messages)
   if (!text.empty()) wxMessageBox(wxString::FromUTF8(text), wxMessageBoxCaptionStr, wxOK | wxICON_WARNING);
 }
 
-bool CMirvexPlusDrawView::ReadDataFile(const std::string& path, bool replace) {
+bool CMirvexPlusDrawView::ReadDataFile(const std::string& path, bool replace, std::vector<std::string>& messages) {
   CGraphDrawCore* core = Core();
   if (!core) return false;
-  MakeCurrent();
   core->Legends.DeleteLists();
-  wxBusyCursor wait;
-  std::vector<std::string> messages;
+  // A read that succeeded may also have said what it left out.
   const bool ok = core->LoadDataFile(path, &messages, replace);
-  if (ok) {
+  if (ok)
     if (CMirvexPlusApp* app = GetMirvexApp()) app->AddToRecentFileList(path);
-  }
-  // A read that succeeded may have left parts out.
-  ShowMessages(messages);
   return ok;
+}
+
+bool CMirvexPlusDrawView::ReadDataFile(const std::string& path, bool replace) {
+  return CommandEnvelope::Run(*this, 0, [&](CGraphDrawCore&, std::vector<std::string>& messages) {
+    return ReadDataFile(path, replace, messages);
+  });
 }
 
 void CMirvexPlusDrawView::RebuildGraph() {

@@ -102,10 +102,10 @@ bool CMirvexPlusDrawView::ShowOpenFileDialog(int mode) {
   std::string last;
   const bool ok = CommandEnvelope::Run(
       *this, kCommandLoad | kCommandRefreshPanes,
-      [&](CGraphDrawCore&, std::vector<std::string>&) {
+      [&](CGraphDrawCore&, std::vector<std::string>& messages) {
         for (size_t i = 0; i < chosen.size(); ++i) {
           last = chosen[i];
-          if (!ReadDataFile(last, i == 0 && mode == 1)) return false;
+          if (!ReadDataFile(last, i == 0 && mode == 1, messages)) return false;
         }
         LoadImageFiles(last);
         return true;
@@ -194,8 +194,8 @@ bool CMirvexPlusDrawView::OpenRecentFile(const std::string& path) {
   }
   const bool ok = CommandEnvelope::Run(
       *this, kCommandLoad | kCommandRemoveTabs | kCommandRefreshPanes,
-      [&](CGraphDrawCore&, std::vector<std::string>&) {
-        if (!ReadDataFile(path, true)) return false;
+      [&](CGraphDrawCore&, std::vector<std::string>& messages) {
+        if (!ReadDataFile(path, true, messages)) return false;
         LoadImageFiles(path);
         return true;
       },
@@ -268,8 +268,8 @@ bool CMirvexPlusDrawView::OpenFiles(const std::vector<std::string>& paths) {
   for (const std::string& path : dataFiles) {
     const bool ok = CommandEnvelope::Run(
         *this, kCommandLoad & ~kCommandCancelSelection,
-        [&](CGraphDrawCore&, std::vector<std::string>&) {
-          const bool read = ReadDataFile(path, false);
+        [&](CGraphDrawCore&, std::vector<std::string>& messages) {
+          const bool read = ReadDataFile(path, false, messages);
           LoadImageFiles(path);
           CancelPointSelection();
           return read;
@@ -291,9 +291,7 @@ bool CMirvexPlusDrawView::RunStartupFileInfo(const StartupFileInfo& info) {
   // A run that ends the program is unattended: what would be shown in boxes
   // goes to standard error, and a failed step ends the program with status 1.
   std::vector<std::string> messages;
-  if (info.ApplicationCloseFlg) keyFileMessages_ = &messages;
-  const bool ok = RunKeyFileSteps(info);
-  keyFileMessages_ = nullptr;
+  const bool ok = RunKeyFileSteps(info, info.ApplicationCloseFlg ? &messages : nullptr);
   if (!info.ApplicationCloseFlg) return ok;
   if (!ok) {
     std::string text = "MirvexPlus: key file " + info.FileName + " failed";
@@ -307,16 +305,16 @@ bool CMirvexPlusDrawView::RunStartupFileInfo(const StartupFileInfo& info) {
   return ok;
 }
 
-bool CMirvexPlusDrawView::RunKeyFileSteps(const StartupFileInfo& info) {
+bool CMirvexPlusDrawView::RunKeyFileSteps(const StartupFileInfo& info, std::vector<std::string>* sink) {
   // One command: the steps' messages come in one box.
   return CommandEnvelope::Run(*this, kCommandCancelSelection, [&](CGraphDrawCore&, std::vector<std::string>& messages) {
     if (!info.GraphFileName.empty()) {
       const bool ok = CommandEnvelope::Run(
           *this, kCommandLoad & ~kCommandCancelSelection,
-          [&](CGraphDrawCore&, std::vector<std::string>&) { return ReadDataFile(info.GraphFileName, true); });
+          [&](CGraphDrawCore&, std::vector<std::string>& read) { return ReadDataFile(info.GraphFileName, true, read); });
       if (!ok) {
         // Unattended, standard error also names the file that failed.
-        if (keyFileMessages_) messages.insert(messages.end(), {"Open Error", info.GraphFileName});
+        if (sink) messages.insert(messages.end(), {"Open Error", info.GraphFileName});
         return false;
       }
     }
@@ -327,7 +325,7 @@ bool CMirvexPlusDrawView::RunKeyFileSteps(const StartupFileInfo& info) {
       return false;
     }
     return true;
-  });
+  }, std::string(), sink);
 }
 
 void CMirvexPlusDrawView::OnDropFiles(wxDropFilesEvent& event) {
