@@ -80,10 +80,6 @@ wxString CMirvexPlusDrawView::OpenFileDialogFilter() {
 
 bool CMirvexPlusDrawView::ShowOpenFileDialog(int mode) {
   if (!Core()) return false;
-  StopTimer();
-  doc_->Watcher.FileTimes.clear();
-  if (CMirvexPlusTabView* tab = doc_->GetTabView()) tab->RemoveSettingTabs();
-
   FileDialogRequest request;
   request.Key = kOpenDialogKey;
   request.Save = false;
@@ -91,28 +87,32 @@ bool CMirvexPlusDrawView::ShowOpenFileDialog(int mode) {
   request.Title = UiTranslate("Open");
   for (const wxString& piece : wxSplit(OpenFileDialogFilter(), '|', '\0'))
     request.Filter.push_back(piece.utf8_string());
-  // No parent window: the dialog is modal for the whole application.
-  const FileDialogAnswer answer = ShowFileDialog(nullptr, request);
-  if (!answer.Ok || answer.Paths.empty()) {
-    SaveFileDialogState(request, answer.FilterIndex, std::string());
-    RestartTimer();
-    return false;
-  }
-  const std::vector<std::string>& chosen = answer.Paths;
-  std::string last;
-  const bool ok = CommandEnvelope::Run(
-      *this, kCommandLoad | kCommandRefreshPanes,
-      [&](CGraphDrawCore&, std::vector<std::string>& messages) {
-        for (size_t i = 0; i < chosen.size(); ++i) {
-          last = chosen[i];
-          if (!ReadDataFile(last, i == 0 && mode == 1, messages)) return false;
+  return CommandEnvelope::Run(
+      *this, kCommandRemoveTabs | kCommandAsksUser, [&](CGraphDrawCore&, std::vector<std::string>&) -> CommandResult {
+        doc_->Watcher.FileTimes.clear();
+        // No parent window: the dialog is modal for the whole application.
+        const FileDialogAnswer answer = ShowFileDialog(nullptr, request);
+        if (!answer.Ok || answer.Paths.empty()) {
+          SaveFileDialogState(request, answer.FilterIndex, std::string());
+          return false;
         }
-        LoadImageFiles(last);
-        return true;
-      },
-      "Open Error");
-  SaveFileDialogState(request, answer.FilterIndex, last);
-  return ok;
+        const std::vector<std::string>& chosen = answer.Paths;
+        std::string last;
+        const bool ok = CommandEnvelope::Run(
+            *this, kCommandLoad & ~kCommandRefreshTree,
+            [&](CGraphDrawCore&, std::vector<std::string>& messages) {
+              for (size_t i = 0; i < chosen.size(); ++i) {
+                last = chosen[i];
+                if (!ReadDataFile(last, i == 0 && mode == 1, messages)) return false;
+              }
+              LoadImageFiles(last);
+              return true;
+            },
+            "Open Error");
+        SaveFileDialogState(request, answer.FilterIndex, last);
+        // The tree and the panes are refilled after the box.
+        return CommandResult(ok, kCommandRefreshTree | kCommandRefreshPanes);
+      });
 }
 
 bool CMirvexPlusDrawView::ReloadDataFiles() {
