@@ -45,7 +45,8 @@ void KeepWindowsDrawn() {
 // The main frame and the view drawn at once: a command started before the
 // first paint (a file on the command line) would leave them blank.
 void DrawWindowsNow(CMirvexPlusDrawView& view) {
-  if (CMainFrame* frame = GetMainFrame(); frame && frame->IsShown()) frame->Update();
+  CMainFrame* frame = view.GetDocument() ? view.GetDocument()->MainFrame() : nullptr;
+  if (frame && frame->IsShown()) frame->Update();
   view.Update();
 }
 
@@ -107,7 +108,7 @@ bool CommandEnvelope::Run(CMirvexPlusDrawView& view, unsigned steps, const Actio
   CommandResult result(false);
   {
     std::unique_ptr<CMirvexPlusDrawView::BusySign> busy;
-    if (!asks) busy = std::make_unique<CMirvexPlusDrawView::BusySign>();
+    if (!asks) busy = std::make_unique<CMirvexPlusDrawView::BusySign>(view);
     if (outermost) {
       gRunningView = &view;
       gBox = &messages;

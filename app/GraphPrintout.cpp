@@ -245,7 +245,7 @@ void CMirvexPlusDoc::BindPrintCommands() {
       printData.SetToPage(1);
       wxPrinter printer(&printData);
       GraphPrintout printout(view, &core, GetUserReadableName());
-      if (printer.Print(GetMainFrame(), &printout, prompt)) {
+      if (printer.Print(MainFrame(), &printout, prompt)) {
         GraphPrintData() = printer.GetPrintDialogData().GetPrintData();
         return true;
       }
@@ -284,7 +284,7 @@ void CMirvexPlusDoc::BindPrintCommands() {
         messages.push_back("Print Error");
         return false;
       }
-      auto* frame = new GraphPreviewFrame(preview.release(), GetMainFrame(), view);
+      auto* frame = new GraphPreviewFrame(preview.release(), MainFrame(), view);
       frame->InitializeWithModality(wxPreviewFrame_NonModal);
       frame->Show();
       return true;

@@ -92,6 +92,12 @@ CMirvexPlusTabView* CMirvexPlusDoc::GetTabView() const {
   return nullptr;
 }
 
+CMainFrame* CMirvexPlusDoc::MainFrame() const {
+  const CMirvexPlusTabView* tab = GetTabView();
+  const auto* frame = tab ? dynamic_cast<const CChildFrame*>(tab->GetFrame()) : nullptr;
+  return frame ? frame->MainFrame() : nullptr;
+}
+
 CMirvexPlusDrawView* CMirvexPlusDoc::GetDrawView() const {
   CMirvexPlusTabView* tab = GetTabView();
   return tab ? tab->GetDrawView() : nullptr;

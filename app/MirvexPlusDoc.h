@@ -18,6 +18,7 @@
 class CFileListTreeView;
 class CMirvexPlusDrawView;
 class CMirvexPlusTabView;
+class CMainFrame;
 enum class TreeSettingPage;
 
 // A marker font size above what labels are built at (a hand-edited INI),
@@ -38,6 +39,9 @@ class CMirvexPlusDoc : public wxDocument {
 
   CMirvexPlusDrawView* GetDrawView() const;
   CMirvexPlusTabView* GetTabView() const;
+  // The main frame the document's window stands in; null before the window
+  // exists and while it goes.
+  CMainFrame* MainFrame() const;
 
   // The system keys of the INI file straight into and from the fields that
   // use them (core/SystemSettingKeys), and the selection tools' sections.

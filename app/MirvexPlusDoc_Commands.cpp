@@ -101,7 +101,7 @@ void CMirvexPlusDoc::BindCommands() {
   }, EnableAlways);
   command(ID_FILE_SAVE_MODEL_JP, [this](wxCommandEvent&) {
     CMirvexPlusDrawView* view = GetDrawView();
-    const CMainFrame* frame = GetMainFrame();
+    const CMainFrame* frame = MainFrame();
     if (!view || !frame || !HasData()) return;
     CommandEnvelope::Run(*view, kCommandRemoveTabs | kCommandAsksUser | kCommandRefreshPanes,
                          [&](CGraphDrawCore& core, std::vector<std::string>& messages) {

@@ -20,6 +20,7 @@
 class CGraphDrawCore;
 struct LinkCopyData;
 class CGraphSelectInformationDialog;
+class CMainFrame;
 class CMirvexPlusDoc;
 class StartupFileInfo;
 class wxMenu;
@@ -157,15 +158,17 @@ class CMirvexPlusDrawView : public wxGLCanvas {
 
   // Long work on the GUI thread: the wait cursor and the status text
   // "StatusBusy" while it lasts, sent to the X server at once (the work
-  // gives the loop no chance to).
+  // gives the loop no chance to). The status text is that of the view's
+  // main frame.
   class BusySign {
    public:
-    BusySign();
+    explicit BusySign(const CMirvexPlusDrawView& view);
     ~BusySign();
     BusySign(const BusySign&) = delete;
     BusySign& operator=(const BusySign&) = delete;
 
    private:
+    CMainFrame* frame_;
     wxString status_;
     bool shown_ = false;
   };

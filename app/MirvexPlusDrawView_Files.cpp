@@ -32,8 +32,8 @@ void OpenInNewWindow(const std::string& path) {
 
 // The settings column of every window is hidden once files opened further
 // windows, and windows made from now on start without it.
-void HideSettingColumns() {
-  if (CMainFrame* frame = GetMainFrame()) frame->ShowSettingPanes(false);
+void HideSettingColumns(CMainFrame* frame) {
+  if (frame) frame->ShowSettingPanes(false);
 }
 
 
@@ -148,7 +148,7 @@ bool CMirvexPlusDrawView::OpenFileList(const std::vector<std::string>& names) {
       OpenInNewWindow(names[i]);
     }
   }
-  if (names.size() >= 2) HideSettingColumns();
+  if (names.size() >= 2) HideSettingColumns(doc_->MainFrame());
   return true;
 }
 
@@ -283,7 +283,7 @@ bool CMirvexPlusDrawView::OpenFiles(const std::vector<std::string>& paths) {
   if (!OpenFileList(settingFiles)) return false;
   RestartTimer();
   // Windows are tabs here, so there is nothing to tile.
-  if (newWindow && settingFiles.size() < 2) HideSettingColumns();
+  if (newWindow && settingFiles.size() < 2) HideSettingColumns(doc_->MainFrame());
   return true;
 }
 
