@@ -29,6 +29,7 @@ class CMainFrame : public wxDocMDIParentFrame {
  public:
   // `app` outlives the frame.
   CMainFrame(CMirvexPlusApp& app, wxDocManager* manager);
+  CMirvexPlusApp& App() const { return app_; }
   ~CMainFrame() override;
 
   // The settings-column width for the screen: 330.5 logical pixels at the

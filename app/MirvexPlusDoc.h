@@ -19,6 +19,7 @@ class CFileListTreeView;
 class CMirvexPlusDrawView;
 class CMirvexPlusTabView;
 class CMainFrame;
+class CMirvexPlusApp;
 enum class TreeSettingPage;
 
 // A marker font size above what labels are built at (a hand-edited INI),
@@ -42,6 +43,8 @@ class CMirvexPlusDoc : public wxDocument {
   // The main frame the document's window stands in; null before the window
   // exists and while it goes.
   CMainFrame* MainFrame() const;
+  // The application, through that frame.
+  CMirvexPlusApp* App() const;
 
   // The system keys of the INI file straight into and from the fields that
   // use them (core/SystemSettingKeys), and the selection tools' sections.

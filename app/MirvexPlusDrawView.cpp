@@ -339,7 +339,7 @@ bool CMirvexPlusDrawView::ReadDataFile(const std::string& path, bool replace, st
   // A read that succeeded may also have said what it left out.
   const bool ok = core->LoadDataFile(path, &messages, replace);
   if (ok)
-    if (CMirvexPlusApp* app = GetMirvexApp()) app->AddToRecentFileList(path);
+    if (CMirvexPlusApp* app = doc_ ? doc_->App() : nullptr) app->AddToRecentFileList(path);
   return ok;
 }
 

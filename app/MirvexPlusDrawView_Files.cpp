@@ -202,7 +202,7 @@ bool CMirvexPlusDrawView::OpenRecentFile(const std::string& path) {
       "Open Error");
   // An entry that cannot be read leaves the list (its reader said why).
   if (!ok)
-    if (CMirvexPlusApp* app = GetMirvexApp()) app->RemoveFromRecentFileList(path);
+    if (CMirvexPlusApp* app = doc_->App()) app->RemoveFromRecentFileList(path);
   return ok;
 }
 
@@ -301,7 +301,7 @@ bool CMirvexPlusDrawView::RunStartupFileInfo(const StartupFileInfo& info) {
   }
   // Closing the program the ordinary way closes the documents first, which
   // write the system settings.
-  if (CMirvexPlusApp* app = GetMirvexApp()) app->ExitProgram(ok ? 0 : 1);
+  if (CMirvexPlusApp* app = doc_ ? doc_->App() : nullptr) app->ExitProgram(ok ? 0 : 1);
   return ok;
 }
 
