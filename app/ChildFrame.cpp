@@ -37,9 +37,11 @@ CChildFrame::CChildFrame(CMirvexPlusDoc* doc, CMirvexPlusTabView* view, wxMDIPar
   Bind(wxEVT_SIZE, &CChildFrame::LayoutClient, this);
 }
 
+CMainFrame* CChildFrame::MainFrame() const { return dynamic_cast<CMainFrame*>(GetMDIParent()); }
+
 CChildFrame::~CChildFrame() {
   // The main frame's keys need a window of it with the focus.
-  if (CMainFrame* main = GetMainFrame()) main->CallAfter(&CMainFrame::KeepKeyFocus);
+  if (CMainFrame* main = MainFrame()) main->CallAfter(&CMainFrame::KeepKeyFocus);
 }
 
 wxSize CChildFrame::MinimumClientSize() const {
@@ -70,7 +72,7 @@ bool CChildFrame::CreateClient() {
   // The column may close to nothing.
   tabs_->SetMinSize(wxSize(0, 0));
   drawView_ = new CMirvexPlusDrawView(splitter_, doc_);
-  const CMainFrame* main = GetMainFrame();
+  const CMainFrame* main = MainFrame();
   columnWidth_ = main && main->ShowSettingPanesFlg ? CMainFrame::SettingsColumnWidth() : 0;
   // A sash position of 0 asks the splitter for its default; the hidden
   // column is set once split.
@@ -115,5 +117,5 @@ void CChildFrame::UpdateTitleFromData() {
   SetTitle(titleText_);
   // The title is the label of the window's document tab: the main frame
   // keeps room for it.
-  if (CMainFrame* main = GetMainFrame()) main->SendSizeEvent();
+  if (CMainFrame* main = MainFrame()) main->SendSizeEvent();
 }

@@ -4,6 +4,7 @@
 #include <wx/docmdi.h>
 #include <wx/splitter.h>
 
+class CMainFrame;
 class CMirvexPlusDoc;
 class CMirvexPlusDrawView;
 class CMirvexPlusTabView;
@@ -29,6 +30,8 @@ class CChildFrame : public wxDocMDIChildFrame {
   // The settings column at `width` pixels (0 hides it); the draw view
   // repaints.
   void SetSettingsColumnWidth(int width);
+  // The main frame it was made in; null while that one is being destroyed.
+  CMainFrame* MainFrame() const;
   int GetSettingsColumnWidth() const;
   // The least size the splitter is laid out at, whatever the window's: the
   // column's width and the sash (the draw view gives way first), and the

@@ -45,7 +45,8 @@ void KeepWindowsDrawn() {
 // The main frame and the view drawn at once: a command started before the
 // first paint (a file on the command line) would leave them blank.
 void DrawWindowsNow(CMirvexPlusDrawView& view) {
-  if (CMainFrame* frame = GetMainFrame(); frame && frame->IsShown()) frame->Update();
+  CMainFrame* frame = view.GetDocument() ? view.GetDocument()->MainFrame() : nullptr;
+  if (frame && frame->IsShown()) frame->Update();
   view.Update();
 }
 
@@ -70,43 +71,57 @@ bool CommandEnvelope::DeferClose(wxCloseEvent& event) {
   return true;
 }
 
+namespace {
+
+// The steps that come before the action.
+void RunBeforeSteps(CMirvexPlusDrawView& view, CMirvexPlusDoc& doc, unsigned steps) {
+  if (steps & kCommandStopAnimation) {
+    doc.Animation.Playing = false;
+    doc.Animation.ImageSequenceFlg = false;
+  }
+  if (steps & kCommandRemoveTabs)
+    if (CMirvexPlusTabView* tab = doc.GetTabView()) tab->RemoveSettingTabs();
+  if (steps & kCommandCancelSelection) view.CancelPointSelection();
+}
+
+}  // namespace
+
 bool CommandEnvelope::Run(CMirvexPlusDrawView& view, unsigned steps, const Action& action,
-                          const std::string& failureText) {
+                          const std::string& failureText, std::vector<std::string>* sink) {
   CGraphDrawCore* core = view.Core();
   if (!core) return false;
   CMirvexPlusDoc* doc = view.GetDocument();
   const bool outermost = !gRunningView;
-  // A load may take long: its window shows what it had meanwhile.
+  // A load may take long, and a dialog stands over the window: it shows
+  // what it had meanwhile.
   const bool load = (steps & kCommandStopAnimation) != 0;
+  const bool asks = (steps & kCommandAsksUser) != 0;
   std::vector<std::string> messages;
   std::vector<std::string>& box = outermost ? messages : *gBox;
   const size_t said = box.size();
   if (outermost) {
     view.StopTimer();
-    if (load) {
-      DrawWindowsNow(view);
-      view.KeepFrame();
-    }
+    if (load) DrawWindowsNow(view);
+    if (load || asks) view.KeepFrame();
   }
-  if (steps & kCommandStopAnimation) {
-    doc->Animation.Playing = false;
-    doc->Animation.ImageSequenceFlg = false;
-  }
-  if (steps & kCommandRemoveTabs)
-    if (CMirvexPlusTabView* tab = doc->GetTabView()) tab->RemoveSettingTabs();
-  if (steps & kCommandCancelSelection) view.CancelPointSelection();
-  bool ok = false;
+  RunBeforeSteps(view, *doc, steps);
+  CommandResult result(false);
   {
-    CMirvexPlusDrawView::BusySign busy;
+    std::unique_ptr<CMirvexPlusDrawView::BusySign> busy;
+    if (!asks) busy = std::make_unique<CMirvexPlusDrawView::BusySign>(view);
     if (outermost) {
       gRunningView = &view;
       gBox = &messages;
       mirvex::SetBusyPulseHandler(&KeepWindowsDrawn);
     }
     view.MakeCurrent();
-    ok = action(*core, box);
+    result = action(*core, box);
+    // Before-steps the action asked for come now.
+    RunBeforeSteps(view, *doc, result.Steps & ~steps & (kCommandStopAnimation | kCommandRemoveTabs | kCommandCancelSelection));
+    steps |= result.Steps;
     if (steps & kCommandRebuild) view.RebuildLists();
-    if (!ok && box.size() == said && !failureText.empty()) box.push_back(failureText);
+    if (steps & kCommandRebuildWithImages) view.RebuildGraphWithImages();
+    if (!result.Ok && box.size() == said && !failureText.empty()) box.push_back(failureText);
     if (outermost) {
       mirvex::SetBusyPulseHandler(nullptr);
       gRunningView = nullptr;
@@ -117,10 +132,14 @@ bool CommandEnvelope::Run(CMirvexPlusDrawView& view, unsigned steps, const Actio
   if (outermost) {
     view.DropFrame();
     view.Refresh(false);
-    view.ShowMessages(messages);
+    if (sink)
+      sink->insert(sink->end(), messages.begin(), messages.end());
+    else
+      view.ShowMessages(messages);
   }
   if (steps & kCommandRefreshTree) doc->RefreshFileListView();
   if (steps & kCommandRefreshPanes) view.RefreshPointList();
+  if (steps & kCommandRedraw) view.Refresh(false);
   if (outermost) {
     view.RestartTimer();
     // Closes asked for meanwhile, after this command's caller has returned:
@@ -132,5 +151,5 @@ bool CommandEnvelope::Run(CMirvexPlusDrawView& view, unsigned steps, const Actio
         });
     gDeferredCloses.clear();
   }
-  return ok;
+  return result.Ok;
 }

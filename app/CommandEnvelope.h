@@ -1,11 +1,13 @@
 #pragma once
 // The envelope every graph command runs in: the view's timer stops before
 // the action and starts again after it, the action runs under a busy cursor
-// with the view's context current, and the steps the command asks for
-// follow whatever the result (tabs closed, point selection ended, lists
-// rebuilt, data tree, title and panes refreshed). Whatever the action and
-// those steps have to say comes in one warning box at the end; a failure
-// that said nothing shows the command's own failure text.
+// with the view's context current (a command that asks the user in dialogs
+// runs without that cursor), and the steps the command and its action ask
+// for follow whatever the result (tabs closed, point selection ended, lists
+// rebuilt, data tree, title and panes refreshed, the graph repainted).
+// Whatever the action and those steps have to say comes in one warning box
+// at the end; a failure that said nothing shows the command's own failure
+// text.
 //
 // Envelopes nest: a command run inside another (a rebuild inside an open)
 // adds its messages to the outer one's box, and only the outermost touches
@@ -15,28 +17,22 @@
 #include <string>
 #include <vector>
 
+#include "CommandStep.h"
+
 class CGraphDrawCore;
 class CMirvexPlusDrawView;
 class wxCloseEvent;
 
-enum CommandStep : unsigned {
-  kCommandRemoveTabs = 1,       // before: the settings tabs close (a new operation on the graph)
-  kCommandCancelSelection = 2,  // before: a point selection in progress ends
-  kCommandRefreshTree = 4,      // after: the data tree and the window title
-  kCommandRebuild = 8,          // after: every list of the graph
-  kCommandRefreshPanes = 16,    // after: the list of selected points
-  kCommandStopAnimation = 32,   // before: a playing animation or image sequence stops
-  // The steps of a command that reads data into the graph.
-  kCommandLoad = kCommandStopAnimation | kCommandCancelSelection | kCommandRefreshTree | kCommandRebuild,
-};
-
 class CommandEnvelope {
  public:
-  // Appends what the user is to read to `messages`; false when it failed.
-  using Action = std::function<bool(CGraphDrawCore& core, std::vector<std::string>& messages)>;
+  // Appends what the user is to read to `messages`; returns whether it
+  // succeeded and the steps it needs beyond `steps` (a bare bool asks none).
+  using Action = std::function<CommandResult(CGraphDrawCore& core, std::vector<std::string>& messages)>;
   // False when the view has no graph (nothing runs) or the action failed.
+  // The outermost envelope's messages go to `sink` instead of a box when
+  // one is given (an unattended run).
   static bool Run(CMirvexPlusDrawView& view, unsigned steps, const Action& action,
-                  const std::string& failureText = std::string());
+                  const std::string& failureText = std::string(), std::vector<std::string>* sink = nullptr);
   // True while an action of some envelope runs, and its view.
   static bool Running();
   static const CMirvexPlusDrawView* RunningView();

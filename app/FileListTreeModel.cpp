@@ -190,7 +190,7 @@ unsigned FileListTreeModel::OnStateIconClick(int item) {
   if (!Valid(item)) return 0;
   const TreeItem& node = items_[static_cast<size_t>(item)];
   const int index = node.Record.Index;
-  unsigned effects = kTreeRedraw;
+  unsigned steps = kCommandRedraw;
   switch (node.Record.Kind) {
     case kTreeGroup: {
       GroupList& groups = core_.Groups;
@@ -232,7 +232,7 @@ unsigned FileListTreeModel::OnStateIconClick(int item) {
       const bool show = !AnySectionLineShown(core_);
       for (SectionLineData& line : core_.SectionLines.Lines) line.DrawFlg = show;
       core_.SectionLines.RebuildGroupIndex();
-      effects |= kTreeRebuildGraph;
+      steps |= kCommandRebuild;
       break;
     }
     case kTreeSectionLine: {
@@ -240,13 +240,13 @@ unsigned FileListTreeModel::OnStateIconClick(int item) {
       SectionLineData line = core_.SectionLines.Lines[static_cast<size_t>(index)];
       line.DrawFlg = !line.DrawFlg;
       core_.SectionLines.SetAt(index, line);
-      effects |= kTreeRebuildGraph;
+      steps |= kCommandRebuild;
       break;
     }
     default: return 0;
   }
   UpdateCheckStates();
-  return effects;
+  return steps;
 }
 
 void FileListTreeModel::ClearSelection() {
@@ -372,7 +372,7 @@ unsigned FileListTreeModel::OnDrop(int source, int target) {
   const TreeItemRecord* from = RecordOf(source);
   const TreeItemRecord* to = RecordOf(target);
   if (!from || !to || source == target || core_.GetDataCount() == 0) return 0;
-  const unsigned changed = kTreeRebuildGraph | kTreeRebuildTree;
+  const unsigned changed = kCommandRebuild | kCommandRefreshTree;
   switch (from->Kind) {
     case kTreeData: {
       const int group = DropGroup(target);
@@ -447,11 +447,11 @@ TreeCommandResult FileListTreeModel::RunCommand(int command) {
       if (!is(kTreeGroup)) break;
       StopAnimation(animation_);
       core_.SortGroupData(index, command == kTreeSortAscending);
-      result.Effects = kTreeRebuildTree | kTreeRedraw;
+      result.Steps = kCommandRefreshTree | kCommandRedraw;
       break;
     case kTreeAddGroup:
       core_.AddGroup();
-      result.Effects = kTreeRebuildTree;
+      result.Steps = kCommandRefreshTree;
       break;
     case kTreeDeleteGroup:
       if (!is(kTreeGroup)) break;
@@ -462,31 +462,31 @@ TreeCommandResult FileListTreeModel::RunCommand(int command) {
     case kTreeHideAllGroups:
       core_.Groups.SetAllDrawFlg(command == kTreeShowAllGroups);
       UpdateCheckStates();
-      result.Effects = kTreeRedraw;
+      result.Steps = kCommandRedraw;
       break;
     case kTreeSingleGroup:
       ToggleSingleGroupView(core_);
       UpdateCheckStates();
-      result.Effects = kTreeRedraw;
+      result.Steps = kCommandRedraw;
       break;
     case kTreeShowGroupData:
     case kTreeHideGroupData:
       if (!is(kTreeGroup)) break;
       core_.SetGroupMembersDrawFlg(index, command == kTreeShowGroupData);
       UpdateCheckStates();
-      result.Effects = kTreeRedraw;
+      result.Steps = kCommandRedraw;
       break;
     case kTreeSingleData:
       ToggleSingleDataView(core_);
       UpdateCheckStates();
-      result.Effects = kTreeRedraw;
+      result.Steps = kCommandRedraw;
       break;
     case kTreeAddLegend: result.Request = TreeRequest::AddLegend; break;
     case kTreeLegendSettings:
       if (is(kTreeLegend)) page(TreeSettingPage::Legend);
       break;
     case kTreeSelectLegendGroups:
-      result.Effects = kTreeRemoveTabs;
+      result.Steps = kCommandRemoveTabs;
       page(TreeSettingPage::LegendGroupSelect);
       break;
     case kTreeResetColor:
@@ -496,7 +496,7 @@ TreeCommandResult FileListTreeModel::RunCommand(int command) {
       if (!is(kTreeLegend) || index >= core_.Legends.GetCount()) break;
       ResetLegendColors(core_, index, command);
       core_.AddChangedSetting(kChangeLegend);
-      result.Effects = kTreeRebuildWithImages;
+      result.Steps = kCommandRebuildWithImages;
       break;
     case kTreeDeleteLegend:
       if (!is(kTreeLegend)) break;
@@ -515,7 +515,7 @@ TreeCommandResult FileListTreeModel::RunCommand(int command) {
       if (!is(kTreeSectionLine) || index >= core_.SectionLines.GetCount()) break;
       core_.SectionLines.Lines.erase(core_.SectionLines.Lines.begin() + index);
       core_.SectionLines.RebuildGroupIndex();
-      result.Effects = kTreeRebuildGraph | kTreeRebuildTree;
+      result.Steps = kCommandRebuild | kCommandRefreshTree;
       break;
     default: break;
   }

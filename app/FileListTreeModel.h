@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "CommandStep.h"
+
 class AnimationController;
 class CGraphDrawCore;
 
@@ -53,16 +55,7 @@ enum class TreeSettingPage {
   SectionLine,
 };
 
-// What a tree operation leaves to the window.
-enum TreeEffect : unsigned {
-  kTreeRedraw = 1,             // repaint the graph
-  kTreeRebuildGraph = 2,       // rebuild the graph's lists
-  kTreeRebuildWithImages = 4,  // rebuild what the changed-setting set names
-  kTreeRebuildTree = 8,        // refill the tree (the data changed)
-  kTreeRemoveTabs = 16,        // close the settings panes before the page opens
-};
-
-// A context command's request to the window beyond the effects.
+// A context command's request to the window beyond the steps.
 enum class TreeRequest {
   None,
   OpenPage,            // Page with Index
@@ -73,8 +66,10 @@ enum class TreeRequest {
   AddLegend,           // with the window's context and timer steps
 };
 
-struct TreeCommandResult {
-  unsigned Effects = 0;
+// A tree operation's result: its after-steps (`CommandStep` bits: redraw,
+// rebuild, rebuild with images, refresh the tree, close the settings tabs)
+// and its request.
+struct TreeCommandResult : CommandResult {
   TreeRequest Request = TreeRequest::None;
   TreeSettingPage Page = TreeSettingPage::None;
   int Index = -1;

@@ -268,22 +268,28 @@ const TreeItemRecord& CFileListTreeView::GetCurrentRecord() const {
   return model_ ? model_->Current : none;
 }
 
-void CFileListTreeView::ApplyEffects(unsigned effects) {
-  CMirvexPlusDrawView* view = doc_->GetDrawView();
-  CMirvexPlusTabView* tab = doc_->GetTabView();
-  if ((effects & kTreeRemoveTabs) && tab) tab->RemoveSettingTabs();
-  if (view && (effects & kTreeRebuildGraph)) view->RebuildGraph();
-  if (view && (effects & kTreeRebuildWithImages)) view->RebuildGraphWithImages();
-  if (effects & kTreeRebuildTree)
-    doc_->RefreshFileListView();
-  else
-    ShowItemStates();
-  if (view && (effects & kTreeRedraw)) view->Refresh(false);
+void CFileListTreeView::RunOperation(const std::function<unsigned()>& operation) {
+  unsigned steps = 0;
+  bool ran = false;
+  if (CMirvexPlusDrawView* view = doc_->GetDrawView())
+    CommandEnvelope::Run(*view, 0, [&](CGraphDrawCore&, std::vector<std::string>&) {
+      ran = true;
+      steps = operation();
+      return CommandResult(true, steps);
+    });
+  if (!ran) {
+    // No graph window: only the tree and the tabs follow.
+    steps = operation();
+    if (CMirvexPlusTabView* tab = doc_->GetTabView(); tab && (steps & kCommandRemoveTabs)) tab->RemoveSettingTabs();
+    if (steps & kCommandRefreshTree) doc_->RefreshFileListView();
+  }
+  if (!(steps & kCommandRefreshTree)) ShowItemStates();
 }
 
 void CFileListTreeView::OnStateIconClick(const wxTreeItemId& item) {
   if (!Ready()) return;
-  ApplyEffects(model_->OnStateIconClick(ModelItemOf(item)));
+  const int modelItem = ModelItemOf(item);
+  RunOperation([&] { return model_->OnStateIconClick(modelItem); });
 }
 
 void CFileListTreeView::OnLabelClick(const wxTreeItemId& item, bool ctrl, bool shift) {
@@ -307,17 +313,22 @@ void CFileListTreeView::OnDoubleClick(const wxTreeItemId& item) {
 
 void CFileListTreeView::OnDrop(const wxTreeItemId& source, const wxTreeItemId& target) {
   if (!Ready()) return;
-  ApplyEffects(model_->OnDrop(ModelItemOf(source), ModelItemOf(target)));
+  const int from = ModelItemOf(source), to = ModelItemOf(target);
+  RunOperation([&] { return model_->OnDrop(from, to); });
 }
 
 void CFileListTreeView::RunCommand(int command) {
   if (!tree_ || !model_ || !doc_) return;
-  CarryOut(model_->RunCommand(command));
+  TreeCommandResult result;
+  RunOperation([&] {
+    result = model_->RunCommand(command);
+    return result.Steps;
+  });
+  CarryOut(result);
 }
 
 void CFileListTreeView::CarryOut(const TreeCommandResult& result) {
   CMirvexPlusDrawView* view = doc_->GetDrawView();
-  ApplyEffects(result.Effects);
   switch (result.Request) {
     case TreeRequest::OpenPage: doc_->OpenSettingPage(result.Page, result.Index); break;
     case TreeRequest::SaveData:

@@ -64,7 +64,9 @@ class CFileListTreeView : public wxPanel {
   void ShowModel();
   void ShowItemStates();
   void CarryOut(const TreeCommandResult& result);
-  void ApplyEffects(unsigned effects);
+  // Runs a model operation as a graph command, its steps after it (the
+  // item states shown when the tree is not refilled).
+  void RunOperation(const std::function<unsigned()>& operation);
   void AddLegend();
   void OnLeftDown(wxMouseEvent& event);
   void OnLeftUp(wxMouseEvent& event);

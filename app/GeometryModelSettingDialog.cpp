@@ -4,7 +4,6 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/filedlg.h>
-#include <wx/msgdlg.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -95,10 +94,10 @@ void CGeometryModelSettingDialog::OnCharHook(wxKeyEvent& event) {
   event.Skip();
 }
 
-bool RunModelExportCommand(wxWindow* parent, CGraphDrawCore& core, const Translator& translator,
-                           const std::function<void()>& onSaved) {
+CommandResult RunModelExportCommand(wxWindow* parent, CGraphDrawCore& core, const Translator& translator,
+                                    std::vector<std::string>& messages) {
   if (!CanExportModel(core)) {
-    wxMessageBox(wxString::FromUTF8(translator.TranslateText("Unsupported Data")), wxMessageBoxCaptionStr, wxOK);
+    messages.push_back(translator.TranslateText("Unsupported Data"));
     return false;
   }
   static const char kStateKey[] = "Save3dModel";
@@ -119,19 +118,16 @@ bool RunModelExportCommand(wxWindow* parent, CGraphDrawCore& core, const Transla
                                        translator.Language);
   if (settings.ShowModal() == wxID_OK) {
     const std::string path = ChangeExtension(chosen, ".glb");
-    std::vector<std::string> messages;
+    std::vector<std::string> why;
     {
       wxBusyCursor wait;
-      saved = core.SaveGlbFile(path, settings.GetValues().ToList(), &messages);
+      saved = core.SaveGlbFile(path, settings.GetValues().ToList(), &why);
     }
-    if (saved) {
-      if (onSaved) onSaved();
-    } else {
-      std::string text = "Save Error";
-      for (const std::string& m : messages) text += "\n" + m;
-      wxMessageBox(wxString::FromUTF8(text), wxMessageBoxCaptionStr, wxOK | wxICON_WARNING);
+    if (!saved) {
+      messages.push_back("Save Error");
+      messages.insert(messages.end(), why.begin(), why.end());
     }
   }
   WriteFileDialogState(ini, kStateKey, true, files.GetFilterIndex() + 1, chosen);
-  return saved;
+  return CommandResult(saved, saved ? unsigned{kCommandRefreshTree} : 0u);
 }

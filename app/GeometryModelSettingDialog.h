@@ -2,10 +2,12 @@
 // The modal settings dialog of the 3-D model export (line thickness, axis
 // triad output, size and position), and the save command around it: the
 // check for exportable data, the file dialog, this dialog and the export.
-#include <functional>
+#include <string>
+#include <vector>
 
 #include <wx/dialog.h>
 
+#include "CommandStep.h"
 #include "GeometryModelSettingModel.h"
 
 class CGraphDrawCore;
@@ -31,11 +33,11 @@ class CGeometryModelSettingDialog : public wxDialog {
   wxCheckBox* axes_ = nullptr;
 };
 
-// The model export command of a document: "Unsupported Data" for a graph
-// that cannot be exported, then the file dialog (state under "Save3dModel"),
-// the settings dialog preset from the graph, and the export of the path with
-// the extension ".glb" under the wait cursor; "Save Error" when it fails.
-// `onSaved` runs after a successful export (the document refreshes its data
-// tree). True when a file was written.
-bool RunModelExportCommand(wxWindow* parent, CGraphDrawCore& core, const Translator& translator,
-                           const std::function<void()>& onSaved);
+// The model export command's action: "Unsupported Data" for a graph that
+// cannot be exported, then the file dialog (state under "Save3dModel"), the
+// settings dialog preset from the graph, and the export of the path with
+// the extension ".glb" under the wait cursor; "Save Error" and its reasons
+// when it fails (appended to `messages`). Ok when a file was written, which
+// refreshes the data tree.
+CommandResult RunModelExportCommand(wxWindow* parent, CGraphDrawCore& core, const Translator& translator,
+                                    std::vector<std::string>& messages);

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include <wx/dcmemory.h>
-#include <wx/msgdlg.h>
 #include <wx/printdlg.h>
 
 #include "core/CGraphDrawCore.h"
+#include "CommandEnvelope.h"
 #include "CommandIds.h"
 #include "MainFrame.h"
 #include "MirvexPlusDoc.h"
@@ -237,19 +237,21 @@ void CMirvexPlusDoc::BindPrintCommands() {
   auto print = [this](bool prompt) {
     CMirvexPlusDrawView* view = GetDrawView();
     if (!view || !HasData()) return;
-    view->StopTimer();
-    wxPrintDialogData printData(GraphPrintData());
-    printData.SetMinPage(1);
-    printData.SetMaxPage(1);
-    printData.SetFromPage(1);
-    printData.SetToPage(1);
-    wxPrinter printer(&printData);
-    GraphPrintout printout(view, &core_, GetUserReadableName());
-    if (printer.Print(GetMainFrame(), &printout, prompt))
-      GraphPrintData() = printer.GetPrintDialogData().GetPrintData();
-    else if (wxPrinter::GetLastError() == wxPRINTER_ERROR)
-      wxMessageBox("Print Error", wxMessageBoxCaptionStr, wxOK | wxICON_WARNING);
-    view->RestartTimer();
+    CommandEnvelope::Run(*view, kCommandAsksUser, [&](CGraphDrawCore& core, std::vector<std::string>& messages) {
+      wxPrintDialogData printData(GraphPrintData());
+      printData.SetMinPage(1);
+      printData.SetMaxPage(1);
+      printData.SetFromPage(1);
+      printData.SetToPage(1);
+      wxPrinter printer(&printData);
+      GraphPrintout printout(view, &core, GetUserReadableName());
+      if (printer.Print(MainFrame(), &printout, prompt)) {
+        GraphPrintData() = printer.GetPrintDialogData().GetPrintData();
+        return true;
+      }
+      if (wxPrinter::GetLastError() == wxPRINTER_ERROR) messages.push_back("Print Error");
+      return false;
+    });
   };
   // While this window's preview shows, print and quick print close it and
   // print from it with the print dialog, and the preview command closes it;
@@ -273,17 +275,20 @@ void CMirvexPlusDoc::BindPrintCommands() {
     }
     CMirvexPlusDrawView* view = GetDrawView();
     if (!view || !HasData()) return;
-    wxPrintDialogData printData(GraphPrintData());
-    auto preview = std::make_unique<wxPrintPreview>(new GraphPrintout(view, &core_, GetUserReadableName()),
-                                                    new GraphPrintout(view, &core_, GetUserReadableName()),
-                                                    &printData);
-    if (!preview->IsOk()) {
-      wxMessageBox("Print Error", wxMessageBoxCaptionStr, wxOK | wxICON_WARNING);
-      return;
-    }
-    auto* frame = new GraphPreviewFrame(preview.release(), GetMainFrame(), view);
-    frame->InitializeWithModality(wxPreviewFrame_NonModal);
-    frame->Show();
+    CommandEnvelope::Run(*view, 0, [&](CGraphDrawCore& core, std::vector<std::string>& messages) {
+      wxPrintDialogData printData(GraphPrintData());
+      auto preview = std::make_unique<wxPrintPreview>(new GraphPrintout(view, &core, GetUserReadableName()),
+                                                      new GraphPrintout(view, &core, GetUserReadableName()),
+                                                      &printData);
+      if (!preview->IsOk()) {
+        messages.push_back("Print Error");
+        return false;
+      }
+      auto* frame = new GraphPreviewFrame(preview.release(), MainFrame(), view);
+      frame->InitializeWithModality(wxPreviewFrame_NonModal);
+      frame->Show();
+      return true;
+    });
   }, [this, shownPreview](wxUpdateUIEvent& event) {
     OnUpdateHasData(event);
     event.Check(shownPreview() != nullptr);

@@ -4,14 +4,14 @@
 
 #include "MainFrame.h"
 
-LinkRequestWatcher::LinkRequestWatcher() {
+LinkRequestWatcher::LinkRequestWatcher(CMainFrame& frame) : frame_(&frame) {
   server_.SetHandler([this](const LinkCopyData& copyData) {
     Watch(false);
     struct Rewatch {
       LinkRequestWatcher* Watcher;
       ~Rewatch() { Watcher->Watch(true); }
     } rewatch{this};
-    if (CMainFrame* frame = GetMainFrame()) frame->OnCopyData(&copyData);
+    if (frame_) frame_->OnCopyData(&copyData);
   });
 }
 

@@ -6,12 +6,16 @@
 #include <string>
 
 #include <wx/evtloopsrc.h>
+#include <wx/weakref.h>
 
 #include "MirvexPlusLink/LinkServer.h"
 
+class CMainFrame;
+
 class LinkRequestWatcher : private wxEventLoopSourceHandler {
  public:
-  LinkRequestWatcher();
+  // Requests go to `frame` while it exists.
+  explicit LinkRequestWatcher(CMainFrame& frame);
   ~LinkRequestWatcher() override;
   LinkRequestWatcher(const LinkRequestWatcher&) = delete;
   LinkRequestWatcher& operator=(const LinkRequestWatcher&) = delete;
@@ -26,5 +30,6 @@ class LinkRequestWatcher : private wxEventLoopSourceHandler {
   void Watch(bool on);
 
   LinkServer server_;
+  wxWeakRef<CMainFrame> frame_;
   wxEventLoopSource* source_ = nullptr;
 };

@@ -109,15 +109,15 @@ void AddRibbonButton(wxRibbonButtonBar* bar, const RibbonItem& item, std::map<in
 
 }  // namespace
 
-CMainFrame::CMainFrame(wxDocManager* manager)
-    : wxDocMDIParentFrame(manager, nullptr, wxID_ANY, kFrameCaption, wxDefaultPosition, wxSize(1200, 800)) {
+CMainFrame::CMainFrame(CMirvexPlusApp& app, wxDocManager* manager)
+    : wxDocMDIParentFrame(manager, nullptr, wxID_ANY, kFrameCaption, wxDefaultPosition, wxSize(1200, 800)),
+      app_(app) {
   UiTranslator.Language = mirvex::Language::Japanese;
   UiTranslator.LoadLocalizationType(UiTranslator.Language);
   UiTranslator.BuildTable();
   SetUiTranslator(&UiTranslator);
-  CMirvexPlusApp* app = GetMirvexApp();
-  if (wxConfigBase* state = wxConfigBase::Get(false); app && state)
-    app->AppLook = static_cast<unsigned>(state->ReadLong("ApplicationLook", ID_VIEW_APPLOOK_WINDOWS_7));
+  if (wxConfigBase* state = wxConfigBase::Get(false))
+    app_.AppLook = static_cast<unsigned>(state->ReadLong("ApplicationLook", ID_VIEW_APPLOOK_WINDOWS_7));
 
   definition_ = RibbonDefinition::ForLanguage(UiTranslator.Language);
   BuildMenuBar();
@@ -131,7 +131,7 @@ CMainFrame::CMainFrame(wxDocManager* manager)
     if (!CommandEnvelope::DeferClose(event)) event.Skip();
   });
   CreateStatusBar();
-  ApplyAppLook(app ? app->AppLook : static_cast<unsigned>(ID_VIEW_APPLOOK_WINDOWS_7));
+  ApplyAppLook(app_.AppLook);
   // The frame's least size, and a first size within the screen's work area.
   SetMinSize(FromDIP(kLeastFrameSize));
   const int display = wxDisplay::GetFromWindow(this);
@@ -144,8 +144,7 @@ CMainFrame::CMainFrame(wxDocManager* manager)
 
 CMainFrame::~CMainFrame() {
   if (GetUiTranslator() == &UiTranslator) SetUiTranslator(nullptr);
-  if (CMirvexPlusApp* app = GetMirvexApp(); app && app->GetRecentFiles() && recentMenu_)
-    app->GetRecentFiles()->RemoveMenu(recentMenu_);
+  if (app_.GetRecentFiles() && recentMenu_) app_.GetRecentFiles()->RemoveMenu(recentMenu_);
 }
 
 std::vector<wxAcceleratorEntry> CMainFrame::Accelerators() {
@@ -171,10 +170,9 @@ void CMainFrame::BuildMenuBar() {
     bar->Append(menu, wxString::FromUTF8(group.Text));
   }
   SetMenuBar(bar);
-  CMirvexPlusApp* app = GetMirvexApp();
-  if (recentMenu_ && app && app->GetRecentFiles()) {
-    app->GetRecentFiles()->UseMenu(recentMenu_);
-    app->GetRecentFiles()->AddFilesToMenu(recentMenu_);
+  if (recentMenu_ && app_.GetRecentFiles()) {
+    app_.GetRecentFiles()->UseMenu(recentMenu_);
+    app_.GetRecentFiles()->AddFilesToMenu(recentMenu_);
   }
 }
 
@@ -339,15 +337,14 @@ void CMainFrame::BindFrameCommands() {
   }
   Bind(wxEVT_MENU, [this](wxCommandEvent& event) { ApplyAppLook(static_cast<unsigned>(event.GetId())); },
        ID_VIEW_APPLOOK_FIRST, ID_VIEW_APPLOOK_LAST);
-  Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& event) {
-    const CMirvexPlusApp* app = GetMirvexApp();
-    event.Check(app && app->AppLook == static_cast<unsigned>(event.GetId()));
+  Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) {
+    event.Check(app_.AppLook == static_cast<unsigned>(event.GetId()));
   }, ID_VIEW_APPLOOK_FIRST, ID_VIEW_APPLOOK_LAST);
   Bind(wxEVT_MENU, [this](wxCommandEvent&) {
     CWindowManagerDialog dialog(this);
     dialog.ShowModal();
   }, ID_WINDOW_MANAGER);
-  Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& event) { event.Enable(!CWindowManagerDialog::GraphWindows().empty()); },
+  Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) { event.Enable(!CWindowManagerDialog::GraphWindows(this).empty()); },
        ID_WINDOW_MANAGER);
   // The document windows are the tabs of one notebook here: they can be
   // neither overlapped nor placed beside each other, and the buttons say so.
@@ -372,7 +369,7 @@ void CMainFrame::BindFrameCommands() {
 
 void CMainFrame::ApplyAppLook(unsigned id) {
   wxBusyCursor wait;
-  if (CMirvexPlusApp* app = GetMirvexApp()) app->AppLook = id;
+  app_.AppLook = id;
   // GTK has no visual managers: the looks become colour schemes of the
   // ribbon; the Windows 7 look and the looks the ribbon does not offer keep
   // the ribbon's own colours.
@@ -403,8 +400,7 @@ void CMainFrame::ShowSettingPanes(bool show) {
 }
 
 void CMainFrame::OnFileOpen(wxCommandEvent& event) {
-  CMirvexPlusApp* app = GetMirvexApp();
-  CMirvexPlusDoc* doc = app ? app->NewDocumentWindow() : nullptr;
+  CMirvexPlusDoc* doc = app_.NewDocumentWindow();
   CMirvexPlusDrawView* view = doc ? doc->GetDrawView() : nullptr;
   if (!view) return;
   const bool settings = event.GetId() == ID_SETTING_FILE_OPEN_JP || event.GetId() == ID_SETTING_FILE_OPEN_EN;
@@ -425,20 +421,19 @@ void CMainFrame::OnLocalizationType(wxCommandEvent& event) {
 }
 
 void CMainFrame::OnRecentFile(wxCommandEvent& event) {
-  CMirvexPlusApp* app = GetMirvexApp();
-  wxFileHistory* files = app ? app->GetRecentFiles() : nullptr;
+  wxFileHistory* files = app_.GetRecentFiles();
   if (!files || event.GetId() < files->GetBaseId()) return;
   const size_t index = static_cast<size_t>(event.GetId() - files->GetBaseId());
   if (index >= files->GetCount()) return;
   const wxString path = files->GetHistoryFile(index);
   if (!wxFileName::FileExists(path)) {
-    app->RemoveFromRecentFileList(index);
+    app_.RemoveFromRecentFileList(index);
     wxMessageBox(UiText("RecentFileMissing") + "\n" + path, wxMessageBoxCaptionStr, wxOK | wxICON_WARNING);
     return;
   }
   CMirvexPlusDrawView* view = GetActiveDrawView();
   if (!view) {
-    CMirvexPlusDoc* doc = app->NewDocumentWindow();
+    CMirvexPlusDoc* doc = app_.NewDocumentWindow();
     view = doc ? doc->GetDrawView() : nullptr;
   }
   // The view drops an entry it cannot read from the list.

@@ -23,10 +23,13 @@ class wxRibbonButtonBar;
 class wxRibbonToolBar;
 
 struct LinkCopyData;
+class CMirvexPlusApp;
 
 class CMainFrame : public wxDocMDIParentFrame {
  public:
-  explicit CMainFrame(wxDocManager* manager);
+  // `app` outlives the frame.
+  CMainFrame(CMirvexPlusApp& app, wxDocManager* manager);
+  CMirvexPlusApp& App() const { return app_; }
   ~CMainFrame() override;
 
   // The settings-column width for the screen: 330.5 logical pixels at the
@@ -69,6 +72,7 @@ class CMainFrame : public wxDocMDIParentFrame {
   void ShowAnimationSettings(int mode, int interval);
 
  private:
+  CMirvexPlusApp& app_;
   void BuildMenuBar();
   void BuildRibbon();
   void BuildTabRow();

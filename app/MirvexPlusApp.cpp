@@ -113,7 +113,8 @@ bool CMirvexPlusApp::OnInit() {
                     CLASSINFO(CMirvexPlusDoc), CLASSINFO(CMirvexPlusTabView));
 
   dialogPlacement_ = std::make_unique<DialogPlacementHook>();
-  auto* frame = new CMainFrame(docManager_);
+  auto* frame = new CMainFrame(*this, docManager_);
+  frame_ = frame;
   SetTopWindow(frame);
   Bind(wxEVT_MENU, &CMirvexPlusApp::OnAbout, this, ID_APP_ABOUT);
   for (int id : {ID_FILE_NEW_JP, ID_FILE_NEW_EN, ID_FILE_NEW_FRAME})
@@ -147,16 +148,15 @@ int CMirvexPlusApp::OnExit() {
 }
 
 void CMirvexPlusApp::StartLink() {
-  link_ = std::make_unique<LinkRequestWatcher>();
+  if (!frame_) return;
+  link_ = std::make_unique<LinkRequestWatcher>(*frame_);
   std::string reason;
   if (link_->Start(reason)) return;
   link_.reset();
   // No box at start-up: the program works without the link.
-  CMainFrame* frame = GetMainFrame();
-  const mirvex::Language language = frame ? frame->UiTranslator.Language : mirvex::Language::English;
-  const std::string text = mirvex::UiText(language, "LinkUnavailable", {reason});
+  const std::string text = mirvex::UiText(frame_->UiTranslator.Language, "LinkUnavailable", {reason});
   std::fprintf(stderr, "%s\n", text.c_str());
-  if (frame) frame->SetStatusText(wxString::FromUTF8(text));
+  frame_->SetStatusText(wxString::FromUTF8(text));
 }
 
 void CMirvexPlusApp::AddToRecentFileList(const std::string& path) {
@@ -191,8 +191,8 @@ int CMirvexPlusApp::OnRun() {
 
 void CMirvexPlusApp::ExitProgram(int exitCode) {
   if (exitCode != 0) exitCode_ = exitCode;
-  CallAfter([] {
-    if (CMainFrame* frame = GetMainFrame()) frame->Close(true);
+  CallAfter([this] {
+    if (frame_) frame_->Close(true);
   });
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <wx/app.h>
+#include <wx/weakref.h>
 
 #include "CommandIds.h"
 
@@ -75,6 +76,8 @@ class CMirvexPlusApp : public wxApp {
   std::unique_ptr<wxFileHistory> recentFiles_;
   std::unique_ptr<DialogPlacementHook> dialogPlacement_;
   wxDocManager* docManager_ = nullptr;
+  // The main frame; null once it is gone.
+  wxWeakRef<CMainFrame> frame_;
   int exitCode_ = 0;
 };
 

@@ -5,6 +5,7 @@
 #include "util/StringHelpers.h"
 #include "ChildFrame.h"
 #include "FileListTreeView.h"
+#include "MainFrame.h"
 #include "MirvexPlusApp.h"
 #include "MirvexPlusDrawView.h"
 #include "MirvexPlusTabView.h"
@@ -60,7 +61,7 @@ bool CMirvexPlusDoc::OnNewDocument() { return wxDocument::OnNewDocument(); }
 bool CMirvexPlusDoc::OnOpenDocument(const wxString& path) {
   CMirvexPlusDrawView* view = GetDrawView();
   if (!view) return false;
-  CMirvexPlusApp* app = GetMirvexApp();
+  CMirvexPlusApp* app = App();
   const std::string narrow = app ? CMirvexPlusApp::PathFromWx(path) : path.utf8_string();
   if (app && app->FirstOpenFlg) {
     app->FirstOpenFlg = false;
@@ -90,6 +91,17 @@ CMirvexPlusTabView* CMirvexPlusDoc::GetTabView() const {
   for (wxView* view : GetViewsVector())
     if (auto* tab = wxDynamicCast(view, CMirvexPlusTabView)) return tab;
   return nullptr;
+}
+
+CMainFrame* CMirvexPlusDoc::MainFrame() const {
+  const CMirvexPlusTabView* tab = GetTabView();
+  const auto* frame = tab ? dynamic_cast<const CChildFrame*>(tab->GetFrame()) : nullptr;
+  return frame ? frame->MainFrame() : nullptr;
+}
+
+CMirvexPlusApp* CMirvexPlusDoc::App() const {
+  CMainFrame* frame = MainFrame();
+  return frame ? &frame->App() : nullptr;
 }
 
 CMirvexPlusDrawView* CMirvexPlusDoc::GetDrawView() const {

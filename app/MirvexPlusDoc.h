@@ -18,6 +18,8 @@
 class CFileListTreeView;
 class CMirvexPlusDrawView;
 class CMirvexPlusTabView;
+class CMainFrame;
+class CMirvexPlusApp;
 enum class TreeSettingPage;
 
 // A marker font size above what labels are built at (a hand-edited INI),
@@ -38,6 +40,11 @@ class CMirvexPlusDoc : public wxDocument {
 
   CMirvexPlusDrawView* GetDrawView() const;
   CMirvexPlusTabView* GetTabView() const;
+  // The main frame the document's window stands in; null before the window
+  // exists and while it goes.
+  CMainFrame* MainFrame() const;
+  // The application, through that frame.
+  CMirvexPlusApp* App() const;
 
   // The system keys of the INI file straight into and from the fields that
   // use them (core/SystemSettingKeys), and the selection tools' sections.

@@ -59,7 +59,7 @@ void CMirvexPlusDoc::SetAnimationMode(int mode) {
 void CMirvexPlusDoc::SetAnimationInterval(int interval) { Animation.Interval = interval; }
 
 void CMirvexPlusDoc::UpdateAnimationRibbon() {
-  if (CMainFrame* frame = GetMainFrame()) frame->ShowAnimationSettings(Animation.Mode, Animation.Interval);
+  if (CMainFrame* frame = MainFrame()) frame->ShowAnimationSettings(Animation.Mode, Animation.Interval);
 }
 
 void CMirvexPlusDoc::StartImageSequence() {

@@ -6,6 +6,7 @@
 #include <wx/docview.h>
 
 #include "core/CGraphDrawCore.h"
+#include "CommandEnvelope.h"
 #include "CommandIds.h"
 #include "GeometryModelSettingDialog.h"
 #include "MainFrame.h"
@@ -100,12 +101,12 @@ void CMirvexPlusDoc::BindCommands() {
   }, EnableAlways);
   command(ID_FILE_SAVE_MODEL_JP, [this](wxCommandEvent&) {
     CMirvexPlusDrawView* view = GetDrawView();
-    const CMainFrame* frame = GetMainFrame();
+    const CMainFrame* frame = MainFrame();
     if (!view || !frame || !HasData()) return;
-    if (CMirvexPlusTabView* tab = GetTabView()) tab->RemoveSettingTabs();
-    view->MakeCurrent();
-    RunModelExportCommand(view, core_, frame->UiTranslator, [this] { RefreshFileListView(); });
-    RefreshPointList();
+    CommandEnvelope::Run(*view, kCommandRemoveTabs | kCommandAsksUser | kCommandRefreshPanes,
+                         [&](CGraphDrawCore& core, std::vector<std::string>& messages) {
+                           return RunModelExportCommand(view, core, frame->UiTranslator, messages);
+                         });
   }, hasData);
   BindAnimationCommands();
   BindDisplayCommands();

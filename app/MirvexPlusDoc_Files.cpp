@@ -233,7 +233,7 @@ bool CMirvexPlusDoc::SaveAllDialog() {
                                    });
   if (saved) {
     RefreshFileListView();
-    if (CMirvexPlusApp* app = GetMirvexApp()) app->AddToRecentFileList(written);
+    if (CMirvexPlusApp* app = App()) app->AddToRecentFileList(written);
   }
   RefreshPointList();
   return saved;

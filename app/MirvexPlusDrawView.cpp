@@ -181,7 +181,7 @@ void CMirvexPlusDrawView::OnPaint(wxPaintEvent&) {
   std::unique_ptr<BusySign> busy;
   if (listsRebuilt_) {
     listsRebuilt_ = false;
-    busy = std::make_unique<BusySign>();
+    busy = std::make_unique<BusySign>(*this);
     if (DuringFirstPicture) DuringFirstPicture();
   }
   core->RenderScene();
@@ -227,7 +227,7 @@ void CMirvexPlusDrawView::OnSize(wxSizeEvent& event) {
     core->View.WindowHeight = h > 0 ? h : 1;
   }
   if (sizeHoldPending_ && size == sizeHoldTarget_) EndSizeHold();
-  if (CMainFrame* frame = GetMainFrame(); waitingSize_ && frame && FrameSettled(*frame))
+  if (CMainFrame* frame = doc_ ? doc_->MainFrame() : nullptr; waitingSize_ && frame && FrameSettled(*frame))
     CallAfter([this] {
       if (!waitingSize_) return;
       const wxSize wanted = *waitingSize_;
@@ -243,7 +243,7 @@ void CMirvexPlusDrawView::OnSize(wxSizeEvent& event) {
 
 void CMirvexPlusDrawView::ResizeToCameraWindowSize(CGraphDrawCore& core) {
   ViewTransform& camera = core.View;
-  CMainFrame* frame = GetMainFrame();
+  CMainFrame* frame = doc_ ? doc_->MainFrame() : nullptr;
   if (!frame) return;
   camera.HoldScaleFlg = true;
   // A stored size of (nearly) nothing comes from a graph that was never
@@ -273,7 +273,7 @@ bool CMirvexPlusDrawView::FrameSettled(const wxWindow& frame) {
 
 void CMirvexPlusDrawView::ResizeViewTo(const wxSize& wanted) {
   CGraphDrawCore* core = Core();
-  CMainFrame* frame = GetMainFrame();
+  CMainFrame* frame = doc_ ? doc_->MainFrame() : nullptr;
   if (!core || !frame) return;
   ViewTransform& camera = core->View;
   camera.HoldScaleFlg = true;
@@ -324,10 +324,6 @@ void CMirvexPlusDrawView::RefreshViewSectionPane() {
 
 void CMirvexPlusDrawView::ShowMessages(const std::vector<std::string>& messages) {
   if (CommandEnvelope::AddMessages(messages)) return;
-  if (keyFileMessages_) {
-    keyFileMessages_->insert(keyFileMessages_->end(), messages.begin(), messages.end());
-    return;
-  }
   std::string text;
   for (const std::string& m : messages) {
     if (!text.empty()) text += "\n";
@@ -336,20 +332,21 @@ void CMirvexPlusDrawView::ShowMessages(const std::vector<std::string>& messages)
   if (!text.empty()) wxMessageBox(wxString::FromUTF8(text), wxMessageBoxCaptionStr, wxOK | wxICON_WARNING);
 }
 
-bool CMirvexPlusDrawView::ReadDataFile(const std::string& path, bool replace) {
+bool CMirvexPlusDrawView::ReadDataFile(const std::string& path, bool replace, std::vector<std::string>& messages) {
   CGraphDrawCore* core = Core();
   if (!core) return false;
-  MakeCurrent();
   core->Legends.DeleteLists();
-  wxBusyCursor wait;
-  std::vector<std::string> messages;
+  // A read that succeeded may also have said what it left out.
   const bool ok = core->LoadDataFile(path, &messages, replace);
-  if (ok) {
-    if (CMirvexPlusApp* app = GetMirvexApp()) app->AddToRecentFileList(path);
-  }
-  // A read that succeeded may have left parts out.
-  ShowMessages(messages);
+  if (ok)
+    if (CMirvexPlusApp* app = doc_ ? doc_->App() : nullptr) app->AddToRecentFileList(path);
   return ok;
+}
+
+bool CMirvexPlusDrawView::ReadDataFile(const std::string& path, bool replace) {
+  return CommandEnvelope::Run(*this, 0, [&](CGraphDrawCore&, std::vector<std::string>& messages) {
+    return ReadDataFile(path, replace, messages);
+  });
 }
 
 void CMirvexPlusDrawView::RebuildGraph() {
@@ -365,7 +362,7 @@ void CMirvexPlusDrawView::RebuildLists() {
   core->View.WindowSizeStored = false;
   storedSize_.reset();
   {
-    BusySign busy;
+    BusySign busy(*this);
     core->RebuildDisplayLists();
   }
   listsRebuilt_ = true;
@@ -382,18 +379,19 @@ void CMirvexPlusDrawView::TakeBuildErrors(CGraphDrawCore& core, std::vector<std:
   if (core.TakeSectionError()) messages.push_back("Section Creation Error");
 }
 
-CMirvexPlusDrawView::BusySign::BusySign() {
+CMirvexPlusDrawView::BusySign::BusySign(const CMirvexPlusDrawView& view)
+    : frame_(view.doc_ ? view.doc_->MainFrame() : nullptr) {
   wxBeginBusyCursor();
-  if (CMainFrame* frame = GetMainFrame(); frame && frame->GetStatusBar()) {
-    status_ = frame->GetStatusBar()->GetStatusText(0);
-    frame->SetStatusText(UiText("StatusBusy"), 0);
+  if (frame_ && frame_->GetStatusBar()) {
+    status_ = frame_->GetStatusBar()->GetStatusText(0);
+    frame_->SetStatusText(UiText("StatusBusy"), 0);
     shown_ = true;
   }
   if (GdkDisplay* display = gdk_display_get_default()) gdk_display_flush(display);
 }
 
 CMirvexPlusDrawView::BusySign::~BusySign() {
-  if (CMainFrame* frame = GetMainFrame(); shown_ && frame && frame->GetStatusBar()) frame->SetStatusText(status_, 0);
+  if (shown_ && frame_ && frame_->GetStatusBar()) frame_->SetStatusText(status_, 0);
   wxEndBusyCursor();
 }
 

@@ -20,6 +20,7 @@
 class CGraphDrawCore;
 struct LinkCopyData;
 class CGraphSelectInformationDialog;
+class CMainFrame;
 class CMirvexPlusDoc;
 class StartupFileInfo;
 class wxMenu;
@@ -57,8 +58,11 @@ class CMirvexPlusDrawView : public wxGLCanvas {
   // ApplicationCloseFlg the program then ends (status 1 after a failure,
   // the messages on standard error).
   bool RunStartupFileInfo(const StartupFileInfo& info);
-  // Reads one data file (replace true: the graph's data is replaced); a
-  // file read enters the recent-file list.
+  // Reads one data file (replace true: the graph's data is replaced) in a
+  // command's action, its messages appended to `messages`; a file read
+  // enters the recent-file list.
+  bool ReadDataFile(const std::string& path, bool replace, std::vector<std::string>& messages);
+  // The same read as a command of its own.
   bool ReadDataFile(const std::string& path, bool replace);
   // A recent-file entry: the file replaces the graph's data. Given before the
   // window's context exists, it opens as soon as it does.
@@ -154,15 +158,17 @@ class CMirvexPlusDrawView : public wxGLCanvas {
 
   // Long work on the GUI thread: the wait cursor and the status text
   // "StatusBusy" while it lasts, sent to the X server at once (the work
-  // gives the loop no chance to).
+  // gives the loop no chance to). The status text is that of the view's
+  // main frame.
   class BusySign {
    public:
-    BusySign();
+    explicit BusySign(const CMirvexPlusDrawView& view);
     ~BusySign();
     BusySign(const BusySign&) = delete;
     BusySign& operator=(const BusySign&) = delete;
 
    private:
+    CMainFrame* frame_;
     wxString status_;
     bool shown_ = false;
   };
@@ -208,7 +214,9 @@ class CMirvexPlusDrawView : public wxGLCanvas {
   // that shows data is written there from the back buffer and the program
   // closes.
   void CaptureIfAsked();
-  bool RunKeyFileSteps(const StartupFileInfo& info);
+  // The key file's steps as one command; `sink` takes its messages instead
+  // of a box (a run that ends the program).
+  bool RunKeyFileSteps(const StartupFileInfo& info, std::vector<std::string>* sink);
   // A video that a link request asked for: started, or its reply failed.
   void StartLinkVideo(const LinkCopyData* copyData, const std::string& requestText, CGraphDrawCore& core);
   // The rebuild step of the command envelope.
@@ -234,8 +242,6 @@ class CMirvexPlusDrawView : public wxGLCanvas {
   wxTimer timer_;
   int timerKind_ = 0;  // 0 none, 1 animation, 2 data-file watch
   std::unique_ptr<CGraphSelectInformationDialog> pointList_;
-  // Set while a closing key file runs: messages collect here, no box.
-  std::vector<std::string>* keyFileMessages_ = nullptr;
   // The window size a file stored, kept from the size events before the
   // rebuild that applies it.
   std::optional<wxSize> storedSize_;

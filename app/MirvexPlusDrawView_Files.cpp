@@ -32,8 +32,8 @@ void OpenInNewWindow(const std::string& path) {
 
 // The settings column of every window is hidden once files opened further
 // windows, and windows made from now on start without it.
-void HideSettingColumns() {
-  if (CMainFrame* frame = GetMainFrame()) frame->ShowSettingPanes(false);
+void HideSettingColumns(CMainFrame* frame) {
+  if (frame) frame->ShowSettingPanes(false);
 }
 
 
@@ -80,10 +80,6 @@ wxString CMirvexPlusDrawView::OpenFileDialogFilter() {
 
 bool CMirvexPlusDrawView::ShowOpenFileDialog(int mode) {
   if (!Core()) return false;
-  StopTimer();
-  doc_->Watcher.FileTimes.clear();
-  if (CMirvexPlusTabView* tab = doc_->GetTabView()) tab->RemoveSettingTabs();
-
   FileDialogRequest request;
   request.Key = kOpenDialogKey;
   request.Save = false;
@@ -91,28 +87,32 @@ bool CMirvexPlusDrawView::ShowOpenFileDialog(int mode) {
   request.Title = UiTranslate("Open");
   for (const wxString& piece : wxSplit(OpenFileDialogFilter(), '|', '\0'))
     request.Filter.push_back(piece.utf8_string());
-  // No parent window: the dialog is modal for the whole application.
-  const FileDialogAnswer answer = ShowFileDialog(nullptr, request);
-  if (!answer.Ok || answer.Paths.empty()) {
-    SaveFileDialogState(request, answer.FilterIndex, std::string());
-    RestartTimer();
-    return false;
-  }
-  const std::vector<std::string>& chosen = answer.Paths;
-  std::string last;
-  const bool ok = CommandEnvelope::Run(
-      *this, kCommandLoad | kCommandRefreshPanes,
-      [&](CGraphDrawCore&, std::vector<std::string>&) {
-        for (size_t i = 0; i < chosen.size(); ++i) {
-          last = chosen[i];
-          if (!ReadDataFile(last, i == 0 && mode == 1)) return false;
+  return CommandEnvelope::Run(
+      *this, kCommandRemoveTabs | kCommandAsksUser, [&](CGraphDrawCore&, std::vector<std::string>&) -> CommandResult {
+        doc_->Watcher.FileTimes.clear();
+        // No parent window: the dialog is modal for the whole application.
+        const FileDialogAnswer answer = ShowFileDialog(nullptr, request);
+        if (!answer.Ok || answer.Paths.empty()) {
+          SaveFileDialogState(request, answer.FilterIndex, std::string());
+          return false;
         }
-        LoadImageFiles(last);
-        return true;
-      },
-      "Open Error");
-  SaveFileDialogState(request, answer.FilterIndex, last);
-  return ok;
+        const std::vector<std::string>& chosen = answer.Paths;
+        std::string last;
+        const bool ok = CommandEnvelope::Run(
+            *this, kCommandLoad & ~kCommandRefreshTree,
+            [&](CGraphDrawCore&, std::vector<std::string>& messages) {
+              for (size_t i = 0; i < chosen.size(); ++i) {
+                last = chosen[i];
+                if (!ReadDataFile(last, i == 0 && mode == 1, messages)) return false;
+              }
+              LoadImageFiles(last);
+              return true;
+            },
+            "Open Error");
+        SaveFileDialogState(request, answer.FilterIndex, last);
+        // The tree and the panes are refilled after the box.
+        return CommandResult(ok, kCommandRefreshTree | kCommandRefreshPanes);
+      });
 }
 
 bool CMirvexPlusDrawView::ReloadDataFiles() {
@@ -148,7 +148,7 @@ bool CMirvexPlusDrawView::OpenFileList(const std::vector<std::string>& names) {
       OpenInNewWindow(names[i]);
     }
   }
-  if (names.size() >= 2) HideSettingColumns();
+  if (names.size() >= 2) HideSettingColumns(doc_->MainFrame());
   return true;
 }
 
@@ -194,15 +194,15 @@ bool CMirvexPlusDrawView::OpenRecentFile(const std::string& path) {
   }
   const bool ok = CommandEnvelope::Run(
       *this, kCommandLoad | kCommandRemoveTabs | kCommandRefreshPanes,
-      [&](CGraphDrawCore&, std::vector<std::string>&) {
-        if (!ReadDataFile(path, true)) return false;
+      [&](CGraphDrawCore&, std::vector<std::string>& messages) {
+        if (!ReadDataFile(path, true, messages)) return false;
         LoadImageFiles(path);
         return true;
       },
       "Open Error");
   // An entry that cannot be read leaves the list (its reader said why).
   if (!ok)
-    if (CMirvexPlusApp* app = GetMirvexApp()) app->RemoveFromRecentFileList(path);
+    if (CMirvexPlusApp* app = doc_->App()) app->RemoveFromRecentFileList(path);
   return ok;
 }
 
@@ -268,8 +268,8 @@ bool CMirvexPlusDrawView::OpenFiles(const std::vector<std::string>& paths) {
   for (const std::string& path : dataFiles) {
     const bool ok = CommandEnvelope::Run(
         *this, kCommandLoad & ~kCommandCancelSelection,
-        [&](CGraphDrawCore&, std::vector<std::string>&) {
-          const bool read = ReadDataFile(path, false);
+        [&](CGraphDrawCore&, std::vector<std::string>& messages) {
+          const bool read = ReadDataFile(path, false, messages);
           LoadImageFiles(path);
           CancelPointSelection();
           return read;
@@ -283,7 +283,7 @@ bool CMirvexPlusDrawView::OpenFiles(const std::vector<std::string>& paths) {
   if (!OpenFileList(settingFiles)) return false;
   RestartTimer();
   // Windows are tabs here, so there is nothing to tile.
-  if (newWindow && settingFiles.size() < 2) HideSettingColumns();
+  if (newWindow && settingFiles.size() < 2) HideSettingColumns(doc_->MainFrame());
   return true;
 }
 
@@ -291,9 +291,7 @@ bool CMirvexPlusDrawView::RunStartupFileInfo(const StartupFileInfo& info) {
   // A run that ends the program is unattended: what would be shown in boxes
   // goes to standard error, and a failed step ends the program with status 1.
   std::vector<std::string> messages;
-  if (info.ApplicationCloseFlg) keyFileMessages_ = &messages;
-  const bool ok = RunKeyFileSteps(info);
-  keyFileMessages_ = nullptr;
+  const bool ok = RunKeyFileSteps(info, info.ApplicationCloseFlg ? &messages : nullptr);
   if (!info.ApplicationCloseFlg) return ok;
   if (!ok) {
     std::string text = "MirvexPlus: key file " + info.FileName + " failed";
@@ -303,20 +301,20 @@ bool CMirvexPlusDrawView::RunStartupFileInfo(const StartupFileInfo& info) {
   }
   // Closing the program the ordinary way closes the documents first, which
   // write the system settings.
-  if (CMirvexPlusApp* app = GetMirvexApp()) app->ExitProgram(ok ? 0 : 1);
+  if (CMirvexPlusApp* app = doc_ ? doc_->App() : nullptr) app->ExitProgram(ok ? 0 : 1);
   return ok;
 }
 
-bool CMirvexPlusDrawView::RunKeyFileSteps(const StartupFileInfo& info) {
+bool CMirvexPlusDrawView::RunKeyFileSteps(const StartupFileInfo& info, std::vector<std::string>* sink) {
   // One command: the steps' messages come in one box.
   return CommandEnvelope::Run(*this, kCommandCancelSelection, [&](CGraphDrawCore&, std::vector<std::string>& messages) {
     if (!info.GraphFileName.empty()) {
       const bool ok = CommandEnvelope::Run(
           *this, kCommandLoad & ~kCommandCancelSelection,
-          [&](CGraphDrawCore&, std::vector<std::string>&) { return ReadDataFile(info.GraphFileName, true); });
+          [&](CGraphDrawCore&, std::vector<std::string>& read) { return ReadDataFile(info.GraphFileName, true, read); });
       if (!ok) {
         // Unattended, standard error also names the file that failed.
-        if (keyFileMessages_) messages.insert(messages.end(), {"Open Error", info.GraphFileName});
+        if (sink) messages.insert(messages.end(), {"Open Error", info.GraphFileName});
         return false;
       }
     }
@@ -327,7 +325,7 @@ bool CMirvexPlusDrawView::RunKeyFileSteps(const StartupFileInfo& info) {
       return false;
     }
     return true;
-  });
+  }, std::string(), sink);
 }
 
 void CMirvexPlusDrawView::OnDropFiles(wxDropFilesEvent& event) {

@@ -33,7 +33,7 @@ bool CMirvexPlusTabView::OnCreate(wxDocument* doc, long) {
   if (auto* tree = dynamic_cast<CFileListTreeView*>(AddSettingTab(CLASSINFO(CFileListTreeView), "Graph")))
     tree->Attach(static_cast<CMirvexPlusDoc*>(doc));
   // The fixed tab does not reopen a column the main frame keeps hidden.
-  if (const CMainFrame* main = GetMainFrame(); main && !main->ShowSettingPanesFlg) frame->SetSettingsColumnWidth(0);
+  if (const CMainFrame* main = frame->MainFrame(); main && !main->ShowSettingPanesFlg) frame->SetSettingsColumnWidth(0);
   frame->Show();
   return true;
 }

@@ -11,8 +11,8 @@
 #include "MainFrame.h"
 #include "MirvexPlusDoc.h"
 
-CWindowManagerDialog::CWindowManagerDialog(wxWindow* parent)
-    : wxDialog(parent, wxID_ANY, UiText("WindowManagerTitle"), wxDefaultPosition, wxDefaultSize,
+CWindowManagerDialog::CWindowManagerDialog(wxMDIParentFrame* frame)
+    : wxDialog(frame, wxID_ANY, UiText("WindowManagerTitle"), wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER) {
   auto* row = new wxBoxSizer(wxHORIZONTAL);
   list_ = new wxListBox(this, wxID_ANY, wxDefaultPosition, wxSize(360, 220), 0, nullptr, wxLB_EXTENDED);
@@ -32,9 +32,8 @@ CWindowManagerDialog::CWindowManagerDialog(wxWindow* parent)
   list_->Bind(wxEVT_LISTBOX, [this](wxCommandEvent&) { UpdateButtons(); });
 }
 
-std::vector<CChildFrame*> CWindowManagerDialog::GraphWindows() {
+std::vector<CChildFrame*> CWindowManagerDialog::GraphWindows(const wxMDIParentFrame* frame) {
   std::vector<CChildFrame*> windows;
-  const auto* frame = dynamic_cast<const wxMDIParentFrame*>(GetMainFrame());
   if (const wxWindow* client = frame ? frame->GetClientWindow() : nullptr)
     for (wxWindow* child : client->GetChildren())
       // A window being closed stays a child until it is deleted.
@@ -45,9 +44,9 @@ std::vector<CChildFrame*> CWindowManagerDialog::GraphWindows() {
 }
 
 bool CWindowManagerDialog::TransferDataToWindow() {
-  windows_ = GraphWindows();
+  const auto* parent = dynamic_cast<const wxMDIParentFrame*>(GetParent());
+  windows_ = GraphWindows(parent);
   list_->Clear();
-  const auto* parent = dynamic_cast<const wxMDIParentFrame*>(GetMainFrame());
   const wxMDIChildFrameBase* active = parent ? parent->GetActiveChild() : nullptr;
   for (size_t i = 0; i < windows_.size(); ++i) {
     list_->Append(windows_[i]->GetTitle());

@@ -8,13 +8,15 @@
 class CChildFrame;
 class wxButton;
 class wxListBox;
+class wxMDIParentFrame;
 
 class CWindowManagerDialog : public wxDialog {
  public:
-  explicit CWindowManagerDialog(wxWindow* parent);
+  // The graph windows of `frame`, which also parents the dialog.
+  explicit CWindowManagerDialog(wxMDIParentFrame* frame);
 
   // The graph windows in the order of their tabs.
-  static std::vector<CChildFrame*> GraphWindows();
+  static std::vector<CChildFrame*> GraphWindows(const wxMDIParentFrame* frame);
 
   // Fills the list with the titles of the open windows, the active one
   // selected.

@@ -233,4 +233,28 @@ TEST(CommandEnvelope, TheFirstPictureAfterARebuildShowsTheWaitCursor) {
   EXPECT_TRUE(boxes.Texts.empty());
 }
 
+// The steps an action returns follow it as the command's own do (a rebuild
+// here: its first picture comes), and a command that asks in dialogs runs
+// without the wait cursor over them.
+TEST(CommandEnvelope, AnActionsStepsFollowAndDialogsKeepTheArrow) {
+  ViewSession s(DataPath("csv/ft3_grid.csv"));
+  ASSERT_TRUE(s.Ready());
+  MessageBoxRecorder boxes;
+  CMirvexPlusDrawView& view = s.View();
+  const std::string centre = PlaceOf(view).Centre;
+  const std::string idleCursor = Probe("cursor " + centre);
+  ASSERT_FALSE(idleCursor.empty());
+  int firstPictures = 0;
+  view.DuringFirstPicture = [&] { ++firstPictures; };
+  std::string asking;
+  EXPECT_TRUE(CommandEnvelope::Run(view, kCommandAsksUser, [&](CGraphDrawCore&, std::vector<std::string>&) {
+    asking = Probe("cursor " + centre);
+    return CommandResult(true, kCommandRebuild);
+  }));
+  EXPECT_TRUE(s.Program().PumpUntil([&] { return firstPictures > 0; }));
+  view.DuringFirstPicture = nullptr;
+  EXPECT_EQ(asking, idleCursor);
+  EXPECT_TRUE(boxes.Texts.empty());
+}
+
 }  // namespace

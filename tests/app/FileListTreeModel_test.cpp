@@ -152,21 +152,21 @@ TEST_F(TreeModelTest, CheckBoxClicks) {
   };
   const std::vector<Case> cases = {
       {"group toggles", false, false, {true, true, true}, {true, true, true}, kTreeGroup, 1,
-       {true, false, true}, {true, true, true}, kTreeRedraw},
+       {true, false, true}, {true, true, true}, kCommandRedraw},
       {"hidden group shows", false, false, {false, true, false}, {true, true, true}, kTreeGroup, 0,
-       {true, true, false}, {true, true, true}, kTreeRedraw},
+       {true, true, false}, {true, true, true}, kCommandRedraw},
       {"single group: another one alone", true, false, {false, true, false}, {true, true, true}, kTreeGroup, 2,
-       {false, false, true}, {true, true, true}, kTreeRedraw},
+       {false, false, true}, {true, true, true}, kCommandRedraw},
       {"single group: the only shown one hides", true, false, {false, true, false}, {true, true, true}, kTreeGroup,
-       1, {false, false, false}, {true, true, true}, kTreeRedraw},
+       1, {false, false, false}, {true, true, true}, kCommandRedraw},
       {"single group: one of two shown stays alone", true, false, {true, true, false}, {true, true, true},
-       kTreeGroup, 1, {false, true, false}, {true, true, true}, kTreeRedraw},
+       kTreeGroup, 1, {false, true, false}, {true, true, true}, kCommandRedraw},
       {"data toggles", false, false, {true, true, true}, {true, true, true}, kTreeData, 2,
-       {true, true, true}, {true, true, false}, kTreeRedraw},
+       {true, true, true}, {true, true, false}, kCommandRedraw},
       {"single data: another one alone", false, true, {true, true, true}, {true, false, false}, kTreeData, 1,
-       {true, true, true}, {false, true, false}, kTreeRedraw},
+       {true, true, true}, {false, true, false}, kCommandRedraw},
       {"single data: the only shown one hides", false, true, {true, true, true}, {false, true, false}, kTreeData, 1,
-       {true, true, true}, {false, false, false}, kTreeRedraw},
+       {true, true, true}, {false, false, false}, kCommandRedraw},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -198,7 +198,7 @@ TEST_F(TreeModelTest, CheckBoxClicksOnLegendsAndSectionLines) {
   core.Legends.Legends[1].DrawFlg = false;
   model.UpdateCheckStates();
   EXPECT_TRUE(At(legendRoot).Checked);
-  EXPECT_EQ(model.OnStateIconClick(legendRoot), kTreeRedraw);
+  EXPECT_EQ(model.OnStateIconClick(legendRoot), kCommandRedraw);
   EXPECT_FALSE(core.Legends.Legends[0].DrawFlg);
   EXPECT_FALSE(core.Legends.Legends[1].DrawFlg);
   EXPECT_FALSE(At(legendRoot).Checked);
@@ -211,7 +211,7 @@ TEST_F(TreeModelTest, CheckBoxClicksOnLegendsAndSectionLines) {
   EXPECT_FALSE(At(Item(kTreeLegend, 0, legendRoot)).Checked);
 
   // Section lines rebuild the graph.
-  EXPECT_EQ(model.OnStateIconClick(Item(kTreeSectionLine, 1)), kTreeRedraw | kTreeRebuildGraph);
+  EXPECT_EQ(model.OnStateIconClick(Item(kTreeSectionLine, 1)), kCommandRedraw | kCommandRebuild);
   EXPECT_FALSE(core.SectionLines.Lines[1].DrawFlg);
   EXPECT_TRUE(At(lineRoot).Checked);
   model.OnStateIconClick(lineRoot);
@@ -338,12 +338,12 @@ TEST_F(TreeModelTest, ContextCommandsOnTheCurrentRecord) {
   animation.ImageSequenceFlg = true;
   r = model.RunCommand(kTreeSortAscending);
   EXPECT_EQ(names(), "axbc");
-  EXPECT_TRUE(r.Effects & kTreeRebuildTree);
+  EXPECT_TRUE(r.Steps & kCommandRefreshTree);
   EXPECT_FALSE(animation.Playing || animation.ImageSequenceFlg);
   model.RunCommand(kTreeSortDescending);
   EXPECT_EQ(names(), "cxba");
   r = model.RunCommand(kTreeHideGroupData);
-  EXPECT_EQ(r.Effects, kTreeRedraw);
+  EXPECT_EQ(r.Steps, kCommandRedraw);
   EXPECT_EQ(DataFlags(), (std::vector<bool>{false, true, false, false}));
   EXPECT_FALSE(At(DataItem(0)).Checked);
   model.RunCommand(kTreeShowGroupData);
@@ -377,17 +377,17 @@ TEST_F(TreeModelTest, ContextCommandsOnTheCurrentRecord) {
   r = model.RunCommand(kTreeAddGroup);
   EXPECT_EQ(core.Groups.GetCount(), 3);
   EXPECT_EQ(core.Groups.Entries[0].Members.size(), 3u);  // members rebuilt
-  EXPECT_TRUE(r.Effects & kTreeRebuildTree);
+  EXPECT_TRUE(r.Steps & kCommandRefreshTree);
   EXPECT_EQ(model.RunCommand(kTreeAddLegend).Request, TreeRequest::AddLegend);
   r = model.RunCommand(kTreeSelectLegendGroups);
   EXPECT_EQ(r.Page, TreeSettingPage::LegendGroupSelect);
-  EXPECT_TRUE(r.Effects & kTreeRemoveTabs);
+  EXPECT_TRUE(r.Steps & kCommandRemoveTabs);
 
   // Legend: settings, colour reset, delete.
   on(Item(kTreeLegend, 1));
   EXPECT_EQ(model.RunCommand(kTreeLegendSettings).Page, TreeSettingPage::Legend);
   r = model.RunCommand(kTreeResetGrayBlackWhite);
-  EXPECT_EQ(r.Effects, kTreeRebuildWithImages);
+  EXPECT_EQ(r.Steps, kCommandRebuildWithImages);
   EXPECT_EQ(core.ChangedSettings.count(30), 1u);
   EXPECT_DOUBLE_EQ(core.Legends.Legends[1].Scale.BaseColor[1][19], 0.082 + 0.046 * 19);
   r = model.RunCommand(kTreeDeleteLegend);
@@ -403,7 +403,7 @@ TEST_F(TreeModelTest, ContextCommandsOnTheCurrentRecord) {
   on(Item(kTreeSectionLine, 0));
   EXPECT_EQ(model.RunCommand(kTreeSectionSettings).Page, TreeSettingPage::SectionLine);
   r = model.RunCommand(kTreeDeleteSection);
-  EXPECT_EQ(r.Effects, kTreeRebuildGraph | kTreeRebuildTree);
+  EXPECT_EQ(r.Steps, kCommandRebuild | kCommandRefreshTree);
   ASSERT_EQ(core.SectionLines.GetCount(), 1);
   EXPECT_EQ(core.SectionLines.Lines[0].Name, "S1");
   EXPECT_EQ(core.SectionLines.Lines[0].Index, 0);
@@ -411,7 +411,7 @@ TEST_F(TreeModelTest, ContextCommandsOnTheCurrentRecord) {
   // The record still names line 0; a second delete of a line past the end
   // does nothing.
   model.Current.Index = 4;
-  EXPECT_EQ(model.RunCommand(kTreeDeleteSection).Effects, 0u);
+  EXPECT_EQ(model.RunCommand(kTreeDeleteSection).Steps, 0u);
   EXPECT_EQ(core.SectionLines.GetCount(), 1);
 }
 
@@ -501,7 +501,7 @@ TEST_F(TreeModelTest, Drops) {
     ASSERT_GE(source, 0);
     ASSERT_GE(target, 0);
     EXPECT_TRUE(model.CanDrag(source));
-    EXPECT_EQ(model.OnDrop(source, target), c.Changed ? kTreeRebuildGraph | kTreeRebuildTree : 0u);
+    EXPECT_EQ(model.OnDrop(source, target), c.Changed ? kCommandRebuild | kCommandRefreshTree : 0u);
     std::vector<int> groupOf;
     for (int j = 0; j < core.GetDataCount(); ++j) groupOf.push_back(core.GetDataAt(j)->Data.GroupIndex);
     EXPECT_EQ(groupOf, c.GroupOfData);

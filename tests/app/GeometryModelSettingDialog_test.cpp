@@ -104,15 +104,23 @@ TEST_F(GeometryModelSettingDialogTest, CommandRefusesOrCancels) {
   bool saved = false;
   {
     MessageBoxRecorder boxes;
-    EXPECT_FALSE(RunModelExportCommand(wxTheApp->GetTopWindow(), core, translator, [&] { saved = true; }));
-    EXPECT_EQ(boxes.Texts, std::vector<std::string>{"Unsupported Data"});
+    std::vector<std::string> messages;
+    const CommandResult result = RunModelExportCommand(wxTheApp->GetTopWindow(), core, translator, messages);
+    EXPECT_FALSE(result.Ok);
+    saved = saved || (result.Steps & kCommandRefreshTree);
+    EXPECT_EQ(messages, std::vector<std::string>{"Unsupported Data"});
+    EXPECT_TRUE(boxes.Texts.empty());
   }
   core.GetDataAt(0)->Data.Draw.VectorDraw.VectorType = 1;
   {
     MessageBoxRecorder boxes;
     boxes.Answer = wxID_CANCEL;
-    EXPECT_FALSE(RunModelExportCommand(wxTheApp->GetTopWindow(), core, translator, [&] { saved = true; }));
+    std::vector<std::string> messages;
+    const CommandResult result = RunModelExportCommand(wxTheApp->GetTopWindow(), core, translator, messages);
+    EXPECT_FALSE(result.Ok);
+    saved = saved || (result.Steps & kCommandRefreshTree);
     EXPECT_EQ(boxes.Texts, std::vector<std::string>{"(dialog)"});
+    EXPECT_TRUE(messages.empty());
   }
   EXPECT_FALSE(saved);
   EXPECT_EQ(CIniFile().GetInt("Save3dModel", "FilterIndex", 0), 1);
