@@ -286,6 +286,19 @@ void CMainFrame::BuildRibbon() {
     }
   }
   ribbon_->Realize();
+  // The height the ribbon needs for its buttons (the bars stack as many
+  // small buttons as their tallest large one is high, the last one may
+  // reach lower), for every page at the widths the frame may take: found
+  // now, so that the ribbon does not grow once the windows below it have
+  // their sizes.
+  const int height = ribbon_->GetBestSize().GetHeight();
+  for (int width = FromDIP(kLeastFrameSize).GetWidth(); width <= FromDIP(2400); width += FromDIP(40))
+    for (size_t p = 0; p < ribbon_->GetPageCount(); ++p) {
+      ribbon_->SetActivePage(p);
+      ribbon_->SetSize(width, height + ribbonExtraHeight_);
+      ribbonExtraHeight_ = std::min(ribbonExtraHeight_ + RibbonOverflow(), kMaxRibbonExtraHeight);
+    }
+  ribbon_->SetActivePage(static_cast<size_t>(0));
   ribbon_->GetArtProvider()->GetColourScheme(&defaultColours_[0], &defaultColours_[1], &defaultColours_[2]);
   // Another page may need more height for its buttons.
   ribbon_->Bind(wxEVT_RIBBONBAR_PAGE_CHANGED, [this](wxRibbonBarEvent& event) {
