@@ -40,6 +40,8 @@ std::string CommandIconSvg(const std::string& icon) {
 wxBitmap CommandIcon(const std::string& icon, int size) {
   const std::string svg = CommandIconSvg(icon);
   if (svg.empty()) return wxBitmap();
-  const wxBitmapBundle bundle = wxBitmapBundle::FromSVG(svg.c_str(), wxSize(32, 32));
+  // A bundle of the asked size: one of another default size hands out
+  // bitmaps scaled to it (a 16-pixel picture would take 32 pixels).
+  const wxBitmapBundle bundle = wxBitmapBundle::FromSVG(svg.c_str(), wxSize(size, size));
   return bundle.IsOk() ? bundle.GetBitmap(wxSize(size, size)) : wxBitmap();
 }

@@ -42,7 +42,8 @@ namespace {
 // The caption keeps this text and shows no document name.
 const char* const kFrameCaption = "MirvexPlus";
 const int kRibbonBarId = CommandNumber(59398);
-const int kTabRowFrameWidth = 24;
+// Room between the tab-row group and the tab row's right end.
+const int kTabRowRightGap = 4;
 // Cascade and the two tilings: always greyed (the windows are tabs).
 const int kWindowArrangeCommands[] = {ID_WINDOW_CASCADE, ID_WINDOW_TILE_HORZ, ID_WINDOW_TILE_VERT};
 
@@ -100,14 +101,69 @@ void AddRibbonButton(wxRibbonButtonBar* bar, const RibbonItem& item, std::map<in
   if (!tip.empty()) bar->SetShowToolTipsForDisabled(true);
   bar->AddButton(id, wxString::FromUTF8(item.Text), CommandBitmap(item, 32), CommandBitmap(item, 16), wxNullBitmap,
                  wxNullBitmap, ButtonKind(item), tip);
-  if (item.Large)
+  // A small button keeps its text beside its picture.
+  if (item.Large) {
     bar->SetButtonMinSizeClass(id, wxRIBBON_BUTTONBAR_BUTTON_LARGE);
-  else
+  } else {
     bar->SetButtonMaxSizeClass(id, wxRIBBON_BUTTONBAR_BUTTON_MEDIUM);
+    bar->SetButtonMinSizeClass(id, wxRIBBON_BUTTONBAR_BUTTON_MEDIUM);
+  }
   if (item.ItemKind == RibbonItem::Kind::Dropdown) dropdowns[id] = item.Menu;
 }
 
+// How far the buttons of a panel's button bars reach beyond the bars' right
+// and bottom edges (0, 0: every button whole).
+wxSize ButtonsOverflow(const wxWindow& panel) {
+  wxSize overflow(0, 0);
+  for (wxWindow* child : panel.GetChildren())
+    if (auto* buttons = dynamic_cast<wxRibbonButtonBar*>(child); buttons && buttons->IsShown())
+      for (size_t i = 0; i < buttons->GetButtonCount(); ++i) {
+        const wxRect item = buttons->GetItemRect(buttons->GetItemId(buttons->GetItem(i)));
+        const wxSize room = buttons->GetClientSize();
+        overflow.IncTo(wxSize(item.GetRight() + 1 - room.GetWidth(), item.GetBottom() + 1 - room.GetHeight()));
+      }
+  return overflow;
+}
+
+// A folded panel opens as a window of its own, as large as the panel's
+// best size, and lends it its button bars; they may stack their small
+// buttons lower than that (as the ribbon's do): the window grows by what
+// the bar, laid out, needs (never beyond the screen's work area).
+void FitOpenedPanel(wxRibbonButtonBar& buttons) {
+  auto* opened = dynamic_cast<wxRibbonPanel*>(buttons.GetParent());
+  if (!opened || !opened->GetExpandedDummy()) return;  // in the ribbon
+  wxWindow* window = wxGetTopLevelParent(opened);
+  const wxSize overflow = ButtonsOverflow(*opened);
+  if (!window || (overflow.GetWidth() <= 0 && overflow.GetHeight() <= 0)) return;
+  const int display = wxDisplay::GetFromWindow(window);
+  const wxRect area = wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
+  const wxSize size = window->GetSize() + overflow;
+  if (size.GetWidth() <= area.GetWidth() && size.GetHeight() <= area.GetHeight()) window->SetSize(size);
+}
+
+// The art of the tab-row group's ribbon: its tool bar, seen in the main
+// ribbon's tab row, shows the tab row's background behind its tools.
+class CTabRowArt : public wxRibbonDefaultArtProvider {
+ public:
+  void DrawToolBarBackground(wxDC& dc, wxWindow* wnd, const wxRect& rect) override {
+    DrawTabCtrlBackground(dc, wnd, rect);
+  }
+};
+
 }  // namespace
+
+// The main ribbon: its tabs leave the right end of their row to the
+// tab-row group.
+class CMainRibbonBar : public wxRibbonBar {
+ public:
+  using wxRibbonBar::wxRibbonBar;
+  int TabRowHeight() const { return m_tab_height; }
+  void LeaveRightOfTabs(int width) {
+    if (width == m_tab_margin_right) return;
+    SetTabCtrlMargins(m_tab_margin_left, width);
+    Refresh();
+  }
+};
 
 CMainFrame::CMainFrame(CMirvexPlusApp& app, wxDocManager* manager)
     : wxDocMDIParentFrame(manager, nullptr, wxID_ANY, kFrameCaption, wxDefaultPosition, wxSize(1200, 800)),
@@ -177,13 +233,16 @@ void CMainFrame::BuildMenuBar() {
 }
 
 void CMainFrame::BuildRibbon() {
-  ribbon_ = new wxRibbonBar(this, kRibbonBarId, wxDefaultPosition, wxDefaultSize,
-                            wxRIBBON_BAR_FLOW_HORIZONTAL | wxRIBBON_BAR_SHOW_PAGE_LABELS);
+  ribbon_ = new CMainRibbonBar(this, kRibbonBarId, wxDefaultPosition, wxDefaultSize,
+                               wxRIBBON_BAR_FLOW_HORIZONTAL | wxRIBBON_BAR_SHOW_PAGE_LABELS);
   for (const RibbonPage& pageDef : definition_.Pages) {
     auto* page = new wxRibbonPage(ribbon_, wxID_ANY, wxString::FromUTF8(pageDef.Text));
     for (const RibbonGroup& panelDef : pageDef.Panels) {
-      auto* panel = new wxRibbonPanel(page, wxID_ANY, wxString::FromUTF8(panelDef.Text), wxNullBitmap,
-                                      wxDefaultPosition, wxDefaultSize, wxRIBBON_PANEL_NO_AUTO_MINIMISE);
+      // A panel the page has no room for folds into one button that opens
+      // it below, showing its first command's picture.
+      const RibbonItem* first = panelDef.Items.empty() ? nullptr : &panelDef.Items.front();
+      auto* panel = new wxRibbonPanel(page, wxID_ANY, wxString::FromUTF8(panelDef.Text),
+                                      first ? CommandBitmap(*first, 32) : wxNullBitmap);
       wxRibbonButtonBar* buttons = nullptr;
       wxFlexGridSizer* controls = nullptr;
       for (const RibbonItem& item : panelDef.Items) {
@@ -210,7 +269,13 @@ void CMainFrame::BuildRibbon() {
           }
           continue;
         }
-        if (!buttons) buttons = new wxRibbonButtonBar(panel);
+        if (!buttons) {
+          buttons = new wxRibbonButtonBar(panel);
+          buttons->Bind(wxEVT_SIZE, [buttons](wxSizeEvent& event) {
+            event.Skip();
+            buttons->CallAfter([buttons] { FitOpenedPanel(*buttons); });
+          });
+        }
         AddRibbonButton(buttons, item, dropdowns_,
                         IsWindowArrangeCommand(item.Id)
                             ? wxString::FromUTF8(mirvex::UiText(UiTranslator.Language, "WindowArrangeUnavailable"))
@@ -219,6 +284,19 @@ void CMainFrame::BuildRibbon() {
     }
   }
   ribbon_->Realize();
+  // The height the ribbon needs for its buttons (the bars stack as many
+  // small buttons as their tallest large one is high, the last one may
+  // reach lower), for every page at the widths the frame may take: found
+  // now, so that the ribbon does not grow once the windows below it have
+  // their sizes.
+  const int height = ribbon_->GetBestSize().GetHeight();
+  for (int width = FromDIP(kLeastFrameSize).GetWidth(); width <= FromDIP(2400); width += FromDIP(40))
+    for (size_t p = 0; p < ribbon_->GetPageCount(); ++p) {
+      ribbon_->SetActivePage(p);
+      ribbon_->SetSize(width, height + ribbonExtraHeight_);
+      ribbonExtraHeight_ = std::min(ribbonExtraHeight_ + RibbonOverflow(), kMaxRibbonExtraHeight);
+    }
+  ribbon_->SetActivePage(static_cast<size_t>(0));
   ribbon_->GetArtProvider()->GetColourScheme(&defaultColours_[0], &defaultColours_[1], &defaultColours_[2]);
   // Another page may need more height for its buttons.
   ribbon_->Bind(wxEVT_RIBBONBAR_PAGE_CHANGED, [this](wxRibbonBarEvent& event) {
@@ -233,11 +311,16 @@ void CMainFrame::BuildRibbon() {
 }
 
 void CMainFrame::BuildTabRow() {
-  // The ribbon of wx has no elements beside its tabs: the group is a small
-  // ribbon of its own right of the main one, a tool bar of pictures with
-  // the texts as tooltips.
-  auto* bar = new wxRibbonBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxRIBBON_BAR_FLOW_HORIZONTAL);
-  auto* page = new wxRibbonPage(bar, wxID_ANY, wxString::FromUTF8(definition_.TabRow.Text));
+  // The ribbon of wx has no elements beside its tabs, and its tool bars
+  // work only in a panel of a page of a ribbon: the group is a small ribbon
+  // of its own, a tool bar of pictures (the texts as tooltips) in one
+  // panel, seen through a window of the tool bar's size laid over the main
+  // ribbon's tab row (the small ribbon's frame and the panel's caption lie
+  // outside that window).
+  tabRowWindow_ = new wxWindow(ribbon_, wxID_ANY);
+  tabRowBar_ = new wxRibbonBar(tabRowWindow_, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxRIBBON_BAR_FLOW_HORIZONTAL);
+  tabRowBar_->SetArtProvider(new CTabRowArt);
+  auto* page = new wxRibbonPage(tabRowBar_, wxID_ANY, wxString::FromUTF8(definition_.TabRow.Text));
   auto* panel = new wxRibbonPanel(page, wxID_ANY, wxString::FromUTF8(definition_.TabRow.Text), wxNullBitmap,
                                   wxDefaultPosition, wxDefaultSize, wxRIBBON_PANEL_NO_AUTO_MINIMISE);
   tabRow_ = new wxRibbonToolBar(panel, wxID_ANY);
@@ -250,9 +333,8 @@ void CMainFrame::BuildTabRow() {
     tabRow_->AddTool(id, CommandBitmap(item, 16), wxString::FromUTF8(item.Text), ButtonKind(item));
     if (item.ItemKind == RibbonItem::Kind::Dropdown) dropdowns_[id] = item.Menu;
   }
-  tabRow_->SetRows(2, 3);
-  bar->Realize();
-  tabRowBar_ = bar;
+  tabRow_->SetRows(1, 1);
+  tabRowBar_->Realize();
   Bind(wxEVT_RIBBONTOOLBAR_CLICKED, [this](wxRibbonToolBarEvent& event) { SendCommand(event.GetId()); });
   Bind(wxEVT_RIBBONTOOLBAR_DROPDOWN_CLICKED, [this](wxRibbonToolBarEvent& event) {
     wxMenu menu;
@@ -264,32 +346,37 @@ int CMainFrame::RibbonOverflow() const {
   int overflow = 0;
   wxRibbonPage* page = ribbon_->GetPage(static_cast<size_t>(std::max(0, ribbon_->GetActivePage())));
   if (!page) return 0;
-  for (wxWindow* panel : page->GetChildren())
-    for (wxWindow* child : panel->GetChildren())
-      if (auto* buttons = dynamic_cast<wxRibbonButtonBar*>(child))
-        for (size_t i = 0; i < buttons->GetButtonCount(); ++i) {
-          const wxRect item = buttons->GetItemRect(buttons->GetItemId(buttons->GetItem(i)));
-          overflow = std::max(overflow, item.GetBottom() + 1 - buttons->GetClientSize().GetHeight());
-        }
+  for (wxWindow* panel : page->GetChildren()) overflow = std::max(overflow, ButtonsOverflow(*panel).GetHeight());
   return overflow;
 }
 
 void CMainFrame::LayoutTop(wxSizeEvent&) {
   const wxSize client = GetClientSize();
-  // The group's ribbon is as narrow as its tools allow (in two or three
-  // rows) with the panel's frame.
-  const int tabWidth = std::min(tabRow_->GetBestSize().GetWidth() + kTabRowFrameWidth, client.GetWidth() / 2);
-  // The ribbon's own height may cut the lowest row of a panel's buttons:
-  // the ribbon grows by what its laid-out buttons need.
+  const int top = ribbon_->GetBestSize().GetHeight() + ribbonExtraHeight_;
+  // The tab-row group at the right end of the tab row, the tabs left of it.
+  const wxSize tools = tabRow_->GetBestSize();
+  const int toolsWidth = std::min(tools.GetWidth(), client.GetWidth() / 2);
+  ribbon_->LeaveRightOfTabs(toolsWidth + 2 * kTabRowRightGap);
+  ribbon_->SetSize(0, 0, client.GetWidth(), top);
+  // The ribbon's own height may cut the lowest row of a panel's buttons
+  // (the bars stack as many small buttons as their tallest large one is
+  // high): the ribbon grows by what its buttons, laid out for this size,
+  // need.
   const int overflow = RibbonOverflow();
   if (overflow > 0 && ribbonExtraHeight_ < kMaxRibbonExtraHeight) {
     ribbonExtraHeight_ = std::min(ribbonExtraHeight_ + overflow, kMaxRibbonExtraHeight);
     CallAfter([this] { SendSizeEvent(); });
   }
-  const int top =
-      std::max(ribbon_->GetBestSize().GetHeight() + ribbonExtraHeight_, tabRowBar_->GetBestSize().GetHeight());
-  ribbon_->SetSize(0, 0, client.GetWidth() - tabWidth, top);
-  tabRowBar_->SetSize(client.GetWidth() - tabWidth, 0, tabWidth, top);
+  // The group's ribbon at its best size, its tool bar at the window's
+  // origin.
+  const wxSize group = tabRowBar_->GetBestSize();
+  if (tabRowBar_->GetSize() != group) tabRowBar_->SetSize(group);
+  wxPoint offset;
+  for (const wxWindow* w = tabRow_; w && w != tabRowBar_; w = w->GetParent()) offset += w->GetPosition();
+  tabRowBar_->Move(-offset);
+  const int row = ribbon_->TabRowHeight();
+  tabRowWindow_->SetSize(client.GetWidth() - toolsWidth - kTabRowRightGap, std::max(0, (row - tools.GetHeight()) / 2),
+                         toolsWidth, tools.GetHeight());
   wxWindow* windows = GetClientWindow();
   if (!windows) return;
   // The document windows' notebook, never below its tab row and the least
@@ -381,7 +468,7 @@ void CMainFrame::ApplyAppLook(unsigned id) {
   wxColour primary = defaultColours_[0];
   for (const Scheme& scheme : kSchemes)
     if (scheme.id == id) primary = scheme.primary;
-  for (wxRibbonBar* bar : {ribbon_, tabRowBar_}) {
+  for (wxRibbonBar* bar : {static_cast<wxRibbonBar*>(ribbon_), tabRowBar_}) {
     bar->GetArtProvider()->SetColourScheme(primary, defaultColours_[1], defaultColours_[2]);
     bar->Refresh();
   }
@@ -476,6 +563,8 @@ void CMainFrame::ReadAnimationSettings(AnimationController& animation) {
   targets.Animation = &animation;
   SystemIniSettings().Read(CIniFile(), SystemSettingKeys(), targets);
 }
+
+wxRibbonBar* CMainFrame::GetRibbonBar() const { return ribbon_; }
 
 CMirvexPlusDrawView* CMainFrame::GetActiveDrawView() const {
   auto* doc = wxDynamicCast(GetDocumentManager()->GetCurrentDocument(), CMirvexPlusDoc);

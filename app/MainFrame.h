@@ -16,6 +16,7 @@
 
 class AnimationController;
 class CMirvexPlusDoc;
+class CMainRibbonBar;
 class CMirvexPlusDrawView;
 class wxComboBox;
 class wxRibbonBar;
@@ -63,7 +64,7 @@ class CMainFrame : public wxDocMDIParentFrame {
   // A request of another program: the active graph window runs it; with no
   // window it is dropped and the caller reads a failed reply.
   void OnCopyData(const LinkCopyData* copyData);
-  wxRibbonBar* GetRibbonBar() const { return ribbon_; }
+  wxRibbonBar* GetRibbonBar() const;
   wxRibbonToolBar* GetTabRowBar() const { return tabRow_; }
   // The definition the ribbon and the menus were built from.
   const RibbonDefinition& GetRibbonDefinition() const { return definition_; }
@@ -99,9 +100,10 @@ class CMainFrame : public wxDocMDIParentFrame {
 
   RibbonDefinition definition_;
   wxMenu* recentMenu_ = nullptr;
-  wxRibbonBar* ribbon_ = nullptr;
+  CMainRibbonBar* ribbon_ = nullptr;
   wxRibbonToolBar* tabRow_ = nullptr;
-  wxRibbonBar* tabRowBar_ = nullptr;
+  wxRibbonBar* tabRowBar_ = nullptr;       // the tab-row group's own ribbon
+  wxWindow* tabRowWindow_ = nullptr;       // shows its tools in the tab row
   int ribbonExtraHeight_ = 0;  // added to the ribbon's height for its buttons
   // The menus of the dropdown buttons, by button id.
   std::map<int, std::vector<RibbonItem>> dropdowns_;

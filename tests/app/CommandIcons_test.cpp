@@ -95,6 +95,9 @@ TEST(CommandIcons, EveryCommandOfBothRibbonFilesHasItsPicture) {
         const wxBitmap bitmap = CommandIcon(item->Icon, size);
         ASSERT_TRUE(bitmap.IsOk());
         EXPECT_EQ(bitmap.GetSize(), wxSize(size, size));
+        // Drawn at that size on the screen too (a bitmap scaled for a
+        // denser screen takes more room in a tool bar).
+        EXPECT_EQ(bitmap.GetLogicalSize(), wxSize(size, size));
         EXPECT_TRUE(bitmap.HasAlpha());
         const Look look = LookAt(bitmap);
         EXPECT_GT(look.Opaque, size * size / 16);  // drawn, not blank

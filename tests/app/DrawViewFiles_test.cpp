@@ -93,8 +93,10 @@ TEST(DrawViewFiles, StoredWindowSizeResizesTheWindowWithoutRescaling) {
   Settle(200);
   EXPECT_GE(s.View().GetClientSize().GetWidth(), 100);
   EXPECT_GE(s.View().GetClientSize().GetHeight(), 100);
-  // The frame's least size keeps the view above the nothing stored.
-  EXPECT_LT(s.View().GetClientSize().GetHeight(), 300);
+  // The frame's least size keeps the view above the nothing stored: the
+  // frame went down to it.
+  EXPECT_LE(frame->GetSize().GetHeight(), frame->GetMinSize().GetHeight() + 30);
+  EXPECT_LT(s.View().GetClientSize().GetHeight(), frame->GetMinSize().GetHeight() - 150);
   EXPECT_EQ(s.Camera().Scale, smallScale);
   EXPECT_FALSE(s.Camera().HoldScaleFlg);
 

@@ -21,6 +21,7 @@
 #include <wx/ribbon/buttonbar.h>
 #include <wx/ribbon/page.h>
 #include <wx/ribbon/panel.h>
+#include <wx/ribbon/toolbar.h>
 
 #include <gtest/gtest.h>
 
@@ -568,9 +569,33 @@ TEST(MainFrame, TheJapaneseInterfaceShowsNoEnglishText) {
 
 namespace {
 
-// At 1024 pixels every button of every ribbon page lies whole inside its
-// bar and, from top to bottom, inside the ribbon (no row of small buttons
-// cut off), in both languages.
+// The buttons of a panel's button bars on the screen: each with its bar's
+// screen rectangle.
+struct ShownButton {
+  std::string Name;
+  wxRect OnScreen;
+  wxRect Bar;
+};
+std::vector<ShownButton> ButtonsOnScreen(wxWindow* panel) {
+  std::vector<ShownButton> shown;
+  for (wxWindow* child : panel->GetChildren()) {
+    auto* row = dynamic_cast<wxRibbonButtonBar*>(child);
+    if (!row) continue;
+    for (size_t b = 0; b < row->GetButtonCount(); ++b) {
+      const int id = row->GetItemId(row->GetItem(b));
+      const wxRect r = row->GetItemRect(id);
+      shown.push_back({panel->GetLabel().utf8_string() + " " + std::to_string(b),
+                       wxRect(row->ClientToScreen(r.GetPosition()), r.GetSize()), row->GetScreenRect()});
+    }
+  }
+  return shown;
+}
+
+// At 1024 pixels every button of every ribbon page is whole and reachable,
+// in both languages: inside its bar, the ribbon and the page's visible part
+// (no scroll arrow, no panel beyond it), or, in a panel folded for want of
+// room, inside the window that a click on the panel opens. Under the
+// suite's window-manager pass too.
 TEST(MainFrame, EveryRibbonButtonRowIsWholeAt1024Pixels) {
   ASSERT_TRUE(mirvex::test::PrivateDisplay::Use());
   for (Language language : {Language::English, Language::Japanese}) {
@@ -581,41 +606,137 @@ TEST(MainFrame, EveryRibbonButtonRowIsWholeAt1024Pixels) {
     ASSERT_TRUE(program.Started());
     CMainFrame* frame = GetMainFrame();
     wxRibbonBar* ribbon = frame->GetRibbonBar();
+    ASSERT_TRUE(program.PumpUntil([&] { return frame->IsShownOnScreen(); }));
     frame->SetSize(1024, 768);
     ASSERT_TRUE(program.PumpUntil([&] { return frame->GetSize() == wxSize(1024, 768); }));
     for (int i = 0; i < 20; ++i) RunningProgram::Pump(std::chrono::milliseconds(10));
     const wxRect bar = ribbon->GetScreenRect();
-    EXPECT_GT(bar.width, 600);
+    EXPECT_GE(bar.width, frame->GetClientSize().GetWidth());
+    int folded = 0;
     for (size_t p = 0; p < ribbon->GetPageCount(); ++p) {
       wxRibbonPage* page = ribbon->GetPage(p);
       ribbon->SetActivePage(page);
       for (int i = 0; i < 10; ++i) RunningProgram::Pump(std::chrono::milliseconds(10));
+      const wxRect visible = page->GetScreenRect().Intersect(bar);
       int buttons = 0;
-      for (wxWindow* panel : page->GetChildren()) {
-        if (!panel->IsKindOf(CLASSINFO(wxRibbonPanel))) continue;
+      for (wxWindow* child : page->GetChildren()) {
+        auto* panel = dynamic_cast<wxRibbonPanel*>(child);
+        // The page's scroll arrows are its only other children.
+        EXPECT_TRUE(panel || !child->IsShown()) << "scroll arrow shown on page " << p;
+        if (!panel) continue;
         const std::string name = panel->GetLabel().utf8_string();
         const wxRect panelRect = panel->GetScreenRect();
         EXPECT_GE(panelRect.GetTop(), bar.GetTop()) << name;
         EXPECT_LE(panelRect.GetBottom(), bar.GetBottom()) << name;
-        for (wxWindow* child : panel->GetChildren()) {
-          auto* row = dynamic_cast<wxRibbonButtonBar*>(child);
-          if (!row) continue;
-          const wxRect rowRect = row->GetScreenRect();
-          for (size_t b = 0; b < row->GetButtonCount(); ++b) {
-            wxRibbonButtonBarButtonBase* item = row->GetItem(b);
-            const wxRect r = row->GetItemRect(row->GetItemId(item));
-            const wxRect onScreen(row->ClientToScreen(r.GetPosition()), r.GetSize());
-            const std::string label = name + " " + std::to_string(b);
-            EXPECT_FALSE(r.IsEmpty()) << label;
-            EXPECT_TRUE(rowRect.Contains(onScreen)) << label;
-            EXPECT_GE(onScreen.GetTop(), bar.GetTop()) << label;
-            EXPECT_LE(onScreen.GetBottom(), bar.GetBottom()) << label;
+        EXPECT_TRUE(visible.Contains(panelRect)) << name;
+        if (panel->IsMinimised()) {
+          // A click opens the folded panel in a window of its own.
+          ++folded;
+          const wxPoint at = panelRect.GetPosition() + panelRect.GetSize() / 2;
+          ASSERT_TRUE(mirvex::test::Xdo("mousemove " + std::to_string(at.x) + " " + std::to_string(at.y) + " click 1"));
+          ASSERT_TRUE(program.PumpUntil([&] {
+            return panel->GetExpandedPanel() && panel->GetExpandedPanel()->IsShownOnScreen();
+          }, std::chrono::seconds(5))) << name;
+          wxWindow* opened = panel->GetExpandedPanel();
+          auto whole = [&] {
+            const wxRect window = wxGetTopLevelParent(opened)->GetScreenRect();
+            for (const ShownButton& b : ButtonsOnScreen(opened))
+              if (b.OnScreen.IsEmpty() || !b.Bar.Contains(b.OnScreen) || !window.Contains(b.OnScreen)) return false;
+            return true;
+          };
+          program.PumpUntil(whole, std::chrono::seconds(3));
+          const wxRect window = wxGetTopLevelParent(opened)->GetScreenRect();
+          for (const ShownButton& b : ButtonsOnScreen(opened)) {
+            EXPECT_FALSE(b.OnScreen.IsEmpty()) << b.Name;
+            EXPECT_TRUE(b.Bar.Contains(b.OnScreen)) << b.Name;
+            EXPECT_TRUE(window.Contains(b.OnScreen)) << b.Name;
             ++buttons;
           }
+          panel->HideExpanded();
+          ASSERT_TRUE(program.PumpUntil([&] { return !panel->GetExpandedPanel(); })) << name;
+          continue;
+        }
+        for (const ShownButton& b : ButtonsOnScreen(panel)) {
+          EXPECT_FALSE(b.OnScreen.IsEmpty()) << b.Name;
+          EXPECT_TRUE(b.Bar.Contains(b.OnScreen)) << b.Name;
+          EXPECT_GE(b.OnScreen.GetTop(), bar.GetTop()) << b.Name;
+          EXPECT_LE(b.OnScreen.GetBottom(), bar.GetBottom()) << b.Name;
+          EXPECT_TRUE(visible.Contains(b.OnScreen)) << b.Name;
+          ++buttons;
+        }
+        // The animation's type list and interval box.
+        for (wxWindow* control : panel->GetChildren()) {
+          if (dynamic_cast<wxRibbonButtonBar*>(control)) continue;
+          EXPECT_TRUE(visible.Contains(control->GetScreenRect())) << name;
         }
       }
       EXPECT_GT(buttons, 0);
     }
+    // The Home page has no room for all of its panels at their smallest.
+    EXPECT_GT(folded, 0);
+  }
+}
+
+// The tab-row group sits in the tab row, right of the tabs, above the
+// page, every tool inside the frame; a click on a tool runs its command.
+TEST(MainFrame, TabRowToolsSitInTheTabRowAndRunTheirCommands) {
+  ASSERT_TRUE(mirvex::test::PrivateDisplay::Use());
+  mirvex::test::IniTestFolders folders;
+  WriteLocalizationType(Language::English);
+  RunningProgram program({DataPath("csv/ft1_header.csv")});
+  ASSERT_TRUE(program.Started());
+  CMirvexPlusDoc* doc = program.FirstWindowWithData(1);
+  ASSERT_NE(doc, nullptr);
+  CMainFrame* frame = GetMainFrame();
+  ASSERT_TRUE(program.PumpUntil([&] { return frame->IsShownOnScreen(); }));
+  frame->SetSize(1024, 768);
+  ASSERT_TRUE(program.PumpUntil([&] { return frame->GetSize() == wxSize(1024, 768); }));
+  for (int i = 0; i < 20; ++i) RunningProgram::Pump(std::chrono::milliseconds(10));
+  wxRibbonBar* ribbon = frame->GetRibbonBar();
+  wxRibbonToolBar* row = frame->GetTabRowBar();
+  // The layout settles (the ribbon may grow once for its buttons).
+  wxRect last;
+  int still = 0;
+  program.PumpUntil([&] {
+    const wxRect now = row->GetScreenRect();
+    still = now == last ? still + 1 : 0;
+    last = now;
+    return still >= 10;
+  }, std::chrono::seconds(5));
+  // The window of the ribbon that shows the tools: they are seen through it.
+  wxWindow* shown = row;
+  while (shown && shown->GetParent() != ribbon) shown = shown->GetParent();
+  ASSERT_NE(shown, nullptr);
+  const wxRect tools = shown->GetScreenRect().Intersect(row->GetScreenRect());
+  const wxRect page = ribbon->GetPage(0)->GetScreenRect();
+  EXPECT_TRUE(ribbon->GetScreenRect().Contains(tools));
+  EXPECT_LE(tools.GetBottom(), page.GetTop());
+  // Right of the tabs: the tab row's left half holds them.
+  EXPECT_GT(tools.GetLeft(), ribbon->GetScreenRect().GetLeft() + ribbon->GetSize().GetWidth() / 3);
+  // The tools found across the bar's middle: each of the 16 once, whole.
+  std::set<int> found;
+  for (int x = 0; x < row->GetClientSize().GetWidth(); ++x)
+    if (const wxRibbonToolBarToolBase* tool = row->GetToolByPos(x, row->GetClientSize().GetHeight() / 2))
+      found.insert(row->GetToolId(tool));
+  EXPECT_EQ(found.size(), 16u);
+  EXPECT_EQ(tools.GetSize(), row->GetSize());
+  for (int id : found) {
+    const wxRect r = row->GetToolRect(id);
+    const wxRect onScreen(row->ClientToScreen(r.GetPosition()), r.GetSize());
+    EXPECT_TRUE(tools.Contains(onScreen)) << id;
+    EXPECT_TRUE(frame->GetScreenRect().Contains(onScreen)) << id;
+  }
+  // Zoom (mode 0), then Move (mode 3), clicked at their pictures.
+  const CGraphDrawCore& core = doc->GetCore();
+  for (const auto& [id, mode] : std::vector<std::pair<int, int>>{{33011, 0}, {33009, 3}}) {
+    const wxRect r = row->GetToolRect(CommandNumber(id));
+    const wxPoint at = row->ClientToScreen(r.GetPosition() + r.GetSize() / 2);
+    // The pointer first rests on the tool (it takes clicks on the tool it
+    // hovers), then clicks.
+    ASSERT_TRUE(mirvex::test::Xdo("mousemove " + std::to_string(at.x) + " " + std::to_string(at.y)));
+    for (int i = 0; i < 10; ++i) RunningProgram::Pump(std::chrono::milliseconds(10));
+    ASSERT_TRUE(mirvex::test::Xdo("click 1"));
+    EXPECT_TRUE(program.PumpUntil([&] { return core.MouseMode == mode; }, std::chrono::seconds(5))) << id;
   }
 }
 
