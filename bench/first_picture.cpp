@@ -4,8 +4,9 @@
 // by the probe of this build (load, lists, first frame, in one process, on
 // OSMesa). Reference in the same run: VTK (python3-vtk9) reading the same
 // file and drawing its first frame (first_picture_vtk.py, on Mesa through
-// Xvfb when there is no display). Inputs are those of bench_loads.
-// The case names on the command line pick cases (stl las matrix).
+// Xvfb when there is no display), once in VTK's own view and once in the
+// view of the program's picture (the *_same_view_* lines). Inputs are those
+// of bench_loads. The case names on the command line pick cases (stl las matrix).
 #include <unistd.h>
 
 #include <cstdio>
@@ -76,17 +77,21 @@ void Case(const char* name, const std::string& path, const char* kind, bool vtkT
   bench::Report((prefix + "_loaded_peak").c_str(), ours.at("loaded_peak_mib"), "MiB");
   bench::Report((prefix + "_peak").c_str(), ours.at("peak_mib"), "MiB");
   if (!vtkThere) return;
-  double picture = 0.0, frame = 0.0;
-  const std::string reference =
-      Run(display + "/usr/bin/python3 '" + kSource + "/first_picture_vtk.py' " + kind + " '" + path + "'");
-  if (std::sscanf(reference.c_str(), "%lf %lf", &picture, &frame) != 2) {
-    std::printf("%s_vtk: failed\n", prefix.c_str());
-    return;
+  // VTK in its own view, then in the view of the program's picture.
+  for (const char* view : {"", "same-view"}) {
+    double picture = 0.0, frame = 0.0;
+    const std::string reference = Run(display + "/usr/bin/python3 '" + kSource + "/first_picture_vtk.py' " + kind +
+                                      " '" + path + "' " + view);
+    const std::string tag = *view ? "_same_view" : "";
+    if (std::sscanf(reference.c_str(), "%lf %lf", &picture, &frame) != 2) {
+      std::printf("%s_vtk%s: failed\n", prefix.c_str(), tag.c_str());
+      continue;
+    }
+    bench::Report((prefix + "_vtk" + tag + "_picture_ms").c_str(), picture, "ms");
+    bench::Report((prefix + "_vtk" + tag + "_frame_ms").c_str(), frame, "ms");
+    bench::Report((prefix + tag + "_picture_ratio").c_str(), ours.at("picture_ms") / picture, "x");
+    bench::Report((prefix + tag + "_frame_ratio").c_str(), ours.at("frame_ms") / frame, "x");
   }
-  bench::Report((prefix + "_vtk_picture_ms").c_str(), picture, "ms");
-  bench::Report((prefix + "_vtk_frame_ms").c_str(), frame, "ms");
-  bench::Report((prefix + "_picture_ratio").c_str(), ours.at("picture_ms") / picture, "x");
-  bench::Report((prefix + "_frame_ratio").c_str(), ours.at("frame_ms") / frame, "x");
 }
 
 }  // namespace

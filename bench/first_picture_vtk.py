@@ -80,6 +80,11 @@ def colored(port, scalar_range, keep=None):
 
 def main():
     kind, path = sys.argv[1], sys.argv[2]
+    # "same-view": the view of the program's picture instead of VTK's own
+    # (straight down the z axis, the data at their own scales); its frames
+    # are slow enough that four give a steady median.
+    same_view = len(sys.argv) > 3 and sys.argv[3] == "same-view"
+    frame_count = 4 if same_view else 10
     window = vtk.vtkRenderWindow()
     window.SetOffScreenRendering(1)
     window.SetSize(800, 600)
@@ -90,19 +95,31 @@ def main():
     actor = {"stl": stl, "las": las, "matrix": matrix}[kind](path)
     renderer.AddActor(actor)
     renderer.ResetCamera()
+    if same_view:
+        # The program's picture: each axis scaled to the same length, seen
+        # from a corner of the box as its default view is.
+        b = actor.GetBounds()
+        actor.SetScale(*(1.0 / max(b[2 * i + 1] - b[2 * i], 1e-30) for i in range(3)))
+        renderer.ResetCamera()
+        camera = renderer.GetActiveCamera()
+        camera.Azimuth(-45.0)
+        camera.Elevation(35.26)
+        camera.OrthogonalizeViewUp()
+        renderer.ResetCamera()
     window.Render()
     window.WaitForCompletion()
     picture = time.perf_counter() - start
     frames = []
     camera = renderer.GetActiveCamera()
-    for _ in range(10):
+    for _ in range(frame_count):
         camera.Azimuth(1.0)
         t = time.perf_counter()
         window.Render()
         window.WaitForCompletion()
         frames.append(time.perf_counter() - t)
     frames.sort()
-    print(picture * 1000.0, (frames[4] + frames[5]) / 2 * 1000.0)
+    middle = frame_count // 2
+    print(picture * 1000.0, (frames[middle - 1] + frames[middle]) / 2 * 1000.0)
 
 
 main()
