@@ -469,7 +469,7 @@ void CMirvexPlusDrawView::CaptureIfAsked() {
   for (int y = 0; y < h; ++y) std::copy_n(&bottomUp[(h - 1 - y) * row], row, &topDown[y * row]);
   std::vector<uint8_t> png;
   if (mirvex::EncodePng(topDown.data(), w, h, 4, png)) mirvex::WriteFileSafely(out, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
-  CallAfter([] {
-    if (wxWindow* top = wxTheApp->GetTopWindow()) top->Close(true);
+  CallAfter([this] {
+    if (CMainFrame* frame = doc_->MainFrame()) frame->Close(true);
   });
 }
