@@ -4,19 +4,9 @@
 #include <cstring>
 #include <new>
 
+#include "CadCommon.h"
 #include "util/MatrixRoutines.h"
 #include "platform/TextEncoding.h"
-
-namespace {
-
-constexpr double kSmallestNormal = 2.2250738585072014e-308;
-
-void SetIdentity(double m[16]) {
-  std::memset(m, 0, 16 * sizeof(double));
-  m[0] = m[5] = m[10] = m[15] = 1.0;
-}
-
-}  // namespace
 
 void CGeometry::Release() { Model.Release(); }
 
@@ -36,8 +26,8 @@ CGeometry_NurbsSurface::CGeometry_NurbsSurface(int32_t type) : CGeometry(type) {
 CGeometry_BrepFace::CGeometry_BrepFace() : CGeometry_NurbsSurface(GeometryBrepFace) {}
 
 CGeometry_Group::CGeometry_Group() : CGeometry(GeometryGroup) {
-  SetIdentity(WorldTransform);
-  SetIdentity(LocalTransform);
+  Matrix4SetIdentity(WorldTransform);
+  Matrix4SetIdentity(LocalTransform);
 }
 
 std::unique_ptr<CGeometry> CreateGeometry(int32_t typeCode) {

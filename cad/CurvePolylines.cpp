@@ -3,10 +3,10 @@
 #include <cmath>
 
 #include "AdaptiveSubdivision.h"
+#include "CadCommon.h"
 #include "NurbsCurveMath.h"
 
 namespace {
-constexpr double kPi = 3.14159265358979323846;
 struct CurvePoint {
   double point[3];
 };

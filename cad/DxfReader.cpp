@@ -6,14 +6,15 @@
 #include <limits>
 #include <new>
 
+#include "CadCommon.h"
 #include "util/MergeCoincidentVertices.h"
 #include "util/TextLineReader.h"
+#include "util/VectorProducts.h"
 #include "platform/NumberText.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr size_t kMaxValueLength = 500;
+constexpr size_t kMaxDxfValueLength = 500;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -62,12 +63,6 @@ bool ParseInteger(std::string_view value, int64_t& out) {
 
 double Length3(const double v[3]) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
 
-void Cross(const double a[3], const double b[3], double out[3]) {
-  out[0] = a[1] * b[2] - a[2] * b[1];
-  out[1] = a[2] * b[0] - a[0] * b[2];
-  out[2] = a[0] * b[1] - a[1] * b[0];
-}
-
 // OCS point to world coordinates; the axes are rows of `axes`.
 void ToWorld(const double axes[9], const double p[3], double out[3]) {
   for (int i = 0; i < 3; ++i) out[i] = p[0] * axes[i] + p[1] * axes[3 + i] + p[2] * axes[6 + i];
@@ -113,7 +108,7 @@ class DxfReader::PairSource {
       return false;
     }
     if (!NextLine(value)) return false;
-    if (value.size() > kMaxValueLength) value = value.substr(0, kMaxValueLength);
+    if (value.size() > kMaxDxfValueLength) value = value.substr(0, kMaxDxfValueLength);
     return true;
   }
 

@@ -3,25 +3,16 @@
 #include <cmath>
 #include <new>
 
+#include "CadCommon.h"
 #include "DxfReader.h"
+#include "util/VectorProducts.h"
 #include "platform/NumberText.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kSmallestNormal = 2.2250738585072014e-308;
-
 double Distance(const double a[3], const double b[3]) {
   return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
 }
-
-void Cross(const double a[3], const double b[3], double out[3]) {
-  out[0] = a[1] * b[2] - a[2] * b[1];
-  out[1] = a[2] * b[0] - a[0] * b[2];
-  out[2] = a[0] * b[1] - a[1] * b[0];
-}
-
-double Dot(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
 bool Normalize(double v[3]) {
   const double l = std::sqrt(Dot(v, v));

@@ -59,11 +59,6 @@ bool CompactValue(const char* text, int32_t length, char* out, int& n) {
   return true;
 }
 
-void SetIdentity(double m[16]) {
-  std::memset(m, 0, 16 * sizeof(double));
-  m[0] = m[5] = m[10] = m[15] = 1.0;
-}
-
 }  // namespace
 
 // ---- IgesParameters
@@ -291,11 +286,11 @@ bool IgesReader::TokeniseParameters() {
 }
 
 bool IgesReader::ReadTransformation(int32_t pointer, double matrix[16]) {
-  SetIdentity(matrix);
+  Matrix4SetIdentity(matrix);
   int32_t entry = EntryOfPointer(pointer);
   if (entry < 0) return false;
   double result[16];
-  SetIdentity(result);
+  Matrix4SetIdentity(result);
   std::vector<int32_t> chain;
   while (entry >= 0) {
     if (std::find(chain.begin(), chain.end(), entry) != chain.end()) return false;  // a cycle
@@ -305,7 +300,7 @@ bool IgesReader::ReadTransformation(int32_t pointer, double matrix[16]) {
     IgesParameters p;
     if (!Parameters(entry, p)) return false;
     double m[16];
-    SetIdentity(m);
+    Matrix4SetIdentity(m);
     for (int r = 0; r < 3; ++r)
       for (int c = 0; c < 4; ++c)
         if (!p.Real(m[r + 4 * c])) return false;

@@ -8,12 +8,11 @@
 #include <unordered_map>
 #include <utility>
 
+#include "CadCommon.h"
 #include "JwwReader.h"
 #include "platform/TextEncoding.h"
 
 namespace {
-
-constexpr double kPi = 3.141592653589793;
 
 // A plane affine map: x' = m0 x + m2 y + m4, y' = m1 x + m3 y + m5.
 struct Affine2 {

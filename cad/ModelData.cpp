@@ -35,7 +35,7 @@ void TriangleNormal(const double* a, const double* b, const double* c, double n[
   n[2] = u[0] * v[1] - u[1] * v[0];
 }
 
-void Normalize(double n[3]) {
+void NormalizeNonZero(double n[3]) {
   const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
   if (length != 0.0) {
     n[0] /= length;
@@ -143,7 +143,7 @@ bool ModelData::ComputeElementNormals() {
         continue;
       }
       TriangleNormal(p[0], p[1], p[2], v);
-      Normalize(v);
+      NormalizeNonZero(v);
       flags[i] = 1;
     }
     if (!valid) allNodesValid = false;
@@ -186,7 +186,7 @@ void AddNormals(const PointTable& points, const NormalArray& elementNormals, con
     const int* t = tri[h];
     double n[3];
     TriangleNormal(p[t[0]], p[t[1]], p[t[2]], n);
-    Normalize(n);
+    NormalizeNonZero(n);
     for (int k = 0; k < 3; ++k) add(e.Node[t[k]], n);
   }
 }

@@ -6,9 +6,9 @@
 #include <limits>
 #include <new>
 
-namespace {
+#include "CadCommon.h"
 
-constexpr double kPi = 3.14159265358979323846;
+namespace {
 
 // Scratch of a call: fixed storage for small sizes, the heap beyond.
 template <std::size_t N>
@@ -59,8 +59,6 @@ bool ReserveArray(std::vector<double>& values, int length) {
   }
   return true;
 }
-
-bool SizeFits(long long value) { return value > 0 && value <= std::numeric_limits<int>::max(); }
 
 }  // namespace
 

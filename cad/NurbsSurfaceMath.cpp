@@ -5,6 +5,7 @@
 #include <limits>
 #include <new>
 
+#include "CadCommon.h"
 #include "NurbsCurveMath.h"
 
 namespace {
@@ -16,8 +17,6 @@ void Cross3(const double a[3], const double b[3], double out[3]) {
   out[1] = a[2] * b[0] - a[0] * b[2];
   out[2] = a[0] * b[1] - a[1] * b[0];
 }
-
-bool SizeFits(long long value) { return value > 0 && value <= std::numeric_limits<int>::max(); }
 
 }  // namespace
 

@@ -5,15 +5,9 @@
 
 #include "CGeometry.h"
 #include "util/MatrixRoutines.h"
+#include "util/VectorProducts.h"
 
 namespace {
-
-void SetIdentity(double m[16]) {
-  std::memset(m, 0, 16 * sizeof(double));
-  m[0] = m[5] = m[10] = m[15] = 1.0;
-}
-
-double Dot(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
 // M (p, w) for a column-major 4x4 matrix; the first three components.
 void TransformPoint(const double m[16], const double p[3], double w, double out[3]) {
@@ -47,14 +41,14 @@ void PlacementFrame::GetMatrix(double matrix[16]) const {
       Dot(ux, ux) > 0.0) {
     // Opposite directions: the half turn must be about the x axis, or it
     // would move the x axis off itself.
-    SetIdentity(r2);
+    Matrix4SetIdentity(r2);
     for (int c = 0; c < 3; ++c)
       for (int r = 0; r < 3; ++r) r2[4 * c + r] = 2.0 * ux[r] * ux[c] - (r == c ? 1.0 : 0.0);
   } else {
     RotationBetweenVectors(r2, a, b);
   }
 
-  SetIdentity(matrix);
+  Matrix4SetIdentity(matrix);
   Matrix4Translate(matrix, Origin[0], Origin[1], Origin[2]);
   Matrix4Multiply(matrix, r2);
   Matrix4Multiply(matrix, r1);
@@ -112,7 +106,7 @@ void PlacementFrame::SetFromPlane(double a, double b, double c, double d) {
 
 void GeometryList::ApplyGroupTransforms() {
   double identity[16];
-  SetIdentity(identity);
+  Matrix4SetIdentity(identity);
   ApplyGroupTransforms(identity);
 }
 

@@ -39,5 +39,8 @@ foreach(suite IN LISTS suites)
   endif()
   list(APPEND MIRVEX_REGISTERED_SUITES "${name}")
   add_test("${name}" "${PROGRAM}" "--gtest_filter=${suite}.*")
-  set_tests_properties("${name}" PROPERTIES ENVIRONMENT "${ENVIRONMENT};MIRVEX_TEST_CASES=${cases_${suite}}")
+  # Suites of many cases start first (ctest starts the costliest first), so
+  # that no long suite is left running alone at the end of a parallel run.
+  set_tests_properties("${name}" PROPERTIES ENVIRONMENT "${ENVIRONMENT};MIRVEX_TEST_CASES=${cases_${suite}}"
+                       COST "${cases_${suite}}")
 endforeach()

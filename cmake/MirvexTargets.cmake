@@ -5,6 +5,12 @@ function(mirvex_warnings target)
     return()
   endif()
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  # In a unity build every source is an included file, where GCC takes a
+  # class of the source that holds a type of its unnamed namespace for one
+  # of a header.
+  if(MIRVEX_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+  endif()
 endfunction()
 
 # One static library per source folder: every .cpp of the folder. DEPS are

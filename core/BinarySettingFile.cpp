@@ -79,11 +79,6 @@ bool ApplyShapeSettingToAll(BinaryContainerFile& file, const std::vector<std::st
   return true;
 }
 
-CShapeData* DataAt(CGraphDrawCore& core, int index) {
-  ShapeDataNode* node = core.GetDataAt(index);
-  return node ? &node->Data : nullptr;
-}
-
 bool ReadSettings(BinaryContainerFile& file, int index, CGraphDrawCore& core, bool drawOnly,
                   SettingDataFiles* files) {
   std::vector<StagedSection> sections;

@@ -9,6 +9,7 @@
 #include "render/GraphSpaceMapping.h"
 #include "util/ElementRecord.h"
 #include "util/MatrixRoutines.h"
+#include "util/VectorProducts.h"
 #include "CGraphDrawCore.h"
 
 namespace {
@@ -22,14 +23,6 @@ void Project(const double m[16], const double g[3], double out[3]) {
   out[1] = m[1] * g[0] + m[5] * g[1] + m[9] * g[2] + m[13];
   out[2] = m[2] * g[0] + m[6] * g[1] + m[10] * g[2] + m[14];
 }
-
-void Cross(const double a[3], const double b[3], double out[3]) {
-  out[0] = a[1] * b[2] - a[2] * b[1];
-  out[1] = a[2] * b[0] - a[0] * b[2];
-  out[2] = a[0] * b[1] - a[1] * b[0];
-}
-
-double Dot(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
 void Sub(const double a[3], const double b[3], double out[3]) {
   out[0] = a[0] - b[0];

@@ -33,8 +33,6 @@ std::string NamedDataFile(const CSettingTextReader& reader) {
   return reader.GetSectionValue("[GraphDraw]", "FileName");
 }
 
-namespace {
-
 CShapeData* DataAt(CGraphDrawCore& core, int index) {
   ShapeDataNode* node = core.GetDataAt(index);
   return node ? &node->Data : nullptr;
@@ -44,6 +42,8 @@ const CShapeData* DataAt(const CGraphDrawCore& core, int index) {
   const ShapeDataNode* node = core.GetDataAt(index);
   return node ? &node->Data : nullptr;
 }
+
+namespace {
 
 void ReadBlock(CSettingTextReader& reader, const SettingBlock& block) { reader.Lines = block.Lines; }
 

@@ -8,6 +8,7 @@
 #include "import/SaveFailure.h"
 
 class CGraphDrawCore;
+class CShapeData;
 class SettingDataFiles;
 
 // The core's own objects as the draw-setting block reads them, and as it
@@ -19,6 +20,9 @@ DrawSettingSources GetDrawSettingSources(const CGraphDrawCore& core);
 // the last one when the list is shorter; none for an invalid group.
 ContourLegend* GroupLegend(CGraphDrawCore& core, int group);
 const ContourLegend* GroupLegend(const CGraphDrawCore& core, int group);
+// The data of the data set at `index`; null when there is none.
+CShapeData* DataAt(CGraphDrawCore& core, int index);
+const CShapeData* DataAt(const CGraphDrawCore& core, int index);
 // The data file that the lines' [GraphDraw] "FileName" names, as stored.
 std::string NamedDataFile(const CSettingTextReader& reader);
 

@@ -17,9 +17,9 @@ constexpr int kBaseColors = 20;
 constexpr int kToleranceColors = 5;
 
 using Legend = SettingKeysOf<ContourLegend>;
-using Scale = SettingKeysOf<ContourLegend, &ContourLegend::Scale>;
+using LegendScale = SettingKeysOf<ContourLegend, &ContourLegend::Scale>;
 using ValueLabel = SettingKeysOf<ContourLegend, &ContourLegend::ValueLabels, &TextLabelArray::Template>;
-using ValueFont = LabelFontKeys<OneLabel<ContourLegend, &ContourLegend::ValueLabels, &TextLabelArray::Template>>;
+using LegendValueFont = LabelFontKeys<OneLabel<ContourLegend, &ContourLegend::ValueLabels, &TextLabelArray::Template>>;
 using TitleFont = LabelFontKeys<OneLabel<ContourLegend, &ContourLegend::TitleLabel>>;
 
 // A real of the legend kept at least Low (and at most High when given).
@@ -53,11 +53,11 @@ const SettingKey<ContourLegend> kContourDrawKeys[] = {
        c.Scale.ReverseFlg = v.Flag;
      },
      [](const ContourLegend& c, SettingValue& v) { v.Flag = c.Scale.ReverseFlg; }},
-    Scale::Via<&ContourScale::SetContourType, &ContourScale::ContourType>("ContourType"),
-    Scale::Field<&ContourScale::ScaleDataType>("ScaleDataType"),
+    LegendScale::Via<&ContourScale::SetContourType, &ContourScale::ContourType>("ContourType"),
+    LegendScale::Field<&ContourScale::ScaleDataType>("ScaleDataType"),
     Legend::Field<&ContourLegend::FrequencyGraphType>("FrequencyGraphType"),
-    Scale::Field<&ContourScale::AutoScaleFlg>("AutoScaleFlg"),
-    Scale::Field<&ContourScale::ScaleOverCutFlg>("ScaleOverCutFlg"),
+    LegendScale::Field<&ContourScale::AutoScaleFlg>("AutoScaleFlg"),
+    LegendScale::Field<&ContourScale::ScaleOverCutFlg>("ScaleOverCutFlg"),
     Legend::Field<&ContourLegend::DrawPosition>("DrawPosition"),
     AtLeastKey<&ContourLegend::Height, 1>("Height"),
     AtLeastKey<&ContourLegend::Width, 1>("Width"),
@@ -65,20 +65,20 @@ const SettingKey<ContourLegend> kContourDrawKeys[] = {
     AtLeastKey<&ContourLegend::FrequencyGraphSize, 1>("FrequencyGraphSize"),
     Legend::Field<&ContourLegend::Label>("Label"),
     Legend::Field<&ContourLegend::AutoLabelFlg>("AutoLabelFlg"),
-    Scale::Field<&ContourScale::SelectValueIndex>("SelectValueIndex"),
+    LegendScale::Field<&ContourScale::SelectValueIndex>("SelectValueIndex"),
     SlotKey<&ContourScale::ScaleMin>("ScaleMin"),
     SlotKey<&ContourScale::ScaleMax>("ScaleMax"),
-    Scale::Via<&ContourScale::SetColorCount, &ContourScale::ColorCount>("ColorCount"),
-    Scale::Via<&ContourScale::SetContourBarValueMax, &ContourScale::ContourBarValueMax>("ContourBarValueMax"),
-    Scale::Field<&ContourScale::ContourToleranceMin>("ContourToleranceMin", SettingForm::ExactReal),
-    Scale::Field<&ContourScale::ContourToleranceMax>("ContourToleranceMax", SettingForm::ExactReal),
+    LegendScale::Via<&ContourScale::SetColorCount, &ContourScale::ColorCount>("ColorCount"),
+    LegendScale::Via<&ContourScale::SetContourBarValueMax, &ContourScale::ContourBarValueMax>("ContourBarValueMax"),
+    LegendScale::Field<&ContourScale::ContourToleranceMin>("ContourToleranceMin", SettingForm::ExactReal),
+    LegendScale::Field<&ContourScale::ContourToleranceMax>("ContourToleranceMax", SettingForm::ExactReal),
     Legend::Field<&ContourLegend::FrameColor>("FrameColor"),
     Legend::Field<&ContourLegend::FrequencyGraphColor>("FrequencyGraphColor"),
-    ValueFont::Name("ValueFontName"),
-    ValueFont::Size("ValueFontSize"),
+    LegendValueFont::Name("ValueFontName"),
+    LegendValueFont::Size("ValueFontSize"),
     ValueLabel::Via<&TextLabelTexture::SetPrintValueFigure, &TextLabelTexture::Figures>("ValueFontPrintValueFiguret"),
     ValueLabel::Field<&TextLabelTexture::PrintType>("ValueFontPrintValueType"),
-    ValueFont::Color("ValueFontColor"),
+    LegendValueFont::Color("ValueFontColor"),
     TitleFont::Name("LabelFontName"),
     TitleFont::Size("LabelFontSize"),
     TitleFont::Color("LabelFontColor"),

@@ -11,7 +11,7 @@ namespace {
 
 constexpr double kDefaultFeatureLineAngle = 30.0;
 
-using Key = SettingKey<CShapeData>;
+using GraphKey = SettingKey<CShapeData>;
 using Shape = SettingKeysOf<CShapeData>;
 using Surface = SettingKeysOf<CShapeData, &CShapeData::Draw>;
 using Point = SettingKeysOf<CShapeData, &CShapeData::Draw, &CGeometry_Draw::PointDraw>;
@@ -19,7 +19,7 @@ using Vector = SettingKeysOf<CShapeData, &CShapeData::Draw, &CGeometry_Draw::Vec
 using Ellipse = SettingKeysOf<CShapeData, &CShapeData::Draw, &CGeometry_Draw::EllipseDraw>;
 using Line = SettingKeysOf<CShapeData, &CShapeData::Draw, &CGeometry_Draw::LineDraw>;
 using Simple = SettingKeysOf<CShapeData, &CShapeData::Draw, &CGeometry_Draw::SimpleDraw>;
-using Memo = SettingKeysOf<CShapeData, &CShapeData::Memo>;
+using ShapeMemo = SettingKeysOf<CShapeData, &CShapeData::Memo>;
 
 // Kinds whose surfaces, and kinds whose mesh lines, the block writes.
 bool HasSurface(const CShapeData& d) {
@@ -31,16 +31,16 @@ bool HasMeshLines(const CShapeData& d) {
   return kind == kKindTable || kind == kKindMesh;
 }
 
-Key SurfaceKey(Key k) {
+GraphKey SurfaceKey(GraphKey k) {
   k.When = HasSurface;
   return k;
 }
-Key MeshLineKey(Key k) {
+GraphKey MeshLineKey(GraphKey k) {
   k.When = HasMeshLines;
   return k;
 }
 
-const Key kGraphDrawKeys[] = {
+const GraphKey kGraphDrawKeys[] = {
     Shape::Via<&CShapeData::SetDrawFlg, &CShapeData::GetDrawFlg>("DrawFlg"),
     {"FileName", SettingForm::Text, [](CShapeData& d, const SettingValue& v) { d.SetFilePath(v.Text, false); },
      [](const CShapeData& d, SettingValue& v) {
@@ -50,7 +50,7 @@ const Key kGraphDrawKeys[] = {
     Shape::Field<&CShapeData::GroupIndex>("GroupIndex", SettingForm::Long),
 };
 
-const Key kGraphContourKeys[] = {
+const GraphKey kGraphContourKeys[] = {
     SurfaceKey(Surface::Field<&CGeometry_Draw::SurfaceType>("SurfaceType")),
     SurfaceKey(Surface::Field<&CGeometry_Draw::SurfaceColor>("SurfaceColor")),
     SurfaceKey(Surface::Field<&CGeometry_Draw::SurfaceShadeType>("SurfaceShadeType")),
@@ -83,7 +83,7 @@ const Key kGraphContourKeys[] = {
      [](CShapeData& d, const SettingValue& v) { d.Draw.SurfaceShadeType = v.Flag ? 1 : 0; }, nullptr},
 };
 
-const Key kGraphPointKeys[] = {
+const GraphKey kGraphPointKeys[] = {
     Point::Via<&CGeometry_PointDraw::SetPointType, &CGeometry_PointDraw::GetPointType>("PointType"),
     Point::Field<&CGeometry_PointDraw::PointSize>("PointSize"),
     Point::Field<&CGeometry_PointDraw::PointColor>("PointColor"),
@@ -98,7 +98,7 @@ const Key kGraphPointKeys[] = {
         "BubbleTranslucentAlpha"),
 };
 
-const Key kGraphVectorKeys[] = {
+const GraphKey kGraphVectorKeys[] = {
     Vector::Field<&CGeometry_VectorDraw::VectorType>("VectorType"),
     Vector::Field<&CGeometry_VectorDraw::VectorColor>("VectorColor"),
     Vector::Field<&CGeometry_VectorDraw::ArrowSize>("ArrowSize"),
@@ -114,7 +114,7 @@ const Key kGraphVectorKeys[] = {
     Vector::Field<&CGeometry_VectorDraw::DrawPositionType>("DrawPositionType"),
 };
 
-const Key kGraphEllipseKeys[] = {
+const GraphKey kGraphEllipseKeys[] = {
     Ellipse::Field<&CGeometry_EllipseDraw::EllipseType>("EllipseType"),
     Ellipse::Field<&CGeometry_EllipseDraw::EllipseColor>("EllipseColor"),
     Ellipse::Field<&CGeometry_EllipseDraw::EllipseSize>("EllipseSize"),
@@ -124,7 +124,7 @@ const Key kGraphEllipseKeys[] = {
         "MinorAxisSubdivisions"),
 };
 
-const Key kGraphLineKeys[] = {
+const GraphKey kGraphLineKeys[] = {
     Line::Via<&CGeometry_LineDraw::SetLineType, &CGeometry_LineDraw::GetLineType>("LineType"),
     Line::Field<&CGeometry_LineDraw::LineWidth>("LineWidth"),
     Line::Field<&CGeometry_LineDraw::LineColor>("LineColor"),
@@ -137,7 +137,7 @@ const Key kGraphLineKeys[] = {
     Line::Field<&CGeometry_LineDraw::BarFrameWidth>("BarFrameWidth"),
 };
 
-const Key kGraphSimpleDrawKeys[] = {
+const GraphKey kGraphSimpleDrawKeys[] = {
     {"NumberOfPointLimit", SettingForm::Long,
      [](CShapeData& d, const SettingValue& v) { d.Draw.SimpleDraw.NumberOfPointLimit = v.Int[0] < 0 ? 1 : v.Int[0]; },
      [](const CShapeData& d, SettingValue& v) { v.Int[0] = d.Draw.SimpleDraw.NumberOfPointLimit; }},
@@ -145,9 +145,9 @@ const Key kGraphSimpleDrawKeys[] = {
     Simple::Field<&CGeometry_SimpleDraw::PointColor>("PointColor"),
 };
 
-const Key kGraphMemoKeys[] = {
-    Memo::Field<&MemoData::DrawFlg>("DrawFlg"),
-    Memo::Field<&MemoData::Offset>("Offset"),
+const GraphKey kGraphMemoKeys[] = {
+    ShapeMemo::Field<&MemoData::DrawFlg>("DrawFlg"),
+    ShapeMemo::Field<&MemoData::Offset>("Offset"),
 };
 
 }  // namespace
@@ -171,7 +171,7 @@ bool GraphSettingValues::Parse(const std::vector<std::string>& lines, SettingRea
   return WalkSettingSections(
       lines,
       [this](const std::string& section, const std::string& key, const std::string& value) {
-        const Key* k = FindGraphSettingKey(section, key);
+        const GraphKey* k = FindGraphSettingKey(section, key);
         SettingValue v;
         if (k && ParseSettingValue(k->Form, value, v)) keys_.emplace_back(k, std::move(v));
       },

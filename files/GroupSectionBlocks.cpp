@@ -20,23 +20,23 @@ std::string DropChars(const std::string& text, int n) {
   return text.substr(i);
 }
 
-using Line = SettingKeysOf<SectionLineData>;
+using SectionLine = SettingKeysOf<SectionLineData>;
 const SettingKey<SectionLineData> kSectionLineKeys[] = {
-    Line::Field<&SectionLineData::Name>("Name"),
-    Line::Field<&SectionLineData::GroupIndex>("GroupIndex"),
-    Line::Field<&SectionLineData::DrawFlg>("DrawFlg"),
-    Line::Field<&SectionLineData::SectionType>("SectionType"),
-    Line::Field<&SectionLineData::PositionMin>("PositionMin"),
-    Line::Field<&SectionLineData::PositionMax>("PositionMax"),
-    Line::Field<&SectionLineData::PositionStep>("PositionStep"),
-    Line::Field<&SectionLineData::LineType>("LineType"),
-    Line::Field<&SectionLineData::LineWidth>("LineWidth"),
-    Line::Field<&SectionLineData::LineColor>("LineColor"),
-    Line::Field<&SectionLineData::DrawPositionTextFlg>("DrawPositionTextFlg"),
-    Line::Field<&SectionLineData::PlanePoint3_Point0>("PlanePoint3_Point0"),
-    Line::Field<&SectionLineData::PlanePoint3_Point1>("PlanePoint3_Point1"),
-    Line::Field<&SectionLineData::PlanePoint3_Point2>("PlanePoint3_Point2"),
-    Line::Field<&SectionLineData::CylindricalOrigin>("CylindricalOrigin"),
+    SectionLine::Field<&SectionLineData::Name>("Name"),
+    SectionLine::Field<&SectionLineData::GroupIndex>("GroupIndex"),
+    SectionLine::Field<&SectionLineData::DrawFlg>("DrawFlg"),
+    SectionLine::Field<&SectionLineData::SectionType>("SectionType"),
+    SectionLine::Field<&SectionLineData::PositionMin>("PositionMin"),
+    SectionLine::Field<&SectionLineData::PositionMax>("PositionMax"),
+    SectionLine::Field<&SectionLineData::PositionStep>("PositionStep"),
+    SectionLine::Field<&SectionLineData::LineType>("LineType"),
+    SectionLine::Field<&SectionLineData::LineWidth>("LineWidth"),
+    SectionLine::Field<&SectionLineData::LineColor>("LineColor"),
+    SectionLine::Field<&SectionLineData::DrawPositionTextFlg>("DrawPositionTextFlg"),
+    SectionLine::Field<&SectionLineData::PlanePoint3_Point0>("PlanePoint3_Point0"),
+    SectionLine::Field<&SectionLineData::PlanePoint3_Point1>("PlanePoint3_Point1"),
+    SectionLine::Field<&SectionLineData::PlanePoint3_Point2>("PlanePoint3_Point2"),
+    SectionLine::Field<&SectionLineData::CylindricalOrigin>("CylindricalOrigin"),
 };
 
 // A legend's name and the groups bound to it ([ContourData]).

@@ -3,7 +3,6 @@
 // triad beside the model, built from the glyph primitives and moved into
 // place.
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 
 #include "ModelMeshBuilder.h"
@@ -16,8 +15,6 @@
 #include "util/MatrixRoutines.h"
 
 namespace {
-
-constexpr double kTiny = DBL_MIN;
 
 // The point's slot (-1: no glyph): with contour colouring by its value, which
 // must exist, else slot 0.

@@ -3,7 +3,6 @@
 #include "ModelMeshBuilder.h"
 
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 #include <exception>
 #include <limits>
@@ -22,7 +21,6 @@
 
 namespace {
 
-constexpr double kTiny = DBL_MIN;
 // What the 32-bit length fields of a glTF binary file can describe.
 constexpr uint64_t kMaxModelBytes = 0xFFFFFFFFull;
 

@@ -5,6 +5,7 @@
 // textured with the colour bar, every kind of line a chain of thin tubes,
 // point markers, vector arrows and the axis triad solid glyphs
 // (ModelExportGlyphs.cpp).
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <stdexcept>
@@ -20,6 +21,9 @@ class CGeometry;
 class CGeometry_Draw;
 class ContourScale;
 class ModelData;
+
+// The builders' tolerance: lengths and value ranges below it count as none.
+constexpr double kTiny = DBL_MIN;
 
 // Thrown when the parts would pass what a glTF binary file can hold.
 class ModelTooLargeError : public std::length_error {

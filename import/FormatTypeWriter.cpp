@@ -7,6 +7,7 @@
 
 #include "CCSVReader.h"
 #include "CShapeData.h"
+#include "ElementNodes.h"
 #include "MeshExport.h"
 #include "cad/CGeometry.h"
 #include "platform/SafeFileWriter.h"
@@ -28,11 +29,6 @@ void PutPointLine(MeshTextStream& out, const double* p) {
   out.PutChar(',');
   PutE(out, p[2]);
   out.Put(kEol);
-}
-
-// Node count of an element whose nodes all lie within the points, else 0.
-int32_t ValidNodes(const ModelData& data, const ElementRecord& r) {
-  return ValidElementNodeCount(r, data.PointCount());
 }
 
 int64_t ValidElementCount(const ModelData& mesh) {

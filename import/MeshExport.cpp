@@ -4,15 +4,11 @@
 #include <cmath>
 #include <exception>
 
+#include "ElementNodes.h"
 #include "platform/SafeFileWriter.h"
 #include "util/ElementRecord.h"
 
 namespace {
-
-// Node count of an element whose nodes all lie within the points, else 0.
-int32_t ValidNodes(const ModelData& data, const ElementRecord& r) {
-  return ValidElementNodeCount(r, data.PointCount());
-}
 
 void PutDxfCorner(MeshTextStream& out, const double* p, int corner) {
   static const char* const kCodes[4][3] = {{" 10\n", " 20\n", " 30\n"},

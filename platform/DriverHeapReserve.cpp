@@ -30,19 +30,19 @@ namespace {
 // Below the mmap threshold, so that blocks come from the heap.
 constexpr size_t kBlock = size_t(16) << 20;
 #if MIRVEX_HEAP_RESERVE
-constexpr int kMapThreshold = 32 << 20;
+constexpr int kMallocMapThreshold = 32 << 20;
 #endif
 }  // namespace
 
 DriverHeapReserve::DriverHeapReserve() {
 #if MIRVEX_HEAP_RESERVE
-  on_ = mallopt(M_MMAP_THRESHOLD, kMapThreshold) == 1 && mallopt(M_TRIM_THRESHOLD, 1 << 30) == 1;
+  on_ = mallopt(M_MMAP_THRESHOLD, kMallocMapThreshold) == 1 && mallopt(M_TRIM_THRESHOLD, 1 << 30) == 1;
 #endif
 }
 
 DriverHeapReserve::~DriverHeapReserve() {
 #if MIRVEX_HEAP_RESERVE
-  if (on_) mallopt(M_TRIM_THRESHOLD, 2 * kMapThreshold);
+  if (on_) mallopt(M_TRIM_THRESHOLD, 2 * kMallocMapThreshold);
 #endif
 }
 
@@ -67,3 +67,5 @@ void DriverHeapReserve::Ensure(size_t bytes) {
 }
 
 }  // namespace mirvex
+
+#undef MIRVEX_HEAP_RESERVE

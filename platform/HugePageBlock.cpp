@@ -8,7 +8,6 @@
 
 namespace mirvex {
 namespace {
-constexpr size_t kHugePage = size_t(2) << 20;
 constexpr size_t kPage = 4096;
 
 // The block rounded up to whole huge pages when that adds at most an eighth,

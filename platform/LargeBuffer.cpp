@@ -7,7 +7,6 @@
 namespace mirvex {
 namespace {
 constexpr size_t kMapThreshold = size_t(8) << 20;
-constexpr size_t kHugePage = size_t(2) << 20;
 }  // namespace
 
 bool LargeBuffer::Allocate(size_t size) {

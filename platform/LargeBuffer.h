@@ -7,6 +7,9 @@
 
 namespace mirvex {
 
+// Size of a transparent huge page.
+constexpr size_t kHugePage = size_t(2) << 20;
+
 class LargeBuffer {
  public:
   LargeBuffer() = default;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cfloat>
 
+#include "DisplayListDelete.h"
 #include "GraphSpaceMapping.h"
 #include "PictureTexture.h"
 
@@ -15,11 +16,6 @@ void PlanePoint(const GraphSpaceMapping& map, int a, int b, double u, double v, 
   out[0] = out[1] = out[2] = 0.0;
   out[a] = map.MapValue(a, u);
   out[b] = map.MapValue(b, v);
-}
-
-void DeleteList(int32_t& list) {
-  if (list > 0) glDeleteLists(static_cast<GLuint>(list), 1);
-  list = -1;
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <cfloat>
 #include <cmath>
 
+#include "LogAxisValue.h"
+
 namespace {
 
 // Data range := [a, b]. An end that is not finite stands for no data: it
@@ -14,8 +16,6 @@ void AssignDataRange(ScaleSetting& axis, double a, double b) {
   axis.DataMin = ScaleSetting::UsableEnd(a);
   axis.DataMax = ScaleSetting::UsableEnd(b);
 }
-
-bool IsFiniteLog(double v) { return std::isfinite(std::log10(v)); }
 
 bool IsDegenerate(const ScaleSetting& axis) { return !(axis.DataMax - axis.DataMin >= DBL_MIN); }
 

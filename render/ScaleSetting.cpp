@@ -3,6 +3,8 @@
 #include <cfloat>
 #include <cmath>
 
+#include "LogAxisValue.h"
+
 namespace {
 
 // Decades of the whole-decade fallback stay where 10^n is a normal double.
@@ -13,8 +15,6 @@ constexpr size_t kMaxCheckedSubValues = 1000000;
 
 // A step that is not finite is unusable, like a negative one.
 double UsableStep(double step) { return std::isfinite(step) ? step : -1.0; }
-
-bool IsFiniteLog(double v) { return std::isfinite(std::log10(v)); }
 
 }  // namespace
 

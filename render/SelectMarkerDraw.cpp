@@ -6,17 +6,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "DisplayListDelete.h"
 #include "GraphDrawState.h"
 #include "SelectMarkerStyle.h"
 #include "ViewTransform.h"
 #include "platform/TextEncoding.h"
 
 namespace {
-
-void DeleteList(int32_t& list) {
-  if (list > 0) glDeleteLists(static_cast<GLuint>(list), 1);
-  list = -1;
-}
 
 // Label depths in view units, in front of the graph: leader lines, then the
 // labels, each later label a little nearer so that it covers the earlier.

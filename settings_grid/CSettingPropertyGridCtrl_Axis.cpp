@@ -9,7 +9,7 @@ using Options = std::vector<CSettingPropertyGridCtrl::CodeOption>;
 using Show = CSettingPropertyGridCtrl::KeyShow;
 using Rows = std::vector<CSettingPropertyGridCtrl::KeyRow>;
 
-const char kSection[] = "[AxisDraw]";
+const char kAxisSection[] = "[AxisDraw]";
 const Rows kSettingsRows = {
     {"AxisPrefix", "", Show::Display, "DrawFlg"},
     {"OriginDisplay", "OriginDisplayDesc", Show::Choice, "PositionType", 0, &kYesNoOptions},
@@ -29,13 +29,13 @@ const Rows kTextRows = {
 }  // namespace
 
 void CSettingPropertyGridCtrl::BuildAxisPage() {
-  AddKeyRows(AddGroupProperty(T("AxisGroup")), kSection, kSettingsRows, core_->Axis);
-  AddKeyRows(AddGroupProperty(T("LabelTextGroup")), kSection, kTextRows, core_->Axis);
+  AddKeyRows(AddGroupProperty(T("AxisGroup")), kAxisSection, kSettingsRows, core_->Axis);
+  AddKeyRows(AddGroupProperty(T("LabelTextGroup")), kAxisSection, kTextRows, core_->Axis);
 }
 
 void CSettingPropertyGridCtrl::ApplyAxisPage() {
   ValueChangedFlg = false;
-  ApplyKeyRows(0, -1, kSection, kSettingsRows, core_->Axis);
-  ApplyKeyRows(1, -1, kSection, kTextRows, core_->Axis);
+  ApplyKeyRows(0, -1, kAxisSection, kSettingsRows, core_->Axis);
+  ApplyKeyRows(1, -1, kAxisSection, kTextRows, core_->Axis);
   if (ValueChangedFlg) core_->AddChangedSetting(kChangeAxis);
 }

@@ -15,7 +15,7 @@ const Options kSmoothingOptions = {{"DrawNone", 0}, {"DrawPresent", 1}};
 using Show = CSettingPropertyGridCtrl::KeyShow;
 using Rows = std::vector<CSettingPropertyGridCtrl::KeyRow>;
 
-const char* const kSection = "[GraphContour]";
+const char* const kContourSection = "[GraphContour]";
 
 const Rows kSurfaceRows = {
     {"DrawType", "SurfaceTypeDesc", Show::Code, "SurfaceType", 0, &kDrawTypeOptions, 2},
@@ -56,7 +56,7 @@ const Rows kWireframeRows = {
 void CSettingPropertyGridCtrl::AddContourGroups(CShapeData& data) {
   const CGeometry_Draw& d = data.Draw;
   PropertyNode* surface = AddGroupProperty(T("SurfaceGroup"));
-  AddKeyRows(surface, kSection, kSurfaceRows, data);
+  AddKeyRows(surface, kContourSection, kSurfaceRows, data);
   PropertyNode* shade = surface->GetChild(2);
   PropertyNode* smooth = surface->GetChild(3);
   // Shadow and smoothing need the colour texture of the group's legend;
@@ -72,29 +72,29 @@ void CSettingPropertyGridCtrl::AddContourGroups(CShapeData& data) {
   smooth->Shown = texture && !legend->Scale.ScaleOverCutFlg && !d.SurfaceTranslucentFlg && !logAxis &&
                   legend->Scale.ContourType != 1 && legend->Scale.ContourType != 3 && legend->Scale.ContourType != 4;
 
-  AddKeyRows(AddGroupProperty(T("ContourLineGroup")), kSection, kContourLineRows, data);
+  AddKeyRows(AddGroupProperty(T("ContourLineGroup")), kContourSection, kContourLineRows, data);
   PropertyNode* feature = AddGroupProperty(T("FeatureLineGroup"));
-  AddKeyRows(feature, kSection, kFeatureLineRows, data);
-  AddKeyRows(feature, kSection, kFeatureAngleRows, data);
-  AddKeyRows(AddGroupProperty(T("OutlineGroup")), kSection, kOutlineRows, data);
+  AddKeyRows(feature, kContourSection, kFeatureLineRows, data);
+  AddKeyRows(feature, kContourSection, kFeatureAngleRows, data);
+  AddKeyRows(AddGroupProperty(T("OutlineGroup")), kContourSection, kOutlineRows, data);
 }
 
 void CSettingPropertyGridCtrl::ApplyContourGroups(int p, CShapeData& data) {
-  ApplyKeyRows(p, -1, kSection, kSurfaceRows, data);
-  ApplyKeyRows(p + 1, -1, kSection, kContourLineRows, data);
-  ApplyKeyRows(p + 2, -1, kSection, kFeatureLineRows, data);
+  ApplyKeyRows(p, -1, kContourSection, kSurfaceRows, data);
+  ApplyKeyRows(p + 1, -1, kContourSection, kContourLineRows, data);
+  ApplyKeyRows(p + 2, -1, kContourSection, kFeatureLineRows, data);
   const bool changedBefore = ValueChangedFlg;
   ValueChangedFlg = false;
-  ApplyKeyRows(p + 2, -1, kSection, kFeatureAngleRows, data, static_cast<int>(kFeatureLineRows.size()));
+  ApplyKeyRows(p + 2, -1, kContourSection, kFeatureAngleRows, data, static_cast<int>(kFeatureLineRows.size()));
   FeatureEdgeRebuildFlg = ValueChangedFlg;
   ValueChangedFlg = ValueChangedFlg || changedBefore;
-  ApplyKeyRows(p + 3, -1, kSection, kOutlineRows, data);
+  ApplyKeyRows(p + 3, -1, kContourSection, kOutlineRows, data);
 }
 
 void CSettingPropertyGridCtrl::AddWireframeGroup(CShapeData& data) {
-  AddKeyRows(AddGroupProperty(T("WireframeGroup")), kSection, kWireframeRows, data);
+  AddKeyRows(AddGroupProperty(T("WireframeGroup")), kContourSection, kWireframeRows, data);
 }
 
 void CSettingPropertyGridCtrl::ApplyWireframeGroup(int p, CShapeData& data) {
-  ApplyKeyRows(p, -1, kSection, kWireframeRows, data);
+  ApplyKeyRows(p, -1, kContourSection, kWireframeRows, data);
 }

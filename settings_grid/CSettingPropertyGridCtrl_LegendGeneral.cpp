@@ -16,9 +16,10 @@
 
 namespace {
 
-enum LegendRow { kDisplay = 0, kName, kType, kData, kPositionX, kPositionY, kWidth, kHeight, kFrame, kLabel, kAutoLabel };
-enum ScaleRow { kMin = 0, kMax, kToleranceMin, kToleranceMax, kColorCount, kBarValues, kFormat, kFigures, kInvert,
-                kAutoScale, kWithinRange };
+enum LegendRow { kDisplay = 0, kName, kLegendType, kData, kPositionX, kPositionY, kWidth, kHeight, kFrame, kLegendLabel,
+                 kAutoLabel };
+enum ScaleRow { kScaleMin = 0, kScaleMax, kToleranceMin, kToleranceMax, kColorCount, kBarValues, kScaleFormat,
+                kScaleFigures, kInvert, kAutoScale, kWithinRange };
 
 const char* const kTypeKeys[5] = {"LegendStandard", "LegendLogarithm", "LegendAbsolute", "LegendTolerance",
                                   "LegendNumerical"};
@@ -27,11 +28,11 @@ const char* const kFrequencyKeys[3] = {"LegendFrequencyNone", "LegendFrequencyLi
 using Show = CSettingPropertyGridCtrl::KeyShow;
 using Rows = std::vector<CSettingPropertyGridCtrl::KeyRow>;
 
-const char kSection[] = "[ContourDraw]";
-const Rows kDisplayRows = {
+const char kLegendSection[] = "[ContourDraw]";
+const Rows kLegendDisplayRows = {
     {"LegendPrefix", "", Show::Display, "DrawFlg"},
 };
-const Rows kNameRows = {
+const Rows kLegendNameRows = {
     {"Name", "NameDesc", Show::Text, "Name"},
 };
 // From kPositionX to kFrame.
@@ -45,7 +46,7 @@ const Rows kPlaceRows = {
 const Rows kAutoLabelRows = {
     {"LegendAutoLabel", "LegendAutoLabelDesc", Show::YesNo, "AutoLabelFlg"},
 };
-// The scale group's rows from kBarValues to kFigures, and from kAutoScale.
+// The scale group's rows from kBarValues to kScaleFigures, and from kAutoScale.
 const Rows kValueRows = {
     {"LegendBarValueMax", "LegendBarValueMaxDesc", Show::Int, "ContourBarValueMax"},
     {"ScaleFormatPrefix", "", Show::Format, "ValueFontPrintValueType"},
@@ -113,8 +114,8 @@ void CSettingPropertyGridCtrl::BuildLegendGeneralPage() {
   auto yes = [&](bool flag) { return flag ? T("Yes") : T("No"); };
 
   PropertyNode* settings = AddGroupProperty(T("LegendGroup"));
-  AddKeyRows(settings, kSection, kDisplayRows, *legend);
-  AddKeyRows(settings, "[ContourData]", kNameRows, *legend);
+  AddKeyRows(settings, kLegendSection, kLegendDisplayRows, *legend);
+  AddKeyRows(settings, "[ContourData]", kLegendNameRows, *legend);
   std::vector<std::string> types;
   for (int t = 0; t < 5; ++t)
     if (t != 1 || scale.CanUseLogScale()) types.push_back(T(kTypeKeys[t]));
@@ -123,9 +124,9 @@ void CSettingPropertyGridCtrl::BuildLegendGeneralPage() {
   if (scale.HasDataItemsFlg)
     for (const ContourDataItem& item : scale.DataItems) data.push_back(item.Name);
   AddComboRow(settings, T("LegendData"), LegendDataText(*legend), std::move(data), T("LegendDataDesc"));
-  AddKeyRows(settings, kSection, kPlaceRows, *legend);
+  AddKeyRows(settings, kLegendSection, kPlaceRows, *legend);
   AddTextRow(settings, T("LegendLabel"), legend->Label, T("LegendLabelDesc"));
-  AddKeyRows(settings, kSection, kAutoLabelRows, *legend);
+  AddKeyRows(settings, kLegendSection, kAutoLabelRows, *legend);
 
   const TextLabelTexture& values = legend->ValueLabels.Template;
   const int slot = ScaleDataTypeIndex(scale.ScaleDataType);
@@ -141,32 +142,32 @@ void CSettingPropertyGridCtrl::BuildLegendGeneralPage() {
   count->Number = PropertyNumber::Integer;
   count->Min = 2;
   count->Max = 512;
-  AddKeyRows(range, kSection, kValueRows, *legend);
+  AddKeyRows(range, kLegendSection, kValueRows, *legend);
   AddComboRow(range, T("LegendInvert"), yes(scale.ReverseFlg), yesNo, T("LegendInvertDesc"));
-  AddKeyRows(range, kSection, kRangeFlagRows, *legend);
+  AddKeyRows(range, kLegendSection, kRangeFlagRows, *legend);
 
   PropertyNode* frequency = AddGroupProperty(T("LegendFrequencyGroup"));
   AddComboRow(frequency, T("LegendType"), FrequencyTypeText(legend->FrequencyGraphType),
               {T(kFrequencyKeys[0]), T(kFrequencyKeys[1]), T(kFrequencyKeys[2])}, T("LegendFrequencyTypeDesc"));
-  AddKeyRows(frequency, kSection, kFrequencyRows, *legend);
+  AddKeyRows(frequency, kLegendSection, kFrequencyRows, *legend);
 
-  AddKeyRows(AddGroupProperty(T("ScaleTextGroup")), kSection, ValueTextRows, *legend);
-  AddKeyRows(AddGroupProperty(T("LabelTextGroup")), kSection, LabelTextRows, *legend);
+  AddKeyRows(AddGroupProperty(T("ScaleTextGroup")), kLegendSection, ValueTextRows, *legend);
+  AddKeyRows(AddGroupProperty(T("LabelTextGroup")), kLegendSection, LabelTextRows, *legend);
 }
 
 void CSettingPropertyGridCtrl::UpdateLegendScaleProperties() {
   const ContourLegend* legend = PageLegend();
   if (!legend || GetPropertyCount() < 2) return;
   const ContourScale& scale = legend->Scale;
-  if (PropertyNode* label = FindProperty(0, kLabel)) {
+  if (PropertyNode* label = FindProperty(0, kLegendLabel)) {
     label->Value = legend->AutoLabelFlg ? scale.GetScaleDataLabel() : legend->Label;
     label->Enabled = !legend->AutoLabelFlg;
   }
   double dmin = 0.0, dmax = 0.0;
   CurrentDataRange(scale, dmin, dmax);
   const int slot = ScaleDataTypeIndex(scale.ScaleDataType);
-  PropertyNode* minimum = FindProperty(1, kMin);
-  PropertyNode* maximum = FindProperty(1, kMax);
+  PropertyNode* minimum = FindProperty(1, kScaleMin);
+  PropertyNode* maximum = FindProperty(1, kScaleMax);
   if (minimum && maximum) {
     minimum->Label = T("ScaleMinName") + " (" + FormatGridNumber(dmin) + ")";
     maximum->Label = T("ScaleMaxName") + " (" + FormatGridNumber(dmax) + ")";
@@ -196,14 +197,14 @@ void CSettingPropertyGridCtrl::ApplyLegendGeneralPage() {
     scale.ChangedFlg = true;
     legendTableRequested_ = true;
   };
-  ApplyKeyRows(0, -1, kSection, kDisplayRows, legend, kDisplay);
+  ApplyKeyRows(0, -1, kLegendSection, kLegendDisplayRows, legend, kDisplay);
   ValueChangedFlg = false;
-  ApplyKeyRows(0, -1, "[ContourData]", kNameRows, legend, kName);
+  ApplyKeyRows(0, -1, "[ContourData]", kLegendNameRows, legend, kName);
   TreeRebuildFlg = ValueChangedFlg;
   ValueChangedFlg = false;
 
-  const std::string typeText = ReadTextProperty(0, kType, LegendTypeText(scale.ContourType));
-  if (IsRowEdited(0, kType)) {
+  const std::string typeText = ReadTextProperty(0, kLegendType, LegendTypeText(scale.ContourType));
+  if (IsRowEdited(0, kLegendType)) {
     int type = 0;
     for (int t = 1; t < 5; ++t)
       if (typeText == T(kTypeKeys[t])) type = t;
@@ -233,12 +234,12 @@ void CSettingPropertyGridCtrl::ApplyLegendGeneralPage() {
     }
   }
 
-  ApplyKeyRows(0, -1, kSection, kPlaceRows, legend, kPositionX);
-  if (legend.AutoLabelFlg && !IsRowEdited(0, kLabel))
+  ApplyKeyRows(0, -1, kLegendSection, kPlaceRows, legend, kPositionX);
+  if (legend.AutoLabelFlg && !IsRowEdited(0, kLegendLabel))
     legend.Label = scale.GetScaleDataLabel();  // what the row shows, and what the bar sets
   else
-    legend.Label = ReadStringProperty(0, kLabel, legend.Label);
-  ApplyKeyRows(0, -1, kSection, kAutoLabelRows, legend, kAutoLabel);
+    legend.Label = ReadStringProperty(0, kLegendLabel, legend.Label);
+  ApplyKeyRows(0, -1, kLegendSection, kAutoLabelRows, legend, kAutoLabel);
 
   const bool earlier = ValueChangedFlg;
   ValueChangedFlg = false;
@@ -247,8 +248,8 @@ void CSettingPropertyGridCtrl::ApplyLegendGeneralPage() {
   // The range rows showed the previous colour data's range: they are not
   // taken for the new one.
   if (!dataChanged) {
-    scale.ScaleMin[slot] = ReadLegendValueProperty(values, kMin, scale.ScaleMin[slot]);
-    scale.ScaleMax[slot] = ReadLegendValueProperty(values, kMax, scale.ScaleMax[slot]);
+    scale.ScaleMin[slot] = ReadLegendValueProperty(values, kScaleMin, scale.ScaleMin[slot]);
+    scale.ScaleMax[slot] = ReadLegendValueProperty(values, kScaleMax, scale.ScaleMax[slot]);
   }
   scale.ContourToleranceMin = ReadLegendValueProperty(values, kToleranceMin, scale.ContourToleranceMin);
   scale.ContourToleranceMax = ReadLegendValueProperty(values, kToleranceMax, scale.ContourToleranceMax);
@@ -259,11 +260,11 @@ void CSettingPropertyGridCtrl::ApplyLegendGeneralPage() {
   const int count = std::clamp(ReadIntProperty(1, kColorCount, oldCount), 2, static_cast<int>(ContourScale::MaxColorCount));
   if (count != oldCount) requestTable();
   scale.ColorCount = count;
-  ApplyKeyRows(1, -1, kSection, kValueRows, legend, kBarValues);
+  ApplyKeyRows(1, -1, kLegendSection, kValueRows, legend, kBarValues);
   const bool reverse = ReadOptionProperty(1, kInvert, scale.ReverseFlg, T("Yes"));
   if (reverse != scale.ReverseFlg) requestTable();
   scale.ReverseFlg = reverse;
-  ApplyKeyRows(1, -1, kSection, kRangeFlagRows, legend, kAutoScale);
+  ApplyKeyRows(1, -1, kLegendSection, kRangeFlagRows, legend, kAutoScale);
 
   const std::string frequency = ReadTextProperty(2, 0, FrequencyTypeText(legend.FrequencyGraphType));
   if (IsRowEdited(2, 0)) {
@@ -271,9 +272,9 @@ void CSettingPropertyGridCtrl::ApplyLegendGeneralPage() {
     for (int t = 1; t < 3; ++t)
       if (frequency == T(kFrequencyKeys[t])) legend.FrequencyGraphType = t;
   }
-  ApplyKeyRows(2, -1, kSection, kFrequencyRows, legend, 1);
-  ApplyKeyRows(3, -1, kSection, ValueTextRows, legend);
-  ApplyKeyRows(4, -1, kSection, LabelTextRows, legend);
+  ApplyKeyRows(2, -1, kLegendSection, kFrequencyRows, legend, 1);
+  ApplyKeyRows(3, -1, kLegendSection, ValueTextRows, legend);
+  ApplyKeyRows(4, -1, kLegendSection, LabelTextRows, legend);
   if (ValueChangedFlg) core_->AddChangedSetting(kChangeLegend);
 }
 

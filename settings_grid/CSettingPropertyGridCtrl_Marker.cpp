@@ -15,7 +15,7 @@ using Rows = std::vector<CSettingPropertyGridCtrl::KeyRow>;
 const Options kMarkerTypeOptions = {{"MarkerDisplay", 1},      {"LabelByLabel", 2},  {"LabelByLabelScaled", 3},
                                     {"LabelByMarker", 4},      {"LabelByMarkerScaled", 5}, {"LabelByScreen", 6}};
 
-const char kSection[] = "[SelectMarker]";
+const char kMarkerSection[] = "[SelectMarker]";
 const Rows kMarkerRows = {
     {"MarkerColor", "MarkerColorDesc", Show::Colour, "MarkerColor"},
     {"MarkerSize", "MarkerSizeDesc", Show::Whole, "MarkerSize"},
@@ -57,13 +57,13 @@ SelectMarkerStyle* MarkerStyle(CGraphDrawCore& core, int index) {
 void CSettingPropertyGridCtrl::BuildMarkerPage() {
   const SelectMarkerStyle* m = MarkerStyle(*core_, EditIndex);
   if (!m) return;
-  AddKeyRows(AddGroupProperty(T("MarkerGroup")), kSection, kMarkerRows, *m);
+  AddKeyRows(AddGroupProperty(T("MarkerGroup")), kMarkerSection, kMarkerRows, *m);
   PropertyNode* label = AddGroupProperty(T("LabelGroup"));
   AddCodeCombo(label, "DrawType", m->MarkerType, kMarkerTypeOptions, "LabelTypeDesc");
-  AddKeyRows(AddSubGroup(label, "NumberGroup"), kSection, kNumberRows, *m);
-  AddKeyRows(AddSubGroup(label, "CoordinatesGroup"), kSection, kCoordinateRows, *m);
-  AddKeyRows(AddSubGroup(label, "MarkerDataGroup"), kSection, kDataRows, *m);
-  AddKeyRows(label, kSection, kLabelRows, *m);
+  AddKeyRows(AddSubGroup(label, "NumberGroup"), kMarkerSection, kNumberRows, *m);
+  AddKeyRows(AddSubGroup(label, "CoordinatesGroup"), kMarkerSection, kCoordinateRows, *m);
+  AddKeyRows(AddSubGroup(label, "MarkerDataGroup"), kMarkerSection, kDataRows, *m);
+  AddKeyRows(label, kMarkerSection, kLabelRows, *m);
 }
 
 void CSettingPropertyGridCtrl::UpdateMarkerStates() {
@@ -83,15 +83,15 @@ void CSettingPropertyGridCtrl::UpdateMarkerStates() {
 void CSettingPropertyGridCtrl::ApplyMarkerPage() {
   SelectMarkerStyle* m = MarkerStyle(*core_, EditIndex);
   if (!m) return;
-  ApplyKeyRows(0, -1, kSection, kMarkerRows, *m);
+  ApplyKeyRows(0, -1, kMarkerSection, kMarkerRows, *m);
   // A method left as it was asks for no label placement: converting the
   // labels from a method to the same one would only move them. So the
   // method is read by hand and set only when changed.
   const int type = ReadCodeCombo(1, 0, -1, m->MarkerType, kMarkerTypeOptions, 1);
   if (type != m->MarkerType) m->SetMarkerType(type);
-  ApplyKeyRows(1, 1, kSection, kNumberRows, *m);
-  ApplyKeyRows(1, 2, kSection, kCoordinateRows, *m);
-  ApplyKeyRows(1, 3, kSection, kDataRows, *m);
-  ApplyKeyRows(1, -1, kSection, kLabelRows, *m, 4);
+  ApplyKeyRows(1, 1, kMarkerSection, kNumberRows, *m);
+  ApplyKeyRows(1, 2, kMarkerSection, kCoordinateRows, *m);
+  ApplyKeyRows(1, 3, kMarkerSection, kDataRows, *m);
+  ApplyKeyRows(1, -1, kMarkerSection, kLabelRows, *m, 4);
   if (ValueChangedFlg) core_->AddChangedSetting(kChangeSelectMarker + EditIndex);
 }

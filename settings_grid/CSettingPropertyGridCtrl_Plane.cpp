@@ -20,13 +20,13 @@ const Options kTypes = {{"PlaneStandard", 0}, {"PlaneFixedColor", 1}, {"PlaneIma
 const Options kDiagramScales = {{"PlaneStandard", 0}, {"Plane2DScaleFront", 1}};
 const Options kSpecify = {{"PlaneSpecify", 1}, {"PlaneDoNotSpecify", 0}};
 
-const char* const kSections[3] = {"[ScalePlaneDrawXY]", "[ScalePlaneDrawXZ]", "[ScalePlaneDrawYZ]"};
+const char* const kPlaneSections[3] = {"[ScalePlaneDrawXY]", "[ScalePlaneDrawXZ]", "[ScalePlaneDrawYZ]"};
 const Rows kPlaneRows = {
     {"PlaneType", "PlaneTypeDesc", Show::Code, "PlaneType", 0, &kTypes},
     {"PlaneScalePrefix", "", Show::DisplayValue, "PlaneScaleDrawFlg"},
     {"Plane2DScale", "Plane2DScaleDesc", Show::Choice, "Plane2DScaleType", 0, &kDiagramScales},
 };
-const Rows kColourRows = {
+const Rows kPlaneColourRows = {
     {"PlaneFixedColor", "PlaneColorDesc", Show::Colour, "PlaneColor"},
 };
 // The picture group's rows after the file.
@@ -42,10 +42,10 @@ void CSettingPropertyGridCtrl::BuildScalePlanePage() {
 
 void CSettingPropertyGridCtrl::AddScalePlaneGroup(int group, const CScalePlaneDraw& plane) {
   static const char* const kLabels[3] = {"PlaneXY", "PlaneXZ", "PlaneYZ"};
-  const char* section = kSections[group];
+  const char* section = kPlaneSections[group];
   PropertyNode* node = AddGroupProperty(T(kLabels[group]));
   AddKeyRows(node, section, kPlaneRows, plane);
-  AddKeyRows(AddSubGroup(node, "PlaneFixedColor"), section, kColourRows, plane);
+  AddKeyRows(AddSubGroup(node, "PlaneFixedColor"), section, kPlaneColourRows, plane);
   PropertyNode* image = AddSubGroup(node, "PlaneImage");
   // The file and the corners by hand: a changed name loads the picture, and
   // the corners sit two sub-groups deep.
@@ -65,10 +65,10 @@ void CSettingPropertyGridCtrl::AddScalePlaneGroup(int group, const CScalePlaneDr
 }
 
 void CSettingPropertyGridCtrl::ApplyScalePlaneGroup(int group, CScalePlaneDraw& plane) {
-  const char* section = kSections[group];
+  const char* section = kPlaneSections[group];
   ValueChangedFlg = false;
   ApplyKeyRows(group, -1, section, kPlaneRows, plane);
-  ApplyKeyRows(group, kColourGroup, section, kColourRows, plane);
+  ApplyKeyRows(group, kColourGroup, section, kPlaneColourRows, plane);
   if (ValueChangedFlg) core_->AddChangedSetting(kChangePlanes);
   ValueChangedFlg = false;
 

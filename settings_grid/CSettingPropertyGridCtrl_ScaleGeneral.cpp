@@ -14,7 +14,7 @@ using Rows = std::vector<CSettingPropertyGridCtrl::KeyRow>;
 
 const Options kSameDifferent = {{"ScaleSame", 1}, {"ScaleDifferent", 0}};
 
-const char kSection[] = "[ScaleDraw]";
+const char kScaleSection[] = "[ScaleDraw]";
 const Rows kDisplayRows = {
     {"ScalePrefix", "", Show::Display, "DrawFlg"},
 };
@@ -33,22 +33,22 @@ const Rows kUnitTextRows = {
 void CSettingPropertyGridCtrl::BuildScaleGeneralPage() {
   const DrawSettingSources parts = GetDrawSettingSources(*core_);
   PropertyNode* settings = AddGroupProperty(T("ScaleGroup"));
-  AddKeyRows(settings, kSection, kDisplayRows, parts);
-  AddKeyRows(settings, kSection, kIntervalRows, parts);
-  AddKeyRows(AddGroupProperty(T("ScaleTextGroup")), kSection, ValueTextRows, parts);
-  AddKeyRows(AddGroupProperty(T("LabelTextGroup")), kSection, LabelTextRows, parts);
-  AddKeyRows(AddGroupProperty(T("ScaleUnitGroup")), kSection, kUnitTextRows, parts);
+  AddKeyRows(settings, kScaleSection, kDisplayRows, parts);
+  AddKeyRows(settings, kScaleSection, kIntervalRows, parts);
+  AddKeyRows(AddGroupProperty(T("ScaleTextGroup")), kScaleSection, ValueTextRows, parts);
+  AddKeyRows(AddGroupProperty(T("LabelTextGroup")), kScaleSection, LabelTextRows, parts);
+  AddKeyRows(AddGroupProperty(T("ScaleUnitGroup")), kScaleSection, kUnitTextRows, parts);
 }
 
 void CSettingPropertyGridCtrl::ApplyScaleGeneralPage() {
   DrawSettingTargets parts = GetDrawSettingTargets(*core_);
   ValueChangedFlg = false;
-  ApplyKeyRows(0, -1, kSection, kDisplayRows, parts);
+  ApplyKeyRows(0, -1, kScaleSection, kDisplayRows, parts);
   // A changed display counts as a changed value: the axes are rebuilt.
   ValueChangedFlg = DisplayChangedFlg;
-  ApplyKeyRows(0, -1, kSection, kIntervalRows, parts, 1);
-  ApplyKeyRows(1, -1, kSection, ValueTextRows, parts);
-  ApplyKeyRows(2, -1, kSection, LabelTextRows, parts);
-  ApplyKeyRows(3, -1, kSection, kUnitTextRows, parts);
+  ApplyKeyRows(0, -1, kScaleSection, kIntervalRows, parts, 1);
+  ApplyKeyRows(1, -1, kScaleSection, ValueTextRows, parts);
+  ApplyKeyRows(2, -1, kScaleSection, LabelTextRows, parts);
+  ApplyKeyRows(3, -1, kScaleSection, kUnitTextRows, parts);
   if (ValueChangedFlg) core_->AddChangedSetting(kChangeScales);
 }

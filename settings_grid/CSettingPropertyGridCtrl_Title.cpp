@@ -7,12 +7,12 @@ namespace {
 using Row = CSettingPropertyGridCtrl::KeyRow;
 using Show = CSettingPropertyGridCtrl::KeyShow;
 
-const char kSection[] = "[TitleDraw]";
-const std::vector<Row> kSettingsRows = {
+const char kTitleSection[] = "[TitleDraw]";
+const std::vector<Row> kTitleSettingsRows = {
     {"TitlePrefix", "", Show::Display, "DrawFlg"},
     {"Title", "TitleDesc", Show::Text, "Title"},
 };
-const std::vector<Row> kTextRows = {
+const std::vector<Row> kTitleTextRows = {
     {"Font", "FontDesc", Show::Font, "FontName"},
     {"TextSize", "TextSizeDesc", Show::TextSize, "FontSize"},
     {"TextColor", "TextColorDesc", Show::TextColour, "TitleColor"},
@@ -21,13 +21,13 @@ const std::vector<Row> kTextRows = {
 }  // namespace
 
 void CSettingPropertyGridCtrl::BuildTitlePage() {
-  AddKeyRows(AddGroupProperty(T("TitleGroup")), kSection, kSettingsRows, core_->Title);
-  AddKeyRows(AddGroupProperty(T("TitleTextGroup")), kSection, kTextRows, core_->Title);
+  AddKeyRows(AddGroupProperty(T("TitleGroup")), kTitleSection, kTitleSettingsRows, core_->Title);
+  AddKeyRows(AddGroupProperty(T("TitleTextGroup")), kTitleSection, kTitleTextRows, core_->Title);
 }
 
 void CSettingPropertyGridCtrl::ApplyTitlePage() {
   ValueChangedFlg = false;
-  ApplyKeyRows(0, -1, kSection, kSettingsRows, core_->Title);
-  ApplyKeyRows(1, -1, kSection, kTextRows, core_->Title);
+  ApplyKeyRows(0, -1, kTitleSection, kTitleSettingsRows, core_->Title);
+  ApplyKeyRows(1, -1, kTitleSection, kTitleTextRows, core_->Title);
   if (ValueChangedFlg) core_->AddChangedSetting(kChangeTitle);
 }

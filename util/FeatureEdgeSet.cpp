@@ -11,6 +11,7 @@
 
 #include "LargeVector.h"
 #include "PointPartElements.h"
+#include "VectorProducts.h"
 #include "WorkerThreads.h"
 
 void FeatureEdgeSet::Clear() {
@@ -50,8 +51,6 @@ int EdgesOf(const ElementRecord& e, const int (*&pairs)[2]) {
 // elements get larger windows (WindowCount).
 constexpr int64_t kPointsPerWindow = int64_t(1) << 14;
 constexpr int64_t kPointsPerScatteredWindow = int64_t(1) << 17;
-
-double Dot(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
 // Sets bits in a byte that other threads may set bits in too.
 void SetBits(uint8_t& x, uint8_t bits) {

@@ -6,15 +6,9 @@
 
 #include <Eigen/Dense>
 
+#include "VectorProducts.h"
+
 namespace {
-
-double Dot(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-
-void Cross(const double a[3], const double b[3], double out[3]) {
-  out[0] = a[1] * b[2] - a[2] * b[1];
-  out[1] = a[2] * b[0] - a[0] * b[2];
-  out[2] = a[0] * b[1] - a[1] * b[0];
-}
 
 // Rotation by angle about the unit axis n (Rodrigues) into the 3x3 part of r.
 void SetAxisRotation(double r[16], const double n[3], double angle) {

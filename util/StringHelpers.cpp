@@ -26,7 +26,7 @@ size_t ExtensionDot(const std::string& path) {
 }
 
 template <typename IsSeparator>
-int Split(const std::string& text, IsSeparator isSeparator, std::vector<std::string>& tokens) {
+int SplitTokens(const std::string& text, IsSeparator isSeparator, std::vector<std::string>& tokens) {
   tokens.clear();
   size_t start = 0;
   for (size_t i = 0; i <= text.size(); ++i) {
@@ -96,13 +96,13 @@ bool WriteFileLines(std::string path, const std::vector<std::string>& lines) {
 int SplitString(std::string text, std::string delimiters, std::vector<std::string>& tokens) {
   bool table[256] = {};
   for (unsigned char c : delimiters) table[c] = true;
-  return Split(text, [&](char c) { return table[static_cast<unsigned char>(c)]; }, tokens);
+  return SplitTokens(text, [&](char c) { return table[static_cast<unsigned char>(c)]; }, tokens);
 }
 
 int SplitStringByCharSet(std::string text, const std::set<char>& separators, std::vector<std::string>& tokens) {
   bool table[256] = {};
   for (char c : separators) table[static_cast<unsigned char>(c)] = true;
-  return Split(text, [&](char c) { return table[static_cast<unsigned char>(c)]; }, tokens);
+  return SplitTokens(text, [&](char c) { return table[static_cast<unsigned char>(c)]; }, tokens);
 }
 
 bool FileExists(std::string path, bool folder) {

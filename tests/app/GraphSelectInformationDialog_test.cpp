@@ -28,16 +28,9 @@ using mirvex::test::DataPath;
 using mirvex::test::ReadBytes;
 using mirvex::test::TempDir;
 using mirvex::test::ViewSession;
+using mirvex::test::SendNumber;
 
 namespace {
-
-bool Send(int number) {
-  wxCommandEvent event(wxEVT_MENU, CommandNumber(number));
-  event.SetEventObject(GetMainFrame());
-  const bool handled = GetMainFrame()->ProcessWindowEvent(event);
-  mirvex::test::RunningProgram::Pump(std::chrono::milliseconds(10));
-  return handled;
-}
 
 bool Checked(int number) {
   wxUpdateUIEvent event(CommandNumber(number));
@@ -86,10 +79,10 @@ TEST(GraphSelectInformationDialog, ListFollowsPickedPointsMarkersAndCommands) {
 
   // Selection on: the tool waits for picks; the list window opens along the
   // bottom of the view.
-  EXPECT_TRUE(Send(32790));
+  EXPECT_TRUE(SendNumber(32790));
   EXPECT_TRUE(core.IsPointSelecting());
   EXPECT_TRUE(Checked(32790));
-  EXPECT_TRUE(Send(32813));
+  EXPECT_TRUE(SendNumber(32813));
   ASSERT_TRUE(list->HasWindow());
   EXPECT_TRUE(Checked(32813));
   EXPECT_EQ(list->GetWindow()->GetTitle().utf8_string(), "一覧表示");
@@ -114,7 +107,7 @@ TEST(GraphSelectInformationDialog, ListFollowsPickedPointsMarkersAndCommands) {
   EXPECT_EQ(Row(rows, 0)[2], "5");
 
   // Minimum and maximum come first and take no number.
-  EXPECT_TRUE(Send(32902));
+  EXPECT_TRUE(SendNumber(32902));
   ASSERT_EQ(rows.GetItemCount(), 3);
   EXPECT_EQ(Row(rows, 0)[0], "Min");
   EXPECT_EQ(Row(rows, 1)[0], "Max");
@@ -135,20 +128,20 @@ TEST(GraphSelectInformationDialog, ListFollowsPickedPointsMarkersAndCommands) {
   TempDir dir;
   DialogAnswers answers;
   answers.Path = dir.File("list.txt");
-  EXPECT_TRUE(Send(32835));
+  EXPECT_TRUE(SendNumber(32835));
   EXPECT_EQ(ReadBytes(dir.File("list.csv")).substr(0, 24), "No.,Name,ID,X,Y,Z,Data,\r");
   answers.Path = dir.File("with.dots/points");
   ASSERT_EQ(mkdir(dir.File("with.dots").c_str(), 0700), 0);
-  EXPECT_TRUE(Send(32970));
+  EXPECT_TRUE(SendNumber(32970));
   EXPECT_EQ(answers.Seen, (std::vector<std::string>{"file", "points 5", "file"}));
   EXPECT_EQ(ReadBytes(dir.File("with.dots/points.csv")),
             "Group,Name,ID,X,Y,Z,Data\r\n" + core.Groups.Entries[0].Name + ",ft3_grid.csv,5,2.000,0.500,2.500,20.50\r\n");
 
   // Selection off drops the points; the list window empties and closes.
-  EXPECT_TRUE(Send(32790));
+  EXPECT_TRUE(SendNumber(32790));
   EXPECT_FALSE(core.IsPointSelecting());
   EXPECT_EQ(rows.GetItemCount(), 0);
-  EXPECT_TRUE(Send(32813));
+  EXPECT_TRUE(SendNumber(32813));
   EXPECT_FALSE(list->HasWindow());
   EXPECT_FALSE(Checked(32813));
 }

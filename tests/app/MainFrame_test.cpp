@@ -51,6 +51,8 @@ using mirvex::test::MessageBoxRecorder;
 using mirvex::test::RunningProgram;
 using mirvex::test::TempDir;
 using mirvex::test::WriteBytes;
+using mirvex::test::SendNumber;
+using mirvex::test::FrameOf;
 
 // kPlaying: only while an animation plays (never in these tests).
 // kPoints: only while points are selected (never in these tests).
@@ -119,10 +121,6 @@ UiState Update(int number) {
   return {!event.GetSetEnabled() || event.GetEnabled(), event.GetSetChecked() && event.GetChecked()};
 }
 
-bool Send(int number) { return RunningProgram::SendMenuCommand(CommandNumber(number)); }
-
-CChildFrame* FrameOf(CMirvexPlusDoc* doc) { return dynamic_cast<CChildFrame*>(doc->GetTabView()->GetFrame()); }
-
 TEST(MainFrame, EveryCommandReachesItsHandlerAndUpdateRule) {
   // The accelerators of the Part, Japanese ids under both languages.
   const std::vector<std::pair<int, int>> keys = {{'O', 32978}, {'S', 32983}, {WXK_F1, 1014}, {WXK_F2, 1016},
@@ -179,7 +177,7 @@ TEST(MainFrame, EveryCommandReachesItsHandlerAndUpdateRule) {
         SCOPED_TRACE(jp);
         const int number = ja ? jp : en;
         core.MouseMode = mode == 1 ? 0 : 1;
-        EXPECT_TRUE(Send(number));
+        EXPECT_TRUE(SendNumber(number));
         EXPECT_EQ(core.MouseMode, withData ? mode : (mode == 1 ? 0 : 1));
         EXPECT_EQ(Update(number).Checked, withData);
         EXPECT_EQ(Update(jp).Checked, withData);
@@ -192,39 +190,39 @@ TEST(MainFrame, EveryCommandReachesItsHandlerAndUpdateRule) {
         core.View.SetPresetView((direction + 1) % 7);
         ViewTransform expected = core.View;
         if (withData) expected.SetPresetView(direction);
-        EXPECT_TRUE(Send(ja ? jp : en));
+        EXPECT_TRUE(SendNumber(ja ? jp : en));
         for (int k = 0; k < 16; ++k) EXPECT_EQ(core.View.RotationMatrix[k], expected.RotationMatrix[k]);
       }
       // Fit and the section view.
       core.View.SetScale(core.View.Scale * 3.0);
       ViewTransform fitted = core.View;
       if (withData) fitted.FitToWindow(core.Render.DpiFactor, core.AxisScales);
-      EXPECT_TRUE(Send(ja ? 1023 : 33008));
+      EXPECT_TRUE(SendNumber(ja ? 1023 : 33008));
       EXPECT_DOUBLE_EQ(core.View.Scale, fitted.Scale);
-      EXPECT_TRUE(Send(ja ? 1024 : 33005));
+      EXPECT_TRUE(SendNumber(ja ? 1024 : 33005));
       EXPECT_EQ(core.ViewSection.OnFlg, withData);
       EXPECT_EQ(Update(1024).Checked, withData);
-      EXPECT_TRUE(Send(1024));
+      EXPECT_TRUE(SendNumber(1024));
       EXPECT_FALSE(core.ViewSection.OnFlg);
       EXPECT_FALSE(Update(1024).Checked);
       // Window zoom, the rotation-centre pick and point selection toggle
       // their tools (with data only).
-      EXPECT_TRUE(Send(ja ? 32788 : 33007));
+      EXPECT_TRUE(SendNumber(ja ? 32788 : 33007));
       EXPECT_EQ(core.GlobalTool.Kind, withData ? 1 : 0);
       EXPECT_EQ(Update(32788).Checked, withData);
-      EXPECT_TRUE(Send(32788));
+      EXPECT_TRUE(SendNumber(32788));
       EXPECT_EQ(core.GlobalTool.Kind, 0);
-      EXPECT_TRUE(Send(ja ? 32785 : 33006));
+      EXPECT_TRUE(SendNumber(ja ? 32785 : 33006));
       EXPECT_EQ(core.GlobalTool.Kind, withData ? 2 : 0);
       EXPECT_EQ(Update(33006).Checked, withData);
-      EXPECT_TRUE(Send(32785));
+      EXPECT_TRUE(SendNumber(32785));
       EXPECT_EQ(core.GlobalTool.Kind, 0);
       if (withData) {
-        EXPECT_TRUE(Send(ja ? 32790 : 33025));
+        EXPECT_TRUE(SendNumber(ja ? 32790 : 33025));
         EXPECT_EQ(core.ActiveTool().Kind, 3);
         EXPECT_EQ(core.MouseMode, 9);
         EXPECT_TRUE(Update(32790).Checked);
-        EXPECT_TRUE(Send(32790));
+        EXPECT_TRUE(SendNumber(32790));
         EXPECT_EQ(core.ActiveTool().Kind, 0);
         EXPECT_EQ(core.MouseMode, 3);
       }
@@ -233,22 +231,22 @@ TEST(MainFrame, EveryCommandReachesItsHandlerAndUpdateRule) {
     // Greyed commands have no handler; the data commands run theirs.
     for (const Command& c : kCommands)
       if (c.Update == kGreyed) {
-        EXPECT_FALSE(Send(idOf(c))) << idOf(c);
+        EXPECT_FALSE(SendNumber(idOf(c))) << idOf(c);
       }
-    EXPECT_TRUE(Send(ja ? 1002 : 32982));
+    EXPECT_TRUE(SendNumber(ja ? 1002 : 32982));
     EXPECT_EQ(core.GetDataCount(), 1);
-    EXPECT_TRUE(Send(32778));
+    EXPECT_TRUE(SendNumber(32778));
     // Looks: one radio mark, kept in the GUI's state.
     EXPECT_TRUE(Update(220).Checked);
-    EXPECT_TRUE(Send(217));
+    EXPECT_TRUE(SendNumber(217));
     EXPECT_EQ(GetMirvexApp()->AppLook, 217u);
     EXPECT_TRUE(Update(217).Checked);
     EXPECT_FALSE(Update(220).Checked);
     // Settings column of every window.
-    EXPECT_TRUE(Send(32954));
+    EXPECT_TRUE(SendNumber(32954));
     EXPECT_EQ(FrameOf(doc)->GetSettingsColumnWidth(), 0);
     EXPECT_FALSE(GetMainFrame()->ShowSettingPanesFlg);
-    EXPECT_TRUE(Send(32953));
+    EXPECT_TRUE(SendNumber(32953));
     EXPECT_EQ(FrameOf(doc)->GetSettingsColumnWidth(), CMainFrame::SettingsColumnWidth());
     // The dialogs (cancelled): open, add, About; the first dialog of save,
     // save image, open and save settings file (the graph choice), the
@@ -257,13 +255,13 @@ TEST(MainFrame, EveryCommandReachesItsHandlerAndUpdateRule) {
     for (int number : {ja ? 32978 : 32979, ja ? 1001 : 32981, 57664,
                        ja ? 32983 : 32984, ja ? 1004 : 32990, ja ? 1025 : 32986,
                        ja ? 1026 : 32987, ja ? 32956 : 32975, 1003})
-      EXPECT_TRUE(Send(number));
+      EXPECT_TRUE(SendNumber(number));
     EXPECT_EQ(boxes.Texts.size(), 9u);
     EXPECT_EQ(core.GetDataCount(), 1);
     // Windows: a new one, closed again.
-    EXPECT_TRUE(Send(ja ? 57600 : 32977));
+    EXPECT_TRUE(SendNumber(ja ? 57600 : 32977));
     ASSERT_EQ(RunningProgram::Documents().size(), 2u);
-    EXPECT_TRUE(Send(ja ? 32995 : 32996));
+    EXPECT_TRUE(SendNumber(ja ? 32995 : 32996));
     EXPECT_TRUE(program.PumpUntil([] { return RunningProgram::Documents().size() == 1; }));
 
     // No window: only the frame's and the application's commands stay.
@@ -273,9 +271,9 @@ TEST(MainFrame, EveryCommandReachesItsHandlerAndUpdateRule) {
       SCOPED_TRACE(idOf(c));
       EXPECT_EQ(Update(idOf(c)).Enabled, kWithoutWindow.count(idOf(c)) == 1);
     }
-    for (const auto& [jp, en, mode] : kModes) EXPECT_FALSE(Send(ja ? jp : en));
+    for (const auto& [jp, en, mode] : kModes) EXPECT_FALSE(SendNumber(ja ? jp : en));
     // Exit closes the program the ordinary way.
-    EXPECT_TRUE(Send(57665));
+    EXPECT_TRUE(SendNumber(57665));
     EXPECT_TRUE(program.PumpUntil([] { return GetMainFrame() == nullptr; }));
   }
 }
@@ -331,7 +329,7 @@ TEST(MainFrame, LanguageCommandsTakeEffectAtTheNextStart) {
     ASSERT_TRUE(program.Started());
     ASSERT_EQ(GetMainFrame()->UiTranslator.Language, c.language);
     EXPECT_EQ(GetMainFrame()->GetRibbonBar()->GetPage(0)->GetLabel().utf8_string(), c.home);
-    EXPECT_TRUE(Send(c.command));
+    EXPECT_TRUE(SendNumber(c.command));
     ASSERT_EQ(boxes.Texts.size(), 1u);
     EXPECT_EQ(boxes.Texts[0], c.notice);
     // The running program keeps its language and its check mark.
@@ -356,7 +354,7 @@ TEST(MainFrame, AStoredLookAppliesAtStartUp) {
   ASSERT_TRUE(program.Started());
   EXPECT_EQ(GetMirvexApp()->AppLook, 213u);
   for (int look = 216; look <= 220; ++look) EXPECT_FALSE(Update(look).Checked) << look;
-  EXPECT_TRUE(Send(218));
+  EXPECT_TRUE(SendNumber(218));
   EXPECT_TRUE(Update(218).Checked);
   EXPECT_NE(mirvex::test::ReadBytes(state).find("ApplicationLook=218"), std::string::npos);
 }
@@ -374,7 +372,7 @@ TEST(MainFrame, OpenWithNoWindowClosesTheNewWindowOnCancel) {
   EXPECT_FALSE(Update(32953).Enabled);
   EXPECT_FALSE(Update(32954).Enabled);
   EXPECT_TRUE(Update(32978).Enabled);
-  EXPECT_TRUE(Send(32978));
+  EXPECT_TRUE(SendNumber(32978));
   ASSERT_EQ(boxes.Texts.size(), 1u);
   EXPECT_EQ(boxes.Texts[0], "(dialog)");
   EXPECT_TRUE(program.PumpUntil([] { return RunningProgram::Documents().empty(); }));
@@ -397,11 +395,11 @@ TEST(MainFrame, SettingsFilesOpeningWindowsHideEveryColumn) {
   }));
   RunningProgram::Pump(std::chrono::milliseconds(200));
   for (CMirvexPlusDoc* doc : RunningProgram::Documents()) EXPECT_EQ(FrameOf(doc)->GetSettingsColumnWidth(), 0);
-  EXPECT_TRUE(Send(57600));
+  EXPECT_TRUE(SendNumber(57600));
   ASSERT_EQ(RunningProgram::Documents().size(), 3u);
   RunningProgram::Pump(std::chrono::milliseconds(200));
   EXPECT_EQ(FrameOf(RunningProgram::Documents()[2])->GetSettingsColumnWidth(), 0);
-  EXPECT_TRUE(Send(32953));
+  EXPECT_TRUE(SendNumber(32953));
   for (CMirvexPlusDoc* doc : RunningProgram::Documents())
     EXPECT_EQ(FrameOf(doc)->GetSettingsColumnWidth(), CMainFrame::SettingsColumnWidth());
   EXPECT_TRUE(boxes.Texts.empty()) << boxes.Texts.front();
@@ -829,7 +827,7 @@ TEST(MainFrame, AStoredViewSizeKeepsTheFrameOnScreen) {
     ASSERT_NE(DrawnWindow(program, 1), nullptr);
     ExpectFrameOnScreen("resized");
     stored = doc->GetDrawView()->GetClientSize();
-    ASSERT_TRUE(Send(32988));  // Save Default Settings
+    ASSERT_TRUE(SendNumber(32988));  // Save Default Settings
     EXPECT_EQ(boxes.Texts.size(), 1u);
     std::vector<std::string> reasons;
     ASSERT_TRUE(doc->GetCore().SaveGraphFile(document, false, &reasons));

@@ -36,8 +36,7 @@ namespace {
 using mirvex::test::DataPath;
 using mirvex::test::MessageBoxRecorder;
 using mirvex::test::RunningProgram;
-
-CChildFrame* FrameOf(CMirvexPlusDoc* doc) { return dynamic_cast<CChildFrame*>(doc->GetTabView()->GetFrame()); }
+using mirvex::test::FrameOf;
 
 TEST(MirvexPlusApp, NoFileOpensOneEmptyWindowWithTheGraphTab) {
   struct Case {

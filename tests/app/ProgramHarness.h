@@ -11,10 +11,13 @@
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 
+#include "app/ChildFrame.h"
+#include "app/CommandIds.h"
 #include "app/MainFrame.h"
 #include "app/MirvexPlusApp.h"
 #include "app/MirvexPlusDoc.h"
 #include "app/MirvexPlusDrawView.h"
+#include "app/MirvexPlusTabView.h"
 
 namespace mirvex::test {
 
@@ -127,5 +130,15 @@ class RunningProgram {
   bool started_ = false;
   bool initialised_ = false;
 };
+
+// A menu command sent to the main frame by its id, or by the number of a
+// command (CommandNumber); true when a handler took it.
+inline bool SendId(int id) { return RunningProgram::SendMenuCommand(id); }
+inline bool SendNumber(int number) { return RunningProgram::SendMenuCommand(CommandNumber(number)); }
+
+// The window frame of a document's graph tab.
+inline CChildFrame* FrameOf(CMirvexPlusDoc* doc) {
+  return dynamic_cast<CChildFrame*>(doc->GetTabView()->GetFrame());
+}
 
 }  // namespace mirvex::test

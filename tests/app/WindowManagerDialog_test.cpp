@@ -38,8 +38,7 @@ using mirvex::test::DataPath;
 using mirvex::test::ReadBytes;
 using mirvex::test::RunningProgram;
 using mirvex::test::TempDir;
-
-CChildFrame* FrameOf(CMirvexPlusDoc* doc) { return dynamic_cast<CChildFrame*>(doc->GetTabView()->GetFrame()); }
+using mirvex::test::FrameOf;
 
 // Runs `act` on the next window dialog, which then ends at once.
 class WindowDialogHook : public wxModalDialogHook {

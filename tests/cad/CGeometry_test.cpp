@@ -2,14 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "CadTestCommon.h"
 #include "TestSupport.h"
 
 #include <cmath>
 #include <string>
 
 namespace {
-
-const double kPi = 3.141592653589793;
 
 TEST(CGeometryTest, FactoryKindsAndDefaultColours) {
   EXPECT_EQ(CreateGeometry(17), nullptr);

@@ -5,11 +5,9 @@
 #include <cmath>
 
 #include "cad/NurbsCurveMath.h"
+#include "CadTestCommon.h"
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
-const double kOrigin[3] = {0, 0, 0}, kX[3] = {1, 0, 0}, kY[3] = {0, 1, 0};
 
 std::vector<double> Arc(double r, double s, double e, double tol = 0.01) {
   std::vector<double> pts;

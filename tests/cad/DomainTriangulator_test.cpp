@@ -7,11 +7,9 @@
 
 #include "cad/NurbsCurveMath.h"
 #include "cad/NurbsSurfaceMath.h"
+#include "CadTestCommon.h"
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
-const double kOrigin[3] = {0, 0, 0}, kX[3] = {1, 0, 0}, kY[3] = {0, 1, 0};
 
 NurbsSurfaceData Patch(double width, double height) {
   NurbsSurfaceData s;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "CadTestCommon.h"
 #include "TestSupport.h"
 
 using mirvex::test::DataPath;
@@ -16,8 +17,6 @@ using mirvex::test::TempDir;
 using mirvex::test::WriteBytes;
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 // DXF text from (code, value) pairs given as one string per line.
 std::string Dxf(const std::vector<std::string>& lines) {
@@ -45,13 +44,6 @@ void LoadText(Loaded& l, const std::string& text, bool memory = true) {
   const std::string path = dir.File("drawing.dxf");
   WriteBytes(path, text);
   l.ok = l.reader.Read(l.model, path, memory ? TextLineReader::OpenMode::Memory : TextLineReader::OpenMode::Stream);
-}
-
-std::vector<CGeometry*> OfType(const GeometryList& list, int32_t type) {
-  std::vector<CGeometry*> out;
-  for (CGeometry* e : list)
-    if (e->Type == type) out.push_back(e);
-  return out;
 }
 
 // Smallest distance from a point to the tessellated points of an entity.

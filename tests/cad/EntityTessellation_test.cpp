@@ -7,10 +7,9 @@
 #include "cad/CGeometry.h"
 #include "cad/GeometryModel.h"
 #include "cad/SurfaceMeshes.h"
+#include "CadTestCommon.h"
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 template <class T>
 T* Add(GeometryList& list, int32_t type) {
@@ -51,7 +50,7 @@ CGeometry_BrepFace* AddSquareFace(GeometryList& list, double holeRadius) {
   return face;
 }
 
-double MeshArea(const ModelData& m) {
+double ModelMeshArea(const ModelData& m) {
   double area = 0.0;
   for (const ElementRecord& e : m.Elements) {
     const double *a = m.Points.Point(e.Node[0]), *b = m.Points.Point(e.Node[1]), *c = m.Points.Point(e.Node[2]);
@@ -147,7 +146,7 @@ TEST(TessellateEntities, SurfacesAndFaces) {
   ASSERT_TRUE(TessellateList(list));
 
   const double exact = 100.0 - kPi * 9.0;
-  EXPECT_NEAR(MeshArea(holed->Model), exact, 0.005 * exact);
+  EXPECT_NEAR(ModelMeshArea(holed->Model), exact, 0.005 * exact);
   ASSERT_EQ(holed->Model.PointNormals.Count(), holed->Model.PointCount());
   for (int32_t i = 0; i < holed->Model.PointCount(); ++i) {
     double n[3];
@@ -236,7 +235,7 @@ TEST(TessellateEntities, PastThePointBudgetLaterEntitiesAreCoarse) {
   ASSERT_TRUE(TessellateEntities(items.data(), count, 0.01, 1000.0, 0.01, 0.01));
   const int32_t full = items[0]->Model.PointCount();
   const int32_t fullFace = items.back()->Model.PointCount();
-  const double fullArea = MeshArea(items.back()->Model);
+  const double fullArea = ModelMeshArea(items.back()->Model);
   EXPECT_GE(full, 1000);
   int64_t total = 0;
   for (CGeometry* e : items) total += e->Model.PointCount();
@@ -258,7 +257,7 @@ TEST(TessellateEntities, PastThePointBudgetLaterEntitiesAreCoarse) {
   EXPECT_LT(coarseTotal, 6 * full + 34 * 40);
   // The face is coarse too, and keeps its hole.
   EXPECT_LE(items.back()->Model.PointCount(), fullFace);
-  EXPECT_NEAR(MeshArea(items.back()->Model), fullArea, 0.02 * fullArea);
+  EXPECT_NEAR(ModelMeshArea(items.back()->Model), fullArea, 0.02 * fullArea);
   EXPECT_EQ(GeometryModel::TessellationBudget(0), GeometryModel::kTessellationPointFloor);
   EXPECT_EQ(GeometryModel::TessellationBudget(100000000), 400000000);
 }

@@ -8,6 +8,7 @@
 
 #include "cad/CGeometry.h"
 #include "cad/GeometryModel.h"
+#include "CadTestCommon.h"
 #include "TestSupport.h"
 
 namespace {
@@ -97,8 +98,6 @@ namespace {
 
 using mirvex::test::TempDir;
 using mirvex::test::WriteBytes;
-
-constexpr double kPi = 3.14159265358979323846;
 
 struct Entity {
   int type;
@@ -481,7 +480,7 @@ TEST(IgesReader, HandFixtures) {
   }
 }
 
-Entity Patch(double z) {
+Entity PatchEntity(double z) {
   Entity e{128, {"1", "1", "1", "1", "0", "0", "1", "0", "0", "0", "0", "1", "1", "0", "0", "1", "1", "1", "1", "1", "1"}};
   const double corners[4][2] = {{0, 0}, {10, 0}, {0, 10}, {10, 10}};
   for (const auto& c : corners)
@@ -492,14 +491,14 @@ Entity Patch(double z) {
 
 TEST(IgesReader, TrimmedSurfacesFromModelSpaceCurves) {
   const std::vector<Entity> entities = {
-      Patch(0),                                                // 1
+      PatchEntity(0),                                          // 1
       Entity{144, {"1", "0", "1", "0", "7"}},                  // 3: no outer boundary, one hole
       Entity{142, {"2", "11", "0", "9", "2"}},                 // 5: CRTN 2, refused
       Entity{142, {"0", "1", "0", "9", "2"}},                  // 7: one circle in model space only
       Entity{100, {"0", "5", "5", "7", "5", "7", "5"}},        // 9
-      Patch(1),                                                // 11
+      PatchEntity(1),                                          // 11
       Entity{144, {"11", "1", "0", "5"}},                      // 13: its boundary is refused
-      Patch(2),                                                // 15
+      PatchEntity(2),                                          // 15
       Entity{144, {"15", "1", "0", "19"}},                     // 17
       Entity{142, {"0", "15", "0", "21", "2"}},                // 19
       Entity{102, {"4", "23", "25", "27", "29"}},              // 21
@@ -582,13 +581,15 @@ TEST(IgesReader, SectionsMissingOrOutOfOrder) {
 TEST(IgesReader, CompositeCurveCyclesEnd) {
   // A curve on a surface whose composite curve holds itself: the boundary is
   // refused and the surface stays untrimmed.
-  const Read r = ReadText(IgesText({Patch(0), Entity{144, {"1", "1", "0", "5"}}, Entity{142, {"0", "1", "0", "7", "2"}},
-                                    Entity{102, {"2", "7", "9"}}, Line(0, 0, 0, 1, 0, 0)}));
+  const Read r = ReadText(IgesText({PatchEntity(0), Entity{144, {"1", "1", "0", "5"}},
+                                    Entity{142, {"0", "1", "0", "7", "2"}}, Entity{102, {"2", "7", "9"}},
+                                    Line(0, 0, 0, 1, 0, 0)}));
   ASSERT_TRUE(r.ok);
   EXPECT_EQ(r.model->Entities.At(0)->Type, GeometryNurbsSurface);
   // A composite listing another composite 200 times, eight deep, is refused
   // at the second listing instead of expanding 200^8 members.
-  std::vector<Entity> nested = {Patch(0), Entity{144, {"1", "1", "0", "5"}}, Entity{142, {"0", "1", "0", "7", "2"}}};
+  std::vector<Entity> nested = {PatchEntity(0), Entity{144, {"1", "1", "0", "5"}},
+                                Entity{142, {"0", "1", "0", "7", "2"}}};
   for (int level = 0; level < 8; ++level) {
     Entity composite{102, {"200"}};
     for (int k = 0; k < 200; ++k) composite.params.push_back(std::to_string(9 + 2 * level));
@@ -611,7 +612,7 @@ TEST(IgesReader, CompositeUsesAreBudgeted) {
     SCOPED_TRACE(holes);
     Entity bounded{144, {"1", "1", std::to_string(holes), "5"}};
     for (int k = 0; k < holes; ++k) bounded.params.push_back("5");
-    const Read r = ReadText(IgesText({Patch(0), bounded, Entity{142, {"0", "1", "0", "7", "2"}}, composite,
+    const Read r = ReadText(IgesText({PatchEntity(0), bounded, Entity{142, {"0", "1", "0", "7", "2"}}, composite,
                                       Line(0, 0, 0, 1, 0, 0)}));
     const bool within = static_cast<int64_t>(holes + 1) * members <= IgesReader::kMaxCompositeMembers;
     EXPECT_EQ(r.ok, within);
@@ -623,7 +624,7 @@ TEST(IgesReader, CompositeUsesAreBudgeted) {
     SCOPED_TRACE(curves);
     Entity boundary{141, {"1", "3", "1", std::to_string(curves)}};
     for (int k = 0; k < curves; ++k) boundary.params.insert(boundary.params.end(), {"7", "1", "1", "7"});
-    const Read r = ReadText(IgesText({Patch(0), Entity{143, {"1", "1", "1", "5"}}, boundary, composite,
+    const Read r = ReadText(IgesText({PatchEntity(0), Entity{143, {"1", "1", "1", "5"}}, boundary, composite,
                                       Line(0, 0, 0, 1, 0, 0)}));
     const bool within = static_cast<int64_t>(2 * curves) * members <= IgesReader::kMaxCompositeMembers;
     EXPECT_EQ(r.ok, within);

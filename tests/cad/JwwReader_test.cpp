@@ -8,14 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "CadTestCommon.h"
 #include "TestSupport.h"
 
 namespace {
 
 using mirvex::test::DataPath;
 using mirvex::test::ReadBytes;
-
-const double kPi = 3.141592653589793;
 
 // Object-list bytes after the header of a committed file.
 class Bytes {
@@ -63,22 +62,22 @@ std::string FileHeader() {
   return minimal.substr(0, minimal.size() - 4);
 }
 
-struct Loaded {
+struct LoadedJww {
   JwwReader reader;
   JwwDocument document;
   bool ok = false;
 };
 
-void Parse(Loaded& l, const std::string& bytes) {
+void Parse(LoadedJww& l, const std::string& bytes) {
   l.document.Clear();
   l.ok = l.reader.ReadBytes(l.document, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 
 // A file of the fixture's header and the given lists.
-void ParseLists(Loaded& l, const std::string& lists) { Parse(l, FileHeader() + lists); }
+void ParseLists(LoadedJww& l, const std::string& lists) { Parse(l, FileHeader() + lists); }
 
 TEST(JwwReader, ReadsEveryRecordClassOfTheFixture) {
-  Loaded l;
+  LoadedJww l;
   EXPECT_TRUE(l.reader.ReadFile(l.document, DataPath("jww/drawing.jww")));
   const JwwDocument& d = l.document;
   EXPECT_EQ(d.Version, 700u);
@@ -162,7 +161,7 @@ TEST(JwwReader, HeaderChecks) {
       {"no block list", good.substr(0, good.size() - 2), FailureCode::JwwTruncated, 0},
   };
   for (const Case& c : cases) {
-    Loaded l;
+    LoadedJww l;
     Parse(l, c.bytes);
     EXPECT_EQ(l.ok, c.error == FailureCode::None) << c.name;
     EXPECT_EQ(l.reader.Error, c.error) << c.name;
@@ -225,7 +224,7 @@ TEST(JwwReader, ArchiveIndices) {
       for (int i = 1; i < 70000; ++i) b.U16(0x0002);
       entities = b.s;
     }
-    Loaded l;
+    LoadedJww l;
     ParseLists(l, entities + c.blocks);
     EXPECT_EQ(l.reader.Error, c.error) << c.name;
     EXPECT_EQ(l.ok, c.error == FailureCode::None) << c.name;
@@ -237,7 +236,7 @@ TEST(JwwReader, ArchiveIndices) {
 
 TEST(JwwReader, BlockDefinitionsHoldTheirOwnLists) {
   // Block 5 holds a line and block 6, which holds two lines.
-  Loaded l;
+  LoadedJww l;
   ParseLists(l, Bytes().U16(0).s + Bytes()
                                        .U16(1)
                                        .NewClass("CDataList")
@@ -263,7 +262,7 @@ TEST(JwwReader, BlockDefinitionsHoldTheirOwnLists) {
   Bytes deep;
   deep.U16(1).NewClass("CDataList").ListHead(0, 1);
   for (int i = 0; i < JwwReader::kMaxListDepth + 2; ++i) deep.U16(0x8001).ListHead(0, 1);
-  Loaded d;
+  LoadedJww d;
   ParseLists(d, Bytes().U16(0).s + deep.s);
   EXPECT_EQ(d.reader.Error, FailureCode::JwwListsTooDeep);
 }
@@ -276,7 +275,7 @@ TEST(JwwReader, CutFilesFail) {
     if (size < listsAt && size % 1024 != 0) continue;
     // A copy of exactly the cut length, so the sanitizers see any overread.
     const std::vector<uint8_t> cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(size));
-    Loaded l;
+    LoadedJww l;
     l.document.Clear();
     EXPECT_FALSE(l.reader.ReadBytes(l.document, cut.data(), cut.size())) << size;
     EXPECT_NE(l.reader.Error, FailureCode::None) << size;
@@ -290,14 +289,6 @@ TEST(JwwReader, FileThatCannotBeOpened) {
   EXPECT_FALSE(reader.Read(document, target, "/no/such/drawing.jww"));
   EXPECT_EQ(reader.Error, FailureCode::OpenFailed);
   EXPECT_EQ(reader.Reason().Code, FailureCode::OpenFailed);
-}
-
-// Entities of the fixture, by kind in the order made.
-std::vector<CGeometry*> OfType(const GeometryList& list, int32_t type) {
-  std::vector<CGeometry*> out;
-  for (CGeometry* e : list)
-    if (e->Type == type) out.push_back(e);
-  return out;
 }
 
 void ExpectPoint(const double p[3], double x, double y, const char* what) {
@@ -607,7 +598,7 @@ TEST(JwwReader, CopiesAndInsertsKeepToTheFileBudget) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Loaded l;
+    LoadedJww l;
     ParseLists(l, c.lists);
     const int64_t budget = JwwReader::RecordBudget(FileHeader().size() + c.lists.size());
     EXPECT_EQ(l.reader.Error, c.read);

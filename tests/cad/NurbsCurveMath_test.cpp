@@ -5,10 +5,9 @@
 #include <cmath>
 #include <random>
 
-namespace {
+#include "CadTestCommon.h"
 
-constexpr double kPi = 3.14159265358979323846;
-const double kOrigin[3] = {0, 0, 0}, kX[3] = {1, 0, 0}, kY[3] = {0, 1, 0};
+namespace {
 
 // A rational cubic with random control points and weights and an unclamped,
 // non-uniform knot vector.

@@ -5,11 +5,9 @@
 #include <cmath>
 
 #include "cad/NurbsCurveMath.h"
+#include "CadTestCommon.h"
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
-const double kOrigin[3] = {0, 0, 0}, kX[3] = {1, 0, 0}, kY[3] = {0, 1, 0};
 
 void Expect3(const double a[3], double x, double y, double z, double tol = 1e-12) {
   EXPECT_NEAR(a[0], x, tol);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "CadTestCommon.h"
 #include "TestSupport.h"
 
 #include <cmath>
@@ -11,8 +12,6 @@
 #include "util/MatrixRoutines.h"
 
 namespace {
-
-const double kPi = 3.141592653589793;
 
 std::vector<double> Apply(const double m[16], std::vector<double> p) {
   std::vector<double> q(3);

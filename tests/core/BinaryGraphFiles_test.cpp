@@ -12,15 +12,18 @@
 #include <filesystem>
 
 #include "BinaryBytes.h"
+#include "GraphData.h"
 #include "GraphSnapshot.h"
 #include "TestSupport.h"
 #include "core/CGraphDrawCore.h"
 #include "core/SettingFiles.h"
 #include "platform/ProcessMemory.h"
 
+using mirvex::test::Data;
 using mirvex::test::DataPath;
 using mirvex::test::Compressed;
 using mirvex::test::FirstDifference;
+using mirvex::test::GraphSnapshot;
 using mirvex::test::Int;
 using mirvex::test::ReadBytes;
 using mirvex::test::Real;
@@ -30,13 +33,8 @@ using mirvex::test::WriteBytes;
 
 namespace {
 
-CShapeData& Data(CGraphDrawCore& core, int i) { return core.GetDataAt(i)->Data; }
-
-
-std::string Snapshot(const CGraphDrawCore& core) { return mirvex::test::GraphSnapshot(core); }
-
 // Settings changed in every block, a window as a shown graph has, pictures.
-void Decorate(CGraphDrawCore& core) {
+void DecorateWithPictures(CGraphDrawCore& core) {
   core.Groups.AppendGroup(true, "第二");
   CreateContourLegends(core.Legends, 2);
   core.Legends.Legends[1].Groups = {1};
@@ -123,7 +121,7 @@ class BinaryGraphFilesTest : public ::testing::Test {
     for (const char* f : {"csv/ft2_grid.csv", "stl/cube_binary.stl", "las/v12_f2.las", "csv/ft53_labels.csv",
                           "iges/holed_block.igs", "dxf/r2000_dimensions.dxf", "dxf/r2000_entities.dxf"})
       Load(core, DataPath(f));
-    Decorate(core);
+    DecorateWithPictures(core);
   }
   std::string Save(CGraphDrawCore& core, const std::string& name) {
     const std::string path = dir.File(name);
@@ -155,7 +153,8 @@ TEST_F(BinaryGraphFilesTest, DocumentOfEveryKindRoundTripsByteForByte) {
     EXPECT_EQ(Data(b, i).Model.Meshes.DataRanges.size(), Data(a, i).Model.Meshes.DataRanges.size());
     EXPECT_EQ(Data(b, i).Model.Layers.Count(), Data(a, i).Model.Layers.Count());
   }
-  EXPECT_EQ(Snapshot(b).substr(Snapshot(b).find('|', 2)), Snapshot(a).substr(Snapshot(a).find('|', 2)));
+  EXPECT_EQ(GraphSnapshot(b).substr(GraphSnapshot(b).find('|', 2)),
+            GraphSnapshot(a).substr(GraphSnapshot(a).find('|', 2)));
   EXPECT_EQ(b.BackImage.Pixels.Pixels, a.BackImage.Pixels.Pixels);
   EXPECT_EQ(b.ScalePlanes[1].ImagePixels.FileName, "xz.png");
   EXPECT_EQ(b.Legends.GetCount(), 3);
@@ -236,7 +235,7 @@ TEST_F(BinaryGraphFilesTest, AddingToAGraphWithDataTakesOnlyItsDataSets) {
   CGraphDrawCore a;
   Load(a, DataPath("csv/ft200_mesh.csv"));
   Load(a, DataPath("csv/ft3_grid.csv"));
-  Decorate(a);
+  DecorateWithPictures(a);
   const std::string path = Save(a, "two.mirvex");
   CGraphDrawCore c;
   Load(c, DataPath("stl/cube_ascii.stl"));
@@ -296,7 +295,7 @@ TEST_F(BinaryGraphFilesTest, DamagedDocumentsSayWhyAndChangeNothing) {
       SCOPED_TRACE(std::string(c.Name) + (replace ? " (replacing)" : " (adding)"));
       CGraphDrawCore core;
       Load(core, DataPath("stl/cube_ascii.stl"));
-      const std::string before = Snapshot(core);
+      const std::string before = GraphSnapshot(core);
       const std::string path = dir.File("bad.mirvex");
       WriteBytes(path, c.Bytes);
       messages.clear();
@@ -304,7 +303,7 @@ TEST_F(BinaryGraphFilesTest, DamagedDocumentsSayWhyAndChangeNothing) {
       ASSERT_EQ(messages.size(), 1u);
       EXPECT_EQ(messages[0].rfind("Can't read bad.mirvex: ", 0), 0u) << messages[0];
       EXPECT_NE(messages[0].find(c.Reason), std::string::npos) << messages[0];
-      EXPECT_EQ(Snapshot(core), before);
+      EXPECT_EQ(GraphSnapshot(core), before);
     }
   }
 }
@@ -319,7 +318,7 @@ TEST_F(BinaryGraphFilesTest, EveryPrefixFailsCleanly) {
   const std::string settings = ReadBytes(dir.File("small.MirvexSetting"));
   CGraphDrawCore core;
   Load(core, DataPath("csv/ft1_header.csv"));
-  const std::string before = Snapshot(core);
+  const std::string before = GraphSnapshot(core);
   const std::string cut = dir.File("cut.mirvex"), cutSettings = dir.File("cut.MirvexSetting");
   // The whole graph is compared at every 16th cut, its data sets at each.
   for (size_t n = 0; n < document.size(); ++n) {
@@ -329,7 +328,7 @@ TEST_F(BinaryGraphFilesTest, EveryPrefixFailsCleanly) {
     ASSERT_FALSE(messages.empty()) << n;
     ASSERT_EQ(core.GetDataCount(), 1) << n;
     if (n % 16 == 0) {
-      ASSERT_EQ(Snapshot(core), before) << n;
+      ASSERT_EQ(GraphSnapshot(core), before) << n;
     }
   }
   for (size_t n = 30; n < settings.size(); ++n) {
@@ -338,10 +337,10 @@ TEST_F(BinaryGraphFilesTest, EveryPrefixFailsCleanly) {
     ASSERT_FALSE(core.LoadSettingFile(-1, cutSettings, &messages)) << n;
     ASSERT_FALSE(messages.empty()) << n;
     if (n % 16 == 0) {
-      ASSERT_EQ(Snapshot(core), before) << n;
+      ASSERT_EQ(GraphSnapshot(core), before) << n;
     }
   }
-  ASSERT_EQ(Snapshot(core), before);
+  ASSERT_EQ(GraphSnapshot(core), before);
   messages.clear();
   WriteBytes(cut, document);
   EXPECT_TRUE(core.LoadDataFile(cut, &messages, true));
@@ -512,7 +511,7 @@ TEST_F(BinaryGraphFilesTest, SettingsFileVersionsAndFailures) {
     WriteBytes(path, c.Bytes);
     CGraphDrawCore core;
     Load(core, DataPath("csv/ft1_header.csv"));
-    const std::string before = Snapshot(core);
+    const std::string before = GraphSnapshot(core);
     messages.clear();
     EXPECT_EQ(core.LoadSettingFile(0, path, &messages), c.Ok);
     if (c.Ok) {
@@ -520,7 +519,7 @@ TEST_F(BinaryGraphFilesTest, SettingsFileVersionsAndFailures) {
     } else {
       ASSERT_EQ(messages.size(), 1u);
       EXPECT_NE(messages[0].find(c.Reason), std::string::npos) << messages[0];
-      EXPECT_EQ(Snapshot(core), before);
+      EXPECT_EQ(GraphSnapshot(core), before);
     }
   }
 }
@@ -585,12 +584,12 @@ TEST_F(BinaryGraphFilesTest, FuzzCorpusReadsOrSaysWhy) {
     CGraphDrawCore core;
     core.SetLanguage(mirvex::Language::English);
     if (isSettings) Load(core, DataPath("csv/ft1_header.csv"));
-    const std::string before = Snapshot(core);
+    const std::string before = GraphSnapshot(core);
     messages.clear();
     const bool ok = isSettings ? core.LoadSettingFile(-1, path, &messages) : core.LoadDataFile(path, &messages, false);
     if (!ok) {
       EXPECT_FALSE(messages.empty());
-      EXPECT_EQ(Snapshot(core), before);
+      EXPECT_EQ(GraphSnapshot(core), before);
       continue;
     }
     ++read;
@@ -783,7 +782,7 @@ TEST_F(BinaryGraphFilesTest, LegendsPastTheLimitRefuseEveryForm) {
       CGraphDrawCore core;
       core.SetLanguage(mirvex::Language::English);
       Load(core, DataPath("csv/ft1_header.csv"));
-      const std::string before = Snapshot(core);
+      const std::string before = GraphSnapshot(core);
       const std::string path = dir.File(c.Settings ? "many.MirvexSetting" : "many.mirvex");
       WriteBytes(path, c.Bytes);
       messages.clear();
@@ -796,7 +795,7 @@ TEST_F(BinaryGraphFilesTest, LegendsPastTheLimitRefuseEveryForm) {
       EXPECT_FALSE(ok);
       ASSERT_EQ(messages.size(), 1u);
       EXPECT_NE(messages[0].find("more than 1024 legends"), std::string::npos) << messages[0];
-      EXPECT_EQ(Snapshot(core), before);
+      EXPECT_EQ(GraphSnapshot(core), before);
     }
   }
 }
@@ -891,7 +890,7 @@ TEST_F(BinaryGraphFilesTest, SectionLinesMemosAndSelectionsPastTheLimitsAreRefus
     SCOPED_TRACE(c.Name);
     CGraphDrawCore core;
     Load(core, xyz);
-    const std::string before = Snapshot(core);
+    const std::string before = GraphSnapshot(core);
     const std::string path = dir.File(c.Settings ? "many.MirvexSetting" : "many.mirvex");
     WriteBytes(path, c.Bytes);
     EXPECT_LT(c.Bytes.size(), 1u << 20);
@@ -903,7 +902,7 @@ TEST_F(BinaryGraphFilesTest, SectionLinesMemosAndSelectionsPastTheLimitsAreRefus
     EXPECT_FALSE(ok);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find(c.Said), std::string::npos) << messages[0];
-    EXPECT_EQ(Snapshot(core), before);
+    EXPECT_EQ(GraphSnapshot(core), before);
     EXPECT_TRUE(core.SectionLines.Lines.empty());
     EXPECT_TRUE(core.Memos.Memos.empty());
     EXPECT_TRUE(core.SelectPoints[0].Empty());

@@ -22,6 +22,7 @@
 
 using mirvex::ReadBudget;
 using mirvex::test::DataPath;
+using mirvex::test::GraphSnapshot;
 using mirvex::test::Int;
 using mirvex::test::ReadBytes;
 using mirvex::test::Str;
@@ -50,8 +51,6 @@ std::string ImageRecord(const char* section, int32_t width, int32_t height) {
          Int(height);
 }
 
-std::string Snapshot(const CGraphDrawCore& core) { return mirvex::test::GraphSnapshot(core); }
-
 struct HostileFile {
   const char* Name;
   bool Settings;
@@ -70,7 +69,7 @@ class BinaryHostileFilesTest : public ::testing::Test {
     core.SetLanguage(mirvex::Language::English);
     std::vector<std::string> messages;
     ASSERT_TRUE(core.LoadDataFile(DataPath("csv/ft1_header.csv"), &messages, false));
-    const std::string before = Snapshot(core);
+    const std::string before = GraphSnapshot(core);
     const std::string path = dir.File(settings ? "hostile.MirvexSetting" : "hostile.mirvex");
     WriteBytes(path, bytes);
     messages.clear();
@@ -83,7 +82,7 @@ class BinaryHostileFilesTest : public ::testing::Test {
     EXPECT_EQ(messages[0].rfind("Can't read " + std::string(settings ? "hostile.MirvexSetting" : "hostile.mirvex"), 0), 0u)
         << messages[0];
     EXPECT_NE(messages[0].find(reason), std::string::npos) << messages[0];
-    EXPECT_EQ(Snapshot(core), before);
+    EXPECT_EQ(GraphSnapshot(core), before);
     const double budget = static_cast<double>(ReadBudget::RecordLimit(bytes.size())) / (1 << 20);
     EXPECT_LT(grown, budget + 64.0) << "MiB grown; file of " << bytes.size() << " bytes";
   }
@@ -193,7 +192,7 @@ TEST_F(BinaryHostileFilesTest, BodiesCutInsideADataSetSayWhy) {
   core.SetLanguage(mirvex::Language::English);
   std::vector<std::string> messages;
   ASSERT_TRUE(core.LoadDataFile(DataPath("csv/ft1_header.csv"), &messages, false));
-  const std::string before = Snapshot(core);
+  const std::string before = GraphSnapshot(core);
   const std::string path = dir.File("cut.mirvex");
   for (const auto& [name, bytes] : documents) {
     SCOPED_TRACE(name);
@@ -216,7 +215,7 @@ TEST_F(BinaryHostileFilesTest, BodiesCutInsideADataSetSayWhy) {
       ASSERT_FALSE(core.LoadDataFile(path, &messages, cut % 2 == 0)) << cut;
       ASSERT_EQ(messages.size(), 1u) << cut;
       EXPECT_EQ(messages[0].rfind("Can't read cut.mirvex: ", 0), 0u) << messages[0];
-      ASSERT_EQ(Snapshot(core), before) << cut;
+      ASSERT_EQ(GraphSnapshot(core), before) << cut;
     }
     // Cut after the last data set, between sections: every data set reads.
     WriteBytes(path, frame + mirvex::test::Compressed(body.substr(0, dataEnd)));

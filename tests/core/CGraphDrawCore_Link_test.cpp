@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "SquareTables.h"
 #include "TestSupport.h"
 #include "MirvexPlusLink/LinkProcess.h"
 #include "core/CGraphDrawCore.h"
@@ -20,9 +21,8 @@ namespace {
 using mirvex::test::ReadBytes;
 using mirvex::test::TempDir;
 using mirvex::test::WriteBytes;
-
-const char* kSquare = "0,0,0\n1,0,1\n0,1,1\n1,1,2\n";
-const char* kFarSquare = "10,10,5\n20,10,6\n10,20,6\n20,20,7\n";
+using mirvex::test::kFarSquare;
+using mirvex::test::kSquare;
 
 struct Outcome {
   bool Result = false;

@@ -18,17 +18,17 @@ namespace {
 
 using mirvex::test::WriteBytes;
 
-constexpr int kWidth = 320;
-constexpr int kHeight = 240;
+constexpr int kToolWidth = 320;
+constexpr int kToolHeight = 240;
 
 class SelectTool : public mirvex::test::OffscreenTableTest {
  protected:
   void SetUp() override {
-    StartWithTable(kWidth, kHeight, "points.csv", "0,0,0\n1,0,1\n0,1,1\n1,1,2\n0.5,0.5,3\n");
+    StartWithTable(kToolWidth, kToolHeight, "points.csv", "0,0,0\n1,0,1\n0,1,1\n1,1,2\n0.5,0.5,3\n");
     if (HasFatalFailure()) return;
     core.View.FitToWindow(1.0, core.AxisScales);
     core.RebuildDisplayLists();
-    core.SetViewport(kWidth, kHeight);
+    core.SetViewport(kToolWidth, kToolHeight);
   }
 
   // Window pixel of data point p (rounded).
@@ -38,8 +38,8 @@ class SelectTool : public mirvex::test::OffscreenTableTest {
     core.View.GetModelViewMatrix(core.Render.DpiFactor, m);
     const double sx = m[0] * g[0] + m[4] * g[1] + m[8] * g[2] + m[12];
     const double sy = m[1] * g[0] + m[5] * g[1] + m[9] * g[2] + m[13];
-    x = static_cast<int>(std::lround(sx / 0.005 + kWidth * 0.5));
-    y = static_cast<int>(std::lround(-sy / 0.005 + kHeight * 0.5));
+    x = static_cast<int>(std::lround(sx / 0.005 + kToolWidth * 0.5));
+    y = static_cast<int>(std::lround(-sy / 0.005 + kToolHeight * 0.5));
   }
   // A press and release as the view sends them.
   void Click(int x, int y, bool ctrl = false) {
@@ -78,8 +78,8 @@ TEST_F(SelectTool, WindowZoomFromAThinRectangleZoomsByItsWidth) {
   Click(200, 101);
   EXPECT_EQ(core.GlobalTool.Kind, 0);
   EXPECT_FALSE(core.DragFlg);
-  const double factor = kWidth / 100.0;
-  const double cx = (150 - kWidth * 0.5) * 0.005, cy = (100.5 - kHeight * 0.5) * -0.005;
+  const double factor = kToolWidth / 100.0;
+  const double cx = (150 - kToolWidth * 0.5) * 0.005, cy = (100.5 - kToolHeight * 0.5) * -0.005;
   EXPECT_NEAR(core.View.Scale, scale * factor, 1e-9);
   EXPECT_NEAR(core.View.ViewMatrix[12], (pan[0] - cx) * factor, 1e-9);
   EXPECT_NEAR(core.View.ViewMatrix[13], (pan[1] - cy) * factor, 1e-9);
@@ -109,7 +109,7 @@ TEST_F(SelectTool, WindowZoomTogglesFromEveryOtherKindAndAViewChangeEndsIt) {
   // Clicks outside the window are ignored.
   core.ToggleWindowZoom();
   core.OnLButtonDown(-1, 10, true, false);
-  core.OnLButtonDown(10, kHeight + 1, true, false);
+  core.OnLButtonDown(10, kToolHeight + 1, true, false);
   EXPECT_TRUE(core.GlobalTool.Corners.empty());
 }
 
@@ -195,7 +195,7 @@ TEST_F(SelectTool, SettingsSavedAfterARotationCentrePickReopenToTheSamePicture) 
     std::vector<std::string> messages;
     ASSERT_TRUE(core.LoadSettingFile(-1, path, &messages)) << (messages.empty() ? "" : messages[0]);
     core.RebuildDisplayLists();
-    core.SetViewport(kWidth, kHeight);
+    core.SetViewport(kToolWidth, kToolHeight);
     const std::vector<uint8_t> reopened = Frame();
     ASSERT_EQ(reopened.size(), picked.size());
     size_t differing = 0;
@@ -228,7 +228,7 @@ TEST_F(SelectTool, PointSelectionPicksTheNearestPointAndCtrlRemovesOnlyOnAHit) {
   // The point is marked in the marker colour (red, shaded by the marker's
   // lighting) on the white background.
   const std::vector<uint8_t> frame = Frame();
-  const size_t at = (static_cast<size_t>(kHeight - 1 - y) * kWidth + static_cast<size_t>(x)) * 4;
+  const size_t at = (static_cast<size_t>(kToolHeight - 1 - y) * kToolWidth + static_cast<size_t>(x)) * 4;
   EXPECT_EQ(frame[at], 255);
   EXPECT_LT(frame[at + 1], 200);
   EXPECT_LT(frame[at + 2], 200);
@@ -264,7 +264,7 @@ TEST_F(SelectTool, MemoAndNameLabelDragsMoveTheirPositions) {
   ASSERT_GT(core.Memos.Memos[0].BoxWidth, 0.0);
   core.StartPointSelection();
   // A press on the memo picks it (no point behind it), the moves drag it.
-  const int mx = kWidth / 2 + 50, my = kHeight / 2;
+  const int mx = kToolWidth / 2 + 50, my = kToolHeight / 2;
   core.OnLButtonDown(mx, my, true, false);
   EXPECT_TRUE(core.Memos.HitFlg);
   EXPECT_TRUE(core.DragFlg);
@@ -285,8 +285,8 @@ TEST_F(SelectTool, MemoAndNameLabelDragsMoveTheirPositions) {
   OverlayListCache::Placement place =
       OverlayListCache::PlacementOf(node->Data.Memo, node->Data.Memo.BoxWidth / 2, node->Data.Memo.BoxHeight / 2);
   place.Centre(lx, ly);
-  const int px = static_cast<int>(std::lround(lx / 0.005 + kWidth * 0.5));
-  const int py = static_cast<int>(std::lround(-ly / 0.005 + kHeight * 0.5));
+  const int px = static_cast<int>(std::lround(lx / 0.005 + kToolWidth * 0.5));
+  const int py = static_cast<int>(std::lround(-ly / 0.005 + kToolHeight * 0.5));
   const int32_t list = core.GraphLabels.Overlays[0].List;
   core.OnLButtonDown(px, py, true, false);
   ASSERT_TRUE(core.GraphLabelHitFlg);
@@ -304,8 +304,8 @@ TEST_F(SelectTool, MemoAndNameLabelDragsMoveTheirPositions) {
 
 // Window pixel of a view-unit position (rounded).
 void PixelOfView(const double v[2], int& x, int& y) {
-  x = static_cast<int>(std::lround(v[0] / 0.005 + kWidth * 0.5));
-  y = static_cast<int>(std::lround(-v[1] / 0.005 + kHeight * 0.5));
+  x = static_cast<int>(std::lround(v[0] / 0.005 + kToolWidth * 0.5));
+  y = static_cast<int>(std::lround(-v[1] / 0.005 + kToolHeight * 0.5));
 }
 
 // In point selection a press on a marker label picks no point behind it:
@@ -334,7 +334,7 @@ TEST_F(SelectTool, MarkerLabelsAreDraggedAndAskForTheMarkerMenu) {
   // highlight's green while the label is picked.
   const int margin = static_cast<int>(r.LabelHeight / 0.005 / 2);
   auto pixel = [&](const std::vector<uint8_t>& frame, int px, int py) {
-    const size_t at = (static_cast<size_t>(kHeight - 1 - py) * kWidth + static_cast<size_t>(px)) * 4;
+    const size_t at = (static_cast<size_t>(kToolHeight - 1 - py) * kToolWidth + static_cast<size_t>(px)) * 4;
     return std::vector<int>{frame[at], frame[at + 1], frame[at + 2]};
   };
   EXPECT_EQ(pixel(Frame(), lx, ly - margin), (std::vector<int>{255, 255, 255}));
@@ -415,7 +415,7 @@ TEST_F(SelectTool, MarkerLabelsAreDraggedAndAskForTheMarkerMenu) {
 TEST_F(SelectTool, BadPicksChangeNothing) {
   // No data: nothing starts.
   CGraphDrawCore empty;
-  empty.View.SetWindowSize(kWidth, kHeight, false);
+  empty.View.SetWindowSize(kToolWidth, kToolHeight, false);
   empty.StartPointSelection();
   empty.OnLButtonDown(10, 10, true, false);
   EXPECT_FALSE(empty.DragFlg);
@@ -428,8 +428,8 @@ TEST_F(SelectTool, BadPicksChangeNothing) {
   ASSERT_TRUE(core.LoadDataFile(path, &messages, true));
   core.RebuildDisplayLists();
   core.StartPointSelection();
-  for (int x = 0; x <= kWidth; x += 40)
-    for (int y = 0; y <= kHeight; y += 40) Click(x, y);
+  for (int x = 0; x <= kToolWidth; x += 40)
+    for (int y = 0; y <= kToolHeight; y += 40) Click(x, y);
   for (const int32_t held : Listed()) EXPECT_TRUE(held == 0 || held == 1) << held;
 }
 

@@ -2,18 +2,18 @@
 // reset.
 #include <gtest/gtest.h>
 
+#include "GraphData.h"
+#include "SquareTables.h"
 #include "TestSupport.h"
 #include "core/CGraphDrawCore.h"
 
+using mirvex::test::Data;
 using mirvex::test::ReadBytes;
 using mirvex::test::TempDir;
 using mirvex::test::WriteBytes;
+using mirvex::test::kSquare;
 
 namespace {
-
-const char* kSquare = "0,0,0\n1,0,1\n0,1,1\n1,1,2\n";
-
-CShapeData& Data(CGraphDrawCore& core, int i) { return core.GetDataAt(i)->Data; }
 
 TEST(DefaultSettings, SavedLookReachesNewDataSetsAndLegendsOfANewGraph) {
   TempDir dir;

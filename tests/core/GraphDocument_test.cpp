@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "ModelSceneFixture.h"
+#include "GraphData.h"
 #include "GraphSnapshot.h"
 #include "TestSupport.h"
 #include "core/CGraphDrawCore.h"
@@ -15,14 +16,14 @@
 #include "import/FormatTypeWriter.h"
 #include "util/StringHelpers.h"
 
+using mirvex::test::Data;
 using mirvex::test::DataPath;
+using mirvex::test::GraphSnapshot;
 using mirvex::test::ReadBytes;
 using mirvex::test::TempDir;
 using mirvex::test::WriteBytes;
 
 namespace {
-
-CShapeData& Data(CGraphDrawCore& core, int i) { return core.GetDataAt(i)->Data; }
 
 int32_t PointCount(CGraphDrawCore& core, int i) {
   const ModelData* mesh = FirstTableMesh(Data(core, i));
@@ -113,8 +114,6 @@ TEST_F(GraphDocumentTest, EveryReaderRoundTripsByteForByte) {
   }
 }
 
-std::string Snapshot(const CGraphDrawCore& core) { return mirvex::test::GraphSnapshot(core); }
-
 // A small document of two data sets, and the graph it was saved from.
 std::string SmallDocument(const TempDir& dir) {
   CGraphDrawCore core;
@@ -176,18 +175,18 @@ TEST_F(GraphDocumentTest, BadDocumentsLeaveTheGraphAsItWas) {
       SCOPED_TRACE(std::string(c.name) + (replace ? " (replacing)" : " (adding)"));
       CGraphDrawCore core;
       Target(core);
-      const std::string before = Snapshot(core);
+      const std::string before = GraphSnapshot(core);
       messages.clear();
       EXPECT_FALSE(core.LoadDataFile(Write("bad.mirvex", c.text), &messages, replace));
       ASSERT_FALSE(messages.empty());
       EXPECT_NE(messages.front().find("bad.mirvex"), std::string::npos) << messages.front();
-      EXPECT_EQ(Snapshot(core), before);
+      EXPECT_EQ(GraphSnapshot(core), before);
     }
     CGraphDrawCore core;
     Target(core);
-    const std::string before = Snapshot(core);
+    const std::string before = GraphSnapshot(core);
     EXPECT_FALSE(core.LoadDataFile(dir.File("missing.mirvex"), &messages, replace));
-    EXPECT_EQ(Snapshot(core), before);
+    EXPECT_EQ(GraphSnapshot(core), before);
   }
 }
 
@@ -224,7 +223,7 @@ TEST_F(GraphDocumentTest, DocumentsCutAnywhere) {
   for (size_t cut = 0; cut < good.size(); cut += step) {
     CGraphDrawCore core;
     Target(core);
-    const std::string before = Snapshot(core);
+    const std::string before = GraphSnapshot(core);
     messages.clear();
     if (core.LoadDataFile(Write("cut.mirvex", good.substr(0, cut)), &messages, cut % 2 == 0)) {
       ++read;
@@ -232,7 +231,7 @@ TEST_F(GraphDocumentTest, DocumentsCutAnywhere) {
     } else {
       ++failed;
       EXPECT_FALSE(messages.empty()) << cut;
-      EXPECT_EQ(Snapshot(core), before) << cut;
+      EXPECT_EQ(GraphSnapshot(core), before) << cut;
     }
   }
   EXPECT_GT(read, 0);
@@ -452,12 +451,12 @@ TEST_F(GraphDocumentTest, DrawingsWhoseFileIsGoneAreLeftOut) {
   CGraphDrawCore target;
   target.SetLanguage(mirvex::Language::English);
   Target(target);
-  const std::string before = Snapshot(target);
+  const std::string before = GraphSnapshot(target);
   messages.clear();
   EXPECT_FALSE(target.LoadDataFile(alone, &messages, false));
   ASSERT_FALSE(messages.empty());
   EXPECT_NE(messages[0].find("the table of data set 1 can't be read"), std::string::npos) << messages[0];
-  EXPECT_EQ(Snapshot(target), before);
+  EXPECT_EQ(GraphSnapshot(target), before);
 }
 
 // Survey coordinates and a jitter of 1e-9 come back as the same doubles.

@@ -15,7 +15,7 @@ using mirvex::test::ReadBytes;
 using mirvex::test::ReadWithTools;
 using mirvex::test::TempDir;
 using mirvex::test::WriteBytes;
-using Lines = std::vector<std::string>;
+using ExportLines = std::vector<std::string>;
 
 namespace {
 
@@ -40,22 +40,22 @@ class GraphExportTest : public ::testing::Test {
 TEST_F(GraphExportTest, EveryDataSetInChainOrder) {
   SKIP_WITHOUT_EXPORT_READERS();
   ASSERT_TRUE(core.SaveGraphFile(dir.File("g.obj"), false));
-  const Lines obj = ReadWithTools("obj", dir.File("g.obj"));
+  const ExportLines obj = ReadWithTools("obj", dir.File("g.obj"));
   ASSERT_FALSE(obj.empty());
   EXPECT_EQ(obj.front(), "points 9");
-  EXPECT_EQ(Lines(obj.end() - 2, obj.end()), (Lines{"triangle 0 1 2", "quad 3 4 6 5"}));
+  EXPECT_EQ(ExportLines(obj.end() - 2, obj.end()), (ExportLines{"triangle 0 1 2", "quad 3 4 6 5"}));
   EXPECT_EQ(core.DocumentPath, dir.File("g.obj"));
 
   ASSERT_TRUE(core.SaveGraphFile(dir.File("g.STL"), false));
   EXPECT_EQ(ReadWithTools("stl", dir.File("g.STL")),
-            (Lines{"facet 0 0 0 1 0 0 0 1 0", "facet 0 0 1 1 0 1 0 1 1", "facet 0 1 1 1 0 1 1 1 1"}));
+            (ExportLines{"facet 0 0 0 1 0 0 0 1 0", "facet 0 0 1 1 0 1 0 1 1", "facet 0 1 1 1 0 1 1 1 1"}));
 
   ASSERT_TRUE(core.SaveGraphFile(dir.File("g.dxf"), false));
   EXPECT_EQ(ReadWithTools("dxf", dir.File("g.dxf")),
-            (Lines{"3DFACE 0 0 0 0 1 0 0 0 1 0 0 1 0", "3DFACE 0 0 0 1 1 0 1 1 1 1 0 1 1"}));
+            (ExportLines{"3DFACE 0 0 0 0 1 0 0 0 1 0 0 1 0", "3DFACE 0 0 0 1 1 0 1 1 1 1 0 1 1"}));
 
   ASSERT_TRUE(core.SaveGraphFile(dir.File("g.txt"), false));
-  const Lines xyz = ReadWithTools("xyz", dir.File("g.txt"));
+  const ExportLines xyz = ReadWithTools("xyz", dir.File("g.txt"));
   ASSERT_EQ(xyz.size(), 10u);
   EXPECT_EQ(xyz.front(), "rows 9");
   EXPECT_EQ(xyz.back(), "6 6 6");

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "SquareTables.h"
 #include "TestSupport.h"
 #include "core/CGraphDrawCore.h"
 #include "import/ClipboardTable.h"
@@ -18,10 +19,8 @@ namespace {
 using mirvex::test::DataPath;
 using mirvex::test::TempDir;
 using mirvex::test::WriteBytes;
-
-// A small surface table: x, y, z rows of a 2 x 2 grid.
-const char* kSquare = "0,0,0\n1,0,1\n0,1,1\n1,1,2\n";
-const char* kFarSquare = "10,10,5\n20,10,6\n10,20,6\n20,20,7\n";
+using mirvex::test::kFarSquare;
+using mirvex::test::kSquare;
 
 class GraphLoading : public ::testing::Test {
  protected:

@@ -16,11 +16,13 @@
 #include <gtest/gtest.h>
 
 #include "BinaryBytes.h"
+#include "GraphData.h"
 #include "TestSupport.h"
 #include "core/CGraphDrawCore.h"
 #include "util/StringHelpers.h"
 
 using mirvex::test::Compressed;
+using mirvex::test::Data;
 using mirvex::test::DataPath;
 using mirvex::test::Int;
 using mirvex::test::ReadBytes;
@@ -29,8 +31,6 @@ using mirvex::test::TempDir;
 using mirvex::test::WriteBytes;
 
 namespace {
-
-CShapeData& Data(CGraphDrawCore& core, int i) { return core.GetDataAt(i)->Data; }
 
 // Counts the opens of one file, as the kernel reports them.
 class OpenCounter {

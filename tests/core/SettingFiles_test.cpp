@@ -9,19 +9,19 @@
 
 #include <gtest/gtest.h>
 
+#include "GraphData.h"
 #include "SettingLines.h"
 #include "TestSupport.h"
 #include "core/CGraphDrawCore.h"
 #include "platform/ProcessMemory.h"
 
+using mirvex::test::Data;
 using mirvex::test::ReadBytes;
 using mirvex::test::SettingLines;
 using mirvex::test::TempDir;
 using mirvex::test::WriteBytes;
 
 namespace {
-
-CShapeData& Data(CGraphDrawCore& core, int i) { return core.GetDataAt(i)->Data; }
 
 // Data sets of the given kinds, named d0, d1, ... with paths /data/d0.csv, ...
 void AddDataSets(CGraphDrawCore& core, const std::vector<int>& kinds) {
@@ -41,7 +41,7 @@ std::vector<std::string> AllLines(const CGraphDrawCore& core) {
 }
 
 // A graph with something other than the defaults in every block.
-void Decorate(CGraphDrawCore& core) {
+void DecorateWithTwoGroups(CGraphDrawCore& core) {
   core.Groups.Clear();
   core.Groups.AppendGroup(true, "第一");
   core.Groups.AppendGroup(false, "Second");
@@ -75,7 +75,7 @@ TEST(SettingFiles, WholeGraphRoundTripsByteForByte) {
   TempDir dir;
   CGraphDrawCore a;
   AddDataSets(a, {1, 3, 8});
-  Decorate(a);
+  DecorateWithTwoGroups(a);
   const std::string path = dir.File("all.txt");
   ASSERT_TRUE(a.SaveSettingFile(-1, path));
   const std::string bytes = ReadBytes(path);
@@ -111,7 +111,7 @@ TEST(SettingFiles, WholeGraphTextMatchesTheStoredFiles) {
     TempDir dir;
     CGraphDrawCore core;
     AddDataSets(core, c.kinds);
-    Decorate(core);
+    DecorateWithTwoGroups(core);
     core.Legends.Legends[0].Scale.SetContourType(4);
     core.Legends.Legends[1].Scale.SetContourType(3);
     core.Memos.Memos[0].SubTextLines = {"sub"};

@@ -15,7 +15,7 @@ using mirvex::test::WriteBytes;
 
 namespace {
 
-std::vector<std::vector<int>> Elements(const ModelData& m) {
+std::vector<std::vector<int>> VtpElements(const ModelData& m) {
   std::vector<std::vector<int>> out;
   for (const ElementRecord& e : m.Elements) out.push_back({e.Type, e.Node[0], e.Node[1], e.Node[2], e.Node[3]});
   return out;
@@ -58,7 +58,7 @@ TEST(VtpReader, IndependentFixtures) {
     EXPECT_EQ(d.FormatType, c.formatType) << c.file;
     const ModelData& m = d.Model.Entities.First()->Model;
     EXPECT_EQ(m.PointCount(), c.points) << c.file;
-    EXPECT_EQ(Elements(m), c.elements) << c.file;
+    EXPECT_EQ(VtpElements(m), c.elements) << c.file;
     ASSERT_EQ(m.DataArrays.Count(), 1) << c.file;
     const DataArray& a = m.DataArrays.Items[0];
     EXPECT_EQ(a.Name, c.array) << c.file;
@@ -176,7 +176,7 @@ TEST(VtpReader, CellsAndArraysChecked) {
     CGeometry_Mesh mesh;
     ASSERT_EQ(ReadVtpFile(path, mesh), c.ok) << c.name;
     if (!c.ok) continue;
-    EXPECT_EQ(Elements(mesh.Model), c.elements) << c.name;
+    EXPECT_EQ(VtpElements(mesh.Model), c.elements) << c.name;
     std::vector<std::string> names;
     for (const DataArray& a : mesh.Model.DataArrays.Items) names.push_back(a.Name);
     EXPECT_EQ(names, c.arrays) << c.name;

@@ -4,7 +4,13 @@
 
 namespace {
 
-using namespace mirvex;
+using mirvex::DecodeCp932ToUtf8;
+using mirvex::DecodeToUtf8;
+using mirvex::IsValidUtf8;
+using mirvex::Utf8PrefixLength;
+using mirvex::Utf8ToWide;
+using mirvex::Utf8Truncate;
+using mirvex::WideToUtf8;
 
 TEST(TextEncoding, Utf8PassesAndCp932IsDecoded) {
   struct Case {

@@ -8,14 +8,13 @@
 #include <random>
 
 #include "GraphPictureFixture.h"
+#include "TestNumbers.h"
 #include "platform/ProcessMemory.h"
 #include "render/SectionLineList.h"
 
 using namespace picture;
 
 namespace {
-
-constexpr double kPi = 3.141592653589793;
 
 // A UV sphere of radius r about the origin, as triangles; its meridians lie
 // half a sector off the x-z plane.

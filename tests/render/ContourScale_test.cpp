@@ -11,13 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include "TestNumbers.h"
 #include "cad/CGeometry.h"
 #include "cad/GeometryModel.h"
 #include "platform/offscreen/OffscreenGlContext.h"
 
 namespace {
-
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // A data set of one mesh entity with points and one data array.
 struct TestModel {

@@ -7,12 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include "TestNumbers.h"
 #include "render/GraphSpaceMapping.h"
 
 namespace {
-
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
 
 // The three axes after the core's calling order: the first box resets, the
 // others extend, then one set-up.

@@ -6,10 +6,9 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+#include "TestNumbers.h"
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
+namespace {
 
 // An axis with the data range [a, b] as the core leaves it before set-up.
 ScaleSetting Axis(double a, double b, bool log = false) {

@@ -6,12 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include "TestNumbers.h"
 #include "render/GraphAxisRanges.h"
 
 namespace {
-
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kPi = 3.141592653589793;
 
 // The image of (x, y, z) under the camera's rotation.
 std::array<double, 3> Turn(const ViewTransform& v, double x, double y, double z) {

@@ -112,7 +112,7 @@ struct ScaleHost : GridTestHost {
   ContourLegend& Legend() { return Core.Legends.Legends[0]; }
 };
 
-const LayoutCase kLayouts[] = {
+const LayoutCase kScaleLegendLayouts[] = {
     {20, 0,
      {"0 Scale Settings", "0.0 ScaleDisplay = Display [Display|Do Not Display]",
       "0.1 Scale Interval = Different [Same|Different]", "1 Scale Text",
@@ -219,7 +219,7 @@ const LayoutCase kLayouts[] = {
 };
 
 TEST(ScaleLegendPages, LayoutInBothLanguages) {
-  for (const LayoutCase& c : kLayouts) {
+  for (const LayoutCase& c : kScaleLegendLayouts) {
     ScaleHost host;
     CSettingPropertyGridCtrl grid(c.Language == 1 ? mirvex::Language::Japanese : mirvex::Language::English, &host);
     grid.BuildPropertyPage(c.Kind);

@@ -18,8 +18,8 @@
 
 namespace {
 
-constexpr int kWidth = 400;
-constexpr int kHeight = 300;
+constexpr int kPictureWidth = 400;
+constexpr int kPictureHeight = 300;
 
 // The draw view's rebuild: the core rebuilds what the edit recorded.
 struct DrawingHost : mirvex::test::GridTestHost {
@@ -35,7 +35,7 @@ class SettingPagePictures : public ::testing::Test {
  protected:
   void SetUp() override {
     CGraphDrawCore& core = host.Core;
-    ASSERT_TRUE(mirvex::test::StartOffscreenCore(context, core, kWidth, kHeight));
+    ASSERT_TRUE(mirvex::test::StartOffscreenCore(context, core, kPictureWidth, kPictureHeight));
     core.SetLanguage(mirvex::Language::English);
     const std::string path = host.File("plate.csv");
     mirvex::test::WriteBytes(path, "0,0,0\n10,0,2\n0,10,4\n10,10,6\n");
@@ -44,7 +44,7 @@ class SettingPagePictures : public ::testing::Test {
     core.View.SetScale(55.0);
     ASSERT_EQ(core.Legends.GetCount(), 1);
     core.Legends.Legends[0].Height = 220.0;  // the whole bar inside the frame
-    core.View.SetWindowSize(kWidth, kHeight, false);
+    core.View.SetWindowSize(kPictureWidth, kPictureHeight, false);
     core.RebuildDisplayLists();
     ASSERT_FALSE(core.TakeCreationError());
   }
@@ -53,19 +53,19 @@ class SettingPagePictures : public ::testing::Test {
   // The frame, rows top first, RGB.
   std::vector<uint8_t> Frame(const char* save = nullptr) {
     CGraphDrawCore& core = host.Core;
-    core.SetViewport(kWidth, kHeight);
+    core.SetViewport(kPictureWidth, kPictureHeight);
     core.RenderScene();
     EXPECT_FALSE(core.TakeDisplayError());
     const std::vector<uint8_t> p = context.ReadPixels();
-    std::vector<uint8_t> rgb(static_cast<size_t>(kWidth) * kHeight * 3);
-    for (int y = 0; y < kHeight; ++y)
-      for (int x = 0; x < kWidth; ++x)
+    std::vector<uint8_t> rgb(static_cast<size_t>(kPictureWidth) * kPictureHeight * 3);
+    for (int y = 0; y < kPictureHeight; ++y)
+      for (int x = 0; x < kPictureWidth; ++x)
         for (int k = 0; k < 3; ++k)
-          rgb[(static_cast<size_t>(y) * kWidth + x) * 3 + k] =
-              p[(static_cast<size_t>(kHeight - 1 - y) * kWidth + x) * 4 + k];
+          rgb[(static_cast<size_t>(y) * kPictureWidth + x) * 3 + k] =
+              p[(static_cast<size_t>(kPictureHeight - 1 - y) * kPictureWidth + x) * 4 + k];
     if (const char* dir = std::getenv("MIRVEX_PICTURE_DIR"); dir && save) {
       std::vector<uint8_t> png;
-      if (mirvex::EncodePng(rgb.data(), kWidth, kHeight, 3, png))
+      if (mirvex::EncodePng(rgb.data(), kPictureWidth, kPictureHeight, 3, png))
         mirvex::test::WriteBytes(std::string(dir) + "/" + save + ".png",
                                  std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
     }
@@ -80,7 +80,7 @@ class SettingPagePictures : public ::testing::Test {
 // one frame and not in the other.
 int DarkDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, const int box[4]) {
   auto dark = [](const std::vector<uint8_t>& f, int x, int y) {
-    const size_t i = (static_cast<size_t>(y) * kWidth + x) * 3;
+    const size_t i = (static_cast<size_t>(y) * kPictureWidth + x) * 3;
     return f[i] < 110 && f[i + 1] < 110 && f[i + 2] < 110;
   };
   int n = 0;
@@ -94,8 +94,8 @@ int DarkDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b,
 int Bands(const std::vector<uint8_t>& f, int x) {
   int bands = 0;
   uint32_t last = 0xffffffff;
-  for (int y = 0; y < kHeight; ++y) {
-    const size_t i = (static_cast<size_t>(y) * kWidth + x) * 3;
+  for (int y = 0; y < kPictureHeight; ++y) {
+    const size_t i = (static_cast<size_t>(y) * kPictureWidth + x) * 3;
     const int r = f[i], g = f[i + 1], b = f[i + 2];
     if (std::max({r, g, b}) < 60 || std::min({r, g, b}) > 200) continue;
     const uint32_t c = static_cast<uint32_t>(r << 16 | g << 8 | b);
@@ -117,7 +117,7 @@ TEST_F(SettingPagePictures, ChangedAxisMaximumMovesTheAxisLabels) {
   // the counts of the interval.
   EXPECT_EQ(grid.FindProperty(0, 1)->Value, "20");
   const std::vector<uint8_t> after = Frame("axis_after");
-  const int xLabels[4] = {80, 190, 200, kHeight};  // below the box, left of the Y labels
+  const int xLabels[4] = {80, 190, 200, kPictureHeight};  // below the box, left of the Y labels
   const int zLabels[4] = {0, 80, 75, 190};
   EXPECT_GT(DarkDifference(before, after, xLabels), 150);
   EXPECT_LT(DarkDifference(before, after, zLabels), 5);
