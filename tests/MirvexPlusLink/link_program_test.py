@@ -26,6 +26,10 @@ PROBE = os.environ.get('MIRVEX_PROBE', '')
 DATA = os.environ.get('MIRVEX_TEST_DATA', '')
 HEADER = struct.Struct('<IiI')
 MAGIC = 0x4B4C584D
+# xdotool and xprop run without the sanitizer runtime this process preloads
+# for the library: started several times a second, under it they cost most
+# of the test's CPU.
+TOOL_ENV = {k: v for k, v in os.environ.items() if k != 'LD_PRELOAD'}
 
 
 class BoxAnswerer(threading.Thread):
@@ -41,11 +45,12 @@ class BoxAnswerer(threading.Thread):
 
     def visible(self):
         return set(subprocess.run(['xdotool', 'search', '--onlyvisible', '--pid', str(self.pid)],
-                                  capture_output=True, text=True).stdout.split())
+                                  capture_output=True, text=True, env=TOOL_ENV).stdout.split())
 
     @staticmethod
     def is_box(window):
-        kind = subprocess.run(['xprop', '-id', window, '_NET_WM_WINDOW_TYPE'], capture_output=True, text=True).stdout
+        kind = subprocess.run(['xprop', '-id', window, '_NET_WM_WINDOW_TYPE'], capture_output=True, text=True,
+                              env=TOOL_ENV).stdout
         return '_NET_WM_WINDOW_TYPE_DIALOG' in kind
 
     def run(self):
@@ -58,7 +63,7 @@ class BoxAnswerer(threading.Thread):
                 self.count += 1
                 for _ in range(50):
                     subprocess.run(['xdotool', 'windowfocus', '--sync', window, 'key', 'Return'],
-                                   capture_output=True)
+                                   capture_output=True, env=TOOL_ENV)
                     time.sleep(0.1)
                     if window not in self.visible():
                         break

@@ -274,13 +274,18 @@ TEST(FileCommands, SaveImageWritesTheViewInTheFormatOfTheEntry) {
                {"d.txt", 4, "d.bmp", "BMP"},       {"e", 5, "e.tiff", "TIFF"},
                // A typed extension of a written format wins over the entry.
                {"pic2.jpg", 1, "pic2.jpg", "JPEG"}, {"f.png", 3, "f.png", "PNG"}, {"g.TIF", 2, "g.TIF", "TIFF"}};
+  std::vector<std::string> written;
   for (const auto& c : cases) {
     prompts.QueueFile(dir.File(c.typed), c.entry);
     SendId(ID_FILE_SAVE_IMAGE_EN);
-    const std::vector<std::string> seen = ReadWithTools("image", dir.File(c.written));
-    ASSERT_FALSE(seen.empty()) << c.written;
-    EXPECT_EQ(seen[0], std::string(c.format) + " " + std::to_string(size.x) + " " + std::to_string(size.y));
+    written.push_back(dir.File(c.written));
   }
+  // One start of PIL reads them all: two lines a picture.
+  const std::vector<std::string> seen = ReadWithTools("image", written);
+  ASSERT_EQ(seen.size(), 2 * written.size()) << Lines(seen);
+  for (size_t i = 0; i < written.size(); ++i)
+    EXPECT_EQ(seen[2 * i], std::string(cases[i].format) + " " + std::to_string(size.x) + " " + std::to_string(size.y))
+        << cases[i].written;
   EXPECT_EQ(prompts.Requests[0].Title, "画像の保存");
   EXPECT_EQ(IniValue("SaveImage", "FilterIndex"), "2");
   EXPECT_TRUE(prompts.Warnings.empty()) << Lines(prompts.Warnings);

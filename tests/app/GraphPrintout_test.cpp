@@ -110,6 +110,15 @@ TEST(GraphPrintout, PageHoldsThePictureBetweenMargins) {
 
 }
 
+// Draft print quality (150 dpi) while it lives: the preview draws its page
+// at the printer's resolution, 600 dpi by default, a picture 16 times as
+// large. (The printing test keeps the default.)
+struct DraftPrintQuality {
+  DraftPrintQuality() { GraphPrintData().SetQuality(wxPRINT_QUALITY_DRAFT); }
+  ~DraftPrintQuality() { GraphPrintData().SetQuality(kept); }
+  const wxPrintQuality kept = GraphPrintData().GetQuality();
+};
+
 // The preview window of the program, when one is open.
 wxPreviewFrame* ShownPreview() {
   for (wxWindow* w : wxTopLevelWindows)
@@ -132,6 +141,7 @@ TEST(GraphPrintout, PreviewCommandOpensAndClosesThePreviewWhichGoesWithItsWindow
   RunningProgram program({DataPath("csv/ft1_header.csv")});
   CMirvexPlusDoc* doc = program.FirstWindowWithData(1);
   ASSERT_TRUE(doc);
+  const DraftPrintQuality draft;
   EXPECT_FALSE(PreviewChecked());
   ASSERT_TRUE(RunningProgram::SendMenuCommand(ID_FILE_PRINT_PREVIEW));
   ASSERT_TRUE(program.PumpUntil([] { return ShownPreview() != nullptr; }));

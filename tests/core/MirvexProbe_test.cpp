@@ -365,12 +365,25 @@ TEST(MirvexProbe, IgesSolidsComeOutOutward) {
       {"turned_cylinder", pi * 4 * 5},
   };
   TempDir dir;
+  std::string stls;
   for (const auto& solid : solids) {
     const std::string stl = dir.File(std::string(solid.name) + ".stl");
     ASSERT_EQ(RunProbe("--save '" + stl + "' '" + DataPath(std::string("iges/") + solid.name + ".igs") + "'").exitCode,
               0);
-    EXPECT_NEAR(std::atof(ReadExport("stlvolume", stl).c_str()), solid.volume, 0.01 * solid.volume) << solid.name;
+    stls += " '" + stl + "'";
   }
+  // One start of python reads every file, a volume a line.
+  const ProbeResult volumes =
+      RunCommand("/usr/bin/python3 '" + DataPath("exports/read_export.py") + "' stlvolume" + stls);
+  ASSERT_EQ(volumes.exitCode, 0) << volumes.output;
+  const char* at = volumes.output.c_str();
+  for (const auto& solid : solids) {
+    EXPECT_NEAR(std::atof(at), solid.volume, 0.01 * solid.volume) << solid.name;
+    const char* next = std::strchr(at, '\n');
+    ASSERT_NE(next, nullptr) << solid.name << " in:\n" << volumes.output;
+    at = next + 1;
+  }
+  EXPECT_EQ(*at, '\0') << volumes.output;
 }
 
 TEST(MirvexProbe, UsageWithoutFiles) {
@@ -743,7 +756,9 @@ TEST(MirvexProbe, SmallBitmapTextsReadWholeInBothLanguages) {
                          "\\( -clone 0 -morphology open rectangle:1x15 \\) \\( -clone 1 -clone 2 -compose lighten "
                          "-composite \\) -delete 1,2 -compose minus_src -composite -negate -filter point -resize 400% "
                          "-blur 0x3 '" + big + "' 2>&1").exitCode, 0);
-    const ProbeResult ocr = RunCommand("tesseract '" + big + "' stdout -l " + c.language + " --psm 11 2>/dev/null");
+    // One thread: the result is the same, without OpenMP's threads spinning.
+    const ProbeResult ocr =
+        RunCommand("OMP_THREAD_LIMIT=1 tesseract '" + big + "' stdout -l " + c.language + " --psm 11 2>/dev/null");
     ASSERT_EQ(ocr.exitCode, 0);
     std::vector<std::u32string> lines;
     std::string line;

@@ -46,11 +46,16 @@ inline bool HaveExportReaders() {
          std::system("/usr/bin/python3 -c 'import ezdxf, meshio, numpy' >/dev/null 2>&1") == 0;
 }
 
-// The reader's lines for `kind` ("dxf", "obj", "stl", "xyz"); fails the test
-// when the reader fails.
-inline std::vector<std::string> ReadWithTools(const std::string& kind, const std::string& path) {
-  const std::string command =
-      "/usr/bin/python3 '" + DataPath("exports/read_export.py") + "' " + kind + " '" + path + "' 2>&1";
+// The reader's lines for `kind` ("dxf", "obj", "stl", "xyz") of each file in
+// turn, read by one start of python; fails the test when the reader fails.
+inline std::vector<std::string> ReadWithTools(const std::string& kind, const std::vector<std::string>& paths) {
+  std::string command = "/usr/bin/python3 '" + DataPath("exports/read_export.py") + "' " + kind;
+  std::string path;  // for the message
+  for (const std::string& p : paths) {
+    command += " '" + p + "'";
+    path += (path.empty() ? "" : " ") + p;
+  }
+  command += " 2>&1";
   std::vector<std::string> lines;
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) {
@@ -71,6 +76,11 @@ inline std::vector<std::string> ReadWithTools(const std::string& kind, const std
     start = end + 1;
   }
   return lines;
+}
+
+// The reader's lines for one file.
+inline std::vector<std::string> ReadWithTools(const std::string& kind, const std::string& path) {
+  return ReadWithTools(kind, std::vector<std::string>{path});
 }
 
 }  // namespace mirvex::test

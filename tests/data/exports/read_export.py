@@ -15,6 +15,8 @@ they exported.
   read_export.py stlvolume FILE   meshio and numpy: the signed volume of the facets ("%.6g")
   read_export.py image FILE   PIL: "FORMAT WIDTH HEIGHT", then "colours N" (distinct RGB colours)
 
+Given several FILEs, each is read in turn and their lines follow one another.
+
 Needs the Debian packages python3-ezdxf, python3-meshio, python3-numpy and python3-pil.
 """
 import sys
@@ -38,8 +40,7 @@ def compare_exact(seen, path):
             break
 
 
-def main():
-    kind, path = sys.argv[1], sys.argv[2]
+def read(kind, path):
     if kind == "dxf":
         import ezdxf
         doc = ezdxf.readfile(path)
@@ -115,9 +116,16 @@ def main():
         from PIL import Image
         with Image.open(path) as im:
             print(im.format, im.width, im.height)
-            print("colours", len(im.convert("RGB").getcolors(1 << 24)))
+            # No more colours than pixels: a bound of 1 << 24 costs seconds.
+            print("colours", len(im.convert("RGB").getcolors(max(1, im.width * im.height))))
     else:
         sys.exit("unknown kind " + kind)
+
+
+def main():
+    # Several files are read in turn by one start of python.
+    for path in sys.argv[2:]:
+        read(sys.argv[1], path)
 
 
 if __name__ == "__main__":
