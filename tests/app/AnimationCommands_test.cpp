@@ -35,7 +35,6 @@ using mirvex::test::TempDir;
 using mirvex::test::ViewSession;
 using mirvex::test::WriteBytes;
 using mirvex::test::DataPath;
-using mirvex::test::SendId;
 
 bool Enabled(int id) {
   wxUpdateUIEvent event(id);
@@ -98,15 +97,15 @@ TEST(AnimationCommands, PlayStepsOnTheTimerAndStopStops) {
   // Next by hand from A shown alone: B.
   core.SetAllDataDrawFlg(false);
   core.GetDataAt(0)->Data.SetDrawFlg(true);
-  SendId(ID_ANIMATION_NEXT);
+  RunningProgram::SendMenuCommand(ID_ANIMATION_NEXT);
   EXPECT_TRUE(core.GetDataAt(1)->Data.GetDrawFlg());
   EXPECT_EQ(core.AnimationFrame, 1);
   ExpectTreeFollowsDrawFlags(s.Doc());
-  SendId(ID_ANIMATION_FORWARD);  // back again
+  RunningProgram::SendMenuCommand(ID_ANIMATION_FORWARD);  // back again
   EXPECT_EQ(core.AnimationFrame, 0);
   ExpectTreeFollowsDrawFlags(s.Doc());
 
-  SendId(ID_ANIMATION_PLAY);
+  RunningProgram::SendMenuCommand(ID_ANIMATION_PLAY);
   ASSERT_TRUE(s.Doc().Animation.Playing);
   EXPECT_TRUE(Enabled(ID_ANIMATION_STOP));
   EXPECT_FALSE(Enabled(ID_ANIMATION_NEXT));
@@ -119,7 +118,7 @@ TEST(AnimationCommands, PlayStepsOnTheTimerAndStopStops) {
   }
   EXPECT_EQ(frames.size(), 3u);  // every position came up on the timer
 
-  SendId(ID_ANIMATION_STOP);
+  RunningProgram::SendMenuCommand(ID_ANIMATION_STOP);
   EXPECT_FALSE(s.Doc().Animation.Playing);
   const int stopped = core.AnimationFrame;
   RunningProgram::Pump(std::chrono::milliseconds(400));
@@ -129,7 +128,7 @@ TEST(AnimationCommands, PlayStepsOnTheTimerAndStopStops) {
 
 // A new empty window beside the open one.
 CMirvexPlusDoc* SecondWindow() {
-  SendId(ID_FILE_NEW_JP);
+  RunningProgram::SendMenuCommand(ID_FILE_NEW_JP);
   for (int i = 0; i < 10; ++i) RunningProgram::Pump(std::chrono::milliseconds(20));
   return RunningProgram::Documents().size() == 2 ? RunningProgram::Documents()[1] : nullptr;
 }
@@ -201,7 +200,7 @@ TEST(AnimationCommands, EverySettingsFileStopsThePlay) {
   for (const auto& open : ways) {
     SCOPED_TRACE(way++);
     core.BackColor[2] = 1.0;
-    SendId(ID_ANIMATION_PLAY);
+    RunningProgram::SendMenuCommand(ID_ANIMATION_PLAY);
     ASSERT_TRUE(s.Doc().Animation.Playing);
     ASSERT_TRUE(open());
     EXPECT_EQ(core.BackColor[2], 0.25);

@@ -42,7 +42,6 @@ using mirvex::test::RunningProgram;
 using mirvex::test::TempDir;
 using mirvex::test::ViewSession;
 using mirvex::test::WriteBytes;
-using mirvex::test::SendId;
 
 // Answers the document's questions from queues and keeps what was asked.
 class ScriptedPrompts : public DocumentPrompts {
@@ -139,7 +138,7 @@ TEST(FileCommands, SaveWritesTheWholeGraphInTheKindOfTheFilter) {
   prompts.QueueFile(dir.File("graph.dxf"), 5);
   prompts.QueueFile(dir.File("graph.obj"), 6);
   prompts.QueueFile(dir.File("graph.xyz"), 3);
-  for (int i = 0; i < 6; ++i) SendId(ID_FILE_SAVE_EN);
+  for (int i = 0; i < 6; ++i) RunningProgram::SendMenuCommand(ID_FILE_SAVE_EN);
   ASSERT_EQ(prompts.Requests.size(), 6u);
   EXPECT_EQ(prompts.Requests[0].Key, "SaveGraphAll");
   EXPECT_EQ(prompts.Requests[0].Filter.size(), 12u);
@@ -163,7 +162,7 @@ TEST(FileCommands, SaveWritesTheWholeGraphInTheKindOfTheFilter) {
   ASSERT_TRUE(s.View().ReadDataFile(dir.File("graph.Mirvex"), true));
   s.View().RebuildGraph();
   prompts.QueueFile(dir.File("again.Mirvex"), 1);
-  SendId(ID_FILE_SAVE_JP);
+  RunningProgram::SendMenuCommand(ID_FILE_SAVE_JP);
   EXPECT_EQ(ReadBytes(dir.File("again.Mirvex")), text);
   // And the binary document, once opened (its first open fills in the
   // legend's tolerance range, which the first load of a file leaves at 0).
@@ -171,7 +170,7 @@ TEST(FileCommands, SaveWritesTheWholeGraphInTheKindOfTheFilter) {
     ASSERT_TRUE(s.View().ReadDataFile(dir.File(name[0] == 'a' ? "graph b.Mirvex" : "again b.Mirvex"), true));
     s.View().RebuildGraph();
     prompts.QueueFile(dir.File(name), 2);
-    SendId(ID_FILE_SAVE_JP);
+    RunningProgram::SendMenuCommand(ID_FILE_SAVE_JP);
   }
   EXPECT_EQ(ReadBytes(dir.File("third b.Mirvex")), ReadBytes(dir.File("again b.Mirvex")));
 
@@ -180,7 +179,7 @@ TEST(FileCommands, SaveWritesTheWholeGraphInTheKindOfTheFilter) {
   WriteBytes(real, "old");
   fs::create_symlink(real, link);
   prompts.QueueFile(link, 3);
-  SendId(ID_FILE_SAVE_JP);
+  RunningProgram::SendMenuCommand(ID_FILE_SAVE_JP);
   EXPECT_TRUE(fs::is_symlink(link));
   EXPECT_EQ(ReadWithTools("xyz", real)[0], "rows 8");
 
@@ -188,13 +187,13 @@ TEST(FileCommands, SaveWritesTheWholeGraphInTheKindOfTheFilter) {
   const std::string points = dir.File("points.xyz");
   WriteBytes(points, "0 0 0\n1 0 1\n0 1 2\n");
   ASSERT_TRUE(s.View().ReadDataFile(points, false));
-  SendId(ID_FILE_SAVE_JP);  // cancelled
+  RunningProgram::SendMenuCommand(ID_FILE_SAVE_JP);  // cancelled
   EXPECT_EQ(prompts.Requests.back().Filter.size(), 6u);
   // The state: the filter the cancelled dialog showed, the folder of the
   // last file written.
   EXPECT_EQ(IniValue("SaveGraphAll", "FilterIndex"), "3");
   EXPECT_EQ(IniValue("SaveGraphAll", "InitialDir"), dir.Path() + "/");
-  SendId(ID_FILE_SAVE_JP);
+  RunningProgram::SendMenuCommand(ID_FILE_SAVE_JP);
   EXPECT_EQ(prompts.Starts.back().Folder, dir.Path() + "/");
 }
 
@@ -209,7 +208,7 @@ TEST(FileCommands, FailedSavesAndChangedNamesAskAndKeepFiles) {
   ScriptedPrompts prompts;
 
   prompts.QueueFile(dir.File("gone/deeper/graph.Mirvex"), 1);
-  SendId(ID_FILE_SAVE_JP);
+  RunningProgram::SendMenuCommand(ID_FILE_SAVE_JP);
   ASSERT_EQ(prompts.Warnings.size(), 1u);
   EXPECT_EQ(prompts.Warnings[0].rfind("Save Error\n", 0), 0u) << prompts.Warnings[0];
   EXPECT_NE(prompts.Warnings[0].find("graph.Mirvex"), std::string::npos);
@@ -219,24 +218,24 @@ TEST(FileCommands, FailedSavesAndChangedNamesAskAndKeepFiles) {
   const std::string old = dir.File("picture.jpeg");
   WriteBytes(old, "old");
   prompts.QueueFile(dir.File("picture"), 2);
-  SendId(ID_FILE_SAVE_IMAGE_JP);
+  RunningProgram::SendMenuCommand(ID_FILE_SAVE_IMAGE_JP);
   ASSERT_EQ(prompts.Questions.size(), 1u);
   EXPECT_NE(prompts.Questions[0].find("picture.jpeg"), std::string::npos);
   EXPECT_EQ(ReadBytes(old), "old");
   prompts.YesNo = {true};
   prompts.QueueFile(dir.File("picture"), 2);
-  SendId(ID_FILE_SAVE_IMAGE_JP);
+  RunningProgram::SendMenuCommand(ID_FILE_SAVE_IMAGE_JP);
   EXPECT_NE(ReadBytes(old), "old");
   EXPECT_EQ(prompts.Questions.size(), 2u);
   // The typed name is the file: the dialog asked already.
   prompts.QueueFile(old, 2);
-  SendId(ID_FILE_SAVE_IMAGE_JP);
+  RunningProgram::SendMenuCommand(ID_FILE_SAVE_IMAGE_JP);
   EXPECT_EQ(prompts.Questions.size(), 2u);
 
   // A folder under the chosen name: "Save Error" with the reason.
   fs::create_directory(dir.File("taken.xyz"));
   prompts.QueueFile(dir.File("taken.xyz"), 3);
-  SendId(ID_FILE_SAVE_JP);
+  RunningProgram::SendMenuCommand(ID_FILE_SAVE_JP);
   ASSERT_EQ(prompts.Warnings.size(), 2u);
   EXPECT_NE(prompts.Warnings[1].find("Is a directory"), std::string::npos) << prompts.Warnings[1];
   EXPECT_TRUE(fs::is_directory(dir.File("taken.xyz")));
@@ -249,7 +248,7 @@ TEST(FileCommands, FailedSavesAndChangedNamesAskAndKeepFiles) {
   WriteBytes(locked + "/graph.xyz", "keep");
   ASSERT_EQ(::chmod(locked.c_str(), 0555), 0);
   prompts.QueueFile(locked + "/graph.xyz", 3);
-  SendId(ID_FILE_SAVE_JP);
+  RunningProgram::SendMenuCommand(ID_FILE_SAVE_JP);
   EXPECT_EQ(ReadBytes(locked + "/graph.xyz"), "keep");
   EXPECT_EQ(prompts.Warnings.size(), 3u);
   ::chmod(locked.c_str(), 0755);
@@ -277,7 +276,7 @@ TEST(FileCommands, SaveImageWritesTheViewInTheFormatOfTheEntry) {
   std::vector<std::string> written;
   for (const auto& c : cases) {
     prompts.QueueFile(dir.File(c.typed), c.entry);
-    SendId(ID_FILE_SAVE_IMAGE_EN);
+    RunningProgram::SendMenuCommand(ID_FILE_SAVE_IMAGE_EN);
     written.push_back(dir.File(c.written));
   }
   // One start of PIL reads them all: two lines a picture.
@@ -307,7 +306,7 @@ TEST(FileCommands, SaveGraphDataWritesTheChosenDataSet) {
 
   // One data set: no choice.
   prompts.QueueFile(dir.File("grid"), 1);
-  SendId(ID_FILE_SAVE_SHAPE_DATA);
+  RunningProgram::SendMenuCommand(ID_FILE_SAVE_SHAPE_DATA);
   EXPECT_TRUE(prompts.Captions.empty());
   EXPECT_EQ(prompts.Requests[0].DefaultName, "ft3_grid.csv");
   EXPECT_EQ(prompts.Requests[0].Filter.size(), 10u);
@@ -319,14 +318,14 @@ TEST(FileCommands, SaveGraphDataWritesTheChosenDataSet) {
   ASSERT_TRUE(s.View().ReadDataFile(second, false));
   prompts.Graphs = {1};
   prompts.QueueFile(dir.File("cube"), 3);
-  SendId(ID_FILE_SAVE_SHAPE_DATA);
+  RunningProgram::SendMenuCommand(ID_FILE_SAVE_SHAPE_DATA);
   ASSERT_EQ(prompts.Captions.size(), 1u);
   EXPECT_EQ(prompts.Captions[0], "グラフの保存");
   ASSERT_EQ(prompts.GraphLists[0].size(), 2u);
   EXPECT_EQ(prompts.Requests[1].DefaultName, "run.csv");
   EXPECT_EQ(ReadWithTools("stl", dir.File("cube.stl")).size(), 12u);
   // Cancelled choice: no dialog.
-  SendId(ID_FILE_SAVE_SHAPE_DATA);
+  RunningProgram::SendMenuCommand(ID_FILE_SAVE_SHAPE_DATA);
   EXPECT_EQ(prompts.Requests.size(), 2u);
   EXPECT_TRUE(prompts.Warnings.empty()) << Lines(prompts.Warnings);
 }
@@ -345,8 +344,8 @@ TEST(FileCommands, SettingsFilesSaveAndOpenForAllOrOneDataSet) {
   prompts.Graphs = {0, 1};
   prompts.QueueFile(dir.File("look"), 1);
   prompts.QueueFile(dir.File("look one"), 2);
-  SendId(ID_SETTING_FILE_SAVE_JP);
-  SendId(ID_SETTING_FILE_SAVE_EN);
+  RunningProgram::SendMenuCommand(ID_SETTING_FILE_SAVE_JP);
+  RunningProgram::SendMenuCommand(ID_SETTING_FILE_SAVE_EN);
   ASSERT_EQ(prompts.GraphLists.size(), 2u);
   EXPECT_EQ(prompts.GraphLists[0][0], "[すべてのグラフ]");
   EXPECT_EQ(prompts.Captions[0], "設定ファイルの保存");
@@ -361,9 +360,9 @@ TEST(FileCommands, SettingsFilesSaveAndOpenForAllOrOneDataSet) {
   prompts.Graphs = {0, 1};
   prompts.QueueFile(dir.File("look.MirvexSetting"), 1);
   prompts.QueueFile(dir.File("look one.txt"), 1);
-  SendId(ID_SETTING_FILE_OPEN_JP);
+  RunningProgram::SendMenuCommand(ID_SETTING_FILE_OPEN_JP);
   EXPECT_NE(core.BackColor[0], 0.25);
-  SendId(ID_SETTING_FILE_OPEN_JP);
+  RunningProgram::SendMenuCommand(ID_SETTING_FILE_OPEN_JP);
   EXPECT_EQ(prompts.Starts.back().FilterIndex, 1);
   EXPECT_FALSE(prompts.Requests.back().WithFilterIndex);
   EXPECT_TRUE(prompts.Warnings.empty()) << Lines(prompts.Warnings);
@@ -373,20 +372,20 @@ TEST(FileCommands, SettingsFilesSaveAndOpenForAllOrOneDataSet) {
   prompts.QueueFile(dir.File("again.txt"), 2);
   prompts.QueueFile(dir.File("again.txt"), 1);
   prompts.QueueFile(dir.File("third.txt"), 2);
-  SendId(ID_SETTING_FILE_SAVE_JP);
-  SendId(ID_SETTING_FILE_OPEN_JP);
-  SendId(ID_SETTING_FILE_SAVE_JP);
+  RunningProgram::SendMenuCommand(ID_SETTING_FILE_SAVE_JP);
+  RunningProgram::SendMenuCommand(ID_SETTING_FILE_OPEN_JP);
+  RunningProgram::SendMenuCommand(ID_SETTING_FILE_SAVE_JP);
   EXPECT_EQ(ReadBytes(dir.File("third.txt")), ReadBytes(dir.File("again.txt")));
 
   // A cancelled choice: no file dialog; a file that cannot be applied.
   const size_t dialogs = prompts.Requests.size();
-  SendId(ID_SETTING_FILE_OPEN_JP);
+  RunningProgram::SendMenuCommand(ID_SETTING_FILE_OPEN_JP);
   EXPECT_EQ(prompts.Requests.size(), dialogs);
   WriteBytes(dir.File("bad.txt"), "[Window]\r\nBackColor=x y z\r\n");
   prompts.Graphs = {0};
   prompts.QueueFile(dir.File("bad.txt"), 1);
   const size_t shown = boxes.Texts.size();
-  SendId(ID_SETTING_FILE_OPEN_JP);
+  RunningProgram::SendMenuCommand(ID_SETTING_FILE_OPEN_JP);
   // One box, with the reader's reason.
   EXPECT_TRUE(prompts.Warnings.empty()) << Lines(prompts.Warnings);
   ASSERT_EQ(boxes.Texts.size(), shown + 1);
@@ -405,19 +404,19 @@ TEST(FileCommands, DefaultSettingsSayWhatHappened) {
   const std::string path = core.DefaultSettingPath;
   ASSERT_FALSE(path.empty());
 
-  SendId(ID_DEFAULT_SETTING_SAVE_JP);
+  RunningProgram::SendMenuCommand(ID_DEFAULT_SETTING_SAVE_JP);
   ASSERT_EQ(prompts.Infos.size(), 1u);
   EXPECT_EQ(prompts.Infos[0], "現在の設定を次回の起動時やファイル読み込み時のデフォルト設定にしました。");
   EXPECT_NE(ReadBytes(path).find("[ShapeData]"), std::string::npos);
-  SendId(ID_DEFAULT_SETTING_RESET_EN);
+  RunningProgram::SendMenuCommand(ID_DEFAULT_SETTING_RESET_EN);
   ASSERT_EQ(prompts.Infos.size(), 2u);
   EXPECT_EQ(prompts.Infos[1], "デフォルト設定をリセットしました。");
   EXPECT_EQ(ReadBytes(path), "");
 
   // The folder of the default file is gone.
   core.DefaultSettingPath = path + ".missing/DefaultSetting.txt";
-  SendId(ID_DEFAULT_SETTING_SAVE_EN);
-  SendId(ID_DEFAULT_SETTING_RESET_JP);
+  RunningProgram::SendMenuCommand(ID_DEFAULT_SETTING_SAVE_EN);
+  RunningProgram::SendMenuCommand(ID_DEFAULT_SETTING_RESET_JP);
   EXPECT_EQ(prompts.Infos.size(), 2u);
   ASSERT_EQ(prompts.Warnings.size(), 2u);
   EXPECT_EQ(prompts.Warnings[0].rfind("Save Error", 0), 0u);
@@ -449,7 +448,7 @@ TEST(FileCommands, InitializeAsksAndAFailedReloadKeepsTheGraph) {
   std::vector<std::string> rowAtBox;
   boxes.OnEnter = [&] { rowAtBox.push_back(tree.GetItemText(dataRow()).utf8_string()); };
   WriteBytes(file, "not a table\n");
-  SendId(ID_FILE_RELOAD_JP);
+  RunningProgram::SendMenuCommand(ID_FILE_RELOAD_JP);
   // One box, with the reader's reason; the data tree is refilled after it.
   EXPECT_TRUE(prompts.Warnings.empty()) << Lines(prompts.Warnings);
   ASSERT_EQ(boxes.Texts.size(), 1u);
@@ -461,12 +460,12 @@ TEST(FileCommands, InitializeAsksAndAFailedReloadKeepsTheGraph) {
   EXPECT_EQ(core.GetDataCount(), 1);
   EXPECT_EQ(s.View().GetTimerKind(), 2);
 
-  SendId(ID_FILE_INITIALIZE_JP);
+  RunningProgram::SendMenuCommand(ID_FILE_INITIALIZE_JP);
   ASSERT_EQ(prompts.Questions.size(), 1u);
   EXPECT_EQ(prompts.Questions[0], "初期化をしますか？");
   EXPECT_EQ(core.GetDataCount(), 1);
   prompts.YesNo = {true};
-  SendId(ID_FILE_INITIALIZE_EN);
+  RunningProgram::SendMenuCommand(ID_FILE_INITIALIZE_EN);
   EXPECT_EQ(core.GetDataCount(), 0);
 }
 
@@ -486,7 +485,7 @@ TEST(FileCommands, WebPageCommandOpensTheProductPageInTheBrowser) {
   const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
   {
     mirvex::test::ScopedEnv browser("PATH", (bin + ":" + path).c_str());
-    SendId(ID_OPEN_WEB_PAGE);
+    RunningProgram::SendMenuCommand(ID_OPEN_WEB_PAGE);
   }
   EXPECT_TRUE(s.Program().PumpUntil([&] { return ReadBytes(opened).find('\n') != std::string::npos; }));
   EXPECT_EQ(ReadBytes(opened), std::string(kProductPageAddress) + "\n");
@@ -494,7 +493,7 @@ TEST(FileCommands, WebPageCommandOpensTheProductPageInTheBrowser) {
   EXPECT_TRUE(prompts.Warnings.empty());
   {
     mirvex::test::ScopedEnv noBrowser("PATH", none.c_str());
-    SendId(ID_OPEN_WEB_PAGE);
+    RunningProgram::SendMenuCommand(ID_OPEN_WEB_PAGE);
   }
   EXPECT_EQ(prompts.Warnings, std::vector<std::string>{"Download Error"});
   EXPECT_EQ(ReadBytes(opened), std::string(kProductPageAddress) + "\n");
@@ -519,23 +518,23 @@ TEST(FileCommands, OpenAndVideoDialogsKeepTheirStateAndSettingsOpenAWindow) {
   CGraphDrawCore& core = s.Doc().GetCore();
 
   prompts.QueueFile(DataPath("stl/cube_ascii.stl"), 5);
-  SendId(ID_FILE_OPEN_ADD_EN);
+  RunningProgram::SendMenuCommand(ID_FILE_OPEN_ADD_EN);
   EXPECT_EQ(core.GetDataCount(), 2);
   EXPECT_EQ(prompts.Requests.back().Key, "OpenShapeData");
   EXPECT_EQ(IniValue("OpenShapeData", "FilterIndex"), "5");
   EXPECT_EQ(IniValue("OpenShapeData", "InitialDir"), DataPath("stl") + "/");
-  SendId(ID_FILE_OPEN_ADD_EN);  // cancelled on entry 5
+  RunningProgram::SendMenuCommand(ID_FILE_OPEN_ADD_EN);  // cancelled on entry 5
   EXPECT_EQ(prompts.Starts.back().FilterIndex, 5);
   EXPECT_EQ(prompts.Starts.back().Folder, DataPath("stl") + "/");
 
-  SendId(ID_ANIMATION_SAVE_VIDEO);  // cancelled: nothing stored
+  RunningProgram::SendMenuCommand(ID_ANIMATION_SAVE_VIDEO);  // cancelled: nothing stored
   EXPECT_EQ(IniValue("SaveAnimationVideo", "FilterIndex"), "(none)");
   // A name without the extension gets it.
   prompts.QueueFile(dir.File("movie"), 1);
-  SendId(ID_ANIMATION_SAVE_VIDEO);
+  RunningProgram::SendMenuCommand(ID_ANIMATION_SAVE_VIDEO);
   EXPECT_TRUE(s.Doc().Animation.Playing);
   EXPECT_EQ(s.Doc().Animation.Recorder.Path, dir.File("movie.avi"));
-  SendId(ID_ANIMATION_STOP);
+  RunningProgram::SendMenuCommand(ID_ANIMATION_STOP);
   EXPECT_EQ(IniValue("SaveAnimationVideo", "FilterIndex"), "1");
   EXPECT_EQ(IniValue("SaveAnimationVideo", "InitialDir"), dir.Path() + "/");
 
@@ -543,7 +542,7 @@ TEST(FileCommands, OpenAndVideoDialogsKeepTheirStateAndSettingsOpenAWindow) {
   ASSERT_TRUE(wxDocManager::GetDocumentManager()->CloseDocuments(true));
   ASSERT_TRUE(s.Program().PumpUntil([] { return RunningProgram::Documents().empty(); }));
   prompts.QueueFile(look, 1);
-  SendId(ID_SETTING_FILE_OPEN_EN);
+  RunningProgram::SendMenuCommand(ID_SETTING_FILE_OPEN_EN);
   ASSERT_TRUE(s.Program().PumpUntil([] {
     return RunningProgram::Documents().size() == 1 && RunningProgram::Documents()[0]->GetCore().GetDataCount() == 1;
   }));
@@ -567,7 +566,7 @@ TEST(FileCommands, AFailedOpenSaysWhyInOneBox) {
       SCOPED_TRACE(std::string(name) + (id == ID_FILE_OPEN_EN ? " open" : " add"));
       boxes.Texts.clear();
       prompts.QueueFile(dir.File(name), 1);
-      SendId(id);
+      RunningProgram::SendMenuCommand(id);
       ASSERT_EQ(boxes.Texts.size(), 1u) << Lines(boxes.Texts);
       EXPECT_NE(boxes.Texts[0].find(name), std::string::npos) << boxes.Texts[0];
       EXPECT_EQ(boxes.Texts[0].find("Open Error"), std::string::npos) << boxes.Texts[0];

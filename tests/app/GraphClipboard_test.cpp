@@ -30,7 +30,6 @@ using mirvex::test::MessageBoxRecorder;
 using mirvex::test::RunningProgram;
 using mirvex::test::TempDir;
 using mirvex::test::WriteBytes;
-using mirvex::test::SendId;
 
 // The output of a shell command; the program's loop keeps running meanwhile,
 // so that it can serve the clipboard it owns.
@@ -64,7 +63,7 @@ TEST(GraphClipboard, CopyImageOffersThePictureAndReadClipboardTakesATable) {
   const wxSize size = view->ToPhys(view->GetClientSize());
 
   // Opaque copy: a picture of the window's size, every pixel opaque.
-  SendId(ID_COPY_IMAGE_EN);
+  RunningProgram::SendMenuCommand(ID_COPY_IMAGE_EN);
   EXPECT_TRUE(boxes.Texts.empty());
   const std::string targets = Output("xclip -selection clipboard -t TARGETS -o");
   EXPECT_NE(targets.find("image/png"), std::string::npos) << targets;
@@ -79,7 +78,7 @@ TEST(GraphClipboard, CopyImageOffersThePictureAndReadClipboardTakesATable) {
 
   // Transparent copy: the background colour is transparent, the graph not.
   core.ImageTransparentFlg = true;
-  SendId(ID_COPY_IMAGE_JP);
+  RunningProgram::SendMenuCommand(ID_COPY_IMAGE_JP);
   const std::string clear = dir.File("clear.png");
   Output("xclip -selection clipboard -t image/png -o > '" + clear + "'");
   facts = Output(pil + clear);
@@ -95,19 +94,19 @@ TEST(GraphClipboard, CopyImageOffersThePictureAndReadClipboardTakesATable) {
   ASSERT_EQ(std::system(("xclip -selection clipboard -i '" + table + "'").c_str()), 0);
   // The program learns that it no longer owns the clipboard.
   for (int i = 0; i < 20; ++i) RunningProgram::Pump(std::chrono::milliseconds(10));
-  SendId(ID_CLIPBOARD_READ_EN);
+  RunningProgram::SendMenuCommand(ID_CLIPBOARD_READ_EN);
   ASSERT_EQ(core.GetDataCount(), 1);
   EXPECT_EQ(core.GetDataAt(0)->Data.GetName(), "ClipBoard");
   EXPECT_EQ(core.GetDataAt(0)->Data.GetBoundingBox()[5], 2.0);
   EXPECT_EQ(view->GetTimerKind(), 2);
-  SendId(ID_CLIPBOARD_READ_ADD_JP);
+  RunningProgram::SendMenuCommand(ID_CLIPBOARD_READ_ADD_JP);
   EXPECT_EQ(core.GetDataCount(), 2);
   EXPECT_TRUE(boxes.Texts.empty()) << boxes.Texts.front();
 
   // A picture is no table: "Clipboard Error", the graph as it was, the
   // watch running again.
-  SendId(ID_COPY_IMAGE_EN);
-  SendId(ID_CLIPBOARD_READ_EN);
+  RunningProgram::SendMenuCommand(ID_COPY_IMAGE_EN);
+  RunningProgram::SendMenuCommand(ID_CLIPBOARD_READ_EN);
   ASSERT_EQ(boxes.Texts.size(), 1u);
   EXPECT_EQ(boxes.Texts[0], "Clipboard Error");
   EXPECT_EQ(core.GetDataCount(), 2);

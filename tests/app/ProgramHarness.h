@@ -131,9 +131,8 @@ class RunningProgram {
   bool initialised_ = false;
 };
 
-// A menu command sent to the main frame by its id, or by the number of a
-// command (CommandNumber); true when a handler took it.
-inline bool SendId(int id) { return RunningProgram::SendMenuCommand(id); }
+// A menu command sent to the main frame by the number of a command
+// (CommandNumber); true when a handler took it.
 inline bool SendNumber(int number) { return RunningProgram::SendMenuCommand(CommandNumber(number)); }
 
 // The window frame of a document's graph tab.
