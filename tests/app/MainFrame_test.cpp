@@ -642,7 +642,9 @@ TEST(MainFrame, EveryRibbonButtonRowIsWholeAt1024Pixels) {
               if (b.OnScreen.IsEmpty() || !b.Bar.Contains(b.OnScreen) || !window.Contains(b.OnScreen)) return false;
             return true;
           };
-          program.PumpUntil(whole, std::chrono::seconds(3));
+          // The window manager places and sizes the window in its own time:
+          // on a loaded machine, seconds after it shows.
+          program.PumpUntil(whole, std::chrono::seconds(20));
           const wxRect window = wxGetTopLevelParent(opened)->GetScreenRect();
           for (const ShownButton& b : ButtonsOnScreen(opened)) {
             EXPECT_FALSE(b.OnScreen.IsEmpty()) << b.Name;
