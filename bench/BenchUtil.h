@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ProcessMemory.h"
@@ -61,6 +62,13 @@ void MakeOnce(const std::string& path, int64_t size, Fill fill) {
   std::fclose(f);
 }
 
+// The median of values (not empty).
+inline double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
 // Median time in milliseconds of `runs` calls of `step` (at least one).
 template <class Step>
 double MedianMs(Step step, int runs) {
@@ -70,9 +78,7 @@ double MedianMs(Step step, int runs) {
     step();
     times.push_back(timer.Seconds() * 1000.0);
   }
-  std::sort(times.begin(), times.end());
-  const size_t n = times.size();
-  return n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
+  return Median(std::move(times));
 }
 
 inline void Report(const char* name, double value, const char* unit) { std::printf("%s: %.3f %s\n", name, value, unit); }

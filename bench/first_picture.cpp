@@ -6,7 +6,8 @@
 // file and drawing its first frame (first_picture_vtk.py, on Mesa through
 // Xvfb when there is no display), once in VTK's own view and once in the
 // view of the program's picture (the *_same_view_* lines). Inputs are those
-// of bench_loads. The case names on the command line pick cases (stl las matrix).
+// of bench_loads. Each figure is the median of three runs of its side. The
+// case names on the command line pick cases (stl las matrix).
 #include <unistd.h>
 
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "BenchUtil.h"
 
@@ -63,34 +65,60 @@ bool Wanted(int argc, char** argv, const char* name) {
   return false;
 }
 
+// The median of each value over the runs that gave it.
+std::map<std::string, double> Medians(const std::vector<std::map<std::string, double>>& runs) {
+  std::map<std::string, std::vector<double>> values;
+  for (const auto& run : runs)
+    for (const auto& [key, value] : run) values[key].push_back(value);
+  std::map<std::string, double> medians;
+  for (const auto& [key, v] : values) medians[key] = bench::Median(v);
+  return medians;
+}
+
+// Each side runs kRuns times, the program and the references in turn, so
+// that a slow spell of the machine falls on both; the medians are compared.
+constexpr int kRuns = 3;
+
 void Case(const char* name, const std::string& path, const char* kind, bool vtkThere, const std::string& display) {
   const std::string png = bench::WorkDir() + "/first_picture_" + name + ".png";
-  const std::map<std::string, double> ours =
-      Fields(Run("'" + ProbePath() + "' --render 800x600 '" + png + "' '" + path + "' 2>/dev/null"));
-  if (!ours.count("picture_ms")) {
-    std::printf("%s: the probe failed\n", name);
-    return;
-  }
   const std::string prefix = std::string("first_picture_") + name;
+  // VTK in its own view, then in the view of the program's picture.
+  const char* views[] = {"", "same-view"};
+  std::vector<std::map<std::string, double>> ourRuns;
+  std::vector<std::map<std::string, double>> vtkRuns[2];
+  for (int run = 0; run < kRuns; ++run) {
+    const std::map<std::string, double> ours =
+        Fields(Run("'" + ProbePath() + "' --render 800x600 '" + png + "' '" + path + "' 2>/dev/null"));
+    if (!ours.count("picture_ms")) {
+      std::printf("%s: the probe failed\n", name);
+      return;
+    }
+    ourRuns.push_back(ours);
+    for (int v = 0; vtkThere && v < 2; ++v) {
+      double picture = 0.0, frame = 0.0;
+      const std::string reference = Run(display + "/usr/bin/python3 '" + kSource + "/first_picture_vtk.py' " + kind +
+                                        " '" + path + "' " + views[v]);
+      if (std::sscanf(reference.c_str(), "%lf %lf", &picture, &frame) == 2)
+        vtkRuns[v].push_back({{"picture_ms", picture}, {"frame_ms", frame}});
+    }
+  }
+  const std::map<std::string, double> ours = Medians(ourRuns);
   for (const char* key : {"load_ms", "build_lists_ms", "first_frame_ms", "picture_ms", "frame_ms"})
     if (ours.count(key)) bench::Report((prefix + "_" + key).c_str(), ours.at(key), "ms");
   bench::Report((prefix + "_loaded_peak").c_str(), ours.at("loaded_peak_mib"), "MiB");
   bench::Report((prefix + "_peak").c_str(), ours.at("peak_mib"), "MiB");
   if (!vtkThere) return;
-  // VTK in its own view, then in the view of the program's picture.
-  for (const char* view : {"", "same-view"}) {
-    double picture = 0.0, frame = 0.0;
-    const std::string reference = Run(display + "/usr/bin/python3 '" + kSource + "/first_picture_vtk.py' " + kind +
-                                      " '" + path + "' " + view);
-    const std::string tag = *view ? "_same_view" : "";
-    if (std::sscanf(reference.c_str(), "%lf %lf", &picture, &frame) != 2) {
+  for (int v = 0; v < 2; ++v) {
+    const std::string tag = v ? "_same_view" : "";
+    if (vtkRuns[v].size() != static_cast<size_t>(kRuns)) {
       std::printf("%s_vtk%s: failed\n", prefix.c_str(), tag.c_str());
       continue;
     }
-    bench::Report((prefix + "_vtk" + tag + "_picture_ms").c_str(), picture, "ms");
-    bench::Report((prefix + "_vtk" + tag + "_frame_ms").c_str(), frame, "ms");
-    bench::Report((prefix + tag + "_picture_ratio").c_str(), ours.at("picture_ms") / picture, "x");
-    bench::Report((prefix + tag + "_frame_ratio").c_str(), ours.at("frame_ms") / frame, "x");
+    const std::map<std::string, double> reference = Medians(vtkRuns[v]);
+    bench::Report((prefix + "_vtk" + tag + "_picture_ms").c_str(), reference.at("picture_ms"), "ms");
+    bench::Report((prefix + "_vtk" + tag + "_frame_ms").c_str(), reference.at("frame_ms"), "ms");
+    bench::Report((prefix + tag + "_picture_ratio").c_str(), ours.at("picture_ms") / reference.at("picture_ms"), "x");
+    bench::Report((prefix + tag + "_frame_ratio").c_str(), ours.at("frame_ms") / reference.at("frame_ms"), "x");
   }
 }
 
