@@ -181,7 +181,7 @@ void CMirvexPlusDrawView::OnPaint(wxPaintEvent&) {
   std::unique_ptr<BusySign> busy;
   if (listsRebuilt_) {
     listsRebuilt_ = false;
-    busy = std::make_unique<BusySign>(*this);
+    busy = std::make_unique<BusySign>(*this, BusySign::Text::Kept);
     if (DuringFirstPicture) DuringFirstPicture();
   }
   core->RenderScene();
@@ -379,10 +379,10 @@ void CMirvexPlusDrawView::TakeBuildErrors(CGraphDrawCore& core, std::vector<std:
   if (core.TakeSectionError()) messages.push_back("Section Creation Error");
 }
 
-CMirvexPlusDrawView::BusySign::BusySign(const CMirvexPlusDrawView& view)
+CMirvexPlusDrawView::BusySign::BusySign(const CMirvexPlusDrawView& view, Text text)
     : frame_(view.doc_ ? view.doc_->MainFrame() : nullptr) {
   wxBeginBusyCursor();
-  if (frame_ && frame_->GetStatusBar()) {
+  if (text == Text::Shown && frame_ && frame_->GetStatusBar()) {
     status_ = frame_->GetStatusBar()->GetStatusText(0);
     frame_->SetStatusText(UiText("StatusBusy"), 0);
     shown_ = true;

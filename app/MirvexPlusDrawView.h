@@ -159,10 +159,13 @@ class CMirvexPlusDrawView : public wxGLCanvas {
   // Long work on the GUI thread: the wait cursor and the status text
   // "StatusBusy" while it lasts, sent to the X server at once (the work
   // gives the loop no chance to). The status text is that of the view's
-  // main frame.
+  // main frame. Inside a paint only the cursor changes: a new status text
+  // repaints the status bar at once, and a repaint of the frame started
+  // within the view's own paint breaks the toolkit's drawing (a crash).
   class BusySign {
    public:
-    explicit BusySign(const CMirvexPlusDrawView& view);
+    enum class Text { Shown, Kept };
+    explicit BusySign(const CMirvexPlusDrawView& view, Text text = Text::Shown);
     ~BusySign();
     BusySign(const BusySign&) = delete;
     BusySign& operator=(const BusySign&) = delete;

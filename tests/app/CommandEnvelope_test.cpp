@@ -7,10 +7,14 @@
 #include <string>
 #include <vector>
 
+#include <wx/statusbr.h>
+
 #include <gtest/gtest.h>
 
 #include "app/CommandEnvelope.h"
 #include "app/CommandIds.h"
+#include "app/MainFrame.h"
+#include "app/MirvexPlusDoc.h"
 #include "app/MirvexPlusDrawView.h"
 #include "core/CGraphDrawCore.h"
 #include "files/CIniFile.h"
@@ -222,13 +226,23 @@ TEST(CommandEnvelope, TheFirstPictureAfterARebuildShowsTheWaitCursor) {
   const std::string centre = PlaceOf(view).Centre;
   const std::string idleCursor = Probe("cursor " + centre);
   ASSERT_FALSE(idleCursor.empty());
+  // The paint leaves the status bar alone: its immediate repaint within the
+  // view's paint crashed the toolkit's drawing.
+  wxStatusBar* statusBar = view.GetDocument()->MainFrame()->GetStatusBar();
+  ASSERT_TRUE(statusBar);
+  const std::string idleStatus = statusBar->GetStatusText(0).utf8_string();
   std::vector<std::string> seen;
-  view.DuringFirstPicture = [&] { seen.push_back(Probe("cursor " + centre)); };
+  std::vector<std::string> statuses;
+  view.DuringFirstPicture = [&] {
+    seen.push_back(Probe("cursor " + centre));
+    statuses.push_back(statusBar->GetStatusText(0).utf8_string());
+  };
   ASSERT_TRUE(RunningProgram::SendMenuCommand(ID_GRAPH_REBUILD));
   EXPECT_TRUE(s.Program().PumpUntil([&] { return !seen.empty(); }));
   view.DuringFirstPicture = nullptr;
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_NE(seen[0], idleCursor);
+  EXPECT_EQ(statuses[0], idleStatus);
   EXPECT_EQ(Probe("cursor " + centre), idleCursor);
   EXPECT_TRUE(boxes.Texts.empty());
 }

@@ -91,7 +91,7 @@ TEST(GraphClipboard, CopyImageOffersThePictureAndReadClipboardTakesATable) {
   doc->Watcher.Enabled = true;
   const std::string table = dir.File("table.txt");
   WriteBytes(table, "0\t0\t0\n1\t0\t1\n0\t1\t1\n1\t1\t2\n");
-  ASSERT_EQ(std::system(("xclip -selection clipboard -i '" + table + "'").c_str()), 0);
+  ASSERT_EQ(std::system(("xclip -selection clipboard -i '" + table + "' >/dev/null 2>&1").c_str()), 0);
   // The program learns that it no longer owns the clipboard.
   for (int i = 0; i < 20; ++i) RunningProgram::Pump(std::chrono::milliseconds(10));
   RunningProgram::SendMenuCommand(ID_CLIPBOARD_READ_EN);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -38,8 +39,10 @@ class PrivateDisplay {
   PrivateDisplay(bool windowManager, const char* screen) {
     int fds[2];
     if (pipe(fds) != 0) return;
+    const pid_t parent = getpid();
     pid_ = fork();
     if (pid_ == 0) {
+      EndWithParent(parent);
       // The write end becomes fd 3 (the read end may be fd 3 itself).
       if (fds[0] != 3) close(fds[0]);
       if (fds[1] != 3) dup2(fds[1], 3);
@@ -71,13 +74,10 @@ class PrivateDisplay {
     char folder[] = "/tmp/mirvex-wm-XXXXXX";
     if (!mkdtemp(folder)) return false;
     const std::string ready = std::string(folder) + "/up";
+    const pid_t parent = getpid();
     wm_ = fork();
     if (wm_ == 0) {
-      const int null = open("/dev/null", O_WRONLY);
-      if (null >= 0) {
-        dup2(null, 1);
-        dup2(null, 2);
-      }
+      EndWithParent(parent);
       execlp("openbox", "openbox", "--sm-disable", "--startup", ("touch " + ready).c_str(),
              static_cast<char*>(nullptr));
       _exit(127);
@@ -91,6 +91,21 @@ class PrivateDisplay {
     unlink(ready.c_str());
     rmdir(folder);
     return up;
+  }
+
+  // In a forked child: ends it when the test process ends, however it ends
+  // (a crash runs no destructor), and keeps its output off the test's, so
+  // that no server outlives the test holding the pipes ctest reads to their
+  // end.
+  static void EndWithParent(pid_t parent) {
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent) _exit(1);
+    const int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) {
+      dup2(null, 1);
+      dup2(null, 2);
+      if (null > 3) close(null);
+    }
   }
 
   pid_t pid_ = -1;
