@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <optional>
 #include <thread>
 
+#include "TriangleCoverage.h"
 #include "platform/DriverHeapReserve.h"
 #include "util/LargeVector.h"
 #include "util/WorkerThreads.h"
@@ -77,6 +79,35 @@ void VertexArrays::SendCurrent() const {
 namespace {
 
 std::atomic<bool> buffersAllowed{true};
+std::atomic<bool> coverageCullAllowed{true};
+
+// Below this many vertices a list is drawn whole: the pass over its
+// vertices would cost about what it spares.
+constexpr int32_t kCoverageCullMinimum = 3 * 16384;
+
+// Where triangle setup is the CPU's own work, as on Mesa's software drivers.
+bool SoftwareRasterizer() {
+  const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  if (!renderer) return false;
+  for (const char* name : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"})
+    if (std::strstr(renderer, name)) return true;
+  return false;
+}
+
+// Whether the current state fills triangles by pixel centres only: no
+// outlines or points, no smoothed edges, no multisampling, and drawing for
+// the picture (feedback and selection get every primitive).
+bool FillsByCentres() {
+  GLint value[2] = {0, 0};
+  glGetIntegerv(GL_RENDER_MODE, value);
+  if (value[0] != GL_RENDER) return false;
+  glGetIntegerv(GL_POLYGON_MODE, value);
+  if (value[0] != GL_FILL || value[1] != GL_FILL) return false;
+  if (glIsEnabled(GL_POLYGON_SMOOTH)) return false;
+  GLint sampleBuffers = 0;
+  glGetIntegerv(GL_SAMPLE_BUFFERS, &sampleBuffers);
+  return sampleBuffers == 0 || !glIsEnabled(GL_MULTISAMPLE);
+}
 
 // Points the arrays that are on at their starts and enables them;
 // DisableArrays undoes it.
@@ -121,6 +152,58 @@ bool ArrayBufferDraw::BuffersAvailable() {
 }
 
 void ArrayBufferDraw::SetBuffersAllowed(bool allowed) { buffersAllowed.store(allowed); }
+
+void ArrayBufferDraw::SetCoverageCullAllowed(bool allowed) { coverageCullAllowed.store(allowed); }
+
+bool ArrayBufferDraw::DrawCovering() const {
+  const bool strip = mode_ == GL_TRIANGLE_STRIP;
+  if ((mode_ != GL_TRIANGLES && !strip) || count_ < kCoverageCullMinimum || !coverageCullAllowed.load() ||
+      !SoftwareRasterizer() || !FillsByCentres())
+    return false;
+  double projection[16], modelview[16];
+  GLint viewport[4];
+  glGetDoublev(GL_PROJECTION_MATRIX, projection);
+  glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  glBindBuffer(GL_ARRAY_BUFFER, buffers_[0]);
+  const void* positions = glMapBuffer(GL_ARRAY_BUFFER, GL_READ_ONLY);
+  const size_t triangles = strip ? static_cast<size_t>(count_) - 2 : static_cast<size_t>(count_) / 3;
+  size_t kept = 3 * triangles;
+  if (positions) {
+    const float* floats = static_cast<const float*>(positions);
+    if (!extentKnown_) mirvex::CoordinateExtent(floats, static_cast<size_t>(count_), extent_);
+    extentKnown_ = true;
+    kept = mirvex::CoveringTriangles(floats, static_cast<size_t>(count_), strip,
+                                     mirvex::PixelTransform(projection, modelview, viewport), extent_, covering_);
+    glUnmapBuffer(GL_ARRAY_BUFFER);
+  }
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  // Most of the triangles reach a pixel: the arrays as they are.
+  if (kept * 4 > 3 * triangles * 3) return false;
+  if (kept == 0) return true;
+  if (kept > static_cast<size_t>(INT32_MAX) / sizeof(uint32_t)) return false;
+  if (indexBuffer_ == 0) glGenBuffers(1, &indexBuffer_);
+  if (indexBuffer_ == 0) return false;
+  const GLsizeiptr bytes = static_cast<GLsizeiptr>(kept * sizeof(uint32_t));
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, bytes, nullptr, GL_STREAM_DRAW);
+  GLint size = 0;
+  glGetBufferParameteriv(GL_ELEMENT_ARRAY_BUFFER, GL_BUFFER_SIZE, &size);
+  if (size != bytes) {
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    return false;
+  }
+  GLintptr offset = 0;
+  for (const std::vector<uint32_t>& part : covering_) {
+    if (part.empty()) continue;
+    const GLsizeiptr partBytes = static_cast<GLsizeiptr>(part.size() * sizeof(uint32_t));
+    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, offset, partBytes, part.data());
+    offset += partBytes;
+  }
+  glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(kept), GL_UNSIGNED_INT, nullptr);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+  return true;
+}
 
 bool ArrayBufferDraw::CompileBuffers(const VertexArrays& arrays) {
   for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) {
@@ -200,7 +283,7 @@ void ArrayBufferDraw::Draw() const {
     glColorPointer(colorSize_, GL_FLOAT, 0, nullptr);
   }
   glBindBuffer(GL_ARRAY_BUFFER, 0);
-  glDrawArrays(mode_, 0, count_);
+  if (!DrawCovering()) glDrawArrays(mode_, 0, count_);
   DisableArrays(normals_, texSize_, colorSize_);
   glCallList(tail_);
 }
@@ -211,8 +294,12 @@ void ArrayBufferDraw::Delete() {
     name = 0;
   }
   if (tail_ != 0) glDeleteLists(tail_, 1);
+  if (indexBuffer_ != 0) glDeleteBuffers(1, &indexBuffer_);
   tail_ = 0;
+  indexBuffer_ = 0;
   count_ = 0;
+  covering_.clear();
+  extentKnown_ = false;
 }
 
 namespace {

@@ -5,7 +5,8 @@
 // With buffer objects (OpenGL 1.5) each array goes into a buffer made from
 // it, drawn right after the list's state; without, they are compiled into
 // the list itself. Either way the picture is that of the same vertices sent
-// one by one.
+// one by one; a software rasterizer is spared the triangles of a buffer
+// that cover no pixel centre in the current view.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -74,9 +75,15 @@ class ArrayBufferDraw {
   static bool BuffersAvailable();
   // Turns buffer objects off for the process (tests of the other path).
   static void SetBuffersAllowed(bool allowed);
+  // Turns off, for the process, leaving out the triangles that reach no
+  // pixel (tests of the picture with and without).
+  static void SetCoverageCullAllowed(bool allowed);
 
  private:
   bool CompileBuffers(const VertexArrays& arrays);
+  // Draws the triangles that can reach a pixel, on a software rasterizer,
+  // from an index buffer; false when the whole array is to be drawn.
+  bool DrawCovering() const;
 
   uint32_t buffers_[4] = {0, 0, 0, 0};  // positions, normals, texture coordinates, colours
   uint32_t tail_ = 0;
@@ -85,6 +92,10 @@ class ArrayBufferDraw {
   int texSize_ = 0;
   int colorSize_ = 0;
   bool normals_ = false;
+  mutable uint32_t indexBuffer_ = 0;
+  mutable std::vector<std::vector<uint32_t>> covering_;  // scratch of DrawCovering
+  mutable double extent_[3] = {0.0, 0.0, 0.0};           // of the positions, once known
+  mutable bool extentKnown_ = false;
 };
 
 // Fills the arrays of items 0 .. n-1 a batch at a time on the worker threads

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <new>
+#include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -55,6 +57,7 @@ class VertexArrayListTest : public ::testing::Test {
   }
   void TearDown() override {
     ArrayBufferDraw::SetBuffersAllowed(true);
+    ArrayBufferDraw::SetCoverageCullAllowed(true);
     glDeleteTextures(1, &texture);
   }
   // The state around the vertices: lit and textured, or blended colours.
@@ -160,6 +163,118 @@ TEST_F(VertexArrayListTest, ArraysDrawAsTheVerticesSentOneByOne) {
       EXPECT_TRUE(std::all_of(empty.begin(), empty.end(), [](uint8_t b) { return b == 255; }));
     }
   }
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// Dense meshes of sub-pixel triangles, a strip with degenerate joins and
+// separate triangles, lit on both sides, flat-shaded with colours at every
+// vertex: drawn with the triangles that reach no pixel centre left out, the
+// colour and depth buffers are those of the whole arrays, straight on, in
+// perspective with the eye plane through the mesh, and in a viewport off
+// the origin.
+TEST_F(VertexArrayListTest, TrianglesThatReachNoPixelAreLeftOutUnseen) {
+  const int cells = 170;
+  VertexArrays strip(GL_TRIANGLE_STRIP, true, 0, 3);
+  auto put = [&](int i, int j) {
+    const double x = -1.0 + 2.0 * i / cells, y = -1.0 + 2.0 * j / cells;
+    const double p[3] = {x, y, 0.3 * std::sin(5 * x) * std::cos(4 * y)};
+    strip.Normal(std::sin(7 * x), std::cos(9 * y), 1.0);
+    strip.Color(0.5 + 0.5 * std::sin(31 * x), 0.5 + 0.5 * std::cos(23 * y), 0.5);
+    strip.Vertex(p);
+  };
+  for (int j = 0; j < cells; ++j) {
+    if (j > 0) put(cells, j);  // joins the rows with triangles of no area
+    for (int i = 0; i <= cells; ++i) {
+      if (j > 0 && i == 0) put(i, j);
+      put(i, j);
+      put(i, j + 1);
+    }
+  }
+  VertexArrays soup(GL_TRIANGLES, true, 0, 4);
+  std::mt19937 random(7);
+  std::uniform_real_distribution<double> unit(-1.0, 1.0);
+  for (int t = 0; t < 60000; ++t) {
+    const double centre[3] = {unit(random), unit(random), 0.5 * unit(random)};
+    const double size = 0.012 + 0.01 * unit(random);
+    soup.Color(0.5 + 0.5 * unit(random), 0.5 + 0.5 * unit(random), 0.5 + 0.5 * unit(random), 1.0);
+    soup.Normal(unit(random), unit(random), 1.0);
+    for (int k = 0; k < 3; ++k) {
+      const double p[3] = {centre[0] + size * unit(random), centre[1] + size * unit(random),
+                           centre[2] + size * unit(random)};
+      soup.Vertex(p);
+    }
+  }
+  ASSERT_GE(strip.Count(), 3u * 16384u);
+  auto head = [] {
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    glEnable(GL_COLOR_MATERIAL);
+    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
+    glShadeModel(GL_FLAT);
+  };
+  auto tail = [] {
+    glShadeModel(GL_SMOOTH);
+    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_FALSE);
+    glDisable(GL_COLOR_MATERIAL);
+    glDisable(GL_LIGHT0);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+  };
+  CBaseMultiDraw draw;
+  draw.CompileArrayList(draw.NewList(), strip, head, tail);
+  draw.CompileArrayList(draw.NewList(), soup, head, tail);
+  const std::function<void()> views[] = {
+      [] {},
+      [] {
+        glFrustum(-0.6, 0.6, -0.6, 0.6, 1.0, 10.0);
+        glMatrixMode(GL_MODELVIEW);
+        glTranslated(0.0, 0.0, -2.2);
+        glRotated(50.0, 1.0, 0.3, 0.0);
+      },
+      [] {
+        glFrustum(-0.1, 0.1, -0.1, 0.1, 0.1, 10.0);
+        glMatrixMode(GL_MODELVIEW);
+        glTranslated(0.0, 0.0, -0.4);
+        glRotated(70.0, 1.0, 0.0, 0.0);
+      },
+      [] {
+        glViewport(7, 11, 70, 60);
+        glOrtho(-1.2, 1.2, -1.0, 1.0, -3.0, 3.0);
+        glMatrixMode(GL_MODELVIEW);
+        glRotated(30.0, 0.0, 0.0, 1.0);
+        glRotated(40.0, 1.0, 0.0, 0.0);
+      },
+  };
+  int view = 0;
+  for (const auto& set : views) {
+    SCOPED_TRACE(view++);
+    std::vector<uint8_t> colour[2];
+    std::vector<GLuint> depth[2];
+    for (const bool cull : {false, true}) {
+      ArrayBufferDraw::SetCoverageCullAllowed(cull);
+      glViewport(0, 0, 96, 96);
+      glMatrixMode(GL_PROJECTION);
+      glLoadIdentity();
+      glMatrixMode(GL_MODELVIEW);
+      glLoadIdentity();
+      glMatrixMode(GL_PROJECTION);
+      set();
+      colour[cull] = Picture(draw);
+      depth[cull].assign(96 * 96, 0);
+      glReadPixels(0, 0, 96, 96, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, depth[cull].data());
+    }
+    EXPECT_TRUE(colour[0] == colour[1]);
+    EXPECT_TRUE(depth[0] == depth[1]);
+    // The view shows the mesh.
+    EXPECT_LT(std::count(depth[0].begin(), depth[0].end(), 0xffffffffu), 96 * 96);
+  }
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glViewport(0, 0, 96, 96);
+  draw.DeleteLists();
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
