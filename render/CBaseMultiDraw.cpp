@@ -27,8 +27,22 @@ void CBaseMultiDraw::CompileArrayList(uint32_t list, const VertexArrays& arrays,
 void CBaseMultiDraw::DrawLists() const {
   if (Lists.empty()) return;
   glPushMatrix();
-  for (uint32_t list : Lists) CallList(list);
+  if (!DrawNearestPoints()) {
+    for (uint32_t list : Lists) CallList(list);
+  }
   glPopMatrix();
+}
+
+bool CBaseMultiDraw::DrawNearestPoints() const {
+  if (arrayDraws_.size() < Lists.size()) return false;
+  std::vector<std::pair<uint32_t, const ArrayBufferDraw*>> draws;
+  draws.reserve(Lists.size());
+  for (uint32_t list : Lists) {
+    const auto found = arrayDraws_.find(list);
+    if (found == arrayDraws_.end() || found->second.Mode() != GL_POINTS) return false;
+    draws.emplace_back(list, &found->second);
+  }
+  return ArrayBufferDraw::DrawNearestPoints(draws);
 }
 
 void CBaseMultiDraw::DeleteLists() {

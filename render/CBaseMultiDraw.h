@@ -21,6 +21,8 @@ class CBaseMultiDraw {
   CBaseMultiDraw& operator=(const CBaseMultiDraw&) = delete;
 
   // Calls every list inside one matrix push; nothing at all when empty.
+  // Lists all of points draw as one set, each point left out that is
+  // surely hidden behind a nearer one of any of them.
   virtual void DrawLists() const;
   // Deletes every list; the vector keeps its capacity.
   virtual void DeleteLists();
@@ -53,6 +55,7 @@ class CBaseMultiDraw {
 
  private:
   void CallList(uint32_t list) const;
+  bool DrawNearestPoints() const;
   void DeleteList(uint32_t list);
 
   std::unordered_map<uint32_t, ArrayBufferDraw> arrayDraws_;  // by list name

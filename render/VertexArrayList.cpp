@@ -5,13 +5,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <optional>
 #include <thread>
 
-#include "TriangleCoverage.h"
+#include "PixelCoverage.h"
 #include "platform/DriverHeapReserve.h"
 #include "util/LargeVector.h"
 #include "util/WorkerThreads.h"
@@ -109,6 +110,59 @@ bool FillsByCentres() {
   return sampleBuffers == 0 || !glIsEnabled(GL_MULTISAMPLE);
 }
 
+// Below this many points in all, lists are drawn whole.
+constexpr size_t kNearestPointMinimum = 65536;
+
+// Whether the current state gives each pixel the nearest point drawn there,
+// whatever the order and whatever else is drawn around, and the points'
+// width: a depth test passing the nearer fragment and writing its depth; no
+// blending, alpha, stencil or logic operations, every colour written; no
+// clip planes, depth clamp, programs, multisampling, smoothing or size
+// attenuation; a whole point size.
+bool KeepsNearestPoint(int& width) {
+  GLint value[4] = {0, 0, 0, 0};
+  glGetIntegerv(GL_RENDER_MODE, value);
+  if (value[0] != GL_RENDER || !glIsEnabled(GL_DEPTH_TEST)) return false;
+  glGetIntegerv(GL_DEPTH_FUNC, value);
+  if (value[0] != GL_LESS && value[0] != GL_LEQUAL) return false;
+  GLboolean masks[4] = {GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE};
+  glGetBooleanv(GL_DEPTH_WRITEMASK, masks);
+  if (!masks[0]) return false;
+  glGetBooleanv(GL_COLOR_WRITEMASK, masks);
+  if (!masks[0] || !masks[1] || !masks[2] || !masks[3]) return false;
+  static const GLenum kOff[] = {GL_BLEND,        GL_ALPHA_TEST,           GL_STENCIL_TEST,
+                                GL_COLOR_LOGIC_OP, GL_POINT_SMOOTH,        GL_POINT_SPRITE,
+                                GL_DEPTH_CLAMP,    GL_VERTEX_PROGRAM_ARB,  GL_FRAGMENT_PROGRAM_ARB,
+                                GL_POLYGON_OFFSET_POINT};
+  for (const GLenum cap : kOff)
+    if (glIsEnabled(cap)) return false;
+  GLint planes = 0;
+  glGetIntegerv(GL_MAX_CLIP_PLANES, &planes);
+  for (GLint i = 0; i < planes; ++i)
+    if (glIsEnabled(static_cast<GLenum>(GL_CLIP_PLANE0 + i))) return false;
+  glGetIntegerv(GL_CURRENT_PROGRAM, value);
+  if (value[0] != 0) return false;
+  GLfloat size = 0.0f, attenuation[3] = {0.0f, 0.0f, 0.0f};
+  glGetFloatv(GL_POINT_SIZE, &size);
+  glGetFloatv(GL_POINT_DISTANCE_ATTENUATION, attenuation);
+  if (!(size >= 1.0f && size <= 64.0f) || size != std::floor(size) || attenuation[0] != 1.0f ||
+      attenuation[1] != 0.0f || attenuation[2] != 0.0f)
+    return false;
+  width = static_cast<int>(size);
+  GLint sampleBuffers = 0;
+  glGetIntegerv(GL_SAMPLE_BUFFERS, &sampleBuffers);
+  return sampleBuffers == 0 || !glIsEnabled(GL_MULTISAMPLE);
+}
+
+bool SameTransform(const double projection[16], const double modelview[16], const GLint viewport[4]) {
+  double p[16], m[16];
+  GLint v[4];
+  glGetDoublev(GL_PROJECTION_MATRIX, p);
+  glGetDoublev(GL_MODELVIEW_MATRIX, m);
+  glGetIntegerv(GL_VIEWPORT, v);
+  return std::equal(p, p + 16, projection) && std::equal(m, m + 16, modelview) && std::equal(v, v + 4, viewport);
+}
+
 // Points the arrays that are on at their starts and enables them;
 // DisableArrays undoes it.
 void EnableArrays(const void* positions, bool normals, const void* normalStart, int texSize, const void* texStart,
@@ -155,36 +209,26 @@ void ArrayBufferDraw::SetBuffersAllowed(bool allowed) { buffersAllowed.store(all
 
 void ArrayBufferDraw::SetCoverageCullAllowed(bool allowed) { coverageCullAllowed.store(allowed); }
 
-bool ArrayBufferDraw::DrawCovering() const {
-  const bool strip = mode_ == GL_TRIANGLE_STRIP;
-  if ((mode_ != GL_TRIANGLES && !strip) || count_ < kCoverageCullMinimum || !coverageCullAllowed.load() ||
-      !SoftwareRasterizer() || !FillsByCentres())
-    return false;
-  double projection[16], modelview[16];
-  GLint viewport[4];
-  glGetDoublev(GL_PROJECTION_MATRIX, projection);
-  glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
-  glGetIntegerv(GL_VIEWPORT, viewport);
+bool ArrayBufferDraw::ReadPositions(const std::function<void(const float*)>& use) const {
   glBindBuffer(GL_ARRAY_BUFFER, buffers_[0]);
   const void* positions = glMapBuffer(GL_ARRAY_BUFFER, GL_READ_ONLY);
-  const size_t triangles = strip ? static_cast<size_t>(count_) - 2 : static_cast<size_t>(count_) / 3;
-  size_t kept = 3 * triangles;
   if (positions) {
     const float* floats = static_cast<const float*>(positions);
     if (!extentKnown_) mirvex::CoordinateExtent(floats, static_cast<size_t>(count_), extent_);
     extentKnown_ = true;
-    kept = mirvex::CoveringTriangles(floats, static_cast<size_t>(count_), strip,
-                                     mirvex::PixelTransform(projection, modelview, viewport), extent_, covering_);
+    use(floats);
     glUnmapBuffer(GL_ARRAY_BUFFER);
   }
   glBindBuffer(GL_ARRAY_BUFFER, 0);
-  // Most of the triangles reach a pixel: the arrays as they are.
-  if (kept * 4 > 3 * triangles * 3) return false;
-  if (kept == 0) return true;
-  if (kept > static_cast<size_t>(INT32_MAX) / sizeof(uint32_t)) return false;
+  return positions != nullptr;
+}
+
+bool ArrayBufferDraw::DrawIndexed(uint32_t mode, size_t count) const {
+  if (count == 0) return true;
+  if (count > static_cast<size_t>(INT32_MAX) / sizeof(uint32_t)) return false;
   if (indexBuffer_ == 0) glGenBuffers(1, &indexBuffer_);
   if (indexBuffer_ == 0) return false;
-  const GLsizeiptr bytes = static_cast<GLsizeiptr>(kept * sizeof(uint32_t));
+  const GLsizeiptr bytes = static_cast<GLsizeiptr>(count * sizeof(uint32_t));
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, bytes, nullptr, GL_STREAM_DRAW);
   GLint size = 0;
@@ -200,8 +244,88 @@ bool ArrayBufferDraw::DrawCovering() const {
     glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, offset, partBytes, part.data());
     offset += partBytes;
   }
-  glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(kept), GL_UNSIGNED_INT, nullptr);
+  glDrawElements(mode, static_cast<GLsizei>(count), GL_UNSIGNED_INT, nullptr);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+  return true;
+}
+
+bool ArrayBufferDraw::DrawCovering() const {
+  const bool strip = mode_ == GL_TRIANGLE_STRIP;
+  if ((mode_ != GL_TRIANGLES && !strip) || count_ < kCoverageCullMinimum || !coverageCullAllowed.load() ||
+      !SoftwareRasterizer() || !FillsByCentres())
+    return false;
+  double projection[16], modelview[16];
+  GLint viewport[4];
+  glGetDoublev(GL_PROJECTION_MATRIX, projection);
+  glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  const size_t triangles = strip ? static_cast<size_t>(count_) - 2 : static_cast<size_t>(count_) / 3;
+  size_t kept = 3 * triangles;
+  ReadPositions([&](const float* positions) {
+    kept = mirvex::CoveringTriangles(positions, static_cast<size_t>(count_), strip,
+                                     mirvex::PixelTransform(projection, modelview, viewport), extent_, covering_);
+  });
+  // Most of the triangles reach a pixel: the arrays as they are.
+  if (kept * 4 > 3 * triangles * 3) return false;
+  return DrawIndexed(GL_TRIANGLES, kept);
+}
+
+bool ArrayBufferDraw::DrawVisiblePoints(const mirvex::NearestPoints& nearest) const {
+  size_t kept = static_cast<size_t>(count_);
+  ReadPositions([&](const float* positions) {
+    kept = nearest.Visible(positions, static_cast<size_t>(count_), extent_, covering_);
+  });
+  if (kept == static_cast<size_t>(count_)) return false;
+  return DrawIndexed(GL_POINTS, kept);
+}
+
+bool ArrayBufferDraw::DrawNearestPoints(const std::vector<std::pair<uint32_t, const ArrayBufferDraw*>>& lists) {
+  size_t total = 0;
+  for (const auto& entry : lists) {
+    if (!entry.second || entry.second->mode_ != GL_POINTS || entry.second->tail_ == 0) return false;
+    total += static_cast<size_t>(entry.second->count_);
+  }
+  GLint viewport[4];
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  const size_t pixels = static_cast<size_t>(std::max(viewport[2], 0)) * static_cast<size_t>(std::max(viewport[3], 0));
+  if (total < kNearestPointMinimum || total < pixels || !coverageCullAllowed.load() || !SoftwareRasterizer())
+    return false;
+  GLint depth = 0, limit = 0;
+  glGetIntegerv(GL_ATTRIB_STACK_DEPTH, &depth);
+  glGetIntegerv(GL_MAX_ATTRIB_STACK_DEPTH, &limit);
+  if (depth >= limit) return false;
+  double projection[16], modelview[16], range[2];
+  glGetDoublev(GL_PROJECTION_MATRIX, projection);
+  glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+  glGetDoublev(GL_DEPTH_RANGE, range);
+  GLint depthBits = 0;
+  glGetIntegerv(GL_DEPTH_BITS, &depthBits);
+  const mirvex::PixelTransform transform(projection, modelview, viewport);
+  std::optional<mirvex::NearestPoints> nearest;
+  // Pass one: each list's points under its own state, which must keep the
+  // nearest point, with the same width for all, and leave the transform as
+  // it is; the state is restored after it.
+  glPushAttrib(GL_ALL_ATTRIB_BITS);
+  bool qualifies = true;
+  for (const auto& entry : lists) {
+    glCallList(entry.first);
+    int width = 0;
+    qualifies = KeepsNearestPoint(width) && SameTransform(projection, modelview, viewport);
+    if (qualifies && !nearest) nearest.emplace(transform, range, depthBits, width);
+    qualifies = qualifies && width == nearest->PointSize() &&
+                entry.second->ReadPositions([&](const float* positions) {
+                  nearest->Add(positions, static_cast<size_t>(entry.second->count_), entry.second->extent_);
+                });
+    glCallList(entry.second->tail_);
+    if (!qualifies) break;
+  }
+  glPopAttrib();
+  if (!qualifies || !nearest) return false;
+  nearest->Finish();
+  for (const auto& entry : lists) {
+    glCallList(entry.first);
+    entry.second->Draw(&*nearest);
+  }
   return true;
 }
 
@@ -260,7 +384,7 @@ bool ArrayBufferDraw::Compile(uint32_t list, const VertexArrays& arrays, const s
   return false;
 }
 
-void ArrayBufferDraw::Draw() const {
+void ArrayBufferDraw::Draw(const mirvex::NearestPoints* nearest) const {
   if (tail_ == 0) return;
   // Each array from its own buffer: the pointer is an offset into the buffer
   // bound when it is set.
@@ -283,7 +407,8 @@ void ArrayBufferDraw::Draw() const {
     glColorPointer(colorSize_, GL_FLOAT, 0, nullptr);
   }
   glBindBuffer(GL_ARRAY_BUFFER, 0);
-  if (!DrawCovering()) glDrawArrays(mode_, 0, count_);
+  const bool drawn = nearest && mode_ == GL_POINTS ? DrawVisiblePoints(*nearest) : DrawCovering();
+  if (!drawn) glDrawArrays(mode_, 0, count_);
   DisableArrays(normals_, texSize_, colorSize_);
   glCallList(tail_);
 }

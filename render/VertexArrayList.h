@@ -6,13 +6,19 @@
 // it, drawn right after the list's state; without, they are compiled into
 // the list itself. Either way the picture is that of the same vertices sent
 // one by one; a software rasterizer is spared the triangles of a buffer
-// that cover no pixel centre in the current view.
+// that cover no pixel centre in the current view, and the points surely
+// hidden behind a nearer point.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "util/LargeVector.h"
+
+namespace mirvex {
+class NearestPoints;
+}
 
 class VertexArrays {
  public:
@@ -68,15 +74,25 @@ class ArrayBufferDraw {
   // not be had: the vertices are then compiled into the list).
   bool Compile(uint32_t list, const VertexArrays& arrays, const std::function<void()>& head,
                const std::function<void()>& tail);
-  void Draw() const;
+  // The arrays after the list; with `nearest`, a points array draws only
+  // the points it doesn't surely hide.
+  void Draw(const mirvex::NearestPoints* nearest = nullptr) const;
   void Delete();
+  uint32_t Mode() const { return mode_; }
+
+  // Draws lists and the points of their buffers, each list's state in
+  // force, with the points surely behind a nearer point of the same pixel,
+  // among all the lists, left out: on a software rasterizer, where the
+  // state passes only the nearest point of size one to each pixel. False,
+  // with nothing drawn and the state as it was, where that doesn't hold.
+  static bool DrawNearestPoints(const std::vector<std::pair<uint32_t, const ArrayBufferDraw*>>& lists);
 
   // Whether the current context has buffer objects (OpenGL 1.5 or later).
   static bool BuffersAvailable();
   // Turns buffer objects off for the process (tests of the other path).
   static void SetBuffersAllowed(bool allowed);
-  // Turns off, for the process, leaving out the triangles that reach no
-  // pixel (tests of the picture with and without).
+  // Turns off, for the process, leaving out the triangles and points that
+  // change no pixel (tests of the picture with and without).
   static void SetCoverageCullAllowed(bool allowed);
 
  private:
@@ -84,6 +100,13 @@ class ArrayBufferDraw {
   // Draws the triangles that can reach a pixel, on a software rasterizer,
   // from an index buffer; false when the whole array is to be drawn.
   bool DrawCovering() const;
+  bool DrawVisiblePoints(const mirvex::NearestPoints& nearest) const;
+  // Runs use(positions) with the position buffer mapped; false when it
+  // can't be mapped.
+  bool ReadPositions(const std::function<void(const float*)>& use) const;
+  // Draws the `count` indices of covering_ as `mode`; false when they
+  // can't be had in a buffer.
+  bool DrawIndexed(uint32_t mode, size_t count) const;
 
   uint32_t buffers_[4] = {0, 0, 0, 0};  // positions, normals, texture coordinates, colours
   uint32_t tail_ = 0;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <new>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -40,6 +41,32 @@ std::vector<Sent> Fan() {
   }
   return out;
 }
+
+// Views of the unit box for pictures with and without left-out
+// primitives: straight on, in perspective, in perspective with the eye
+// plane through the box, and in a viewport off the origin.
+const std::function<void()> kViews[] = {
+    [] {},
+    [] {
+      glFrustum(-0.6, 0.6, -0.6, 0.6, 1.0, 10.0);
+      glMatrixMode(GL_MODELVIEW);
+      glTranslated(0.0, 0.0, -2.2);
+      glRotated(50.0, 1.0, 0.3, 0.0);
+    },
+    [] {
+      glFrustum(-0.1, 0.1, -0.1, 0.1, 0.1, 10.0);
+      glMatrixMode(GL_MODELVIEW);
+      glTranslated(0.0, 0.0, -0.4);
+      glRotated(70.0, 1.0, 0.0, 0.0);
+    },
+    [] {
+      glViewport(7, 11, 70, 60);
+      glOrtho(-1.2, 1.2, -1.0, 1.0, -3.0, 3.0);
+      glMatrixMode(GL_MODELVIEW);
+      glRotated(30.0, 0.0, 0.0, 1.0);
+      glRotated(40.0, 1.0, 0.0, 0.0);
+    },
+};
 
 class VertexArrayListTest : public ::testing::Test {
  protected:
@@ -91,6 +118,30 @@ class VertexArrayListTest : public ::testing::Test {
     draw.DrawLists();
     glFinish();
     return gl.ReadPixels();
+  }
+
+  // Colour and depth of `draw` in view `set`, drawn whole (cull false) or
+  // with what changes no pixel left out.
+  std::pair<std::vector<uint8_t>, std::vector<GLuint>> Buffers(const CBaseMultiDraw& draw,
+                                                               const std::function<void()>& set, bool cull) {
+    ArrayBufferDraw::SetCoverageCullAllowed(cull);
+    glViewport(0, 0, 96, 96);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glMatrixMode(GL_PROJECTION);
+    set();
+    std::pair<std::vector<uint8_t>, std::vector<GLuint>> out;
+    out.first = Picture(draw);
+    out.second.assign(96 * 96, 0);
+    glReadPixels(0, 0, 96, 96, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, out.second.data());
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glViewport(0, 0, 96, 96);
+    return out;
   }
 
   mirvex::OffscreenGlContext gl;
@@ -224,57 +275,70 @@ TEST_F(VertexArrayListTest, TrianglesThatReachNoPixelAreLeftOutUnseen) {
   CBaseMultiDraw draw;
   draw.CompileArrayList(draw.NewList(), strip, head, tail);
   draw.CompileArrayList(draw.NewList(), soup, head, tail);
-  const std::function<void()> views[] = {
-      [] {},
-      [] {
-        glFrustum(-0.6, 0.6, -0.6, 0.6, 1.0, 10.0);
-        glMatrixMode(GL_MODELVIEW);
-        glTranslated(0.0, 0.0, -2.2);
-        glRotated(50.0, 1.0, 0.3, 0.0);
-      },
-      [] {
-        glFrustum(-0.1, 0.1, -0.1, 0.1, 0.1, 10.0);
-        glMatrixMode(GL_MODELVIEW);
-        glTranslated(0.0, 0.0, -0.4);
-        glRotated(70.0, 1.0, 0.0, 0.0);
-      },
-      [] {
-        glViewport(7, 11, 70, 60);
-        glOrtho(-1.2, 1.2, -1.0, 1.0, -3.0, 3.0);
-        glMatrixMode(GL_MODELVIEW);
-        glRotated(30.0, 0.0, 0.0, 1.0);
-        glRotated(40.0, 1.0, 0.0, 0.0);
-      },
-  };
   int view = 0;
-  for (const auto& set : views) {
+  for (const auto& set : kViews) {
     SCOPED_TRACE(view++);
-    std::vector<uint8_t> colour[2];
-    std::vector<GLuint> depth[2];
-    for (const bool cull : {false, true}) {
-      ArrayBufferDraw::SetCoverageCullAllowed(cull);
-      glViewport(0, 0, 96, 96);
-      glMatrixMode(GL_PROJECTION);
-      glLoadIdentity();
-      glMatrixMode(GL_MODELVIEW);
-      glLoadIdentity();
-      glMatrixMode(GL_PROJECTION);
-      set();
-      colour[cull] = Picture(draw);
-      depth[cull].assign(96 * 96, 0);
-      glReadPixels(0, 0, 96, 96, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, depth[cull].data());
-    }
-    EXPECT_TRUE(colour[0] == colour[1]);
-    EXPECT_TRUE(depth[0] == depth[1]);
+    const auto whole = Buffers(draw, set, false);
+    const auto culled = Buffers(draw, set, true);
+    EXPECT_TRUE(whole.first == culled.first);
+    EXPECT_TRUE(whole.second == culled.second);
     // The view shows the mesh.
-    EXPECT_LT(std::count(depth[0].begin(), depth[0].end(), 0xffffffffu), 96 * 96);
+    EXPECT_LT(std::count(whole.second.begin(), whole.second.end(), 0xffffffffu), 96 * 96);
   }
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
-  glViewport(0, 0, 96, 96);
   draw.DeleteLists();
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// Lists of many points, drawn as one set, left out where a nearer point
+// surely covers every pixel they would: the same colour and depth buffers
+// and the same state after them, for points one, two and three pixels
+// wide, in every view, with either depth test that keeps the nearer point.
+TEST_F(VertexArrayListTest, PointsHiddenBehindNearerPointsAreLeftOutUnseen) {
+  std::mt19937 random(11);
+  std::uniform_real_distribution<double> unit(-1.0, 1.0);
+  std::vector<VertexArrays> lists;
+  for (int l = 0; l < 3; ++l) {
+    lists.emplace_back(GL_POINTS, false, 0, 3);
+    for (int i = 0; i < 30000; ++i) {
+      lists.back().Color(0.5 + 0.5 * unit(random), 0.5 + 0.5 * unit(random), 0.5 + 0.5 * unit(random));
+      const double p[3] = {unit(random), unit(random), 0.6 * unit(random)};
+      lists.back().Vertex(p);
+    }
+  }
+  for (const int size : {1, 2, 3}) {
+    for (const GLenum test : {GL_LESS, GL_LEQUAL}) {
+      SCOPED_TRACE(size);
+      SCOPED_TRACE(test == GL_LESS ? "less" : "less or equal");
+      CBaseMultiDraw draw;
+      for (const VertexArrays& points : lists)
+        draw.CompileArrayList(
+            draw.NewList(), points,
+            [&] {
+              glEnable(GL_DEPTH_TEST);
+              glDepthFunc(test);
+              glPointSize(static_cast<GLfloat>(size));
+            },
+            [] {
+              glPointSize(1.0f);
+              glDepthFunc(GL_LESS);
+              glDisable(GL_DEPTH_TEST);
+            });
+      int view = 0;
+      for (const auto& set : kViews) {
+        SCOPED_TRACE(view++);
+        const auto whole = Buffers(draw, set, false);
+        float colour[2][4];
+        glGetFloatv(GL_CURRENT_COLOR, colour[0]);
+        const auto culled = Buffers(draw, set, true);
+        glGetFloatv(GL_CURRENT_COLOR, colour[1]);
+        EXPECT_TRUE(whole.first == culled.first);
+        EXPECT_TRUE(whole.second == culled.second);
+        EXPECT_TRUE(std::equal(colour[0], colour[0] + 4, colour[1]));
+        EXPECT_LT(std::count(whole.second.begin(), whole.second.end(), 0xffffffffu), 96 * 96);
+      }
+      draw.DeleteLists();
+    }
+  }
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 

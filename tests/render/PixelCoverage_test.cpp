@@ -1,4 +1,4 @@
-#include "render/TriangleCoverage.h"
+#include "render/PixelCoverage.h"
 
 #include <cmath>
 #include <cstdint>
@@ -25,7 +25,8 @@ std::vector<uint32_t> Kept(const std::vector<double>& window, bool strip, const 
   double extent[3];
   mirvex::CoordinateExtent(positions.data(), positions.size() / 3, extent);
   std::vector<std::vector<uint32_t>> parts;
-  const size_t count = mirvex::CoveringTriangles(positions.data(), positions.size() / 3, strip, transform, extent, parts);
+  const size_t count =
+      mirvex::CoveringTriangles(positions.data(), positions.size() / 3, strip, transform, extent, parts);
   std::vector<uint32_t> all;
   for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
   EXPECT_EQ(all.size(), count);
@@ -34,7 +35,7 @@ std::vector<uint32_t> Kept(const std::vector<double>& window, bool strip, const 
 
 // One triangle, by its window corners: kept exactly when it may hold a
 // pixel centre (i + 0.5, j + 0.5) of the viewport.
-TEST(TriangleCoverage, AKeptTriangleMayHoldAPixelCentre) {
+TEST(PixelCoverage, AKeptTriangleMayHoldAPixelCentre) {
   struct Case {
     const char* what;
     std::vector<double> corners;
@@ -66,7 +67,7 @@ TEST(TriangleCoverage, AKeptTriangleMayHoldAPixelCentre) {
 
 // A strip's triangle t is t, t+1, t+2, with the first two swapped when t is
 // odd; the triangles kept keep their order.
-TEST(TriangleCoverage, StripTrianglesKeepTheirWindingAndOrder) {
+TEST(PixelCoverage, StripTrianglesKeepTheirWindingAndOrder) {
   // Triangles 0 and 2 hold centres (3.5, 3.5) and (4.5, 4.5); triangle 1
   // lies between them.
   const std::vector<double> strip = {3.3, 3.3, 3.7, 3.3, 3.5, 3.7, 3.9, 3.7, 4.6, 4.6};
@@ -78,7 +79,7 @@ TEST(TriangleCoverage, StripTrianglesKeepTheirWindingAndOrder) {
 
 // Where projection can't place a vertex (at or behind the eye plane, or a
 // coordinate not finite) its triangles are kept.
-TEST(TriangleCoverage, TrianglesOfUnplacedVerticesAreKept) {
+TEST(PixelCoverage, TrianglesOfUnplacedVerticesAreKept) {
   const int viewport[4] = {0, 0, 10, 10};
   // w = -z: the eye plane is z = 0.
   const double projection[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1, -1, 0, 0, -0.2, 0};
@@ -98,6 +99,60 @@ TEST(TriangleCoverage, TrianglesOfUnplacedVerticesAreKept) {
   const float placed[9] = {0.71f, 0.71f, -1.0f, 0.72f, 0.71f, -1.0f, 0.71f, 0.72f, -1.0f};
   std::vector<std::vector<uint32_t>> parts;
   EXPECT_EQ(mirvex::CoveringTriangles(placed, 3, false, transform, extent, parts), 0u);
+}
+
+// Points at window positions (x, y, window depth) of a 10 x 10 viewport
+// under identity matrices: the indices that may show.
+std::vector<uint32_t> ShownPoints(const std::vector<double>& window, int size) {
+  const int viewport[4] = {0, 0, 10, 10};
+  std::vector<float> positions;
+  for (size_t i = 0; i + 2 < window.size(); i += 3) {
+    positions.push_back(static_cast<float>(window[i] / 5.0 - 1.0));
+    positions.push_back(static_cast<float>(window[i + 1] / 5.0 - 1.0));
+    positions.push_back(static_cast<float>(window[i + 2] * 2.0 - 1.0));
+  }
+  const double range[2] = {0.0, 1.0};
+  mirvex::NearestPoints nearest(mirvex::PixelTransform(kIdentity, kIdentity, viewport), range, 24, size);
+  double extent[3];
+  mirvex::CoordinateExtent(positions.data(), positions.size() / 3, extent);
+  nearest.Add(positions.data(), positions.size() / 3, extent);
+  nearest.Finish();
+  std::vector<std::vector<uint32_t>> parts;
+  const size_t count = nearest.Visible(positions.data(), positions.size() / 3, extent, parts);
+  std::vector<uint32_t> all;
+  for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+  EXPECT_EQ(all.size(), count);
+  return all;
+}
+
+// A point is left out only where, in every pixel it may fill, another point
+// surely fills that pixel surely nearer.
+TEST(PixelCoverage, APointIsLeftOutOnlyBehindSurelyNearerPoints) {
+  struct Case {
+    const char* what;
+    int size;
+    std::vector<double> points;  // x, y, depth
+    std::vector<uint32_t> shown;
+  };
+  const Case cases[] = {
+      {"the farther of two in one pixel", 1, {3.3, 3.3, 0.6, 3.7, 3.6, 0.4}, {1}},
+      {"two at one depth", 1, {3.3, 3.3, 0.5, 3.7, 3.6, 0.5}, {0, 1}},
+      {"depths within a step of the buffer", 1, {3.3, 3.3, 0.5, 3.7, 3.6, 0.5 + 1e-8}, {0, 1}},
+      {"in other pixels", 1, {3.3, 3.3, 0.6, 4.3, 3.6, 0.4}, {0, 1}},
+      {"behind a point on a pixel's edge", 1, {3.3, 3.3, 0.6, 4.0000001, 3.5, 0.4}, {0, 1}},
+      {"on an edge, behind nearer points on both sides", 1,
+       {3.5, 3.5, 0.3, 4.5, 3.5, 0.3, 4.0000001, 3.5, 0.6}, {0, 1}},
+      {"wide, its square all behind", 3,
+       {4.5, 4.5, 0.7, 3.5, 3.5, 0.4, 5.5, 5.5, 0.4, 3.5, 5.5, 0.4, 5.5, 3.5, 0.4}, {1, 2, 3, 4}},
+      {"wide, a pixel of its square open", 3,
+       {4.5, 4.5, 0.7, 3.5, 3.5, 0.4, 5.5, 5.5, 0.4, 3.5, 5.5, 0.4}, {0, 1, 2, 3}},
+      {"wide, past the viewport's edge", 3, {0.5, 4.5, 0.7, 1.5, 4.5, 0.4, 0.5, 4.5, 0.4}, {0, 1, 2}},
+      {"behind one past the depth range", 1, {3.3, 3.3, 0.6, 3.7, 3.6, -0.1}, {0, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(ShownPoints(c.points, c.size), c.shown);
+  }
 }
 
 }  // namespace
