@@ -11,7 +11,16 @@ namespace {
 
 const double kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
-// The indices kept of `vertices` (x, y in window pixels of a 10 x 10
+// The index parts in their order, as many as the call that filled them
+// returned.
+std::vector<uint32_t> Joined(const std::vector<std::vector<uint32_t>>& parts, size_t count) {
+  std::vector<uint32_t> all;
+  for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+  EXPECT_EQ(all.size(), count);
+  return all;
+}
+
+// The indices kept of `window` (x, y in window pixels of a 10 x 10
 // viewport at `origin`, z 0) under identity matrices.
 std::vector<uint32_t> Kept(const std::vector<double>& window, bool strip, const int origin[2] = nullptr) {
   const int viewport[4] = {origin ? origin[0] : 0, origin ? origin[1] : 0, 10, 10};
@@ -27,10 +36,7 @@ std::vector<uint32_t> Kept(const std::vector<double>& window, bool strip, const 
   std::vector<std::vector<uint32_t>> parts;
   const size_t count =
       mirvex::CoveringTriangles(positions.data(), positions.size() / 3, strip, transform, extent, parts);
-  std::vector<uint32_t> all;
-  for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
-  EXPECT_EQ(all.size(), count);
-  return all;
+  return Joined(parts, count);
 }
 
 // One triangle, by its window corners: kept exactly when it may hold a
@@ -119,10 +125,7 @@ std::vector<uint32_t> ShownPoints(const std::vector<double>& window, int size) {
   nearest.Finish();
   std::vector<std::vector<uint32_t>> parts;
   const size_t count = nearest.Visible(positions.data(), positions.size() / 3, extent, parts);
-  std::vector<uint32_t> all;
-  for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
-  EXPECT_EQ(all.size(), count);
-  return all;
+  return Joined(parts, count);
 }
 
 // A point is left out only where, in every pixel it may fill, another point
