@@ -95,6 +95,24 @@ bool SoftwareRasterizer() {
   return false;
 }
 
+// Whether the current context's OpenGL version is major.minor or later.
+bool VersionAtLeast(int wantedMajor, int wantedMinor) {
+  const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  int major = 0, minor = 0;
+  if (!version || std::sscanf(version, "%d.%d", &major, &minor) != 2) return false;
+  return major > wantedMajor || (major == wantedMajor && minor >= wantedMinor);
+}
+
+// Whether a strip's triangles take their flat colour from their last
+// vertex, as the separate triangles it is drawn as then do; OpenGL 3.2 can
+// make it the first.
+bool LastVertexProvokes() {
+  if (!VersionAtLeast(3, 2)) return true;
+  GLint convention = GL_LAST_VERTEX_CONVENTION;
+  glGetIntegerv(GL_PROVOKING_VERTEX, &convention);
+  return convention == GL_LAST_VERTEX_CONVENTION;
+}
+
 // Whether the current state fills triangles by pixel centres only: no
 // outlines or points, no smoothed edges, no multisampling, and drawing for
 // the picture (feedback and selection get every primitive).
@@ -197,13 +215,7 @@ size_t Bytes(const V& v) {
 
 }  // namespace
 
-bool ArrayBufferDraw::BuffersAvailable() {
-  if (!buffersAllowed.load()) return false;
-  const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-  int major = 0, minor = 0;
-  if (!version || std::sscanf(version, "%d.%d", &major, &minor) != 2) return false;
-  return major > 1 || (major == 1 && minor >= 5);
-}
+bool ArrayBufferDraw::BuffersAvailable() { return buffersAllowed.load() && VersionAtLeast(1, 5); }
 
 void ArrayBufferDraw::SetBuffersAllowed(bool allowed) { buffersAllowed.store(allowed); }
 
@@ -252,7 +264,7 @@ bool ArrayBufferDraw::DrawIndexed(uint32_t mode, size_t count) const {
 bool ArrayBufferDraw::DrawCovering() const {
   const bool strip = mode_ == GL_TRIANGLE_STRIP;
   if ((mode_ != GL_TRIANGLES && !strip) || count_ < kCoverageCullMinimum || !coverageCullAllowed.load() ||
-      !SoftwareRasterizer() || !FillsByCentres())
+      !SoftwareRasterizer() || !FillsByCentres() || (strip && !LastVertexProvokes()))
     return false;
   double projection[16], modelview[16];
   GLint viewport[4];

@@ -1,5 +1,6 @@
 #include "render/VertexArrayList.h"
 
+#define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <GL/glext.h>
 
@@ -285,6 +286,14 @@ TEST_F(VertexArrayListTest, TrianglesThatReachNoPixelAreLeftOutUnseen) {
     // The view shows the mesh.
     EXPECT_LT(std::count(whole.second.begin(), whole.second.end(), 0xffffffffu), 96 * 96);
   }
+  // With the first vertex provoking, a strip's triangles take their colour
+  // from another vertex than separate triangles would.
+  glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
+  const auto whole = Buffers(draw, kViews[1], false);
+  const auto culled = Buffers(draw, kViews[1], true);
+  glProvokingVertex(GL_LAST_VERTEX_CONVENTION);
+  EXPECT_TRUE(whole.first == culled.first);
+  EXPECT_TRUE(whole.second == culled.second);
   draw.DeleteLists();
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
