@@ -132,8 +132,6 @@ class Projector {
     return {w[0], w[1], w[2], std::max(e[0], e[1]) + kSnap, e[2], true};
   }
 
-  const PixelTransform& Transform() const { return t_; }
-
   // Whether a pixel centre of the viewport may lie in the triangle a, b, c
   // as the driver sees it: each vertex within its error of ours puts the
   // driver's triangle within that distance (times the square root of 2, of
@@ -182,6 +180,12 @@ class Projector {
   double error_[3] = {};
 };
 
+size_t IndexCount(const std::vector<std::vector<uint32_t>>& parts) {
+  size_t count = 0;
+  for (const std::vector<uint32_t>& part : parts) count += part.size();
+  return count;
+}
+
 void Push(std::vector<uint32_t>& out, int64_t a, int64_t b, int64_t c) {
   out.push_back(static_cast<uint32_t>(a));
   out.push_back(static_cast<uint32_t>(b));
@@ -224,9 +228,7 @@ size_t CoveringTriangles(const float* positions, size_t vertices, bool strip, co
       b = c;
     }
   });
-  size_t kept = 0;
-  for (int64_t part = 0; part < count; ++part) kept += parts[static_cast<size_t>(part)].size();
-  return kept;
+  return IndexCount(parts);
 }
 
 namespace {
@@ -356,9 +358,7 @@ size_t NearestPoints::Visible(const float* positions, size_t vertices, const dou
       if (shows) out.push_back(static_cast<uint32_t>(i));
     }
   });
-  size_t kept = 0;
-  for (int64_t part = 0; part < count; ++part) kept += parts[static_cast<size_t>(part)].size();
-  return kept;
+  return IndexCount(parts);
 }
 
 }  // namespace mirvex

@@ -4,8 +4,8 @@
 // the picture as it is.
 // - OpenGL fills a pixel of a triangle only where the triangle covers the
 //   pixel's centre: a sub-pixel triangle between centres draws nothing.
-// - A point of size one under a depth test that keeps the nearest fragment
-//   changes nothing where another point of the same pixel is surely nearer.
+// - A point under a depth test that keeps the nearest fragment changes
+//   nothing where, in every pixel it fills, another point is surely nearer.
 // Every test allows for the driver's single-precision rounding.
 #include <atomic>
 #include <cstddef>
@@ -31,13 +31,13 @@ struct PixelTransform {
 void CoordinateExtent(const float* positions, size_t vertices, double extent[3]);
 
 // The vertex indices (three a triangle) of the triangles of the vertices
-// positions[0 .. 3 vertices), a triangle strip or separate triangles, whose
-// triangle, widened by a bound of the driver's rounding, may hold a pixel
-// centre of the viewport: as GL_TRIANGLES of the same facing and provoking
-// vertex. `extent` is the vertices' CoordinateExtent. Triangles that may reach the eye plane, or have a coordinate
-// that is not finite, are kept. `parts` receives one index vector per
-// worker-thread part, in triangle order; the return is the number of
-// indices.
+// positions[0 .. 3 vertices), a triangle strip or separate triangles, that,
+// widened by a bound of the driver's rounding, may hold a pixel centre of
+// the viewport: as GL_TRIANGLES of the same facing and provoking vertex.
+// `extent` is the vertices' CoordinateExtent. Triangles that may reach the
+// eye plane, or have a coordinate that is not finite, are kept. `parts`
+// receives one index vector per worker-thread part, in triangle order; the
+// return is the number of indices.
 size_t CoveringTriangles(const float* positions, size_t vertices, bool strip, const PixelTransform& transform,
                          const double extent[3], std::vector<std::vector<uint32_t>>& parts);
 
@@ -59,7 +59,8 @@ class NearestPoints {
   int PointSize() const { return size_; }
   // Pass two: the indices of the points of an array that may show, those
   // not surely behind another point in every pixel they may cover (all
-  // within the viewport), in their order; `parts` and the return as CoveringTriangles gives them.
+  // within the viewport), in their order; `parts` and the return as
+  // CoveringTriangles gives them.
   size_t Visible(const float* positions, size_t vertices, const double extent[3],
                  std::vector<std::vector<uint32_t>>& parts) const;
 

@@ -113,19 +113,23 @@ bool LastVertexProvokes() {
   return convention == GL_LAST_VERTEX_CONVENTION;
 }
 
-// Whether the current state fills triangles by pixel centres only: no
-// outlines or points, no smoothed edges, no multisampling, and drawing for
-// the picture (feedback and selection get every primitive).
-bool FillsByCentres() {
-  GLint value[2] = {0, 0};
-  glGetIntegerv(GL_RENDER_MODE, value);
-  if (value[0] != GL_RENDER) return false;
-  glGetIntegerv(GL_POLYGON_MODE, value);
-  if (value[0] != GL_FILL || value[1] != GL_FILL) return false;
-  if (glIsEnabled(GL_POLYGON_SMOOTH)) return false;
-  GLint sampleBuffers = 0;
+// Drawing for the picture (feedback and selection get every primitive),
+// one sample a pixel, at its centre: no multisampling.
+bool DrawsOnePixelAtItsCentre() {
+  GLint mode = 0, sampleBuffers = 0;
+  glGetIntegerv(GL_RENDER_MODE, &mode);
+  if (mode != GL_RENDER) return false;
   glGetIntegerv(GL_SAMPLE_BUFFERS, &sampleBuffers);
   return sampleBuffers == 0 || !glIsEnabled(GL_MULTISAMPLE);
+}
+
+// Whether the current state fills triangles by pixel centres only: that,
+// and no outlines or points, no smoothed edges.
+bool FillsByCentres() {
+  if (!DrawsOnePixelAtItsCentre()) return false;
+  GLint value[2] = {0, 0};
+  glGetIntegerv(GL_POLYGON_MODE, value);
+  return value[0] == GL_FILL && value[1] == GL_FILL && !glIsEnabled(GL_POLYGON_SMOOTH);
 }
 
 // Below this many points in all, lists are drawn whole.
@@ -138,9 +142,8 @@ constexpr size_t kNearestPointMinimum = 65536;
 // clip planes, depth clamp, programs, multisampling, smoothing or size
 // attenuation; a whole point size.
 bool KeepsNearestPoint(int& width) {
+  if (!DrawsOnePixelAtItsCentre() || !glIsEnabled(GL_DEPTH_TEST)) return false;
   GLint value[4] = {0, 0, 0, 0};
-  glGetIntegerv(GL_RENDER_MODE, value);
-  if (value[0] != GL_RENDER || !glIsEnabled(GL_DEPTH_TEST)) return false;
   glGetIntegerv(GL_DEPTH_FUNC, value);
   if (value[0] != GL_LESS && value[0] != GL_LEQUAL) return false;
   GLboolean masks[4] = {GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE};
@@ -167,9 +170,7 @@ bool KeepsNearestPoint(int& width) {
       attenuation[1] != 0.0f || attenuation[2] != 0.0f)
     return false;
   width = static_cast<int>(size);
-  GLint sampleBuffers = 0;
-  glGetIntegerv(GL_SAMPLE_BUFFERS, &sampleBuffers);
-  return sampleBuffers == 0 || !glIsEnabled(GL_MULTISAMPLE);
+  return true;
 }
 
 bool SameTransform(const double projection[16], const double modelview[16], const GLint viewport[4]) {

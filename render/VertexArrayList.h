@@ -83,8 +83,9 @@ class ArrayBufferDraw {
   // Draws lists and the points of their buffers, each list's state in
   // force, with the points surely behind a nearer point of the same pixel,
   // among all the lists, left out: on a software rasterizer, where the
-  // state passes only the nearest point of size one to each pixel. False,
-  // with nothing drawn and the state as it was, where that doesn't hold.
+  // state passes only the nearest point, of one whole width, to each
+  // pixel. False, with nothing drawn and the state as it was, where that
+  // doesn't hold.
   static bool DrawNearestPoints(const std::vector<std::pair<uint32_t, const ArrayBufferDraw*>>& lists);
 
   // Whether the current context has buffer objects (OpenGL 1.5 or later).
