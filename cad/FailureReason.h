@@ -31,6 +31,7 @@
   X(JwwNotJww) X(JwwOldVersion) X(JwwTruncated) X(JwwLongString) X(JwwLongClassName) X(JwwCountTooLarge)       \
   X(JwwUnknownClassIndex) X(JwwUnknownObjectIndex) X(JwwUnknownClass) X(JwwNotABlockDef) X(JwwListsTooDeep)    \
   X(JwwInsertCycle) X(JwwInsertsTooDeep) X(JwwTooManyRecords) X(JwwTooManyCopies)                              \
+  X(JwwLongUtf16String)                                                                                        \
   /* VRML */                                                                                                  \
   X(VrmlCannotRead) X(VrmlTooLargeFile) X(VrmlGzip) X(VrmlVersion1) X(VrmlTooDeep) X(VrmlShortUrl)             \
   X(VrmlInlineCycle) X(VrmlTooManyInlines) X(VrmlTooManyInlinedItems) X(VrmlTextureUnreadable)                 \

@@ -196,7 +196,7 @@ bool DrawingConverter::Text(const JwwText& text, const Affine2& map, GeometryLis
   map.Vector(-std::sin(angle), std::cos(angle), up);
   const double upLength = Length2(up);
   const double width = upLength > 0.0 ? Length2(along) / upLength : 1.0;
-  const std::string utf8 = mirvex::DecodeCp932ToUtf8(text.Text);
+  const std::string utf8 = text.TextIsUtf8 ? text.Text : mirvex::DecodeCp932ToUtf8(text.Text);
   if (!e->AddTextLineAtOrigin(text.SizeY * upLength, width, utf8)) return Fail(FailureCode::OutOfMemory);
   SetAxes(e->Frame, along, up);
   map.Point(text.StartX, text.StartY, e->Frame.Origin);

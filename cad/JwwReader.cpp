@@ -6,6 +6,8 @@
 #include <new>
 #include <utility>
 
+#include "platform/TextEncoding.h"
+
 namespace {
 
 enum class JwwClass { Line, Arc, Point, Text, Dimension, Solid, Insert, List };
@@ -97,7 +99,8 @@ class ArchiveParser {
     return v;
   }
 
-  bool String(std::string& out);
+  bool StringLength(uint64_t& length, bool& utf16);
+  bool String(std::string& out, bool* utf16Text = nullptr);
   bool EntityHeader(JwwEntityHeader& h);
   bool Line(JwwLine& r);
   bool Arc(JwwArc& r);
@@ -156,14 +159,69 @@ void AppendCopy(std::vector<Record>& from, size_t position, std::vector<Record>&
   to.push_back(std::move(copy));
 }
 
-bool ArchiveParser::String(std::string& out) {
+// The archive's string length: a byte below 0xFF; else a 16-bit value below
+// 0xFFFF; else a 32-bit value below 0xFFFFFFFF; else a 64-bit value. A
+// 16-bit 0xFFFE after the first 0xFF marks UTF-16 text, whose length in code
+// units follows in the same form.
+bool ArchiveParser::StringLength(uint64_t& length, bool& utf16) {
+  utf16 = false;
   if (!Need(1)) return false;
-  const size_t n = U8();
-  if (n >= 128) return Fail(FailureCode::JwwLongString, static_cast<int64_t>(pos_ - 1), n);
-  if (!Need(n)) return false;
-  const char* p = reinterpret_cast<const char*>(data_ + pos_);
-  out.assign(p, strnlen(p, n));
-  pos_ += n;
+  length = U8();
+  if (length < 0xFF) return true;
+  if (!Need(2)) return false;
+  length = U16();
+  if (length == 0xFFFE) {
+    utf16 = true;
+    if (!Need(1)) return false;
+    length = U8();
+    if (length < 0xFF) return true;
+    if (!Need(2)) return false;
+    length = U16();
+  }
+  if (length < 0xFFFF) return true;
+  if (!Need(4)) return false;
+  length = U32();
+  if (length < 0xFFFFFFFFu) return true;
+  if (!Need(8)) return false;
+  length = U32();
+  length |= static_cast<uint64_t>(U32()) << 32;
+  return true;
+}
+
+// A string, cut at its first NUL: bytes as stored, or UTF-16 text as UTF-8.
+bool ArchiveParser::String(std::string& out, bool* utf16Text) {
+  const size_t at = pos_;
+  uint64_t length;
+  bool utf16;
+  if (!StringLength(length, utf16)) return false;
+  if (utf16Text) *utf16Text = utf16;
+  const uint64_t bytes = utf16 ? 2 * length : length;
+  if ((utf16 && length > Left() / 2) || bytes > Left())
+    return Fail(utf16 ? FailureCode::JwwLongUtf16String : FailureCode::JwwLongString, static_cast<int64_t>(at),
+                length);
+  if (!utf16) {
+    const char* p = reinterpret_cast<const char*>(data_ + pos_);
+    out.assign(p, strnlen(p, static_cast<size_t>(length)));
+    pos_ += static_cast<size_t>(length);
+    return true;
+  }
+  out.clear();
+  const size_t end = pos_ + static_cast<size_t>(bytes);
+  while (pos_ < end) {
+    const unsigned unit = U16();
+    if (unit == 0) break;
+    unsigned cp = unit;
+    if (unit >= 0xD800 && unit < 0xDC00 && pos_ < end) {
+      const unsigned low = static_cast<unsigned>(data_[pos_] | (data_[pos_ + 1] << 8));
+      if (low >= 0xDC00 && low < 0xE000) {
+        pos_ += 2;
+        cp = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+      }
+    }
+    if (cp >= 0xD800 && cp < 0xE000) cp = 0xFFFD;  // a lone surrogate
+    mirvex::AppendUtf8(out, cp);
+  }
+  pos_ = end;
   return true;
 }
 
@@ -263,7 +321,7 @@ bool ArchiveParser::Text(JwwText& r) {
   r.SizeY = F64();
   r.Spacing = F64();
   r.Angle = F64();
-  return String(r.FontName) && String(r.Text);
+  return String(r.FontName) && String(r.Text, &r.TextIsUtf8);
 }
 
 bool ArchiveParser::Dimension(JwwDimension& r) {

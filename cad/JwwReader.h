@@ -52,7 +52,8 @@ struct JwwText {
   double SizeX = 0.0, SizeY = 0.0, Spacing = 0.0;
   double Angle = 0.0;  // degrees
   std::string FontName;  // bytes as stored
-  std::string Text;      // bytes as stored (CP932)
+  std::string Text;      // bytes as stored (CP932), or UTF-8 when the file holds it as UTF-16
+  bool TextIsUtf8 = false;
 };
 
 struct JwwDimension {

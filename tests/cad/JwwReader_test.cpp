@@ -5,11 +5,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "CadTestCommon.h"
 #include "TestSupport.h"
+#include "cad/GeometryModel.h"
+#include "platform/TextEncoding.h"
 
 namespace {
 
@@ -153,8 +158,8 @@ TEST(JwwReader, HeaderChecks) {
       {"version 700", withVersion(700), FailureCode::None, 0},
       {"version 701", withVersion(701), FailureCode::None, 0},
       {"memo of 127 bytes", withMemo(127), FailureCode::None, 0},
-      {"memo of 128 bytes", withMemo(128), FailureCode::JwwLongString, 128},
-      {"memo of 200 bytes", withMemo(200), FailureCode::JwwLongString, 200},
+      {"memo of 128 bytes", withMemo(128), FailureCode::None, 0},
+      {"memo of 200 bytes", withMemo(200), FailureCode::None, 0},
       {"signature", badSignature, FailureCode::JwwNotJww, 0},
       {"empty file", "", FailureCode::JwwNotJww, 0},
       {"only the signature", "JwwData.", FailureCode::JwwTruncated, 0},
@@ -265,6 +270,124 @@ TEST(JwwReader, BlockDefinitionsHoldTheirOwnLists) {
   LoadedJww d;
   ParseLists(d, Bytes().U16(0).s + deep.s);
   EXPECT_EQ(d.reader.Error, FailureCode::JwwListsTooDeep);
+}
+
+// Every string form of the archive, as the text of a text record.
+TEST(JwwReader, StringForms) {
+  auto utf16 = [](const std::u16string& t) {
+    std::string b;
+    for (char16_t c : t) b += std::string{static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+    return b;
+  };
+  const std::string x300(300, 'x'), x70000(70000, 'x');
+  struct Case {
+    const char* name;
+    std::string bytes;  // the string as stored
+    FailureCode error;
+    std::string text;  // or the length the message gives
+    bool utf8;
+  };
+  const Case cases[] = {
+      {"length byte", Bytes().U8(3).s + "abc", FailureCode::None, "abc", false},
+      {"length byte 254", Bytes().U8(254).s + std::string(254, 'x'), FailureCode::None, std::string(254, 'x'), false},
+      {"0xFF, 16-bit length", Bytes().U8(0xFF).U16(300).s + x300, FailureCode::None, x300, false},
+      {"0xFF 0xFFFF, 32-bit length", Bytes().U8(0xFF).U16(0xFFFF).U32(70000).s + x70000, FailureCode::None, x70000,
+       false},
+      {"64-bit length", Bytes().U8(0xFF).U16(0xFFFF).U32(0xFFFFFFFFu).U32(3).U32(0).s + "abc", FailureCode::None,
+       "abc", false},
+      {"cut at a NUL", Bytes().U8(3).s + std::string("a\0b", 3), FailureCode::None, "a", false},
+      {"UTF-16, empty", Bytes().U8(0xFF).U16(0xFFFE).U8(0).s, FailureCode::None, "", true},
+      {"UTF-16", Bytes().U8(0xFF).U16(0xFFFE).U8(4).s + utf16(u"設定 A"), FailureCode::None, "設定 A", true},
+      {"UTF-16, 16-bit length", Bytes().U8(0xFF).U16(0xFFFE).U8(0xFF).U16(300).s + utf16(std::u16string(300, u'設')),
+       FailureCode::None, [] {
+         std::string t;
+         for (int i = 0; i < 300; ++i) t += "設";
+         return t;
+       }(),
+       true},
+      {"UTF-16 surrogate pair and lone surrogates",
+       Bytes().U8(0xFF).U16(0xFFFE).U8(5).U16(0xD83D).U16(0xDE00).U16(0xDC00).U16('a').U16(0xD800).s,
+       FailureCode::None, "\xF0\x9F\x98\x80\xEF\xBF\xBD" "a\xEF\xBF\xBD", true},
+      {"UTF-16 cut at a NUL", Bytes().U8(0xFF).U16(0xFFFE).U8(3).U16('a').U16(0).U16('b').s, FailureCode::None, "a",
+       true},
+      {"past the end", Bytes().U8(0xFF).U16(60000).s + "abc", FailureCode::JwwLongString, "60000", false},
+      {"64-bit length past the end", Bytes().U8(0xFF).U16(0xFFFF).U32(0xFFFFFFFFu).U32(0).U32(0x80000000u).s,
+       FailureCode::JwwLongString, "9223372036854775808", false},
+      {"UTF-16 past the end", Bytes().U8(0xFF).U16(0xFFFE).U8(0xFF).U16(40000).s + utf16(u"ab"),
+       FailureCode::JwwLongUtf16String, "40000", true},
+  };
+  for (const Case& c : cases) {
+    Bytes b;
+    b.U16(1).NewClass("CDataMoji").Header().F64(0).F64(0).F64(1).F64(0).U32(0).F64(1).F64(1).F64(0).F64(0).Str("");
+    b.s += c.bytes;
+    LoadedJww l;
+    ParseLists(l, b.s + Bytes().U16(0).s);
+    EXPECT_EQ(l.reader.Error, c.error) << c.name;
+    if (c.error != FailureCode::None) {
+      EXPECT_EQ(l.reader.Reason().Detail, c.text) << c.name;
+      EXPECT_EQ(l.reader.ErrorOffset, static_cast<int64_t>(FileHeader().size() + b.s.size() - c.bytes.size()))
+          << c.name;
+      continue;
+    }
+    ASSERT_EQ(l.document.Records.Texts.size(), 1u) << c.name;
+    EXPECT_EQ(l.document.Records.Texts[0].Text, c.text) << c.name;
+    EXPECT_EQ(l.document.Records.Texts[0].TextIsUtf8, c.utf8) << c.name;
+  }
+}
+
+// A drawing laid out as real files hold it (every string UTF-16, block
+// definitions with their own lists naming the drawing list's classes by
+// archive-wide indices): the counts and the box make_fixtures.py computed.
+TEST(JwwReader, BlocksAndStringsOfRealFiles) {
+  std::ifstream in(DataPath("jww/blocks.txt"));
+  std::map<std::string, std::vector<double>> expected;
+  std::string row;
+  while (std::getline(in, row)) {
+    if (row.empty() || row[0] == '#') continue;
+    std::istringstream words(row);
+    std::string key;
+    words >> key;
+    for (double v; words >> v;) expected[key].push_back(v);
+  }
+  ASSERT_EQ(expected.size(), 4u);
+  auto n = [&](const char* key, size_t i) { return static_cast<size_t>(expected[key].at(i)); };
+
+  JwwReader reader;
+  JwwDocument document;
+  GeometryModel model;
+  ASSERT_TRUE(reader.Read(document, model.Entities, DataPath("jww/blocks.jww"))) << FailureCodeName(reader.Error);
+  const JwwRecordSet& r = document.Records;
+  EXPECT_EQ(r.Lines.size(), n("drawing", 0));
+  EXPECT_EQ(r.Arcs.size(), n("drawing", 1));
+  EXPECT_EQ(r.Points.size(), n("drawing", 2));
+  EXPECT_EQ(r.Texts.size(), n("drawing", 3));
+  ASSERT_EQ(document.BlockDefs.size(), n("blocks", 0));
+  size_t lines = 0, arcs = 0, points = 0;
+  for (const JwwBlockDef& def : document.BlockDefs) {
+    lines += def.Records.Lines.size();
+    arcs += def.Records.Arcs.size();
+    points += def.Records.Points.size();
+  }
+  EXPECT_EQ(lines, n("blocks", 1));
+  EXPECT_EQ(arcs, n("blocks", 2));
+  EXPECT_EQ(points, n("blocks", 3));
+  EXPECT_EQ(document.BlockDefs[0].Name, "窓");
+  EXPECT_EQ(document.LayerGroups[0].Name, "1階");
+  EXPECT_EQ(document.LayerGroups[0].Layers[0].Name, "壁");
+
+  const GeometryList& list = model.Entities;
+  EXPECT_EQ(OfType(list, GeometryLine).size(), n("entities", 0));
+  EXPECT_EQ(OfType(list, GeometryCircle).size(), n("entities", 1));
+  EXPECT_EQ(OfType(list, GeometryPoint).size(), n("entities", 2));
+  const auto texts = OfType(list, GeometryText);
+  ASSERT_EQ(texts.size(), n("entities", 3));
+  EXPECT_EQ(static_cast<CGeometry_Text*>(texts[0])->Lines[0].Text, "Printer_Orientation = 0");
+  // A text line holds 255 characters of the 300.
+  EXPECT_EQ(mirvex::Utf8ToCodePoints(static_cast<CGeometry_Text*>(texts[1])->Lines[0].Text),
+            std::u32string(255, U'設'));
+  int32_t shade = 0;
+  ASSERT_TRUE(model.Update(true, &shade));
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR(model.Meshes.BoundingBox[i], expected["box"].at(i), 1e-6) << i;
 }
 
 // A file cut anywhere fails cleanly, reading nothing past its end.
