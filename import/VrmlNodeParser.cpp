@@ -175,6 +175,7 @@ bool ParseFaceSet(const VrmlNode& node, VrmlShapeRecord& s) {
     if (SplitWords(line, w) < 2) continue;
     if (w[0] == "coord") ReadUse(line, s.CoordinateKind, s.CoordinateName);
     else if (w[0] == "normal") ReadUse(line, s.NormalKind, s.NormalName);
+    else if (w[0] == "normalPerVertex") s.NormalPerVertex = w[1] != "FALSE";
   }
   for (const auto& child : node.Children) {
     const VrmlNode& c = *child;
@@ -188,6 +189,8 @@ bool ParseFaceSet(const VrmlNode& node, VrmlShapeRecord& s) {
       if (!ReadNumberLists(c, "vector", 3, s.Normals)) return false;
     } else if (Contains(c.Name, "texCoordIndex")) {
       ParseVrmlIndexList(c, s.TextureFaces);
+    } else if (Contains(c.Name, "normalIndex")) {
+      ParseVrmlIndexList(c, s.NormalFaces);
     } else if (Contains(c.Name, "coordIndex")) {
       ParseVrmlIndexList(c, s.Faces);
     }
@@ -272,10 +275,9 @@ bool ParseVrmlShape(const VrmlNode& node, VrmlShapeRecord& s, FailureReason& rea
       if (!ParseFaceSet(c, s)) return false;
     }
   }
+  // Normals that don't follow the points are left out later; the faces stay.
   const bool hasPoints = !s.Points.empty() || s.CoordinateKind == VrmlReferenceUse;
-  const bool normalsFit =
-      s.NormalKind == VrmlReferenceUse || s.Normals.empty() || s.NormalCount() == s.PointCount();
-  return hasPoints && normalsFit && !s.Faces.empty();
+  return hasPoints && !s.Faces.empty();
 }
 
 bool InterpretVrmlNode(const VrmlNode& node, VrmlTransformRecord& parent, FailureReason& reason) {

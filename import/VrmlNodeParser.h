@@ -46,6 +46,8 @@ struct VrmlShapeRecord {
   std::string NormalName;
   std::vector<double> Points;         // x, y, z each
   std::vector<double> Normals;        // x, y, z each
+  std::vector<VrmlFace> NormalFaces;  // normal indices (normalIndex), when given
+  bool NormalPerVertex = true;
   std::vector<VrmlFace> Faces;        // point indices as written
   std::vector<double> TextureCoords;  // s, t each
   std::vector<VrmlFace> TextureFaces;
@@ -69,9 +71,9 @@ struct VrmlTransformRecord {
 bool InterpretVrmlNode(const VrmlNode& node, VrmlTransformRecord& parent, FailureReason& reason);
 
 // Fills the record from a Shape node; false when the shape is unusable (no
-// points and no coordinate USE, normals that don't match the points, no
-// face, or a number list of the wrong length). `reason` is set only for a
-// url that cannot be read, which fails the whole read.
+// points and no coordinate USE, no face, or a number list of the wrong
+// length). `reason` is set only for a url that cannot be read, which fails
+// the whole read.
 bool ParseVrmlShape(const VrmlNode& node, VrmlShapeRecord& record, FailureReason& reason);
 
 // Appends the faces of a coordIndex or texCoordIndex node: a negative index

@@ -79,19 +79,36 @@ bool IndicesBelow(const std::vector<VrmlFace>& faces, size_t count) {
   return true;
 }
 
+bool SameFaces(const std::vector<VrmlFace>& a, const std::vector<VrmlFace>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const VrmlFace& f, const VrmlFace& g) {
+    return f.Count == g.Count && std::equal(f.Index, f.Index + f.Count, g.Index);
+  });
+}
+
+// The normals of a shape when they are one per point: per vertex, indexed
+// as the points are (no normalIndex, or the same as coordIndex), and at
+// least as many as the points (the first ones belong to them). Other
+// normals are left out, and the mesh's normals come from its faces.
+const std::vector<double>* PointNormalsOf(const VrmlShapeRecord& shape, const std::vector<double>* normals,
+                                          size_t pointCount) {
+  if (!normals || normals->empty() || !shape.NormalPerVertex || normals->size() / 3 < pointCount) return nullptr;
+  if (!shape.NormalFaces.empty() && !SameFaces(shape.NormalFaces, shape.Faces)) return nullptr;
+  return normals;
+}
+
 bool ResolveVrmlShapeGeometry(const VrmlDefinitionScope& scope, const VrmlShapeRecord& shape,
                               VrmlPointCompactor& compactor, VrmlResolvedShape& w) {
   if (!shape.TextureCoords.empty()) {
     // Texture coordinates may pair with the points by position: the shape's
     // own points stay as they are, references are not followed.
     const size_t count = shape.PointCount();
-    if (count > static_cast<size_t>(INT32_MAX) || (!shape.Normals.empty() && shape.NormalCount() != count) ||
-        !IndicesBelow(shape.Faces, count) ||
+    if (count > static_cast<size_t>(INT32_MAX) || !IndicesBelow(shape.Faces, count) ||
         !IndicesBelow(shape.TextureFaces, shape.TextureCoords.size() / 2)) {
       return false;
     }
     w.Points = shape.Points;
-    w.Normals = shape.Normals;
+    if (PointNormalsOf(shape, &shape.Normals, count))
+      w.Normals.assign(shape.Normals.begin(), shape.Normals.begin() + static_cast<std::ptrdiff_t>(3 * count));
     w.Faces = shape.Faces;
     w.TextureCoords = &shape.TextureCoords;
     w.TextureFaces = &shape.TextureFaces;
@@ -106,14 +123,12 @@ bool ResolveVrmlShapeGeometry(const VrmlDefinitionScope& scope, const VrmlShapeR
   }
   if (shape.NormalKind == VrmlReferenceUse) {
     const VrmlShapeRecord* def = scope.Normal(shape.NormalName);
-    if (!def) return false;
-    normals = &def->Normals;
+    normals = def ? &def->Normals : nullptr;
   }
   const size_t count = points->size() / 3;
-  if (!normals->empty() && normals->size() / 3 != count) return false;
   if (count == 0 || count > static_cast<size_t>(INT32_MAX)) return false;
   if (!IndicesBelow(shape.Faces, count)) return false;
-  compactor.Compact(*points, normals->empty() ? nullptr : normals, shape.Faces, w);
+  compactor.Compact(*points, PointNormalsOf(shape, normals, count), shape.Faces, w);
   return true;
 }
 
@@ -285,9 +300,10 @@ bool ParseVrmlFile(const std::string& path, GeometryList& target, ReadContext& c
       ctx.reason = FailureReason(FailureCode::VrmlVersion1);
       return false;
     }
-    VrmlSegmentReader segments(text);
+    source.BlankSeparators();
+    VrmlTokenReader tokens(source.Text());
     VrmlNode tree;
-    if (!BuildVrmlNodeTree(segments, tree, depth, kMaxVrmlDepth)) {
+    if (!BuildVrmlNodeTree(tokens, tree, depth, kMaxVrmlDepth)) {
       ctx.reason = FailureReason(FailureCode::VrmlTooDeep, std::to_string(kMaxVrmlDepth));
       return false;
     }

@@ -1,6 +1,5 @@
 #include "VrmlTokenizer.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -11,21 +10,89 @@ bool IsBracket(char c) { return c == '[' || c == ']' || c == '{' || c == '}'; }
 bool IsOpening(char c) { return c == '[' || c == '{'; }
 bool IsWhite(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
-// The line up to its first '#' that no quoted string holds.
-std::string_view CutComment(std::string_view line) {
-  bool quoted = false;
-  for (size_t i = 0; i < line.size(); ++i) {
-    const char c = line[i];
-    if (c == '"') {
-      quoted = !quoted;
-    } else if (c == '\\' && quoted && i + 1 < line.size()) {
-      ++i;  // an escaped quote or backslash inside a string
-    } else if (c == '#' && !quoted) {
-      return line.substr(0, i);
+// The end of the quoted string that starts at `i`: past its closing quote, or
+// the end of the text.
+size_t StringEnd(std::string_view text, size_t i) {
+  for (++i; i < text.size(); ++i) {
+    if (text[i] == '\\') {
+      ++i;  // an escaped quote or backslash
+    } else if (text[i] == '"') {
+      return i + 1;
     }
   }
-  return line;
+  return text.size();
 }
+
+// A word that is a value: a number or one of the keywords that stand for one.
+bool IsValueWord(std::string_view w) {
+  const char c = w[0];
+  if ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == '"') return true;
+  return w == "TRUE" || w == "FALSE" || w == "NULL";
+}
+
+// The tokens of one statement, and what the statement takes next: a field
+// name takes a value (numbers, strings, a node type, USE or DEF words, a
+// bracket); once it has its value, the next word starts the next statement.
+class Statement {
+ public:
+  bool Empty() const { return begin_ == nullptr; }
+  std::string_view Text() const {
+    return Empty() ? std::string_view() : std::string_view(begin_, static_cast<size_t>(end_ - begin_));
+  }
+  void Clear() { begin_ = end_ = nullptr, state_ = State::Done, route_ = 0; }
+
+  // Whether the word belongs to a new statement rather than to this one.
+  bool EndsBefore(std::string_view word) const {
+    if (Empty()) return false;
+    if (IsValueWord(word)) return state_ == State::Done;
+    return state_ == State::Done || state_ == State::Values || state_ == State::TypeName;
+  }
+
+  void Add(std::string_view word) {
+    if (Empty()) begin_ = word.data();
+    end_ = word.data() + word.size();
+    if (IsValueWord(word)) {
+      if (state_ != State::Route) state_ = State::Values;
+      else Step();
+      return;
+    }
+    switch (state_) {
+      case State::Done:  // the first word
+        state_ = word == "DEF" ? State::DefName : word == "USE" ? State::UseName
+                 : word == "ROUTE"                              ? State::Route
+                                                                : State::Field;
+        if (state_ == State::Route) route_ = 3;
+        break;
+      case State::Field:
+        state_ = word == "DEF"                    ? State::DefName
+                 : word == "USE" || word == "IS" ? State::UseName
+                                                  : State::Type;
+        break;
+      case State::DefName: state_ = State::DefType; break;
+      case State::DefType: state_ = State::Type; break;
+      case State::Type: state_ = State::TypeName; break;
+      case State::UseName: state_ = State::Done; break;
+      case State::Route: Step(); break;
+      case State::Values:
+      case State::TypeName: break;  // EndsBefore started a new statement
+    }
+  }
+
+ private:
+  // Field: a field name (or a node type) waits for its value or bracket.
+  // Type: a node type, or an interface declaration's type, takes its
+  // bracket or one more word (the declared name, TypeName). Route: the words
+  // of a ROUTE still to come.
+  enum class State { Done, Field, DefName, DefType, UseName, Type, TypeName, Values, Route };
+  void Step() {
+    if (--route_ <= 0) state_ = State::Done;
+  }
+
+  const char* begin_ = nullptr;
+  const char* end_ = nullptr;
+  State state_ = State::Done;
+  int route_ = 0;
+};
 
 }  // namespace
 
@@ -62,56 +129,70 @@ bool VrmlSourceText::Load(const std::string& path, FailureReason& reason) {
     reason = FailureReason(FailureCode::VrmlCannotRead);
     return false;
   }
-  std::replace(data, data + size, '\t', ' ');
   text_ = std::string_view(data, static_cast<size_t>(size));
   if (text_.substr(0, 3) == "\xEF\xBB\xBF") text_.remove_prefix(3);
   return true;
 }
 
-bool VrmlSegmentReader::NextLine() {
-  while (position_ < text_.size()) {
-    size_t end = position_;
-    while (end < text_.size() && text_[end] != '\n' && text_[end] != '\r') ++end;
-    std::string_view line = text_.substr(position_, end - position_);
-    if (end < text_.size() && text_[end] == '\r' && end + 1 < text_.size() && text_[end + 1] == '\n') ++end;
-    position_ = end + 1;
-    line = CutComment(line);
-    if (!line.empty()) {
-      line_ = line;
-      return true;
+void VrmlSourceText::BlankSeparators() {
+  char* data = storage_.Data() + (text_.data() - storage_.Data());
+  const size_t n = text_.size();
+  size_t i = 0;
+  while (i < n) {
+    const char c = data[i];
+    if (c == '"') {
+      i = StringEnd(text_, i);
+    } else if (c == '#') {
+      for (; i < n && data[i] != '\n' && data[i] != '\r'; ++i) data[i] = ' ';
+    } else {
+      if (c == ',' || (c != ' ' && IsWhite(c))) data[i] = ' ';
+      ++i;
     }
   }
-  return false;
 }
 
-bool VrmlSegmentReader::Next(std::string_view& segment) {
-  if (line_.empty() && !NextLine()) return false;
-  size_t i = 0;
-  while (i < line_.size() && !IsBracket(line_[i])) ++i;
-  const size_t length = i < line_.size() ? i + 1 : i;
-  segment = line_.substr(0, length);
-  line_.remove_prefix(length);
+bool VrmlTokenReader::Next(std::string_view& token) {
+  while (position_ < text_.size() && text_[position_] == ' ') ++position_;
+  if (position_ >= text_.size()) return false;
+  const size_t start = position_;
+  const char c = text_[position_];
+  if (IsBracket(c)) {
+    position_ = start + 1;
+  } else if (c == '"') {
+    position_ = StringEnd(text_, start);
+  } else {
+    while (position_ < text_.size() && text_[position_] != ' ' && !IsBracket(text_[position_]) &&
+           text_[position_] != '"')
+      ++position_;
+  }
+  token = text_.substr(start, position_ - start);
   return true;
 }
 
-bool BuildVrmlNodeTree(VrmlSegmentReader& segments, VrmlNode& node, int depth, int maxDepth) {
-  std::string_view s;
-  while (segments.Next(s)) {
-    const char last = s.back();
-    if (IsOpening(last)) {
+bool BuildVrmlNodeTree(VrmlTokenReader& tokens, VrmlNode& node, int depth, int maxDepth) {
+  Statement statement;
+  auto flush = [&] {
+    if (!statement.Empty()) node.ValueLines.push_back(statement.Text());
+    statement.Clear();
+  };
+  std::string_view t;
+  while (tokens.Next(t)) {
+    if (IsOpening(t[0])) {
       if (depth + 1 > maxDepth) return false;
       auto child = std::make_unique<VrmlNode>();
-      child->Name = TrimVrmlText(s.substr(0, s.size() - 1));
+      child->Name = statement.Text();
+      statement.Clear();
       VrmlNode* c = child.get();
       node.Children.push_back(std::move(child));
-      if (!BuildVrmlNodeTree(segments, *c, depth + 1, maxDepth)) return false;
-    } else if (IsBracket(last)) {
-      const std::string_view before = TrimVrmlText(s.substr(0, s.size() - 1));
-      if (!before.empty()) node.ValueLines.push_back(before);
+      if (!BuildVrmlNodeTree(tokens, *c, depth + 1, maxDepth)) return false;
+    } else if (IsBracket(t[0])) {
+      flush();
       return true;
     } else {
-      node.ValueLines.push_back(s);
+      if (statement.EndsBefore(t)) flush();
+      statement.Add(t);
     }
   }
+  flush();
   return true;
 }

@@ -1,8 +1,11 @@
 #pragma once
 // First stage of the VRML97 reader: the text of a ".wrl" file cut into
-// bracket-delimited segments, one line at a time, and the tree of bracketed
-// nodes built from them. It is a lenient line-oriented reading, not a
-// grammar: a node is named by the text in front of its opening bracket.
+// tokens (words, quoted strings, brackets) wherever white space, commas,
+// comments or brackets stand, line breaks included, and the tree of
+// bracketed nodes built from them. It is a lenient reading, not a grammar:
+// tokens are grouped into statements (a field and its value, a node's
+// DEF/USE words, a run of numbers), and a node is named by the statement in
+// front of its opening bracket.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -13,37 +16,39 @@
 #include "cad/FailureReason.h"
 #include "platform/LargeBuffer.h"
 
-// The whole file in memory, tabs turned into blanks; nodes point into it.
+// The whole file in memory; nodes point into it.
 class VrmlSourceText {
  public:
   // Reads the file (a UTF-8 byte-order mark skipped). False when it cannot be
   // opened or read; `reason` says why.
   bool Load(const std::string& path, FailureReason& reason);
   std::string_view Text() const { return text_; }
+  // Turns line breaks, tabs, commas and comments outside quoted strings into
+  // blanks, so that the words of a statement stand between blanks alone.
+  void BlankSeparators();
 
  private:
   mirvex::LargeBuffer storage_;
   std::string_view text_;
 };
 
-// Hands out the segments of a text in order: every line cut at its first
-// '#' outside a quoted string, then after each of '[', ']', '{', '}'. A
-// segment never spans two lines, and a bracket is always its last character.
-class VrmlSegmentReader {
+// Hands out the tokens of a text whose separators are blanks: a bracket
+// ('[', ']', '{', '}'), a quoted string with its quotes (to the end of the
+// text when it is not closed), or a word up to the next blank, bracket or
+// quote.
+class VrmlTokenReader {
  public:
-  explicit VrmlSegmentReader(std::string_view text) : text_(text) {}
-  // The next segment; false at the end of the text.
-  bool Next(std::string_view& segment);
+  explicit VrmlTokenReader(std::string_view text) : text_(text) {}
+  // The next token; false at the end of the text.
+  bool Next(std::string_view& token);
 
  private:
-  bool NextLine();
   std::string_view text_;
   size_t position_ = 0;
-  std::string_view line_;  // rest of the current line
 };
 
-// One bracketed node: the trimmed text in front of its opening bracket, the
-// lines and line pieces inside it that open no bracket, and its child nodes.
+// One bracketed node: the statement in front of its opening bracket, the
+// statements inside it that open no bracket, and its child nodes.
 struct VrmlNode {
   std::string_view Name;
   std::vector<std::string_view> ValueLines;
@@ -53,10 +58,10 @@ struct VrmlNode {
 // Deepest node nesting that is read; deeper files fail.
 constexpr int kMaxVrmlDepth = 1000;
 
-// Fills `node` from the segments until the segment that closes it (or the end
-// of the text). `depth` is the node's nesting level; false when a child would
+// Fills `node` from the tokens until the token that closes it (or the end of
+// the text). `depth` is the node's nesting level; false when a child would
 // pass `maxDepth`.
-bool BuildVrmlNodeTree(VrmlSegmentReader& segments, VrmlNode& node, int depth, int maxDepth);
+bool BuildVrmlNodeTree(VrmlTokenReader& tokens, VrmlNode& node, int depth, int maxDepth);
 
 // White space of both ends removed.
 std::string_view TrimVrmlText(std::string_view text);

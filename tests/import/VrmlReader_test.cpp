@@ -101,7 +101,43 @@ TEST(VrmlReader, AgreesWithVtkOnItsExportedScenes) {
     EXPECT_EQ(t, triangles) << name;
     for (int i = 0; i < 6; ++i) EXPECT_NEAR(d.Model.Meshes.BoundingBox[i], box[i], 1e-5) << name << " box " << i;
   }
-  EXPECT_EQ(files, 4);
+  EXPECT_EQ(files, 8);
+}
+
+// Normals that don't follow the points one each (indexed per corner, fewer
+// than the points, one per face, or a USE of nothing) are left out and the
+// faces kept; per-point normals, more of them than points or indexed as the
+// points are, stay.
+TEST(VrmlReader, NormalsThatDontFollowThePointsAreLeftOut) {
+  const std::string tri = "coord Coordinate { point [ 0 0 0, 1 0 0, 0 1 0 ] } coordIndex [ 0 1 2 -1 ] ";
+  auto shape = [](const std::string& body) { return "Shape { geometry IndexedFaceSet { " + body + " } }\n"; };
+  const struct {
+    const char* name;
+    std::string text;  // or a fixture
+    int normals;
+  } cases[] = {
+      {"indexed per corner", "vrml/normal_index.wrl", 0},
+      {"one normal, texture coordinates", "vrml/one_normal.wrl", 0},
+      {"one per face", "vrml/face_normals.wrl", 0},
+      {"more normals than points", shape(tri + "normal Normal { vector [ 0 0 1, 0 0 1, 0 0 1, 1 0 0 ] }"), 3},
+      {"normalIndex as coordIndex", shape(tri + "normal Normal { vector [ 0 0 1, 0 0 1, 0 0 1 ] } normalIndex [ 0 1 2 -1 ]"), 3},
+      {"normalIndex of other normals", shape(tri + "normal Normal { vector [ 0 0 1, 0 1 0, 1 0 0 ] } normalIndex [ 2 1 0 -1 ]"), 0},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    std::string path = dir.File("a.wrl");
+    if (c.text.rfind("vrml/", 0) == 0) {
+      path = DataPath(c.text);
+    } else {
+      WriteBytes(path, c.text);
+    }
+    Scene s;
+    ReadScene(path, s);
+    ASSERT_TRUE(s.ok) << c.name << ": " << s.reason;
+    ASSERT_EQ(s.meshes.size(), 1u) << c.name;
+    EXPECT_EQ(s.meshes[0]->Model.PointNormals.Count(), c.normals) << c.name;
+    EXPECT_FALSE(s.meshes[0]->Model.Elements.empty()) << c.name;
+  }
 }
 
 TEST(VrmlReader, VtkNormalsAreUnitAndFollowTheTransform) {
@@ -258,6 +294,17 @@ TEST(VrmlReader, SceneTexts) {
        shape(ten + " coordIndex [ 7 8 9 ] texCoord TextureCoordinate { point [ 0 0, 1 0, 0 1 ] }"), true,
        {0, 0, 0, 1, 0, 0, 2, 0, 0, 3, 0, 0, 4, 0, 0, 5, 0, 0, 6, 0, 0, 7, 0, 0, 8, 0, 0, 9, 0, 0},
        {{20, 7, 8, 9, 0}}, 1},
+      {"point and its bracket on different lines, DEF and USE over lines",
+       shape("coord DEF\nP\nCoordinate\n{\npoint\n[ 0 0 0, 1 0 0, 0 1 0 ]\n}\ncoordIndex\n[ 0 1 2 ]") +
+           shape("coord\nUSE\nP coordIndex [ 2 1 0 ]"),
+       true, triPoints, triangle, 2},
+      {"fields run together on one line",
+       "Transform { translation 1 2 3 children [ Shape { geometry IndexedFaceSet { solid FALSE " + tri +
+           " coordIndex [ 0 1 2 ] } } ] }",
+       true, {1, 2, 3, 2, 2, 3, 1, 3, 3}, triangle, 1},
+      {"a value over lines, a comment between its numbers",
+       "Transform { translation 1\n2 # two\n3 children [ " + shape(tri + " coordIndex [ 0 1 2 ]") + " ] }", true,
+       {1, 2, 3, 2, 2, 3, 1, 3, 3}, triangle, 1},
       {"lines without indentation",
        shape("coord Coordinate { point [\n0 0 0\n1 0 0\n0 1 0\n] }\ncoordIndex [\n0\n1\n2\n]"), true, triPoints,
        triangle, 1},
@@ -287,9 +334,11 @@ TEST(VrmlReader, SceneTexts) {
        " coordIndex [ 0 1 2", true, triPoints, triangle, 1},
       {"only lights", "DirectionalLight { }\nViewpoint { }\n", false, {}, {}, 0},
       {"geometry other than IndexedFaceSet", "Shape { geometry Box { size 1 1 1 } }\n", false, {}, {}, 0},
-      {"normals must match the points",
-       shape(tri + " normal Normal { vector [ 0 0 1, 0 0 1 ] } coordIndex [ 0 1 2 ]"), false, {}, {}, 0},
-      {"unresolved normal USE", shape(tri + " normal USE Nowhere\n coordIndex [ 0 1 2 ]"), false, {}, {}, 0},
+      // Normals that don't follow the points one each are left out.
+      {"fewer normals than points",
+       shape(tri + " normal Normal { vector [ 0 0 1, 0 0 1 ] } coordIndex [ 0 1 2 ]"), true, triPoints, triangle, 1},
+      {"unresolved normal USE", shape(tri + " normal USE Nowhere\n coordIndex [ 0 1 2 ]"), true, triPoints, triangle,
+       1},
   };
   for (const auto& c : cases) {
     TempDir dir;
@@ -357,6 +406,7 @@ TEST(VrmlReader, FileNamesOfUrls) {
   std::ifstream png(DataPath("vrml/checker.png"), std::ios::binary);
   const std::string picture((std::istreambuf_iterator<char>(png)), std::istreambuf_iterator<char>());
   WriteBytes(dir.File("a#b.png"), picture);
+  WriteBytes(dir.File("x{1}.png"), picture);
   WriteBytes(dir.File("My Picture.PNG"), picture);
   WriteBytes(dir.File("part.wrl"), kTriangle);
   WriteBytes(dir.File("notes.png"), "not a picture\n");
@@ -372,6 +422,7 @@ TEST(VrmlReader, FileNamesOfUrls) {
     int textureWidth;
   } cases[] = {
       {"hash inside quotes", textured("url \"a#b.png\""), true, 2},
+      {"brackets inside quotes, the url on the next line", textured("url\n\"x{1}.png\""), true, 2},
       {"list on one line", textured("url [ \"a#b.png\" ]"), true, 2},
       {"list over three lines", textured("url [\n      \"a#b.png\"\n    ]"), true, 2},
       {"blank in the name, other letter case", textured("url \"my picture.png\""), true, 2},

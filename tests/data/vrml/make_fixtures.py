@@ -80,7 +80,7 @@ def actors_box(actors):
     return bounds
 
 
-def imported(name, box=None):
+def imported(name, box=None, merged=False):
     importer = vtk.vtkVRMLImporter()
     importer.SetFileName(name)
     importer.Read()
@@ -94,7 +94,13 @@ def imported(name, box=None):
         if data is None or data.GetNumberOfPolys() == 0:
             continue
         count += 1
-        points += data.GetNumberOfPoints()
+        if merged:
+            clean = vtk.vtkCleanPolyData()
+            clean.SetInputData(data)
+            clean.Update()
+            points += clean.GetOutput().GetNumberOfPoints()
+        else:
+            points += data.GetNumberOfPoints()
         tris += data.GetNumberOfPolys()
     source = "actors" if box else "importer"
     box = box or renderer.ComputeVisiblePropBounds()
@@ -130,11 +136,27 @@ cylinder = vtk.vtkCylinderSource()
 cylinder.SetResolution(8)
 export("vtk_cylinder.wrl", [actor(cylinder)])
 
+# Hand-written scenes that VTK's importer reads too: tokens split across
+# lines, and normals that don't follow the points one each (indexed per
+# corner, a single one, one per face). The importer splits points where
+# normals differ; their points are counted after merging coincident ones.
+CHECKED = {
+    "free_form.wrl": '#VRML V2.0 utf8\n# Tokens split wherever white space may stand.\nDEF\nGround\nTransform\n{\n  translation\n    0 -1\n    0   # below the origin\n  children\n  [\n    Shape\n    {\n      appearance Appearance { material Material { diffuseColor\n        0.2 0.6\n        0.2 } }\n      geometry\n      IndexedFaceSet\n      {\n        solid FALSE ccw TRUE coord\n        DEF\n        GroundPoints\n        Coordinate\n        {\n          point\n          [\n            -600 0 -600,\n            600 0 -600,\n            600 0 600,\n            -600 0 600\n          ]\n        }\n        coordIndex\n        [ 0 1 2 -1\n          0 2 3 -1 ]\n      }\n    }\n    Shape{geometry IndexedFaceSet{coord Coordinate{point[0 0 0,1 0 0,0 1 0]}coordIndex[0,1,2,-1]}}\n  ]\n}\n',
+    "normal_index.wrl": '#VRML V2.0 utf8\n# A cube whose normals are indexed per corner, one per side.\nShape {\n  geometry IndexedFaceSet {\n    coord Coordinate { point [ 0 0 0, 1 0 0, 1 1 0, 0 1 0, 0 0 1, 1 0 1, 1 1 1, 0 1 1 ] }\n    coordIndex [ 0 2 1 -1, 0 3 2 -1, 4 5 6 -1, 4 6 7 -1, 0 1 5 -1, 0 5 4 -1,\n                 1 2 6 -1, 1 6 5 -1, 2 3 7 -1, 2 7 6 -1, 3 0 4 -1, 3 4 7 -1 ]\n    normal Normal { vector [ 0 0 -1, 0 0 1, 0 -1 0, 1 0 0, 0 1 0, -1 0 0 ] }\n    normalIndex [ 0 0 0 -1, 0 0 0 -1, 1 1 1 -1, 1 1 1 -1, 2 2 2 -1, 2 2 2 -1,\n                  3 3 3 -1, 3 3 3 -1, 4 4 4 -1, 4 4 4 -1, 5 5 5 -1, 5 5 5 -1 ]\n  }\n}\n',
+    "one_normal.wrl": '#VRML V2.0 utf8\n# A textured square of two triangles with a single normal.\nTransform {\n  translation 3 0 0\n  children [ Shape {\n    geometry IndexedFaceSet {\n      coord Coordinate { point [ 0 0 0, 2 0 0, 2 2 0, 0 2 0 ] }\n      coordIndex [ 0 1 2 -1, 0 2 3 -1 ]\n      normal Normal { vector [ 0 0 1 ] }\n      texCoord TextureCoordinate { point [ 0 0, 1 0, 1 1, 0 1 ] }\n    }\n  } ]\n}\n',
+    "face_normals.wrl": '#VRML V2.0 utf8\n# A triangle with one normal per face.\nTransform {\n  translation 0 3 0\n  children [ Shape {\n    geometry IndexedFaceSet {\n      coord Coordinate { point [ 0 0 0, 1 0 0, 0 1 0 ] }\n      coordIndex [ 0 1 2 -1 ]\n      normalPerVertex FALSE\n      normal Normal { vector [ 0 0 1, 0 0 1, 0 0 1 ] }\n    }\n  } ]\n}\n',
+}
+for name, text in CHECKED.items():
+    with open(name, "w") as f:
+        f.write(text)
+
 with open("expected.txt", "w") as f:
     f.write("# file actors points triangles box-source xmin xmax ymin ymax zmin zmax\n")
     for name in ("vtk_plain.wrl", "vtk_normals.wrl", "vtk_texcoords.wrl"):
         f.write(imported(name) + "\n")
     f.write(imported("vtk_turned.wrl", actors_box([turned])) + "\n")
+    for name in CHECKED:
+        f.write(imported(name, merged=True) + "\n")
 
 
 def png(name, width, height, pixel):
