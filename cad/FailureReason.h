@@ -36,6 +36,8 @@
   X(VrmlCannotRead) X(VrmlTooLargeFile) X(VrmlGzip) X(VrmlVersion1) X(VrmlTooDeep) X(VrmlShortUrl)             \
   X(VrmlInlineCycle) X(VrmlTooManyInlines) X(VrmlTooManyInlinedItems) X(VrmlTextureUnreadable)                 \
   X(VrmlTextureTooLarge) X(VrmlNoFaceSet)                                                                 \
+  X(VrmlShapeNoPoints) X(VrmlShapeNoFaces) X(VrmlShapeListLength) X(VrmlShapeUnknownCoordinate)               \
+  X(VrmlShapeFaceIndex) X(VrmlShapeTextureIndex) X(VrmlShapeTooFewPoints)                                     \
   /* graph documents and settings files */                                                                    \
   X(DocumentCutAfterGraphData) X(NoGraphDataBlock) X(NoDocumentDataSet) X(DataSetTable)                         \
   X(DataSetOutOfMemory) X(DataSetBadSetting) X(DocumentOutOfMemory) X(SettingEmpty) X(SettingBadValue)         \

@@ -168,8 +168,9 @@ bool ParseAppearance(const VrmlNode& node, VrmlAppearance& a, FailureReason& rea
   return true;
 }
 
-// False when a number list has the wrong length (the shape is unusable).
-bool ParseFaceSet(const VrmlNode& node, VrmlShapeRecord& s) {
+// A number list of the wrong length is named in BadList (the shape can't
+// be drawn); normals of the wrong length are left out.
+void ParseFaceSet(const VrmlNode& node, VrmlShapeRecord& s) {
   Words w;
   for (std::string_view line : node.ValueLines) {
     if (SplitWords(line, w) < 2) continue;
@@ -180,13 +181,13 @@ bool ParseFaceSet(const VrmlNode& node, VrmlShapeRecord& s) {
   for (const auto& child : node.Children) {
     const VrmlNode& c = *child;
     if (Contains(c.Name, "TextureCoordinate")) {
-      if (!ReadNumberLists(c, "point", 2, s.TextureCoords)) return false;
+      if (!ReadNumberLists(c, "point", 2, s.TextureCoords) && s.BadList.empty()) s.BadList = "texCoord point";
     } else if (Contains(c.Name, "Coordinate")) {
       ReadDef(c.Name, s.CoordinateKind, s.CoordinateName);
-      if (!ReadNumberLists(c, "point", 3, s.Points)) return false;
+      if (!ReadNumberLists(c, "point", 3, s.Points) && s.BadList.empty()) s.BadList = "coord point";
     } else if (Contains(c.Name, "Normal")) {
       ReadDef(c.Name, s.NormalKind, s.NormalName);
-      if (!ReadNumberLists(c, "vector", 3, s.Normals)) return false;
+      if (!ReadNumberLists(c, "vector", 3, s.Normals)) s.Normals.clear();
     } else if (Contains(c.Name, "texCoordIndex")) {
       ParseVrmlIndexList(c, s.TextureFaces);
     } else if (Contains(c.Name, "normalIndex")) {
@@ -195,7 +196,6 @@ bool ParseFaceSet(const VrmlNode& node, VrmlShapeRecord& s) {
       ParseVrmlIndexList(c, s.Faces);
     }
   }
-  return true;
 }
 
 }  // namespace
@@ -267,17 +267,17 @@ bool ParseVrmlShape(const VrmlNode& node, VrmlShapeRecord& s, FailureReason& rea
   for (std::string_view line : node.ValueLines) {
     if (Contains(line, "appearance")) ReadUse(line, s.Look.AppearanceKind, s.Look.AppearanceName);
   }
+  bool faceSet = false;
   for (const auto& child : node.Children) {
     const VrmlNode& c = *child;
     if (Contains(c.Name, "Appearance")) {
       if (!ParseAppearance(c, s.Look, reason)) return false;
     } else if (Contains(c.Name, "IndexedFaceSet")) {
-      if (!ParseFaceSet(c, s)) return false;
+      ParseFaceSet(c, s);
+      faceSet = true;
     }
   }
-  // Normals that don't follow the points are left out later; the faces stay.
-  const bool hasPoints = !s.Points.empty() || s.CoordinateKind == VrmlReferenceUse;
-  return hasPoints && !s.Faces.empty();
+  return faceSet;
 }
 
 bool InterpretVrmlNode(const VrmlNode& node, VrmlTransformRecord& parent, FailureReason& reason) {

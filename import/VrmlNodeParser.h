@@ -51,6 +51,7 @@ struct VrmlShapeRecord {
   std::vector<VrmlFace> Faces;        // point indices as written
   std::vector<double> TextureCoords;  // s, t each
   std::vector<VrmlFace> TextureFaces;
+  std::string BadList;  // a number list whose count doesn't fit ("point", "texCoord point"), or empty
 
   size_t PointCount() const { return Points.size() / 3; }
   size_t NormalCount() const { return Normals.size() / 3; }
@@ -70,10 +71,11 @@ struct VrmlTransformRecord {
 // `reason` set, when the node cannot be read at all (a url of one character).
 bool InterpretVrmlNode(const VrmlNode& node, VrmlTransformRecord& parent, FailureReason& reason);
 
-// Fills the record from a Shape node; false when the shape is unusable (no
-// points and no coordinate USE, no face, or a number list of the wrong
-// length). `reason` is set only for a url that cannot be read, which fails
-// the whole read.
+// Fills the record from a Shape node; false when it has no IndexedFaceSet.
+// Whether the face set can be drawn (points, faces, lists of whole tuples)
+// is decided when it is converted; normals of the wrong count are left out.
+// `reason` is set only for a url that cannot be read, which fails the whole
+// read.
 bool ParseVrmlShape(const VrmlNode& node, VrmlShapeRecord& record, FailureReason& reason);
 
 // Appends the faces of a coordIndex or texCoordIndex node: a negative index

@@ -26,6 +26,7 @@ struct ReadContext {
   int64_t inlinedItems = 0;  // points and faces of the meshes of inlined files
   FailureReason reason;
   VrmlPointCompactor compactor;
+  FailureReason leftOut;  // why the first face set that can't be drawn was left out
 };
 
 bool ParseVrmlFile(const std::string& path, GeometryList& target, ReadContext& ctx, int depth);
@@ -69,11 +70,15 @@ std::string ResolveReferencedFile(const std::string& folder, const std::string& 
   return candidates.front();
 }
 
-// Every face index names an item of the list.
-bool IndicesBelow(const std::vector<VrmlFace>& faces, size_t count) {
+// Every face index names an item of the list; otherwise `why` names the
+// first that does not.
+bool IndicesBelow(const std::vector<VrmlFace>& faces, size_t count, FailureCode code, FailureReason& why) {
   for (const VrmlFace& f : faces) {
     for (int32_t k = 0; k < f.Count; ++k) {
-      if (f.Index[k] < 0 || static_cast<size_t>(f.Index[k]) >= count) return false;
+      if (f.Index[k] < 0 || static_cast<size_t>(f.Index[k]) >= count) {
+        why = FailureReason(code, std::to_string(f.Index[k]) + "\n" + std::to_string(count));
+        return false;
+      }
     }
   }
   return true;
@@ -96,14 +101,31 @@ const std::vector<double>* PointNormalsOf(const VrmlShapeRecord& shape, const st
   return normals;
 }
 
+// The geometry of a shape; false, with `why`, when it can't be drawn.
 bool ResolveVrmlShapeGeometry(const VrmlDefinitionScope& scope, const VrmlShapeRecord& shape,
-                              VrmlPointCompactor& compactor, VrmlResolvedShape& w) {
+                              VrmlPointCompactor& compactor, VrmlResolvedShape& w, FailureReason& why) {
+  if (!shape.BadList.empty()) {
+    why = FailureReason(FailureCode::VrmlShapeListLength, shape.BadList);
+    return false;
+  }
+  if (shape.Points.empty() && shape.CoordinateKind != VrmlReferenceUse) {
+    why = FailureReason(FailureCode::VrmlShapeNoPoints);
+    return false;
+  }
+  if (shape.Faces.empty()) {
+    why = FailureReason(FailureCode::VrmlShapeNoFaces);
+    return false;
+  }
   if (!shape.TextureCoords.empty()) {
     // Texture coordinates may pair with the points by position: the shape's
     // own points stay as they are, references are not followed.
     const size_t count = shape.PointCount();
-    if (count > static_cast<size_t>(INT32_MAX) || !IndicesBelow(shape.Faces, count) ||
-        !IndicesBelow(shape.TextureFaces, shape.TextureCoords.size() / 2)) {
+    if (count > static_cast<size_t>(INT32_MAX)) {
+      why = FailureReason(FailureCode::VrmlTooLargeFile);
+      return false;
+    }
+    if (!IndicesBelow(shape.Faces, count, FailureCode::VrmlShapeFaceIndex, why) ||
+        !IndicesBelow(shape.TextureFaces, shape.TextureCoords.size() / 2, FailureCode::VrmlShapeTextureIndex, why)) {
       return false;
     }
     w.Points = shape.Points;
@@ -118,7 +140,10 @@ bool ResolveVrmlShapeGeometry(const VrmlDefinitionScope& scope, const VrmlShapeR
   const std::vector<double>* normals = &shape.Normals;
   if (shape.CoordinateKind == VrmlReferenceUse) {
     const VrmlShapeRecord* def = scope.Coordinate(shape.CoordinateName);
-    if (!def) return false;
+    if (!def) {
+      why = FailureReason(FailureCode::VrmlShapeUnknownCoordinate, shape.CoordinateName);
+      return false;
+    }
     points = &def->Points;
   }
   if (shape.NormalKind == VrmlReferenceUse) {
@@ -126,8 +151,11 @@ bool ResolveVrmlShapeGeometry(const VrmlDefinitionScope& scope, const VrmlShapeR
     normals = def ? &def->Normals : nullptr;
   }
   const size_t count = points->size() / 3;
-  if (count == 0 || count > static_cast<size_t>(INT32_MAX)) return false;
-  if (!IndicesBelow(shape.Faces, count)) return false;
+  if (count > static_cast<size_t>(INT32_MAX)) {
+    why = FailureReason(FailureCode::VrmlTooLargeFile);
+    return false;
+  }
+  if (!IndicesBelow(shape.Faces, count, FailureCode::VrmlShapeFaceIndex, why)) return false;
   compactor.Compact(*points, PointNormalsOf(shape, normals, count), shape.Faces, w);
   return true;
 }
@@ -203,8 +231,15 @@ bool StoreTexture(const std::string& folder, const VrmlAppearance& a, const Vrml
 bool ConvertShape(const std::string& folder, const VrmlDefinitionScope& scope, const VrmlShapeRecord& shape,
                   CGeometry_Group& group, ReadContext& ctx) {
   VrmlResolvedShape w;
-  if (!ResolveVrmlShapeGeometry(scope, shape, ctx.compactor, w)) return true;
-  if (w.Points.size() < 9 || w.Faces.empty()) return true;
+  FailureReason why;
+  if (!ResolveVrmlShapeGeometry(scope, shape, ctx.compactor, w, why)) {
+    ctx.leftOut.Fail(why.Code, why.Detail);
+    return true;
+  }
+  if (w.Points.size() < 9) {
+    ctx.leftOut.Fail(FailureCode::VrmlShapeTooFewPoints);
+    return true;
+  }
   if (ctx.openFiles.size() > 1) {
     ctx.inlinedItems += static_cast<int64_t>(w.Points.size() / 3 + w.Faces.size());
     if (ctx.inlinedItems > kMaxVrmlInlinedItems) {
@@ -441,7 +476,7 @@ bool ReadVrmlFile(const std::string& path, GeometryList& target, FailureReason* 
     if (ok) {
       target.ApplyGroupTransforms();
       ok = target.Count() > 0 && target.CountGroupItems() != 0;
-      if (!ok) ctx.reason = FailureReason(FailureCode::VrmlNoFaceSet);
+      if (!ok) ctx.reason = ctx.leftOut.Failed() ? ctx.leftOut : FailureReason(FailureCode::VrmlNoFaceSet);
     }
   } catch (const std::bad_alloc&) {
     ctx.reason = FailureReason(FailureCode::OutOfMemory);

@@ -484,6 +484,40 @@ TEST(VrmlReader, BadInputFailsWithAReason) {
   EXPECT_NE(missing.reason.find("can't be opened"), std::string::npos);
 }
 
+// A scene whose face sets can't be drawn is refused saying why, for the
+// first one left out.
+TEST(VrmlReader, RefusalSaysWhyTheShapesCantBeDrawn) {
+  const std::string tri = "coord Coordinate { point [ 0 0 0, 1 0 0, 0 1 0 ] }";
+  auto shape = [](const std::string& body) { return "Shape { geometry IndexedFaceSet { " + body + " } }\n"; };
+  const struct {
+    const char* name;
+    std::string text;
+    const char* reason;
+  } cases[] = {
+      {"only a box", "Shape { geometry Box { size 1 1 1 } }\n", "no shape with an IndexedFaceSet of points and faces"},
+      {"no coordIndex", shape(tri), "has points but no faces (coordIndex)"},
+      {"no coord", shape("coordIndex [ 0 1 2 ]"), "has faces but no points (coord)"},
+      {"points of a wrong count", shape("coord Coordinate { point [ 0 0 0, 1 0 ] } coordIndex [ 0 1 2 ]"),
+       "the numbers of an IndexedFaceSet's coord point list don't make whole tuples"},
+      {"coordinates of no DEF", shape("coord USE Missing coordIndex [ 0 1 2 ]"),
+       "uses the coordinates \"Missing\", which no DEF defines"},
+      {"face index past the points", shape(tri + " coordIndex [ 0 1 3 ]") + shape(tri + " coordIndex [ 0 1 -5 ]"),
+       "a face names point 3, and its IndexedFaceSet has 3 points"},
+      {"texture index past the coordinates",
+       shape(tri + " coordIndex [ 0 1 2 ] texCoord TextureCoordinate { point [ 0 0 ] } texCoordIndex [ 0 0 1 ]"),
+       "a face names texture coordinate 1, and its IndexedFaceSet has 1"},
+      {"faces of two points", shape(tri + " coordIndex [ 0 1 ]"), "use fewer than three points"},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    WriteBytes(dir.File("a.wrl"), c.text);
+    Scene s;
+    ReadScene(dir.File("a.wrl"), s);
+    EXPECT_FALSE(s.ok) << c.name;
+    EXPECT_NE(s.reason.find(c.reason), std::string::npos) << c.name << ": " << s.reason;
+  }
+}
+
 // A small part inlined many times: within the budget of inlined points and
 // faces every copy arrives, past it the scene is refused and says why.
 TEST(VrmlReader, InlinedPointsAndFacesAreBudgeted) {
