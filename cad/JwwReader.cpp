@@ -165,18 +165,14 @@ void AppendCopy(std::vector<Record>& from, size_t position, std::vector<Record>&
 // units follows in the same form.
 bool ArchiveParser::StringLength(uint64_t& length, bool& utf16) {
   utf16 = false;
-  if (!Need(1)) return false;
-  length = U8();
-  if (length < 0xFF) return true;
-  if (!Need(2)) return false;
-  length = U16();
-  if (length == 0xFFFE) {
-    utf16 = true;
+  for (;;) {
     if (!Need(1)) return false;
     length = U8();
     if (length < 0xFF) return true;
     if (!Need(2)) return false;
     length = U16();
+    if (length != 0xFFFE || utf16) break;  // after the marker 0xFFFE is a length
+    utf16 = true;
   }
   if (length < 0xFFFF) return true;
   if (!Need(4)) return false;
