@@ -51,7 +51,7 @@ struct VrmlShapeRecord {
   std::vector<VrmlFace> Faces;        // point indices as written
   std::vector<double> TextureCoords;  // s, t each
   std::vector<VrmlFace> TextureFaces;
-  std::string BadList;  // a number list whose count doesn't fit ("point", "texCoord point"), or empty
+  std::string BadList;  // a number list whose count doesn't fit ("coord point", "texCoord point"), or empty
 
   size_t PointCount() const { return Points.size() / 3; }
   size_t NormalCount() const { return Normals.size() / 3; }
