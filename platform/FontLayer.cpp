@@ -172,6 +172,14 @@ class FontState {
         }
       }
     }
+    // The images of large sizes fill memory quickly: past the bound the
+    // cache starts again (callers use an image before they ask for another).
+    size_t& bytes = mono ? monoGlyphBytes_ : glyphBytes_;
+    if (bytes + image.Coverage.size() > kGlyphCacheBytes) {
+      cache.clear();
+      bytes = 0;
+    }
+    bytes += image.Coverage.size();
     return &cache.emplace(key, std::move(image)).first->second;
   }
 
@@ -370,6 +378,9 @@ class FontState {
   std::map<FT_Face, int64_t> currentSize_;
   std::unordered_map<GlyphKey, GlyphImage, GlyphKeyHash> glyphs_;
   std::unordered_map<GlyphKey, GlyphImage, GlyphKeyHash> monoGlyphs_;
+  static constexpr size_t kGlyphCacheBytes = size_t{64} << 20;
+  size_t glyphBytes_ = 0;
+  size_t monoGlyphBytes_ = 0;
   std::map<std::pair<FT_Face, char32_t>, std::unique_ptr<Outline>> outlines_;
 };
 

@@ -46,7 +46,8 @@ struct GlyphImage {
   std::vector<uint8_t> Coverage;
 };
 
-// The glyph of a code point at an em size in pixels (cached); none when the
+// The glyph of a code point at an em size in pixels (cached, valid until the
+// next call for a glyph: the cache is bounded); none when the
 // face cannot be loaded or the size is outside 0 < em <= MaxEmPixels.
 const GlyphImage* GetGlyphImage(const std::string& faceName, double emPixels, char32_t codePoint);
 constexpr double MaxEmPixels = 2048.0;

@@ -14,12 +14,7 @@
 #include "platform/FontLayer.h"
 #include "platform/TextEncoding.h"
 
-void CGeometry_Draw::DeleteDisplayLists() {
-  for (const std::pair<int, int>& range : TextListRanges)
-    if (range.first > 0 && range.second > 0)
-      glDeleteLists(static_cast<GLuint>(range.first), static_cast<GLsizei>(range.second));
-  TextListRanges.clear();
-}
+void CGeometry_Draw::DeleteDisplayLists() { TextGlyphs.Release(); }
 
 void CGeometry_Draw::DeleteLists() {
   CBaseMultiDraw::DeleteLists();
@@ -168,7 +163,7 @@ void CGeometry_Draw::WalkEntityList(const GeometryList& entities, const RenderCo
         }
         break;
       case GeometryText:
-        if (const auto* text = dynamic_cast<const CGeometry_Text*>(entity)) BuildTextEntityList(*text, state);
+        if (const auto* text = dynamic_cast<const CGeometry_Text*>(entity)) BuildTextEntityList(*text, context, state);
         break;
       default:  // unknown kinds
         break;
@@ -176,7 +171,8 @@ void CGeometry_Draw::WalkEntityList(const GeometryList& entities, const RenderCo
   }
 }
 
-void CGeometry_Draw::BuildTextEntityList(const CGeometry_Text& text, const GraphDrawState& state) {
+void CGeometry_Draw::BuildTextEntityList(const CGeometry_Text& text, const RenderContext& context,
+                                         const GraphDrawState& state) {
   std::vector<std::u32string> lines;
   size_t count = 0;
   for (const TextLine& line : text.Lines) {
@@ -191,20 +187,16 @@ void CGeometry_Draw::BuildTextEntityList(const CGeometry_Text& text, const Graph
     lines.push_back(std::move(shown));
   }
   if (count == 0 || count > static_cast<size_t>(INT32_MAX)) return;
-  const GLuint base = glGenLists(static_cast<GLsizei>(count));
-  if (base == 0) return;
-  GLuint name = base;
+  if (!TextGlyphs.Get()) TextGlyphs.Acquire(context.Context, TextFontName, 0.0, true);
+  // Every glyph is ready before the text's own list is compiled.
+  std::vector<GLuint> glyphs;
+  glyphs.reserve(count);
   for (const std::u32string& line : lines)
     for (const char32_t c : line) {
-      glNewList(name++, GL_COMPILE);
-      const bool made = mirvex::EmitGlyphOutline(TextFontName, c);
-      glEndList();
-      if (!made) {
-        glDeleteLists(base, static_cast<GLsizei>(count));
-        return;
-      }
+      const GLuint glyph = GlyphList(*TextGlyphs.Get(), c);
+      if (glyph == 0) return;
+      glyphs.push_back(glyph);
     }
-  TextListRanges.emplace_back(static_cast<int>(base), static_cast<int>(count));
   const GLuint list = NewList();
   if (list == 0) return;
   double frame[16];
@@ -216,15 +208,19 @@ void CGeometry_Draw::BuildTextEntityList(const CGeometry_Text& text, const Graph
   glTranslated(state.Axes[0].MapOffset, state.Axes[1].MapOffset, state.Axes[2].MapOffset);
   glScaled(state.Axes[0].MapScale, state.Axes[1].MapScale, state.Axes[2].MapScale);
   glMultMatrixd(frame);
-  name = base;
+  glPushAttrib(GL_LIST_BIT);
+  glListBase(0);
+  size_t first = 0;
   for (size_t i = 0; i < lines.size(); ++i) {
     const TextLine& line = text.Lines[i];
     glPushMatrix();
     glTranslated(line.X, line.Y, 0.0);
     glScaled(line.XScale * line.YScale, line.XScale, 1.0);
-    for (size_t k = 0; k < lines[i].size(); ++k) glCallList(name++);
+    if (!lines[i].empty()) glCallLists(static_cast<GLsizei>(lines[i].size()), GL_UNSIGNED_INT, glyphs.data() + first);
+    first += lines[i].size();
     glPopMatrix();
   }
+  glPopAttrib();
   glPopMatrix();
   glEndList();
 }

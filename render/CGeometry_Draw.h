@@ -19,6 +19,7 @@
 #include "CGeometry_SimpleDraw.h"
 #include "CGeometry_VectorDraw.h"
 #include "CGeometry_ViewSectionDraw.h"
+#include "GlyphListCache.h"
 #include "GraphDrawState.h"
 #include "PointLabelList.h"
 #include "RenderContext.h"
@@ -37,8 +38,8 @@ class CGeometry_Draw : public CBaseMultiDraw {
   // Most faces, wire-frame elements or iso-line elements in one list.
   static constexpr size_t kFaceChunkLimit = 250000;
 
-  // Deletes the display lists of the recorded text list ranges and forgets
-  // them. Needs the owning OpenGL context current when any exist.
+  // Gives back the share of the texts' glyph lists. Needs the owning OpenGL
+  // context current when it holds one.
   void DeleteDisplayLists();
 
   // Each deletes the object's own names, then the same of every sub-drawing
@@ -88,11 +89,11 @@ class CGeometry_Draw : public CBaseMultiDraw {
                            const double lineColor[3], double lineWidth);
 
   // The lines of a text entity as filled outline glyphs of TextFontName in
-  // the entity's placement frame, mapped linearly into graph space: one
-  // glyph list per character (recorded in TextListRanges) and one list that
-  // places and calls them. Control characters are left out; when a glyph
-  // can't be made the entity draws nothing.
-  void BuildTextEntityList(const CGeometry_Text& text, const GraphDrawState& state);
+  // the entity's placement frame, mapped linearly into graph space: one list
+  // that places the lines and calls the glyph lists, each character's built
+  // once for every text of the drawing (TextGlyphs). Control characters are
+  // left out; when a glyph can't be made the entity draws nothing.
+  void BuildTextEntityList(const CGeometry_Text& text, const RenderContext& context, const GraphDrawState& state);
   // One list of the arrow heads of a dimension: a V of two strokes at each
   // tip, opening back from the tip's direction in the X-Y plane; none when
   // the list holds no tip.
@@ -170,8 +171,8 @@ class CGeometry_Draw : public CBaseMultiDraw {
     return {&PointDraw, &SimpleDraw, &VectorDraw, &LineDraw, &EllipseDraw, &ViewSectionDraw, &SectionDraw};
   }
   std::string TextFontName = mirvex::kFixedGothicName;  // face of the 3-D text of CAD drawings
-  // Display-list ranges (first list, count) of the 3-D text of CAD drawings.
-  std::vector<std::pair<int, int>> TextListRanges;
+  // The outline glyph lists of the 3-D text of CAD drawings.
+  GlyphListShare TextGlyphs;
 
   // The points of the mesh being built, mapped and valued once for all of
   // its line lists; kept only while BuildMeshLists or BuildEntityDrawings

@@ -194,33 +194,42 @@ void CMultiByteTextDraw::CreateFontLists(const mirvex::GlContext* deviceContext)
   const std::u32string chars = mirvex::Utf8ToCodePoints(text);
   TextLength = static_cast<int>(text.size());
   if (chars.empty()) return;
-  const GLuint base = glGenLists(static_cast<GLsizei>(chars.size()));
-  if (base == 0) return;
-  ListBase = static_cast<int>(base);
-  ListCount = static_cast<int>(chars.size());
-  const double em = EmPixels();
-  for (size_t i = 0; i < chars.size(); ++i) {
-    glNewList(base + static_cast<GLuint>(i), GL_COMPILE);
-    const bool ok = GlyphMode == 1 ? mirvex::EmitGlyphBitmap(FontFace, em, chars[i])
-                                   : mirvex::EmitGlyphOutline(FontFace, chars[i]);
-    glEndList();
-    if (!ok) {
+  glyphs_.Acquire(deviceContext, FontFace, GlyphMode == 1 ? EmPixels() : 0.0, GlyphMode != 1);
+  glyphLists_.reserve(chars.size());
+  for (const char32_t c : chars) {
+    const GLuint list = GlyphList(*glyphs_.Get(), c);
+    if (list == 0) {
       DeleteLists();
       TextLength = 0;
       return;
     }
+    glyphLists_.push_back(list);
   }
+  ListBase = static_cast<int>(glyphLists_.front());
+  ListCount = static_cast<int>(glyphLists_.size());
+}
+
+void CMultiByteTextDraw::DeleteLists() {
+  glyphs_.Release();
+  glyphLists_.clear();
+  ListBase = -1;
+  ListCount = 0;
 }
 
 void CMultiByteTextDraw::Draw() {
-  if (ListBase < 0 || ListCount <= 0) return;
+  if (ListBase < 0 || glyphLists_.empty()) return;
+  const GLsizei count = static_cast<GLsizei>(glyphLists_.size());
   if (GlyphMode == 1) {
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     glColor3d(Color[0], Color[1], Color[2]);
     glRasterPos3d(RasterPosition[0], RasterPosition[1], RasterPosition[2]);
-    for (int i = 0; i < ListCount; ++i) glCallList(static_cast<GLuint>(ListBase + i));
+    glListBase(0);
+    glCallLists(count, GL_UNSIGNED_INT, glyphLists_.data());
     glPopAttrib();
   } else {
-    for (int i = 0; i < ListCount; ++i) glCallList(static_cast<GLuint>(ListBase + i));
+    glPushAttrib(GL_LIST_BIT);
+    glListBase(0);
+    glCallLists(count, GL_UNSIGNED_INT, glyphLists_.data());
+    glPopAttrib();
   }
 }

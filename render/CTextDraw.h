@@ -6,7 +6,9 @@
 // character of its text, as bitmap or filled outline glyphs. FormatAxisNumber
 // is the number formatter of every numeric label of the graph.
 #include <string>
+#include <vector>
 
+#include "GlyphListCache.h"
 #include "platform/FontLayer.h"
 
 namespace mirvex {
@@ -43,7 +45,7 @@ class CTextDraw {
   // Draws the text at the raster position; texts over 256 bytes are not drawn.
   virtual void Draw();
   // Deletes the lists (base -1, count 0).
-  void DeleteLists();
+  virtual void DeleteLists();
 
   int ListBase = -1;
   int ListCount = 0;
@@ -67,12 +69,22 @@ class CTextDraw {
 
 class CMultiByteTextDraw : public CTextDraw {
  public:
-  // One list per character of the text (at most 511 bytes of it, cut at a
-  // whole character); the lists must be rebuilt after the text changes.
+  // A glyph list per character of the text (at most 511 bytes of it, cut at
+  // a whole character), taken from the glyph lists shared by every text of
+  // the same context, face, size and glyph mode; ListBase is the first
+  // character's list and ListCount the number of characters. Needs to run
+  // again after the text changes. Throws ListMemoryError when a new bitmap
+  // glyph would not fit in the memory left.
   void CreateFontLists(const mirvex::GlContext* deviceContext) override;
+  // Gives the text's share of the glyph lists back.
+  void DeleteLists() override;
   // True also for an empty text, which needs no lists.
   bool HasFontLists() const override { return ListBase != -1 || Text.empty(); }
   // Bitmap glyphs at the raster position; outline glyphs in the caller's
   // transform and colour, each advancing by itself.
   void Draw() override;
+
+ private:
+  GlyphListShare glyphs_;
+  std::vector<GLuint> glyphLists_;  // the text's characters
 };

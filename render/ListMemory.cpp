@@ -13,8 +13,9 @@ uint64_t SaturatingProduct(uint64_t a, uint64_t b) {
 
 void SetListMemoryLimit(uint64_t bytes) { g_limit = bytes; }
 
-void ReserveListMemory(uint64_t vertices) {
-  const uint64_t need = SaturatingProduct(vertices, kListBytesPerVertex);
+void ReserveListMemory(uint64_t vertices) { ReserveListBytes(SaturatingProduct(vertices, kListBytesPerVertex)); }
+
+void ReserveListBytes(uint64_t need) {
   const uint64_t left = g_limit != 0 ? g_limit : mirvex::AvailableMemoryBytes();
   if (left == 0) return;  // unknown: trust the allocator
   if (need > left) throw ListMemoryError();

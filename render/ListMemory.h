@@ -26,6 +26,8 @@ constexpr uint64_t kListBytesPerVertex = 40;
 // Throws ListMemoryError when `vertices` vertices (counted with overflow
 // saturating at UINT64_MAX) need more than the memory left.
 void ReserveListMemory(uint64_t vertices);
+// The same for a list of `bytes` bytes (glyph bitmaps).
+void ReserveListBytes(uint64_t bytes);
 // a x b, saturating at UINT64_MAX.
 uint64_t SaturatingProduct(uint64_t a, uint64_t b);
 // Replaces the system's figure of the memory left (0: the system's again).

@@ -2,6 +2,8 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
+
 #include "cad/CGeometry.h"
 
 void PointLabelList::Build(const CGeometry& entity, const RenderContext& context, const GraphDrawState& state) {
@@ -16,10 +18,12 @@ void PointLabelList::Build(const CGeometry& entity, const RenderContext& context
     auto node = std::make_unique<Node>();
     for (int k = 0; k < 3; ++k) node->Anchor[k] = node->Text.RasterPosition[k] = g[k];
     node->Text.SetText(label.Text);
-    node->Text.FontHeight = label.Size > 0 ? label.Size : 12;
+    node->Text.FontHeight = label.Size > 0 ? std::min(label.Size, kMaxPointLabelSize) : 12;
     for (int k = 0; k < 3; ++k) node->Text.Color[k] = label.Color[k];
-    node->Text.CreateFontLists(context.Context);
+    // Kept before its lists are made, so that DeleteAll gives them back
+    // when a later label stops the build.
     Nodes.push_back(std::move(node));
+    Nodes.back()->Text.CreateFontLists(context.Context);
   }
 }
 

@@ -11,6 +11,10 @@
 
 class CGeometry;
 
+// The largest label size drawn, in pixels of the text's cell height: half a
+// screen's height; a label of a larger size is drawn at this one.
+constexpr int kMaxPointLabelSize = 512;
+
 class PointLabelList {
  public:
   struct Node {
@@ -19,7 +23,8 @@ class PointLabelList {
   };
 
   // One label per labelled point in the axis box; nothing unless the entity
-  // has exactly one label per point. Needs the context current.
+  // has exactly one label per point. Needs the context current. Throws
+  // ListMemoryError when the labels' glyphs would not fit their budget.
   void Build(const CGeometry& entity, const RenderContext& context, const GraphDrawState& state);
   // Deletes every label's glyph lists and the labels.
   void DeleteAll();

@@ -137,13 +137,11 @@ TEST(CGraphDrawCore, DataSetsAreClearedBeforeTheyAreFreed) {
   mirvex::OffscreenGlContext gl;
   ASSERT_TRUE(gl.Create(16, 16));
   ASSERT_TRUE(gl.MakeCurrent());
-  auto addWithList = [](CGraphDrawCore& core) {
-    GLuint list = glGenLists(1);
-    glNewList(list, GL_COMPILE);
-    glEndList();
+  auto addWithList = [&gl](CGraphDrawCore& core) {
     EXPECT_TRUE(core.AddData());
-    core.GetDataAt(core.GetDataCount() - 1)->Data.Draw.TextListRanges.push_back({static_cast<int>(list), 1});
-    return list;
+    CGeometry_Draw& draw = core.GetDataAt(core.GetDataCount() - 1)->Data.Draw;
+    draw.TextGlyphs.Acquire(&gl, draw.TextFontName, 0.0, true);
+    return GlyphList(*draw.TextGlyphs.Get(), U'A');
   };
   GLuint deleted, all, left;
   {

@@ -479,6 +479,70 @@ TEST(MirvexProbe, RenderShowsTheExampleSurfaceInTheMiddle) {
   EXPECT_TRUE(corner[0] == 255 && corner[1] == 255 && corner[2] == 255);
 }
 
+// Texts share the glyphs of their face and size: a drawing of CAD texts
+// and a table of point labels come out as they did when each character of
+// each text had a glyph of its own (pictures of that drawing, made by
+// tests/data/dxf/make_texts.py's note).
+TEST(MirvexProbe, RenderDrawsTextsAsBeforeTheirGlyphsWereShared) {
+  struct Case {
+    const char* file;
+    const char* expected;
+    const char* size;
+  } cases[] = {{"dxf/texts.dxf", "dxf/texts_expected.png", "320x240"},
+               {"csv/ft53_labels.csv", "csv/ft53_labels_expected.png", "240x180"}};
+  TempDir dir;
+  for (const Case& c : cases) {
+    const std::string png = dir.File("texts.png");
+    ProbeResult r = RunProbe(std::string("--render ") + c.size + " '" + png + "' '" + DataPath(c.file) + "'");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    std::vector<uint8_t> drawn, expected;
+    int32_t w = 0, h = 0, ew = 0, eh = 0;
+    ASSERT_TRUE(mirvex::DecodeImageFile(png, drawn, w, h)) << c.file;
+    ASSERT_TRUE(mirvex::DecodeImageFile(DataPath(c.expected), expected, ew, eh)) << c.file;
+    ASSERT_EQ(w, ew);
+    ASSERT_EQ(h, eh);
+    int64_t differing = 0, coloured = 0;
+    for (size_t i = 0; i + 3 < drawn.size(); i += 4) {
+      differing += !std::equal(&drawn[i], &drawn[i] + 3, &expected[i]);
+      coloured += !(expected[i] == 255 && expected[i + 1] == 255 && expected[i + 2] == 255);
+    }
+    EXPECT_EQ(differing, 0) << c.file;
+    EXPECT_GT(coloured, 100) << c.file;
+  }
+}
+
+// Point labels of huge sizes are drawn at the largest label size in bounded
+// memory; labels in a hundred large sizes of a hundred characters each pass
+// the glyphs' budget and give the creation error instead of filling memory.
+TEST(MirvexProbe, LargePointLabelsStayWithinTheirBudget) {
+  TempDir dir;
+  std::string huge = "FormatType,53\nh\nh\n", sizes = huge;
+  for (int i = 0; i < 70; ++i)
+    huge += std::to_string(i) + "," + std::to_string(i % 7) + ",0,ABCDEFGHIJKLMNOPQRSTUVWXYZabcd,2000,1,0,0\n";
+  std::string kanji;
+  for (int k = 0; k < 100; ++k) {
+    const char32_t c = 0x4e00 + 7 * k;
+    kanji += static_cast<char>(0xe0 | (c >> 12));
+    kanji += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+    kanji += static_cast<char>(0x80 | (c & 0x3f));
+  }
+  for (int i = 0; i < 100; ++i) sizes += std::to_string(i) + ",0,0," + kanji + "," + std::to_string(413 + i) + ",1,0,0\n";
+  WriteBytes(dir.File("huge.csv"), huge);
+  WriteBytes(dir.File("sizes.csv"), sizes);
+  const std::string png = dir.File("labels.png");
+  ProbeResult r = RunProbe("--render 200x150 '" + png + "' '" + dir.File("huge.csv") + "'");
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_EQ(r.output.find("Graph Creation Error"), std::string::npos) << r.output;
+  const size_t peak = r.output.find("\npeak_mib: ");
+  ASSERT_NE(peak, std::string::npos) << r.output;
+  EXPECT_LT(std::atof(r.output.c_str() + peak + 11), 1024.0) << r.output;
+  EXPECT_GT(DrawnPixels(png, 200, 150), 200 * 150 / 10);  // the labels cover the view
+
+  r = RunProbe("--render 200x150 '" + png + "' '" + dir.File("sizes.csv") + "'");
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_NE(r.output.find("message: Graph Creation Error"), std::string::npos) << r.output;
+}
+
 // A drawing of curves only shows each curve in its own colour.
 TEST(MirvexProbe, RenderDrawsTheCurvesOfACadDrawingInTheirColours) {
   TempDir dir;

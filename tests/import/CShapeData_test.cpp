@@ -96,21 +96,18 @@ TEST(CShapeData, ClearEmptiesModelAndNameLabel) {
   d.DeleteDisplayLists();  // never drawn: nothing to delete
 }
 
-TEST(CShapeData, DeleteDisplayListsFreesRecordedTextLists) {
+TEST(CShapeData, DeleteDisplayListsFreesTheTextGlyphs) {
   mirvex::OffscreenGlContext gl;
   ASSERT_TRUE(gl.Create(16, 16));
   ASSERT_TRUE(gl.MakeCurrent());
-  GLuint first = glGenLists(3);
-  for (GLuint i = 0; i < 3; ++i) {
-    glNewList(first + i, GL_COMPILE);
-    glEndList();
-  }
-  ASSERT_TRUE(glIsList(first + 2));
   CShapeData d;
-  d.Draw.TextListRanges.push_back({static_cast<int>(first), 3});
+  d.Draw.TextGlyphs.Acquire(&gl, d.Draw.TextFontName, 0.0, true);
+  ASSERT_NE(d.Draw.TextGlyphs.Get(), nullptr);
+  const GLuint glyph = GlyphList(*d.Draw.TextGlyphs.Get(), U'A');
+  ASSERT_TRUE(glIsList(glyph));
   d.DeleteDisplayLists();
-  EXPECT_TRUE(d.Draw.TextListRanges.empty());
-  for (GLuint i = 0; i < 3; ++i) EXPECT_FALSE(glIsList(first + i));
+  EXPECT_EQ(d.Draw.TextGlyphs.Get(), nullptr);
+  EXPECT_FALSE(glIsList(glyph));
 }
 
 // Every extension reaches its own reader, whose failure names the file and

@@ -720,9 +720,9 @@ TEST_F(CadCurveDrawTest, BadElementsAreLeftOut) {
   ASSERT_TRUE(broken->AddTextLineAtOrigin(0.1, 1.0, std::string("H\x01\x7f\xff\xfeH\t", 8)));
   DeleteAll();
   Frame(false);
-  // One range of glyphs: the broken text's; the zero-height one has none.
-  ASSERT_EQ(draw.TextListRanges.size(), 1u);
-  EXPECT_GE(draw.TextListRanges[0].second, 2);
+  // The broken text's glyphs (H and the replacement); the zero-height one has none.
+  ASSERT_NE(draw.TextGlyphs.Get(), nullptr);
+  EXPECT_EQ(GlyphListCount(*draw.TextGlyphs.Get()), 2u);
   EXPECT_FALSE(picture::IsWhite(At(-0.29, -0.26)));  // the first H's stem
   EXPECT_TRUE(ColourNear(-0.2, 0.2, red));
 }
@@ -822,8 +822,9 @@ TEST_F(CadCurveDrawTest, TextsAreFilledGlyphsInTheirFrameAndColour) {
   ASSERT_TRUE(text->AddTextLineAtOrigin(0.2, 1.0, "H\x01H"));  // the control character is left out
   ASSERT_TRUE(text->AddTextLine("abc", 0.0, 0.3, 0.05, 1.0));
   Frame(false);
-  ASSERT_EQ(draw.TextListRanges.size(), 1u);
-  EXPECT_EQ(draw.TextListRanges[0].second, 5);
+  // Five characters, four glyphs: the two H share one.
+  ASSERT_NE(draw.TextGlyphs.Get(), nullptr);
+  EXPECT_EQ(GlyphListCount(*draw.TextGlyphs.Get()), 4u);
   int64_t inside = 0, outside = 0;
   for (int py = 0; py < picture::kSize; ++py)
     for (int px = 0; px < picture::kSize; ++px) {
@@ -840,11 +841,12 @@ TEST_F(CadCurveDrawTest, TextsAreFilledGlyphsInTheirFrameAndColour) {
   // The vertical strokes of the first H at the left of the line.
   EXPECT_EQ(At(-0.28, 0.03) >> 8, 0xff0000u);
 
-  const GLuint base = static_cast<GLuint>(draw.TextListRanges[0].first);
+  const GLuint glyph = GlyphList(*draw.TextGlyphs.Get(), U'H');
+  EXPECT_TRUE(glIsList(glyph));
   text->Lines.clear();
   draw.DeleteLists();
   Frame(false);
-  EXPECT_TRUE(draw.TextListRanges.empty());
-  EXPECT_FALSE(glIsList(base));
+  EXPECT_EQ(draw.TextGlyphs.Get(), nullptr);
+  EXPECT_FALSE(glIsList(glyph));
   EXPECT_TRUE(draw.Lists.empty());
 }

@@ -214,6 +214,36 @@ TEST_F(TextDrawGl, MultiByteTextBuildsOneListPerCharacter) {
   text.DeleteLists();
 }
 
+// Texts of one face, size and glyph mode build each character once; the
+// glyphs stay while any of the texts uses them.
+TEST_F(TextDrawGl, MultiByteTextsShareTheGlyphsOfTheirFaceAndSize) {
+  CMultiByteTextDraw a, b, larger, outline;
+  a.SetText("ab");
+  b.SetText("a");
+  larger.SetText("a");
+  larger.FontHeight = 30;
+  outline.SetText("a");
+  outline.GlyphMode = 0;
+  for (CMultiByteTextDraw* t : {&a, &b, &larger, &outline}) {
+    t->CreateFontLists(&context_);
+    ASSERT_NE(t->ListBase, -1);
+  }
+  EXPECT_EQ(a.ListBase, b.ListBase);  // one list for 'a'
+  EXPECT_NE(a.ListBase, larger.ListBase);
+  EXPECT_NE(a.ListBase, outline.ListBase);
+  const GLuint glyphA = static_cast<GLuint>(a.ListBase);
+  a.DeleteLists();
+  EXPECT_TRUE(glIsList(glyphA));  // b still uses it
+  b.RasterPosition[1] = 20;
+  b.Draw();
+  EXPECT_GT(Dark(), 0);
+  b.DeleteLists();
+  EXPECT_FALSE(glIsList(glyphA));  // the last user deleted it
+  larger.DeleteLists();
+  outline.DeleteLists();
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 TEST_F(TextDrawGl, MultiByteTextIsCutAtAWholeCharacter) {
   CMultiByteTextDraw text;
   std::string longText;
