@@ -12,6 +12,7 @@ class SettingPropertyGridWindow : public wxPropertyGridManager {
  public:
   // `host` outlives the window.
   SettingPropertyGridWindow(wxWindow* parent, mirvex::Language language, SettingsGridHost* host);
+  ~SettingPropertyGridWindow() override;
 
   // Builds page `kind` in the grid (the shown page is applied first) and
   // shows it.

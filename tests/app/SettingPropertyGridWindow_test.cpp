@@ -3,16 +3,24 @@
 #include "app/SettingPropertyGridWindow.h"
 
 #include <GL/gl.h>
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <wx/frame.h>
+#include <wx/odcombo.h>
 #include <wx/propgrid/advprops.h>
 #include <wx/propgrid/props.h>
 
 #include "PaneSession.h"
+#include "TestSupport.h"
 #include "ViewSession.h"
+#include "app/CommandIds.h"
 #include "app/DocumentGridHost.h"
+#include "app/SettingPagesView.h"
 
 using mirvex::Language;
 
@@ -288,6 +296,213 @@ TEST(SettingPropertyGridWindow, NumberRowsRefuseTextsThatAreNoNumberInTheirRange
     EXPECT_DOUBLE_EQ(data.Draw.SurfaceTranslucentAlpha, 0.25);
     EXPECT_TRUE(boxes.Texts.empty());
     data.Draw.SurfaceTranslucentAlpha = alpha;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+using mirvex::test::ClickButton;
+using mirvex::test::Notebook;
+using mirvex::test::SendCommand;
+
+// The settings text the graph writes now; empty when it cannot be saved.
+std::string SettingsText(CGraphDrawCore& core) {
+  mirvex::test::TempDir dir;
+  const std::string path = dir.File("settings.txt");
+  return core.SaveSettingFile(-1, path) ? mirvex::test::ReadBytes(path) : std::string();
+}
+
+// The row selected as a click selects it, its window raised: its editor,
+// which has the keyboard.
+wxWindow* OpenEditor(SettingPropertyGridWindow& window, wxPGProperty* row) {
+  wxGetTopLevelParent(&window)->Raise();
+  window.GetGrid()->SelectProperty(row, true);
+  Settle();
+  wxWindow* editor = window.GetGrid()->GetEditorControl();
+  if (editor) editor->SetFocus();
+  Settle();
+  return editor;
+}
+
+// `text` typed into the row's editor over its old text, then `key`
+// (Return, Tab) pressed.
+bool TypeIntoRow(SettingPropertyGridWindow& window, wxPGProperty* row, const std::string& text,
+                 const std::string& key = "Return") {
+  if (!OpenEditor(window, row)) return false;
+  const bool typed = mirvex::test::Xdo("key ctrl+a BackSpace") && mirvex::test::Xdo("type --delay 10 '" + text + "'");
+  Settle();
+  const bool pressed = mirvex::test::Xdo("key " + key);
+  Settle();
+  return typed && pressed;
+}
+
+// `option` picked in the drop-down list of a choice row, as a click on it
+// in the list does.
+bool PickInList(SettingPropertyGridWindow& window, wxPGProperty* row, const wxString& option) {
+  auto* combo = dynamic_cast<wxOwnerDrawnComboBox*>(OpenEditor(window, row));
+  if (!combo) return false;
+  const int index = combo->FindString(option);
+  if (index < 0) return false;
+  combo->SetSelection(index);
+  wxCommandEvent pick(wxEVT_COMBOBOX, combo->GetId());
+  pick.SetEventObject(combo);
+  pick.SetInt(index);
+  pick.SetString(option);
+  combo->GetEventHandler()->ProcessEvent(pick);
+  Settle();
+  return true;
+}
+
+// The settings pane open at the end of the column; its first grid.
+SettingPropertyGridWindow* LastPaneGrid(ViewSession& s) {
+  auto* pane = dynamic_cast<CSettingFormView*>(Notebook(s).GetPage(Notebook(s).GetPageCount() - 1));
+  return pane ? pane->GetGrid(0) : nullptr;
+}
+
+// A face picked in the axis page's Font list or typed with Enter, while the
+// stored face is not installed: an installed face is stored, shown and
+// saved, any other text is refused and the stored face stays. The pane then
+// closes by its button or gives way to another page, and the program runs on
+// (the editor's open edit reached a window half destroyed).
+TEST(SettingPropertyGridWindow, FacesPickedOrTypedAndThePaneClosedAfterwards) {
+  const struct {
+    bool typed;
+    const char* face;
+    bool stored;
+  } edits[] = {{false, "DejaVu Serif", true}, {true, "DejaVu Serif", true}, {true, "No Such Face", false}};
+  const std::string stored = "Face That Is Not Installed";
+  for (const auto& edit : edits)
+    for (bool byButton : {true, false}) {
+      SCOPED_TRACE(std::string(edit.typed ? "typed " : "picked ") + edit.face + (byButton ? ", closed" : ", Title"));
+      const Language language = byButton ? Language::English : Language::Japanese;
+      ViewSession s(DataPath("csv/ft1_header.csv"),
+                    language == Language::English ? mirvex::test::UseEnglish : std::function<void()>());
+      ASSERT_TRUE(s.Ready());
+      CGraphDrawCore& core = s.Doc().GetCore();
+      for (TextLabelTexture& label : core.Axis.Labels) label.SetFontName(stored);
+      SendCommand(language == Language::English ? ID_SETTING_AXIS_EN : ID_SETTING_AXIS);
+      SettingPropertyGridWindow* grid = LastPaneGrid(s);
+      ASSERT_NE(grid, nullptr);
+      wxPGProperty* row = grid->FindRow(1, 0);
+      ASSERT_NE(row, nullptr);
+      EXPECT_EQ(row->GetValueAsString().utf8_string(), stored);
+      if (edit.typed)
+        ASSERT_TRUE(TypeIntoRow(*grid, row, edit.face));
+      else
+        ASSERT_TRUE(PickInList(*grid, row, edit.face));
+      const std::string expected = edit.stored ? edit.face : stored;
+      for (const TextLabelTexture& label : core.Axis.Labels) EXPECT_EQ(label.FontFace, expected);
+      EXPECT_EQ(row->GetValueAsString().utf8_string(), expected);
+      EXPECT_NE(SettingsText(core).find("[AxisDraw]"), std::string::npos);
+      EXPECT_NE(SettingsText(core).find("FontName=" + expected + "\r\n"), std::string::npos);
+      if (edit.typed) {
+        // The editor is still open with the typed text when the pane goes.
+        OpenEditor(*grid, row);
+        mirvex::test::Xdo("key ctrl+a BackSpace type " + std::string("'") + edit.face + "x'");
+        Settle();
+      }
+      if (byButton)
+        ClickButton(grid->GetParent()->GetParent(), kCloseButtonId);
+      else
+        SendCommand(ID_SETTING_TITLE);
+      Settle();
+      EXPECT_EQ(core.Axis.Labels[0].FontFace, expected);
+      EXPECT_FALSE(mirvex::test::TabClasses(s).empty());
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The process's working folder for a scope.
+class WorkingFolder {
+ public:
+  explicit WorkingFolder(const std::string& path) {
+    char old[4096];
+    old_ = ::getcwd(old, sizeof old) ? old : "/";
+    EXPECT_EQ(::chdir(path.c_str()), 0);
+  }
+  ~WorkingFolder() { EXPECT_EQ(::chdir(old_.c_str()), 0); }
+
+ private:
+  std::string old_;
+};
+
+// The picture rows of the background page and of a scale plane take the
+// picture whose path the user typed: it is loaded, the row shows and the
+// settings keep its whole path, and a picture of the same name in the
+// working folder is not the one taken.
+TEST(SettingPropertyGridWindow, PictureRowsKeepTheWholePath) {
+  mirvex::test::TempDir folder;
+  const std::string chosen = DataPath("vrml/checker.png");  // 2 x 2
+  const std::string namesake = mirvex::test::ReadBytes(DataPath("frame/axes_default.png"));  // 320 x 240
+  mirvex::test::WriteBytes(folder.File("checker.png"), namesake);
+  WorkingFolder working(folder.Path());
+  for (int page : {60, 24}) {
+    SCOPED_TRACE(page);
+    ViewSession s(DataPath("csv/ft1_header.csv"));
+    ASSERT_TRUE(s.Ready());
+    CGraphDrawCore& core = s.Doc().GetCore();
+    core.ScalePlanes[0].PlaneType = 2;
+    GridFrame grid(s, Language::Japanese);
+    grid.window->BuildPropertyPage(page);
+    Settle();
+    wxPGProperty* row = page == 60 ? grid.window->FindRow(0, 1) : grid.window->FindRow(0, 4, 0);
+    ASSERT_NE(row, nullptr);
+    mirvex::test::MessageBoxRecorder boxes;
+    ASSERT_TRUE(TypeIntoRow(*grid.window, row, chosen));
+    EXPECT_TRUE(boxes.Texts.empty());
+    const ImagePixelBuffer& pixels = page == 60 ? core.BackImage.Pixels : core.ScalePlanes[0].ImagePixels;
+    EXPECT_EQ(pixels.Width, 2);
+    EXPECT_EQ(pixels.Height, 2);
+    EXPECT_EQ(row->GetValueAsString().utf8_string(), chosen);
+    EXPECT_EQ(page == 60 ? core.BackImage.FileName : core.ScalePlanes[0].ImageFileName, chosen);
+    const std::string text = SettingsText(core);
+    const size_t section = text.find(page == 60 ? "[BackImageDraw]" : "[ScalePlaneDrawXY]");
+    ASSERT_NE(section, std::string::npos) << text;
+    EXPECT_NE(text.find("=" + chosen + "\r\n", section), std::string::npos) << text.substr(section, 400);
+  }
+}
+
+// The colour list of a colour row speaks the grid's language, its last
+// entry opens the colour dialog, and a colour picked in it reaches the
+// graph.
+TEST(SettingPropertyGridWindow, ColourListsInTheGridsLanguage) {
+  ViewSession s(DataPath("csv/ft1_header.csv"));
+  ASSERT_TRUE(s.Ready());
+  CGraphDrawCore& core = s.Doc().GetCore();
+  const struct {
+    Language language;
+    const char* red;
+    const char* dialog;
+  } languages[] = {{Language::Japanese, "赤", "その他の色"}, {Language::English, "Red", "Other Colors"}};
+  for (const auto& l : languages) {
+    SCOPED_TRACE(mirvex::LanguageName(l.language));
+    core.Title.Label.TextColor[0] = core.Title.Label.TextColor[1] = core.Title.Label.TextColor[2] = 0.0;
+    GridFrame grid(s, l.language);
+    grid.window->BuildPropertyPage(50);
+    Settle();
+    wxPGProperty* colour = grid.window->FindRow(1, 2);
+    ASSERT_NE(colour, nullptr);
+    const wxPGChoices& choices = colour->GetChoices();
+    ASSERT_GT(choices.GetCount(), 10u);
+    EXPECT_EQ(choices.GetLabel(choices.GetCount() - 1).utf8_string(), l.dialog);
+    for (unsigned i = 0; l.language == Language::Japanese && i < choices.GetCount(); ++i) {
+      const std::string label = choices.GetLabel(i).utf8_string();
+      EXPECT_TRUE(std::none_of(label.begin(), label.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); }))
+          << label;
+    }
+    ASSERT_TRUE(PickInList(*grid.window, colour, wxString::FromUTF8(l.red)));
+    EXPECT_EQ(core.Title.Label.TextColor[0], 1.0);
+    EXPECT_EQ(core.Title.Label.TextColor[1], 0.0);
+    mirvex::test::MessageBoxRecorder dialogs;
+    dialogs.Answer = wxID_CANCEL;
+    PickInList(*grid.window, colour, wxString::FromUTF8(l.dialog));
+    EXPECT_EQ(dialogs.Texts, std::vector<std::string>{"(dialog)"});
+    EXPECT_EQ(core.Title.Label.TextColor[0], 1.0);
   }
 }
 
