@@ -195,15 +195,19 @@ wxPGProperty* SettingPropertyGridWindow::FindRow(int prop, int sub, int subsub, 
 void SettingPropertyGridWindow::OnChanging(wxPropertyGridEvent& event) {
   if (grid_.GetBuildCount() != mirroredBuild_) return;  // rows of an older page
   const PropertyNode* node = NodeOf(event.GetProperty());
-  // A number row takes only a number within its range; the old value comes
-  // back and a box says what the row takes.
+  // A number row takes only a number; the old value comes back and one box
+  // says what the row takes. Enter commits twice (the editor's and the
+  // grid's), and the box taking the keyboard commits once more.
   if (node && node->Kind == PropertyKind::Text) {
     std::string message;
     if (!AcceptsRowText(*node, event.GetValue().GetString().utf8_string(), grid_.GetLanguage(), message)) {
       event.Veto();
       event.SetValidationFailureBehavior(wxPG_VFB_BEEP);
+      if (refusing_) return;
+      refusing_ = true;
       CallAfter([this, message] {
         wxMessageBox(wxString::FromUTF8(message), wxMessageBoxCaptionStr, wxOK | wxICON_WARNING, this);
+        refusing_ = false;
       });
     }
     return;

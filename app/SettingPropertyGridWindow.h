@@ -41,4 +41,5 @@ class SettingPropertyGridWindow : public wxPropertyGridManager {
   wxPGChoices rowChoices_;  // the other combos, one at a time
   int mirroredBuild_ = -1;
   int mirroredRefresh_ = -1;
+  bool refusing_ = false;  // a refused number's box is on its way or open
 };

@@ -5,6 +5,7 @@
 #include <GL/gl.h>
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -259,10 +260,10 @@ wxPGProperty* RowLabelled(SettingPropertyGridWindow& window, const char* label) 
   return nullptr;
 }
 
-// A number row refuses a text that is no number or lies outside its range:
-// the old value stays, the graph keeps its value, and one box names the
-// row and its range; a good number reaches the graph.
-TEST(SettingPropertyGridWindow, NumberRowsRefuseTextsThatAreNoNumberInTheirRange) {
+// A number row refuses a text that is no number: the old value stays, the
+// graph keeps its value, and one box names the row and what it takes; a
+// good number reaches the graph.
+TEST(SettingPropertyGridWindow, NumberRowsRefuseTextsThatAreNoNumber) {
   ViewSession s(DataPath("stl/cube_ascii.stl"));
   ASSERT_TRUE(s.Ready());
   CShapeData& data = s.Doc().GetCore().GetDataAt(0)->Data;
@@ -270,8 +271,8 @@ TEST(SettingPropertyGridWindow, NumberRowsRefuseTextsThatAreNoNumberInTheirRange
     Language language;
     const char* label;
     const char* message;
-  } languages[] = {{Language::English, "Ratio Of Transparency", "Ratio Of Transparency: enter a number from 0 to 1."},
-                   {Language::Japanese, "半透明の割合", "半透明の割合: 0 から 1 までの数値を入力してください。"}};
+  } languages[] = {{Language::English, "Ratio Of Transparency", "Ratio Of Transparency: enter a number."},
+                   {Language::Japanese, "半透明の割合", "半透明の割合: 数値を入力してください。"}};
   for (const auto& l : languages) {
     SCOPED_TRACE(l.label);
     GridFrame grid(s, l.language);
@@ -281,7 +282,7 @@ TEST(SettingPropertyGridWindow, NumberRowsRefuseTextsThatAreNoNumberInTheirRange
     ASSERT_NE(ratio, nullptr);
     const wxString before = ratio->GetValueAsString();
     const double alpha = data.Draw.SurfaceTranslucentAlpha;
-    for (const char* bad : {"abc", "", "0.5x", "2", "-0.1", "1e999"}) {
+    for (const char* bad : {"abc", "", "0.5x", "1e999"}) {
       SCOPED_TRACE(bad);
       mirvex::test::MessageBoxRecorder boxes;
       EXPECT_FALSE(grid.window->ChangePropertyValue(ratio, wxString(bad)));
@@ -503,6 +504,116 @@ TEST(SettingPropertyGridWindow, ColourListsInTheGridsLanguage) {
     PickInList(*grid.window, colour, wxString::FromUTF8(l.dialog));
     EXPECT_EQ(dialogs.Texts, std::vector<std::string>{"(dialog)"});
     EXPECT_EQ(core.Title.Label.TextColor[0], 1.0);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Message boxes shown as they are, each closed by a Return the user presses
+// once it shows; their texts.
+class ShownBoxes : public wxModalDialogHook {
+ public:
+  ShownBoxes() { Register(); }
+  ~ShownBoxes() override { Unregister(); }
+  std::vector<std::string> Texts;
+
+ protected:
+  int Enter(wxDialog* dialog) override {
+    auto* box = dynamic_cast<wxMessageDialogBase*>(dialog);
+    Texts.push_back(box ? box->GetMessage().utf8_string() : std::string("(dialog)"));
+    const std::string title = dialog->GetTitle().utf8_string();
+    std::system(("(timeout 5 xdotool search --sync --onlyvisible --name '^" + title +
+                 "$' windowfocus --sync sleep 0.3 key Return || xdotool key Return) >/dev/null 2>&1 &").c_str());
+    return wxID_NONE;
+  }
+  void Exit(wxDialog*) override {}
+};
+
+// A text that is no number, committed by Enter or by a click on another
+// row, shows one box, and the row keeps its value.
+TEST(SettingPropertyGridWindow, ARefusedNumberShowsOneBoxHoweverItIsCommitted) {
+  ViewSession s(DataPath("csv/ft1_header.csv"), mirvex::test::UseEnglish);
+  ASSERT_TRUE(s.Ready());
+  SendCommand(ID_SETTING_SYSTEM_EN);
+  SettingPropertyGridWindow* grid = LastPaneGrid(s);
+  ASSERT_NE(grid, nullptr);
+  wxPGProperty* angle = RowLabelled(*grid, "Keyboard Rotation Angle");
+  ASSERT_NE(angle, nullptr);
+  const wxString before = angle->GetValueAsString();
+  const double delta = s.Camera().KeyRotationStep;
+  for (const char* commit : {"Return", "click"}) {
+    SCOPED_TRACE(commit);
+    ShownBoxes boxes;
+    if (std::string(commit) == "click") {
+      ASSERT_TRUE(TypeIntoRow(*grid, angle, "abc", "End"));
+      wxPropertyGrid* pg = grid->GetGrid();
+      const wxRect other = pg->GetPropertyRect(angle->GetParent(), angle->GetParent());
+      const wxPoint at = pg->ClientToScreen(wxPoint(other.x + 20, other.y + other.height / 2 - pg->GetScrollPos(wxVERTICAL)));
+      ASSERT_TRUE(mirvex::test::Xdo("mousemove " + std::to_string(at.x) + " " + std::to_string(at.y) + " click 1"));
+      Settle();
+    } else {
+      ASSERT_TRUE(TypeIntoRow(*grid, angle, "abc", commit));
+    }
+    for (int i = 0; i < 10; ++i) Settle();  // the box shows and is closed
+    EXPECT_EQ(boxes.Texts, std::vector<std::string>{"Keyboard Rotation Angle: enter a number."});
+    EXPECT_EQ(angle->GetValueAsString(), before);
+    EXPECT_EQ(s.Camera().KeyRotationStep, delta);
+  }
+}
+
+// Numbers out of a row's range, or of another kind than the row keeps, are
+// clamped or rounded as each page says, without a box: typed into the rows
+// and committed with Enter.
+TEST(SettingPropertyGridWindow, TypedNumbersAreClampedOrRoundedAsThePageSays) {
+  const struct Case {
+    const char* file;
+    int page;
+    const char* label;  // the row's English label
+    const char* typed;
+    std::function<double(CGraphDrawCore&)> stored;
+    double expected;
+    const char* shown;  // after the refresh or the next build; "" not checked
+  } cases[] = {
+      {"stl/cube_ascii.stl", 1000, "Ratio Of Transparency", "5",
+       [](CGraphDrawCore& c) { return c.GetDataAt(0)->Data.Draw.SurfaceTranslucentAlpha; }, 1.0, "1.00"},
+      {"stl/cube_ascii.stl", 1000, "Ratio Of Transparency", "0",
+       [](CGraphDrawCore& c) { return c.GetDataAt(0)->Data.Draw.SurfaceTranslucentAlpha; }, 0.00001, "0.00"},
+      {"csv/ft24_ellipses.csv", 1000, "Major Axis Subdivisions", "2.5",
+       [](CGraphDrawCore& c) { return double(c.GetDataAt(0)->Data.Draw.EllipseDraw.MajorAxisSubdivisions); }, 5,
+       "5"},
+      {"csv/ft1_header.csv", 30, "Number Of Divisions (2–512)", "600",
+       [](CGraphDrawCore& c) { return double(c.Legends.Legends[0].Scale.ColorCount); }, 512, "512"},
+      {"csv/ft1_header.csv", 30, "Number Of Divisions (2–512)", " -3",
+       [](CGraphDrawCore& c) { return double(c.Legends.Legends[0].Scale.ColorCount); }, 2, "2"},
+      {"csv/ft1_header.csv", 90, "Size (%)", "abc",
+       [](CGraphDrawCore& c) { return c.SelectPoints[0].MarkerSize; }, 1.0, ""},
+      {"csv/ft1_header.csv", 21, "Number Of Scale Divisions", "7.6",
+       [](CGraphDrawCore& c) { return c.AxisScales[0].ScaleCountStep; }, 7.6, "8"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.label) + " " + c.typed);
+    ViewSession s(DataPath(c.file), mirvex::test::UseEnglish);
+    ASSERT_TRUE(s.Ready());
+    CGraphDrawCore& core = s.Doc().GetCore();
+    if (c.page == 21) core.AxisScales[0].ScaleInputTypeStep = 1;  // "Number Of Divisions"
+    GridFrame grid(s, Language::English);
+    grid.window->BuildPropertyPage(c.page);
+    Settle();
+    wxPGProperty* row = RowLabelled(*grid.window, c.label);
+    ASSERT_NE(row, nullptr);
+    mirvex::test::MessageBoxRecorder boxes;
+    ASSERT_TRUE(TypeIntoRow(*grid.window, row, c.typed));
+    EXPECT_TRUE(boxes.Texts.empty());
+    EXPECT_DOUBLE_EQ(c.stored(core), c.expected);
+    if (*c.shown) {
+      grid.window->BuildPropertyPage(c.page);
+      Settle();
+      row = RowLabelled(*grid.window, c.label);
+      ASSERT_NE(row, nullptr);
+      EXPECT_EQ(row->GetValueAsString().utf8_string(), c.shown);
+    }
   }
 }
 
