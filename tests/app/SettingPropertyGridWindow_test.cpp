@@ -561,6 +561,19 @@ TEST(SettingPropertyGridWindow, ARefusedNumberShowsOneBoxHoweverItIsCommitted) {
     EXPECT_EQ(angle->GetValueAsString(), before);
     EXPECT_EQ(s.Camera().KeyRotationStep, delta);
   }
+  // The scale's minimum takes only a number too.
+  CGraphDrawCore& core = s.Doc().GetCore();
+  GridFrame scale(s, Language::English);
+  scale.window->BuildPropertyPage(21);
+  Settle();
+  wxPGProperty* minimum = scale.window->FindRow(0, 0);
+  ASSERT_NE(minimum, nullptr);
+  const double low = core.AxisScales[0].ScaleMin;
+  mirvex::test::MessageBoxRecorder boxes;
+  ASSERT_TRUE(TypeIntoRow(*scale.window, minimum, "abc"));
+  ASSERT_EQ(boxes.Texts.size(), 1u);
+  EXPECT_EQ(boxes.Texts[0].rfind(minimum->GetLabel().utf8_string() + ": enter a number.", 0), 0u);
+  EXPECT_EQ(core.AxisScales[0].ScaleMin, low);
 }
 
 // Numbers out of a row's range, or of another kind than the row keeps, are
