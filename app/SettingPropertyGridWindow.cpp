@@ -122,8 +122,8 @@ wxPGProperty* SettingPropertyGridWindow::MakeProperty(PropertyNode* node, const 
       // The row shows and stores the whole path: a bare name would be looked
       // up in the working folder.
       property->SetAttribute(wxPG_FILE_SHOW_FULL_PATH, true);
-      // The class's shared file-name validator is not usable from here (the
-      // editor crashed on it); any path may be typed.
+      // The class's shared file-name validator crashed the editor when the
+      // row was selected; any path may be typed.
       property->SetValidator(wxTextValidator(wxFILTER_NONE));
       property->SetAttribute(wxPG_DIALOG_TITLE, label);
       break;

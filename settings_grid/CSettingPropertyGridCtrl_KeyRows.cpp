@@ -110,8 +110,7 @@ void CSettingPropertyGridCtrl::AddKeyRows(PropertyNode* parent, const char* sect
     const double number = Number(key.Form, v, row.Element);
     switch (row.Show) {
       case KeyShow::Fixed2:
-        MarkNumber(AddTextRow(parent, T(row.Label), FormatFixed2(number), T(row.Description)),
-                   PropertyNumber::Real);
+        MarkNumber(AddTextRow(parent, T(row.Label), FormatFixed2(number), T(row.Description)), PropertyNumber::Real);
         break;
       case KeyShow::Fixed3:
         MarkNumber(AddTextRow(parent, T(row.Label), mirvex::FormatC("%.3f", number), T(row.Description)),
@@ -130,8 +129,7 @@ void CSettingPropertyGridCtrl::AddKeyRows(PropertyNode* parent, const char* sect
                    PropertyNumber::Real);
         break;
       case KeyShow::Count:
-        MarkNumber(AddTextRow(parent, T(row.Label), FormatCount(number), T(row.Description)),
-                   PropertyNumber::Integer);
+        MarkNumber(AddTextRow(parent, T(row.Label), FormatCount(number), T(row.Description)), PropertyNumber::Real);
         break;
       case KeyShow::Colour:
         AddDataColourRow(parent, row.Label, v.Real, row.Description);
