@@ -399,10 +399,15 @@ TEST(SettingPropertyGridWindow, FacesPickedOrTypedAndThePaneClosedAfterwards) {
       EXPECT_NE(SettingsText(core).find("[AxisDraw]"), std::string::npos);
       EXPECT_NE(SettingsText(core).find("FontName=" + expected + "\r\n"), std::string::npos);
       if (edit.typed) {
-        // The editor is still open with the typed text when the pane goes.
-        OpenEditor(*grid, row);
-        mirvex::test::Xdo("key ctrl+a BackSpace type " + std::string("'") + edit.face + "x'");
-        Settle();
+        // The editor is still open with the typed text when the page is
+        // built again (as a link request does) and when the pane goes.
+        for (int open = 0; open < 2; ++open) {
+          OpenEditor(*grid, grid->FindRow(1, 0));
+          mirvex::test::Xdo("key ctrl+a BackSpace type " + std::string("'") + edit.face + "x'");
+          Settle();
+          if (open == 0) grid->BuildPropertyPage(40);
+          Settle();
+        }
       }
       if (byButton)
         ClickButton(grid->GetParent()->GetParent(), kCloseButtonId);
