@@ -539,6 +539,10 @@ class ShownBoxes : public wxModalDialogHook {
 // A text that is no number, committed by Enter or by a click on another
 // row, shows one box, and the row keeps its value.
 TEST(SettingPropertyGridWindow, ARefusedNumberShowsOneBoxHoweverItIsCommitted) {
+  // The box takes the keyboard only under a window manager: this test's
+  // display has one in every pass.
+  ::setenv("MIRVEX_TEST_WINDOW_MANAGER", "openbox", 0);
+  ASSERT_TRUE(mirvex::test::PrivateDisplay::Use());
   ViewSession s(DataPath("csv/ft1_header.csv"), mirvex::test::UseEnglish);
   ASSERT_TRUE(s.Ready());
   SendCommand(ID_SETTING_SYSTEM_EN);
