@@ -141,7 +141,9 @@ void CMemoSettingFormView::FillControls() {
     fonts_->Append(wxString::FromUTF8(core->FontNames[i]));
     if (font < 0 && fonts_->GetString(static_cast<unsigned>(i)).IsSameAs(face, false)) font = static_cast<int>(i);
   }
-  if (!fonts_->IsEmpty()) fonts_->SetSelection(std::max(font, 0));
+  // A face that is not installed stays the memo's: it heads the list.
+  if (font < 0) font = fonts_->Insert(face, 0);
+  fonts_->SetSelection(font);
   sizes_->Clear();
   int size = -1;
   for (size_t i = 0; i < core->FontSizes.size(); ++i) {
@@ -192,8 +194,7 @@ void CMemoSettingFormView::ReadControls() {
   if (!anyText) memo_.ClearLines();
   if (core) {
     const int font = fonts_->GetSelection();
-    if (font >= 0 && font < static_cast<int>(core->FontNames.size()))
-      memo_.SetTextFontName(core->FontNames[static_cast<size_t>(font)]);
+    if (font != wxNOT_FOUND) memo_.SetTextFontName(fonts_->GetString(static_cast<unsigned>(font)).utf8_string());
     const int size = sizes_->GetSelection();
     if (size >= 0 && size < static_cast<int>(core->FontSizes.size()))
       memo_.SetTextFontSize(core->FontSizes[static_cast<size_t>(size)]);

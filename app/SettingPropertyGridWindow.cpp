@@ -3,8 +3,11 @@
 #include <algorithm>
 
 #include <wx/msgdlg.h>
+#include <wx/valtext.h>
 #include <wx/propgrid/advprops.h>
 #include <wx/propgrid/props.h>
+
+#include "resources/UiResources.h"
 
 namespace {
 
@@ -19,11 +22,36 @@ bool ShownWithParents(const PropertyNode& node) {
   return true;
 }
 
+// The colour list of a colour row in the grid's language: each named
+// colour by its English name's key, the entry that opens the colour dialog
+// by the row's dialog text.
+void NameColours(wxPGProperty* property, const PropertyNode& node, mirvex::Language language) {
+  wxPGChoices choices = property->GetChoices().Copy();
+  const unsigned dialog = choices.GetCount() - 1;
+  for (unsigned i = 0; i < choices.GetCount(); ++i) {
+    wxPGChoiceEntry& entry = choices.Item(i);
+    std::string key = "Colour" + entry.GetText().utf8_string();
+    key.erase(std::remove(key.begin(), key.end(), ' '), key.end());
+    entry.SetText(Wide(i == dialog ? node.ColourDialogText : mirvex::UiText(language, key)));
+  }
+  property->SetChoices(choices);
+}
+
 // The wildcard of a file dialog from a filter ending in "||".
 wxString Wildcard(const std::string& filter) {
   std::string w = filter;
   while (!w.empty() && w.back() == '|') w.pop_back();
   return Wide(w);
+}
+
+// The text of a combo's value: an edit-enum holds a text that matches an
+// option as that option's value, any other text as the text.
+std::string ChoiceText(const wxPGProperty* property, const wxVariant& value) {
+  if (value.GetType() == wxPG_VARIANT_TYPE_LONG) {
+    const int index = property->GetChoices().Index(static_cast<int>(value.GetLong()));
+    return index == wxNOT_FOUND ? std::string() : property->GetChoices().GetLabel(index).utf8_string();
+  }
+  return value.GetString().utf8_string();
 }
 
 }  // namespace
@@ -36,6 +64,13 @@ SettingPropertyGridWindow::SettingPropertyGridWindow(wxWindow* parent, mirvex::L
   SelectPage(0);
   Bind(wxEVT_PG_CHANGING, &SettingPropertyGridWindow::OnChanging, this);
   Bind(wxEVT_PG_CHANGED, &SettingPropertyGridWindow::OnChanged, this);
+}
+
+SettingPropertyGridWindow::~SettingPropertyGridWindow() {
+  // The base class, destroyed after the rows, commits an edit still open in
+  // the editor: nothing of this window may handle it.
+  Unbind(wxEVT_PG_CHANGING, &SettingPropertyGridWindow::OnChanging, this);
+  Unbind(wxEVT_PG_CHANGED, &SettingPropertyGridWindow::OnChanged, this);
 }
 
 void SettingPropertyGridWindow::BuildPropertyPage(int kind) {
@@ -84,12 +119,19 @@ wxPGProperty* SettingPropertyGridWindow::MakeProperty(PropertyNode* node, const 
     case PropertyKind::File:
       property = new wxFileProperty(label, name, Wide(node->Value));
       property->SetAttribute(wxPG_FILE_WILDCARD, Wildcard(node->FileFilter));
+      // The row shows and stores the whole path: a bare name would be looked
+      // up in the working folder.
+      property->SetAttribute(wxPG_FILE_SHOW_FULL_PATH, true);
+      // The class's shared file-name validator crashed the editor when the
+      // row was selected; any path may be typed.
+      property->SetValidator(wxTextValidator(wxFILTER_NONE));
       property->SetAttribute(wxPG_DIALOG_TITLE, label);
       break;
     case PropertyKind::Colour:
       // A swatch with the colour list and a button that opens the colour dialog.
       property = new wxColourProperty(label, name, ToColour(node->Colour));
       property->SetEditor(wxPGEditor_ChoiceAndButton);
+      NameColours(property, *node, grid_.GetLanguage());
       break;
   }
   property->SetClientData(node);
@@ -153,22 +195,26 @@ wxPGProperty* SettingPropertyGridWindow::FindRow(int prop, int sub, int subsub, 
 void SettingPropertyGridWindow::OnChanging(wxPropertyGridEvent& event) {
   if (grid_.GetBuildCount() != mirroredBuild_) return;  // rows of an older page
   const PropertyNode* node = NodeOf(event.GetProperty());
-  // A number row takes only a number within its range; the old value comes
-  // back and a box says what the row takes.
+  // A number row takes only a number; the old value comes back and one box
+  // says what the row takes. Enter commits twice (the editor's and the
+  // grid's), and the box taking the keyboard commits once more.
   if (node && node->Kind == PropertyKind::Text) {
     std::string message;
     if (!AcceptsRowText(*node, event.GetValue().GetString().utf8_string(), grid_.GetLanguage(), message)) {
       event.Veto();
       event.SetValidationFailureBehavior(wxPG_VFB_BEEP);
+      if (refusing_) return;
+      refusing_ = true;
       CallAfter([this, message] {
         wxMessageBox(wxString::FromUTF8(message), wxMessageBoxCaptionStr, wxOK | wxICON_WARNING, this);
+        refusing_ = false;
       });
     }
     return;
   }
   // An edit-enum shows an off-list text but offers only its options.
   if (!node || node->Kind != PropertyKind::Combo || !dynamic_cast<wxEditEnumProperty*>(event.GetProperty())) return;
-  const std::string text = event.GetValue().GetString().utf8_string();
+  const std::string text = ChoiceText(event.GetProperty(), event.GetValue());
   if (std::find(node->Options.begin(), node->Options.end(), text) == node->Options.end() && text != node->Value) {
     event.Veto();
     event.SetValidationFailureBehavior(wxPG_VFB_BEEP);  // the old text comes back, no box
@@ -186,6 +232,8 @@ void SettingPropertyGridWindow::OnChanged(wxPropertyGridEvent& event) {
     colour << property->GetValue();
     if (colour.IsOk())
       node->Colour = PropertyColour{colour.Red(), colour.Green(), colour.Blue()};
+  } else if (node->Kind == PropertyKind::File) {
+    node->Value = property->GetValueAsString(wxPG_FULL_VALUE).utf8_string();
   } else {
     node->Value = property->GetValueAsString().utf8_string();
     if (node->Kind == PropertyKind::Combo) node->Selection = property->GetChoiceSelection();

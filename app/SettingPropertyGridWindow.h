@@ -12,6 +12,7 @@ class SettingPropertyGridWindow : public wxPropertyGridManager {
  public:
   // `host` outlives the window.
   SettingPropertyGridWindow(wxWindow* parent, mirvex::Language language, SettingsGridHost* host);
+  ~SettingPropertyGridWindow() override;
 
   // Builds page `kind` in the grid (the shown page is applied first) and
   // shows it.
@@ -40,4 +41,5 @@ class SettingPropertyGridWindow : public wxPropertyGridManager {
   wxPGChoices rowChoices_;  // the other combos, one at a time
   int mirroredBuild_ = -1;
   int mirroredRefresh_ = -1;
+  bool refusing_ = false;  // a refused number's box is on its way or open
 };

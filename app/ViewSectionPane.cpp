@@ -14,6 +14,8 @@
 #include <wx/textctrl.h>
 
 #include "core/CGraphDrawCore.h"
+#include "resources/UiResources.h"
+#include "settings_grid/GridNumberText.h"
 #include "MirvexPlusDrawView.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(CViewSectionFormView, wxPanel);
@@ -189,8 +191,21 @@ void CViewSectionFormView::OnApplyPosition() {
     ViewSectionSetting& v = core->ViewSection;
     // Unchanged text keeps the exact position: read back, the shown figures
     // would move the cut (and cut again) at every rebuild.
-    if (FindEdit(kPositionId)->GetValue() != shownPosition_)
-      v.GetSectionRange(v.SectionType).Position = ReadNumber(kPositionId);
+    const wxString text = FindEdit(kPositionId)->GetValue();
+    if (text != shownPosition_) {
+      double position = 0.0;
+      if (!ReadWholeGridNumber(text.utf8_string(), false, position)) {
+        // A text that is no number moves nothing; the box says what it takes.
+        const mirvex::Language language = UiLanguage();
+        wxMessageBox(wxString::FromUTF8(mirvex::UiText(
+                         language, "GridValueAny",
+                         {mirvex::UiText(language, "PaneSectionPosition"), mirvex::UiText(language, "GridValueNumber")})),
+                     wxMessageBoxCaptionStr, wxOK | wxICON_WARNING, this);
+        UpdatePositionControls();
+        return;
+      }
+      v.GetSectionRange(v.SectionType).Position = position;
+    }
   }
   UpdatePositionControls();
   Rebuild();

@@ -77,15 +77,8 @@ void SetTruth(SettingForm form, SettingValue& v, bool on) {
 
 const double kBlack[3] = {0.0, 0.0, 0.0};
 
-// A key row's number: its form, and the range of the keys that have one.
-void MarkNumber(PropertyNode* row, const char* key, PropertyNumber form) {
-  row->Number = form;
-  const std::string name = key;
-  if (name == "SurfaceTranslucentAlpha" || name == "BubbleTranslucentAlpha") {
-    row->Min = 0.0;
-    row->Max = 1.0;
-  }
-}
+// A key row's number form; its apply clamps the value to the key's range.
+void MarkNumber(PropertyNode* row, PropertyNumber form) { row->Number = form; }
 
 // The option text of a Choice row's code (1 on, 0 off).
 const char* ChoiceKey(const std::vector<CSettingPropertyGridCtrl::CodeOption>& options, int code) {
@@ -117,28 +110,26 @@ void CSettingPropertyGridCtrl::AddKeyRows(PropertyNode* parent, const char* sect
     const double number = Number(key.Form, v, row.Element);
     switch (row.Show) {
       case KeyShow::Fixed2:
-        MarkNumber(AddTextRow(parent, T(row.Label), FormatFixed2(number), T(row.Description)), row.Key,
-                   PropertyNumber::Real);
+        MarkNumber(AddTextRow(parent, T(row.Label), FormatFixed2(number), T(row.Description)), PropertyNumber::Real);
         break;
       case KeyShow::Fixed3:
-        MarkNumber(AddTextRow(parent, T(row.Label), mirvex::FormatC("%.3f", number), T(row.Description)), row.Key,
+        MarkNumber(AddTextRow(parent, T(row.Label), mirvex::FormatC("%.3f", number), T(row.Description)),
                    PropertyNumber::Real);
         break;
       case KeyShow::Whole:
-        MarkNumber(AddTextRow(parent, T(row.Label), mirvex::FormatC("%.f", number), T(row.Description)), row.Key,
+        MarkNumber(AddTextRow(parent, T(row.Label), mirvex::FormatC("%.f", number), T(row.Description)),
                    PropertyNumber::Real);
         break;
       case KeyShow::Int:
-        MarkNumber(AddTextRow(parent, T(row.Label), mirvex::FormatC("%d", v.Int[0]), T(row.Description)), row.Key,
+        MarkNumber(AddTextRow(parent, T(row.Label), mirvex::FormatC("%d", v.Int[0]), T(row.Description)),
                    PropertyNumber::Integer);
         break;
       case KeyShow::Number:
-        MarkNumber(AddTextRow(parent, T(row.Label), FormatGridNumber(number), T(row.Description)), row.Key,
+        MarkNumber(AddTextRow(parent, T(row.Label), FormatGridNumber(number), T(row.Description)),
                    PropertyNumber::Real);
         break;
       case KeyShow::Count:
-        MarkNumber(AddTextRow(parent, T(row.Label), FormatCount(number), T(row.Description)), row.Key,
-                   PropertyNumber::Integer);
+        MarkNumber(AddTextRow(parent, T(row.Label), FormatCount(number), T(row.Description)), PropertyNumber::Real);
         break;
       case KeyShow::Colour:
         AddDataColourRow(parent, row.Label, v.Real, row.Description);

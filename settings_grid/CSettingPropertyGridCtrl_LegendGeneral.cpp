@@ -139,9 +139,7 @@ void CSettingPropertyGridCtrl::BuildLegendGeneralPage() {
              T("LegendToleranceMaxDesc"));
   PropertyNode* count =
       AddTextRow(range, T("LegendColorCount"), mirvex::FormatC("%d", scale.ColorCount), T("LegendColorCountDesc"));
-  count->Number = PropertyNumber::Integer;
-  count->Min = 2;
-  count->Max = 512;
+  count->Number = PropertyNumber::Integer;  // the apply clamps it to 2 .. 512
   AddKeyRows(range, kLegendSection, kValueRows, *legend);
   AddComboRow(range, T("LegendInvert"), yes(scale.ReverseFlg), yesNo, T("LegendInvertDesc"));
   AddKeyRows(range, kLegendSection, kRangeFlagRows, *legend);

@@ -64,6 +64,15 @@ void CSettingPropertyGridCtrl::BuildMarkerPage() {
   AddKeyRows(AddSubGroup(label, "CoordinatesGroup"), kMarkerSection, kCoordinateRows, *m);
   AddKeyRows(AddSubGroup(label, "MarkerDataGroup"), kMarkerSection, kDataRows, *m);
   AddKeyRows(label, kMarkerSection, kLabelRows, *m);
+  // This page reads a text that is no number as 0 and raises it to the
+  // row's minimum: its number rows take any text.
+  std::vector<PropertyNode*> rows{GetProperty(0), label};
+  while (!rows.empty()) {
+    PropertyNode* node = rows.back();
+    rows.pop_back();
+    node->Number = PropertyNumber::None;
+    for (int i = 0; i < node->GetChildCount(); ++i) rows.push_back(node->GetChild(i));
+  }
 }
 
 void CSettingPropertyGridCtrl::UpdateMarkerStates() {

@@ -67,12 +67,13 @@ void CSettingPropertyGridCtrl::BuildScaleAxisPage() {
   const ScaleSetting::NumberFormatter format = LabelFormat(*axis);
   PropertyNode* group = AddGroupProperty(T(kGroups[PageKind - 21]));
   AddTextRow(group, T("ScaleMinName") + " (" + format(axis->DataMin) + ")", axis->GetScaleMinText(format),
-             T("ScaleMinDesc"));
+             T("ScaleMinDesc"))->Number = PropertyNumber::Real;
   AddTextRow(group, T("ScaleMaxName") + " (" + format(axis->DataMax) + ")", axis->GetScaleMaxText(format),
-             T("ScaleMaxDesc"));
+             T("ScaleMaxDesc"))->Number = PropertyNumber::Real;
   AddKeyRows(group, section, kMethodRows, *axis);
-  AddTextRow(group, T("ScaleStep"), axis->GetScaleStepText(format), T("ScaleStepDesc"));
-  AddTextRow(group, T("ScaleSubStep"), axis->GetScaleSubStepText(format), T("ScaleSubStepDesc"));
+  AddTextRow(group, T("ScaleStep"), axis->GetScaleStepText(format), T("ScaleStepDesc"))->Number = PropertyNumber::Real;
+  AddTextRow(group, T("ScaleSubStep"), axis->GetScaleSubStepText(format), T("ScaleSubStepDesc"))->Number =
+      PropertyNumber::Real;
   AddKeyRows(group, section, kRows, *axis);
   group->GetChild(kLog)->Enabled = axis->LogAllowedFlg;
 }

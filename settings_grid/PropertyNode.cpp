@@ -1,9 +1,7 @@
 #include "PropertyNode.h"
 
 #include <algorithm>
-#include <cmath>
 
-#include "platform/NumberText.h"
 #include "resources/UiResources.h"
 #include "GridNumberText.h"
 
@@ -56,22 +54,13 @@ PropertyColour ColourBytes(const double colour[3]) {
 bool AcceptsRowText(const PropertyNode& row, const std::string& text, mirvex::Language language,
                     std::string& message) {
   if (row.Kind != PropertyKind::Text || row.Number == PropertyNumber::None) return true;
-  const bool integer = row.Number == PropertyNumber::Integer;
+  // An integer row reads the leading whole number of any number ("2.5" is 2).
   double value = 0.0;
-  if (ReadWholeGridNumber(text, integer, value) && value >= row.Min && value <= row.Max) return true;
-  const auto shown = [integer](double end) { return mirvex::FormatC(integer ? "%.0f" : "%g", end); };
+  if (ReadWholeGridNumber(text, false, value)) return true;
+  const bool integer = row.Number == PropertyNumber::Integer;
   const std::string form = mirvex::UiText(language, integer ? "GridValueInteger" : "GridValueNumber");
   // A row without a name of its own (a legend value) goes by its group's.
   const std::string& name = row.Label.empty() && row.GetParent() ? row.GetParent()->Label : row.Label;
-  const bool low = std::isfinite(row.Min);
-  const bool high = std::isfinite(row.Max);
-  if (low && high)
-    message = mirvex::UiText(language, "GridValueRange", {name, form, shown(row.Min), shown(row.Max)});
-  else if (low)
-    message = mirvex::UiText(language, "GridValueAtLeast", {name, form, shown(row.Min)});
-  else if (high)
-    message = mirvex::UiText(language, "GridValueAtMost", {name, form, shown(row.Max)});
-  else
-    message = mirvex::UiText(language, "GridValueAny", {name, form});
+  message = mirvex::UiText(language, "GridValueAny", {name, form});
   return false;
 }

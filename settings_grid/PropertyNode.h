@@ -6,7 +6,6 @@
 // the value it was built with, so that a reader can tell a row the user
 // edited from one that still shows the stored setting.
 #include <cstdint>
-#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,8 +24,9 @@ enum class PropertyKind {
 // or text-size list (a window shares one option set among those rows).
 enum class PropertyOptionList { Own, FontNames, TextSizes };
 
-// What a text row holds: any text, or a number (a real or an integer) that
-// lies within the row's range.
+// What a text row holds: any text, or a number (a real, or an integer of
+// which the page reads the leading whole number). Values out of a row's
+// range are the page's to clamp or round.
 enum class PropertyNumber { None, Real, Integer };
 
 struct PropertyColour {
@@ -80,10 +80,8 @@ class PropertyNode {
   PropertyColour AutomaticColour;
   // File rows: the dialog's filter ("text|patterns|...").
   std::string FileFilter;
-  // Text rows of a number: its form and its range (both ends allowed).
+  // Text rows of a number: its form.
   PropertyNumber Number = PropertyNumber::None;
-  double Min = -std::numeric_limits<double>::infinity();
-  double Max = std::numeric_limits<double>::infinity();
 
  private:
   std::vector<std::unique_ptr<PropertyNode>> children_;
@@ -97,8 +95,8 @@ class PropertyNode {
 // The colour bytes of three doubles 0..1: (int)(c x 255 + 0.1) per channel.
 PropertyColour ColourBytes(const double colour[3]);
 // Whether `text` may replace the value of a text row: any text for a row
-// that holds no number, else a number of the row's form within its range.
-// A refused text gives the message that names the row and its range.
+// that holds no number, else a number. A refused text gives the message
+// that names the row and what it takes.
 bool AcceptsRowText(const PropertyNode& row, const std::string& text, mirvex::Language language,
                     std::string& message);
 // One channel by the same rule; values outside 0..1 are clamped first, so

@@ -310,3 +310,45 @@ TEST(MemoPane, AddIsRefusedAtTheLimit) {
   EXPECT_EQ(boxes.Texts.size(), 1u);
   EXPECT_EQ(core.Memos.GetCount(), 1024);
 }
+
+namespace {
+
+// The pane keeps the memo's own face, installed or not: Add and Edit show
+// it, Close leaves it, and a face picked in the list replaces it.
+TEST(MemoPane, TheMemosFaceIsKeptWhenTheSystemLacksIt) {
+  ViewSession s(DataPath("csv/ft1_header.csv"));
+  ASSERT_TRUE(s.Ready());
+  CGraphDrawCore& core = s.Doc().GetCore();
+  auto* pane = dynamic_cast<CMemoSettingFormView*>(Tabs(s).OpenMemoPane(false));
+  ASSERT_NE(pane, nullptr);
+  auto* fonts = dynamic_cast<wxChoice*>(pane->FindWindow(1064));
+  ASSERT_NE(fonts, nullptr);
+  const std::string gothic = "ＭＳ ゴシック";  // the default face, a Windows face
+  ASSERT_EQ(core.Memos.Memos[0].TextFontName, gothic);
+  EXPECT_EQ(fonts->GetStringSelection().utf8_string(), gothic);
+  TextOf(pane)->SetValue("memo");
+  ClickButton(pane, kCloseButtonId);
+  Settle();
+  ASSERT_EQ(core.Memos.GetCount(), 1);
+  EXPECT_EQ(core.Memos.Memos[0].TextFontName, gothic);
+
+  core.Memos.Memos[0].SetTextFontName("Face That Is Not Installed");
+  core.Memos.PickedIndex = 0;
+  pane = dynamic_cast<CMemoSettingFormView*>(Tabs(s).OpenMemoPane(true));
+  ASSERT_NE(pane, nullptr);
+  fonts = dynamic_cast<wxChoice*>(pane->FindWindow(1064));
+  EXPECT_EQ(fonts->GetStringSelection().utf8_string(), "Face That Is Not Installed");
+  TextOf(pane)->SetValue("memo edited");  // a change of another control
+  Settle();
+  EXPECT_EQ(core.Memos.Memos[0].TextFontName, "Face That Is Not Installed");
+  fonts->SetStringSelection("DejaVu Serif");
+  wxCommandEvent pick(wxEVT_CHOICE, 1064);
+  pick.SetEventObject(fonts);
+  fonts->ProcessWindowEvent(pick);
+  ClickButton(pane, kCloseButtonId);
+  Settle();
+  EXPECT_EQ(core.Memos.Memos[0].TextFontName, "DejaVu Serif");
+  EXPECT_EQ(core.Memos.Memos[0].TextLines, std::vector<std::string>{"memo edited"});
+}
+
+}  // namespace

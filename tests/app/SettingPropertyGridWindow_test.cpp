@@ -3,16 +3,25 @@
 #include "app/SettingPropertyGridWindow.h"
 
 #include <GL/gl.h>
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <wx/frame.h>
+#include <wx/odcombo.h>
 #include <wx/propgrid/advprops.h>
 #include <wx/propgrid/props.h>
 
 #include "PaneSession.h"
+#include "TestSupport.h"
 #include "ViewSession.h"
+#include "app/CommandIds.h"
 #include "app/DocumentGridHost.h"
+#include "app/SettingPagesView.h"
 
 using mirvex::Language;
 
@@ -251,10 +260,10 @@ wxPGProperty* RowLabelled(SettingPropertyGridWindow& window, const char* label) 
   return nullptr;
 }
 
-// A number row refuses a text that is no number or lies outside its range:
-// the old value stays, the graph keeps its value, and one box names the
-// row and its range; a good number reaches the graph.
-TEST(SettingPropertyGridWindow, NumberRowsRefuseTextsThatAreNoNumberInTheirRange) {
+// A number row refuses a text that is no number: the old value stays, the
+// graph keeps its value, and one box names the row and what it takes; a
+// good number reaches the graph.
+TEST(SettingPropertyGridWindow, NumberRowsRefuseTextsThatAreNoNumber) {
   ViewSession s(DataPath("stl/cube_ascii.stl"));
   ASSERT_TRUE(s.Ready());
   CShapeData& data = s.Doc().GetCore().GetDataAt(0)->Data;
@@ -262,8 +271,8 @@ TEST(SettingPropertyGridWindow, NumberRowsRefuseTextsThatAreNoNumberInTheirRange
     Language language;
     const char* label;
     const char* message;
-  } languages[] = {{Language::English, "Ratio Of Transparency", "Ratio Of Transparency: enter a number from 0 to 1."},
-                   {Language::Japanese, "半透明の割合", "半透明の割合: 0 から 1 までの数値を入力してください。"}};
+  } languages[] = {{Language::English, "Ratio Of Transparency", "Ratio Of Transparency: enter a number."},
+                   {Language::Japanese, "半透明の割合", "半透明の割合: 数値を入力してください。"}};
   for (const auto& l : languages) {
     SCOPED_TRACE(l.label);
     GridFrame grid(s, l.language);
@@ -273,7 +282,7 @@ TEST(SettingPropertyGridWindow, NumberRowsRefuseTextsThatAreNoNumberInTheirRange
     ASSERT_NE(ratio, nullptr);
     const wxString before = ratio->GetValueAsString();
     const double alpha = data.Draw.SurfaceTranslucentAlpha;
-    for (const char* bad : {"abc", "", "0.5x", "2", "-0.1", "1e999"}) {
+    for (const char* bad : {"abc", "", "0.5x", "1e999"}) {
       SCOPED_TRACE(bad);
       mirvex::test::MessageBoxRecorder boxes;
       EXPECT_FALSE(grid.window->ChangePropertyValue(ratio, wxString(bad)));
@@ -288,6 +297,345 @@ TEST(SettingPropertyGridWindow, NumberRowsRefuseTextsThatAreNoNumberInTheirRange
     EXPECT_DOUBLE_EQ(data.Draw.SurfaceTranslucentAlpha, 0.25);
     EXPECT_TRUE(boxes.Texts.empty());
     data.Draw.SurfaceTranslucentAlpha = alpha;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+using mirvex::test::ClickButton;
+using mirvex::test::Notebook;
+using mirvex::test::SendCommand;
+
+// The settings text the graph writes now; empty when it cannot be saved.
+std::string SettingsText(CGraphDrawCore& core) {
+  mirvex::test::TempDir dir;
+  const std::string path = dir.File("settings.txt");
+  return core.SaveSettingFile(-1, path) ? mirvex::test::ReadBytes(path) : std::string();
+}
+
+// The row selected as a click selects it, its window raised: its editor,
+// which has the keyboard.
+wxWindow* OpenEditor(SettingPropertyGridWindow& window, wxPGProperty* row) {
+  wxGetTopLevelParent(&window)->Raise();
+  window.GetGrid()->SelectProperty(row, true);
+  Settle();
+  wxWindow* editor = window.GetGrid()->GetEditorControl();
+  if (editor) editor->SetFocus();
+  Settle();
+  return editor;
+}
+
+// `text` typed into the row's editor over its old text, then `key`
+// (Return, Tab) pressed.
+bool TypeIntoRow(SettingPropertyGridWindow& window, wxPGProperty* row, const std::string& text,
+                 const std::string& key = "Return") {
+  if (!OpenEditor(window, row)) return false;
+  const bool typed = mirvex::test::Xdo("key ctrl+a BackSpace") && mirvex::test::Xdo("type --delay 10 '" + text + "'");
+  Settle();
+  const bool pressed = mirvex::test::Xdo("key " + key);
+  Settle();
+  return typed && pressed;
+}
+
+// `option` picked in the drop-down list of a choice row, as a click on it
+// in the list does.
+bool PickInList(SettingPropertyGridWindow& window, wxPGProperty* row, const wxString& option) {
+  auto* combo = dynamic_cast<wxOwnerDrawnComboBox*>(OpenEditor(window, row));
+  if (!combo) return false;
+  const int index = combo->FindString(option);
+  if (index < 0) return false;
+  combo->SetSelection(index);
+  wxCommandEvent pick(wxEVT_COMBOBOX, combo->GetId());
+  pick.SetEventObject(combo);
+  pick.SetInt(index);
+  pick.SetString(option);
+  combo->GetEventHandler()->ProcessEvent(pick);
+  Settle();
+  return true;
+}
+
+// The settings pane open at the end of the column; its first grid.
+SettingPropertyGridWindow* LastPaneGrid(ViewSession& s) {
+  auto* pane = dynamic_cast<CSettingFormView*>(Notebook(s).GetPage(Notebook(s).GetPageCount() - 1));
+  return pane ? pane->GetGrid(0) : nullptr;
+}
+
+// A face picked in the axis page's Font list or typed with Enter, while the
+// stored face is not installed: an installed face is stored, shown and
+// saved, any other text is refused and the stored face stays. The pane then
+// closes by its button or gives way to another page, and the program runs on
+// (the editor's open edit reached a window half destroyed).
+TEST(SettingPropertyGridWindow, FacesPickedOrTypedAndThePaneClosedAfterwards) {
+  const struct {
+    bool typed;
+    const char* face;
+    bool stored;
+  } edits[] = {{false, "DejaVu Serif", true}, {true, "DejaVu Serif", true}, {true, "No Such Face", false}};
+  const std::string stored = "Face That Is Not Installed";
+  for (const auto& edit : edits)
+    for (bool byButton : {true, false}) {
+      SCOPED_TRACE(std::string(edit.typed ? "typed " : "picked ") + edit.face + (byButton ? ", closed" : ", Title"));
+      const Language language = byButton ? Language::English : Language::Japanese;
+      ViewSession s(DataPath("csv/ft1_header.csv"),
+                    language == Language::English ? mirvex::test::UseEnglish : std::function<void()>());
+      ASSERT_TRUE(s.Ready());
+      CGraphDrawCore& core = s.Doc().GetCore();
+      for (TextLabelTexture& label : core.Axis.Labels) label.SetFontName(stored);
+      SendCommand(language == Language::English ? ID_SETTING_AXIS_EN : ID_SETTING_AXIS);
+      SettingPropertyGridWindow* grid = LastPaneGrid(s);
+      ASSERT_NE(grid, nullptr);
+      wxPGProperty* row = grid->FindRow(1, 0);
+      ASSERT_NE(row, nullptr);
+      EXPECT_EQ(row->GetValueAsString().utf8_string(), stored);
+      if (edit.typed)
+        ASSERT_TRUE(TypeIntoRow(*grid, row, edit.face));
+      else
+        ASSERT_TRUE(PickInList(*grid, row, edit.face));
+      const std::string expected = edit.stored ? edit.face : stored;
+      for (const TextLabelTexture& label : core.Axis.Labels) EXPECT_EQ(label.FontFace, expected);
+      EXPECT_EQ(row->GetValueAsString().utf8_string(), expected);
+      EXPECT_NE(SettingsText(core).find("[AxisDraw]"), std::string::npos);
+      EXPECT_NE(SettingsText(core).find("FontName=" + expected + "\r\n"), std::string::npos);
+      if (edit.typed) {
+        // The editor is still open with the typed text when the page is
+        // built again (as a link request does) and when the pane goes.
+        for (int open = 0; open < 2; ++open) {
+          OpenEditor(*grid, grid->FindRow(1, 0));
+          mirvex::test::Xdo("key ctrl+a BackSpace type " + std::string("'") + edit.face + "x'");
+          Settle();
+          if (open == 0) grid->BuildPropertyPage(40);
+          Settle();
+        }
+      }
+      if (byButton)
+        ClickButton(grid->GetParent()->GetParent(), kCloseButtonId);
+      else
+        SendCommand(ID_SETTING_TITLE);
+      Settle();
+      EXPECT_EQ(core.Axis.Labels[0].FontFace, expected);
+      EXPECT_FALSE(mirvex::test::TabClasses(s).empty());
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The process's working folder for a scope.
+class WorkingFolder {
+ public:
+  explicit WorkingFolder(const std::string& path) {
+    char old[4096];
+    old_ = ::getcwd(old, sizeof old) ? old : "/";
+    EXPECT_EQ(::chdir(path.c_str()), 0);
+  }
+  ~WorkingFolder() { EXPECT_EQ(::chdir(old_.c_str()), 0); }
+
+ private:
+  std::string old_;
+};
+
+// The picture rows of the background page and of a scale plane take the
+// picture whose path the user typed: it is loaded, the row shows and the
+// settings keep its whole path, and a picture of the same name in the
+// working folder is not the one taken.
+TEST(SettingPropertyGridWindow, PictureRowsKeepTheWholePath) {
+  mirvex::test::TempDir folder;
+  const std::string chosen = DataPath("vrml/checker.png");  // 2 x 2
+  const std::string namesake = mirvex::test::ReadBytes(DataPath("frame/axes_default.png"));  // 320 x 240
+  mirvex::test::WriteBytes(folder.File("checker.png"), namesake);
+  WorkingFolder working(folder.Path());
+  for (int page : {60, 24}) {
+    SCOPED_TRACE(page);
+    ViewSession s(DataPath("csv/ft1_header.csv"));
+    ASSERT_TRUE(s.Ready());
+    CGraphDrawCore& core = s.Doc().GetCore();
+    core.ScalePlanes[0].PlaneType = 2;
+    GridFrame grid(s, Language::Japanese);
+    grid.window->BuildPropertyPage(page);
+    Settle();
+    wxPGProperty* row = page == 60 ? grid.window->FindRow(0, 1) : grid.window->FindRow(0, 4, 0);
+    ASSERT_NE(row, nullptr);
+    mirvex::test::MessageBoxRecorder boxes;
+    ASSERT_TRUE(TypeIntoRow(*grid.window, row, chosen));
+    EXPECT_TRUE(boxes.Texts.empty());
+    const ImagePixelBuffer& pixels = page == 60 ? core.BackImage.Pixels : core.ScalePlanes[0].ImagePixels;
+    EXPECT_EQ(pixels.Width, 2);
+    EXPECT_EQ(pixels.Height, 2);
+    EXPECT_EQ(row->GetValueAsString().utf8_string(), chosen);
+    EXPECT_EQ(page == 60 ? core.BackImage.FileName : core.ScalePlanes[0].ImageFileName, chosen);
+    const std::string text = SettingsText(core);
+    const size_t section = text.find(page == 60 ? "[BackImageDraw]" : "[ScalePlaneDrawXY]");
+    ASSERT_NE(section, std::string::npos) << text;
+    EXPECT_NE(text.find("=" + chosen + "\r\n", section), std::string::npos) << text.substr(section, 400);
+  }
+}
+
+// The colour list of a colour row speaks the grid's language, its last
+// entry opens the colour dialog, and a colour picked in it reaches the
+// graph.
+TEST(SettingPropertyGridWindow, ColourListsInTheGridsLanguage) {
+  ViewSession s(DataPath("csv/ft1_header.csv"));
+  ASSERT_TRUE(s.Ready());
+  CGraphDrawCore& core = s.Doc().GetCore();
+  const struct {
+    Language language;
+    const char* red;
+    const char* dialog;
+  } languages[] = {{Language::Japanese, "赤", "その他の色"}, {Language::English, "Red", "Other Colors"}};
+  for (const auto& l : languages) {
+    SCOPED_TRACE(mirvex::LanguageName(l.language));
+    core.Title.Label.TextColor[0] = core.Title.Label.TextColor[1] = core.Title.Label.TextColor[2] = 0.0;
+    GridFrame grid(s, l.language);
+    grid.window->BuildPropertyPage(50);
+    Settle();
+    wxPGProperty* colour = grid.window->FindRow(1, 2);
+    ASSERT_NE(colour, nullptr);
+    const wxPGChoices& choices = colour->GetChoices();
+    ASSERT_GT(choices.GetCount(), 10u);
+    EXPECT_EQ(choices.GetLabel(choices.GetCount() - 1).utf8_string(), l.dialog);
+    for (unsigned i = 0; l.language == Language::Japanese && i < choices.GetCount(); ++i) {
+      const std::string label = choices.GetLabel(i).utf8_string();
+      EXPECT_TRUE(std::none_of(label.begin(), label.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); }))
+          << label;
+    }
+    ASSERT_TRUE(PickInList(*grid.window, colour, wxString::FromUTF8(l.red)));
+    EXPECT_EQ(core.Title.Label.TextColor[0], 1.0);
+    EXPECT_EQ(core.Title.Label.TextColor[1], 0.0);
+    mirvex::test::MessageBoxRecorder dialogs;
+    dialogs.Answer = wxID_CANCEL;
+    PickInList(*grid.window, colour, wxString::FromUTF8(l.dialog));
+    EXPECT_EQ(dialogs.Texts, std::vector<std::string>{"(dialog)"});
+    EXPECT_EQ(core.Title.Label.TextColor[0], 1.0);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Message boxes shown as they are, each closed by a Return the user presses
+// once it shows; their texts.
+class ShownBoxes : public wxModalDialogHook {
+ public:
+  ShownBoxes() { Register(); }
+  ~ShownBoxes() override { Unregister(); }
+  std::vector<std::string> Texts;
+
+ protected:
+  int Enter(wxDialog* dialog) override {
+    auto* box = dynamic_cast<wxMessageDialogBase*>(dialog);
+    Texts.push_back(box ? box->GetMessage().utf8_string() : std::string("(dialog)"));
+    const std::string title = dialog->GetTitle().utf8_string();
+    std::system(("(timeout 5 xdotool search --sync --onlyvisible --name '^" + title +
+                 "$' windowfocus --sync sleep 0.3 key Return || xdotool key Return) >/dev/null 2>&1 &").c_str());
+    return wxID_NONE;
+  }
+  void Exit(wxDialog*) override {}
+};
+
+// A text that is no number, committed by Enter or by a click on another
+// row, shows one box, and the row keeps its value.
+TEST(SettingPropertyGridWindow, ARefusedNumberShowsOneBoxHoweverItIsCommitted) {
+  // The box takes the keyboard only under a window manager: this test's
+  // display has one in every pass.
+  ::setenv("MIRVEX_TEST_WINDOW_MANAGER", "openbox", 0);
+  ASSERT_TRUE(mirvex::test::PrivateDisplay::Use());
+  ViewSession s(DataPath("csv/ft1_header.csv"), mirvex::test::UseEnglish);
+  ASSERT_TRUE(s.Ready());
+  SendCommand(ID_SETTING_SYSTEM_EN);
+  SettingPropertyGridWindow* grid = LastPaneGrid(s);
+  ASSERT_NE(grid, nullptr);
+  wxPGProperty* angle = RowLabelled(*grid, "Keyboard Rotation Angle");
+  ASSERT_NE(angle, nullptr);
+  const wxString before = angle->GetValueAsString();
+  const double delta = s.Camera().KeyRotationStep;
+  for (const char* commit : {"Return", "click"}) {
+    SCOPED_TRACE(commit);
+    ShownBoxes boxes;
+    if (std::string(commit) == "click") {
+      ASSERT_TRUE(TypeIntoRow(*grid, angle, "abc", "End"));
+      wxPropertyGrid* pg = grid->GetGrid();
+      const wxRect other = pg->GetPropertyRect(angle->GetParent(), angle->GetParent());
+      const wxPoint at = pg->ClientToScreen(wxPoint(other.x + 20, other.y + other.height / 2 - pg->GetScrollPos(wxVERTICAL)));
+      ASSERT_TRUE(mirvex::test::Xdo("mousemove " + std::to_string(at.x) + " " + std::to_string(at.y) + " click 1"));
+      Settle();
+    } else {
+      ASSERT_TRUE(TypeIntoRow(*grid, angle, "abc", commit));
+    }
+    for (int i = 0; i < 10; ++i) Settle();  // the box shows and is closed
+    EXPECT_EQ(boxes.Texts, std::vector<std::string>{"Keyboard Rotation Angle: enter a number."});
+    EXPECT_EQ(angle->GetValueAsString(), before);
+    EXPECT_EQ(s.Camera().KeyRotationStep, delta);
+  }
+  // The scale's minimum takes only a number too.
+  CGraphDrawCore& core = s.Doc().GetCore();
+  GridFrame scale(s, Language::English);
+  scale.window->BuildPropertyPage(21);
+  Settle();
+  wxPGProperty* minimum = scale.window->FindRow(0, 0);
+  ASSERT_NE(minimum, nullptr);
+  const double low = core.AxisScales[0].ScaleMin;
+  mirvex::test::MessageBoxRecorder boxes;
+  ASSERT_TRUE(TypeIntoRow(*scale.window, minimum, "abc"));
+  ASSERT_EQ(boxes.Texts.size(), 1u);
+  EXPECT_EQ(boxes.Texts[0].rfind(minimum->GetLabel().utf8_string() + ": enter a number.", 0), 0u);
+  EXPECT_EQ(core.AxisScales[0].ScaleMin, low);
+}
+
+// Numbers out of a row's range, or of another kind than the row keeps, are
+// clamped or rounded as each page says, without a box: typed into the rows
+// and committed with Enter.
+TEST(SettingPropertyGridWindow, TypedNumbersAreClampedOrRoundedAsThePageSays) {
+  const struct Case {
+    const char* file;
+    int page;
+    const char* label;  // the row's English label
+    const char* typed;
+    std::function<double(CGraphDrawCore&)> stored;
+    double expected;
+    const char* shown;  // after the refresh or the next build; "" not checked
+  } cases[] = {
+      {"stl/cube_ascii.stl", 1000, "Ratio Of Transparency", "5",
+       [](CGraphDrawCore& c) { return c.GetDataAt(0)->Data.Draw.SurfaceTranslucentAlpha; }, 1.0, "1.00"},
+      {"stl/cube_ascii.stl", 1000, "Ratio Of Transparency", "0",
+       [](CGraphDrawCore& c) { return c.GetDataAt(0)->Data.Draw.SurfaceTranslucentAlpha; }, 0.00001, "0.00"},
+      {"csv/ft24_ellipses.csv", 1000, "Major Axis Subdivisions", "2.5",
+       [](CGraphDrawCore& c) { return double(c.GetDataAt(0)->Data.Draw.EllipseDraw.MajorAxisSubdivisions); }, 5,
+       "5"},
+      {"csv/ft1_header.csv", 30, "Number Of Divisions (2–512)", "600",
+       [](CGraphDrawCore& c) { return double(c.Legends.Legends[0].Scale.ColorCount); }, 512, "512"},
+      {"csv/ft1_header.csv", 30, "Number Of Divisions (2–512)", " -3",
+       [](CGraphDrawCore& c) { return double(c.Legends.Legends[0].Scale.ColorCount); }, 2, "2"},
+      {"csv/ft1_header.csv", 90, "Size (%)", "abc",
+       [](CGraphDrawCore& c) { return c.SelectPoints[0].MarkerSize; }, 1.0, ""},
+      {"csv/ft1_header.csv", 21, "Number Of Scale Divisions", "7.6",
+       [](CGraphDrawCore& c) { return c.AxisScales[0].ScaleCountStep; }, 7.6, "8"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.label) + " " + c.typed);
+    ViewSession s(DataPath(c.file), mirvex::test::UseEnglish);
+    ASSERT_TRUE(s.Ready());
+    CGraphDrawCore& core = s.Doc().GetCore();
+    if (c.page == 21) core.AxisScales[0].ScaleInputTypeStep = 1;  // "Number Of Divisions"
+    GridFrame grid(s, Language::English);
+    grid.window->BuildPropertyPage(c.page);
+    Settle();
+    wxPGProperty* row = RowLabelled(*grid.window, c.label);
+    ASSERT_NE(row, nullptr);
+    mirvex::test::MessageBoxRecorder boxes;
+    ASSERT_TRUE(TypeIntoRow(*grid.window, row, c.typed));
+    EXPECT_TRUE(boxes.Texts.empty());
+    EXPECT_DOUBLE_EQ(c.stored(core), c.expected);
+    if (*c.shown) {
+      grid.window->BuildPropertyPage(c.page);
+      Settle();
+      row = RowLabelled(*grid.window, c.label);
+      ASSERT_NE(row, nullptr);
+      EXPECT_EQ(row->GetValueAsString().utf8_string(), c.shown);
+    }
   }
 }
 

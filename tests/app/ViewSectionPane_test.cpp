@@ -112,9 +112,15 @@ TEST(ViewSectionPane, TypedValuesThreePointsAndClose) {
   ClickButton(pane, 1050);
   EXPECT_EQ(v.Ranges[0].Position, 1e6);
   EXPECT_EQ(Thumb(pane), 1000);
-  TypeInto(pane, 1048, "no number");
-  ClickButton(pane, 1050);
-  EXPECT_EQ(v.Ranges[0].Position, 0.0);
+  {
+    // A text that is no number moves nothing; one box says what it takes.
+    MessageBoxRecorder refused;
+    TypeInto(pane, 1048, "no number");
+    ClickButton(pane, 1050);
+    EXPECT_EQ(v.Ranges[0].Position, 1e6);
+    EXPECT_EQ(refused.Texts, std::vector<std::string>{"断面位置: 数値を入力してください。"});
+    EXPECT_EQ(CStringToDouble(dynamic_cast<wxTextCtrl*>(pane->FindWindow(1048))->GetValue().ToStdWstring()), 1e6);
+  }
 
   kinds->SetSelection(4);
   wxCommandEvent pick(wxEVT_CHOICE, 1119);
