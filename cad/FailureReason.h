@@ -10,7 +10,7 @@
 // Every code, once: the enum below and the text keys ("Fail" + name) come
 // from this list.
 #define MIRVEX_FAILURE_CODES(X)                                                                                \
-  X(None) X(OpenFailed) X(Utf16Text) X(OutOfMemory) X(ModelUpdate) X(Unexpected)                              \
+  X(None) X(OpenFailed) X(NotRegularFile) X(Utf16Text) X(OutOfMemory) X(ModelUpdate) X(Unexpected)          \
   /* point, mesh and table readers */                                                                         \
   X(NoStlFacets) X(NoObjVertices) X(NoObjFaces) X(NoXyzPoints) X(NoNastranCards) X(DuplicateGridNumber)       \
   X(MissingGridNumber) X(LasHeader) X(NoLasPoints) X(VtkNotAscii) X(XmlSyntax) X(NoVtkPiece) X(VtkCounts)      \

@@ -8,6 +8,7 @@
 #include "FailureMessage.h"
 #include "FileFormats.h"
 #include "cad/CGeometry.h"
+#include "platform/RegularFile.h"
 #include "util/StageTimes.h"
 #include "util/StringHelpers.h"
 
@@ -60,7 +61,9 @@ bool ReadDataContent(const DataReadRequest& request, DataSetContent& content, st
   DataReadResult result;
   bool ok = false;
   try {
-    ok = ReadByFormat(format, request, content, result);
+    // A FIFO or device is refused before any reader comes near it.
+    ok = mirvex::IsIrregularFile(request.Path) ? result.Status.Fail(ReadFailure::NotRegularFile)
+                                               : ReadByFormat(format, request, content, result);
   } catch (...) {
     ok = result.Status.Fail(CaughtExceptionFailure());
   }
