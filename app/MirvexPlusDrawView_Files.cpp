@@ -11,6 +11,7 @@
 #include "core/CGraphDrawCore.h"
 #include "util/StringHelpers.h"
 #include "import/FileFormats.h"
+#include "resources/UiResources.h"
 #include "CommandEnvelope.h"
 #include "FileDialogState.h"
 #include "MainFrame.h"
@@ -308,6 +309,10 @@ bool CMirvexPlusDrawView::RunStartupFileInfo(const StartupFileInfo& info) {
 bool CMirvexPlusDrawView::RunKeyFileSteps(const StartupFileInfo& info, std::vector<std::string>* sink) {
   // One command: the steps' messages come in one box.
   return CommandEnvelope::Run(*this, kCommandCancelSelection, [&](CGraphDrawCore&, std::vector<std::string>& messages) {
+    if (info.RefusedLine > 0) {
+      messages.push_back(mirvex::UiText(UiLanguage(), "KeyFileLineRefused", {info.FileName, std::to_string(info.RefusedLine)}));
+      return false;
+    }
     if (!info.GraphFileName.empty()) {
       const bool ok = CommandEnvelope::Run(
           *this, kCommandLoad & ~kCommandCancelSelection,

@@ -479,6 +479,52 @@ TEST(SettingFiles, RefusalsSayWhyAndCountsAreBounded) {
   EXPECT_EQ(messages[0], "設定ファイルを読めません: " + path + ": [ShapeData]のDrawScaleの値 \"abc\" (2行目) を変換できません");
 }
 
+// What Save Settings File writes reads back: a data path far past 511
+// characters is kept whole; a name the file can't hold as it is (a line
+// break, bytes that are no UTF-8, more characters than a value holds) is
+// refused with the reason, and no file is written.
+TEST(SettingFiles, WhatIsSavedReadsBackOrIsRefused) {
+  TempDir dir;
+  const std::string path = dir.File("saved.txt");
+  const std::string longPath = "/data/" + std::string(3000, 'p') + "/d.csv";
+  {
+    CGraphDrawCore core;
+    AddDataSets(core, {2});
+    Data(core, 0).SetFilePath(longPath, true);
+    std::vector<std::string> messages;
+    ASSERT_TRUE(core.SaveSettingFile(-1, path, &messages)) << messages[0];
+    EXPECT_NE(ReadBytes(path).find("\r\nFileName=" + longPath + "\r\n"), std::string::npos);
+    CSettingTextReader reader;
+    reader.FileName = path;
+    ASSERT_TRUE(reader.LoadAllLines());
+    EXPECT_EQ(reader.GetSectionValue("[GraphDraw]", "FileName"), longPath);
+  }
+  std::filesystem::remove(path);
+  const struct {
+    const char* what;
+    std::string name;
+    std::string said;
+  } cases[] = {
+      {"line break", "two\nlines", "\"two\\nlines\" holds a line break"},
+      {"not UTF-8", "caf\xE9 \x81", "\"caf\\xE9 \\x81\" holds bytes that are not UTF-8"},
+      {"too long", std::string(kSettingValueChars + 1, 'n'), "more than " + std::to_string(kSettingValueChars)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CGraphDrawCore core;
+    core.SetLanguage(mirvex::Language::English);
+    AddDataSets(core, {2});
+    Data(core, 0).SetName(c.name);
+    for (int index : {-1, 0}) {
+      std::vector<std::string> messages;
+      EXPECT_FALSE(core.SaveSettingFile(index, path, &messages));
+      ASSERT_EQ(messages.size(), 1u);
+      EXPECT_NE(messages[0].find(c.said), std::string::npos) << messages[0].substr(0, 200);
+      EXPECT_FALSE(std::filesystem::exists(path));
+    }
+  }
+}
+
 // A text refused at any line changes nothing: every line is read and
 // checked before the first applies, whichever way the text goes to the graph.
 TEST(SettingFiles, ARefusedTextChangesNothing) {
