@@ -168,7 +168,7 @@ bool CMirvexPlusDrawView::OpenSettingFile(int index, const std::string& path) {
                                   if (why.empty()) messages.push_back("The settings file could not be read: " + path);
                                   return false;
                                 }
-                                LoadImageFiles(path);
+                                LoadImageFiles(path, &messages);
                                 return true;
                               });
 }
@@ -216,10 +216,10 @@ bool CMirvexPlusDrawView::SetBackgroundImageFile(const std::string& path) {
   });
 }
 
-void CMirvexPlusDrawView::LoadImageFiles(const std::string& path) {
+void CMirvexPlusDrawView::LoadImageFiles(const std::string& path, std::vector<std::string>* messages) {
   CGraphDrawCore* core = Core();
   if (!core || !MakeCurrent()) return;
-  core->ReloadImages(path);
+  core->ReloadImages(path, messages);
 }
 
 bool CMirvexPlusDrawView::OpenFile(const std::string& path) { return OpenFiles({path}); }
