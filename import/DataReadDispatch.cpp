@@ -92,18 +92,27 @@ bool ReadDataContent(const DataReadRequest& request, DataSetContent& content, st
 }
 
 bool ReadNamedCadFile(DataSetContent& content, mirvex::Language language) {
-  const FileFormat* format = FindFileFormat(content.SourcePath);
+  DataSetContent drawing;
+  if (!ReadCadDrawing(content.SourcePath, content.SurfaceNormalShadeType, language, drawing)) return false;
+  TakeCadDrawing(content, drawing);
+  return true;
+}
+
+bool ReadCadDrawing(const std::string& path, int shade, mirvex::Language language, DataSetContent& drawing) {
+  const FileFormat* format = FindFileFormat(path);
   // A table row may name any file: one that is no CAD drawing is not read
   // as an empty drawing.
   if (!format || !format->CadDrawing) return false;
-  DataSetContent drawing;
-  drawing.SurfaceNormalShadeType = content.SurfaceNormalShadeType;
+  drawing.SurfaceNormalShadeType = shade;
   DataReadRequest request;
-  request.Path = content.SourcePath;
+  request.Path = path;
   request.WantMessages = false;
   request.Language = language;
   DataReadResult ignored;
-  if (!ReadByFormat(*format, request, drawing, ignored)) return false;
+  return ReadByFormat(*format, request, drawing, ignored);
+}
+
+void TakeCadDrawing(DataSetContent& content, DataSetContent& drawing) {
   content.Model.Swap(drawing.Model);
   content.CadFilePath = drawing.CadFilePath;
   content.Notes = std::move(drawing.Notes);
@@ -112,5 +121,4 @@ bool ReadNamedCadFile(DataSetContent& content, mirvex::Language language) {
   content.SurfaceShadeType = drawing.SurfaceShadeType;
   content.DefaultDrawKind = drawing.DataKind;
   content.DefaultDrawFormatType = drawing.FormatType;
-  return true;
 }
