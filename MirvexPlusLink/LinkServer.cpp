@@ -29,13 +29,22 @@ void SendReply(int fd, int32_t command, const LinkSharedBlock& block) {
   } while (n < 0 && errno == EINTR);
 }
 
+// The idle check runs this often while connections are open.
+constexpr long kTickNanoseconds = 200 * 1000 * 1000;
+
 void ArmTicker(int ticker, bool on) {
   itimerspec spec{};
   if (on) {
-    spec.it_value.tv_sec = 1;
-    spec.it_interval.tv_sec = 1;
+    spec.it_value.tv_nsec = kTickNanoseconds;
+    spec.it_interval.tv_nsec = kTickNanoseconds;
   }
   timerfd_settime(ticker, 0, &spec, nullptr);
+}
+
+// True when the connection's request has not arrived (nothing to read yet).
+bool SentNothing(int fd) {
+  uint8_t byte;
+  return recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
 }
 
 bool Watch(int poller, int fd) {
@@ -138,6 +147,13 @@ void LinkServer::Accept() {
     socklen_t length = sizeof peer;
     const bool sameUser =
         getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 && peer.uid == geteuid();
+    // Full: the oldest connection that has sent nothing makes room, so
+    // that held connections never keep a caller that sends from its turn.
+    if (sameUser && connections_.size() >= MaxConnections) {
+      const auto idle = std::find_if(connections_.begin(), connections_.end(),
+                                     [](const Connection& c) { return SentNothing(c.Fd); });
+      if (idle != connections_.end()) Drop(idle->Fd);
+    }
     if (!sameUser || connections_.size() >= MaxConnections || !Watch(poller_, fd)) {
       close(fd);
       continue;
@@ -205,9 +221,7 @@ void LinkServer::CloseIdle() {
   for (const Connection& c : connections_) {
     if (now - c.Since < IdleLimit) continue;
     // A request that waited its turn behind a long one is still served.
-    uint8_t byte;
-    if (recv(c.Fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-      idle.push_back(c.Fd);
+    if (SentNothing(c.Fd)) idle.push_back(c.Fd);
   }
   for (int fd : idle) Drop(fd);
 }

@@ -5,7 +5,7 @@
 // and OnReadable() handles it without blocking. A request runs the handler,
 // then its reply goes back on the same connection; connections of another
 // user are closed unread, and a connection that sends nothing is closed
-// after a while.
+// after a second or when a newer one needs its place.
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -38,9 +38,12 @@ class LinkServer {
   // connections.
   void OnReadable();
 
-  // A connection that has sent nothing for this long is closed.
-  std::chrono::milliseconds IdleLimit = std::chrono::seconds(10);
-  // Connections beyond this many are closed at once.
+  // A connection that has sent no request for this long is closed (a
+  // caller sends its one packet right after connecting).
+  std::chrono::milliseconds IdleLimit = std::chrono::seconds(1);
+  // At this many connections the oldest that has sent nothing is closed for
+  // a new one; a new one is closed at once only when every other holds a
+  // request waiting its turn.
   size_t MaxConnections = 64;
 
  private:

@@ -95,8 +95,9 @@ class CMirvexPlusDrawView : public wxGLCanvas {
   // The background picture; a failure says "Image Open Error".
   bool SetBackgroundImageFile(const std::string& path);
   // The background and scale-plane pictures again, each retried in the
-  // folder of `path`.
-  void LoadImageFiles(const std::string& path);
+  // folder of `path`; a picture that can't be read adds "Image Open Error"
+  // and its name to `messages`.
+  void LoadImageFiles(const std::string& path, std::vector<std::string>* messages = nullptr);
   // Applies a settings file to all data sets (-1) or one; rebuilds.
   bool OpenSettingFile(int index, const std::string& path);
   // Deleting after a yes/no question; the axis ranges follow when

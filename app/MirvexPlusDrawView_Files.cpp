@@ -11,6 +11,7 @@
 #include "core/CGraphDrawCore.h"
 #include "util/StringHelpers.h"
 #include "import/FileFormats.h"
+#include "resources/UiResources.h"
 #include "CommandEnvelope.h"
 #include "FileDialogState.h"
 #include "MainFrame.h"
@@ -167,7 +168,7 @@ bool CMirvexPlusDrawView::OpenSettingFile(int index, const std::string& path) {
                                   if (why.empty()) messages.push_back("The settings file could not be read: " + path);
                                   return false;
                                 }
-                                LoadImageFiles(path);
+                                LoadImageFiles(path, &messages);
                                 return true;
                               });
 }
@@ -215,10 +216,10 @@ bool CMirvexPlusDrawView::SetBackgroundImageFile(const std::string& path) {
   });
 }
 
-void CMirvexPlusDrawView::LoadImageFiles(const std::string& path) {
+void CMirvexPlusDrawView::LoadImageFiles(const std::string& path, std::vector<std::string>* messages) {
   CGraphDrawCore* core = Core();
   if (!core || !MakeCurrent()) return;
-  core->ReloadImages(path);
+  core->ReloadImages(path, messages);
 }
 
 bool CMirvexPlusDrawView::OpenFile(const std::string& path) { return OpenFiles({path}); }
@@ -308,6 +309,10 @@ bool CMirvexPlusDrawView::RunStartupFileInfo(const StartupFileInfo& info) {
 bool CMirvexPlusDrawView::RunKeyFileSteps(const StartupFileInfo& info, std::vector<std::string>* sink) {
   // One command: the steps' messages come in one box.
   return CommandEnvelope::Run(*this, kCommandCancelSelection, [&](CGraphDrawCore&, std::vector<std::string>& messages) {
+    if (info.RefusedLine > 0) {
+      messages.push_back(mirvex::UiText(UiLanguage(), "KeyFileLineRefused", {info.FileName, std::to_string(info.RefusedLine)}));
+      return false;
+    }
     if (!info.GraphFileName.empty()) {
       const bool ok = CommandEnvelope::Run(
           *this, kCommandLoad & ~kCommandCancelSelection,

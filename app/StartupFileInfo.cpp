@@ -21,6 +21,7 @@ bool StartupFileInfo::ClassifyStartupFile() {
   OutputImageFileName.clear();
   BackGroundImageFileName.clear();
   ApplicationCloseFlg = false;
+  RefusedLine = 0;
 
   // Data files and own documents open as data, pictures as the background,
   // settings files as settings; other files by their first section line.
@@ -57,7 +58,9 @@ void StartupFileInfo::ReadKeys() {
   bool inKeys = false;
   std::string_view raw;
   std::string key, value;
+  int64_t number = 0;
   while (NextLine(raw)) {
+    ++number;
     if (raw.empty()) continue;
     if (raw[0] == '[') {
       inKeys = raw == kKeySection;
@@ -65,7 +68,13 @@ void StartupFileInfo::ReadKeys() {
     }
     if (!inKeys) continue;
     // Key files are written in the user's code page or in UTF-8.
-    if (!SplitKeyValue(mirvex::DecodeToUtf8(raw), key, value)) continue;
+    const std::string line = mirvex::DecodeToUtf8(raw);
+    if (!SplitKeyValue(line, key, value)) {
+      // A key whose line can't be taken whole fails the file: a run
+      // without it would do something else than the file says.
+      if (line.size() > 1 && line.find('=', 1) != std::string::npos && RefusedLine == 0) RefusedLine = number;
+      continue;
+    }
     if (key == "GraphFileName") GraphFileName = value;
     else if (key == "SettingFileName") SettingFileName = value;
     else if (key == "OutputImageFileName") OutputImageFileName = value;

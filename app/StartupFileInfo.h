@@ -25,6 +25,10 @@ class StartupFileInfo : public TextLineReader {
   std::string OutputImageFileName;
   std::string BackGroundImageFileName;
   bool ApplicationCloseFlg = false;
+  // The first line (from 1) of a key whose line could not be read (a key or
+  // value longer than a settings line holds); 0 when every key line read.
+  // Such a key file is not run.
+  int64_t RefusedLine = 0;
 
  private:
   void ReadKeys();

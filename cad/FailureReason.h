@@ -10,14 +10,14 @@
 // Every code, once: the enum below and the text keys ("Fail" + name) come
 // from this list.
 #define MIRVEX_FAILURE_CODES(X)                                                                                \
-  X(None) X(OpenFailed) X(Utf16Text) X(OutOfMemory) X(ModelUpdate) X(Unexpected)                              \
+  X(None) X(OpenFailed) X(NotRegularFile) X(Utf16Text) X(OutOfMemory) X(ModelUpdate) X(Unexpected)          \
   /* point, mesh and table readers */                                                                         \
   X(NoStlFacets) X(NoObjVertices) X(NoObjFaces) X(NoXyzPoints) X(NoNastranCards) X(DuplicateGridNumber)       \
   X(MissingGridNumber) X(LasHeader) X(NoLasPoints) X(VtkNotAscii) X(XmlSyntax) X(NoVtkPiece) X(VtkCounts)      \
   X(NoFormatTypeRow) X(UnknownFormatType) X(TooFewColumns) X(NoTableRows) X(NoLayoutRows) X(SettingsTail)      \
   /* writers */                                                                                               \
   X(System) X(NoPath) X(NoFaces) X(NoLinesOrFaces) X(NoTable) X(NothingToSave) X(LineBreak)                    \
-  X(NoDataToSave)                                                                                              \
+  X(NoDataToSave) X(NotUtf8Name) X(ValueTooLong)                                                              \
   /* binary document and settings files */                                                                    \
   X(NotContainer) X(Version) X(CutShort) X(Damaged) X(RecordCut) X(BadCount) X(BadIndex) X(TooDeep)            \
   X(BadLabel) X(BadSetting) X(DataFileMissing) X(NoDataSet) X(CreateFailed) X(WriteFailed)                     \

@@ -2,10 +2,10 @@
 
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <new>
 #include <utility>
 
+#include "platform/RegularFile.h"
 #include "platform/TextEncoding.h"
 
 namespace {
@@ -516,20 +516,9 @@ bool JwwReader::ReadBytes(JwwDocument& document, const uint8_t* data, size_t siz
 
 bool JwwReader::ReadFile(JwwDocument& document, const std::string& path) {
   std::vector<uint8_t> bytes;
-  try {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return Fail(FailureCode::OpenFailed);
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    in.seekg(0, std::ios::beg);
-    if (size < 0 || !in) return Fail(FailureCode::OpenFailed);
-    bytes.resize(static_cast<size_t>(size));
-    if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), size)) return Fail(FailureCode::OpenFailed);
-  } catch (const std::bad_alloc&) {
-    return Fail(FailureCode::OutOfMemory);
-  } catch (const std::length_error&) {
-    return Fail(FailureCode::OutOfMemory);
-  }
+  const mirvex::WholeFileResult read = mirvex::ReadWholeRegularFile(path, bytes, UINT64_MAX);
+  if (read == mirvex::WholeFileResult::OutOfMemory) return Fail(FailureCode::OutOfMemory);
+  if (read != mirvex::WholeFileResult::Read) return Fail(FailureCode::OpenFailed);
   return ReadBytes(document, bytes.data(), bytes.size());
 }
 

@@ -316,7 +316,9 @@ class CGraphDrawCore {
   // Frame decorations; the context must be current for each.
   // Reloads the background and plane pictures, trying each stored file name
   // in the folder of `path` (a document or settings file) when it fails.
-  void ReloadImages(std::string path);
+  // False when a named picture could not be read; each such picture adds
+  // "Image Open Error" and its name to `messages`.
+  bool ReloadImages(std::string path, std::vector<std::string>* messages = nullptr);
   // Rewrites the texts of the automatic memos; true when one was rewritten.
   bool UpdateAutomaticMemos();
   // Memo overlays, one per memo in list order.

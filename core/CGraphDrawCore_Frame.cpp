@@ -55,9 +55,17 @@ void CGraphDrawCore::DrawMiddleDecorations() {
   if (GraphLabelHitFlg) GraphLabels.DrawHighlightFrame(View);
 }
 
-void CGraphDrawCore::ReloadImages(std::string path) {
-  BackImage.LoadImageFile(path);
-  for (CScalePlaneDraw& plane : ScalePlanes) plane.LoadImageFile(path);
+bool CGraphDrawCore::ReloadImages(std::string path, std::vector<std::string>* messages) {
+  bool ok = true;
+  // As the key file's background key says it.
+  auto loaded = [&](bool read, const std::string& name) {
+    if (read || name.empty()) return;
+    ok = false;
+    if (messages) messages->insert(messages->end(), {"Image Open Error", name});
+  };
+  loaded(BackImage.LoadImageFile(path), BackImage.FileName);
+  for (CScalePlaneDraw& plane : ScalePlanes) loaded(plane.LoadImageFile(path), plane.ImageFileName);
+  return ok;
 }
 
 bool CGraphDrawCore::UpdateAutomaticMemos() {

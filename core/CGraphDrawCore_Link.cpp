@@ -235,7 +235,14 @@ bool LinkCommandRun::ReadSettings(ReadBinary readBinary, ReadText readText) {
   } else {
     CSettingTextReader reader;
     reader.FileName = text_;
-    if (!readText(reader) || reader.LinesRead == 0) return Failed("LinkSettingsFailed", before);
+    const bool read = readText(reader);
+    if (!read || reader.LinesRead == 0) {
+      // The reader's reason (a text without settings, a value that does not
+      // convert); the plain sentence when it has none.
+      if (read || reader.Failure.What != FailureCode::None)
+        messages_.push_back(SettingFailureMessage(reader, read, core_.Language));
+      return Failed("LinkSettingsFailed", before);
+    }
   }
   DataChanged = true;
   return true;

@@ -1,10 +1,22 @@
 #include "DataFileWatcher.h"
 
 #include <sys/stat.h>
-
-#include <fstream>
+#include <unistd.h>
 
 #include "CGraphDrawCore.h"
+#include "platform/RegularFile.h"
+
+namespace {
+
+// The data file can be opened for a reload now (a regular file, readable).
+bool CanReopenDataFile(const std::string& path) {
+  const int fd = mirvex::OpenRegularFile(path);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
+}  // namespace
 
 void CollectDataFileTimes(const std::set<std::string>& paths, std::map<std::string, DataFileStamp>& out) {
   out.clear();
@@ -32,7 +44,7 @@ bool CheckDataFilesChanged(DataFileWatcher& watcher, const CGraphDrawCore& core)
       const auto old = watcher.FileTimes.find(path);
       if (old == watcher.FileTimes.end() || old->second == stamp) continue;
       const auto seen = watcher.Changing.find(path);
-      if (seen == watcher.Changing.end() || seen->second != stamp || !std::ifstream(path, std::ios::binary)) {
+      if (seen == watcher.Changing.end() || seen->second != stamp || !CanReopenDataFile(path)) {
         // New since the last check, or not to be opened yet: looked at again.
         changing.emplace(path, stamp);
         stamp = old->second;

@@ -10,6 +10,7 @@
 #include "files/SettingText.h"
 #include "cad/CGeometry.h"
 #include "import/CCSVReader.h"
+#include "import/CadDrawingCache.h"
 #include "import/DataSetContent.h"
 #include "import/FormatTypeWriter.h"
 #include "import/MeshExport.h"
@@ -320,6 +321,9 @@ bool CGraphDrawCore::LoadDocumentFile(const std::string& path, std::vector<std::
   if (HasBinaryMagic(path, kBinaryDocumentMagic)) return LoadBinaryDocument(path, msgs, replace);
 
   CCSVReader reader;
+  // Each CAD file the tables name is read once; the tables repeating it get copies.
+  CadDrawingCache drawings;
+  reader.SharedCadDrawings = &drawings;
   DocumentBlocks blocks;
   std::vector<std::string> reasons;
   if (!OpenDocumentBlocks(reader, path, Language, blocks, reasons)) return fail(reasons);

@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "CGraphDrawCore.h"
-#include "cad/GeometryCopy.h"
 #include "files/CSettingTextReader.h"
 #include "import/DataSetContent.h"
 #include "import/FailureMessage.h"
@@ -31,30 +30,6 @@ struct SettingDataFiles::File {
 };
 
 namespace {
-
-// The content again, for a data set of its own.
-std::unique_ptr<DataSetContent> CopyContent(const DataSetContent& from) {
-  try {
-    auto to = std::make_unique<DataSetContent>();
-    if (!CopyGeometryModel(from.Model, to->Model)) return nullptr;
-    to->DataKind = from.DataKind;
-    to->FormatType = from.FormatType;
-    to->HeaderLine1 = from.HeaderLine1;
-    to->HeaderLine2 = from.HeaderLine2;
-    to->GridSizeX = from.GridSizeX;
-    to->GridSizeY = from.GridSizeY;
-    to->CadFilePath = from.CadFilePath;
-    to->SurfaceNormalShadeType = from.SurfaceNormalShadeType;
-    to->SurfaceType = from.SurfaceType;
-    to->SurfaceShadeType = from.SurfaceShadeType;
-    to->DefaultDrawKind = from.DefaultDrawKind;
-    to->DefaultDrawFormatType = from.DefaultDrawFormatType;
-    to->SourcePath = from.SourcePath;
-    return to;
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-}
 
 // "3" or "3, 5, 9" (the first ten, then how many more).
 std::string Numbers(const std::vector<int>& numbers) {
@@ -98,7 +73,7 @@ void SettingDataFiles::Expect(const std::string& stored) {
 }
 
 int64_t SettingDataFiles::PointBudget() const {
-  return std::max(kPointFloor, readPoints_ * kPointsPerFilePoint);
+  return CopyPointBudget(readPoints_);
 }
 
 bool SettingDataFiles::Load(const std::string& stored) {
@@ -144,7 +119,7 @@ bool SettingDataFiles::Load(const std::string& stored) {
   std::unique_ptr<DataSetContent> own;
   const bool last = f.Expected > 0 && f.Used >= f.Expected;
   if (!last) {
-    own = CopyContent(*f.Content);
+    own = CopyDataSetContent(*f.Content);
     if (!own) {
       f.Why.push_back(ReadFailureMessage(ReadStatus(ReadFailure::OutOfMemory), f.Path, core_.Language));
       return leaveOut(f.LeftOut);

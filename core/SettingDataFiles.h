@@ -16,11 +16,9 @@ class SettingDataFiles {
   // The most data sets one settings file may make (a graph of real files
   // holds far fewer: the legends stop at 1,024).
   static constexpr int kMaxDataSets = 4096;
-  // The points its data sets may hold together: this many times the points
-  // of the distinct files it names, at least kPointFloor. Past it the
-  // copies of a repeated file are left out.
-  static constexpr int64_t kPointsPerFilePoint = 8;
-  static constexpr int64_t kPointFloor = 4000000;
+  // The points its data sets may hold together: CopyPointBudget of the
+  // points of the distinct files it names. Past it the copies of a repeated
+  // file are left out.
 
   SettingDataFiles(CGraphDrawCore& core, std::string settingPath);
   ~SettingDataFiles();

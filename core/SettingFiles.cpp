@@ -43,13 +43,6 @@ const CShapeData* DataAt(const CGraphDrawCore& core, int index) {
   return node ? &node->Data : nullptr;
 }
 
-namespace {
-
-void ReadBlock(CSettingTextReader& reader, const SettingBlock& block) { reader.Lines = block.Lines; }
-
-// Why a settings file was not applied (or only in part), naming the file and,
-// for a value, its key, line and text. `read`: the text was read but held no
-// line.
 std::string SettingFailureMessage(CSettingTextReader& reader, bool read, mirvex::Language language) {
   const SettingReadFailure& f = reader.Failure;
   FailureReason reason;
@@ -70,6 +63,10 @@ std::string SettingFailureMessage(CSettingTextReader& reader, bool read, mirvex:
   }
   return SettingFileFailureMessage(reason, reader.FileName, language);
 }
+
+namespace {
+
+void ReadBlock(CSettingTextReader& reader, const SettingBlock& block) { reader.Lines = block.Lines; }
 
 bool ReadPlainForAll(CSettingTextReader& reader, CGraphDrawCore& core) {
   reader.RemoveSection("[GraphDraw]");
@@ -207,6 +204,68 @@ bool ReadBlockedForAll(CSettingTextReader& reader, const std::vector<SettingBloc
   return true;
 }
 
+// A text of no "[section]" line holds no settings (a script, a table): it is
+// refused rather than applied as nothing.
+bool HoldsSettings(CSettingTextReader& reader) {
+  for (const std::string& line : reader.Lines)
+    if (!line.empty() && line.front() == '[') return true;
+  reader.Failure = SettingReadFailure();
+  reader.Failure.What = FailureCode::SettingEmpty;
+  return false;
+}
+
+// Which blocks of a blocked text an apply reads: all of them, those of one
+// data set (the draw blocks, the first graph and legend blocks) or all but
+// the graph blocks.
+enum class BlocksRead { All, One, NoGraph };
+
+// Every line the apply will read through its block reader into a graph of
+// its own first: a text with a value that does not convert is refused before
+// any line of it reaches the graph. False with the reader's Failure set.
+bool CheckSettingLines(CSettingTextReader& reader, const std::vector<SettingBlock>& blocks,
+                       BlocksRead read = BlocksRead::All) {
+  auto scratch = std::make_unique<CGraphDrawCore>();
+  CShapeData data;
+  const DrawSettingTargets draw = GetDrawSettingTargets(*scratch);
+  auto legend = [&scratch] {
+    if (scratch->Legends.GetCount() == 0) CreateContourLegends(scratch->Legends, 1);
+    return scratch->Legends.GetLegend(0);
+  };
+  std::vector<std::string> all;
+  all.swap(reader.Lines);
+  bool ok = true;
+  if (blocks.empty()) {
+    reader.Lines = all;
+    ok = reader.ReadDrawSettings(draw) && reader.ReadGraphDrawSettings(&data) && reader.ReadContourSettings(legend());
+  }
+  bool graphRead = false, contourRead = false;
+  for (const SettingBlock& block : blocks) {
+    if (!ok) break;
+    const std::string& name = block.Name;
+    const bool one = read == BlocksRead::One;
+    if (name == SettingBlockName::kDrawSetting) {
+      ReadBlock(reader, block);
+      ok = reader.ReadDrawSettings(draw);
+    } else if (name == SettingBlockName::kGraphData && read != BlocksRead::NoGraph && !(one && graphRead)) {
+      graphRead = true;
+      ReadBlock(reader, block);
+      ok = reader.ReadGraphDrawSettings(&data);
+    } else if (name == SettingBlockName::kContourSetting && !(one && contourRead)) {
+      contourRead = true;
+      ReadBlock(reader, block);
+      ok = reader.ReadContourSettings(legend());
+    } else if (name == SettingBlockName::kGroupSetting && !one) {
+      ReadBlock(reader, block);
+      ok = reader.ReadGroupSettings(scratch->Groups, scratch->Legends);
+    } else if (name == SettingBlockName::kSectionSetting && !one) {
+      ReadBlock(reader, block);
+      ok = reader.ReadSectionLineSettings(scratch->SectionLines);
+    }
+  }
+  reader.Lines.swap(all);
+  return ok;
+}
+
 void AppendBlock(std::vector<std::string>& out, const char* name, const std::vector<std::string>& lines) {
   out.push_back(std::string(name) + "\n");
   out.insert(out.end(), lines.begin(), lines.end());
@@ -251,7 +310,7 @@ DrawSettingSources GetDrawSettingSources(const CGraphDrawCore& core) {
 }
 
 bool ReadSettingFile(CSettingTextReader& reader, int index, CGraphDrawCore& core, SettingDataFiles* files) {
-  if (!reader.LoadAllLines()) return false;
+  if (!reader.LoadAllLines() || !HoldsSettings(reader)) return false;
   const bool hadData = core.GetDataCount() > 0;
   std::unique_ptr<SettingDataFiles> own;
   if (!files) {
@@ -259,6 +318,7 @@ bool ReadSettingFile(CSettingTextReader& reader, int index, CGraphDrawCore& core
     files = own.get();
   }
   const std::vector<SettingBlock> blocks = SplitSettingBlocks(reader.Lines);
+  if (!CheckSettingLines(reader, blocks, index >= 0 && hadData ? BlocksRead::One : BlocksRead::All)) return false;
   if (blocks.empty()) {
     if (!reader.ReadDrawSettings(GetDrawSettingTargets(core))) return false;
     if (index < 0 && hadData) return ReadPlainForAll(reader, core);
@@ -276,7 +336,7 @@ bool ReadSettingTextForData(CSettingTextReader& reader, int index, CGraphDrawCor
 bool ApplySettingTextForData(CSettingTextReader& reader, const std::vector<std::string>& lines, int index,
                              CGraphDrawCore& core) {
   if (&lines != &reader.Lines) reader.Lines = lines;
-  if (!reader.ReadDrawSettings(GetDrawSettingTargets(core))) return false;
+  if (!CheckSettingLines(reader, {}) || !reader.ReadDrawSettings(GetDrawSettingTargets(core))) return false;
   CShapeData* data = DataAt(core, index);
   if (!data) return false;
   // The data set keeps the file it was opened from and the group it joined.
@@ -288,13 +348,14 @@ bool ApplySettingTextForData(CSettingTextReader& reader, const std::vector<std::
 
 bool ReadDataSettingFile(CSettingTextReader& reader, int index, CGraphDrawCore& core) {
   CShapeData* data = DataAt(core, index);
-  if (!data || !reader.LoadLinesFromFirstSection()) return false;
+  if (!data || !reader.LoadLinesFromFirstSection() || !CheckSettingLines(reader, {})) return false;
   return reader.ReadGraphDrawSettings(data);
 }
 
 bool ReadDrawSettingFile(CSettingTextReader& reader, CGraphDrawCore& core) {
-  if (!reader.LoadAllLines()) return false;
+  if (!reader.LoadAllLines() || !HoldsSettings(reader)) return false;
   const std::vector<SettingBlock> blocks = SplitSettingBlocks(reader.Lines);
+  if (!CheckSettingLines(reader, blocks, BlocksRead::NoGraph)) return false;
   const DrawSettingTargets draw = GetDrawSettingTargets(core);
   if (blocks.empty()) {
     if (!reader.ReadDrawSettings(draw)) return false;

@@ -6,6 +6,7 @@
 #include "files/CSettingTextWriter.h"
 #include "files/DrawSettingBlock.h"
 #include "import/SaveFailure.h"
+#include "platform/Language.h"
 
 class CGraphDrawCore;
 class CShapeData;
@@ -25,6 +26,9 @@ CShapeData* DataAt(CGraphDrawCore& core, int index);
 const CShapeData* DataAt(const CGraphDrawCore& core, int index);
 // The data file that the lines' [GraphDraw] "FileName" names, as stored.
 std::string NamedDataFile(const CSettingTextReader& reader);
+// Why a settings text was not applied, naming the file and, for a value, its
+// key, line and text. `read`: the text was read but held no line.
+std::string SettingFailureMessage(CSettingTextReader& reader, bool read, mirvex::Language language);
 
 // Readers: the reader's FileName names the file. All return false when the
 // file cannot be read or a value does not convert.

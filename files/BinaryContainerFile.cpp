@@ -1,6 +1,7 @@
 #include "BinaryContainerFile.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <exception>
@@ -9,6 +10,7 @@
 #include "platform/BusyPulse.h"
 #include "platform/ImageCodec.h"
 #include "platform/LargeBuffer.h"
+#include "platform/RegularFile.h"
 #include "platform/SafeFileWriter.h"
 #include "util/ImagePixelBuffer.h"
 #include "util/LargeVector.h"
@@ -483,9 +485,12 @@ BinaryInStream::~BinaryInStream() {
 
 bool BinaryInStream::Open(const std::string& path) {
   struct stat st {};
-  if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return Fail(BinaryFailure::OpenFailed);
-  file_ = std::fopen(path.c_str(), "rb");
-  if (!file_) return Fail(BinaryFailure::OpenFailed);
+  const int fd = mirvex::OpenRegularFile(path);
+  if (fd < 0) return Fail(BinaryFailure::OpenFailed);
+  if (::fstat(fd, &st) != 0 || !(file_ = ::fdopen(fd, "rb"))) {
+    ::close(fd);
+    return Fail(BinaryFailure::OpenFailed);
+  }
   fileSize_ = static_cast<int64_t>(st.st_size);
   budget_.Reset(static_cast<uint64_t>(fileSize_));
   return true;

@@ -4,6 +4,8 @@
 
 #include "platform/NumberText.h"
 #include "platform/SafeFileWriter.h"
+#include "platform/TextEncoding.h"
+#include "SettingText.h"
 
 using mirvex::FormatC;
 
@@ -66,6 +68,7 @@ bool CSettingTextWriter::WriteLines(SaveStatus* status) const {
   SaveStatus& s = status ? *status : scratch;
   if (FilePath.empty()) return s.Fail(SaveFailure::NoPath);
   if (Lines.empty()) return s.Fail(SaveFailure::NothingToSave);
+  if (!SettingLinesFit(Lines, s)) return false;
   mirvex::SafeFileWriter out;
   if (!out.Open(FilePath)) return s.Fail(SaveFailure::System, out.ErrorText());
   WriteLinesTo(out);
@@ -82,16 +85,28 @@ void CSettingTextWriter::WriteLinesTo(mirvex::SafeFileWriter& out) const {
 }
 
 bool SettingLinesFit(const std::vector<std::string>& lines, SaveStatus& status) {
+  std::string splitKey, splitValue;
   for (const std::string& line : lines) {
-    const size_t end = !line.empty() && line.back() == '\n' ? line.size() - 1 : line.size();
-    const size_t at = line.find_first_of("\r\n");
-    if (at >= end) continue;
-    // Shown with its line breaks as "\n", after the key.
-    std::string value = line.substr(0, end);
-    value = value.substr(value.find('=') == std::string::npos ? 0 : value.find('=') + 1);
-    std::string shown;
-    for (char c : value) shown += c == '\n' || c == '\r' ? std::string("\\n") : std::string(1, c);
-    return status.Fail(SaveFailure::LineBreak, shown);
+    const std::string_view text(line.data(), !line.empty() && line.back() == '\n' ? line.size() - 1 : line.size());
+    const size_t eq = text.find('=');
+    const std::string_view key = eq == std::string_view::npos ? std::string_view() : text.substr(0, eq);
+    const std::string_view value = eq == std::string_view::npos ? text : text.substr(eq + 1);
+    const bool breaks = text.find_first_of("\r\n") != std::string_view::npos;
+    const bool utf8 = mirvex::IsValidUtf8(text);
+    // A line the reader would take otherwise is refused here, naming the
+    // value: line breaks shown as "\n", bytes that are no UTF-8 as "\xNN".
+    if (breaks || !utf8) {
+      std::string shown;
+      for (char c : value) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\n' || c == '\r') shown += "\\n";
+        else if (!utf8 && byte >= 0x80) shown += FormatC("\\x%02X", byte);
+        else shown += c;
+      }
+      return status.Fail(breaks ? SaveFailure::LineBreak : SaveFailure::NotUtf8Name, shown);
+    }
+    if (!key.empty() && !SplitKeyValue(text, splitKey, splitValue))
+      return status.Fail(SaveFailure::ValueTooLong, std::string(key) + "\n" + std::to_string(kSettingValueChars));
   }
   return true;
 }

@@ -81,8 +81,10 @@ class CSettingTextWriter {
   std::string FilePath;
 };
 
-// True when every settings line (one "\n" at its end) is one line of text;
-// otherwise false, with the value that holds a line break in the status.
+// True when every settings line (one "\n" at its end) reads back as written:
+// one line of UTF-8 text whose key and value the reader takes whole.
+// Otherwise false, with the value that holds a line break or bytes that are
+// no UTF-8, or the key of a value too long, in the status.
 bool SettingLinesFit(const std::vector<std::string>& lines, SaveStatus& status);
 
 // The shortest text that reads back to the same double ("0.4", "1e-05").

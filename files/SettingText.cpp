@@ -72,7 +72,7 @@ bool SplitKeyValue(std::string_view line, std::string& key, std::string& value) 
   std::string_view valuePart = eq == std::string_view::npos ? line : line.substr(eq + 1);
   if (CharCount(keyPart) > kSettingFieldChars) return false;
   key.assign(keyPart);
-  if (CharCount(valuePart) > kSettingFieldChars) return false;
+  if (CharCount(valuePart) > kSettingValueChars) return false;
   value.assign(valuePart);
   return !key.empty();
 }
@@ -86,7 +86,7 @@ int SplitValue(std::string_view value, std::vector<std::string>& tokens) {
     while (i < value.size() && !IsDelimiter(value[i])) ++i;
     if (i == start) break;
     std::string_view token = value.substr(start, i - start);
-    if (CharCount(token) > kSettingFieldChars) {
+    if (CharCount(token) > kSettingValueChars) {
       tokens.clear();
       return 0;
     }

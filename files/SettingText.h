@@ -69,15 +69,21 @@ struct SettingCounts {
   FailureCode OverLimit(std::string& limit) const;
 };
 
-// Key and value each hold at most this many characters.
+// A key holds at most this many characters.
 constexpr size_t kSettingFieldChars = 511;
+// A value (and a token of it) holds at most this many characters: far above
+// the system's path limit (PATH_MAX) and a memo's text line, so that what the
+// writers write reads back; the writers refuse a longer one.
+constexpr size_t kSettingValueChars = 65536;
 
 // Splits at the first '=' that follows at least one character. False when the
-// key is empty (no '=', or '=' first) or the key or the value holds more than
-// 511 characters; `key` and `value` hold what was taken.
+// key is empty (no '=', or '=' first), the key holds more than 511 characters
+// or the value more than kSettingValueChars; `key` and `value` hold what was
+// taken.
 bool SplitKeyValue(std::string_view line, std::string& key, std::string& value);
 // Tokens are runs of characters other than blank, comma and tab. A token of
-// more than 511 characters empties the list. Returns the token count.
+// more than kSettingValueChars characters empties the list. Returns the
+// token count.
 int SplitValue(std::string_view value, std::vector<std::string>& tokens);
 
 // Parsers of one value. False (target unchanged) for an empty value, too few

@@ -1,6 +1,6 @@
 #pragma once
 // A file opened for positioned binary reads (64-bit offsets), closed when
-// the object goes. Used by the readers of fixed-layout binary formats.
+// the object goes; only a regular file opens (RegularFile.h). Used by the readers of fixed-layout binary formats.
 #include <cerrno>
 #include <cstdint>
 #include <string>
@@ -10,12 +10,13 @@
 #include <unistd.h>
 
 #include "platform/BusyPulse.h"
+#include "platform/RegularFile.h"
 
 namespace mirvex {
 
 class BinaryInputFile {
  public:
-  explicit BinaryInputFile(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+  explicit BinaryInputFile(const std::string& path) : fd_(OpenRegularFile(path)) {}
   ~BinaryInputFile() {
     if (fd_ >= 0) ::close(fd_);
   }

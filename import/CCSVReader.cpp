@@ -13,6 +13,7 @@
 #endif
 
 #include "DataReadDispatch.h"
+#include "CadDrawingCache.h"
 #include "DataSetContent.h"
 #include "MeshStore.h"
 #include "cad/CGeometry.h"
@@ -639,9 +640,14 @@ bool CCSVReader::StoreToContent(DataSetContent& content) {
     // beside the table.
     CadFileName = FindStoredFile(CadFileName, LineReader.FileName);
     content.SourcePath = CadFileName;
-    if (!ReadNamedCadFile(content, Language)) {
+    bool overBudget = false;
+    if (!(SharedCadDrawings ? SharedCadDrawings->Take(content, Language, overBudget)
+                            : ReadNamedCadFile(content, Language))) {
       // Never an empty data set reported as read.
-      AddMessage("CsvCadUnreadable", {CadFileName});
+      if (overBudget)
+        AddMessage("CsvCadCopyBudget", {CadFileName, std::to_string(SharedCadDrawings->PointBudget())});
+      else
+        AddMessage("CsvCadUnreadable", {CadFileName});
       return false;
     }
   } else {

@@ -76,6 +76,8 @@ struct PointList {
   void Add(const Point3& p) { Add(p[0], p[1], p[2]); }
 };
 
+class CadDrawingCache;
+
 class CCSVReader : public CBaseFileReader {
  public:
   using Point3 = PointList::Point3;
@@ -113,6 +115,9 @@ class CCSVReader : public CBaseFileReader {
   double BoundingBox[6] = {0, 0, 0, 0, 0, 0};
   bool ReportFlag = true;
   std::string CadFileName;
+  // Where the drawings that CAD-name tables name are read once and copied
+  // (a document's tables); null: each table reads its drawing.
+  CadDrawingCache* SharedCadDrawings = nullptr;
   PointList Points;
   std::vector<ElementRecord> Elements;  // type 0, 10, 20 or 30 by node count
   ValueRowTable ValueRows;              // per point (per element for FormatType 210)

@@ -8,6 +8,7 @@
 #include "FailureMessage.h"
 #include "FileFormats.h"
 #include "cad/CGeometry.h"
+#include "platform/RegularFile.h"
 #include "util/StageTimes.h"
 #include "util/StringHelpers.h"
 
@@ -60,7 +61,9 @@ bool ReadDataContent(const DataReadRequest& request, DataSetContent& content, st
   DataReadResult result;
   bool ok = false;
   try {
-    ok = ReadByFormat(format, request, content, result);
+    // A FIFO or device is refused before any reader comes near it.
+    ok = mirvex::IsIrregularFile(request.Path) ? result.Status.Fail(ReadFailure::NotRegularFile)
+                                               : ReadByFormat(format, request, content, result);
   } catch (...) {
     ok = result.Status.Fail(CaughtExceptionFailure());
   }
@@ -89,18 +92,27 @@ bool ReadDataContent(const DataReadRequest& request, DataSetContent& content, st
 }
 
 bool ReadNamedCadFile(DataSetContent& content, mirvex::Language language) {
-  const FileFormat* format = FindFileFormat(content.SourcePath);
+  DataSetContent drawing;
+  if (!ReadCadDrawing(content.SourcePath, content.SurfaceNormalShadeType, language, drawing)) return false;
+  TakeCadDrawing(content, drawing);
+  return true;
+}
+
+bool ReadCadDrawing(const std::string& path, int shade, mirvex::Language language, DataSetContent& drawing) {
+  const FileFormat* format = FindFileFormat(path);
   // A table row may name any file: one that is no CAD drawing is not read
   // as an empty drawing.
   if (!format || !format->CadDrawing) return false;
-  DataSetContent drawing;
-  drawing.SurfaceNormalShadeType = content.SurfaceNormalShadeType;
+  drawing.SurfaceNormalShadeType = shade;
   DataReadRequest request;
-  request.Path = content.SourcePath;
+  request.Path = path;
   request.WantMessages = false;
   request.Language = language;
   DataReadResult ignored;
-  if (!ReadByFormat(*format, request, drawing, ignored)) return false;
+  return ReadByFormat(*format, request, drawing, ignored);
+}
+
+void TakeCadDrawing(DataSetContent& content, DataSetContent& drawing) {
   content.Model.Swap(drawing.Model);
   content.CadFilePath = drawing.CadFilePath;
   content.Notes = std::move(drawing.Notes);
@@ -109,5 +121,4 @@ bool ReadNamedCadFile(DataSetContent& content, mirvex::Language language) {
   content.SurfaceShadeType = drawing.SurfaceShadeType;
   content.DefaultDrawKind = drawing.DataKind;
   content.DefaultDrawFormatType = drawing.FormatType;
-  return true;
 }

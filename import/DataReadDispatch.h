@@ -19,3 +19,8 @@ bool ReadDataContent(const DataReadRequest& request, DataSetContent& content, st
 // headers and grid over it, and its notes in the language. False when it
 // can't be read.
 bool ReadNamedCadFile(DataSetContent& content, mirvex::Language language);
+// Its two steps: the drawing `path` names read as it stands, with the shading
+// `shade`; then the drawing put into the table's content (the drawing's
+// model and notes move over).
+bool ReadCadDrawing(const std::string& path, int shade, mirvex::Language language, DataSetContent& drawing);
+void TakeCadDrawing(DataSetContent& content, DataSetContent& drawing);

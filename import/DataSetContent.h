@@ -2,6 +2,8 @@
 // A data set's content as a value: the model and the facts of the file it
 // came from. A read fills a fresh content; the data set takes it over only
 // when the read succeeded, so a failed read leaves the data set untouched.
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,20 @@ struct DataSetContent {
   // The mesh entity a point, mesh or table reader fills (null for CAD).
   CGeometry* Mesh() { return Model.Entities.First(); }
 };
+
+// The content again, for a data set of its own (its notes left out); null
+// when the memory can't be had.
+std::unique_ptr<DataSetContent> CopyDataSetContent(const DataSetContent& from);
+
+// Data sets that name one file hold copies of what was read: together at
+// most this many times the points of the distinct files read, and at least
+// kCopyPointFloor points.
+constexpr int64_t kCopyPointsPerFilePoint = 8;
+constexpr int64_t kCopyPointFloor = 4000000;
+inline int64_t CopyPointBudget(int64_t readPoints) {
+  return readPoints * kCopyPointsPerFilePoint > kCopyPointFloor ? readPoints * kCopyPointsPerFilePoint
+                                                                : kCopyPointFloor;
+}
 
 // What a read is asked to do.
 struct DataReadRequest {

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "cad/GeometryModel.h"
+#include "platform/RegularFile.h"
 #include "resources/UiResources.h"
 #include "util/StringHelpers.h"
 
@@ -33,6 +34,15 @@ std::vector<std::string> DetailValues(const std::string& key, const std::string&
   return values;
 }
 
+// A file that failed to open says so when it is no regular file: the open
+// refused it (RegularFile.h) rather than waiting on it.
+FailureReason OpenedAs(const FailureReason& reason, const std::string& path) {
+  if (reason.Code != FailureCode::OpenFailed || !mirvex::IsIrregularFile(path)) return reason;
+  FailureReason refined = reason;
+  refined.Code = FailureCode::NotRegularFile;
+  return refined;
+}
+
 }  // namespace
 
 std::string FailureText(const FailureReason& reason, mirvex::Language language) {
@@ -44,7 +54,7 @@ std::string FailureText(const FailureReason& reason, mirvex::Language language) 
 }
 
 std::string ReadFailureMessage(const FailureReason& reason, const std::string& path, mirvex::Language language) {
-  return Fill(Text(language, "FailReadSentence"), {GetFileName(path), FailureText(reason, language)});
+  return Fill(Text(language, "FailReadSentence"), {GetFileName(path), FailureText(OpenedAs(reason, path), language)});
 }
 
 std::string SaveFailureMessage(const FailureReason& reason, const std::string& path, mirvex::Language language) {
@@ -55,7 +65,7 @@ std::string SaveFailureMessage(const FailureReason& reason, const std::string& p
 
 std::string SettingFileFailureMessage(const FailureReason& reason, const std::string& path,
                                       mirvex::Language language) {
-  return Fill(Text(language, "FailSettingSentence"), {path, FailureText(reason, language)});
+  return Fill(Text(language, "FailSettingSentence"), {path, FailureText(OpenedAs(reason, path), language)});
 }
 
 void AppendLeftOutEntityMessages(std::vector<std::string>& messages, const GeometryModel& model,
@@ -84,7 +94,7 @@ void AppendLeftOutEntityMessages(std::vector<std::string>& messages, const Geome
 
 void AppendCadFailureMessages(std::vector<std::string>& messages, const char* kind, const FailureReason& reason,
                               const std::string& path, mirvex::Language language) {
-  std::string sentence = FailureText(reason, language);
+  std::string sentence = FailureText(OpenedAs(reason, path), language);
   if (!sentence.empty() && sentence[0] >= 'a' && sentence[0] <= 'z') sentence[0] = static_cast<char>(sentence[0] - 32);
   messages.push_back(Fill(Text(language, "FailCadHead"), {kind, path}));
   messages.push_back(std::move(sentence));

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 #include <csetjmp>
-#include <fstream>
 #include <limits>
 
 #include <gif_lib.h>
@@ -14,6 +13,8 @@
 #include <jerror.h>
 #include <png.h>
 #include <tiffio.h>
+
+#include "RegularFile.h"
 
 namespace mirvex {
 
@@ -735,18 +736,8 @@ ImageDecodeResult DecodeImageFileWithin(const std::string& path, const ImageDeco
   rgba.clear();
   width = height = 0;
   std::vector<uint8_t> bytes;
-  try {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return ImageDecodeResult::Failed;
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size <= 0 || size > (std::streamoff{1} << 31)) return ImageDecodeResult::Failed;
-    in.seekg(0, std::ios::beg);
-    bytes.resize(static_cast<size_t>(size));
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) return ImageDecodeResult::Failed;
-  } catch (const std::exception&) {
+  if (ReadWholeRegularFile(path, bytes, uint64_t{1} << 31) != WholeFileResult::Read || bytes.empty())
     return ImageDecodeResult::Failed;
-  }
   return DecodeImageWithin(bytes.data(), bytes.size(), limits, rgba, width, height);
 }
 

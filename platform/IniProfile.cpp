@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "AsciiText.h"
+#include "RegularFile.h"
 #include "SafeFileWriter.h"
 #include "TextEncoding.h"
 
@@ -23,10 +24,10 @@ enum class ReadResult { Ok, Missing, Failed };
 
 ReadResult ReadWholeFile(const std::string& path, std::string& bytes) {
   bytes.clear();
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = OpenRegularFile(path);
   if (fd < 0) return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
   struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxFileSize) {
+  if (::fstat(fd, &st) != 0 || st.st_size > kMaxFileSize) {
     ::close(fd);
     return ReadResult::Failed;
   }

@@ -16,6 +16,7 @@
 #include "LargeVector.h"
 #include "platform/BusyPulse.h"
 #include "platform/NumberText.h"
+#include "platform/RegularFile.h"
 
 namespace {
 
@@ -57,10 +58,10 @@ bool TextLineReader::Open(OpenMode mode) {
   Close();
   CurrentLine.clear();
   LineLength = 0;
-  int fd = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = mirvex::OpenRegularFile(FileName);
   if (fd < 0) return false;
   struct stat st;
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (::fstat(fd, &st) != 0) {
     ::close(fd);
     return false;
   }
@@ -77,9 +78,10 @@ bool TextLineReader::Open(OpenMode mode) {
     }
     storage_.Release();
   }
-  ::close(fd);
+  // The stream reopens the descriptor checked above, not the path again.
   inputStream_.clear();
-  inputStream_.open(FileName, std::ios::binary);
+  inputStream_.open("/proc/self/fd/" + std::to_string(fd), std::ios::binary);
+  ::close(fd);
   if (!inputStream_.is_open()) return false;
   Size = size;
   Bom = false;

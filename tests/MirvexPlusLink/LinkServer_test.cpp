@@ -159,6 +159,56 @@ TEST(LinkServer, SilentConnectionsAreClosed) {
   EXPECT_EQ(got, 0);
 }
 
+// Connections held open without a request, far more than the server keeps,
+// neither keep a caller that sends from its answer nor stay open for long.
+TEST(LinkServer, HeldConnectionsNeitherBlockACallerNorStay) {
+  RuntimeDir runtime;
+  LinkServer server;
+  std::string reason;
+  ASSERT_TRUE(server.Start(reason)) << reason;
+  server.SetHandler([](const LinkCopyData& data) {
+    data.Reply->Block.OkFlg = 1;
+    data.Reply->Block.IntValues[0] = link_packet::DecodeRequest(data.Data).Param + 1;
+    data.Reply->Written = true;
+  });
+  std::atomic<bool> done{false};
+  std::vector<int> held;
+  std::vector<int32_t> answers;
+  int closedHeld = 0;
+  std::thread client([&] {
+    auto ask = [&](int32_t param) {
+      const int fd = Connect(server.GetPath());
+      timeval limit{10, 0};
+      setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+      const std::vector<uint8_t> packet = RequestPacket(50, param);
+      send(fd, packet.data(), packet.size(), MSG_NOSIGNAL);
+      std::vector<uint8_t> reply(2048);
+      const ssize_t n = recv(fd, reply.data(), reply.size(), 0);
+      close(fd);
+      answers.push_back(n == static_cast<ssize_t>(link_packet::kReplyPacketBytes)
+                            ? link_packet::DecodeReply(reply.data() + link_packet::kHeaderBytes).IntValues[0]
+                            : -1);
+    };
+    for (int round = 0; round < 3; ++round) {
+      for (int i = 0; i < 100; ++i) held.push_back(Connect(server.GetPath()));
+      ask(round);
+    }
+    // Every held connection is closed by the server within a few seconds.
+    for (int fd : held) {
+      timeval limit{8, 0};
+      setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+      char byte;
+      if (recv(fd, &byte, 1, 0) == 0) ++closedHeld;
+      close(fd);
+    }
+    done = true;
+  });
+  ServeUntil(server, done);
+  client.join();
+  EXPECT_EQ(answers, (std::vector<int32_t>{1, 2, 3}));
+  EXPECT_EQ(closedHeld, 300);
+}
+
 // A program ended by SIGTERM or SIGHUP leaves no socket behind (the handler
 // removes it); the signal still ends the program.
 TEST(LinkServer, TheSocketGoesWithAProgramEndedBySignal) {

@@ -191,7 +191,13 @@ class DrivenByCtypes(unittest.TestCase):
 
     def test_failed_loads_say_why_and_change_nothing(self):
         start_with('ft1_header.csv', 'ft2_grid.csv')
+        # A FIFO no one writes: opening it to read would wait for ever.
+        fifo = out_path('pipe.csv')
+        if not os.path.exists(fifo):
+            os.mkfifo(fifo)
         for name, call in [
+            ('a FIFO added', lambda: lib.ReadDataAdd2(fifo.encode())),
+            ('settings from a FIFO', lambda: lib.ReadDrawSetting2(fifo.encode())),
             ('missing file', lambda: lib.ReadDataAdd2(out_path('missing.csv').encode())),
             ('a folder', lambda: lib.ReadData2(work.encode())),
             ('change to a missing file', lambda: lib.ChangeData2(1, out_path('missing.csv').encode())),
@@ -544,6 +550,26 @@ class RawPackets(unittest.TestCase):
                 got, shown = boxes.boxes_during(lambda: reply_of(raw_call(request(1, 0, path), wait=30)))
                 self.assertEqual((got['ok'], shown), (0, 1))
                 self.assertEqual(count(), (1, 2))
+
+    def test_held_connections_do_not_hold_up_a_caller(self):
+        # Far more connections than the program keeps, opened and held
+        # without a request: a caller that sends is answered all the same,
+        # and the held ones are closed soon.
+        held = []
+        try:
+            for _ in range(150):
+                s = socket.socket(socket.AF_UNIX, socket.SOCK_SEQPACKET)
+                s.connect(socket_path)
+                held.append(s)
+            started = time.monotonic()
+            self.assertEqual(count()[0], 1)
+            self.assertLess(time.monotonic() - started, 5)
+            for s in held:
+                s.settimeout(15)
+                self.assertEqual(s.recv(4096), b'')
+        finally:
+            for s in held:
+                s.close()
 
     def test_a_silent_client_does_not_hold_up_others(self):
         silent = socket.socket(socket.AF_UNIX, socket.SOCK_SEQPACKET)

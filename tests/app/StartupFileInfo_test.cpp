@@ -1,4 +1,5 @@
 #include "app/StartupFileInfo.h"
+#include "files/SettingText.h"
 
 #include <string>
 #include <vector>
@@ -70,7 +71,7 @@ TEST(StartupFileInfo, KeysAreTakenAsWrittenFromEveryKeySection) {
              "GraphFileName = spaced.csv\r\n"          // key "GraphFileName ": not recognised
              "SettingFileName=first.txt\r\n"
              "SettingFileName=look=2.txt\r\n"          // later line wins; split at the first '='
-             "BackGroundImageFileName=" + longValue + "\r\n"  // 512 characters: skipped
+             "BackGroundImageFileName=" + longValue + "\r\n"  // 512 characters: kept whole
              "OutputImageFileName= out.png\r\n"        // value kept with its blank
              "graphfilename=lower.csv\r\n"             // keys are case-sensitive
              "=value\r\nno equals sign\r\n"
@@ -81,14 +82,21 @@ TEST(StartupFileInfo, KeysAreTakenAsWrittenFromEveryKeySection) {
   EXPECT_EQ(info.StartupFileKind, 4);
   EXPECT_EQ(info.GraphFileName, "出力.csv");
   EXPECT_EQ(info.SettingFileName, "look=2.txt");
-  EXPECT_EQ(info.BackGroundImageFileName, "");
+  EXPECT_EQ(info.BackGroundImageFileName, longValue);
   EXPECT_EQ(info.OutputImageFileName, " out.png");
   EXPECT_FALSE(info.ApplicationCloseFlg);
+  EXPECT_EQ(info.RefusedLine, 0);  // lines without a key are no key lines
 
-  // 511 characters still fit.
-  WriteBytes(path, "[CommandLine]\nBackGroundImageFileName=" + longValue.substr(1) + "\n");
+  // A key line too long to be read marks the file, at its line.
+  WriteBytes(path, "[CommandLine]\n\nGraphFileName=a.csv\nOutputImageFileName=" +
+                       std::string(kSettingValueChars + 1, 'o') + "\n" + std::string(600, 'K') + "=1\n");
   ASSERT_TRUE(info.ClassifyStartupFile());
-  EXPECT_EQ(info.BackGroundImageFileName.size(), 511u);
+  EXPECT_EQ(info.StartupFileKind, 4);
+  EXPECT_EQ(info.GraphFileName, "a.csv");
+  EXPECT_EQ(info.RefusedLine, 4);
+  WriteBytes(path, "[CommandLine]\n" + std::string(600, 'K') + "=1\n");
+  ASSERT_TRUE(info.ClassifyStartupFile());
+  EXPECT_EQ(info.RefusedLine, 2);
   // A file that is a settings file gives no keys.
   WriteBytes(path, "[GraphDraw]\n[CommandLine]\nGraphFileName=a.csv\n");
   ASSERT_TRUE(info.ClassifyStartupFile());

@@ -68,6 +68,29 @@ class KeyFileRun(unittest.TestCase):
         self.assertIn('missing.csv', run.stderr)
         self.assertFalse(os.path.exists(out))
 
+    def test_fifos_named_by_the_key_file_are_refused(self):
+        # FIFOs no one writes: opening one to read would wait for ever.
+        out = os.path.join(self.work, 'never.png')
+        for key, name in [('GraphFileName', 'pipe.csv'), ('SettingFileName', 'pipe.txt'),
+                          ('BackGroundImageFileName', 'pipe.png')]:
+            with self.subTest(key):
+                fifo = os.path.join(self.work, name)
+                os.mkfifo(fifo)
+                graph = '' if key == 'GraphFileName' else 'GraphFileName=%s\n' % self.table
+                run = self.run_key_file('[CommandLine]\n%s%s=%s\nOutputImageFileName=%s\nApplicationCloseFlg=1\n'
+                                        % (graph, key, fifo, out))
+                self.assertEqual(run.returncode, 1, run.stderr)
+                self.assertIn(name, run.stderr)
+                self.assertFalse(os.path.exists(out))
+
+    def test_a_key_line_too_long_to_read_fails_the_key_file(self):
+        out = os.path.join(self.work, 'never.png')
+        run = self.run_key_file('[CommandLine]\nGraphFileName=%s\nOutputImageFileName=%s\nApplicationCloseFlg=1\n'
+                                'BackGroundImageFileName=%s\n' % (self.table, out, 'b' * 70000))
+        self.assertEqual(run.returncode, 1, run.stderr)
+        self.assertIn('line 5', run.stderr)
+        self.assertFalse(os.path.exists(out))
+
     def test_unwritable_picture_exits_non_zero(self):
         out = os.path.join(self.work, 'no such folder', 'picture.png')
         run = self.run_key_file('[CommandLine]\nGraphFileName=%s\nOutputImageFileName=%s\nApplicationCloseFlg=1\n'

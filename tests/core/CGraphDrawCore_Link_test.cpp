@@ -219,6 +219,14 @@ TEST_F(LinkCommands, FailedLoadsAndSavesSayWhy) {
   }
   EXPECT_EQ(core.GetDataCount(), 2);
   EXPECT_EQ(Name(1), "b.csv");
+  // A text without any settings section (a table) says that it holds none.
+  core.SetLanguage(mirvex::Language::English);
+  for (int32_t code : {CmdReadDrawSetting, CmdReadDataSetting}) {
+    const Outcome none = Run(code, 0, dir.File("a.csv"));
+    EXPECT_FALSE(none.Result) << code;
+    ASSERT_FALSE(none.Messages.empty()) << code;
+    EXPECT_NE(none.Messages[0].find("holds no settings"), std::string::npos) << none.Messages[0];
+  }
 }
 
 TEST_F(LinkCommands, AVideoRequestIsHandedToTheView) {

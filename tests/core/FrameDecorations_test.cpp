@@ -2,6 +2,7 @@
 // labels, automatic memos, image reloads and their messages, release, and
 // pictures of the whole frame compared with stored ones.
 #include <GL/gl.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -249,6 +250,26 @@ TEST_F(FrameDecorations, AutomaticMemosRewriteTheirTexts) {
   core.RenderScene();
   EXPECT_FALSE(core.MemoRebuildFlg);
   EXPECT_EQ(core.Memos.Cache.Overlays.size(), 3u);
+}
+
+// Pictures a settings file names that can't be read (a FIFO no one writes,
+// a missing file) say so as the key file's background key does, each with
+// its name; a picture that reads says nothing.
+TEST_F(FrameDecorations, PicturesOfASettingsFileThatCantBeReadSayWhy) {
+  LoadSurface();
+  Frame();
+  const std::string fifo = dir.File("pipe.png");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string good = dir.File("good.png");
+  WritePicture(good, 16, 16);
+  const std::string settings = dir.File("pictures.txt");
+  WriteBytes(settings, "[BackImageDraw]\nDrawFlg=1\nFileName=" + fifo + "\n[ScalePlaneDrawXY]\nImageFileName=" +
+                           dir.File("missing.png") + "\n[ScalePlaneDrawXZ]\nImageFileName=" + good + "\n");
+  ASSERT_TRUE(core.LoadSettingFile(-1, settings, &messages));
+  messages.clear();
+  EXPECT_FALSE(core.ReloadImages(settings, &messages));
+  EXPECT_EQ(messages, (std::vector<std::string>{"Image Open Error", fifo, "Image Open Error", dir.File("missing.png")}));
+  EXPECT_NE(core.ScalePlanes[1].TextureId, 0u);
 }
 
 TEST_F(FrameDecorations, ChangeCodesReloadPicturesAndReportFailuresOnce) {

@@ -10,15 +10,19 @@
 #include "ModelSceneFixture.h"
 #include "GraphData.h"
 #include "GraphSnapshot.h"
+#include "OpenCounter.h"
 #include "TestSupport.h"
 #include "core/CGraphDrawCore.h"
 #include "core/SettingFiles.h"
+#include "import/DataSetContent.h"
 #include "import/FormatTypeWriter.h"
+#include "platform/ProcessMemory.h"
 #include "util/StringHelpers.h"
 
 using mirvex::test::Data;
 using mirvex::test::DataPath;
 using mirvex::test::GraphSnapshot;
+using mirvex::test::OpenCounter;
 using mirvex::test::ReadBytes;
 using mirvex::test::TempDir;
 using mirvex::test::WriteBytes;
@@ -457,6 +461,47 @@ TEST_F(GraphDocumentTest, DrawingsWhoseFileIsGoneAreLeftOut) {
   ASSERT_FALSE(messages.empty());
   EXPECT_NE(messages[0].find("the table of data set 1 can't be read"), std::string::npos) << messages[0];
   EXPECT_EQ(GraphSnapshot(target), before);
+}
+
+// A document whose 2,000 tables name one drawing opens it once (the kernel
+// counts the opens) and gives every table a copy of the same drawing; past
+// the copies' point budget the tables left out are named.
+TEST_F(GraphDocumentTest, ADrawingNamedByManyTablesIsReadOnce) {
+  const std::string drawing = dir.File("plan.dxf");
+  std::filesystem::copy_file(DataPath("dxf/curves.dxf"), drawing);
+  CShapeData direct;
+  ASSERT_TRUE(direct.LoadFile(drawing, messages, true, false));
+  const int64_t points = direct.Model.Meshes.TotalPointCount;
+  ASSERT_GT(points, 0);
+  auto document = [&](int tables) {
+    std::string text = "#DrawSetting\r\n[Window]\r\nWindowSize=400 300\r\n";
+    for (int i = 0; i < tables; ++i) text += "#GraphData\r\nFormatType,300\r\nh\r\nh\r\nplan.dxf\r\n";
+    return Write("plans" + std::to_string(tables) + ".mirvex", text);
+  };
+  const std::string one = document(1), many = document(2000);
+  OpenCounter opens(drawing);
+  ASSERT_TRUE(opens.Ready());
+  CGraphDrawCore single;
+  ASSERT_TRUE(single.LoadDataFile(one, &messages, false));
+  const int opensOfOneRead = opens.Take();
+  ASSERT_GT(opensOfOneRead, 0);
+
+  CGraphDrawCore core;
+  core.SetLanguage(mirvex::Language::English);
+  messages.clear();
+  const double peak = mirvex::PeakMemoryMiB();
+  ASSERT_TRUE(core.LoadDataFile(many, &messages, false));
+  EXPECT_EQ(opens.Take(), opensOfOneRead);
+  EXPECT_LT(mirvex::PeakMemoryMiB() - peak, 1024.0);
+  // Copies up to the budget, each the whole drawing.
+  const int64_t kept = std::min<int64_t>(2000, 1 + CopyPointBudget(points) / points);
+  ASSERT_EQ(core.GetDataCount(), kept);
+  for (int i : {0, static_cast<int>(kept) - 1})
+    EXPECT_EQ(Data(core, i).Model.Meshes.TotalPointCount, points) << i;
+  if (kept < 2000) {
+    ASSERT_FALSE(messages.empty());
+    EXPECT_NE(messages.back().find("hold more points than one file may load"), std::string::npos) << messages.back();
+  }
 }
 
 // Survey coordinates and a jitter of 1e-9 come back as the same doubles.

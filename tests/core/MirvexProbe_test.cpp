@@ -106,6 +106,48 @@ TEST(MirvexProbe, AppliesASettingsFile) {
   EXPECT_EQ(RunProbe("--settings '" + settings + "' '" + data + "'").exitCode, 1);
 }
 
+// FIFOs named as any file the program reads are refused at once with a
+// reason naming the file (no writer ever opens them: a blocking open would
+// wait for ever).
+TEST(MirvexProbe, FifosAreRefusedNamingTheFile) {
+  TempDir dir;
+  for (const char* name : {"pipe.csv", "pipe.stl", "pipe.Mirvex", "pipe.txt", "pipe.dxf", "pipe.png", "pipe.xyz"})
+    ASSERT_EQ(mkfifo(dir.File(name).c_str(), 0600), 0) << name;
+  const std::string table = dir.File("drawing.csv");
+  WriteBytes(table, "FormatType,300\nh\nh\n" + dir.File("pipe.dxf") + "\n");
+  const std::string named = dir.File("named.txt");
+  WriteBytes(named, "[GraphDraw]\nFileName=" + dir.File("pipe.xyz") + "\n");
+  const std::string points = dir.File("points.xyz");
+  WriteBytes(points, "0 0 0\n1 2 3\n");
+  const std::string scene = dir.File("scene.wrl");
+  WriteBytes(scene, "#VRML V2.0 utf8\nShape { appearance Appearance { texture ImageTexture { url \"pipe.png\" } }\n"
+                    "geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0, 1 0 0, 1 1 0 ] } coordIndex [ 0 1 2 -1 ]"
+                    " texCoord TextureCoordinate { point [ 0 0, 1 0, 1 1 ] } } }\n");
+  const struct {
+    std::string arguments;
+    std::string named;  // the file the reason names
+    const char* reason;
+  } cases[] = {
+      {"'" + dir.File("pipe.csv") + "'", "pipe.csv", "not a regular file"},
+      {"'" + dir.File("pipe.stl") + "'", "pipe.stl", "not a regular file"},
+      {"'" + dir.File("pipe.Mirvex") + "'", "pipe.Mirvex", "not a regular file"},
+      {"--settings '" + dir.File("pipe.txt") + "' '" + points + "'", "pipe.txt", "not a regular file"},
+      {"'" + table + "'", "pipe.dxf", "can't be read"},
+      {"--settings '" + named + "' --render 32x32 '" + dir.File("out.png") + "'", "pipe.xyz", "not a regular file"},
+      {"'" + scene + "'", "pipe.png", "cannot be read"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    // A hang is cut off: a generous bound on a loaded machine.
+    const ProbeResult r = RunCommand("timeout 120 " + std::string(MIRVEX_PROBE) + " --language English " + c.arguments +
+                                     " 2>&1");
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    const size_t at = r.output.find(c.named);
+    EXPECT_NE(at, std::string::npos) << r.output;
+    EXPECT_NE(r.output.find(c.reason), std::string::npos) << r.output;
+  }
+}
+
 // Colour arrays are reported with the range of their red, green and blue
 // components.
 TEST(MirvexProbe, ColourArraysWithTheirRange) {

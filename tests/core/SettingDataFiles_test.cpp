@@ -2,6 +2,7 @@
 // can't be had leaves out only its data set, a repeated file is read once,
 // and the data sets and points one settings file may make are bounded.
 #include "core/SettingDataFiles.h"
+#include "import/DataSetContent.h"
 
 #include <sys/inotify.h>
 #include <sys/resource.h>
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "BinaryBytes.h"
+#include "OpenCounter.h"
 #include "GraphData.h"
 #include "TestSupport.h"
 #include "core/CGraphDrawCore.h"
@@ -25,43 +27,13 @@ using mirvex::test::Compressed;
 using mirvex::test::Data;
 using mirvex::test::DataPath;
 using mirvex::test::Int;
+using mirvex::test::OpenCounter;
 using mirvex::test::ReadBytes;
 using mirvex::test::Str;
 using mirvex::test::TempDir;
 using mirvex::test::WriteBytes;
 
 namespace {
-
-// Counts the opens of one file, as the kernel reports them.
-class OpenCounter {
- public:
-  explicit OpenCounter(const std::string& path) {
-    fd_ = inotify_init1(IN_NONBLOCK);
-    if (fd_ >= 0) inotify_add_watch(fd_, path.c_str(), IN_OPEN);
-  }
-  ~OpenCounter() {
-    if (fd_ >= 0) close(fd_);
-  }
-  bool Ready() const { return fd_ >= 0; }
-  // Opens since the last call.
-  int Take() {
-    int n = 0;
-    alignas(inotify_event) char buffer[4096];
-    for (;;) {
-      const ssize_t got = read(fd_, buffer, sizeof buffer);
-      if (got <= 0) break;
-      for (ssize_t at = 0; at < got;) {
-        const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
-        if (e->mask & IN_OPEN) ++n;
-        at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
-      }
-    }
-    return n;
-  }
-
- private:
-  int fd_ = -1;
-};
 
 // Peak resident memory from here on, in KiB, as getrusage reports it: the
 // peak mark is set back to what is resident now.
@@ -279,11 +251,11 @@ TEST(SettingDataFiles, BoundsAreNamedAndTheMemoryStaysWithinTheBudget) {
     const long kib = peak.KiB();
     EXPECT_EQ(opens.Take(), gridOpens);
     // The budget: 8 times the points read, at least 4,000,000.
-    const int kept = static_cast<int>(SettingDataFiles::kPointFloor / 500000);
+    const int kept = static_cast<int>(kCopyPointFloor / 500000);
     ASSERT_EQ(core.GetDataCount(), kept);
     for (int i = 0; i < kept; ++i) EXPECT_EQ(Data(core, i).Draw.PointDraw.PointSize, i % 9 + 1) << i;
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_NE(messages[0].find(std::to_string(SettingDataFiles::kPointFloor)), std::string::npos) << messages[0];
+    EXPECT_NE(messages[0].find(std::to_string(kCopyPointFloor)), std::string::npos) << messages[0];
     EXPECT_NE(messages[0].find(": " + std::to_string(kept + 1) + ","), std::string::npos) << messages[0];
     // Each data set as big as one open; well below the hundred asked for.
     EXPECT_LT(kib, 2 * (kept + 1) * oneOpenKiB) << oneOpenKiB;

@@ -356,7 +356,15 @@ TEST(SettingFiles, JunkAndOtherEncodings) {
                                "[GraphPoint]\nPointSize = 20\nPointSize=1e400\nBubbleSubdivNumber=99999999999\n"));
   CGraphDrawCore core;
   AddDataSets(core, {2});
-  EXPECT_FALSE(core.LoadSettingFile(0, path));  // the integer overflows: the block stops there
+  CreateContourLegends(core.Legends, 1);  // as a graph with data has
+  const std::vector<std::string> before = AllLines(core);
+  EXPECT_FALSE(core.LoadSettingFile(0, path));  // the integer overflows: the file is refused whole
+  EXPECT_EQ(AllLines(core), before);
+  // Without the numbers that overflow the CP932 name reads and the key with a blank is skipped.
+  WriteBytes(path, std::string("garbage before\n[Nope]\nX=1\n[GraphDraw]\nName=\x91\xaa\x92\xe8\n"
+                               "[GraphPoint]\nPointSize = 20\n"));
+  std::vector<std::string> why;
+  ASSERT_TRUE(core.LoadSettingFile(0, path, &why)) << why[0];
   EXPECT_EQ(Data(core, 0).GetName(), "測定");
   EXPECT_EQ(Data(core, 0).Draw.PointDraw.PointSize, 3.0);
   WriteBytes(path, "#DrawSetting \n[Window]\nWindowSize=50 50\n#DrawSetting\n[Window]\nWindowSize=60 60\n");
@@ -436,6 +444,8 @@ TEST(SettingFiles, RefusalsSayWhyAndCountsAreBounded) {
        {"WindowSize", "\"5 x\"", "line 4", "not an integer: x"}},
       {"last block empty", "#DrawSetting\n[Window]\nWindowSize=50 50\n#SectionSetting\n", true, {}},
       {"empty file", "\n\n", false, {"holds no settings"}},
+      {"a script", "#!/bin/sh\necho GraphDraw=1\n", false, {"holds no settings"}},
+      {"a table", "FormatType,2\nx,y,z\n1,2,3\n", false, {"holds no settings"}},
       {"no file", "", false, {"can't be opened"}},
       {"legend sections", manyLegendSections, false, {"more than 1024 legends"}},
       {"legend blocks", manyLegendBlocks, false, {"more than 1024 legends"}},
@@ -467,6 +477,101 @@ TEST(SettingFiles, RefusalsSayWhyAndCountsAreBounded) {
   ASSERT_EQ(messages.size(), 1u);
   // Its own order of section, key, value and line, without the detail.
   EXPECT_EQ(messages[0], "設定ファイルを読めません: " + path + ": [ShapeData]のDrawScaleの値 \"abc\" (2行目) を変換できません");
+}
+
+// What Save Settings File writes reads back: a data path far past 511
+// characters is kept whole; a name the file can't hold as it is (a line
+// break, bytes that are no UTF-8, more characters than a value holds) is
+// refused with the reason, and no file is written.
+TEST(SettingFiles, WhatIsSavedReadsBackOrIsRefused) {
+  TempDir dir;
+  const std::string path = dir.File("saved.txt");
+  const std::string longPath = "/data/" + std::string(3000, 'p') + "/d.csv";
+  {
+    CGraphDrawCore core;
+    AddDataSets(core, {2});
+    Data(core, 0).SetFilePath(longPath, true);
+    std::vector<std::string> messages;
+    ASSERT_TRUE(core.SaveSettingFile(-1, path, &messages)) << messages[0];
+    EXPECT_NE(ReadBytes(path).find("\r\nFileName=" + longPath + "\r\n"), std::string::npos);
+    CSettingTextReader reader;
+    reader.FileName = path;
+    ASSERT_TRUE(reader.LoadAllLines());
+    EXPECT_EQ(reader.GetSectionValue("[GraphDraw]", "FileName"), longPath);
+  }
+  std::filesystem::remove(path);
+  const struct {
+    const char* what;
+    std::string name;
+    std::string said;
+  } cases[] = {
+      {"line break", "two\nlines", "\"two\\nlines\" holds a line break"},
+      {"not UTF-8", "caf\xE9 \x81", "\"caf\\xE9 \\x81\" holds bytes that are not UTF-8"},
+      {"too long", std::string(kSettingValueChars + 1, 'n'), "more than " + std::to_string(kSettingValueChars)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CGraphDrawCore core;
+    core.SetLanguage(mirvex::Language::English);
+    AddDataSets(core, {2});
+    Data(core, 0).SetName(c.name);
+    for (int index : {-1, 0}) {
+      std::vector<std::string> messages;
+      EXPECT_FALSE(core.SaveSettingFile(index, path, &messages));
+      ASSERT_EQ(messages.size(), 1u);
+      EXPECT_NE(messages[0].find(c.said), std::string::npos) << messages[0].substr(0, 200);
+      EXPECT_FALSE(std::filesystem::exists(path));
+    }
+  }
+}
+
+// A text refused at any line changes nothing: every line is read and
+// checked before the first applies, whichever way the text goes to the graph.
+TEST(SettingFiles, ARefusedTextChangesNothing) {
+  TempDir dir;
+  const std::string path = dir.File("late.txt");
+  // Good lines first (point colour, background, a legend, a section line),
+  // then one that does not convert.
+  const std::string good = "[GraphPoint]\nPointColor=1 0 0\n[Window]\nBackColor=0 0 1\nWindowSize=320 200\n";
+  const struct {
+    const char* name;
+    std::string text;
+    int index;
+  } cases[] = {
+      {"plain, all", good + "[ContourDraw]\nHeight=150\n[GraphLine]\nLineWidth=wide\n", -1},
+      {"plain, one", good + "[ContourDraw]\nHeight=150\n[GraphLine]\nLineWidth=wide\n", 1},
+      {"plain, draw value last", good + "[ShapeData]\nDrawScale=abc\n", -1},
+      {"contour value last", good + "[ContourDraw]\nHeight=150\nScaleMin=low\n", -1},
+      {"blocks", "#DrawSetting\n" + good + "#ContourSetting\n[ContourDraw]\nHeight=150\n"
+                 "#GraphData\n[GraphPoint]\nPointSize=4\n#SectionSetting\n[SectionLine]\nSectionType=x\n", -1},
+      {"blocks, one", "#GraphData\n[GraphPoint]\nPointSize=4\n#DrawSetting\n" + good +
+                      "#DrawSetting\n[ShapeData]\nDrawScale=abc\n", 0},
+      {"blocks, groups last", "#GraphData\n[GraphPoint]\nPointSize=4\n#DrawSetting\n" + good +
+                              "#GroupSetting\n[Group]\nActiveGroupIndex=first\n", -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteBytes(path, c.text);
+    CGraphDrawCore core;
+    core.SetLanguage(mirvex::Language::English);
+    AddDataSets(core, {2, 2});
+    CreateContourLegends(core.Legends, 1);  // as a graph with data has
+    const std::vector<std::string> before = AllLines(core);
+    std::vector<std::string> messages;
+    EXPECT_FALSE(core.LoadSettingFile(c.index, path, &messages));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("does not convert"), std::string::npos) << messages[0];
+    EXPECT_EQ(AllLines(core), before);
+    // The draw-setting request and the one-data reader refuse it as whole.
+    CSettingTextReader draw;
+    draw.FileName = path;
+    EXPECT_FALSE(ReadDrawSettingFile(draw, core));
+    CSettingTextReader one;
+    one.FileName = path;
+    if (!ReadDataSettingFile(one, 0, core)) {
+      EXPECT_EQ(AllLines(core), before);
+    }
+  }
 }
 
 // The settings texts of the fuzzing corpus, applied onto one data set as the

@@ -30,10 +30,13 @@ TEST(SettingText, KeyValueSplit) {
       {"NoEquals", false, "", "NoEquals"},
       {"", false, "", ""},
       {"K=", true, "K", ""},
-      {std::string(600, 'a'), false, "", ""},
-      {"K=" + std::string(600, 'v'), false, "K", ""},
-      {"K=" + std::string(511, 'v'), true, "K", std::string(511, 'v')},
-      {"K=" + std::string(511, 'v') + "w", false, "K", ""},
+      {std::string(600, 'a'), false, "", std::string(600, 'a')},  // no '=': no key
+      {std::string(511, 'k') + "=1", true, std::string(511, 'k'), "1"},
+      {std::string(512, 'k') + "=1", false, "", ""},
+      // Values hold far more than a path of the system (PATH_MAX bytes).
+      {"K=" + std::string(4096, 'v'), true, "K", std::string(4096, 'v')},
+      {"K=" + std::string(kSettingValueChars, 'v'), true, "K", std::string(kSettingValueChars, 'v')},
+      {"K=" + std::string(kSettingValueChars, 'v') + "w", false, "K", ""},
       {"Name=日本語", true, "Name", "日本語"},  // limits count characters
   };
   for (const Case& c : cases) {
@@ -43,9 +46,9 @@ TEST(SettingText, KeyValueSplit) {
     EXPECT_EQ(value, c.value) << c.line.substr(0, 20);
   }
   std::string key, value;
-  // 300 three-byte characters: 900 bytes but 300 characters.
+  // Three-byte characters: three times the bytes, as many characters.
   std::string wide;
-  for (int i = 0; i < 300; ++i) wide += "語";
+  for (size_t i = 0; i < kSettingValueChars; ++i) wide += "語";
   EXPECT_TRUE(SplitKeyValue("K=" + wide, key, value));
   EXPECT_EQ(value, wide);
 }
@@ -57,7 +60,8 @@ TEST(SettingText, TokensAndParsers) {
   EXPECT_EQ(SplitValue(" 1 2\t3 ", u), 3);
   EXPECT_EQ(t, u);
   EXPECT_EQ(SplitValue(",, \t", t), 0);
-  EXPECT_EQ(SplitValue(std::string(512, '7'), t), 0);
+  EXPECT_EQ(SplitValue(std::string(kSettingValueChars + 1, '7'), t), 0);
+  EXPECT_EQ(SplitValue(std::string(4096, '7'), t), 1);
 
   int32_t i = -9;
   EXPECT_FALSE(ParseInt("", i));

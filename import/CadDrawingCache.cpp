@@ -1,0 +1,36 @@
+#include "CadDrawingCache.h"
+
+#include <new>
+
+#include "DataReadDispatch.h"
+
+CadDrawingCache::CadDrawingCache() = default;
+
+CadDrawingCache::~CadDrawingCache() = default;
+
+bool CadDrawingCache::Take(DataSetContent& content, mirvex::Language language, bool& overBudget) {
+  overBudget = false;
+  const auto key = std::make_pair(content.SourcePath, content.SurfaceNormalShadeType);
+  auto found = drawings_.find(key);
+  const bool first = found == drawings_.end();
+  if (first) {
+    auto drawing = std::make_unique<DataSetContent>();
+    const bool read = ReadCadDrawing(content.SourcePath, content.SurfaceNormalShadeType, language, *drawing);
+    found = drawings_.emplace(key, read ? std::move(drawing) : nullptr).first;
+    if (read) readPoints_ += found->second->Model.Meshes.TotalPointCount;
+  }
+  const DataSetContent* kept = found->second.get();
+  if (!kept) return false;
+  const int64_t points = kept->Model.Meshes.TotalPointCount;
+  if (!first && heldPoints_ + points > PointBudget()) {
+    overBudget = true;
+    return false;
+  }
+  std::unique_ptr<DataSetContent> copy = CopyDataSetContent(*kept);
+  if (!copy) throw std::bad_alloc();
+  // What the read had to say, the first table alone says.
+  if (first) copy->Notes = kept->Notes;
+  TakeCadDrawing(content, *copy);
+  if (!first) heldPoints_ += points;
+  return true;
+}

@@ -1,0 +1,34 @@
+#pragma once
+// Drawings named by FormatType 300 tables, read once per file while the cache
+// lives: a document that names one drawing in many tables reads it once, and
+// every further table gets a copy, up to a point budget.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "DataSetContent.h"
+
+class CadDrawingCache {
+ public:
+  CadDrawingCache();
+  ~CadDrawingCache();
+  CadDrawingCache(const CadDrawingCache&) = delete;
+  CadDrawingCache& operator=(const CadDrawingCache&) = delete;
+
+  // As ReadNamedCadFile: the drawing `content.SourcePath` names into the
+  // content, read the first time it is named (with the content's shading)
+  // and copied after. A file that could not be read is not tried again.
+  // False when it can't be had, with `overBudget` set when the copies would
+  // hold more points than the budget (CopyPointBudget).
+  bool Take(DataSetContent& content, mirvex::Language language, bool& overBudget);
+  // The points the copies may hold together.
+  int64_t PointBudget() const { return CopyPointBudget(readPoints_); }
+
+ private:
+  // A failed read keeps a null drawing.
+  std::map<std::pair<std::string, int>, std::unique_ptr<DataSetContent>> drawings_;
+  int64_t readPoints_ = 0;  // of the distinct drawings read
+  int64_t heldPoints_ = 0;  // of the copies handed out
+};

@@ -1,0 +1,28 @@
+#include "DataSetContent.h"
+
+#include <new>
+
+#include "cad/GeometryCopy.h"
+
+std::unique_ptr<DataSetContent> CopyDataSetContent(const DataSetContent& from) {
+  try {
+    auto to = std::make_unique<DataSetContent>();
+    if (!CopyGeometryModel(from.Model, to->Model)) return nullptr;
+    to->DataKind = from.DataKind;
+    to->FormatType = from.FormatType;
+    to->HeaderLine1 = from.HeaderLine1;
+    to->HeaderLine2 = from.HeaderLine2;
+    to->GridSizeX = from.GridSizeX;
+    to->GridSizeY = from.GridSizeY;
+    to->CadFilePath = from.CadFilePath;
+    to->SurfaceNormalShadeType = from.SurfaceNormalShadeType;
+    to->SurfaceType = from.SurfaceType;
+    to->SurfaceShadeType = from.SurfaceShadeType;
+    to->DefaultDrawKind = from.DefaultDrawKind;
+    to->DefaultDrawFormatType = from.DefaultDrawFormatType;
+    to->SourcePath = from.SourcePath;
+    return to;
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
