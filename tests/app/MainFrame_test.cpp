@@ -14,10 +14,15 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <gtk/gtk.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <wx/combobox.h>
 #include <wx/docview.h>
@@ -913,7 +918,7 @@ bool ClickAt(const wxPoint& at) {
   return mirvex::test::Xdo("mousemove " + std::to_string(at.x) + " " + std::to_string(at.y) + " sleep 0.1 click 1");
 }
 
-wxPoint Centre(const wxRect& r) { return r.GetPosition() + r.GetSize() / 2; }
+wxPoint RectCentre(const wxRect& r) { return r.GetPosition() + r.GetSize() / 2; }
 
 // A top-level window of that title, shown or not.
 bool TopLevelTitled(const std::string& title) {
@@ -951,7 +956,7 @@ TEST(MainFrame, AFoldedPanelClosesAndGivesItsButtonsBack) {
     SCOPED_TRACE(way);
     ASSERT_TRUE(ResizeFrame(program, wxSize(1024, 768)));
     ASSERT_TRUE(settings->IsMinimised());
-    ASSERT_TRUE(ClickAt(Centre(settings->GetScreenRect())));
+    ASSERT_TRUE(ClickAt(RectCentre(settings->GetScreenRect())));
     ASSERT_TRUE(program.PumpUntil([&] {
       return settings->GetExpandedPanel() && settings->GetExpandedPanel()->IsShownOnScreen();
     }, std::chrono::seconds(5))) << "the first click opens the panel";
@@ -959,14 +964,14 @@ TEST(MainFrame, AFoldedPanelClosesAndGivesItsButtonsBack) {
     if (way == ways[0]) {
       ASSERT_TRUE(mirvex::test::Xdo("key Escape"));
     } else if (way == ways[1]) {
-      ASSERT_TRUE(ClickAt(Centre(doc->GetDrawView()->GetScreenRect())));
+      ASSERT_TRUE(ClickAt(RectCentre(doc->GetDrawView()->GetScreenRect())));
     } else {
       wxRibbonButtonBar* bar = nullptr;
       for (wxWindow* child : settings->GetExpandedPanel()->GetChildren())
         if (auto* buttons = dynamic_cast<wxRibbonButtonBar*>(child)) bar = buttons;
       ASSERT_NE(bar, nullptr);
       const wxRect scale = bar->GetItemRect(CommandNumber(33018));
-      ASSERT_TRUE(ClickAt(bar->ClientToScreen(Centre(scale))));
+      ASSERT_TRUE(ClickAt(bar->ClientToScreen(RectCentre(scale))));
       EXPECT_TRUE(program.PumpUntil(scalePageShown, std::chrono::seconds(5)));
     }
     EXPECT_TRUE(program.PumpUntil([&] { return !settings->GetExpandedPanel() && !TopLevelTitled("Settings"); },
@@ -1097,6 +1102,17 @@ TEST(MainFrame, MenuItemsShowTheFramesKeys) {
 
 namespace {
 
+// Whether every shown widget inside `widget` has its size.
+bool LaidOut(GtkWidget* widget) {
+  if (gtk_widget_get_visible(widget) && gtk_widget_get_allocated_width(widget) <= 1) return false;
+  bool whole = true;
+  if (GTK_IS_CONTAINER(widget))
+    gtk_container_foreach(GTK_CONTAINER(widget), [](GtkWidget* child, gpointer data) {
+      if (!LaidOut(child)) *static_cast<bool*>(data) = false;
+    }, &whole);
+  return whole;
+}
+
 // Runs `action`, which opens one of GTK's own dialogs (a message box, the
 // file dialog) and waits in it: `inspect` sees the dialog once it is on the
 // screen, then the dialog is answered with `response`. False when no
@@ -1116,7 +1132,11 @@ bool WithGtkDialog(const std::function<void()>& action, const std::function<void
     for (GList* l = tops; l; l = l->next)
       if (GTK_IS_DIALOG(l->data) && gtk_widget_get_mapped(GTK_WIDGET(l->data))) found = GTK_WINDOW(l->data);
     g_list_free(tops);
-    if (!found || ++p->mappedTicks < 3) return G_SOURCE_CONTINUE;
+    // Laid out: its widgets have their sizes (under a window manager, some
+    // time after it shows).
+    const bool laidOut = found && LaidOut(GTK_WIDGET(found));
+    if (!found || ((++p->mappedTicks < 3 || !laidOut) && p->mappedTicks < 50))
+      return G_SOURCE_CONTINUE;
     (*p->inspect)(found);
     p->seen = true;
     gtk_dialog_response(GTK_DIALOG(found), p->response);
@@ -1227,6 +1247,56 @@ TEST(MainFrame, GtkDialogTextsFollowTheInterfaceLanguage) {
     char number[16];
     std::snprintf(number, sizeof number, "%.2f", 1.25);
     EXPECT_STREQ(number, "1.25");
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The program itself started with a file, as a user starts it: its
+// console (standard error) from the start until its window has shown its
+// graph for a few seconds, then it is ended.
+std::string ConsoleOfAStart(const std::string& file) {
+  mirvex::test::TempDir dir;
+  const std::string console = dir.File("console.txt");
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int out = open(console.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (out >= 0) dup2(out, 2);
+    execl(MIRVEX_PROGRAM, MIRVEX_PROGRAM, file.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  if (pid < 0) return "(no start)";
+  bool shown = false;
+  for (int i = 0; i < 360 && !shown; ++i) {
+    shown = mirvex::test::Xdo("search --onlyvisible --name '^MirvexPlus$'");
+    if (!shown) usleep(500000);
+  }
+  sleep(4);
+  kill(pid, SIGTERM);
+  waitpid(pid, nullptr, 0);
+  return shown ? mirvex::test::ReadBytes(console) : "(no window)\n" + mirvex::test::ReadBytes(console);
+}
+
+// A start with a file prints none of GTK's criticals and warnings and none
+// of pixman's complaints about rectangles: the program passes no size or
+// rectangle that the toolkit refuses. Under the suite's window-manager pass
+// too.
+TEST(MainFrame, AStartWithAFileLeavesTheConsoleClean) {
+  ASSERT_TRUE(mirvex::test::PrivateDisplay::Use());
+  mirvex::test::IniTestFolders folders;
+  WriteLocalizationType(Language::English);
+  const std::string text = ConsoleOfAStart(DataPath("csv/ft1_header.csv"));
+  ASSERT_EQ(text.find("(no "), std::string::npos) << text;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    // GTK's menu bar, allocated before the window manager has sized the
+    // frame, warns once at the first show of any frame with a menu bar
+    // under openbox (a bare frame with one menu does it too).
+    if (line.find("gtk_distribute_natural_allocation") != std::string::npos) continue;
+    for (const char* complaint : {"Gtk-CRITICAL", "Gtk-WARNING", "*** BUG ***", "pixman"})
+      EXPECT_EQ(line.find(complaint), std::string::npos) << line;
   }
 }
 
