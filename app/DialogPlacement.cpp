@@ -11,6 +11,13 @@
 #include <wx/msgdlg.h>
 #include <wx/printdlg.h>
 
+#ifdef __WXGTK3__
+#include <gtk/gtk.h>
+#endif
+
+#include "resources/UiResources.h"
+#include "UiLanguage.h"
+
 namespace {
 
 // GTK's own dialogs (messages, files, folders, colours, fonts, printing)
@@ -22,7 +29,52 @@ bool IsNativeDialog(const wxDialog& dialog) {
          dynamic_cast<const wxPageSetupDialogBase*>(&dialog);
 }
 
+#ifdef __WXGTK3__
+// The icon of a message box's kind.
+const char* MessageIconName(GtkMessageType type) {
+  switch (type) {
+    case GTK_MESSAGE_WARNING: return "dialog-warning";
+    case GTK_MESSAGE_QUESTION: return "dialog-question";
+    case GTK_MESSAGE_ERROR: return "dialog-error";
+    case GTK_MESSAGE_INFO: return "dialog-information";
+    default: return nullptr;
+  }
+}
+
+// As a message box shows: the icon of its kind, left of its text.
+gboolean GiveMessageBoxIcon(GSignalInvocationHint*, guint count, const GValue* params, gpointer) {
+  GObject* shown = count > 0 && G_VALUE_HOLDS_OBJECT(&params[0]) ? G_OBJECT(g_value_get_object(&params[0])) : nullptr;
+  if (!shown || !GTK_IS_MESSAGE_DIALOG(shown)) return TRUE;
+  GtkMessageDialog* box = GTK_MESSAGE_DIALOG(shown);
+  GtkMessageType type = GTK_MESSAGE_OTHER;
+  g_object_get(box, "message-type", &type, nullptr);
+  const char* icon = MessageIconName(type);
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  if (!icon || gtk_message_dialog_get_image(box)) return TRUE;
+  GtkWidget* image = gtk_image_new_from_icon_name(icon, GTK_ICON_SIZE_DIALOG);
+  gtk_widget_show(image);
+  gtk_message_dialog_set_image(box, image);
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  return TRUE;
+}
+#endif
+
 }  // namespace
+
+DialogPlacementHook::DialogPlacementHook() {
+  Register();
+#ifdef __WXGTK3__
+  if (const guint show = g_signal_lookup("show", GTK_TYPE_WIDGET))
+    iconHook_ = g_signal_add_emission_hook(show, 0, GiveMessageBoxIcon, nullptr, nullptr);
+#endif
+}
+
+DialogPlacementHook::~DialogPlacementHook() {
+#ifdef __WXGTK3__
+  if (iconHook_) g_signal_remove_emission_hook(g_signal_lookup("show", GTK_TYPE_WIDGET), iconHook_);
+#endif
+  Unregister();
+}
 
 void DialogPlacementHook::PlaceInWorkArea(wxTopLevelWindow& window) {
   const wxWindow* parent = window.GetParent() ? wxGetTopLevelParent(window.GetParent()) : nullptr;
@@ -41,6 +93,9 @@ void DialogPlacementHook::PlaceInWorkArea(wxTopLevelWindow& window) {
 }
 
 int DialogPlacementHook::Enter(wxDialog* dialog) {
+  if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog);
+      box && (box->GetTitle().empty() || box->GetTitle() == wxMessageBoxCaptionStr))
+    box->SetTitle(wxString::FromUTF8(mirvex::UiText(UiLanguage(), "AppTitle")));
   if (dialog && !IsNativeDialog(*dialog)) PlaceInWorkArea(*dialog);
   return wxID_NONE;
 }

@@ -8,17 +8,24 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
 #include <vector>
 
 #include <wx/dcmemory.h>
 #include <wx/printdlg.h>
 
+#ifdef __WXGTK3__
+#include <gtk/gtkunixprint.h>
+#endif
+
 #include "core/CGraphDrawCore.h"
+#include "resources/UiResources.h"
 #include "CommandEnvelope.h"
 #include "CommandIds.h"
 #include "MainFrame.h"
 #include "MirvexPlusDoc.h"
 #include "MirvexPlusDrawView.h"
+#include "UiLanguage.h"
 
 namespace {
 
@@ -232,6 +239,30 @@ class GraphPreviewFrame : public wxPreviewFrame {
 
 }  // namespace
 
+namespace {
+
+// Whether GTK has a printer that a print without its dialog goes to: the
+// one of that name, or else the default printer.
+bool HasPrinterFor(const wxString& name) {
+#ifdef __WXGTK3__
+  struct Search {
+    std::string name;
+    bool found = false;
+  } search{name.utf8_string()};
+  gtk_enumerate_printers([](GtkPrinter* printer, gpointer data) -> gboolean {
+    auto* s = static_cast<Search*>(data);
+    s->found = gtk_printer_is_default(printer) || (!s->name.empty() && s->name == gtk_printer_get_name(printer));
+    return s->found;
+  }, &search, nullptr, TRUE);
+  return search.found;
+#else
+  (void)name;
+  return true;
+#endif
+}
+
+}  // namespace
+
 void CMirvexPlusDoc::BindPrintCommands() {
   auto print = [this](bool prompt) {
     CMirvexPlusDrawView* view = GetDrawView();
@@ -242,6 +273,12 @@ void CMirvexPlusDoc::BindPrintCommands() {
       printData.SetMaxPage(1);
       printData.SetFromPage(1);
       printData.SetToPage(1);
+      // Quick print asks nothing: with no printer to print on, GTK would
+      // wait for one, and nothing would print.
+      if (!prompt && !HasPrinterFor(printData.GetPrintData().GetPrinterName())) {
+        messages.push_back(mirvex::UiText(UiLanguage(), "QuickPrintNoPrinter"));
+        return false;
+      }
       wxPrinter printer(&printData);
       GraphPrintout printout(view, &core, GetUserReadableName());
       if (printer.Print(MainFrame(), &printout, prompt)) {

@@ -1,6 +1,8 @@
 #include "MainFrame.h"
 
 #include <algorithm>
+#include <clocale>
+#include <cstdlib>
 #include <set>
 
 #include <wx/app.h>
@@ -18,9 +20,14 @@
 #include <wx/ribbon/page.h>
 #include <wx/ribbon/panel.h>
 #include <wx/ribbon/toolbar.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
+
+#ifdef __WXGTK3__
+#include <gtk/gtk.h>
+#endif
 
 #include "core/AnimationController.h"
 #include "core/SystemSettingKeys.h"
@@ -56,6 +63,21 @@ bool IsWindowArrangeCommand(int id) {
 const wxSize kLeastFrameSize(800, 560);
 // The most the ribbon grows beyond its own height for its buttons.
 const int kMaxRibbonExtraHeight = 80;
+// The width of the ribbon's lists.
+const int kListWidth = 135;
+
+// GTK's own texts (the buttons and places of its file, print and message
+// dialogs) in `language`: the locale of messages only, numbers stay in the
+// C locale. The language list a user's LANGUAGE names would win over it.
+void FollowLanguageInToolkitTexts(mirvex::Language language) {
+  const bool japanese = language == mirvex::Language::Japanese;
+  const char* const names[] = {"ja_JP.UTF-8", "ja_JP.utf8", "ja_JP"};
+  bool set = false;
+  if (japanese)
+    for (const char* name : names) set = set || std::setlocale(LC_MESSAGES, name) != nullptr;
+  if (!set && !std::setlocale(LC_MESSAGES, "C.UTF-8")) std::setlocale(LC_MESSAGES, "C");
+  setenv("LANGUAGE", japanese && set ? "ja" : "en", 1);
+}
 
 // The language a language command chooses.
 mirvex::Language LanguageOfCommand(int id) {
@@ -141,6 +163,31 @@ void FitOpenedPanel(wxRibbonButtonBar& buttons) {
   if (size.GetWidth() <= area.GetWidth() && size.GetHeight() <= area.GetHeight()) window->SetSize(size);
 }
 
+// The key of `key` shown beside a menu item, as GTK shows a menu
+// accelerator, without making it one.
+void ShowAcceleratorHint(wxMenuItem& item, const wxAcceleratorEntry& key) {
+#ifdef __WXGTK3__
+  GtkWidget* entry = item.GetMenuItem();
+  GtkWidget* label = entry && GTK_IS_BIN(entry) ? gtk_bin_get_child(GTK_BIN(entry)) : nullptr;
+  if (!label || !GTK_IS_ACCEL_LABEL(label)) return;
+  const int code = key.GetKeyCode();
+  guint keyval = 0;
+  if (code >= WXK_F1 && code <= WXK_F24)
+    keyval = GDK_KEY_F1 + static_cast<guint>(code - WXK_F1);
+  else if (code > 0 && code < 128)
+    keyval = gdk_unicode_to_keyval(static_cast<guint32>(wxTolower(code)));
+  if (keyval == 0) return;
+  const int flags = key.GetFlags();
+  const auto modifiers = static_cast<GdkModifierType>(((flags & wxACCEL_CTRL) ? GDK_CONTROL_MASK : 0) |
+                                                      ((flags & wxACCEL_SHIFT) ? GDK_SHIFT_MASK : 0) |
+                                                      ((flags & wxACCEL_ALT) ? GDK_MOD1_MASK : 0));
+  gtk_accel_label_set_accel(GTK_ACCEL_LABEL(label), keyval, modifiers);
+#else
+  (void)item;
+  (void)key;
+#endif
+}
+
 // The art of the tab-row group's ribbon: its tool bar, seen in the main
 // ribbon's tab row, shows the tab row's background behind its tools.
 class CTabRowArt : public wxRibbonDefaultArtProvider {
@@ -149,6 +196,30 @@ class CTabRowArt : public wxRibbonDefaultArtProvider {
     DrawTabCtrlBackground(dc, wnd, rect);
   }
 };
+
+// The art of the main ribbon: a disabled button's label greys with its
+// picture (the ribbon's own art draws every label in one colour).
+class CMainRibbonArt : public wxRibbonDefaultArtProvider {
+ public:
+  void DrawButtonBarButton(wxDC& dc, wxWindow* wnd, const wxRect& rect, wxRibbonButtonKind kind, long state,
+                           const wxString& label, const wxBitmap& large, const wxBitmap& small) override {
+    if ((state & wxRIBBON_BUTTONBAR_BUTTON_DISABLED) == 0) {
+      wxRibbonDefaultArtProvider::DrawButtonBarButton(dc, wnd, rect, kind, state, label, large, small);
+      return;
+    }
+    const wxColour enabled = m_button_bar_label_colour;
+    m_button_bar_label_colour = m_button_bar_label_disabled_colour = wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT);
+    wxRibbonDefaultArtProvider::DrawButtonBarButton(dc, wnd, rect, kind, state, label, large, small);
+    m_button_bar_label_colour = enabled;
+  }
+};
+
+// The widest of a list's entries in its own font, as its box needs it.
+int WidestEntry(const wxComboBox& combo) {
+  int widest = 0;
+  for (unsigned i = 0; i < combo.GetCount(); ++i) widest = std::max(widest, combo.GetTextExtent(combo.GetString(i)).GetWidth());
+  return widest;
+}
 
 }  // namespace
 
@@ -172,6 +243,7 @@ CMainFrame::CMainFrame(CMirvexPlusApp& app, wxDocManager* manager)
   UiTranslator.LoadLocalizationType(UiTranslator.Language);
   UiTranslator.BuildTable();
   SetUiTranslator(&UiTranslator);
+  FollowLanguageInToolkitTexts(UiTranslator.Language);
   if (wxConfigBase* state = wxConfigBase::Get(false))
     app_.AppLook = static_cast<unsigned>(state->ReadLong("ApplicationLook", ID_VIEW_APPLOOK_WINDOWS_7));
 
@@ -199,6 +271,7 @@ CMainFrame::CMainFrame(CMirvexPlusApp& app, wxDocManager* manager)
 }
 
 CMainFrame::~CMainFrame() {
+  panelCloser_.reset();
   if (GetUiTranslator() == &UiTranslator) SetUiTranslator(nullptr);
   if (app_.GetRecentFiles() && recentMenu_) app_.GetRecentFiles()->RemoveMenu(recentMenu_);
 }
@@ -226,15 +299,37 @@ void CMainFrame::BuildMenuBar() {
     bar->Append(menu, wxString::FromUTF8(group.Text));
   }
   SetMenuBar(bar);
+  ShowAcceleratorHints(*bar);
   if (recentMenu_ && app_.GetRecentFiles()) {
     app_.GetRecentFiles()->UseMenu(recentMenu_);
     app_.GetRecentFiles()->AddFilesToMenu(recentMenu_);
   }
 }
 
+void CMainFrame::ShowAcceleratorHints(wxMenuBar& bar) {
+  // The hint only: the frame's table stays what the keys run (a menu
+  // accelerator would send the menu's id, the English one in English).
+  std::vector<wxMenuItem*> items;
+  std::vector<wxMenu*> menus;
+  for (size_t i = 0; i < bar.GetMenuCount(); ++i) menus.push_back(bar.GetMenu(i));
+  while (!menus.empty()) {
+    wxMenu* menu = menus.back();
+    menus.pop_back();
+    for (wxMenuItem* item : menu->GetMenuItems()) {
+      if (item->GetSubMenu()) menus.push_back(item->GetSubMenu());
+      items.push_back(item);
+    }
+  }
+  for (const wxAcceleratorEntry& key : Accelerators())
+    for (int id : CommandTwins(key.GetCommand()))
+      for (wxMenuItem* item : items)
+        if (item->GetId() == id) ShowAcceleratorHint(*item, key);
+}
+
 void CMainFrame::BuildRibbon() {
   ribbon_ = new CMainRibbonBar(this, kRibbonBarId, wxDefaultPosition, wxDefaultSize,
                                wxRIBBON_BAR_FLOW_HORIZONTAL | wxRIBBON_BAR_SHOW_PAGE_LABELS);
+  ribbon_->SetArtProvider(new CMainRibbonArt);
   for (const RibbonPage& pageDef : definition_.Pages) {
     auto* page = new wxRibbonPage(ribbon_, wxID_ANY, wxString::FromUTF8(pageDef.Text));
     for (const RibbonGroup& panelDef : pageDef.Panels) {
@@ -253,10 +348,13 @@ void CMainFrame::BuildRibbon() {
           }
           controls->Add(new wxStaticText(panel, wxID_ANY, wxString::FromUTF8(item.Text)), 0, wxALIGN_CENTER_VERTICAL);
           if (item.ItemKind == RibbonItem::Kind::Combo) {
-            auto* combo = new wxComboBox(panel, item.Id, wxString(), wxDefaultPosition, wxSize(110, -1), 0, nullptr,
+            auto* combo = new wxComboBox(panel, item.Id, wxString(), wxDefaultPosition, wxDefaultSize, 0, nullptr,
                                          wxCB_READONLY);
-            controls->Add(combo);
             if (item.Id == ID_ANIMATION_TYPE) FillAnimationType(combo);
+            // 135 pixels, wider where GTK's box needs more to show its
+            // longest entry whole.
+            combo->SetInitialSize(wxSize(std::max(FromDIP(kListWidth), combo->GetSizeFromTextSize(WidestEntry(*combo)).GetWidth()), -1));
+            controls->Add(combo);
           } else {
             auto* spin = new wxSpinCtrl(panel, item.Id, wxString(), wxDefaultPosition, wxSize(110, -1));
             controls->Add(spin);
@@ -303,12 +401,73 @@ void CMainFrame::BuildRibbon() {
     event.Skip();
     CallAfter([this] { SendSizeEvent(); });
   });
-  Bind(wxEVT_RIBBONBUTTONBAR_CLICKED, [this](wxRibbonButtonBarEvent& event) { SendCommand(event.GetId()); });
+  // A command chosen in an opened panel closes it first, as a menu closes.
+  Bind(wxEVT_RIBBONBUTTONBAR_CLICKED, [this](wxRibbonButtonBarEvent& event) {
+    if (!InOpenedPanel(event.GetBar())) return SendCommand(event.GetId());
+    const int id = event.GetId();
+    CallAfter([this, id] {
+      CloseOpenedPanels();
+      SendCommand(id);
+    });
+  });
   Bind(wxEVT_RIBBONBUTTONBAR_DROPDOWN_CLICKED, [this](wxRibbonButtonBarEvent& event) {
     wxMenu menu;
     if (DropdownMenu(event.GetId(), menu)) event.PopupMenu(&menu);
+    if (InOpenedPanel(event.GetBar())) CallAfter([this] { CloseOpenedPanels(); });
   });
+  panelCloser_ = std::make_unique<OpenedPanelCloser>(*this);
 }
+
+bool CMainFrame::InOpenedPanel(wxWindow* window) {
+  for (; window; window = window->GetParent())
+    if (auto* panel = dynamic_cast<wxRibbonPanel*>(window)) return panel->GetExpandedDummy() != nullptr;
+  return false;
+}
+
+wxRibbonPanel* CMainFrame::OpenedPanel() const {
+  if (!ribbon_) return nullptr;
+  for (size_t p = 0; p < ribbon_->GetPageCount(); ++p)
+    for (wxWindow* child : ribbon_->GetPage(p)->GetChildren())
+      if (auto* panel = dynamic_cast<wxRibbonPanel*>(child); panel && panel->GetExpandedPanel()) return panel;
+  return nullptr;
+}
+
+void CMainFrame::CloseOpenedPanels() {
+  // The panel takes its buttons back, and its window goes.
+  while (wxRibbonPanel* panel = OpenedPanel())
+    if (!panel->HideExpanded()) break;
+}
+
+// A folded panel opened in a window of its own closes, as a menu does, on
+// Escape and on a press of a mouse button outside it (the graph, the
+// ribbon, another window); a press on the folded panel itself is the
+// panel's own (it opens and closes it).
+class CMainFrame::OpenedPanelCloser : public wxEventFilter {
+ public:
+  explicit OpenedPanelCloser(CMainFrame& frame) : frame_(frame) { wxEvtHandler::AddFilter(this); }
+  ~OpenedPanelCloser() override { wxEvtHandler::RemoveFilter(this); }
+
+  int FilterEvent(wxEvent& event) override {
+    const wxEventType type = event.GetEventType();
+    const bool press = type == wxEVT_LEFT_DOWN || type == wxEVT_RIGHT_DOWN || type == wxEVT_MIDDLE_DOWN;
+    const bool key = type == wxEVT_CHAR_HOOK || type == wxEVT_KEY_DOWN;
+    if (!press && !key) return Event_Skip;
+    if (key && static_cast<wxKeyEvent&>(event).GetKeyCode() != WXK_ESCAPE) return Event_Skip;
+    wxRibbonPanel* folded = frame_.OpenedPanel();
+    if (!folded) return Event_Skip;
+    auto* window = dynamic_cast<wxWindow*>(event.GetEventObject());
+    if (press && window) {
+      const wxWindow* opened = folded->GetExpandedPanel();
+      const wxWindow* top = wxGetTopLevelParent(window);
+      if (window == folded || (opened && top == wxGetTopLevelParent(const_cast<wxWindow*>(opened)))) return Event_Skip;
+    }
+    frame_.CloseOpenedPanels();
+    return key ? Event_Processed : Event_Skip;
+  }
+
+ private:
+  CMainFrame& frame_;
+};
 
 void CMainFrame::BuildTabRow() {
   // The ribbon of wx has no elements beside its tabs, and its tool bars
@@ -351,6 +510,8 @@ int CMainFrame::RibbonOverflow() const {
 }
 
 void CMainFrame::LayoutTop(wxSizeEvent&) {
+  // A panel folded at the old width takes its buttons back first.
+  CloseOpenedPanels();
   const wxSize client = GetClientSize();
   const int top = ribbon_->GetBestSize().GetHeight() + ribbonExtraHeight_;
   // The tab-row group at the right end of the tab row, the tabs left of it.

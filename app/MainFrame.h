@@ -5,6 +5,7 @@
 // the whole run; a language command only stores the choice for the next
 // start.
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,8 +20,10 @@ class CMirvexPlusDoc;
 class CMainRibbonBar;
 class CMirvexPlusDrawView;
 class wxComboBox;
+class wxMenuBar;
 class wxRibbonBar;
 class wxRibbonButtonBar;
+class wxRibbonPanel;
 class wxRibbonToolBar;
 
 struct LinkCopyData;
@@ -75,6 +78,8 @@ class CMainFrame : public wxDocMDIParentFrame {
  private:
   CMirvexPlusApp& app_;
   void BuildMenuBar();
+  // Menu items of commands that a key of the frame runs show that key.
+  void ShowAcceleratorHints(wxMenuBar& bar);
   void BuildRibbon();
   void BuildTabRow();
   void BindFrameCommands();
@@ -82,6 +87,14 @@ class CMainFrame : public wxDocMDIParentFrame {
   // How far the lowest button of the active ribbon page lies below its
   // bar's bottom (0: every button whole).
   int RibbonOverflow() const;
+  // The folded ribbon panel shown opened in a window of its own, or null.
+  wxRibbonPanel* OpenedPanel() const;
+  // Closes it: its buttons go back into the ribbon.
+  void CloseOpenedPanels();
+  // Whether `window` lies in an opened panel's window.
+  static bool InOpenedPanel(wxWindow* window);
+  class OpenedPanelCloser;
+  std::unique_ptr<OpenedPanelCloser> panelCloser_;
   // Ribbon and tab-row clicks go on as menu commands of the same id.
   void SendCommand(int id);
   // The menu of a dropdown button; false for another id.

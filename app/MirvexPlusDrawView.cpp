@@ -382,7 +382,11 @@ void CMirvexPlusDrawView::TakeBuildErrors(CGraphDrawCore& core, std::vector<std:
 CMirvexPlusDrawView::BusySign::BusySign(const CMirvexPlusDrawView& view, Text text)
     : frame_(view.doc_ ? view.doc_->MainFrame() : nullptr) {
   wxBeginBusyCursor();
-  if (text == Text::Shown && frame_ && frame_->GetStatusBar()) {
+  // A bar the frame has not laid out yet (a start with a file) has no room
+  // for the text: its field would be redrawn as a rectangle of negative size.
+  wxRect field;
+  if (text == Text::Shown && frame_ && frame_->GetStatusBar() && frame_->GetStatusBar()->GetFieldRect(0, field) &&
+      field.width > 0 && field.height > 0) {
     status_ = frame_->GetStatusBar()->GetStatusText(0);
     frame_->SetStatusText(UiText("StatusBusy"), 0);
     shown_ = true;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -27,6 +28,7 @@
 #include "app/MirvexPlusDoc.h"
 #include "app/MirvexPlusDrawView.h"
 #include "core/CGraphDrawCore.h"
+#include "files/SystemIniSettings.h"
 #include "IniTestFolders.h"
 #include "PrivateDisplay.h"
 #include "ProgramHarness.h"
@@ -241,6 +243,48 @@ TEST(GraphPrintout, PrintFromThePreviewWritesAPdfPageHoldingTheGraph) {
   EXPECT_GT(inside, 80000);
   EXPECT_GT(close, inside * 9 / 10);
   EXPECT_LT(inkedOutside, 50);
+}
+
+}  // namespace
+
+namespace {
+
+// Answers the message boxes at once, keeping their texts, and lets every
+// other dialog run (GTK's print operation runs inside its print dialog,
+// shown or not).
+class BoxRecorder : public wxModalDialogHook {
+ public:
+  BoxRecorder() { Register(); }
+  ~BoxRecorder() override { Unregister(); }
+  std::vector<std::string> Texts;
+
+ protected:
+  int Enter(wxDialog* dialog) override {
+    auto* box = dynamic_cast<wxMessageDialogBase*>(dialog);
+    if (!box) return wxID_NONE;
+    Texts.push_back(box->GetMessage().utf8_string());
+    return wxID_OK;
+  }
+  void Exit(wxDialog*) override {}
+};
+
+// Quick Print with no printer set up (none in the test machine's print
+// system, GTK offers only printing to a file) prints nothing and says why
+// in one box, in the interface language.
+TEST(GraphPrintout, QuickPrintWithoutAPrinterSaysWhy) {
+  ASSERT_TRUE(mirvex::test::PrivateDisplay::Use());
+  for (const auto& [language, words] : std::vector<std::pair<mirvex::Language, std::string>>{
+           {mirvex::Language::English, "no printer"}, {mirvex::Language::Japanese, "プリンターがありません"}}) {
+    mirvex::test::IniTestFolders folders;
+    WriteLocalizationType(language);
+    BoxRecorder boxes;
+    RunningProgram program({DataPath("csv/ft1_header.csv")});
+    ASSERT_TRUE(program.FirstWindowWithData(1));
+    ASSERT_TRUE(RunningProgram::SendMenuCommand(ID_FILE_PRINT_DIRECT));
+    ASSERT_TRUE(program.PumpUntil([&] { return !boxes.Texts.empty(); }, std::chrono::seconds(20)));
+    ASSERT_EQ(boxes.Texts.size(), 1u);
+    EXPECT_NE(boxes.Texts[0].find(words), std::string::npos) << boxes.Texts[0];
+  }
 }
 
 }  // namespace

@@ -4,19 +4,32 @@
 // settings column of all windows; open with no window; the screenshots.
 #include "app/MainFrame.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <gtk/gtk.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <wx/combobox.h>
 #include <wx/docview.h>
 #include <wx/display.h>
 #include <wx/filehistory.h>
+#include <wx/msgdlg.h>
+#include <wx/notebook.h>
 #include <wx/ribbon/bar.h>
 #include <wx/ribbon/buttonbar.h>
 #include <wx/ribbon/page.h>
@@ -39,6 +52,7 @@
 #include "IniTestFolders.h"
 #include "PrivateDisplay.h"
 #include "ProgramHarness.h"
+#include "ScreenPixels.h"
 #include "TestSupport.h"
 #include "ViewSession.h"
 
@@ -879,6 +893,411 @@ TEST(MainFrame, DialogsOfAFramePartlyOffTheScreenOpenInTheWorkArea) {
   ASSERT_TRUE(RunningProgram::SendMenuCommand(ID_WINDOW_MANAGER));
   ASSERT_FALSE(shown.IsEmpty());
   EXPECT_TRUE(area.Contains(shown)) << shown.x << "," << shown.y << " " << shown.width << "x" << shown.height;
+}
+
+}  // namespace
+
+namespace {
+
+// The frame at `size`, its layout settled.
+bool ResizeFrame(RunningProgram& program, const wxSize& size) {
+  CMainFrame* frame = GetMainFrame();
+  frame->SetSize(size);
+  if (!program.PumpUntil([&] { return frame->GetSize() == size; })) return false;
+  wxRect last;
+  int still = 0;
+  return program.PumpUntil([&] {
+    const wxRect now = frame->GetRibbonBar()->GetPage(0)->GetScreenRect();
+    still = now == last ? still + 1 : 0;
+    last = now;
+    return still >= 10;
+  }, std::chrono::seconds(10));
+}
+
+bool ClickAt(const wxPoint& at) {
+  return mirvex::test::Xdo("mousemove " + std::to_string(at.x) + " " + std::to_string(at.y) + " sleep 0.1 click 1");
+}
+
+wxPoint RectCentre(const wxRect& r) { return r.GetPosition() + r.GetSize() / 2; }
+
+// A top-level window of that title, shown or not.
+bool TopLevelTitled(const std::string& title) {
+  for (wxWindow* top : wxTopLevelWindows)
+    if (!top->IsBeingDeleted() && top->GetLabel().utf8_string() == title) return true;
+  return false;
+}
+
+// At 1024 pixels the Home page's Settings panel is folded. Its first click
+// opens it; Escape, a click in the graph or a command chosen in it closes it
+// (the command runs) and leaves no window behind; the frame widened to 1600
+// pixels then shows all six buttons inside the panel, on the ribbon.
+TEST(MainFrame, AFoldedPanelClosesAndGivesItsButtonsBack) {
+  ASSERT_TRUE(mirvex::test::PrivateDisplay::Use("1700x1100x24"));
+  mirvex::test::IniTestFolders folders;
+  WriteLocalizationType(Language::English);
+  RunningProgram program({DataPath("csv/ft1_header.csv")});
+  CMirvexPlusDoc* doc = program.FirstWindowWithData(1);
+  ASSERT_NE(doc, nullptr);
+  CMainFrame* frame = GetMainFrame();
+  ASSERT_TRUE(program.PumpUntil([&] { return frame->IsShownOnScreen(); }));
+  wxRibbonPanel* settings = nullptr;
+  for (wxWindow* child : frame->GetRibbonBar()->GetPage(0)->GetChildren())
+    if (child->GetLabel() == "Settings") settings = dynamic_cast<wxRibbonPanel*>(child);
+  ASSERT_NE(settings, nullptr);
+  wxNotebook* column = doc->GetTabView()->GetTabWindow();
+  auto scalePageShown = [&] {
+    for (size_t i = 0; i < column->GetPageCount(); ++i)
+      if (column->GetPageText(i) == "Scale Settings") return true;
+    return false;
+  };
+  ASSERT_FALSE(scalePageShown());
+  const char* const ways[] = {"Escape", "click in the graph", "command"};
+  for (const char* way : ways) {
+    SCOPED_TRACE(way);
+    ASSERT_TRUE(ResizeFrame(program, wxSize(1024, 768)));
+    ASSERT_TRUE(settings->IsMinimised());
+    ASSERT_TRUE(ClickAt(RectCentre(settings->GetScreenRect())));
+    ASSERT_TRUE(program.PumpUntil([&] {
+      return settings->GetExpandedPanel() && settings->GetExpandedPanel()->IsShownOnScreen();
+    }, std::chrono::seconds(5))) << "the first click opens the panel";
+    for (int i = 0; i < 20; ++i) RunningProgram::Pump(std::chrono::milliseconds(10));
+    if (way == ways[0]) {
+      ASSERT_TRUE(mirvex::test::Xdo("key Escape"));
+    } else if (way == ways[1]) {
+      ASSERT_TRUE(ClickAt(RectCentre(doc->GetDrawView()->GetScreenRect())));
+    } else {
+      wxRibbonButtonBar* bar = nullptr;
+      for (wxWindow* child : settings->GetExpandedPanel()->GetChildren())
+        if (auto* buttons = dynamic_cast<wxRibbonButtonBar*>(child)) bar = buttons;
+      ASSERT_NE(bar, nullptr);
+      const wxRect scale = bar->GetItemRect(CommandNumber(33018));
+      ASSERT_TRUE(ClickAt(bar->ClientToScreen(RectCentre(scale))));
+      EXPECT_TRUE(program.PumpUntil(scalePageShown, std::chrono::seconds(5)));
+    }
+    EXPECT_TRUE(program.PumpUntil([&] { return !settings->GetExpandedPanel() && !TopLevelTitled("Settings"); },
+                                  std::chrono::seconds(5)));
+    ASSERT_TRUE(ResizeFrame(program, wxSize(1600, 900)));
+    ASSERT_FALSE(settings->IsMinimised());
+    const wxRect panel = settings->GetScreenRect();
+    const std::vector<ShownButton> buttons = ButtonsOnScreen(settings);
+    EXPECT_EQ(buttons.size(), 6u);
+    for (const ShownButton& b : buttons) {
+      EXPECT_FALSE(b.OnScreen.IsEmpty()) << b.Name;
+      EXPECT_TRUE(b.Bar.Contains(b.OnScreen)) << b.Name;
+      EXPECT_TRUE(panel.Contains(b.OnScreen)) << b.Name;
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The darkest grey of the screen's pixels (RGB rows), 255 for none.
+int Darkest(const std::vector<uint8_t>& rgb) {
+  int darkest = 255;
+  for (size_t i = 0; i + 2 < rgb.size(); i += 3) darkest = std::min(darkest, (rgb[i] + rgb[i + 1] + rgb[i + 2]) / 3);
+  return darkest;
+}
+
+// On the screen, the label of a disabled ribbon button (Save List: no points
+// selected) is grey, lighter than an enabled one's (List Display) beside
+// it, and still drawn over its background.
+TEST(MainFrame, DisabledRibbonButtonsGreyTheirLabels) {
+  ASSERT_TRUE(mirvex::test::PrivateDisplay::Use("1700x1100x24"));
+  mirvex::test::IniTestFolders folders;
+  WriteLocalizationType(Language::English);
+  RunningProgram program({DataPath("csv/ft1_header.csv")});
+  ASSERT_NE(program.FirstWindowWithData(1), nullptr);
+  ASSERT_TRUE(ResizeFrame(program, wxSize(1600, 900)));
+  wxRibbonButtonBar* bar = nullptr;
+  for (wxWindow* panel : GetMainFrame()->GetRibbonBar()->GetPage(0)->GetChildren())
+    if (panel->GetLabel() == "Information")
+      for (wxWindow* child : panel->GetChildren())
+        if (auto* buttons = dynamic_cast<wxRibbonButtonBar*>(child)) bar = buttons;
+  ASSERT_NE(bar, nullptr);
+  for (int i = 0; i < 30; ++i) RunningProgram::Pump(std::chrono::milliseconds(10));
+  // The label: right of the 16-pixel picture.
+  auto label = [&](int number) {
+    const wxRect button = bar->GetItemRect(CommandNumber(number));
+    const wxRect text(button.x + 24, button.y + 2, button.width - 28, button.height - 4);
+    return wxRect(bar->ClientToScreen(text.GetPosition()), text.GetSize());
+  };
+  const int enabled = Darkest(mirvex::test::ScreenPixels("ribbon_labels.png", label(33026)));
+  const int disabled = Darkest(mirvex::test::ScreenPixels("ribbon_labels.png", label(33027)));
+  EXPECT_LT(enabled, 80);
+  EXPECT_GT(disabled, enabled + 40);
+  EXPECT_LT(disabled, 200);
+}
+
+// The Animation page's Type list is at least 135 pixels wide and shows each
+// of its entries whole, in both languages: GTK's text area of the list
+// holds the entry's laid-out text.
+TEST(MainFrame, TheAnimationTypeListShowsEveryEntryWhole) {
+  ASSERT_TRUE(mirvex::test::PrivateDisplay::Use());
+  for (Language language : {Language::English, Language::Japanese}) {
+    SCOPED_TRACE(static_cast<int>(language));
+    mirvex::test::IniTestFolders folders;
+    WriteLocalizationType(language);
+    RunningProgram program({DataPath("csv/ft1_header.csv")});
+    ASSERT_NE(program.FirstWindowWithData(1), nullptr);
+    wxRibbonBar* ribbon = GetMainFrame()->GetRibbonBar();
+    ribbon->SetActivePage(2);
+    auto* combo = dynamic_cast<wxComboBox*>(wxWindow::FindWindowById(ID_ANIMATION_TYPE, ribbon));
+    ASSERT_NE(combo, nullptr);
+    ASSERT_TRUE(program.PumpUntil([&] { return combo->IsShownOnScreen(); }));
+    EXPECT_GE(combo->GetSize().GetWidth(), combo->FromDIP(135));
+    GtkWidget* entry = gtk_bin_get_child(GTK_BIN(combo->GetHandle()));
+    ASSERT_TRUE(entry && GTK_IS_ENTRY(entry));
+    ASSERT_EQ(combo->GetCount(), 4u);
+    for (unsigned i = 0; i < combo->GetCount(); ++i) {
+      combo->SetSelection(static_cast<int>(i));
+      for (int k = 0; k < 5; ++k) RunningProgram::Pump(std::chrono::milliseconds(10));
+      GdkRectangle area;
+      gtk_entry_get_text_area(GTK_ENTRY(entry), &area);
+      int width = 0, height = 0;
+      pango_layout_get_pixel_size(gtk_entry_get_layout(GTK_ENTRY(entry)), &width, &height);
+      EXPECT_GT(width, 0);
+      EXPECT_LE(width, area.width) << combo->GetString(i).utf8_string();
+    }
+  }
+}
+
+// The items of commands the frame's keys run show the keys, in both
+// languages (Ctrl+O runs Open, Ctrl+S Save); other items show none.
+TEST(MainFrame, MenuItemsShowTheFramesKeys) {
+  for (Language language : {Language::English, Language::Japanese}) {
+    SCOPED_TRACE(static_cast<int>(language));
+    mirvex::test::IniTestFolders folders;
+    WriteLocalizationType(language);
+    RunningProgram program({});
+    ASSERT_TRUE(program.Started());
+    std::vector<wxMenuItem*> items;
+    wxMenuBar* bar = GetMainFrame()->GetMenuBar();
+    for (size_t i = 0; i < bar->GetMenuCount(); ++i) CollectMenuItems(bar->GetMenu(i), items);
+    const bool english = language == Language::English;
+    const std::map<int, char> keys = {{CommandNumber(english ? 32979 : 32978), 'o'}, {CommandNumber(english ? 32984 : 32983), 's'}};
+    int shown = 0;
+    for (wxMenuItem* item : items) {
+      GtkWidget* label = gtk_bin_get_child(GTK_BIN(item->GetMenuItem()));
+      if (!label || !GTK_IS_ACCEL_LABEL(label)) continue;
+      guint key = 0;
+      GdkModifierType modifiers = GdkModifierType(0);
+      gtk_accel_label_get_accel(GTK_ACCEL_LABEL(label), &key, &modifiers);
+      const auto wanted = keys.find(item->GetId());
+      SCOPED_TRACE(item->GetItemLabelText().utf8_string());
+      if (wanted == keys.end()) {
+        EXPECT_EQ(key, 0u);
+        continue;
+      }
+      ++shown;
+      EXPECT_EQ(key, static_cast<guint>(wanted->second));
+      EXPECT_EQ(modifiers, GDK_CONTROL_MASK);
+    }
+    EXPECT_EQ(shown, 2);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Whether every shown widget inside `widget` has its size.
+bool LaidOut(GtkWidget* widget) {
+  if (gtk_widget_get_visible(widget) && gtk_widget_get_allocated_width(widget) <= 1) return false;
+  bool whole = true;
+  if (GTK_IS_CONTAINER(widget))
+    gtk_container_foreach(GTK_CONTAINER(widget), [](GtkWidget* child, gpointer data) {
+      if (!LaidOut(child)) *static_cast<bool*>(data) = false;
+    }, &whole);
+  return whole;
+}
+
+// Runs `action`, which opens one of GTK's own dialogs (a message box, the
+// file dialog) and waits in it: `inspect` sees the dialog once it is on the
+// screen, then the dialog is answered with `response`. False when no
+// dialog showed.
+bool WithGtkDialog(const std::function<void()>& action, const std::function<void(GtkWindow*)>& inspect,
+                   int response = GTK_RESPONSE_CANCEL) {
+  struct Probe {
+    const std::function<void(GtkWindow*)>* inspect;
+    int response;
+    bool seen = false;
+    int mappedTicks = 0;  // ticks since the dialog showed: GTK lays it out first
+  } probe{&inspect, response};
+  auto look = [](gpointer data) -> gboolean {
+    auto* p = static_cast<Probe*>(data);
+    GtkWindow* found = nullptr;
+    GList* tops = gtk_window_list_toplevels();
+    for (GList* l = tops; l; l = l->next)
+      if (GTK_IS_DIALOG(l->data) && gtk_widget_get_mapped(GTK_WIDGET(l->data))) found = GTK_WINDOW(l->data);
+    g_list_free(tops);
+    // Laid out: its widgets have their sizes (under a window manager, some
+    // time after it shows).
+    const bool laidOut = found && LaidOut(GTK_WIDGET(found));
+    if (!found || ((++p->mappedTicks < 3 || !laidOut) && p->mappedTicks < 50))
+      return G_SOURCE_CONTINUE;
+    (*p->inspect)(found);
+    p->seen = true;
+    gtk_dialog_response(GTK_DIALOG(found), p->response);
+    return G_SOURCE_REMOVE;
+  };
+  const guint source = g_timeout_add(100, look, &probe);
+  action();
+  if (!probe.seen) g_source_remove(source);
+  return probe.seen;
+}
+
+// Every label's text inside `widget`.
+void CollectLabels(GtkWidget* widget, std::vector<std::string>& out) {
+  if (GTK_IS_LABEL(widget)) out.emplace_back(gtk_label_get_label(GTK_LABEL(widget)));
+  if (GTK_IS_CONTAINER(widget))
+    gtk_container_forall(GTK_CONTAINER(widget), [](GtkWidget* child, gpointer data) {
+      CollectLabels(child, *static_cast<std::vector<std::string>*>(data));
+    }, &out);
+}
+
+bool AnyContains(const std::vector<std::string>& texts, const std::string& part) {
+  for (const std::string& t : texts)
+    if (t.find(part) != std::string::npos) return true;
+  return false;
+}
+
+// A box without a title of its own shows the program's, one with a title
+// keeps it, and each shows the icon of its kind beside its text.
+TEST(MainFrame, MessageBoxesShowTheProgramsTitleAndTheIconOfTheirKind) {
+  ASSERT_TRUE(mirvex::test::PrivateDisplay::Use());
+  mirvex::test::IniTestFolders folders;
+  RunningProgram program({});
+  ASSERT_TRUE(program.Started());
+  ASSERT_TRUE(program.PumpUntil([] { return GetMainFrame()->IsShownOnScreen(); }));
+  struct Case {
+    long style;
+    const char* caption;
+    const char* title;
+    const char* icon;
+  };
+  const Case cases[] = {
+      {wxOK | wxICON_WARNING, nullptr, "MirvexPlus", "dialog-warning"},
+      {wxOK | wxICON_INFORMATION, nullptr, "MirvexPlus", "dialog-information"},
+      {wxYES_NO | wxICON_QUESTION, nullptr, "MirvexPlus", "dialog-question"},
+      {wxOK | wxICON_WARNING, "Graph", "Graph", "dialog-warning"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.icon);
+    std::string title;
+    std::string icon;
+    GtkAllocation shown{};
+    const bool seen = WithGtkDialog([&] {
+      wxMessageBox("A text", c.caption ? wxString(c.caption) : wxString(wxMessageBoxCaptionStr), c.style, GetMainFrame());
+    }, [&](GtkWindow* box) {
+      title = gtk_window_get_title(box) ? gtk_window_get_title(box) : "";
+      ASSERT_TRUE(GTK_IS_MESSAGE_DIALOG(box));
+      G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+      GtkWidget* image = gtk_message_dialog_get_image(GTK_MESSAGE_DIALOG(box));
+      G_GNUC_END_IGNORE_DEPRECATIONS
+      ASSERT_TRUE(image && GTK_IS_IMAGE(image));
+      const gchar* name = nullptr;
+      gtk_image_get_icon_name(GTK_IMAGE(image), &name, nullptr);
+      icon = name ? name : "";
+      EXPECT_TRUE(gtk_widget_get_mapped(image));
+      gtk_widget_get_allocation(image, &shown);
+      EXPECT_TRUE(gtk_icon_theme_has_icon(gtk_icon_theme_get_default(), icon.c_str()));
+    });
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(title, c.title);
+    EXPECT_EQ(icon, c.icon);
+    EXPECT_GE(shown.width, 32);
+  }
+}
+
+// GTK's own texts follow the interface language: the file dialog's buttons
+// and places and a question box's answers are Japanese in the Japanese
+// interface and English in the English one; numbers keep the C locale.
+TEST(MainFrame, GtkDialogTextsFollowTheInterfaceLanguage) {
+  ASSERT_TRUE(mirvex::test::PrivateDisplay::Use());
+  struct Case {
+    Language language;
+    std::vector<std::string> shown, absent;  // in the file dialog
+    std::string yes, no;
+  };
+  const Case cases[] = {
+      {Language::Japanese, {"キャンセル", "開く"}, {"Cancel", "Open", "Recent"}, "はい", "いいえ"},
+      {Language::English, {"Cancel", "Open"}, {"キャンセル"}, "Yes", "No"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.language));
+    mirvex::test::IniTestFolders folders;
+    WriteLocalizationType(c.language);
+    RunningProgram program({});
+    ASSERT_TRUE(program.Started());
+    ASSERT_TRUE(program.PumpUntil([] { return GetMainFrame()->IsShownOnScreen(); }));
+    std::vector<std::string> labels;
+    auto collect = [&](GtkWindow* dialog) { CollectLabels(GTK_WIDGET(dialog), labels); };
+    // Open with no window: the new window's open dialog.
+    ASSERT_TRUE(WithGtkDialog([] { SendNumber(32978); }, collect));
+    for (const std::string& text : c.shown) EXPECT_TRUE(AnyContains(labels, text)) << text;
+    for (const std::string& text : c.absent) EXPECT_FALSE(AnyContains(labels, text)) << text;
+    labels.clear();
+    ASSERT_TRUE(WithGtkDialog([] { wxMessageBox("?", wxMessageBoxCaptionStr, wxYES_NO | wxICON_QUESTION); }, collect,
+                              GTK_RESPONSE_NO));
+    EXPECT_TRUE(AnyContains(labels, c.yes));
+    EXPECT_TRUE(AnyContains(labels, c.no));
+    EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
+    char number[16];
+    std::snprintf(number, sizeof number, "%.2f", 1.25);
+    EXPECT_STREQ(number, "1.25");
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The program itself started with a file, as a user starts it: its
+// console (standard error) from the start until its window has shown its
+// graph for a few seconds, then it is ended.
+std::string ConsoleOfAStart(const std::string& file) {
+  mirvex::test::TempDir dir;
+  const std::string console = dir.File("console.txt");
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int out = open(console.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (out >= 0) dup2(out, 2);
+    execl(MIRVEX_PROGRAM, MIRVEX_PROGRAM, file.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  if (pid < 0) return "(no start)";
+  bool shown = false;
+  for (int i = 0; i < 360 && !shown; ++i) {
+    shown = mirvex::test::Xdo("search --onlyvisible --name '^MirvexPlus$'");
+    if (!shown) usleep(500000);
+  }
+  sleep(4);
+  kill(pid, SIGTERM);
+  waitpid(pid, nullptr, 0);
+  return shown ? mirvex::test::ReadBytes(console) : "(no window)\n" + mirvex::test::ReadBytes(console);
+}
+
+// A start with a file prints none of GTK's criticals and warnings and none
+// of pixman's complaints about rectangles: the program passes no size or
+// rectangle that the toolkit refuses. Under the suite's window-manager pass
+// too.
+TEST(MainFrame, AStartWithAFileLeavesTheConsoleClean) {
+  ASSERT_TRUE(mirvex::test::PrivateDisplay::Use());
+  mirvex::test::IniTestFolders folders;
+  WriteLocalizationType(Language::English);
+  const std::string text = ConsoleOfAStart(DataPath("csv/ft1_header.csv"));
+  ASSERT_EQ(text.find("(no "), std::string::npos) << text;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    // GTK's menu bar, allocated before the window manager has sized the
+    // frame, warns once at the first show of any frame with a menu bar
+    // under openbox (a bare frame with one menu does it too).
+    if (line.find("gtk_distribute_natural_allocation") != std::string::npos) continue;
+    for (const char* complaint : {"Gtk-CRITICAL", "Gtk-WARNING", "*** BUG ***", "pixman"})
+      EXPECT_EQ(line.find(complaint), std::string::npos) << line;
+  }
 }
 
 }  // namespace

@@ -20,10 +20,10 @@ class PrivateDisplay {
  public:
   // The display of the process, started on first use; with a window
   // manager (openbox) when MIRVEX_TEST_WINDOW_MANAGER is set (the suite's
-  // window-manager pass, scripts/with-window-manager).
-  static bool Use() {
+  // window-manager pass, scripts/with-window-manager). `screen` as below.
+  static bool Use(const char* screen = kScreen) {
     const char* wm = std::getenv("MIRVEX_TEST_WINDOW_MANAGER");
-    return Started(wm && *wm);
+    return Started(wm && *wm, screen);
   }
   // The display of the process with openbox managing it, whatever the pass:
   // for faults that only a window manager shows. `screen` is Xvfb's screen
