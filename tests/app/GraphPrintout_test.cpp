@@ -67,6 +67,45 @@ TEST(GraphPrintout, PictureAtThePrintersResolutionKeepsTheProportions) {
   EXPECT_FALSE(GraphPrintout::RenderGraphPicture(*view, core, 0, 100, picture));
 }
 
+// The width of the ink of the title: the columns of the middle 60 % of the
+// top eighth of the picture that differ from its top left pixel.
+int TitleInkWidth(const wxImage& picture) {
+  const int w = picture.GetWidth(), h = picture.GetHeight();
+  const unsigned char* back = picture.GetData();
+  int first = w, last = -1;
+  for (int y = 0; y < h / 8; ++y)
+    for (int x = w / 5; x < w * 4 / 5; ++x) {
+      const unsigned char* p = picture.GetData() + (static_cast<size_t>(y) * w + x) * 3;
+      if (std::abs(p[0] - back[0]) + std::abs(p[1] - back[1]) + std::abs(p[2] - back[2]) > 90) {
+        first = std::min(first, x);
+        last = std::max(last, x);
+      }
+    }
+  return last - first + 1;
+}
+
+// A printed picture three times the window's keeps the title's size against
+// the graph: its text is three times as wide as on screen.
+TEST(GraphPrintout, TitleKeepsItsSizeAgainstTheGraphInThePrint) {
+  mirvex::test::IniTestFolders folders;
+  RunningProgram program({DataPath("csv/ft1_header.csv")});
+  CMirvexPlusDoc* doc = program.FirstWindowWithData(1);
+  ASSERT_TRUE(doc);
+  CMirvexPlusDrawView* view = doc->GetDrawView();
+  CGraphDrawCore& core = doc->GetCore();
+  core.Title.SetTitle("Measured Surface");
+  core.Title.DrawFlg = true;
+  const int w = static_cast<int>(core.WindowWidth * core.Render.DpiFactor);
+  const int h = static_cast<int>(core.WindowHeight * core.Render.DpiFactor);
+  wxImage window, print;
+  ASSERT_TRUE(GraphPrintout::RenderGraphPicture(*view, core, w, h, window));
+  ASSERT_TRUE(GraphPrintout::RenderGraphPicture(*view, core, 3 * w, 3 * h, print));
+  ASSERT_NEAR(print.GetWidth(), 3 * window.GetWidth(), 3);
+  const int onScreen = TitleInkWidth(window), printed = TitleInkWidth(print);
+  ASSERT_GT(onScreen, 40);
+  EXPECT_NEAR(printed, 3.0 * onScreen, 0.15 * 3.0 * onScreen) << onScreen;
+}
+
 // One page: the picture centred between half-inch margins, drawn on the
 // printer's DC.
 TEST(GraphPrintout, PageHoldsThePictureBetweenMargins) {
