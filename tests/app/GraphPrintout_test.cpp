@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -67,26 +68,27 @@ TEST(GraphPrintout, PictureAtThePrintersResolutionKeepsTheProportions) {
   EXPECT_FALSE(GraphPrintout::RenderGraphPicture(*view, core, 0, 100, picture));
 }
 
-// The width of the ink of the title: the columns of the middle 60 % of the
-// top eighth of the picture that differ from its top left pixel.
-int TitleInkWidth(const wxImage& picture) {
-  const int w = picture.GetWidth(), h = picture.GetHeight();
-  const unsigned char* back = picture.GetData();
+// The width of the bounding box of the pixels where two pictures of one
+// size differ; -1 when they do not.
+int DifferenceWidth(const wxImage& a, const wxImage& b) {
+  if (a.GetSize() != b.GetSize()) return -1;
+  const int w = a.GetWidth(), h = a.GetHeight();
   int first = w, last = -1;
-  for (int y = 0; y < h / 8; ++y)
-    for (int x = w / 5; x < w * 4 / 5; ++x) {
-      const unsigned char* p = picture.GetData() + (static_cast<size_t>(y) * w + x) * 3;
-      if (std::abs(p[0] - back[0]) + std::abs(p[1] - back[1]) + std::abs(p[2] - back[2]) > 90) {
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const unsigned char* p = a.GetData() + (static_cast<size_t>(y) * w + x) * 3;
+      const unsigned char* q = b.GetData() + (static_cast<size_t>(y) * w + x) * 3;
+      if (std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 90) {
         first = std::min(first, x);
         last = std::max(last, x);
       }
     }
-  return last - first + 1;
+  return last < 0 ? -1 : last - first + 1;
 }
 
-// A printed picture three times the window's keeps the title's size against
-// the graph: its text is three times as wide as on screen.
-TEST(GraphPrintout, TitleKeepsItsSizeAgainstTheGraphInThePrint) {
+// A printed picture three times the window's keeps the texts' size against
+// the graph: the title and a memo are three times as wide as on screen.
+TEST(GraphPrintout, TextsKeepTheirSizeAgainstTheGraphInThePrint) {
   mirvex::test::IniTestFolders folders;
   RunningProgram program({DataPath("csv/ft1_header.csv")});
   CMirvexPlusDoc* doc = program.FirstWindowWithData(1);
@@ -94,16 +96,34 @@ TEST(GraphPrintout, TitleKeepsItsSizeAgainstTheGraphInThePrint) {
   CMirvexPlusDrawView* view = doc->GetDrawView();
   CGraphDrawCore& core = doc->GetCore();
   core.Title.SetTitle("Measured Surface");
-  core.Title.DrawFlg = true;
   const int w = static_cast<int>(core.WindowWidth * core.Render.DpiFactor);
   const int h = static_cast<int>(core.WindowHeight * core.Render.DpiFactor);
-  wxImage window, print;
-  ASSERT_TRUE(GraphPrintout::RenderGraphPicture(*view, core, w, h, window));
-  ASSERT_TRUE(GraphPrintout::RenderGraphPicture(*view, core, 3 * w, 3 * h, print));
-  ASSERT_NEAR(print.GetWidth(), 3 * window.GetWidth(), 3);
-  const int onScreen = TitleInkWidth(window), printed = TitleInkWidth(print);
-  ASSERT_GT(onScreen, 40);
-  EXPECT_NEAR(printed, 3.0 * onScreen, 0.15 * 3.0 * onScreen) << onScreen;
+  // The width a text takes in the window's picture and in the print's.
+  auto widths = [&](const std::function<void(bool)>& show) {
+    std::pair<int, int> out{-1, -1};
+    for (int scale : {1, 3}) {
+      wxImage without, with;
+      show(false);
+      EXPECT_TRUE(GraphPrintout::RenderGraphPicture(*view, core, scale * w, scale * h, without));
+      show(true);
+      EXPECT_TRUE(GraphPrintout::RenderGraphPicture(*view, core, scale * w, scale * h, with));
+      (scale == 1 ? out.first : out.second) = DifferenceWidth(without, with);
+    }
+    return out;
+  };
+  const std::pair<int, int> title = widths([&](bool on) { core.Title.DrawFlg = on; });
+  MemoData memo;
+  memo.AddTextLine("A memo of the graph");
+  memo.MemoPosition[1] = 300;  // 150 pixels above the centre
+  const std::pair<int, int> note = widths([&](bool on) {
+    core.Memos.Memos.clear();
+    if (on) core.Memos.Memos.push_back(memo);
+  });
+  for (const auto& [name, size] : {std::make_pair("title", title), std::make_pair("memo", note)}) {
+    SCOPED_TRACE(name);
+    ASSERT_GT(size.first, 40);
+    EXPECT_NEAR(size.second, 3.0 * size.first, 0.15 * 3.0 * size.first);
+  }
 }
 
 // One page: the picture centred between half-inch margins, drawn on the
