@@ -282,7 +282,15 @@ TEST(FileListTreeView, DragAndTheGroupRowMoveADataSetToANewGroup) {
   wxPGProperty* row = grid->FindRow(0, 4);
   ASSERT_NE(row, nullptr);
   EXPECT_EQ(row->GetValueAsString().utf8_string(), second);
-  ASSERT_TRUE(grid->ChangePropertyValue(row, wxVariant(0L)));
+  // A click on the row's value opens its editor; Up chooses the group above
+  // and Return takes it.
+  wxPropertyGrid* rows = grid->GetGrid();
+  const wxRect place = rows->GetPropertyRect(row, row);
+  const wxPoint value =
+      rows->ClientToScreen(wxPoint(rows->GetSplitterPosition() + 30, place.y + place.height / 2));
+  ASSERT_TRUE(s.Session.Send("mousemove " + std::to_string(value.x) + " " + std::to_string(value.y) + " click 1"));
+  ASSERT_TRUE(s.Session.Send("key Up"));
+  ASSERT_TRUE(s.Session.Send("key Return"));
   Pump(10);
   expectIn(0);
 }
