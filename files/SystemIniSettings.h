@@ -39,8 +39,8 @@ struct SystemPagePlace {
 
 // One key of the system sections over the live fields a T reaches: its
 // section, its name, form and way to the field (Form Flag "1"/"0", Int and
-// Long "%d", Real "%.5f", Triple "%f,%f,%f"), the value a missing key gives and where the system settings page
-// shows it.
+// Long "%d", Real "%.5f", Triple "%f,%f,%f"), the value a missing key
+// gives, where the system settings page shows it and whether it is written.
 template <class T>
 struct SystemIniKey {
   const char* Section;
