@@ -376,8 +376,14 @@ unsigned FileListTreeModel::OnDrop(int source, int target) {
   switch (from->Kind) {
     case kTreeData: {
       const int group = DropGroup(target);
+      // A selected data set takes the selection along; one dragged without
+      // being selected moves alone.
       std::vector<int> moved;
-      if (group < 0 || !GetSelectedDataIndices(moved)) return 0;
+      if (!from->Selected)
+        moved.push_back(from->Index);
+      else
+        GetSelectedDataIndices(moved);
+      if (group < 0 || moved.empty() || from->Index < 0) return 0;
       core_.MoveDataSetsToGroup(moved, group);
       return changed;
     }

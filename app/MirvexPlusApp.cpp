@@ -26,6 +26,7 @@
 #include "MainFrame.h"
 #include "MirvexPlusDoc.h"
 #include "MirvexPlusTabView.h"
+#include "ProgramRenderer.h"
 
 const char* const kApplicationTitleText = "Mirvex Plus ver.1.78";
 const char* const kProductPageAddress = "https://mirvexplus.example/";
@@ -84,6 +85,7 @@ CMirvexPlusApp* GetMirvexApp() { return dynamic_cast<CMirvexPlusApp*>(wxTheApp);
 
 bool CMirvexPlusApp::OnInit() {
   SetAppName("Mirvex Plus");
+  ProgramRenderer::Install();
   const CIniFile ini;
   if (!ini.GetBool("System", "RunMultiAppFlg", true)) {
     // The lock lives beside the INI file, in the user's own settings folder.

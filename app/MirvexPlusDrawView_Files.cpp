@@ -93,10 +93,8 @@ bool CMirvexPlusDrawView::ShowOpenFileDialog(int mode) {
         doc_->Watcher.FileTimes.clear();
         // No parent window: the dialog is modal for the whole application.
         const FileDialogAnswer answer = ShowFileDialog(nullptr, request);
-        if (!answer.Ok || answer.Paths.empty()) {
-          SaveFileDialogState(request, answer.FilterIndex, std::string());
-          return false;
-        }
+        // The folder and filter are kept after a successful open only.
+        if (!answer.Ok || answer.Paths.empty()) return false;
         const std::vector<std::string>& chosen = answer.Paths;
         std::string last;
         const bool ok = CommandEnvelope::Run(
@@ -110,7 +108,7 @@ bool CMirvexPlusDrawView::ShowOpenFileDialog(int mode) {
               return true;
             },
             "Open Error");
-        SaveFileDialogState(request, answer.FilterIndex, last);
+        if (ok) SaveFileDialogState(request, answer.FilterIndex, last);
         // The tree and the panes are refilled after the box.
         return CommandResult(ok, kCommandRefreshTree | kCommandRefreshPanes);
       });

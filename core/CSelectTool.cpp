@@ -264,6 +264,9 @@ void CSelectTool::FinishWindowZoom(ViewTransform& camera) {
     const double factor = w > h ? camera.WindowWidth / w : camera.WindowHeight / h;
     const double scale = factor * camera.Scale;
     if (std::isfinite(scale)) camera.SetScale(scale);
+    // The scale-dependent lists (axis numbers among them) follow the new
+    // scale also when the mouse operation does not end through the reset.
+    camera.Changed = true;
     OperationDoneFlg = true;
     Kind = kNone;
   }

@@ -114,17 +114,20 @@ std::optional<SettingValue> MarkerDefault(int tool, const SettingKey<SelectMarke
   return v;
 }
 
-// LineColor (the first tool's is only ever put in by hand), ShapeColor and
-// the [SelectMarker] keys of tool `Tool`.
+// LineColor, ShapeColor and the [SelectMarker] keys of tool `Tool`. The
+// first tool writes its marker keys, the second its LineColor; the others
+// are only ever put in by hand, and a hand edit of them stays in the file.
 template <int Tool, size_t... Index>
 void AddSelectSection(std::vector<SystemSettingKey>& keys, std::index_sequence<Index...>) {
   static const CSelectTool kNew;
   const char* section = kSelectSections[Tool];
   keys.push_back({section, OfTool<Tool, &CSelectTool::RectangleColor>("LineColor"), Triple(kNew.RectangleColor)});
-  if (Tool == 0) keys.back().Key.Fetch = nullptr;
+  keys.back().Written = Tool == 1;
   keys.push_back({section, OfTool<Tool, &CSelectTool::ShapeColor>("ShapeColor"),
                   Triple(Tool == 0 ? kNew.ShapeColor : kSecondToolShapeColor)});
+  keys.back().Written = false;
   (keys.push_back({section, OfMarker<Tool, Index>(), MarkerDefault(Tool, SelectMarkerKeys()[Index])}), ...);
+  for (size_t i = keys.size() - sizeof...(Index); i < keys.size(); ++i) keys[i].Written = Tool == 0;
 }
 
 std::vector<SystemSettingKey> WithSelectSections(std::vector<SystemSettingKey> keys) {

@@ -39,15 +39,15 @@ struct SystemPagePlace {
 
 // One key of the system sections over the live fields a T reaches: its
 // section, its name, form and way to the field (Form Flag "1"/"0", Int and
-// Long "%d", Real "%.5f", Triple "%f,%f,%f"; a key without Fetch is only
-// read), the value a missing key gives and where the system settings page
-// shows it.
+// Long "%d", Real "%.5f", Triple "%f,%f,%f"), the value a missing key
+// gives, where the system settings page shows it and whether it is written.
 template <class T>
 struct SystemIniKey {
   const char* Section;
   SettingKey<T> Key;
   std::optional<SettingValue> Default;  // none: the field keeps the value it has
   SystemPagePlace Page = {};
+  bool Written = true;  // false: only read, so a hand edit of it stays in the file
 };
 
 // The INI file's reading of a key of `form` into `value`, which holds the
@@ -72,13 +72,13 @@ struct SystemIniSettings {
       k.Key.Apply(targets, v);
     }
   }
-  // Writes every key of `keys` that has a Fetch from `targets`: one
-  // replacement of the file.
+  // Writes every written key of `keys` from `targets`: one replacement of
+  // the file.
   template <class T>
   void Write(const CIniFile& ini, const std::vector<SystemIniKey<T>>& keys, const T& targets) const {
     ini.BeginGroup();
     for (const SystemIniKey<T>& k : keys) {
-      if (!k.Key.Fetch) continue;
+      if (!k.Written || !k.Key.Fetch) continue;
       SettingValue v;
       k.Key.Fetch(targets, v);
       WriteIniValue(ini, k.Section, k.Key.Name, k.Key.Form, v);

@@ -36,9 +36,12 @@ bool CShapeData::LoadFile(const std::string& path, std::vector<std::string>& mes
 }
 
 bool CShapeData::ReadContent(const std::string& path, bool deferFeatureEdges, bool reportOpenErrors,
-                             DataSetContent& content, std::vector<std::string>& messages) const {
+                             DataSetContent& content, std::vector<std::string>& messages,
+                             const std::string& shownName, const std::string& shownText) const {
   DataReadRequest request;
   request.Path = path;
+  request.ShownName = shownName;
+  request.ShownText = shownText;
   request.Language = Language;
   request.ReportOpenErrors = reportOpenErrors;
   request.DeferFeatureEdges = deferFeatureEdges;
@@ -91,9 +94,9 @@ void CShapeData::MoveDataTo(DataSetContent& content) {
 
 bool CShapeData::ReloadContent(DataSetContent& content, std::vector<std::string>& messages) {
   if (!FromClipboardFlg) return ReadContent(FilePath, false, true, content, messages);
-  std::string path;
-  if (!WriteClipboardCsv(path)) return false;
-  const bool ok = ReadContent(path, false, false, content, messages);
+  std::string path, text;
+  if (!WriteClipboardCsv(path, text)) return false;
+  const bool ok = ReadContent(path, false, false, content, messages, kClipboardName, text);
   std::remove(path.c_str());
   return ok;
 }
@@ -105,25 +108,26 @@ bool CShapeData::ReloadFile(std::vector<std::string>& messages) {
   return true;
 }
 
-bool CShapeData::ReadClipboardTable(ClipboardTable& table) {
-  std::string text;
+bool CShapeData::ReadClipboardTable(ClipboardTable& table, std::string& text) {
   return GetClipboardText(text) && CutClipboardTable(text, table);
 }
 
-bool CShapeData::WriteClipboardCsv(std::string& path) {
+bool CShapeData::WriteClipboardCsv(std::string& path, std::string& text) {
   path.clear();
   ClipboardTable table;
-  return ReadClipboardTable(table) && WriteClipboardTableCsv(table, path);
+  return ReadClipboardTable(table, text) && WriteClipboardTableCsv(table, path);
 }
 
 bool CShapeData::ReadClipboardText(std::vector<std::string>& messages) {
   FromClipboardFlg = true;
   Name = FilePath = kClipboardName;
   Clear();
-  std::string path;
-  if (!WriteClipboardCsv(path)) return false;
+  std::string path, text;
+  if (!WriteClipboardCsv(path, text)) return false;
   TempFilePath = path;
-  if (ReadDataFile(path, true, false, messages)) {
+  DataSetContent content;
+  if (ReadContent(path, true, false, content, messages, kClipboardName, text)) {
+    TakeContent(content);
     SetDefaultDrawTypes();
     return true;
   }

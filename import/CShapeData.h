@@ -41,9 +41,12 @@ class CShapeData : public CShapeCoreData {
   // on the table reader's messages for a missing or locked file.
   bool ReadDataFile(const std::string& path, bool deferFeatureEdges, bool reportOpenErrors,
                     std::vector<std::string>& messages);
-  // The same read into a fresh content, the data set untouched.
+  // The same read into a fresh content, the data set untouched. A failure
+  // names `shownName` and quotes the start of `shownText` where they are
+  // given (the pasted table's copy).
   bool ReadContent(const std::string& path, bool deferFeatureEdges, bool reportOpenErrors, DataSetContent& content,
-                   std::vector<std::string>& messages) const;
+                   std::vector<std::string>& messages, const std::string& shownName = std::string(),
+                   const std::string& shownText = std::string()) const;
   // Reads the data set again from where it came from (a clipboard data set
   // from the clipboard); the draw types stay.
   bool ReloadFile(std::vector<std::string>& messages);
@@ -61,11 +64,13 @@ class CShapeData : public CShapeCoreData {
   // temporary table file (kept in TempFilePath, for the caller to read once
   // more and remove) and read by the table reader, feature edges left to the
   // caller. A clipboard without a table fails without a message; a table
-  // the reader refuses says why in `messages` (the file is removed then).
+  // the reader refuses says why in `messages`, naming "ClipBoard" and
+  // quoting the start of the pasted text (the file is removed then).
   bool ReadClipboardText(std::vector<std::string>& messages);
-  // The clipboard's table in a new temporary ".csv" file.
-  bool WriteClipboardCsv(std::string& path);
-  bool ReadClipboardTable(ClipboardTable& table);
+  // The clipboard's table in a new temporary ".csv" file; `text` gets the
+  // clipboard's text.
+  bool WriteClipboardCsv(std::string& path, std::string& text);
+  bool ReadClipboardTable(ClipboardTable& table, std::string& text);
   // Default draw types after an import: line segments lose their surface,
   // otherwise only draw types still off are switched on.
   void SetDefaultDrawTypes();

@@ -7,6 +7,7 @@
 
 #include "FailureMessage.h"
 #include "FileFormats.h"
+#include "ReadFailure.h"
 #include "cad/CGeometry.h"
 #include "platform/RegularFile.h"
 #include "util/StageTimes.h"
@@ -85,8 +86,13 @@ bool ReadDataContent(const DataReadRequest& request, DataSetContent& content, st
     if (!format.BinaryForm && status.Code != ReadFailure::OpenFailed && status.Code != ReadFailure::OutOfMemory &&
         LooksLikeUtf16(request.Path))
       status = ReadStatus{ReadFailure::Utf16Text, std::string()};
+    const bool quotesRow = status.Code == ReadFailure::NoFormatTypeRow || status.Code == ReadFailure::TooFewColumns ||
+                           status.Code == ReadFailure::NoTableRows;
+    if (quotesRow && !request.ShownText.empty())
+      status.Detail = QuotedRow(request.ShownText.substr(0, request.ShownText.find_first_of("\r\n")));
     if (!result.ReplacesMessages || messages.empty())
-      messages.push_back(ReadFailureMessage(status, request.Path, request.Language));
+      messages.push_back(
+          ReadFailureMessage(status, request.ShownName.empty() ? request.Path : request.ShownName, request.Language));
   }
   return false;
 }

@@ -66,6 +66,11 @@ struct DataReadRequest {
   // A table's feature edges are left to the caller, and its normals wait
   // for their first use (MeshTable::BuildDeferredData).
   bool DeferFeatureEdges = false;
+  // A read of a temporary copy (the pasted table): the name a failure gives
+  // instead of the copy's, and the text whose start it quotes instead of a
+  // row of the copy. Empty: the file's own.
+  std::string ShownName;
+  std::string ShownText;
 };
 
 // What a read says besides true/false: the reason and the reader's own

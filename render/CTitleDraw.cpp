@@ -23,7 +23,10 @@ void CTitleDraw::Draw(const RenderContext& render, const ViewTransform& camera) 
   glPushMatrix();
   glTranslated(m * DrawPosition[0] * 0.5 * 0.005, m * (camera.WindowHeight + DrawPosition[1]) * 0.5 * 0.005,
                camera.Scale / 100.0 * 2.0 - 0.02);
-  Label.Draw(0.005 / m);
+  // The text was rasterised at m times its size: one of its pixels is one
+  // device pixel, as for the other texts, so it keeps its size against the
+  // graph at any factor (a print).
+  Label.Draw(0.005);
   glPopMatrix();
 }
 

@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "MemoData.h"
 #include "platform/FontLayer.h"
@@ -34,10 +35,11 @@ void Box(GLenum mode, double hw, double hh, double z) {
 
 double OverlayDepth(const ViewTransform& camera) { return camera.Scale / 100.0 * 2.0 + 0.25; }
 
-void CallPlaced(const OverlayListCache::Placement& place, int32_t list, const ViewTransform& camera) {
+void CallPlaced(const OverlayListCache::Placement& place, int32_t list, const ViewTransform& camera, double scale) {
   double cx, cy;
   place.Centre(cx, cy);
   glPushMatrix();
+  glScaled(scale, scale, 1.0);
   glTranslated(cx, cy, OverlayDepth(camera));
   glCallList(static_cast<GLuint>(list));
   glPopMatrix();
@@ -129,7 +131,9 @@ void OverlayListCache::BuildMemoOverlay(const RenderContext& render, MemoData& m
   // The font: the face name as a font takes it and the size as a cell height.
   const std::string face = mirvex::Utf8Truncate(memo.TextFontName, kMaxFaceCharacters);
   const int cell = memo.TextFontSize > 0 ? memo.TextFontSize : kDefaultCellHeight;
-  const double em = mirvex::CellHeightToEmPixels(face, cell);
+  const double m = render.DpiFactor > 0.0 && std::isfinite(render.DpiFactor) ? render.DpiFactor : 1.0;
+  BuiltDpiFactor = m;
+  const double em = mirvex::CellHeightToEmPixels(face, cell) * m;
   bool failed = false;
   for (size_t i = 0; i < lines.size() && !failed; ++i) {
     glNewList(first + static_cast<GLuint>(i), GL_COMPILE);
@@ -166,7 +170,7 @@ void OverlayListCache::BuildMemoOverlay(const RenderContext& render, MemoData& m
   glDisable(GL_LIGHTING);
   glDisable(GL_TEXTURE_2D);
   glColor3dv(memo.FrameEdgeColor);
-  glLineWidth(static_cast<GLfloat>(memo.FrameEdgeWidth));
+  glLineWidth(static_cast<GLfloat>(memo.FrameEdgeWidth * m));
   Box(GL_LINE_STRIP, w / 2, h / 2, 0.0);
   glColor3dv(memo.BackColor);
   Box(GL_QUADS, w / 2, h / 2, 0.0);
@@ -220,9 +224,9 @@ void OverlayListCache::BuildHighlightFrame(const MemoData& memo) {
 
 void OverlayListCache::DrawOverlays(const ViewTransform& camera) const {
   for (const auto& [key, overlay] : Overlays)
-    if (overlay.DrawFlg && overlay.List > 0) CallPlaced(overlay.Place, overlay.List, camera);
+    if (overlay.DrawFlg && overlay.List > 0) CallPlaced(overlay.Place, overlay.List, camera, BuiltDpiFactor);
 }
 
 void OverlayListCache::DrawHighlightFrame(const ViewTransform& camera) const {
-  if (HighlightList > 0) CallPlaced(HighlightPlace, HighlightList, camera);
+  if (HighlightList > 0) CallPlaced(HighlightPlace, HighlightList, camera, BuiltDpiFactor);
 }

@@ -67,4 +67,8 @@ class OverlayListCache {
   Placement HighlightPlace;
   double HighlightColor[3] = {0.1, 1.0, 0.1};
   float HighlightLineWidth = 1.0f;
+  // The DPI factor the overlays were last built for: their glyphs are
+  // rasterised that much larger, and they are drawn scaled by it about the
+  // window centre, so that they keep their size against the graph (a print).
+  double BuiltDpiFactor = 1.0;
 };

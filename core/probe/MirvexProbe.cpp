@@ -368,16 +368,19 @@ int ProbeDocument(mirvex::Language language, const std::string& path) {
   return 0;
 }
 
-int Usage() {
+// The usage on stderr (exit status 2), or on stdout when asked for with
+// --help (status 0).
+int Usage(bool asked = false) {
   std::fputs("usage: mirvex-probe [--language English|Japanese] [--settings FILE] FILE...\n"
              "       mirvex-probe [--language English|Japanese] [--settings FILE] --save OUT [--binary] FILE...\n"
              "       mirvex-probe [--language English|Japanese] [--settings FILE] --render WIDTHxHEIGHT OUT.png\n"
              "                    [--view-section TYPE,SIDE[,POSITION]] FILE...\n"
              "       mirvex-probe [--settings FILE] [--animation MODE INTERVAL] --render WIDTHxHEIGHT OUT.png\n"
              "                    (--image-sequence FOLDER | --video OUT.avi) FILE...\n"
-             "       --save and --render take [--select DATA:POINT]... (selected points)\n",
-             stderr);
-  return 2;
+             "       --save and --render take [--select DATA:POINT]... (selected points)\n"
+             "       mirvex-probe --help\n",
+             asked ? stdout : stderr);
+  return asked ? 0 : 2;
 }
 
 [[maybe_unused]] double MillisecondsSince(std::chrono::steady_clock::time_point start) {
@@ -522,6 +525,8 @@ int Render(mirvex::Language language, int width, int height, const std::string& 
     PrintLine("settings", ok ? "ok" : "failed");
     for (const std::string& m : messages) PrintLine("message", m);
     if (!ok) status = 1;
+    // The background and scale-plane pictures it names, also beside it.
+    if (ok) core.ReloadImages(settings);
   }
   const double loadedPeak = mirvex::PeakMemoryMiB();
   core.View.SetWindowSize(width, height, core.View.HoldScaleFlg);
@@ -598,7 +603,9 @@ int main(int argc, char** argv) {
   AnimationRequest animation;
   ViewSectionRequest cut;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--language") == 0) {
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      return Usage(true);
+    } else if (std::strcmp(argv[i], "--language") == 0) {
       if (++i >= argc) return Usage();
       language = mirvex::LanguageOfName(argv[i]);
     } else if (std::strcmp(argv[i], "--settings") == 0) {

@@ -289,6 +289,41 @@ size_t ColouredMiddlePixels(ViewSession& s) {
   return coloured;
 }
 
+// Information > Selection, a right click below the box (any menu closed),
+// Z and a rectangle over most of the window: the axes, their numbers among
+// them, are drawn for the new scale at once, as a fresh build of them is.
+TEST(DrawViewInput, WindowZoomAfterARightClickRedrawsTheAxesAtTheNewScale) {
+  ViewSession s(DataPath("csv/ft1_header.csv"));
+  ASSERT_TRUE(s.Ready());
+  CGraphDrawCore& core = s.Doc().GetCore();
+  wxCommandEvent start(wxEVT_MENU, ID_SELECT_INFORMATION_EN);
+  s.Doc().ProcessEvent(start);
+  ASSERT_EQ(core.ActiveTool().Kind, 3);
+  std::vector<std::vector<std::string>> shown;
+  RecordMenus(s, shown);
+  const wxSize size = s.View().GetClientSize();
+  ASSERT_TRUE(s.Send("mousemove " + s.At(0, size.y / 2 - 10) + " click 3"));
+  for (int i = 0; i < 50 && shown.empty(); ++i) RunningProgram::Pump(std::chrono::milliseconds(20));
+  RunningProgram::Pump(std::chrono::milliseconds(300));
+
+  const double scale = core.View.Scale;
+  s.View().SetFocus();
+  ASSERT_TRUE(s.Send("key z"));
+  ASSERT_EQ(core.GlobalTool.Kind, 1);
+  ASSERT_TRUE(s.Send("mousemove " + s.At(-size.x * 2 / 5, -size.y * 2 / 5) + " click 1"));
+  ASSERT_TRUE(s.Send("mousemove " + s.At(size.x * 2 / 5, size.y * 2 / 5) + " click 1"));
+  ASSERT_EQ(core.GlobalTool.Kind, 0);
+  ASSERT_GT(core.View.Scale, 1.1 * scale);
+  const std::vector<unsigned char> zoomed = ViewPixels(s);
+  core.View.Changed = true;
+  const std::vector<unsigned char> rebuilt = ViewPixels(s);
+  ASSERT_EQ(zoomed.size(), rebuilt.size());
+  size_t different = 0;
+  for (size_t i = 0; i < zoomed.size(); i += 4)
+    different += zoomed[i] != rebuilt[i] || zoomed[i + 1] != rebuilt[i + 1] || zoomed[i + 2] != rebuilt[i + 2];
+  EXPECT_LT(different, 20u);
+}
+
 // Without the scale reset after a read, a file rewritten with larger data
 // and reloaded keeps the axes shown: the data beyond them are cut away there,
 // and the fit takes the axes out to the data, which are drawn again.
@@ -432,23 +467,20 @@ TEST(DrawViewInput, PickedPointsFillTheListAndTheirLabelsDragAndDelete) {
     core.View.Changed = true;
     wxCommandEvent start(wxEVT_MENU, ID_SELECT_INFORMATION_EN);
     s.Doc().ProcessEvent(start);
-    // The list window once: GTK's header renderer does not survive a second
-    // program in one process.
-    const bool listed = language == Language::English;
-    if (listed) {
-      wxCommandEvent show(wxEVT_MENU, ID_SELECT_LIST_DISPLAY_EN);
-      s.Doc().ProcessEvent(show);
-    }
+    // The list window in both languages: the second program of the process
+    // draws its header as the first did.
+    wxCommandEvent show(wxEVT_MENU, ID_SELECT_LIST_DISPLAY_EN);
+    s.Doc().ProcessEvent(show);
     CGraphSelectInformationDialog* window = s.View().GetPointListDialog();
-    ASSERT_TRUE(window && window->HasWindow() == listed);
+    ASSERT_TRUE(window && window->HasWindow());
     // The list window opens over the view's lower edge: moved aside, so the
     // clicks below reach the points it would cover.
-    if (listed) window->GetWindow()->Move(0, 0);
+    window->GetWindow()->Move(0, 0);
     s.View().Refresh(false);
     RunningProgram::Pump(std::chrono::milliseconds(200));
     const wxListCtrl* rows = window->GetListCtrl();
     CSelectPointList& list = core.ActivePointList();
-    auto count = [&] { return listed ? static_cast<size_t>(rows->GetItemCount()) : list.Count(); };
+    auto count = [&] { return static_cast<size_t>(rows->GetItemCount()); };
     const PointTable& points = core.GetDataAt(0)->Data.Model.Meshes.Entities[0]->Model.Points;
     auto onPoint = [&](int point) {
       const wxPoint at = OffsetOf(core, points.Point(point));
@@ -457,18 +489,14 @@ TEST(DrawViewInput, PickedPointsFillTheListAndTheirLabelsDragAndDelete) {
     ASSERT_TRUE(s.Send(onPoint(1) + " click 1"));
     ASSERT_TRUE(s.Send(onPoint(5) + " click 1"));
     ASSERT_EQ(count(), 2u);
-    if (listed) {
-      EXPECT_EQ(ListRow(*rows, 0), (std::vector<std::string>{"1", "ft3_grid.csv", "1", "1.000000", "0.000000",
-                                                             "1.000000", "Data=10.000000"}));
-      EXPECT_EQ(ListRow(*rows, 1), (std::vector<std::string>{"2", "ft3_grid.csv", "5", "2.000000", "0.500000",
-                                                             "2.500000", "Data=20.500000"}));
-    }
+    EXPECT_EQ(ListRow(*rows, 0), (std::vector<std::string>{"1", "ft3_grid.csv", "1", "1.000000", "0.000000",
+                                                           "1.000000", "Data=10.000000"}));
+    EXPECT_EQ(ListRow(*rows, 1), (std::vector<std::string>{"2", "ft3_grid.csv", "5", "2.000000", "0.500000",
+                                                           "2.500000", "Data=20.500000"}));
     ASSERT_TRUE(s.Send(onPoint(1) + " keydown ctrl click 1 keyup ctrl"));
     ASSERT_EQ(count(), 1u);
     EXPECT_EQ(list.Records()[0].PointIndex, 5);
-    if (listed) {
-      EXPECT_EQ(ListRow(*rows, 0)[2], "5");
-    }
+    EXPECT_EQ(ListRow(*rows, 0)[2], "5");
 
     // The label, dragged 40 pixels right and 10 down.
     RunningProgram::Pump(std::chrono::milliseconds(100));  // a frame builds the label

@@ -57,6 +57,12 @@ class ScriptedPrompts : public DocumentPrompts {
     answer.FilterIndex = filterIndex;
     files_.push_back(answer);
   }
+  // A cancel of the file dialog with `filterIndex` shown.
+  void QueueCancel(int filterIndex) {
+    FileDialogAnswer answer;
+    answer.FilterIndex = filterIndex;
+    files_.push_back(answer);
+  }
   std::deque<int> Graphs;   // graph choices; a cancel when empty
   std::deque<bool> YesNo;   // questions; no when empty
   std::vector<FileDialogRequest> Requests;
@@ -499,9 +505,9 @@ TEST(FileCommands, WebPageCommandOpensTheProductPageInTheBrowser) {
   EXPECT_EQ(ReadBytes(opened), std::string(kProductPageAddress) + "\n");
 }
 
-// The open dialog and the video dialog keep their state as the save
-// dialogs do (the open dialog also after a cancel, the video dialog after OK
-// only); Open Settings File with no window opens one with the settings'
+// The open dialog and the video dialog keep their state after a success
+// only (neither a cancel nor a failed open moves the open dialog's folder or
+// filter); Open Settings File with no window opens one with the settings'
 // data file.
 TEST(FileCommands, OpenAndVideoDialogsKeepTheirStateAndSettingsOpenAWindow) {
   TempDir dir;
@@ -523,9 +529,16 @@ TEST(FileCommands, OpenAndVideoDialogsKeepTheirStateAndSettingsOpenAWindow) {
   EXPECT_EQ(prompts.Requests.back().Key, "OpenShapeData");
   EXPECT_EQ(IniValue("OpenShapeData", "FilterIndex"), "5");
   EXPECT_EQ(IniValue("OpenShapeData", "InitialDir"), DataPath("stl") + "/");
-  RunningProgram::SendMenuCommand(ID_FILE_OPEN_ADD_EN);  // cancelled on entry 5
-  EXPECT_EQ(prompts.Starts.back().FilterIndex, 5);
-  EXPECT_EQ(prompts.Starts.back().Folder, DataPath("stl") + "/");
+  WriteBytes(dir.File("broken.stl"), "solid nothing\nendsolid\n");
+  prompts.QueueCancel(2);
+  prompts.QueueFile(dir.File("broken.stl"), 3);
+  for (int attempt = 0; attempt < 3; ++attempt) {  // a cancel, a failed open, a cancel on entry 5
+    RunningProgram::SendMenuCommand(ID_FILE_OPEN_ADD_EN);
+    EXPECT_EQ(prompts.Starts.back().FilterIndex, 5) << attempt;
+    EXPECT_EQ(prompts.Starts.back().Folder, DataPath("stl") + "/") << attempt;
+  }
+  EXPECT_EQ(core.GetDataCount(), 2);
+  EXPECT_FALSE(boxes.Texts.empty());  // the failed open said why
 
   RunningProgram::SendMenuCommand(ID_ANIMATION_SAVE_VIDEO);  // cancelled: nothing stored
   EXPECT_EQ(IniValue("SaveAnimationVideo", "FilterIndex"), "(none)");

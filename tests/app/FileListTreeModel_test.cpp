@@ -473,8 +473,8 @@ TEST_F(TreeModelTest, Drops) {
   const std::vector<std::vector<int32_t>> lines = {{0}, {}};
   const std::vector<Case> cases = {
       {"data on a group moves the selected ones", {0, 1}, data(0), group(1), {1, 1, 1}, legends, lines, true},
-      {"an unselected data set moves the selected one", {1}, data(0), group(1), {0, 1, 1}, legends, lines, true},
-      {"nothing selected: nothing", {}, data(0), group(1), start, legends, lines, false},
+      {"an unselected data set moves alone", {1}, data(0), group(1), {1, 0, 1}, legends, lines, true},
+      {"nothing selected: the dragged one moves", {}, data(0), group(1), {1, 0, 1}, legends, lines, true},
       {"data on a data set of another group", {0}, data(0), data(2), {1, 0, 1}, legends, lines, true},
       {"data on itself", {0}, data(0), data(0), start, legends, lines, false},
       {"data on a legend under the root", {0}, data(0), rootItem(kTreeLegend, 1), start, legends, lines, false},

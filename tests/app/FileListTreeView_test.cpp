@@ -21,6 +21,8 @@
 #include "app/MirvexPlusDoc.h"
 #include "app/MirvexPlusDrawView.h"
 #include "app/MirvexPlusTabView.h"
+#include "app/SettingPagesView.h"
+#include "app/SettingPropertyGridWindow.h"
 #include "core/CGraphDrawCore.h"
 #include "TestSupport.h"
 #include "ViewSession.h"
@@ -181,6 +183,116 @@ TEST(FileListTreeView, DragMovesADataSetToAnotherGroup) {
   EXPECT_EQ(s.Tree().GetItemParent(s.ItemOf(kTreeData, 1)), s.ItemOf(kTreeGroup, 1));
   EXPECT_EQ(s.Model().Current.Kind, kTreeData);
   EXPECT_EQ(s.Model().Current.Index, 1);
+}
+
+// The group block of the data set at `index` in a settings text written by
+// the program: the text of its "#GraphData" block.
+std::string GraphBlock(const std::string& text, int index) {
+  size_t at = 0;
+  for (int i = 0; i <= index; ++i) {
+    at = text.find("#GraphData", at);
+    if (at == std::string::npos) return {};
+    ++at;
+  }
+  return text.substr(at, text.find('#', at) - at);
+}
+
+// The user's way to another group: a new group from the context menu of
+// "Graph", then the STL dragged there at once (nothing selected before),
+// and back by the Group row of its data page opened with a double click.
+// Each way moves it: the tree, its group's legend, the picture and the
+// saved settings follow.
+TEST(FileListTreeView, DragAndTheGroupRowMoveADataSetToANewGroup) {
+  TreeSession s(std::string(MIRVEX_SOURCE_TESTS) + "/../examples/surface.csv");
+  ASSERT_TRUE(s.Session.Ready());
+  ASSERT_TRUE(s.Session.View().ReadDataFile(DataPath("stl/cube_ascii.stl"), false));
+  s.Session.Doc().RefreshFileListView();
+  Pump();
+  ASSERT_EQ(s.Core().GetDataCount(), 2);
+  bool opened = false;
+  s.Tree().Bind(wxEVT_MENU_OPEN, [&](wxMenuEvent& event) {
+    event.Skip();
+    if (opened || !event.GetMenu()) return;
+    opened = true;
+    // Down to "Add Group", over the separators.
+    std::string keys;
+    for (wxMenuItem* item : event.GetMenu()->GetMenuItems()) {
+      if (item->IsSeparator()) continue;
+      keys += " Down";
+      if (item->GetId() == CommandNumber(32940)) break;
+    }
+    mirvex::test::Xdo("key" + keys + " Return");
+  });
+  const std::string graph = ScreenPoint(s.Tree(), s.ItemOf(kTreeGroup, 0), wxTREE_HITTEST_ONITEMLABEL);
+  ASSERT_TRUE(s.Session.Send("mousemove " + graph + " click 3"));
+  ASSERT_TRUE(s.Session.Program().PumpUntil([&] { return opened && s.Core().Groups.GetCount() == 2; },
+                                            std::chrono::seconds(20)));
+  Pump();
+  const std::string second = s.Core().Groups.GetGroupName(0) + "2";
+  ASSERT_EQ(s.Core().Groups.GetGroupName(1), second);
+  const std::vector<unsigned char> before = Screenshot(s.Session.View());
+
+  const wxTreeItemId stl = s.ItemOf(kTreeData, 1);
+  const std::string from = ScreenPoint(s.Tree(), stl, wxTREE_HITTEST_ONITEMLABEL);
+  const std::string to = ScreenPoint(s.Tree(), s.ItemOf(kTreeGroup, 1), wxTREE_HITTEST_ONITEMLABEL);
+  ASSERT_FALSE(from.empty() || to.empty());
+  const int x = std::stoi(from.substr(0, from.find(' ')));
+  const int fromY = std::stoi(from.substr(from.find(' ') + 1)), toY = std::stoi(to.substr(to.find(' ') + 1));
+  ASSERT_TRUE(s.Session.Send("mousemove " + from + " mousedown 1"));
+  for (int step = 1; step <= 6; ++step)
+    ASSERT_TRUE(s.Session.Send("mousemove " + std::to_string(x) + " " + std::to_string(fromY + (toY - fromY) * step / 6)));
+  EXPECT_TRUE(s.View().IsDragging());
+  ASSERT_TRUE(s.Session.Send("mousemove " + to + " mouseup 1"));
+  EXPECT_FALSE(s.View().IsDragging());
+  auto expectIn = [&](int group) {
+    EXPECT_EQ(s.Core().GetDataAt(1)->Data.GroupIndex, group);
+    EXPECT_EQ(s.Core().GetDataAt(0)->Data.GroupIndex, 0);
+    EXPECT_EQ(s.Tree().GetItemParent(s.ItemOf(kTreeData, 1)), s.ItemOf(kTreeGroup, group));
+    const std::vector<int>& members = s.Core().Groups.Entries[static_cast<size_t>(group)].Members;
+    EXPECT_EQ(members, (group == 1 ? std::vector<int>{1} : std::vector<int>{0, 1}));
+    // The group's legend lists the group.
+    const int legend = s.Core().Groups.Entries[static_cast<size_t>(group)].LegendIndex;
+    ASSERT_TRUE(legend >= 0 && legend < s.Core().Legends.GetCount());
+    const std::vector<int>& bound = s.Core().Legends.Legends[static_cast<size_t>(legend)].Groups;
+    EXPECT_NE(std::find(bound.begin(), bound.end(), group), bound.end());
+    const mirvex::test::TempDir dir;
+    ASSERT_TRUE(s.Core().SaveSettingFile(-1, dir.File("look.txt")));
+    const std::string text = mirvex::test::ReadBytes(dir.File("look.txt"));
+    EXPECT_NE(GraphBlock(text, 1).find("GroupIndex=" + std::to_string(group) + "\r\n"), std::string::npos)
+        << GraphBlock(text, 1);
+  };
+  expectIn(1);
+  // Hidden with its group, the cube leaves the picture.
+  s.Core().Groups.Entries[1].DrawFlg = false;
+  const std::vector<unsigned char> hidden = Screenshot(s.Session.View());
+  s.Core().Groups.Entries[1].DrawFlg = true;
+  EXPECT_GT(DifferentPixels(before, hidden), 200);
+
+  // Back to "Graph" by the Group row of the page its double click opens.
+  wxNotebook* tabs = s.Session.Doc().GetTabView()->GetTabWindow();
+  const size_t pages = tabs->GetPageCount();
+  const std::string label = ScreenPoint(s.Tree(), s.ItemOf(kTreeData, 1), wxTREE_HITTEST_ONITEMLABEL);
+  const int doubleClick = std::max(wxSystemSettings::GetMetric(wxSYS_DCLICK_MSEC), 500);
+  ASSERT_TRUE(s.Session.Send("sleep " + std::to_string((doubleClick + 200) / 1000.0) + " mousemove " + label +
+                             " click --repeat 2 --delay 80 1"));
+  ASSERT_TRUE(s.Session.Program().PumpUntil([&] { return tabs->GetPageCount() == pages + 1; }));
+  auto* page = dynamic_cast<CSettingFormView*>(tabs->GetPage(pages));
+  ASSERT_NE(page, nullptr);
+  SettingPropertyGridWindow* grid = page->GetGrid(0);
+  wxPGProperty* row = grid->FindRow(0, 4);
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->GetValueAsString().utf8_string(), second);
+  // A click on the row's value opens its editor; Up chooses the group above
+  // and Return takes it.
+  wxPropertyGrid* rows = grid->GetGrid();
+  const wxRect place = rows->GetPropertyRect(row, row);
+  const wxPoint value =
+      rows->ClientToScreen(wxPoint(rows->GetSplitterPosition() + 30, place.y + place.height / 2));
+  ASSERT_TRUE(s.Session.Send("mousemove " + std::to_string(value.x) + " " + std::to_string(value.y) + " click 1"));
+  ASSERT_TRUE(s.Session.Send("key Up"));
+  ASSERT_TRUE(s.Session.Send("key Return"));
+  Pump(10);
+  expectIn(0);
 }
 
 TEST(FileListTreeView, DoubleClickOpensTheSettingsPageOfItsItem) {

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -67,6 +68,64 @@ TEST(GraphPrintout, PictureAtThePrintersResolutionKeepsTheProportions) {
   EXPECT_GT(close, total * 9 / 10);
   // Nothing to draw into: refused.
   EXPECT_FALSE(GraphPrintout::RenderGraphPicture(*view, core, 0, 100, picture));
+}
+
+// The width of the bounding box of the pixels where two pictures of one
+// size differ; -1 when they do not.
+int DifferenceWidth(const wxImage& a, const wxImage& b) {
+  if (a.GetSize() != b.GetSize()) return -1;
+  const int w = a.GetWidth(), h = a.GetHeight();
+  int first = w, last = -1;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const unsigned char* p = a.GetData() + (static_cast<size_t>(y) * w + x) * 3;
+      const unsigned char* q = b.GetData() + (static_cast<size_t>(y) * w + x) * 3;
+      if (std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 90) {
+        first = std::min(first, x);
+        last = std::max(last, x);
+      }
+    }
+  return last < 0 ? -1 : last - first + 1;
+}
+
+// A printed picture three times the window's keeps the texts' size against
+// the graph: the title and a memo are three times as wide as on screen.
+TEST(GraphPrintout, TextsKeepTheirSizeAgainstTheGraphInThePrint) {
+  mirvex::test::IniTestFolders folders;
+  RunningProgram program({DataPath("csv/ft1_header.csv")});
+  CMirvexPlusDoc* doc = program.FirstWindowWithData(1);
+  ASSERT_TRUE(doc);
+  CMirvexPlusDrawView* view = doc->GetDrawView();
+  CGraphDrawCore& core = doc->GetCore();
+  core.Title.SetTitle("Measured Surface");
+  const int w = static_cast<int>(core.WindowWidth * core.Render.DpiFactor);
+  const int h = static_cast<int>(core.WindowHeight * core.Render.DpiFactor);
+  // The width a text takes in the window's picture and in the print's.
+  auto widths = [&](const std::function<void(bool)>& show) {
+    std::pair<int, int> out{-1, -1};
+    for (int scale : {1, 3}) {
+      wxImage without, with;
+      show(false);
+      EXPECT_TRUE(GraphPrintout::RenderGraphPicture(*view, core, scale * w, scale * h, without));
+      show(true);
+      EXPECT_TRUE(GraphPrintout::RenderGraphPicture(*view, core, scale * w, scale * h, with));
+      (scale == 1 ? out.first : out.second) = DifferenceWidth(without, with);
+    }
+    return out;
+  };
+  const std::pair<int, int> title = widths([&](bool on) { core.Title.DrawFlg = on; });
+  MemoData memo;
+  memo.AddTextLine("A memo of the graph");
+  memo.MemoPosition[1] = 300;  // 150 pixels above the centre
+  const std::pair<int, int> note = widths([&](bool on) {
+    core.Memos.Memos.clear();
+    if (on) core.Memos.Memos.push_back(memo);
+  });
+  for (const auto& [name, size] : {std::make_pair("title", title), std::make_pair("memo", note)}) {
+    SCOPED_TRACE(name);
+    ASSERT_GT(size.first, 40);
+    EXPECT_NEAR(size.second, 3.0 * size.first, 0.15 * 3.0 * size.first);
+  }
 }
 
 // One page: the picture centred between half-inch margins, drawn on the

@@ -204,8 +204,9 @@ TEST(GraphSelectInformationDialog, OversizedIniMarkerFontIsDroppedWithOneMessage
 
 // Hand-edited colours of the selection sections reach the two tools: the
 // line colour is the tool's rectangle colour, the shape colour its picked-
-// shape colour; closing the window writes the shape colours back (and the
-// line colour of the second tool), as python's configparser reads them.
+// shape colour; closing the window writes the line colour of the second
+// tool alone and leaves the hand-edited keys it never writes as they were,
+// as python's configparser reads them.
 TEST(GraphSelectInformationDialog, IniLineAndShapeColoursReachTheToolsAndComeBack) {
   if (access("/usr/bin/python3", X_OK) != 0) GTEST_SKIP() << "/usr/bin/python3 is needed";
   mirvex::test::IniTestFolders folders;
@@ -233,14 +234,15 @@ TEST(GraphSelectInformationDialog, IniLineAndShapeColoursReachTheToolsAndComeBac
       "p.optionxform=str\n"
       "p.read(sys.argv[1],encoding='utf-8')\n"
       "for s,k in (('Select1','LineColor'),('Select1','ShapeColor'),('Select2','LineColor'),('Select2','ShapeColor')):\n"
-      "  print(s,k,[round(float(v),6) for v in p.get(s,k).split(',')])\n";
+      "  v=p.get(s,k,fallback=None)\n"
+      "  print(s,k,v and [round(float(x),6) for x in v.split(',')])\n";
   ASSERT_EQ(std::system(("/usr/bin/python3 -c \"" + script + "\" '" + ini.GetPath() + "' > '" + report + "' 2>&1").c_str()), 0)
       << ReadBytes(report);
   EXPECT_EQ(ReadBytes(report),
             "Select1 LineColor [0.1, 0.2, 0.3]\n"
             "Select1 ShapeColor [0.9, 0.8, 0.7]\n"
             "Select2 LineColor [0.4, 0.5, 0.6]\n"
-            "Select2 ShapeColor [1.0, 0.5, 0.0]\n");
+            "Select2 ShapeColor None\n");
 }
 
 }  // namespace

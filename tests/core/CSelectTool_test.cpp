@@ -93,6 +93,32 @@ TEST_F(SelectTool, WindowZoomFromAThinRectangleZoomsByItsWidth) {
   EXPECT_NEAR(core.View.Scale, scale * factor, 1e-9);
 }
 
+// A right press in point selection leaves the selection running; a window
+// zoom after it still draws its next frame with the axes (their numbers
+// too) built for the new scale: the frame a fresh build of them gives.
+TEST_F(SelectTool, WindowZoomAfterARightPressInPointSelectionRedrawsTheAxes) {
+  core.StartPointSelection();
+  Frame();
+  core.ActiveTool().OnRButtonDown(kToolWidth / 2, kToolHeight - 5, core);
+  core.ResetMouseOperation();
+  ASSERT_EQ(core.ActiveTool().Kind, 3);
+  core.ToggleWindowZoom();
+  const double scale = core.View.Scale;
+  // Most of the window: the axes stay in sight.
+  Click(40, 30);
+  Click(280, 210);
+  ASSERT_EQ(core.GlobalTool.Kind, 0);
+  ASSERT_GT(core.View.Scale, 1.2 * scale);
+  const std::vector<uint8_t> zoomed = Frame();
+  core.View.Changed = true;
+  const std::vector<uint8_t> rebuilt = Frame();
+  ASSERT_EQ(zoomed.size(), rebuilt.size());
+  size_t different = 0;
+  for (size_t i = 0; i < zoomed.size(); i += 4)
+    different += zoomed[i] != rebuilt[i] || zoomed[i + 1] != rebuilt[i + 1] || zoomed[i + 2] != rebuilt[i + 2];
+  EXPECT_EQ(different, 0u);
+}
+
 TEST_F(SelectTool, WindowZoomTogglesFromEveryOtherKindAndAViewChangeEndsIt) {
   core.ToggleRotationCenter();
   ASSERT_EQ(core.GlobalTool.Kind, 2);

@@ -135,6 +135,31 @@ TEST_F(GraphLoading, ClipboardTableIsADataSetAndAFailureKeepsTheGraph) {
       EXPECT_TRUE(tmpIsEmpty());
     }
   }
+  // A refused table names the clipboard and quotes the start of the pasted
+  // text, never the temporary copy or a row of it.
+  has = true;
+  const struct {
+    const char* Pasted;
+    const char* Quoted;
+  } refused[] = {
+      {"no\tnumbers\r\nat\tall\r\n", "no\tnumbers"},
+      {"1\t2\n3\t4\n", ""},  // a layout of its own: no row quoted
+      {"a line of words without any tab\n", "a line of words without any tab"},
+  };
+  for (const auto& r : refused) {
+    SCOPED_TRACE(r.Pasted);
+    clipboard = r.Pasted;
+    messages.clear();
+    EXPECT_FALSE(core.LoadClipboardData(&messages, false));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("ClipBoard"), std::string::npos) << messages[0];
+    if (*r.Quoted) {  // the fixture's language quotes in corner brackets
+      EXPECT_NE(messages[0].find(std::string("\u300c") + r.Quoted + "\u300d"), std::string::npos) << messages[0];
+    }
+    EXPECT_EQ(messages[0].find(".csv"), std::string::npos) << messages[0];
+    EXPECT_EQ(core.GetDataCount(), 2);
+    EXPECT_TRUE(tmpIsEmpty());
+  }
   SetClipboardTextSource(nullptr);
   if (oldTmp)
     ::setenv("TMPDIR", keptTmp.c_str(), 1);

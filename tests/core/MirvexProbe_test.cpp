@@ -432,6 +432,14 @@ TEST(MirvexProbe, UsageWithoutFiles) {
   EXPECT_EQ(RunProbe("").exitCode, 2);
   EXPECT_EQ(RunProbe("--language").exitCode, 2);
   EXPECT_EQ(RunProbe("--settings").exitCode, 2);
+  // Asked for, the usage goes to the output and is no failure; no file of
+  // that name is read.
+  for (const char* asked : {"--help", "-h", "--settings x.txt --help y.csv"}) {
+    const ProbeResult r = RunProbe(asked);
+    EXPECT_EQ(r.exitCode, 0) << asked;
+    EXPECT_EQ(r.output.rfind("usage: mirvex-probe", 0), 0u) << r.output;
+    EXPECT_EQ(r.output.find("status:"), std::string::npos) << r.output;
+  }
 }
 
 // Loads start without OSMesa and its LLVM; drawing runs go to mirvex-probe-gl
@@ -652,6 +660,39 @@ TEST(MirvexProbe, RenderOpensASettingsFileOntoItsDataFile) {
   r = RunProbe("--settings '" + settings + "' --render 200x150 '" + png + "'");
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_NE(r.output.find("settings: failed\n"), std::string::npos) << r.output;
+}
+
+// The background picture a settings file names is drawn behind the graph,
+// as the program's open of the settings file shows it, also when the file
+// names it beside itself (by its bare name). The picture is written by
+// python's zlib and struct.
+TEST(MirvexProbe, RenderDrawsTheBackgroundPictureOfASettingsFile) {
+  TempDir dir;
+  const std::string picture = dir.File("green.png");
+  const std::string script =
+      "import struct,sys,zlib\n"
+      "w,h=320,240\n"
+      "raw=b''.join(b'\\x00'+bytes([0,200,0])*w for _ in range(h))\n"
+      "chunk=lambda t,d: struct.pack('>I',len(d))+t+d+struct.pack('>I',zlib.crc32(t+d))\n"
+      "open(sys.argv[1],'wb').write(b'\\x89PNG\\r\\n\\x1a\\n'+chunk(b'IHDR',struct.pack('>IIBBBBB',w,h,8,2,0,0,0))"
+      "+chunk(b'IDAT',zlib.compress(raw))+chunk(b'IEND',b''))\n";
+  ASSERT_EQ(RunCommand("/usr/bin/python3 -c \"" + script + "\" '" + picture + "'").exitCode, 0);
+  const std::string png = dir.File("look.png"), settings = dir.File("look.txt");
+  auto greenCorner = [&](const std::string& name) {
+    WriteBytes(settings, "#GraphData\r\n[GraphDraw]\r\nFileName=" + std::string(MIRVEX_SOURCE_DIR) +
+                             "/examples/surface.csv\r\n#DrawSetting\r\n[BackImageDraw]\r\nDrawFlg=1\r\nFileName=" +
+                             name + "\r\n");
+    const ProbeResult r = RunProbe("--settings '" + settings + "' --render 200x150 '" + png + "'");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    std::vector<uint8_t> rgba;
+    int32_t w = 0, h = 0;
+    if (!mirvex::DecodeImageFile(png, rgba, w, h) || w != 200) return false;
+    const uint8_t* corner = &rgba[(2 * 200 + 2) * 4];
+    return corner[0] < 40 && corner[1] > 150 && corner[2] < 40;
+  };
+  EXPECT_TRUE(greenCorner(picture));
+  EXPECT_TRUE(greenCorner("green.png"));
+  EXPECT_FALSE(greenCorner(dir.File("missing.png")));
 }
 
 // Section lines of a settings file are cut through the data and drawn:

@@ -228,7 +228,7 @@ TEST(SystemIniSettings, WriteSkipsHandOnlyKeysAndReadsBack) {
   s.DrawSelectLineColor[0] = 0.25;
   s.Select[0].MarkerType = 4;
   s.Select[1].LineColor[2] = 0.75;
-  s.Select[1].MarkerFontName = "Noto Sans CJK JP";
+  s.Select[0].MarkerFontName = "Noto Sans CJK JP";
   s.Write(ini);
   std::string text = ReadBytes(ini.GetPath());
   EXPECT_NE(text.find("[System]\nReadAfterScaleResetFlg=1\nReadCsvSettingDataFlg=1\nReReadFileUpdateFlg=0\n"
@@ -237,9 +237,15 @@ TEST(SystemIniSettings, WriteSkipsHandOnlyKeysAndReadsBack) {
   EXPECT_NE(text.find("[Animation]\nType=3\nTimeStep=11\n"), std::string::npos);
   EXPECT_NE(text.find("[CopyClipboard]\nImageTransparentFlg=1\n"), std::string::npos);
   EXPECT_NE(text.find("[DrawData]\nMouseRotateType=0\nKeySettingRotateDelta=2.00000\n"), std::string::npos);
-  // No LineColor for tool 1; each tool's shape colour.
-  EXPECT_NE(text.find("[Select1]\nShapeColor=0.000000,1.000000,0.500000\nMarkerColor="), std::string::npos);
-  EXPECT_NE(text.find("[Select2]\nLineColor=0.500000,0.500000,0.750000\nShapeColor="), std::string::npos);
+  // Tool 1 writes its marker keys, tool 2 its LineColor alone; neither its
+  // shape colour.
+  EXPECT_NE(text.find("[Select1]\nMarkerColor="), std::string::npos);
+  EXPECT_EQ(text.find("ShapeColor"), std::string::npos);
+  const size_t second = text.find("[Select2]\n");
+  ASSERT_NE(second, std::string::npos);
+  const size_t next = text.find('[', second + 1);
+  EXPECT_EQ(text.substr(second, next == std::string::npos ? std::string::npos : next - second),
+            "[Select2]\nLineColor=0.500000,0.500000,0.750000\n" + std::string(next == std::string::npos ? "" : "\n"));
   DocumentFields r;
   r.Read(ini);
   EXPECT_FALSE(r.RunMultiAppFlg);
@@ -248,12 +254,13 @@ TEST(SystemIniSettings, WriteSkipsHandOnlyKeysAndReadsBack) {
   EXPECT_DOUBLE_EQ(r.DrawSelectLineColor[0], 0.25);
   EXPECT_EQ(r.Select[0].MarkerType, 4);
   EXPECT_DOUBLE_EQ(r.Select[1].LineColor[2], 0.75);
-  EXPECT_EQ(r.Select[1].MarkerFontName, "Noto Sans CJK JP");
+  EXPECT_EQ(r.Select[0].MarkerFontName, "Noto Sans CJK JP");
 }
 
 // Every key under its exact name: a hand-written file with a value other than
 // the default for each key is read and written back unchanged, apart from
-// LineColor of Select1, which is only ever put in by hand.
+// the keys only ever put in by hand: LineColor of Select1, both ShapeColors
+// and the style keys of Select2.
 TEST(SystemIniSettings, EveryKeyReadsAndWritesUnderItsName) {
   struct Row {
     std::string section, key, value;
@@ -276,7 +283,7 @@ TEST(SystemIniSettings, EveryKeyReadsAndWritesUnderItsName) {
     const std::string sec = "Select" + std::to_string(t), n = std::to_string(t);
     const std::string triple = "0.250000,0.500000,0.00000" + n;
     rows.insert(rows.end(), {{sec, "LineColor", "0.000000,0.000000,0.00000" + n, t == 1},
-                             {sec, "ShapeColor", "0.300000,0.300000,0.00000" + n, false},
+                             {sec, "ShapeColor", "0.300000,0.300000,0.00000" + n, true},
                              {sec, "MarkerColor", triple, false},
                              {sec, "MarkerSize", "5" + n + ".00000", false},
                              {sec, "MarkerShadeFlg", "0", false},
@@ -297,6 +304,9 @@ TEST(SystemIniSettings, EveryKeyReadsAndWritesUnderItsName) {
                              {sec, "MarkerFontName", "Noto Sans " + n, false},
                              {sec, "MarkerFontSize", "1" + n, false},
                              {sec, "MarkerFontColor", "0.400000,0.400000,0.00000" + n, false}});
+    // The second tool's style keys are only ever put in by hand.
+    if (t == 2)
+      for (auto r = rows.end() - 20; r != rows.end(); ++r) r->handOnly = true;
   }
   auto text = [&rows](bool withHandOnly) {
     std::string out, section;
@@ -319,6 +329,16 @@ TEST(SystemIniSettings, EveryKeyReadsAndWritesUnderItsName) {
   ASSERT_EQ(::unlink(ini.GetPath().c_str()), 0);
   s.Write(ini);
   EXPECT_EQ(ReadBytes(ini.GetPath()), text(false));
+  // Over the hand-written file the keys never written stay as they were, also
+  // one the read adjusted (a marker size below 1).
+  for (Row& r : rows)
+    if (r.section == "Select2" && r.key == "MarkerSize") r.value = "0.5";
+  WriteBytes(ini.GetPath(), text(true));
+  DocumentFields edited;
+  edited.Read(ini);
+  EXPECT_DOUBLE_EQ(edited.Select[1].MarkerSize, 1.0);
+  edited.Write(ini);
+  EXPECT_EQ(ReadBytes(ini.GetPath()), text(true));
 }
 
 // Saving the settings replaces the file once, with every key in it.

@@ -109,8 +109,8 @@ INI = {
     "CopyClipboard": {"ImageTransparentFlg": "0"},
     "DrawSelect": {"LineColor": "0.5 0.5 1"},
     "DrawData": {"MouseRotateType": "0", "KeySettingRotateDelta": "2"},
-    "Select1": dict(NEW["SelectMarker"], ShapeColor="0 1 0.5"),
-    "Select2": {"LineColor": "0.5 0.5 1", "ShapeColor": "1 0.5 0"},
+    "Select1": dict(NEW["SelectMarker"]),
+    "Select2": {"LineColor": "0.5 0.5 1"},
 }
 REQUIRED_INI = list(INI)
 
