@@ -259,9 +259,19 @@ void MeshTable::SetFeatureLineAngle(double angle) {
 
 // ---- GeometryModel
 
+void CountLeftOut(std::vector<LeftOutContent>& list, LeftOutForm form, const std::string& kind) {
+  for (LeftOutContent& c : list)
+    if (c.Form == form && c.Kind == kind) {
+      ++c.Count;
+      return;
+    }
+  list.push_back(LeftOutContent{form, kind, 1});
+}
+
 void GeometryModel::Clear() {
   Entities.Clear();
   Layers.Clear();
+  LeftOut.clear();
   Meshes.ClearTables();
 }
 
@@ -273,6 +283,8 @@ void GeometryModel::Swap(GeometryModel& other) {
   std::swap(TrimCurveTolerance, other.TrimCurveTolerance);
   std::swap(CurveChordTolerance, other.CurveChordTolerance);
   std::swap(TessellationPointBudget, other.TessellationPointBudget);
+  std::swap(UntessellatedLeaves, other.UntessellatedLeaves);
+  std::swap(LeftOut, other.LeftOut);
   std::swap(Meshes, other.Meshes);
 }
 
