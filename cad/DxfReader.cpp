@@ -219,7 +219,7 @@ bool DxfReader::Read(GeometryModel& model, const std::string& path, TextLineRead
     FinishDimensions(model);
     // The entities that can't be drawn are left out of the drawing.
     if (!model.UpdateDrawable(nullptr)) {
-      LastFailure.Fail(FailureCode::ModelUpdate);
+      LastFailure = model.DrawableFailure();
       return false;
     }
     ApplyExtents(model);

@@ -335,6 +335,12 @@ bool GeometryModel::UpdateDrawable(int32_t* surfaceNormalShadeType) {
          UntessellatedLeaves.size() < static_cast<size_t>(Meshes.Count());
 }
 
+FailureReason GeometryModel::DrawableFailure() const {
+  if (!UntessellatedLeaves.empty() && UntessellatedLeaves.size() == static_cast<size_t>(Meshes.Count()))
+    return FailureReason(FailureCode::CadNothingDrawable, std::to_string(UntessellatedLeaves.size()));
+  return FailureReason(FailureCode::ModelUpdate);
+}
+
 CGeometry* GeometryModel::GetEntity(int32_t index) const {
   if (Entities.Empty()) return nullptr;
   if (index < 0 || index >= Entities.Count()) return Entities.Last();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CGeometry.h"
+#include "FailureReason.h"
 #include "util/PointGrid3D.h"
 #include "util/StageTimes.h"
 
@@ -188,6 +189,9 @@ class GeometryModel {
   // tessellated (UntessellatedLeaves): true when the tables were built and
   // some leaf was tessellated, so the rest of a drawing can be shown.
   bool UpdateDrawable(int32_t* surfaceNormalShadeType);
+  // Why the last UpdateDrawable failed: CadNothingDrawable (detail: the
+  // count) when no leaf could be tessellated, else ModelUpdate.
+  FailureReason DrawableFailure() const;
   // The entity at a position of the top-level list; past the end or negative:
   // the last one; none for an empty list.
   CGeometry* GetEntity(int32_t index) const;

@@ -56,6 +56,21 @@ TEST(CadImport, SurfacesThatCantBeDrawnAreLeftOutAndNamed) {
   EXPECT_EQ(named.GetBoundingBox(), box);
 }
 
+// A drawing of which no surface can be drawn is refused, and says so.
+TEST(CadImport, DrawingWithNothingDrawableSaysWhy) {
+  for (const auto language : {mirvex::Language::English, mirvex::Language::Japanese}) {
+    CShapeData d;
+    d.Language = language;
+    std::vector<std::string> messages;
+    EXPECT_FALSE(d.LoadFile(DataPath("iges/undrawable_surfaces.igs"), messages, true, false));
+    EXPECT_EQ(messages, (std::vector<std::string>{
+                            language == mirvex::Language::English
+                                ? "Can't read undrawable_surfaces.igs: none of its 2 curves and surfaces can be "
+                                  "drawn (they can't be tessellated)."
+                                : "undrawable_surfaces.igs を読めません: 2 個の曲線・曲面のどれも分割できないため表示できません"}));
+  }
+}
+
 // A subfigure (308) placed by two instances (408), one moved, one scaled by 2
 // and turned by its matrix: each instance draws the two lines where it puts
 // them, the definition draws nothing on its own. The 2-D path (106 form 11)

@@ -167,6 +167,15 @@ def main():
         collapsed,
     ])
 
+    # Only surfaces that can't be drawn: the ruled surface without area and
+    # the patch collapsed to a point.
+    write("undrawable_surfaces.igs", [
+        dict(type=118, params=[3, 5, 0, 0]),
+        line((0.0, 0.0, 0.0), (10.0, 0.0, 0.0)),
+        line((0.0, 0.0, 0.0), (10.0, 0.0, 0.0)),
+        collapsed,
+    ])
+
     # A subfigure of two crossing lines (308) placed by two instances (408):
     # at (4, 9), and at scale 2 turned a quarter about z and moved to
     # (10, 0, 0) by its matrix; then a 2-D path (106 form 11) and two
