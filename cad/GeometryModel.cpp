@@ -260,12 +260,19 @@ void MeshTable::SetFeatureLineAngle(double angle) {
 // ---- GeometryModel
 
 void CountLeftOut(std::vector<LeftOutContent>& list, LeftOutForm form, const std::string& kind) {
+  // A file may name any number of kinds: past the named ones, one last
+  // record without a kind counts the rest.
   for (LeftOutContent& c : list)
     if (c.Form == form && c.Kind == kind) {
       ++c.Count;
       return;
     }
-  list.push_back(LeftOutContent{form, kind, 1});
+  if (list.size() < kMaxLeftOutKinds) {
+    list.push_back(LeftOutContent{form, kind, 1});
+    return;
+  }
+  if (list.size() == kMaxLeftOutKinds) list.push_back(LeftOutContent{form, std::string(), 0});
+  ++list.back().Count;
 }
 
 void GeometryModel::Clear() {

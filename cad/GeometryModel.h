@@ -123,7 +123,7 @@ class MeshTable {
 // How a kind of content a reader leaves out is named.
 enum class LeftOutForm : uint8_t {
   DxfEntity,        // Kind: the entity type ("SPLINE")
-  IgesEntity,       // Kind: the entity type and form ("106 form 11")
+  IgesEntity,       // Kind: the entity type and form ("106 (form 11)")
   VrmlNode,         // Kind: the node type ("IndexedLineSet")
   VrmlProto,        // Kind: the PROTO's name
   VrmlGeometryUse,  // Kind: the name the geometry field USEs
@@ -132,11 +132,13 @@ enum class LeftOutForm : uint8_t {
 // Content of one kind that the reader met and does not draw.
 struct LeftOutContent {
   LeftOutForm Form = LeftOutForm::DxfEntity;
-  std::string Kind;
+  std::string Kind;  // empty: the kinds past kMaxLeftOutKinds together
   int64_t Count = 0;
 };
 
-// Counts one more of a kind of content left out in the list.
+// Counts one more of a kind of content left out in the list; past
+// kMaxLeftOutKinds kinds the others are counted together, with no kind.
+constexpr size_t kMaxLeftOutKinds = 32;
 void CountLeftOut(std::vector<LeftOutContent>& list, LeftOutForm form, const std::string& kind);
 
 class GeometryModel {

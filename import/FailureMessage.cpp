@@ -92,7 +92,8 @@ void AppendLeftOutEntityMessages(std::vector<std::string>& messages, const Geome
   constexpr size_t kNamed = 10;
   const std::string file = GetFileName(path);
   for (const LeftOutContent& c : model.LeftOut) {
-    const std::string key = std::string(LeftOutKey(c.Form)) + (c.Count == 1 ? "1" : "");
+    const std::string key =
+        c.Kind.empty() ? "CadLeftOutOthers" : std::string(LeftOutKey(c.Form)) + (c.Count == 1 ? "1" : "");
     messages.push_back(Fill(Text(language, key), {file, std::to_string(c.Count), c.Kind}));
   }
   const std::vector<int32_t>& leaves = model.UntessellatedLeaves;

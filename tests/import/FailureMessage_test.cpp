@@ -206,6 +206,18 @@ TEST(FailureMessage, LeftOutEntitiesAndKinds) {
   EXPECT_EQ(ja[1], "plan.wrl: PROTO Wheel のインスタンス 2 個は表示しません");
   EXPECT_EQ(ja[3], "plan.wrl: ハンドル 2B の ELLIPSE 要素（楕円）は表示できないため除き、残りの図面を表示します");
   model.Meshes.Entities.clear();
+
+  // A file naming kinds without end gives the first ones by name and counts
+  // the rest together.
+  GeometryModel many;
+  for (int k = 0; k < 40; ++k)
+    for (int n = 0; n < 2; ++n) many.CountLeftOut(LeftOutForm::DxfEntity, "KIND" + std::to_string(k));
+  std::vector<std::string> lines;
+  AppendLeftOutEntityMessages(lines, many, "many.dxf", Language::English);
+  ASSERT_EQ(lines.size(), kMaxLeftOutKinds + 1);
+  EXPECT_EQ(lines[0], "many.dxf: 2 KIND0 entities are not drawn");
+  EXPECT_EQ(lines.back(), "many.dxf: " + std::to_string(2 * (40 - kMaxLeftOutKinds)) +
+                              " more parts of other kinds are not drawn");
 }
 
 }  // namespace
