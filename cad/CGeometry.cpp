@@ -15,6 +15,8 @@ void CGeometry::CopyAttributes(const CGeometry& other) {
   Color[0] = other.Color[0];
   Color[1] = other.Color[1];
   Color[2] = other.Color[2];
+  SourceForm = other.SourceForm;
+  Source = other.Source;
 }
 
 CGeometry_Mesh::CGeometry_Mesh() : CGeometry(GeometryMesh) { Color[1] = 0.8; }

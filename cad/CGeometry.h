@@ -33,6 +33,13 @@ enum GeometryType : int32_t {
   GeometryGroup = 16,
 };
 
+// How an entity's place in its file is named in messages.
+enum class EntitySourceForm : uint8_t {
+  None,      // not known: the messages count the entity's place in the drawing
+  IgesEntry, // Source: the directory entry's sequence number
+  DxfEntity, // Source: the entity's type, a line break, its handle
+};
+
 class CGeometry {
  public:
   explicit CGeometry(int32_t type = GeometryBare) : Type(type) {}
@@ -42,12 +49,14 @@ class CGeometry {
 
   // Frees everything the entity owns; it stays valid and empty.
   virtual void Release();
-  // Copies the layer number and the colour.
+  // Copies the layer number, the colour and the source.
   virtual void CopyAttributes(const CGeometry& other);
 
   const int32_t Type;  // GeometryType
   int32_t LayerNumber = 0;
   double Color[3] = {0.0, 0.0, 0.0};
+  EntitySourceForm SourceForm = EntitySourceForm::None;
+  std::string Source;  // where the entity stands in its file (SourceForm)
   ModelData Model;
 };
 

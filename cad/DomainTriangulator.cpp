@@ -352,6 +352,16 @@ class DomainTriangulator::CircumcircleGrid {
   std::uint32_t stampNow_ = 0, random_ = 2463534242u;
 };
 
+std::size_t SurfaceSampleWork(const NurbsSurfaceData& surface) {
+  const std::size_t u = static_cast<std::size_t>(std::clamp(surface.DegreeU, 0, 1 << 16)) + 1;
+  const std::size_t v = static_cast<std::size_t>(std::clamp(surface.DegreeV, 0, 1 << 16)) + 1;
+  return u * u + v * v + u * v;
+}
+
+std::size_t SurfaceGridSampleCap(const NurbsSurfaceData& surface) {
+  return std::clamp<std::size_t>(kMaxGridWork / SurfaceSampleWork(surface), 4, kMaxGridSamples);
+}
+
 SurfaceSample EvaluateSurfaceSample(const NurbsSurfaceData& surface, double u, double v) {
   SurfaceSample s;
   EvaluateNurbsSurface(surface, u, v, s.point, s.normal);
@@ -557,9 +567,16 @@ bool DomainTriangulator::BuildGrid(const NurbsSurfaceData& surface, std::vector<
   const double umin = surface.KnotsU[surface.DegreeU - 1], umax = surface.KnotsU[surface.CountU - 1];
   const double vmin = surface.KnotsV[surface.DegreeV - 1], vmax = surface.KnotsV[surface.CountV - 1];
   const double umid = umin + (umax - umin) / 2.0, vmid = vmin + (vmax - vmin) / 2.0;
-  if (!SampleParameterLine(surface, surface.CountU, uLine, umin, umax, vmid, vmid, chordTolerance, longestChord))
+  // The cost of a sample grows with the degrees: the grid is bounded by the
+  // work of its evaluations, not only by its samples.
+  const std::size_t gridCap = SurfaceGridSampleCap(surface);
+  // A quarter for the u line leaves the v line at least four samples; the
+  // line sampler may end a sample or two past its cap.
+  const std::size_t capU = std::min(kMaxParameterLineSamples, std::max<std::size_t>(gridCap / 4, 2));
+  if (!SampleParameterLine(surface, surface.CountU, uLine, umin, umax, vmid, vmid, chordTolerance, longestChord,
+                           capU))
     return false;
-  const std::size_t capV = std::min(kMaxParameterLineSamples, kMaxGridSamples / std::max<std::size_t>(uLine.size(), 1));
+  const std::size_t capV = std::min(kMaxParameterLineSamples, gridCap / std::max<std::size_t>(uLine.size(), 1));
   if (!SampleParameterLine(surface, surface.CountV, vLine, umid, umid, vmin, vmax, chordTolerance, longestChord, capV))
     return false;
   const int nu = static_cast<int>(uLine.size()), nv = static_cast<int>(vLine.size());

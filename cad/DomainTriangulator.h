@@ -48,6 +48,14 @@ struct LoopEdgeTask {
 // Samples per parameter line and samples of the whole grid never exceed these.
 constexpr std::size_t kMaxParameterLineSamples = 4096;
 constexpr std::size_t kMaxGridSamples = 1u << 20;
+// The products one sample of a surface takes (its basis functions in u and
+// v and their tensor product), and the products a grid may take: those of
+// kMaxGridSamples samples of a bicubic surface.
+std::size_t SurfaceSampleWork(const NurbsSurfaceData& surface);
+constexpr std::size_t kMaxGridWork = kMaxGridSamples * 48;
+// The samples a grid of the surface may hold within that work (at least 4,
+// at most kMaxGridSamples).
+std::size_t SurfaceGridSampleCap(const NurbsSurfaceData& surface);
 
 // The sample of the surface at (u, v).
 SurfaceSample EvaluateSurfaceSample(const NurbsSurfaceData& surface, double u, double v);

@@ -187,6 +187,7 @@ bool DxfReader::Read(GeometryModel& model, const std::string& path, TextLineRead
       LastFailure.Fail(FailureCode::DxfBinary);
       return false;
     }
+    model_ = &model;
     layers_ = &model.Layers;
     layerIndex_.clear();
     for (const LayerRecord& r : model.Layers.Records) layerIndex_.emplace(r.Name, r.Number);
@@ -218,7 +219,7 @@ bool DxfReader::Read(GeometryModel& model, const std::string& path, TextLineRead
     FinishDimensions(model);
     // The entities that can't be drawn are left out of the drawing.
     if (!model.UpdateDrawable(nullptr)) {
-      LastFailure.Fail(FailureCode::ModelUpdate);
+      LastFailure = model.DrawableFailure();
       return false;
     }
     ApplyExtents(model);
@@ -372,6 +373,12 @@ void DxfReader::MainPass(PairSource& source, GeometryModel& model) {
           break;
         }
       }
+      typeName_.assign(value);
+      // The drawing's entities of kinds not drawn are counted for the
+      // message after the open; a dimension is drawn from its block.
+      if (sectionName_ == "ENTITIES" && (kind_ == KindNone || kind_ == KindInsert) && value != "DIMENSION" &&
+          value != "VIEWPORT")
+        model.CountLeftOut(LeftOutForm::DxfEntity, typeName_);
       if (kind_ == KindBlock || kind_ == KindEndBlock) {
         blockName_.clear();
         blockDimensionIndex_ = -1;
@@ -389,8 +396,18 @@ void DxfReader::HandleCode(int32_t code, std::string_view value, GeometryModel& 
   auto real = [&](double& out) {
     if (!ParseReal(value, out)) bad_ = true;
   };
+  // The codes after a 101 belong to an object embedded in the entity (the
+  // columns of an MTEXT), up to the entity's end; its points and heights are
+  // not the entity's.
+  if (embedded_) return;
   const bool text = kind_ == KindText || kind_ == KindMText;
   switch (code) {
+    case 101:
+      embedded_ = true;
+      return;
+    case 5:
+      handle_.assign(value);
+      return;
     case 1:
       text_.assign(value);
       textGiven_ = true;
@@ -488,7 +505,10 @@ void DxfReader::HandleCode(int32_t code, std::string_view value, GeometryModel& 
         bad_ = true;
         return;
       }
-      if (code == 90) lwDeclared_ = v;
+      if (code == 90) {
+        lwDeclared_ = v;
+        lwDeclaredGiven_ = true;
+      }
       else if (code == 62) colorNumber_ = static_cast<int32_t>(std::clamp<int64_t>(v, -1000, 1000));
       else flags_ = static_cast<int32_t>(v & 0xFFFF);
       return;
@@ -504,6 +524,8 @@ void DxfReader::HandleCode(int32_t code, std::string_view value, GeometryModel& 
 
 void DxfReader::ResetEntity() {
   kind_ = KindNone;
+  handle_.clear();
+  embedded_ = false;
   bad_ = false;
   for (CountedPoint& p : p_) p.count = 0;
   radiusRead_ = startRead_ = endRead_ = 0;
@@ -522,6 +544,7 @@ void DxfReader::ResetEntity() {
   lwVertices_.clear();
   lwHaveX_ = false;
   lwDeclared_ = 0;
+  lwDeclaredGiven_ = false;
 }
 
 bool DxfReader::PointComplete(int index, bool allowTwo) const {
@@ -692,9 +715,14 @@ void DxfReader::StoreCircle(GeometryList& target, const LayerTable& layers) {
     e->StartAngle = 0.0;
     e->EndAngle = 2.0 * kPi;
   } else {
-    // Arcs run counter-clockwise from the start to the end angle.
-    e->StartAngle = startAngle_ * kPi / 180.0;
-    e->EndAngle = endAngle_ * kPi / 180.0;
+    // Arcs run counter-clockwise from the start to the end angle, both of
+    // any size: within one turn before sampling.
+    auto turn = [](double degrees) {
+      const double d = std::fmod(degrees, 360.0);
+      return (d < 0.0 ? d + 360.0 : d) * kPi / 180.0;
+    };
+    e->StartAngle = turn(startAngle_);
+    e->EndAngle = turn(endAngle_);
     if (e->EndAngle < e->StartAngle) e->EndAngle += 2.0 * kPi;
   }
   e->LayerNumber = layerNumber_;
@@ -780,7 +808,8 @@ void ColorSegments(CGeometry_PolyLine& polyline, const LayerTable& layers, const
 
 void DxfReader::StoreLwPolyline(GeometryList& target) {
   const size_t n = lwVertices_.size();
-  if (n < 2 || lwDeclared_ != static_cast<int64_t>(n)) return;
+  // Without its vertex count (code 90) the vertices are taken as they came.
+  if (n < 2 || (lwDeclaredGiven_ && lwDeclared_ != static_cast<int64_t>(n))) return;
   auto* polyline = &Append<CGeometry_PolyLine>(target, GeometryPolyLine);
   double axes[9];
   const double* frame = OcsAxes(axes) ? axes : nullptr;
@@ -793,7 +822,10 @@ void DxfReader::StoreLwPolyline(GeometryList& target) {
 void DxfReader::StorePolylineEnd(GeometryList& target) {
   const size_t n = polyVertices_.size();
   if (!insidePolyline_ || n < 2) return;
-  if (polyFlags_ & (16 | 64)) return;  // polygon and polyface meshes
+  if (polyFlags_ & (16 | 64)) {  // polygon and polyface meshes
+    if (sectionName_ == "ENTITIES") model_->CountLeftOut(LeftOutForm::DxfEntity, "POLYLINE");
+    return;
+  }
   const bool is3d = (polyFlags_ & 8) != 0;
   auto* polyline = &Append<CGeometry_PolyLine>(target, GeometryPolyLine);
   const double* ocs = !is3d && polyHasOcs_ ? polyOcs_ : nullptr;

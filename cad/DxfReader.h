@@ -103,10 +103,15 @@ class DxfReader {
 
   // A new entity of the type appended to the list. A list that can't take it
   // throws bad_alloc, as every allocation of the read does; Read answers it.
+  // The entity carries the handle and type of the DXF entity being read.
   template <typename T>
-  static T& Append(GeometryList& list, int32_t type) {
+  T& Append(GeometryList& list, int32_t type) {
     CGeometry* e = list.AddNew(type);
     if (!e) throw std::bad_alloc();
+    if (!handle_.empty()) {
+      e->SourceForm = EntitySourceForm::DxfEntity;
+      e->Source = typeName_ + '\n' + handle_;
+    }
     return static_cast<T&>(*e);
   }
 
@@ -153,6 +158,9 @@ class DxfReader {
 
   // The entity being read.
   Kind kind_ = KindNone;
+  std::string typeName_;  // its keyword
+  std::string handle_;    // code 5
+  bool embedded_ = false;  // past a code 101: the codes of an embedded object
   bool bad_ = false;  // a number that did not parse
   CountedPoint p_[4];
   double radius_ = 0.0, startAngle_ = 0.0, endAngle_ = 0.0;
@@ -176,6 +184,7 @@ class DxfReader {
   double lwX_ = 0.0;
   bool lwHaveX_ = false;
   int64_t lwDeclared_ = 0;
+  bool lwDeclaredGiven_ = false;  // code 90 was read
   double bulge_ = 0.0;
 
   // Polyline between POLYLINE and SEQEND.
@@ -201,6 +210,7 @@ class DxfReader {
   DxfDimensionRecord current_;
   std::map<int32_t, std::vector<Arrow>> arrows_;  // by dimension position
 
+  GeometryModel* model_ = nullptr;
   const LayerTable* layers_ = nullptr;
   std::unordered_map<std::string, int32_t> layerIndex_;
   std::string lastLayerRaw_;

@@ -25,6 +25,7 @@
   /* IGES */                                                                                                  \
   X(IgesNoDirectory) X(IgesDirectoryIncomplete) X(IgesNoParameterData) X(IgesTooLarge)                         \
   X(IgesNothingConverted) X(IgesReadAborted) X(IgesCompositesTooLarge)                                         \
+  X(CadNothingDrawable)                                                                                        \
   /* DXF */                                                                                                   \
   X(DxfBinary) X(DxfSyntax) X(DxfNoEntities) X(DxfFaceMesh)                                                    \
   /* JWW */                                                                                                   \

@@ -134,8 +134,7 @@ std::unique_ptr<CGeometry> CopyGeometry(const CGeometry& entity) {
   try {
     std::unique_ptr<CGeometry> copy = CreateGeometry(entity.Type);
     if (!copy) return nullptr;
-    copy->LayerNumber = entity.LayerNumber;
-    for (int i = 0; i < 3; ++i) copy->Color[i] = entity.Color[i];
+    copy->CopyAttributes(entity);
     CopyModelData(entity.Model, copy->Model);
     if (!CopyKindFields(entity, *copy)) return nullptr;
     return copy;
@@ -158,6 +157,7 @@ bool CopyGeometryModel(const GeometryModel& from, GeometryModel& to) {
     to.CurveChordTolerance = from.CurveChordTolerance;
     to.TessellationPointBudget = from.TessellationPointBudget;
     to.UntessellatedLeaves = from.UntessellatedLeaves;
+    to.LeftOut = from.LeftOut;
     to.VectorRanges = from.VectorRanges;
     to.ExtraRange = from.ExtraRange;
   } catch (const std::bad_alloc&) {

@@ -259,9 +259,26 @@ void MeshTable::SetFeatureLineAngle(double angle) {
 
 // ---- GeometryModel
 
+void CountLeftOut(std::vector<LeftOutContent>& list, LeftOutForm form, const std::string& kind) {
+  // A file may name any number of kinds: past the named ones, one last
+  // record without a kind counts the rest.
+  for (LeftOutContent& c : list)
+    if (c.Form == form && c.Kind == kind) {
+      ++c.Count;
+      return;
+    }
+  if (list.size() < kMaxLeftOutKinds) {
+    list.push_back(LeftOutContent{form, kind, 1});
+    return;
+  }
+  if (list.size() == kMaxLeftOutKinds) list.push_back(LeftOutContent{form, std::string(), 0});
+  ++list.back().Count;
+}
+
 void GeometryModel::Clear() {
   Entities.Clear();
   Layers.Clear();
+  LeftOut.clear();
   Meshes.ClearTables();
 }
 
@@ -273,6 +290,8 @@ void GeometryModel::Swap(GeometryModel& other) {
   std::swap(TrimCurveTolerance, other.TrimCurveTolerance);
   std::swap(CurveChordTolerance, other.CurveChordTolerance);
   std::swap(TessellationPointBudget, other.TessellationPointBudget);
+  std::swap(UntessellatedLeaves, other.UntessellatedLeaves);
+  std::swap(LeftOut, other.LeftOut);
   std::swap(Meshes, other.Meshes);
 }
 
@@ -321,6 +340,12 @@ bool GeometryModel::UpdateDrawable(int32_t* surfaceNormalShadeType) {
   if (Update(true, surfaceNormalShadeType)) return true;
   return tablesBuilt_ && !UntessellatedLeaves.empty() &&
          UntessellatedLeaves.size() < static_cast<size_t>(Meshes.Count());
+}
+
+FailureReason GeometryModel::DrawableFailure() const {
+  if (!UntessellatedLeaves.empty() && UntessellatedLeaves.size() == static_cast<size_t>(Meshes.Count()))
+    return FailureReason(FailureCode::CadNothingDrawable, std::to_string(UntessellatedLeaves.size()));
+  return FailureReason(FailureCode::ModelUpdate);
 }
 
 CGeometry* GeometryModel::GetEntity(int32_t index) const {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CGeometry.h"
+#include "FailureReason.h"
 #include "util/PointGrid3D.h"
 #include "util/StageTimes.h"
 
@@ -119,6 +120,27 @@ class MeshTable {
   bool featureEdgesDue_ = false;
 };
 
+// How a kind of content a reader leaves out is named.
+enum class LeftOutForm : uint8_t {
+  DxfEntity,        // Kind: the entity type ("SPLINE")
+  IgesEntity,       // Kind: the entity type and form ("106 (form 11)")
+  VrmlNode,         // Kind: the node type ("IndexedLineSet")
+  VrmlProto,        // Kind: the PROTO's name
+  VrmlGeometryUse,  // Kind: the name the geometry field USEs
+};
+
+// Content of one kind that the reader met and does not draw.
+struct LeftOutContent {
+  LeftOutForm Form = LeftOutForm::DxfEntity;
+  std::string Kind;  // empty: the kinds past kMaxLeftOutKinds together
+  int64_t Count = 0;
+};
+
+// Counts one more of a kind of content left out in the list; past
+// kMaxLeftOutKinds kinds the others are counted together, with no kind.
+constexpr size_t kMaxLeftOutKinds = 32;
+void CountLeftOut(std::vector<LeftOutContent>& list, LeftOutForm form, const std::string& kind);
+
 class GeometryModel {
  public:
   GeometryList Entities;
@@ -141,9 +163,13 @@ class GeometryModel {
   // Positions in Meshes.Entities of the leaves the last tessellating update
   // could not tessellate; they are left empty and draw nothing.
   std::vector<int32_t> UntessellatedLeaves;
+  // What the reader left out of the drawing, by kind in the order first met.
+  std::vector<LeftOutContent> LeftOut;
   VectorRangeBlock VectorRanges;
   ExtraRangeBlock ExtraRange;
 
+  // Counts one more of a kind of content left out.
+  void CountLeftOut(LeftOutForm form, const std::string& kind) { ::CountLeftOut(LeftOut, form, kind); }
   // Frees every entity, the layers, the leaf and offsets tables and the entity
   // grid; the data ranges, totals and overall box stay until the next update.
   void Clear();
@@ -165,6 +191,9 @@ class GeometryModel {
   // tessellated (UntessellatedLeaves): true when the tables were built and
   // some leaf was tessellated, so the rest of a drawing can be shown.
   bool UpdateDrawable(int32_t* surfaceNormalShadeType);
+  // Why the last UpdateDrawable failed: CadNothingDrawable (detail: the
+  // count) when no leaf could be tessellated, else ModelUpdate.
+  FailureReason DrawableFailure() const;
   // The entity at a position of the top-level list; past the end or negative:
   // the last one; none for an empty list.
   CGeometry* GetEntity(int32_t index) const;

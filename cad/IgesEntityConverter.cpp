@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
 
 #include "CGeometry.h"
 #include "IgesReader.h"
@@ -153,7 +154,103 @@ void DropStraightPoints(std::vector<double>& uv, double tolerance) {
   uv.swap(kept);
 }
 
+// Moves an entity's exact geometry by a matrix of a motion and a uniform
+// scale; false for a kind that is not moved here.
+bool PlaceEntity(CGeometry& e, const double m[16]) {
+  switch (e.Type) {
+    case GeometryPoint:
+      for (int32_t i = 0; i < e.Model.PointCount(); ++i) MapPoint(m, &e.Model.Points.Points[static_cast<size_t>(i) * 3]);
+      return true;
+    case GeometryLine: {
+      auto& line = static_cast<CGeometry_Line&>(e);
+      MapPoint(m, line.Start);
+      MapPoint(m, line.End);
+      return true;
+    }
+    case GeometryCircle: {
+      auto& circle = static_cast<CGeometry_Circle&>(e);
+      circle.Radius *= DirectionScale(m, circle.Frame.XAxis);
+      circle.Frame.Transform(m);
+      return true;
+    }
+    case GeometryEllipse: {
+      auto& ellipse = static_cast<CGeometry_Ellipse&>(e);
+      const double scale = DirectionScale(m, ellipse.Frame.XAxis);
+      ellipse.MajorRadius *= scale;
+      ellipse.MinorRadius *= scale;
+      ellipse.Frame.Transform(m);
+      return true;
+    }
+    case GeometryNurbsCurve:
+      static_cast<CGeometry_NurbsCurve&>(e).Transform(m);
+      return true;
+    case GeometryNurbsSurface:
+      static_cast<CGeometry_NurbsSurface&>(e).Transform(m);
+      return true;
+    case GeometryBrepFace: {
+      auto& face = static_cast<CGeometry_BrepFace&>(e);
+      face.Transform(m);
+      for (CGeometry* loop : face.Loops)
+        for (CGeometry* curve : static_cast<CGeometry_BrepLoop*>(loop)->ModelCurves)
+          if (!PlaceEntity(*curve, m)) return false;
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
 }  // namespace
+
+bool IgesEntityConverter::ConvertSubfigureInstance(int32_t entry, bool& handled) {
+  const IgesDirectoryEntry& e = r_.Directory[static_cast<size_t>(entry)];
+  handled = e.EntityType == 408;
+  if (!handled || instanceDepth_ >= kMaxSubfigureDepth) return false;
+  IgesParameters p;
+  int32_t pointer = 0, n = 0;
+  double t[3] = {0.0, 0.0, 0.0}, scale = 1.0;
+  if (!r_.Parameters(entry, p) || !p.Integer(pointer) || !p.Real(t[0]) || !p.Real(t[1]) || !p.Real(t[2])) return false;
+  if (p.Left() > 0 && !p.Real(scale)) return false;
+  if (scale == 0.0) scale = 1.0;  // a blank scale is the default 1
+  const int32_t definition = r_.EntryOfPointer(pointer);
+  if (definition < 0 || r_.Directory[static_cast<size_t>(definition)].EntityType != 308) return false;
+  IgesParameters d;
+  if (!r_.Parameters(definition, d) || !d.Skip(2) || !d.Integer(n) || n < 0 || n > d.Left()) return false;
+  // The members' points are scaled and moved, then mapped by the instance's
+  // own matrix.
+  double place[16] = {scale, 0, 0, 0, 0, scale, 0, 0, 0, 0, scale, 0, t[0], t[1], t[2], 1};
+  double m[16];
+  if (Matrix(entry, m)) {
+    Matrix4Multiply(m, place);
+    Matrix4Copy(place, m);
+  }
+  GeometryList& target = *r_.Target;
+  const int32_t first = target.Count();
+  ++instanceDepth_;
+  for (int32_t k = 0; k < n; ++k) {
+    int32_t memberPointer = 0;
+    if (!d.Integer(memberPointer)) break;
+    const int32_t member = r_.EntryOfPointer(memberPointer);
+    if (member < 0 || instanced_ >= kMaxInstancedEntities) continue;
+    const int32_t before = target.Count();
+    Convert(member);
+    for (int32_t i = before; i < target.Count();) {
+      CGeometry* made = target.At(i);
+      if (!PlaceEntity(*made, place)) {
+        target.RemoveAt(i);
+        continue;
+      }
+      if (made->SourceForm == EntitySourceForm::None) {
+        made->SourceForm = EntitySourceForm::IgesEntry;
+        made->Source = std::to_string(2 * static_cast<int64_t>(member) + 1);
+      }
+      ++instanced_;
+      ++i;
+    }
+  }
+  --instanceDepth_;
+  return target.Count() > first;
+}
 
 bool IgesEntityConverter::Matrix(int32_t entry, double matrix[16]) {
   return r_.ReadTransformation(r_.Directory[static_cast<size_t>(entry)].TransformationPointer, matrix);
@@ -172,6 +269,8 @@ bool IgesEntityConverter::Convert(int32_t entry) {
   ok = ConvertSurfaceEntity(entry, handled);
   if (handled) return ok;
   ok = ConvertShell(entry, handled);
+  if (handled) return ok;
+  ok = ConvertSubfigureInstance(entry, handled);
   if (handled) return ok;
   return ConvertBoundedPlane(entry, handled);
 }

@@ -25,6 +25,14 @@ class IgesEntityConverter {
   bool ConvertSurfaceEntity(int32_t entry, bool& handled);
   bool ConvertShell(int32_t entry, bool& handled);
   bool ConvertBoundedPlane(int32_t entry, bool& handled);
+  // 408: the members of its subfigure definition (308), each converted and
+  // placed by the instance's scale, translation and matrix.
+  bool ConvertSubfigureInstance(int32_t entry, bool& handled);
+
+  // Subfigures inside subfigures, and the entities all instances of a file
+  // may make.
+  static constexpr int kMaxSubfigureDepth = 8;
+  static constexpr int64_t kMaxInstancedEntities = int64_t{1} << 20;
 
   // The surface of a 118, 120, 122 or 128 entry, transformed by its matrix.
   bool ReadSurface(int32_t entry, CGeometry_NurbsSurface& surface);
@@ -45,4 +53,6 @@ class IgesEntityConverter {
   bool AddTrimLoops(int32_t entry, CGeometry_BrepFace& face, const PlacementFrame* plane);
 
   IgesReader& r_;
+  int instanceDepth_ = 0;
+  int64_t instanced_ = 0;
 };

@@ -59,6 +59,18 @@ bool CompactValue(const char* text, int32_t length, char* out, int& n) {
   return true;
 }
 
+// Entity types that draw geometry: curves, surfaces and solids, and
+// subfigure instances; transformations, finite elements, composite curves
+// (their members are drawn) and the curves that boundaries use are not.
+bool DrawableKind(int32_t type) {
+  if (type == 408 || type == 430) return true;
+  if (type < 100 || type > 199) return false;
+  switch (type) {
+    case 102: case 124: case 134: case 136: case 138: case 141: case 142: case 146: case 148: return false;
+    default: return true;
+  }
+}
+
 }  // namespace
 
 // ---- IgesParameters
@@ -490,6 +502,19 @@ void IgesReader::PrepareEntities() {
         if (ea >= 0) Directory[static_cast<size_t>(ea)].Consumed = 1;
         break;
       }
+      case 308: {
+        // A subfigure definition is drawn where its instances (408) place
+        // it, not on its own.
+        int32_t n = 0;
+        if (!Parameters(i, p) || !p.Skip(2) || !p.Integer(n) || n < 0 || n > p.Left()) break;
+        for (int32_t k = 0; k < n; ++k) {
+          int32_t member = 0;
+          if (!p.Integer(member)) break;
+          const int32_t m = EntryOfPointer(member);
+          if (m >= 0) Directory[static_cast<size_t>(m)].Consumed = 1;
+        }
+        break;
+      }
       case 143: {
         e.Consumed = 1;
         int32_t type = 0, surface = 0, n = 0;
@@ -525,6 +550,7 @@ void IgesReader::PrepareEntities() {
 
 bool IgesReader::Read(GeometryList* target, LayerTable* layers, const std::string& path) {
   Failure.Reset();
+  LeftOut.clear();
   compositeMembers_.clear();
   compositeMembersUsed_ = 0;
   compositesTooLarge_ = false;
@@ -553,8 +579,24 @@ bool IgesReader::Read(GeometryList* target, LayerTable* layers, const std::strin
     IgesEntityConverter converter(*this);
     const int32_t count = static_cast<int32_t>(Directory.size());
     for (int32_t i = 0; i < count; ++i) {
-      if (Directory[static_cast<size_t>(i)].Consumed) continue;
-      converter.Convert(i);
+      const IgesDirectoryEntry& e = Directory[static_cast<size_t>(i)];
+      if (e.Consumed) continue;
+      const int32_t before = Target->Count();
+      if (!converter.Convert(i)) {
+        if (DrawableKind(e.EntityType)) {
+          std::string kind = std::to_string(e.EntityType);
+          if (e.FormNumber != 0) kind += " (form " + std::to_string(e.FormNumber) + ")";
+          CountLeftOut(LeftOut, LeftOutForm::IgesEntity, kind);
+        }
+        continue;
+      }
+      // Named in messages by the sequence number of its directory entry.
+      for (int32_t k = before; k < Target->Count(); ++k) {
+        CGeometry* made = Target->At(k);
+        if (made->SourceForm != EntitySourceForm::None) continue;
+        made->SourceForm = EntitySourceForm::IgesEntry;
+        made->Source = std::to_string(2 * static_cast<int64_t>(i) + 1);
+      }
     }
     Close();
     if (Target->Empty()) {

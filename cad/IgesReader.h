@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "FailureReason.h"
+#include "GeometryModel.h"
 #include "util/TextLineReader.h"
 
 class GeometryList;
@@ -102,6 +103,8 @@ class IgesReader : public TextLineReader {
   double MinimumResolution = 0.01;
   std::vector<IgesDirectoryEntry> Directory;
   FailureReason Failure;
+  // The entities of drawable kinds that were not converted, by type and form.
+  std::vector<LeftOutContent> LeftOut;
 
   // The composite curve members all boundaries of a file may bring (each
   // use becomes curves of its own).

@@ -131,7 +131,10 @@ bool DrawingConverter::Line(const JwwLine& line, const Affine2& map, GeometryLis
 // diag(r, f r): a circle when A keeps angles and f is 1, else an ellipse
 // whose axes come from the singular values of A.
 bool DrawingConverter::Arc(const JwwArc& arc, const Affine2& map) {
-  double start = arc.StartAngle, end = arc.StartAngle + arc.SweepAngle;
+  // Angles of any size: the start within one turn (reduced exactly by the
+  // sine and cosine), at most one turn swept.
+  double start = std::atan2(std::sin(arc.StartAngle), std::cos(arc.StartAngle));
+  double end = start + std::clamp(arc.SweepAngle, -2.0 * kPi, 2.0 * kPi);
   if (end < start) std::swap(start, end);
   const double ct = std::cos(arc.TiltAngle), st = std::sin(arc.TiltAngle);
   const double r = arc.Radius, fr = arc.Flattening * arc.Radius;

@@ -1,5 +1,7 @@
 #include "CadImport.h"
 
+#include <utility>
+
 #include "DataSetContent.h"
 #include "FailureMessage.h"
 #include "cad/IgesReader.h"
@@ -15,6 +17,7 @@ bool ReadIgesData(const DataReadRequest& request, DataSetContent& content, DataR
   IgesReader reader;
   if (!reader.Read(&content.Model.Entities, &content.Model.Layers, request.Path))
     return CadReadFailed(request, result, "IGES", reader.Failure);
+  content.Model.LeftOut = std::move(reader.LeftOut);
   content.SurfaceShadeType = 1;
   return true;
 }

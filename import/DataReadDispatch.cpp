@@ -30,8 +30,10 @@ bool ReadByFormat(const FileFormat& format, const DataReadRequest& request, Data
     // A model that the drawing tables can't be built for, or of which no
     // entity can be drawn, fails the read; the entities that can't be drawn
     // are named and the rest is shown.
-    if (format.Finish == ReadFinish::Tessellate && !model.UpdateDrawable(&content.SurfaceNormalShadeType))
-      return result.Status.Fail(ReadFailure::ModelUpdate);
+    if (format.Finish == ReadFinish::Tessellate && !model.UpdateDrawable(&content.SurfaceNormalShadeType)) {
+      const FailureReason why = model.DrawableFailure();
+      return result.Status.Fail(why.Code, why.Detail);
+    }
     AppendLeftOutEntityMessages(content.Notes, model, request.Path, request.Language);
     content.CadFilePath = StoredPathForm(request.Path);
     return true;

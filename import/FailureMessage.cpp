@@ -68,25 +68,61 @@ std::string SettingFileFailureMessage(const FailureReason& reason, const std::st
   return Fill(Text(language, "FailSettingSentence"), {path, FailureText(OpenedAs(reason, path), language)});
 }
 
+namespace {
+
+// The text key of a kind of left-out content; the key with "1" says it of
+// one.
+const char* LeftOutKey(LeftOutForm form) {
+  switch (form) {
+    case LeftOutForm::DxfEntity: return "CadLeftOutDxfEntity";
+    case LeftOutForm::IgesEntity: return "CadLeftOutIgesEntity";
+    case LeftOutForm::VrmlNode: return "CadLeftOutVrmlNode";
+    case LeftOutForm::VrmlProto: return "CadLeftOutVrmlProto";
+    case LeftOutForm::VrmlGeometryUse: return "CadLeftOutVrmlGeometryUse";
+  }
+  return "CadLeftOutDxfEntity";
+}
+
+const char* EntityKindKey(int32_t type) {
+  switch (type) {
+    case GeometryCircle:
+    case GeometryDimensionCircle: return "CadKindCircle";
+    case GeometryEllipse: return "CadKindEllipse";
+    case GeometryNurbsCurve: return "CadKindCurve";
+    case GeometryNurbsSurface: return "CadKindSurface";
+    case GeometryBrepFace: return "CadKindFace";
+    default: return "CadKindEntity";
+  }
+}
+
+}  // namespace
+
 void AppendLeftOutEntityMessages(std::vector<std::string>& messages, const GeometryModel& model,
                                  const std::string& path, mirvex::Language language) {
   constexpr size_t kNamed = 10;
   const std::string file = GetFileName(path);
+  for (const LeftOutContent& c : model.LeftOut) {
+    const std::string key =
+        c.Kind.empty() ? "CadLeftOutOthers" : std::string(LeftOutKey(c.Form)) + (c.Count == 1 ? "1" : "");
+    messages.push_back(Fill(Text(language, key), {file, std::to_string(c.Count), c.Kind}));
+  }
   const std::vector<int32_t>& leaves = model.UntessellatedLeaves;
   for (size_t i = 0; i < leaves.size() && i < kNamed; ++i) {
     const CGeometry* e = model.Meshes.Entities[static_cast<size_t>(leaves[i])];
-    const char* kind = "CadKindEntity";
-    switch (e->Type) {
-      case GeometryCircle:
-      case GeometryDimensionCircle: kind = "CadKindCircle"; break;
-      case GeometryEllipse: kind = "CadKindEllipse"; break;
-      case GeometryNurbsCurve: kind = "CadKindCurve"; break;
-      case GeometryNurbsSurface: kind = "CadKindSurface"; break;
-      case GeometryBrepFace: kind = "CadKindFace"; break;
-      default: break;
+    const std::string kind = Text(language, EntityKindKey(e->Type));
+    // Named as the file names it where the reader kept that: the IGES
+    // directory entry, the DXF entity's type and handle.
+    if (e->SourceForm == EntitySourceForm::IgesEntry) {
+      messages.push_back(Fill(Text(language, "CadEntityLeftOutIges"), {file, e->Source, kind}));
+      continue;
     }
-    messages.push_back(
-        Fill(Text(language, "CadEntityLeftOut"), {file, std::to_string(leaves[i] + 1), Text(language, kind)}));
+    const size_t cut = e->Source.find('\n');
+    if (e->SourceForm == EntitySourceForm::DxfEntity && cut != std::string::npos) {
+      messages.push_back(Fill(Text(language, "CadEntityLeftOutDxf"),
+                              {file, e->Source.substr(0, cut), e->Source.substr(cut + 1), kind}));
+      continue;
+    }
+    messages.push_back(Fill(Text(language, "CadEntityLeftOut"), {file, std::to_string(leaves[i] + 1), kind}));
   }
   if (leaves.size() > kNamed)
     messages.push_back(Fill(Text(language, "CadEntitiesMore"), {file, std::to_string(leaves.size() - kNamed)}));

@@ -27,9 +27,11 @@ std::string SaveFailureMessage(const FailureReason& reason, const std::string& p
 std::string SettingFileFailureMessage(const FailureReason& reason, const std::string& path,
                                       mirvex::Language language);
 
-// One line per entity of the model's drawing that could not be tessellated
-// (its number among the drawing's entities and its kind), the first ten, and
-// a line counting the others.
+// What a drawing was shown without: one line per kind of content the reader
+// left out (its count), then one line per entity that could not be
+// tessellated (named by its place in the file where the reader kept it, else
+// by its number among the drawing's entities, and its kind), the first ten,
+// and a line counting the others.
 void AppendLeftOutEntityMessages(std::vector<std::string>& messages, const GeometryModel& model,
                                  const std::string& path, mirvex::Language language);
 

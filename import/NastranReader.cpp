@@ -75,22 +75,38 @@ void NastranReader::AddElement(const int64_t nodes[4], int32_t typeCode) {
   rawElements_.push_back(e);
 }
 
+namespace {
+
+// Whether the card name begins with `upper`, letters in any case: writers
+// put bulk data in lower case too.
+bool CardNameBegins(std::string_view name, std::string_view upper) {
+  if (name.size() < upper.size()) return false;
+  for (size_t i = 0; i < upper.size(); ++i) {
+    char c = name[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c != upper[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 void NastranReader::AddCard(const std::string_view* fields, size_t count) {
   auto field = [&](size_t i) { return i < count ? fields[i] : std::string_view(); };
   const std::string_view name = field(0);
   int64_t nodes[4] = {0, 0, 0, 0};
-  if (name.compare(0, 4, "GRID") == 0) {
+  if (CardNameBegins(name, "GRID")) {
     mirvex::GrowLarge(grids_);
     grids_.push_back(Grid{ParseInteger(field(1)), ParseNastranReal(field(3)), ParseNastranReal(field(4)),
                           ParseNastranReal(field(5))});
-  } else if (name.compare(0, 4, "CROD") == 0) {
+  } else if (CardNameBegins(name, "CROD")) {
     nodes[0] = ParseInteger(field(3));
     nodes[1] = ParseInteger(field(4));
     AddElement(nodes, 10);
-  } else if (name.compare(0, 6, "CTRIA3") == 0) {
+  } else if (CardNameBegins(name, "CTRIA3")) {
     for (size_t i = 0; i < 3; ++i) nodes[i] = ParseInteger(field(3 + i));
     AddElement(nodes, 20);
-  } else if (name.compare(0, 6, "CQUAD4") == 0) {
+  } else if (CardNameBegins(name, "CQUAD4")) {
     nodes[0] = ParseInteger(field(3));
     nodes[1] = ParseInteger(field(4));
     nodes[2] = ParseInteger(field(6));

@@ -10,7 +10,9 @@
 #include "DataSetContent.h"
 #include "FailureMessage.h"
 #include "MeshStore.h"
+#include "TextTokens.h"
 #include "cad/CGeometry.h"
+#include "cad/GeometryModel.h"
 #include "platform/ImageCodec.h"
 #include "util/StringHelpers.h"
 
@@ -26,7 +28,8 @@ struct ReadContext {
   int64_t inlinedItems = 0;  // points and faces of the meshes of inlined files
   FailureReason reason;
   VrmlPointCompactor compactor;
-  FailureReason leftOut;  // why the first face set that can't be drawn was left out
+  FailureReason refusedShape;  // why the first face set that can't be drawn was left out
+  std::vector<LeftOutContent> leftOut;
 };
 
 bool ParseVrmlFile(const std::string& path, GeometryList& target, ReadContext& ctx, int depth);
@@ -233,11 +236,11 @@ bool ConvertShape(const std::string& folder, const VrmlDefinitionScope& scope, c
   VrmlResolvedShape w;
   FailureReason why;
   if (!ResolveVrmlShapeGeometry(scope, shape, ctx.compactor, w, why)) {
-    ctx.leftOut.Fail(why.Code, why.Detail);
+    ctx.refusedShape.Fail(why.Code, why.Detail);
     return true;
   }
   if (w.Points.size() < 9) {
-    ctx.leftOut.Fail(FailureCode::VrmlShapeTooFewPoints);
+    ctx.refusedShape.Fail(FailureCode::VrmlShapeTooFewPoints);
     return true;
   }
   if (ctx.openFiles.size() > 1) {
@@ -312,6 +315,43 @@ bool ConvertVrmlTransforms(const std::string& folder, const std::vector<VrmlTran
   return true;
 }
 
+// Counts the content below the node that the reader does not draw: geometry
+// nodes other than IndexedFaceSet, instances of the file's PROTOs (their
+// declarations and bodies are no content) and shapes whose geometry is a USE.
+void CountLeftOutVrmlNodes(const VrmlNode& node, std::vector<std::string>& protos, std::vector<LeftOutContent>& out) {
+  static const char* const kOtherGeometry[] = {"IndexedLineSet", "PointSet", "Box", "Sphere", "Cylinder",
+                                               "Cone", "ElevationGrid", "Extrusion", "Text"};
+  bool protoBody = false;
+  std::vector<std::string_view> words;
+  for (const auto& child : node.Children) {
+    mirvex::SplitTokens(child->Name, mirvex::WhiteSpaceSet(), words);
+    const bool body = protoBody && words.empty();
+    protoBody = false;
+    if (body) continue;
+    if (words.size() >= 2 && (words[0] == "PROTO" || words[0] == "EXTERNPROTO")) {
+      protos.emplace_back(words[1]);
+      protoBody = words[0] == "PROTO";
+      continue;
+    }
+    const std::string type = words.empty() ? std::string() : std::string(words.back());
+    if (std::find(protos.begin(), protos.end(), type) != protos.end()) {
+      CountLeftOut(out, LeftOutForm::VrmlProto, type);
+      continue;
+    }
+    for (const char* kind : kOtherGeometry)
+      if (type == kind) CountLeftOut(out, LeftOutForm::VrmlNode, type);
+    if (type == "Shape") {
+      for (std::string_view line : child->ValueLines) {
+        std::vector<std::string_view> field;
+        mirvex::SplitTokens(line, mirvex::WhiteSpaceSet(), field);
+        if (field.size() >= 3 && field[0] == "geometry" && field[1] == "USE")
+          CountLeftOut(out, LeftOutForm::VrmlGeometryUse, std::string(field[2]));
+      }
+    }
+    CountLeftOutVrmlNodes(*child, protos, out);
+  }
+}
+
 bool ParseVrmlFile(const std::string& path, GeometryList& target, ReadContext& ctx, int depth) {
   const std::string canonical = CanonicalPath(path);
   if (std::find(ctx.openFiles.begin(), ctx.openFiles.end(), canonical) != ctx.openFiles.end()) {
@@ -343,6 +383,8 @@ bool ParseVrmlFile(const std::string& path, GeometryList& target, ReadContext& c
       return false;
     }
     if (!InterpretVrmlNode(tree, root, ctx.reason)) return false;
+    std::vector<std::string> protos;
+    CountLeftOutVrmlNodes(tree, protos, ctx.leftOut);
   }
   const VrmlDefinitionScope scope(root.Children);
   ctx.openFiles.push_back(canonical);
@@ -468,7 +510,8 @@ void VrmlTransformMatrix(const VrmlTransformRecord& r, double m[16]) {
   m[15] = 1.0;
 }
 
-bool ReadVrmlFile(const std::string& path, GeometryList& target, FailureReason* reason) {
+bool ReadVrmlFile(const std::string& path, GeometryList& target, FailureReason* reason,
+                  std::vector<LeftOutContent>* leftOut) {
   ReadContext ctx;
   bool ok = false;
   try {
@@ -476,19 +519,20 @@ bool ReadVrmlFile(const std::string& path, GeometryList& target, FailureReason* 
     if (ok) {
       target.ApplyGroupTransforms();
       ok = target.Count() > 0 && target.CountGroupItems() != 0;
-      if (!ok) ctx.reason = ctx.leftOut.Failed() ? ctx.leftOut : FailureReason(FailureCode::VrmlNoFaceSet);
+      if (!ok) ctx.reason = ctx.refusedShape.Failed() ? ctx.refusedShape : FailureReason(FailureCode::VrmlNoFaceSet);
     }
   } catch (const std::bad_alloc&) {
     ctx.reason = FailureReason(FailureCode::OutOfMemory);
     ok = false;
   }
   if (!ok && reason) *reason = ctx.reason;
+  if (ok && leftOut) *leftOut = std::move(ctx.leftOut);
   return ok;
 }
 
 bool ReadVrmlData(const DataReadRequest& request, DataSetContent& content, DataReadResult& result) {
   FailureReason reason;
-  if (!ReadVrmlFile(request.Path, content.Model.Entities, &reason)) {
+  if (!ReadVrmlFile(request.Path, content.Model.Entities, &reason, &content.Model.LeftOut)) {
     if (request.WantMessages) result.Messages.push_back(ReadFailureMessage(reason, request.Path, request.Language));
     return false;
   }

@@ -11,6 +11,8 @@
 #include "VrmlNodeParser.h"
 #include "util/ElementRecord.h"
 
+struct LeftOutContent;
+
 struct DataReadRequest;
 struct DataReadResult;
 struct DataSetContent;
@@ -69,7 +71,10 @@ constexpr int64_t kMaxVrmlInlinedItems = int64_t{1} << 21;
 
 // Reads the file into the list, applies the group transforms and answers
 // whether at least one mesh was made. `reason` (when given) says why not.
-bool ReadVrmlFile(const std::string& path, GeometryList& target, FailureReason* reason = nullptr);
+// `leftOut`, when given, counts the content the scene holds and the reader
+// does not draw (other geometry nodes, PROTO instances, geometry USEs).
+bool ReadVrmlFile(const std::string& path, GeometryList& target, FailureReason* reason = nullptr,
+                  std::vector<LeftOutContent>* leftOut = nullptr);
 
 // The ".wrl" row of the import table: the scene into the content's entity
 // list, surface drawing on and shaded; the dispatcher tessellates it. On

@@ -135,6 +135,42 @@ TEST(DomainTriangulator, LineAndGridSamplesAreCapped) {
   for (std::size_t i = 1; i < ul.size(); ++i) ASSERT_LT(ul[i - 1].u, ul[i].u);
 }
 
+// The cost of a sample grows with the degrees: the grid of a high-degree
+// surface is bounded by the products its evaluations take (the basis
+// functions in u and v and their tensor product), so it costs no more than
+// the densest bicubic grid; the bicubic grid keeps its samples.
+TEST(DomainTriangulator, GridsAreBoundedByTheirEvaluationWork) {
+  const struct {
+    int du, dv;
+  } degrees[] = {{100, 1}, {50, 50}};
+  for (const auto& d : degrees) {
+    SCOPED_TRACE(d.du);
+    const int nu = d.du + 1, nv = d.dv + 1;
+    NurbsSurfaceData s;
+    ASSERT_TRUE(s.Init(false, d.du, d.dv, nu, nv));
+    s.KnotsU.assign(static_cast<size_t>(d.du), 0.0);
+    s.KnotsU.resize(static_cast<size_t>(2 * d.du), 1.0);
+    s.KnotsV.assign(static_cast<size_t>(d.dv), 0.0);
+    s.KnotsV.resize(static_cast<size_t>(2 * d.dv), 1.0);
+    for (int i = 0; i < nu; ++i)
+      for (int j = 0; j < nv; ++j) {
+        const double x = static_cast<double>(i) / (nu - 1), y = static_cast<double>(j) / (nv - 1);
+        const double p[3] = {1e6 * x, 1e6 * y, 1e5 * std::sin(7 * x) * std::cos(3 * y)};
+        s.SetControlPoint(i, j, p);
+      }
+    DomainTriangulator tess;
+    std::vector<DomainTriangle> tris;
+    std::vector<SurfaceSample> ul, vl, grid;
+    // Chords of 1000 over 1e6 units would need about a million samples.
+    ASSERT_TRUE(tess.BuildGrid(s, tris, ul, vl, grid, 0.01, 1000));
+    const size_t uw = static_cast<size_t>(d.du) + 1, vw = static_cast<size_t>(d.dv) + 1;
+    EXPECT_LE(grid.size() * (uw * uw + vw * vw + uw * vw), kMaxGridSamples * 4 * 4 * 3);
+    EXPECT_FALSE(tris.empty());
+    EXPECT_EQ(ul.front().u, 0.0);
+    EXPECT_EQ(ul.back().u, 1.0);
+  }
+}
+
 TEST(DomainTriangulator, TrimCircleStartsOnItsFrameAxis) {
   const NurbsSurfaceData s = Patch(1, 1);
   std::vector<SurfaceSample> samples;

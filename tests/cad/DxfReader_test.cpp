@@ -206,6 +206,87 @@ TEST(DxfReader, EzdxfFixturesMatchWhatEzdxfReads) {
   }
 }
 
+// Files in the forms recent writers use, against what ezdxf reads from them
+// (writer_expected.txt, make_writer_fixtures.py).
+TEST(DxfReader, WriterFormsMatchWhatEzdxfReads) {
+  std::ifstream in(DataPath("dxf/writer_expected.txt"));
+  std::vector<std::vector<double>> mtexts, polylines;
+  std::vector<double> lwBox(4);
+  std::vector<std::pair<std::string, int64_t>> leftOut;
+  std::string line, lineHandle;
+  while (std::getline(in, line)) {
+    std::istringstream s(line);
+    s.imbue(std::locale::classic());
+    std::string key;
+    s >> key;
+    std::vector<double> v;
+    if (key == "leftout") {
+      std::string kind;
+      int64_t n = 0;
+      s >> kind >> n;
+      leftOut.emplace_back(kind, n);
+      continue;
+    }
+    if (key == "linehandle") {
+      s >> lineHandle;
+      continue;
+    }
+    for (double x; s >> x;) v.push_back(x);
+    if (key == "mtext") mtexts.push_back(v);
+    if (key == "lwpolyline") polylines.push_back(v);
+    if (key == "lwbox") lwBox = v;
+  }
+  ASSERT_EQ(mtexts.size(), 3u);
+
+  // MTEXTs with columns: the codes of the embedded object after group code
+  // 101 are not the text's; the picture is that of the file without them.
+  Loaded columns, plain;
+  LoadText(columns, mirvex::test::ReadBytes(DataPath("dxf/mtext_columns.dxf")));
+  LoadText(plain, mirvex::test::ReadBytes(DataPath("dxf/mtext_plain.dxf")));
+  ASSERT_TRUE(columns.ok);
+  ASSERT_TRUE(plain.ok);
+  const std::vector<CGeometry*> texts = OfType(columns.model.Entities, GeometryText);
+  ASSERT_EQ(texts.size(), mtexts.size());
+  for (size_t i = 0; i < texts.size(); ++i) {
+    SCOPED_TRACE(i);
+    const auto* text = static_cast<const CGeometry_Text*>(texts[i]);
+    EXPECT_DOUBLE_EQ(text->Frame.Origin[0], mtexts[i][0]);
+    EXPECT_DOUBLE_EQ(text->Frame.Origin[1], mtexts[i][1]);
+    ASSERT_FALSE(text->Lines.empty());
+    EXPECT_DOUBLE_EQ(text->Lines[0].XScale, mtexts[i][2]);
+  }
+  for (int i = 0; i < 6; ++i) EXPECT_DOUBLE_EQ(columns.model.Meshes.BoundingBox[i], plain.model.Meshes.BoundingBox[i]);
+
+  // Lightweight polylines without their vertex count take their vertices as
+  // they come.
+  Loaded lw;
+  LoadText(lw, mirvex::test::ReadBytes(DataPath("dxf/lwpolyline_no_count.dxf")));
+  ASSERT_TRUE(lw.ok);
+  const std::vector<CGeometry*> made = OfType(lw.model.Entities, GeometryPolyLine);
+  ASSERT_EQ(made.size(), polylines.size());
+  for (size_t i = 0; i < made.size(); ++i)
+    EXPECT_EQ(static_cast<CGeometry_PolyLine*>(made[i])->Segments.Count(), polylines[i][1]) << i;
+  const double* box = lw.model.Meshes.BoundingBox;
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR(box[i], lwBox[static_cast<size_t>(i)], 0.01) << i;
+
+  // Entities of kinds not drawn are counted by kind, in the order met; the
+  // drawn ones carry their handle and type.
+  Loaded skipped;
+  LoadText(skipped, mirvex::test::ReadBytes(DataPath("dxf/left_out.dxf")));
+  ASSERT_TRUE(skipped.ok);
+  std::vector<std::pair<std::string, int64_t>> counted;
+  for (const LeftOutContent& c : skipped.model.LeftOut) {
+    EXPECT_EQ(c.Form, LeftOutForm::DxfEntity);
+    counted.emplace_back(c.Kind, c.Count);
+  }
+  EXPECT_EQ(counted, leftOut);
+  ASSERT_EQ(skipped.model.Entities.Count(), 1);
+  EXPECT_EQ(skipped.model.Entities.First()->SourceForm, EntitySourceForm::DxfEntity);
+  EXPECT_EQ(skipped.model.Entities.First()->Source, "LINE\n" + lineHandle);
+  // The drawings written with everything drawn leave nothing out.
+  EXPECT_TRUE(lw.model.LeftOut.empty());
+}
+
 TEST(DxfReader, TextsInCodePagesAndUtf8) {
   const struct {
     const char* file;
@@ -338,6 +419,30 @@ TEST(DxfReader, EntityEdgeCases) {
     auto* ellipse = static_cast<CGeometry_Ellipse*>(l.model.Entities.At(2));
     EXPECT_NEAR(ellipse->EndAngle, 1 + 2 * kPi, 1e-12);
     EXPECT_DOUBLE_EQ(ellipse->MinorRadius, 1.0);
+  }
+  {
+    // Angles of any size are taken within one turn (python's math.fmod):
+    // 1.2345e300 is 352 degrees, -4.5e299 is 288, 123456789012345.5 is 105.5.
+    const struct {
+      const char* start;
+      const char* end;
+      double startDegrees, endDegrees;
+    } arcs[] = {{"1.2345e300", "-4.5e299", 352, 288 + 360}, {"-4.5e299", "123456789012345.5", 288, 105.5 + 360},
+                {"1e300", "-1e300", 0, 0}};
+    for (const auto& a : arcs) {
+      SCOPED_TRACE(a.start);
+      Loaded l;
+      LoadText(l, Entities({"0", "ARC", "10", "0", "20", "0", "30", "0", "40", "2", "50", a.start, "51", a.end}));
+      ASSERT_TRUE(l.ok);
+      auto* arc = static_cast<CGeometry_Circle*>(l.model.Entities.At(0));
+      EXPECT_NEAR(arc->StartAngle, a.startDegrees * kPi / 180, 1e-12);
+      EXPECT_NEAR(arc->EndAngle, a.endDegrees * kPi / 180, 1e-12);
+      // Sampled along the arc, not as its chord.
+      const double mid = (a.startDegrees + a.endDegrees) / 2 * kPi / 180;
+      if (a.endDegrees > a.startDegrees) {
+        EXPECT_LT(NearestPoint(*arc, 2 * std::cos(mid), 2 * std::sin(mid), 0), 0.05);
+      }
+    }
   }
 }
 

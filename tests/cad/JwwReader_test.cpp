@@ -574,6 +574,11 @@ TEST(JwwReader, ArcsBecomeCirclesOrEllipses) {
       {"clockwise sweep", 5, 1, -0.5, 0, 1, GeometryCircle, 10, 10, 0.5, 1, 0},
       {"flattened", 3, 0, kPi, 0, 0.5, GeometryEllipse, 6, 3, 0, kPi, 0},
       {"stretched turns the major axis", 3, 0, kPi, 0, 2, GeometryEllipse, 12, 6, -kPi / 2, kPi / 2, kPi / 2},
+      // Within one turn: 1e300 radians is the angle python's
+      // math.atan2(math.sin(1e300), math.cos(1e300)) gives; a sweep past a
+      // turn is a full one.
+      {"angles of any size", 5, 1e300, -1e300, 0, 1, GeometryCircle, 10, 10, -2.1838724841522326 - 2 * kPi,
+       -2.1838724841522326, 0},
   };
   for (const Case& c : cases) {
     JwwRecordSet set;

@@ -2,12 +2,14 @@
 // opens and the message names what was left out.
 #include "import/CadImport.h"
 
+#include <array>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
+#include "cad/CGeometry.h"
 #include "import/CShapeData.h"
 
 using mirvex::test::DataPath;
@@ -26,10 +28,10 @@ TEST(CadImport, SurfacesThatCantBeDrawnAreLeftOutAndNamed) {
   ASSERT_TRUE(d.LoadFile(DataPath("iges/degenerate_surfaces.igs"), messages, true, false));
   EXPECT_EQ(d.GetDataKind(), 6);
   EXPECT_EQ(messages, (std::vector<std::string>{
-                          "degenerate_surfaces.igs: entity 2 (surface) can't be drawn; it is left out and the rest "
-                          "of the drawing is shown",
-                          "degenerate_surfaces.igs: entity 3 (surface) can't be drawn; it is left out and the rest "
-                          "of the drawing is shown"}));
+                          "degenerate_surfaces.igs: the entity of directory entry 3 (surface) can't be drawn; it is "
+                          "left out and the rest of the drawing is shown",
+                          "degenerate_surfaces.igs: the entity of directory entry 9 (surface) can't be drawn; it is "
+                          "left out and the rest of the drawing is shown"}));
   const MeshTable& meshes = d.Model.Meshes;
   ASSERT_EQ(meshes.Count(), 3);
   EXPECT_GT(meshes.Entities[0]->Model.ElementCount(), 0);
@@ -49,8 +51,66 @@ TEST(CadImport, SurfacesThatCantBeDrawnAreLeftOutAndNamed) {
   std::vector<std::string> notes;
   ASSERT_TRUE(named.LoadFile(table, notes, true, false));
   ASSERT_EQ(notes.size(), 2u);
-  EXPECT_EQ(notes[0], "degenerate_surfaces.igs: 要素 2（曲面）は表示できないため除き、残りの図面を表示します");
+  EXPECT_EQ(notes[0],
+            "degenerate_surfaces.igs: ディレクトリエントリ 3 の要素（曲面）は表示できないため除き、残りの図面を表示します");
   EXPECT_EQ(named.GetBoundingBox(), box);
+}
+
+// A drawing of which no surface can be drawn is refused, and says so.
+TEST(CadImport, DrawingWithNothingDrawableSaysWhy) {
+  for (const auto language : {mirvex::Language::English, mirvex::Language::Japanese}) {
+    CShapeData d;
+    d.Language = language;
+    std::vector<std::string> messages;
+    EXPECT_FALSE(d.LoadFile(DataPath("iges/undrawable_surfaces.igs"), messages, true, false));
+    EXPECT_EQ(messages, (std::vector<std::string>{
+                            language == mirvex::Language::English
+                                ? "Can't read undrawable_surfaces.igs: none of its 2 curves and surfaces can be "
+                                  "drawn (they can't be tessellated)."
+                                : "undrawable_surfaces.igs を読めません: 2 個の曲線・曲面のどれも分割できないため表示できません"}));
+  }
+}
+
+// A subfigure (308) placed by two instances (408), one moved, one scaled by 2
+// and turned by its matrix: each instance draws the two lines where it puts
+// them, the definition draws nothing on its own. The 2-D path (106 form 11)
+// and the two parametric splines (112) are not read, and the open says so.
+TEST(CadImport, SubfigureInstancesAreDrawnAndLeftOutKindsCounted) {
+  CShapeData d;
+  d.Language = mirvex::Language::English;
+  std::vector<std::string> messages;
+  ASSERT_TRUE(d.LoadFile(DataPath("iges/subfigure_408.igs"), messages, true, false));
+  EXPECT_EQ(messages, (std::vector<std::string>{"subfigure_408.igs: 1 entity of type 106 (form 11) is not drawn",
+                                                "subfigure_408.igs: 2 entities of type 112 are not drawn"}));
+  std::vector<std::array<double, 4>> lines;
+  for (const CGeometry* e : d.Model.Entities) {
+    ASSERT_EQ(e->Type, GeometryLine);
+    const auto* l = static_cast<const CGeometry_Line*>(e);
+    lines.push_back({l->Start[0], l->Start[1], l->End[0], l->End[1]});
+  }
+  // (x, y) -> (4 + x, 9 + y), and (x, y) -> (10 - 2 y, 2 x).
+  const std::vector<std::array<double, 4>> want = {
+      {3.5, 8.7, 4.5, 9.3}, {3.5, 9.3, 4.5, 8.7}, {10.6, -1, 9.4, 1}, {9.4, -1, 10.6, 1}};
+  ASSERT_EQ(lines.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i)
+    for (int k = 0; k < 4; ++k) EXPECT_NEAR(lines[i][static_cast<size_t>(k)], want[i][static_cast<size_t>(k)], 1e-12);
+  // Open CASCADE (occt-draw's igesread of the same file) reaches the same
+  // x of 10.6 and y from -1 to 9.3; its x from 0 is the 2-D path it reads.
+  const std::array<double, 6> box = d.GetBoundingBox();
+  EXPECT_NEAR(box[0], 3.5, 1e-12);
+  EXPECT_NEAR(box[1], 10.6, 1e-12);
+  EXPECT_NEAR(box[2], -1.0, 1e-12);
+  EXPECT_NEAR(box[3], 9.3, 1e-12);
+  // Each line is named by the directory entry of the member it came from.
+  EXPECT_EQ(d.Model.Entities.At(0)->Source, "1");
+  EXPECT_EQ(d.Model.Entities.At(3)->Source, "3");
+
+  CShapeData ja;
+  ja.Language = mirvex::Language::Japanese;
+  std::vector<std::string> notes;
+  ASSERT_TRUE(ja.LoadFile(DataPath("iges/subfigure_408.igs"), notes, true, false));
+  ASSERT_EQ(notes.size(), 2u);
+  EXPECT_EQ(notes[1], "subfigure_408.igs: タイプ 112 の要素 2 個は表示しません");
 }
 
 // An ezdxf drawing of a line, a circle of radius 0, a 3DFACE collapsed to a

@@ -15,17 +15,22 @@ TEST(DxfImport, DataKindByContent) {
   const struct {
     const char* file;
     int kind, format;
+    std::vector<std::string> messages;
   } cases[] = {
-      {"dxf/r2000_entities.dxf", 6, 300},
-      {"dxf/faces.dxf", 5, 200},  // one mesh: a mesh data set
+      // The block reference, the hatch and the spline ezdxf wrote are not drawn.
+      {"dxf/r2000_entities.dxf", 6, 300,
+       {"r2000_entities.dxf: 1 INSERT entity is not drawn", "r2000_entities.dxf: 1 HATCH entity is not drawn",
+        "r2000_entities.dxf: 1 SPLINE entity is not drawn"}},
+      {"dxf/faces.dxf", 5, 200, {}},  // one mesh: a mesh data set
   };
   for (const auto& c : cases) {
     CShapeData d;
+    d.Language = mirvex::Language::English;
     std::vector<std::string> messages;
     ASSERT_TRUE(d.LoadFile(DataPath(c.file), messages, true, false)) << c.file;
     EXPECT_EQ(d.GetDataKind(), c.kind) << c.file;
     EXPECT_EQ(d.FormatType, c.format) << c.file;
-    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(messages, c.messages);
     EXPECT_GT(d.Model.Meshes.Count(), 0);
   }
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cad/GeometryModel.h"
 #include "cad/IgesReader.h"
 #include "resources/UiResources.h"
 
@@ -170,6 +171,53 @@ TEST(FailureMessage, CadDrawingsGiveAHeadAndASentence) {
   EXPECT_EQ(messages, (std::vector<std::string>{"earlier", "The IGES file can't be read: /d/p.igs",
                                                 "The file has no directory entry section",
                                                 "DXFファイルを読めません: /d/p.dxf", "ファイルを開けません"}));
+}
+
+// The entities a drawing can't show are named as their file names them where
+// the reader kept that, else by their place; kinds left out are counted.
+TEST(FailureMessage, LeftOutEntitiesAndKinds) {
+  GeometryModel model;
+  const EntitySourceForm forms[] = {EntitySourceForm::DxfEntity, EntitySourceForm::IgesEntry,
+                                    EntitySourceForm::None};
+  const char* sources[] = {"ELLIPSE\n2B", "17", ""};
+  for (int i = 0; i < 3; ++i) {
+    CGeometry* e = model.Entities.AddNew(i == 0 ? GeometryEllipse : GeometryNurbsSurface);
+    e->SourceForm = forms[i];
+    e->Source = sources[i];
+    model.Meshes.Entities.push_back(e);
+    model.UntessellatedLeaves.push_back(i);
+  }
+  model.CountLeftOut(LeftOutForm::VrmlNode, "IndexedLineSet");
+  model.CountLeftOut(LeftOutForm::VrmlProto, "Wheel");
+  model.CountLeftOut(LeftOutForm::VrmlProto, "Wheel");
+  model.CountLeftOut(LeftOutForm::VrmlGeometryUse, "BOX");
+  std::vector<std::string> en, ja;
+  AppendLeftOutEntityMessages(en, model, "/d/plan.wrl", Language::English);
+  AppendLeftOutEntityMessages(ja, model, "/d/plan.wrl", Language::Japanese);
+  EXPECT_EQ(en, (std::vector<std::string>{
+                    "plan.wrl: 1 IndexedLineSet node is not drawn", "plan.wrl: 2 instances of PROTO Wheel are not drawn",
+                    "plan.wrl: 1 shape whose geometry is USE BOX is not drawn",
+                    "plan.wrl: the ELLIPSE entity of handle 2B (ellipse) can't be drawn; it is left out and the rest "
+                    "of the drawing is shown",
+                    "plan.wrl: the entity of directory entry 17 (surface) can't be drawn; it is left out and the rest "
+                    "of the drawing is shown",
+                    "plan.wrl: entity 3 (surface) can't be drawn; it is left out and the rest of the drawing is shown"}));
+  ASSERT_EQ(ja.size(), en.size());
+  EXPECT_EQ(ja[1], "plan.wrl: PROTO Wheel のインスタンス 2 個は表示しません");
+  EXPECT_EQ(ja[3], "plan.wrl: ハンドル 2B の ELLIPSE 要素（楕円）は表示できないため除き、残りの図面を表示します");
+  model.Meshes.Entities.clear();
+
+  // A file naming kinds without end gives the first ones by name and counts
+  // the rest together.
+  GeometryModel many;
+  for (int k = 0; k < 40; ++k)
+    for (int n = 0; n < 2; ++n) many.CountLeftOut(LeftOutForm::DxfEntity, "KIND" + std::to_string(k));
+  std::vector<std::string> lines;
+  AppendLeftOutEntityMessages(lines, many, "many.dxf", Language::English);
+  ASSERT_EQ(lines.size(), kMaxLeftOutKinds + 1);
+  EXPECT_EQ(lines[0], "many.dxf: 2 KIND0 entities are not drawn");
+  EXPECT_EQ(lines.back(), "many.dxf: " + std::to_string(2 * (40 - kMaxLeftOutKinds)) +
+                              " more parts of other kinds are not drawn");
 }
 
 }  // namespace

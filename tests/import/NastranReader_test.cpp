@@ -95,6 +95,13 @@ TEST(NastranReader, Cards) {
        "GRID    2               1.      0.      0.\nCBAR    1       1       1       2\nCROD    2       1       1       2\n"
        "ENDDATA\n",
        true, {0, 0, 0, 1, 0, 0}, {1, 2}, {{10, 0, 1, 0, 0}}},
+      // Card names in any case, small, large and free field alike.
+      {"lower and mixed case names",
+       "grid    1               0.      0.      0.\nGrid,2,,1.,0.,0.\ngrid*   3                               1.0             1.0\n"
+       "*       0.0\ngRiD    4               0.      1.      0.\ncquad4  1       1       1       2       3       4\n"
+       "ctria3  2       1       1       2       3\ncrod,3,1,4,1\n",
+       true, {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0}, {1, 2, 3, 4},
+       {{30, 0, 1, 3, 2}, {20, 0, 1, 2, 0}, {10, 3, 0, 0, 0}}},
       {"shared number", "GRID    1               0.      0.      0.\nGRID    1               1.      0.      0.\n"
        "CROD    1       1       1       1\n", false, {}, {}, {}},
       {"missing grid", "GRID    1               0.      0.      0.\nCROD    1       1       1       2\n", false, {}, {},

@@ -602,4 +602,35 @@ TEST(VrmlReader, ImportFailureSaysWhy) {
   EXPECT_NE(messages[0].find("gone.wrl"), std::string::npos) << messages[0];
 }
 
+// What a scene holds and the reader does not draw is said once after the
+// open, by kind: a PROTO's declaration and body are not counted, its
+// instances are.
+TEST(VrmlReader, LeftOutContentIsCountedByKind) {
+  TempDir dir;
+  const std::string path = dir.File("scene.wrl");
+  WriteBytes(path,
+             "#VRML V2.0 utf8\n"
+             "PROTO Wheel [ field SFFloat r 1 ] {\n"
+             "  Shape { geometry IndexedLineSet { coord Coordinate { point [ 0 0 0, 1 0 0 ] } coordIndex [ 0 1 ] } }\n"
+             "}\n"
+             "Shape { geometry DEF TRI IndexedFaceSet { coord Coordinate { point [ 0 0 0, 1 0 0, 0 1 0 ] } "
+             "coordIndex [ 0 1 2 ] } }\n"
+             "Shape { geometry IndexedLineSet { coord Coordinate { point [ 0 0 0, 1 1 1 ] } coordIndex [ 0 1 ] } }\n"
+             "Transform { children [ Wheel { r 2 } Wheel { } ] }\n"
+             "Shape { geometry USE TRI }\n");
+  CShapeData d;
+  d.Language = mirvex::Language::English;
+  std::vector<std::string> messages;
+  ASSERT_TRUE(d.LoadFile(path, messages, true, false));
+  EXPECT_EQ(messages, (std::vector<std::string>{"scene.wrl: 1 IndexedLineSet node is not drawn",
+                                                "scene.wrl: 2 instances of PROTO Wheel are not drawn",
+                                                "scene.wrl: 1 shape whose geometry is USE TRI is not drawn"}));
+  // A scene of faces only leaves nothing out.
+  WriteBytes(path, std::string("#VRML V2.0 utf8\n") + kTriangle);
+  CShapeData plain;
+  std::vector<std::string> none;
+  ASSERT_TRUE(plain.LoadFile(path, none, true, false));
+  EXPECT_TRUE(none.empty());
+}
+
 }  // namespace

@@ -38,7 +38,7 @@ def write(path, entities):
             parameter.append(l.ljust(64) + ("%8d" % de) + "P" + ("%7d" % (len(parameter) + 1)))
         transform = e.get("transform")
         tp = 2 * transform + 1 if transform is not None else e.get("transform_pointer", 0)
-        d1 = [e["type"], first, 0, 0, e.get("level", 0), 0, tp, 0, "00000000"]
+        d1 = [e["type"], first, 0, 0, e.get("level", 0), 0, tp, 0, e.get("status", "00000000")]
         d2 = [e["type"], 0, 0, len(lines), e.get("form", 0), "", "", "", 0]
         directory.append("".join("%8s" % f for f in d1) + "D" + "%7d" % (len(directory) + 1))
         directory.append("".join("%8s" % f for f in d2) + "D" + "%7d" % (len(directory) + 1))
@@ -165,6 +165,33 @@ def main():
         line((0.0, 0.0, 0.0), (10.0, 0.0, 0.0)),
         line((0.0, 0.0, 0.0), (10.0, 0.0, 0.0)),
         collapsed,
+    ])
+
+    # Only surfaces that can't be drawn: the ruled surface without area and
+    # the patch collapsed to a point.
+    write("undrawable_surfaces.igs", [
+        dict(type=118, params=[3, 5, 0, 0]),
+        line((0.0, 0.0, 0.0), (10.0, 0.0, 0.0)),
+        line((0.0, 0.0, 0.0), (10.0, 0.0, 0.0)),
+        collapsed,
+    ])
+
+    # A subfigure of two crossing lines (308) placed by two instances (408):
+    # at (4, 9), and at scale 2 turned a quarter about z and moved to
+    # (10, 0, 0) by its matrix; then a 2-D path (106 form 11) and two
+    # parametric splines (112), kinds that are not read.
+    write("subfigure_408.igs", [
+        line((-0.5, -0.3, 0.0), (0.5, 0.3, 0.0), status="00010000"),
+        line((-0.5, 0.3, 0.0), (0.5, -0.3, 0.0), status="00010000"),
+        dict(type=308, params=[0, "4HPART", 2, 1, 3], status="00000200"),
+        dict(type=408, params=[5, 4.0, 9.0, 0.0, 1.0]),
+        dict(type=408, params=[5, 0.0, 0.0, 0.0, 2.0], transform=5),
+        dict(type=124, params=[0.0, -1.0, 0.0, 10.0, 1.0, 0.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0], status="00000100"),
+        dict(type=106, form=11, params=[1, 2, 0.0, 0.0, 0.0, 1.0, 1.0]),
+        dict(type=112, params=[3, 1, 2, 1, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0,
+                               0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0]),
+        dict(type=112, params=[3, 1, 2, 1, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 0.0,
+                               0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0]),
     ])
 
 
