@@ -506,7 +506,9 @@ void CMainFrame::KeepKeyFocus() {
   if (!IsShown() || !GetDocumentManager()->GetDocumentsVector().empty()) return;
   const wxWindow* focus = FindFocus();
   if (focus && wxGetTopLevelParent(const_cast<wxWindow*>(focus)) == this) return;
-  if (wxWindow* windows = GetClientWindow()) windows->SetFocus();
+  // The windows' book without pages holds only its empty tab row, which
+  // keeps the keys: the ribbon takes the focus.
+  ribbon_->SetFocus();
 }
 
 void CMainFrame::OnLocalizationType(wxCommandEvent& event) {
