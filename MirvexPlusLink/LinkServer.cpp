@@ -33,12 +33,12 @@ void SendReply(int fd, int32_t command, const LinkSharedBlock& block) {
 constexpr long kTickNanoseconds = 200 * 1000 * 1000;
 
 void ArmTicker(int ticker, bool on) {
-  itimerspec spec{};
+  itimerspec timing{};
   if (on) {
-    spec.it_value.tv_nsec = kTickNanoseconds;
-    spec.it_interval.tv_nsec = kTickNanoseconds;
+    timing.it_value.tv_nsec = kTickNanoseconds;
+    timing.it_interval.tv_nsec = kTickNanoseconds;
   }
-  timerfd_settime(ticker, 0, &spec, nullptr);
+  timerfd_settime(ticker, 0, &timing, nullptr);
 }
 
 // True when the connection's request has not arrived (nothing to read yet).

@@ -13,6 +13,7 @@
 
 #include <wx/dcmemory.h>
 #include <wx/printdlg.h>
+#include <wx/utils.h>
 
 #ifdef __WXGTK3__
 #include <gtk/gtkunixprint.h>
@@ -245,6 +246,9 @@ namespace {
 // one of that name, or else the default printer.
 bool HasPrinterFor(const wxString& name) {
 #ifdef __WXGTK3__
+  // The search runs GTK's own loop until every print backend answers: no
+  // input reaches the windows meanwhile, so no command runs inside it.
+  wxWindowDisabler disabler;
   struct Search {
     std::string name;
     bool found = false;

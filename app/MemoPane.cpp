@@ -142,8 +142,8 @@ void CMemoSettingFormView::FillControls() {
     if (font < 0 && fonts_->GetString(static_cast<unsigned>(i)).IsSameAs(face, false)) font = static_cast<int>(i);
   }
   // A face that is not installed stays the memo's: it heads the list.
-  if (font < 0) font = fonts_->Insert(face, 0);
-  fonts_->SetSelection(font);
+  if (font < 0 && !face.empty()) font = fonts_->Insert(face, 0);
+  if (font >= 0 || !fonts_->IsEmpty()) fonts_->SetSelection(std::max(font, 0));
   sizes_->Clear();
   int size = -1;
   for (size_t i = 0; i < core->FontSizes.size(); ++i) {

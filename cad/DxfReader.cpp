@@ -652,6 +652,8 @@ void DxfReader::BeginPolyline(GeometryList* target) {
   polyColor_ = colorNumber_;
   polyElevation_ = p_[0].count >= 3 ? p_[0].v[2] : 0.0;
   polyHasOcs_ = OcsAxes(polyOcs_);
+  polyTypeName_ = typeName_;
+  polyHandle_ = handle_;
   polyVertices_.clear();
 }
 
@@ -723,7 +725,9 @@ void DxfReader::StoreCircle(GeometryList& target, const LayerTable& layers) {
     };
     e->StartAngle = turn(startAngle_);
     e->EndAngle = turn(endAngle_);
-    if (e->EndAngle < e->StartAngle) e->EndAngle += 2.0 * kPi;
+    // Angles a whole number of turns apart make a full circle.
+    if (e->EndAngle < e->StartAngle || (e->EndAngle == e->StartAngle && endAngle_ != startAngle_))
+      e->EndAngle += 2.0 * kPi;
   }
   e->LayerNumber = layerNumber_;
   SetEntityColor(*e, layers, ColorTable, colorNumber_, layerNumber_);
@@ -827,7 +831,12 @@ void DxfReader::StorePolylineEnd(GeometryList& target) {
     return;
   }
   const bool is3d = (polyFlags_ & 8) != 0;
+  // Named after the POLYLINE, not the SEQEND that ends it.
+  std::swap(typeName_, polyTypeName_);
+  std::swap(handle_, polyHandle_);
   auto* polyline = &Append<CGeometry_PolyLine>(target, GeometryPolyLine);
+  std::swap(typeName_, polyTypeName_);
+  std::swap(handle_, polyHandle_);
   const double* ocs = !is3d && polyHasOcs_ ? polyOcs_ : nullptr;
   for (size_t i = 0; i + 1 < n; ++i) AddSegment(*polyline, polyVertices_[i], polyVertices_[i + 1], !is3d, ocs);
   if (polyFlags_ & 1) AddSegment(*polyline, polyVertices_[n - 1], polyVertices_[0], !is3d, ocs);

@@ -160,6 +160,7 @@ class DxfReader {
   Kind kind_ = KindNone;
   std::string typeName_;  // its keyword
   std::string handle_;    // code 5
+  std::string polyTypeName_, polyHandle_;  // of the POLYLINE whose vertices are read
   bool embedded_ = false;  // past a code 101: the codes of an embedded object
   bool bad_ = false;  // a number that did not parse
   CountedPoint p_[4];

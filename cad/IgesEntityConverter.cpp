@@ -231,7 +231,10 @@ bool IgesEntityConverter::ConvertSubfigureInstance(int32_t entry, bool& handled)
     int32_t memberPointer = 0;
     if (!d.Integer(memberPointer)) break;
     const int32_t member = r_.EntryOfPointer(memberPointer);
+    // Every visit counts, also one that places nothing: members that lead
+    // back to instances would otherwise multiply the work level by level.
     if (member < 0 || instanced_ >= kMaxInstancedEntities) continue;
+    ++instanced_;
     const int32_t before = target.Count();
     Convert(member);
     for (int32_t i = before; i < target.Count();) {

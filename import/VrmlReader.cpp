@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <new>
 #include <system_error>
+#include <unordered_set>
 
 #include "DataSetContent.h"
 #include "FailureMessage.h"
@@ -318,7 +319,8 @@ bool ConvertVrmlTransforms(const std::string& folder, const std::vector<VrmlTran
 // Counts the content below the node that the reader does not draw: geometry
 // nodes other than IndexedFaceSet, instances of the file's PROTOs (their
 // declarations and bodies are no content) and shapes whose geometry is a USE.
-void CountLeftOutVrmlNodes(const VrmlNode& node, std::vector<std::string>& protos, std::vector<LeftOutContent>& out) {
+void CountLeftOutVrmlNodes(const VrmlNode& node, std::unordered_set<std::string>& protos,
+                           std::vector<LeftOutContent>& out) {
   static const char* const kOtherGeometry[] = {"IndexedLineSet", "PointSet", "Box", "Sphere", "Cylinder",
                                                "Cone", "ElevationGrid", "Extrusion", "Text"};
   bool protoBody = false;
@@ -329,12 +331,12 @@ void CountLeftOutVrmlNodes(const VrmlNode& node, std::vector<std::string>& proto
     protoBody = false;
     if (body) continue;
     if (words.size() >= 2 && (words[0] == "PROTO" || words[0] == "EXTERNPROTO")) {
-      protos.emplace_back(words[1]);
+      protos.emplace(words[1]);
       protoBody = words[0] == "PROTO";
       continue;
     }
     const std::string type = words.empty() ? std::string() : std::string(words.back());
-    if (std::find(protos.begin(), protos.end(), type) != protos.end()) {
+    if (protos.count(type) != 0) {
       CountLeftOut(out, LeftOutForm::VrmlProto, type);
       continue;
     }
@@ -383,7 +385,7 @@ bool ParseVrmlFile(const std::string& path, GeometryList& target, ReadContext& c
       return false;
     }
     if (!InterpretVrmlNode(tree, root, ctx.reason)) return false;
-    std::vector<std::string> protos;
+    std::unordered_set<std::string> protos;
     CountLeftOutVrmlNodes(tree, protos, ctx.leftOut);
   }
   const VrmlDefinitionScope scope(root.Children);

@@ -1,8 +1,13 @@
 #include "VrmlTokenizer.h"
 
-#include <filesystem>
-#include <fstream>
-#include <system_error>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+
+#include "platform/RegularFile.h"
 
 namespace {
 
@@ -105,26 +110,33 @@ std::string_view TrimVrmlText(std::string_view text) {
 
 bool VrmlSourceText::Load(const std::string& path, FailureReason& reason) {
   text_ = std::string_view();
-  std::error_code ec;
-  std::ifstream in;
-  if (std::filesystem::is_regular_file(path, ec)) in.open(path, std::ios::binary);
-  if (!in.is_open()) {
+  const int fd = mirvex::OpenRegularFile(path);
+  if (fd < 0) {
     reason = FailureReason(FailureCode::OpenFailed);
     return false;
   }
-  in.seekg(0, std::ios::end);
-  const std::streamoff size = in.tellg();
-  in.seekg(0, std::ios::beg);
-  if (size < 0) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || st.st_size < 0) {
+    ::close(fd);
     reason = FailureReason(FailureCode::VrmlCannotRead);
     return false;
   }
-  if (!storage_.Allocate(static_cast<size_t>(size))) {
+  const uint64_t size = static_cast<uint64_t>(st.st_size);
+  if (size > SIZE_MAX || !storage_.Allocate(static_cast<size_t>(size))) {
+    ::close(fd);
     reason = FailureReason(FailureCode::VrmlTooLargeFile);
     return false;
   }
   char* data = storage_.Data();
-  if (size > 0 && !in.read(data, size)) {
+  uint64_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::read(fd, data + done, static_cast<size_t>(std::min<uint64_t>(size - done, 1u << 30)));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<uint64_t>(n);
+  }
+  ::close(fd);
+  if (done != size) {
     storage_.Release();
     reason = FailureReason(FailureCode::VrmlCannotRead);
     return false;

@@ -38,7 +38,7 @@ class GlyphListShare {
   GlyphListShare() = default;
   GlyphListShare(const GlyphListShare&) {}
   GlyphListShare& operator=(const GlyphListShare& other) {
-    if (this != &other) cache_ = nullptr;
+    if (this != &other) Release();
     return *this;
   }
   // Gives the old share back and takes the set's (see AcquireGlyphLists).
