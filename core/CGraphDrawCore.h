@@ -181,8 +181,8 @@ class CGraphDrawCore {
   void CollectInputInformation(std::vector<InputInformation>& out) const;
   // What the first frame computes and the saves store, for a graph saved
   // before it was ever drawn (a batch save, a key file, the link): the
-  // scales the rebuild derives (UpdateDrawnScales), the legends' colour
-  // tables, and the default window size for a graph without a window.
+  // legends' colour tables, and the default window size for a graph
+  // without a window.
   void PrepareFirstFrame();
   // The size in device pixels of a picture of the view: the size of the
   // view's context where it has one (a stored window size the screen could

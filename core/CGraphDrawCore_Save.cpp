@@ -59,9 +59,7 @@ bool CGraphDrawCore::IsGraphFileFormat(const std::string& path) { return FindGra
 void CGraphDrawCore::PrepareFirstFrame() {
   if (View.WindowWidth <= 0 || View.WindowHeight <= 0)
     View.SetWindowSize(kDefaultWindowWidth, kDefaultWindowHeight, true);
-  // What the first frame's rebuild derives, so that a save before any
-  // frame holds what that frame shows.
-  if (!chain_.empty()) UpdateDrawnScales();
+  // The colour table only: the ranges stay as the settings left them.
   for (ContourLegend& legend : Legends.Legends) legend.Scale.BuildColorTable();
 }
 

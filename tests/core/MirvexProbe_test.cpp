@@ -347,42 +347,6 @@ TEST(MirvexProbe, SettingsSavedBeforeDrawingHoldTheFirstFrame) {
   }
 }
 
-// A graph saved before any frame holds the legend and axes that frame
-// derives: the legend colours by Z over the table's values (1 to 9, as
-// python's csv reads them), and axes sharing one scale are linear, in the
-// settings text (configparser) and the binary settings file (struct, zlib).
-TEST(MirvexProbe, SavesBeforeAnyFrameHoldTheFirstFramesScales) {
-  TempDir dir;
-  const std::string table = DataPath("csv/ft1_header.csv");
-  const std::string values =
-      RunCommand("/usr/bin/python3 -c \"import csv, sys\n"
-                 "rows = list(csv.reader(open(sys.argv[1])))[4:]\n"
-                 "z = [float(v) for r in rows for v in r[1:]]\n"
-                 "print('%g %g' % (min(z), max(z)))\" '" + table + "'")
-          .output;
-  ASSERT_EQ(values, "1 9\n");
-  const std::string same = dir.File("same.txt");
-  WriteBytes(same, "[ScaleDraw]\r\nSameDataScaleFlg=1\r\n[ScaleZ]\r\nLogScaleFlg=1\r\n");
-  const std::string text = dir.File("saved.txt"), binary = dir.File("saved.MirvexSetting");
-  for (const std::string& out : {text, binary})
-    ASSERT_EQ(RunProbe("--settings '" + same + "' --save '" + out + "' '" + table + "'").exitCode, 0);
-  const std::string ini =
-      RunCommand("/usr/bin/python3 -c \"import configparser, sys\n"
-                 "c = configparser.ConfigParser(strict=False, interpolation=None)\n"
-                 "c.optionxform = str\n"
-                 "c.read(sys.argv[1], encoding='utf-8')\n"
-                 "d = c['ContourDraw']\n"
-                 "print(d['ScaleDataType'], float(d['ScaleMin']), float(d['ScaleMax']), c['ScaleZ']['LogScaleFlg'])\" '" +
-                 text + "'")
-          .output;
-  EXPECT_EQ(ini, "2 1.0 9.0 0\n");
-  const std::string decoded = RunCommand("/usr/bin/python3 '" + DataPath("binary/decode_binary.py") + "' '" + binary +
-                                         "' ScaleDataType LogScaleFlg")
-                                  .output;
-  EXPECT_NE(decoded.find("value ContourSetting ScaleDataType 2\n"), std::string::npos) << decoded;
-  EXPECT_EQ(decoded.find("LogScaleFlg 1\n"), std::string::npos) << decoded;
-}
-
 // IGES solids of Open CASCADE, whose surfaces point outward, export as STL
 // with their volume positive: numpy's signed-volume sum against the shapes'
 // exact volumes.
