@@ -3,6 +3,7 @@
 #include <wx/evtloop.h>
 #include <wx/utils.h>
 
+#include "CommandEnvelope.h"
 #include "MainFrame.h"
 #include "MirvexPlusDrawView.h"
 
@@ -38,8 +39,10 @@ void LinkRequestWatcher::WaitUntilReady() {
   // The server may take the next request in the same turn as the one
   // before it (which may have resized the window): the window's paints and
   // sizes go on meanwhile, input waits.
+  // Inside a running command (its long read serves the socket) nothing
+  // waits: the view refuses the request as before.
   wxEventLoopBase* loop = wxEventLoopBase::GetActive();
-  while (loop && !Ready()) {
+  while (loop && !loop->IsYielding() && !CommandEnvelope::Running() && !Ready()) {
     loop->YieldFor(wxEVT_CATEGORY_UI | wxEVT_CATEGORY_TIMER);
     wxMilliSleep(5);
   }
