@@ -20,6 +20,7 @@
 #endif
 
 #include "core/CGraphDrawCore.h"
+#include "render/OffscreenTarget.h"
 #include "resources/UiResources.h"
 #include "CommandEnvelope.h"
 #include "CommandIds.h"
@@ -33,40 +34,6 @@ namespace {
 // The largest picture drawn for a page: a full page at 600 dpi fits.
 constexpr int kMaxPictureSide = 8192;
 constexpr double kMaxPicturePixels = 64.0e6;
-
-bool HasFramebuffers() {
-  const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-  if (version && std::atoi(version) >= 3) return true;
-  const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-  return extensions && std::strstr(extensions, "GL_ARB_framebuffer_object");
-}
-
-// A colour and depth framebuffer, bound while it lives.
-class OffscreenTarget {
- public:
-  bool Create(int width, int height) {
-    glGenFramebuffers(1, &frame_);
-    glGenRenderbuffers(2, buffers_);
-    glBindRenderbuffer(GL_RENDERBUFFER, buffers_[0]);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-    glBindRenderbuffer(GL_RENDERBUFFER, buffers_[1]);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
-    glBindRenderbuffer(GL_RENDERBUFFER, 0);
-    glBindFramebuffer(GL_FRAMEBUFFER, frame_);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, buffers_[0]);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, buffers_[1]);
-    return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE && glGetError() == GL_NO_ERROR;
-  }
-  ~OffscreenTarget() {
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    if (frame_) glDeleteFramebuffers(1, &frame_);
-    glDeleteRenderbuffers(2, buffers_);
-  }
-
- private:
-  GLuint frame_ = 0;
-  GLuint buffers_[2] = {0, 0};
-};
 
 // The bottom-up RGBA block as a top-down RGB picture.
 bool ToImage(const std::vector<uint8_t>& pixels, int w, int h, wxImage& out) {
@@ -112,7 +79,7 @@ bool GraphPrintout::RenderGraphPicture(CMirvexPlusDrawView& view, CGraphDrawCore
   double scale = std::min(static_cast<double>(width) / (windowW * dpi), static_cast<double>(height) / (windowH * dpi));
   scale = std::min(scale, static_cast<double>(limit) / (std::max(windowW, windowH) * dpi));
   scale = std::min(scale, std::sqrt(kMaxPicturePixels / (windowW * dpi * windowH * dpi)));
-  const bool offscreen = limit > 0 && HasFramebuffers();
+  const bool offscreen = limit > 0 && OffscreenTarget::Available();
   if (!offscreen) scale = 1.0;  // the window's own frame, as shown
   const int w = std::max(1, static_cast<int>(windowW * dpi * scale));
   const int h = std::max(1, static_cast<int>(windowH * dpi * scale));

@@ -1,8 +1,11 @@
 #include "LinkRequestWatcher.h"
 
 #include <wx/evtloop.h>
+#include <wx/utils.h>
 
+#include "CommandEnvelope.h"
 #include "MainFrame.h"
+#include "MirvexPlusDrawView.h"
 
 LinkRequestWatcher::LinkRequestWatcher(CMainFrame& frame) : frame_(&frame) {
   server_.SetHandler([this](const LinkCopyData& copyData) {
@@ -11,11 +14,50 @@ LinkRequestWatcher::LinkRequestWatcher(CMainFrame& frame) : frame_(&frame) {
       LinkRequestWatcher* Watcher;
       ~Rewatch() { Watcher->Watch(true); }
     } rewatch{this};
+    WaitUntilReady();
     if (frame_) frame_->OnCopyData(&copyData);
   });
 }
 
-LinkRequestWatcher::~LinkRequestWatcher() { Watch(false); }
+LinkRequestWatcher::~LinkRequestWatcher() {
+  poll_.Stop();
+  Watch(false);
+}
+
+void LinkRequestWatcher::OnReadWaiting() {
+  // What waits stays unread (the caller blocks for its reply) until the
+  // window can answer it.
+  if (!Ready()) {
+    Watch(false);
+    if (!poll_.IsRunning()) poll_.Start(25);
+    return;
+  }
+  server_.OnReadable();
+}
+
+void LinkRequestWatcher::WaitUntilReady() {
+  // The server may take the next request in the same turn as the one
+  // before it (which may have resized the window): the window's paints and
+  // sizes go on meanwhile, input waits.
+  // Inside a running command (its long read serves the socket) nothing
+  // waits: the view refuses the request as before.
+  wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+  while (loop && !loop->IsYielding() && !CommandEnvelope::Running() && !Ready()) {
+    loop->YieldFor(wxEVT_CATEGORY_UI | wxEVT_CATEGORY_TIMER);
+    wxMilliSleep(5);
+  }
+}
+
+bool LinkRequestWatcher::Ready() const {
+  const CMirvexPlusDrawView* view = frame_ ? frame_->GetActiveDrawView() : nullptr;
+  return !view || view->ReadyForPictures();
+}
+
+void LinkRequestWatcher::ReadyPoll::Notify() {
+  if (!watcher_.Ready()) return;
+  Stop();
+  watcher_.Watch(true);
+}
 
 bool LinkRequestWatcher::Start(std::string& reason) {
   if (!server_.Start(reason)) return false;

@@ -125,7 +125,7 @@ void CMirvexPlusDoc::SaveImage() {
                     request.Filter, extensions);
   RunSaveDialog(view, request, extensions,
                 [view](const std::string& path, int, std::vector<std::string>& reasons) {
-                  if (view && view->SaveImageFile(path)) return true;
+                  if (view) return view->SaveImageFile(path, &reasons);
                   reasons.push_back(path);
                   return false;
                 });

@@ -1,10 +1,12 @@
 #include "MirvexPlusDrawView.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 #include <GL/gl.h>
 #include <gdk/gdk.h>
+#include <gtk/gtk.h>
 #include <wx/app.h>
 #include <wx/msgdlg.h>
 #include <wx/statusbr.h>
@@ -13,8 +15,6 @@
 #include <wx/display.h>
 
 #include "core/CGraphDrawCore.h"
-#include "platform/ImageCodec.h"
-#include "platform/SafeFileWriter.h"
 #include "CommandEnvelope.h"
 #include "GraphSelectInformationDialog.h"
 #include "MainFrame.h"
@@ -26,6 +26,29 @@ namespace {
 
 // The smallest client size a stored window size resizes the view to.
 constexpr int kMinStoredViewSize = 100;
+
+// Under a window manager the frame counts as sized once its view has kept
+// its size this long: the manager sizes a new frame in several steps.
+constexpr std::chrono::milliseconds kSettleQuiet(300);
+// Longest wait for a settled window before a picture or a link request
+// goes ahead at the view's size of the moment.
+constexpr std::chrono::seconds kSettleLimit(10);
+
+// Whether a window manager runs on the display: one that follows the
+// window-manager hints names itself on the root window.
+bool WindowManagerRuns() {
+  GdkScreen* screen = gdk_screen_get_default();
+  GdkWindow* root = screen ? gdk_screen_get_root_window(screen) : nullptr;
+  if (!root) return true;
+  GdkAtom type = GDK_NONE;
+  gint format = 0, length = 0;
+  guchar* data = nullptr;
+  const bool named = gdk_property_get(root, gdk_atom_intern_static_string("_NET_SUPPORTING_WM_CHECK"), GDK_NONE, 0, 1,
+                                      FALSE, &type, &format, &length, &data) &&
+                     length > 0;
+  g_free(data);
+  return named;
+}
 
 // RGBA, double buffer, 32-bit depth where the display has it, else 24.
 wxGLAttributes CanvasAttributes() {
@@ -64,7 +87,8 @@ CMirvexPlusDrawView::CMirvexPlusDrawView(wxWindow* parent, CMirvexPlusDoc* doc)
       timer_(this, 1),
       pointList_(std::make_unique<CGraphSelectInformationDialog>(this)),
       sizeHoldTimer_(this, 2),
-      repaintTimer_(this, 3) {
+      repaintTimer_(this, 3),
+      settleTimer_(this, 4) {
   SetBackgroundStyle(wxBG_STYLE_PAINT);
   Bind(wxEVT_CREATE, [this](wxWindowCreateEvent& event) {
     if (event.GetWindow() == this) OnCreate();
@@ -76,6 +100,7 @@ CMirvexPlusDrawView::CMirvexPlusDrawView(wxWindow* parent, CMirvexPlusDoc* doc)
   SetCursor(wxCursor(wxCURSOR_ARROW));
   Bind(wxEVT_TIMER, [this](wxTimerEvent&) { EndSizeHold(); }, sizeHoldTimer_.GetId());
   Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Refresh(false); }, repaintTimer_.GetId());
+  Bind(wxEVT_TIMER, [this](wxTimerEvent&) { CheckSettled(); }, settleTimer_.GetId());
   BindInput();
 }
 
@@ -139,6 +164,8 @@ void CMirvexPlusDrawView::ReleaseGraph() {
   StopTimer();
   sizeHoldTimer_.Stop();
   repaintTimer_.Stop();
+  settleTimer_.Stop();
+  whenSettled_.clear();
   if (doc_ && context_ && created_ && context_->MakeCurrent()) doc_->GetCore().ReleaseAll();
   if (doc_) doc_->GetCore().Render.Context = nullptr;
   released_ = true;
@@ -185,6 +212,7 @@ void CMirvexPlusDrawView::OnPaint(wxPaintEvent&) {
     if (DuringFirstPicture) DuringFirstPicture();
   }
   core->RenderScene();
+  drawnSize_ = size;
   if (core->TakeDisplayError()) {
     lastFrame_.clear();  // the next paint tries again
     CallAfter([] { wxMessageBox("Graph Display Error", wxMessageBoxCaptionStr, wxOK | wxICON_WARNING); });
@@ -216,6 +244,10 @@ void CMirvexPlusDrawView::OnSize(wxSizeEvent& event) {
   const wxSize size = ToPhys(GetClientSize());
   const int w = size.GetWidth();
   const int h = size.GetHeight();
+  if (size != sizedTo_) {
+    sizedTo_ = size;
+    lastSizeChange_ = std::chrono::steady_clock::now();
+  }
   // A size a file stored waits for the next rebuild; the window's own sizes
   // meanwhile must not replace it.
   if (core->View.WindowSizeStored && !storedSize_)
@@ -227,13 +259,6 @@ void CMirvexPlusDrawView::OnSize(wxSizeEvent& event) {
     core->View.WindowHeight = h > 0 ? h : 1;
   }
   if (sizeHoldPending_ && size == sizeHoldTarget_) EndSizeHold();
-  if (CMainFrame* frame = doc_ ? doc_->MainFrame() : nullptr; waitingSize_ && frame && FrameSettled(*frame))
-    CallAfter([this] {
-      if (!waitingSize_) return;
-      const wxSize wanted = *waitingSize_;
-      waitingSize_.reset();
-      ResizeViewTo(wanted);
-    });
   if (!created_) OnCreate();
   frameStale_ = true;  // the camera may have changed with the size
   if (!created_ || !MakeCurrent()) return;
@@ -252,10 +277,12 @@ void CMirvexPlusDrawView::ResizeToCameraWindowSize(CGraphDrawCore& core) {
   storedSize_.reset();
   const wxSize wanted(std::max(stored.GetWidth(), kMinStoredViewSize), std::max(stored.GetHeight(), kMinStoredViewSize));
   // A window manager gives the frame its first size after the first
-  // rebuild (before that the frame measures a few pixels): the size waits
-  // for the frame, and the view's next size event applies it.
-  if (!FrameSettled(*frame)) {
+  // rebuild (before that the frame measures a few pixels, then its least
+  // size): the size waits until the manager has sized the frame, else the
+  // manager's own sizing would follow it.
+  if (!FrameSizedByManager()) {
     waitingSize_ = wanted;
+    if (!settleTimer_.IsRunning()) settleTimer_.Start(25);
     return;
   }
   ResizeViewTo(wanted);
@@ -296,19 +323,63 @@ void CMirvexPlusDrawView::ResizeViewTo(const wxSize& wanted) {
                    std::clamp(before.y, area.y, area.GetBottom() + 1 - outer.GetHeight()));
   frame->SetSize(wxRect(at, outer));
   frame->Show();
+  lastSizeChange_ = std::chrono::steady_clock::now();
   MakeCurrent();  // size events of other views may have switched the context
   sizeHoldTarget_ = client + ToPhys(outer - before.GetSize());
   sizeHoldPending_ = true;
   if (ToPhys(GetClientSize()) == sizeHoldTarget_)
     EndSizeHold();
   else
-    sizeHoldTimer_.StartOnce(1000);
+    sizeHoldTimer_.StartOnce(4000);
 }
 
 void CMirvexPlusDrawView::EndSizeHold() {
   sizeHoldTimer_.Stop();
   sizeHoldPending_ = false;
   if (CGraphDrawCore* core = Core()) core->View.HoldScaleFlg = false;
+}
+
+bool CMirvexPlusDrawView::FrameSizedByManager() const {
+  const CMainFrame* frame = doc_ ? doc_->MainFrame() : nullptr;
+  GtkWidget* top = frame ? static_cast<GtkWidget*>(frame->GetHandle()) : nullptr;
+  if (!top || !gtk_widget_get_mapped(top) || !FrameSettled(*frame)) return false;
+  return !WindowManagerRuns() || std::chrono::steady_clock::now() - lastSizeChange_ >= kSettleQuiet;
+}
+
+bool CMirvexPlusDrawView::IsSettled() const {
+  if (!Core() || !created_ || !context_ || CommandEnvelope::Running()) return false;
+  if (!pendingFiles_.empty() || !pendingRecentFile_.empty() || waitingSize_ || sizeHoldPending_) return false;
+  if (!FrameSizedByManager()) return false;
+  // A view in a hidden tab draws nothing, and waits for nothing.
+  if (!IsShownOnScreen()) return true;
+  const wxSize size = ToPhys(GetClientSize());
+  return size.GetWidth() > 0 && size.GetHeight() > 0 && drawnSize_ == size;
+}
+
+bool CMirvexPlusDrawView::ReadyForPictures() const {
+  return IsSettled() || std::chrono::steady_clock::now() - lastSizeChange_ >= kSettleLimit;
+}
+
+void CMirvexPlusDrawView::WhenSettled(std::function<void()> action) {
+  if (released_) return;
+  whenSettled_.push_back(std::move(action));
+  if (!settleTimer_.IsRunning()) settleTimer_.Start(25);
+}
+
+void CMirvexPlusDrawView::CheckSettled() {
+  if (!CommandEnvelope::Running()) {
+    if (waitingSize_ && FrameSizedByManager()) {
+      const wxSize wanted = *waitingSize_;
+      waitingSize_.reset();
+      ResizeViewTo(wanted);
+    }
+    if (!whenSettled_.empty() && ReadyForPictures()) {
+      std::vector<std::function<void()>> actions;
+      actions.swap(whenSettled_);
+      for (const std::function<void()>& action : actions) action();
+    }
+  }
+  if (whenSettled_.empty() && !waitingSize_) settleTimer_.Stop();
 }
 
 void CMirvexPlusDrawView::RefreshPointList() {
@@ -356,11 +427,7 @@ void CMirvexPlusDrawView::RebuildGraph() {
 void CMirvexPlusDrawView::RebuildLists() {
   CGraphDrawCore* core = Core();
   if (!core || !MakeCurrent()) return;
-  // Only a size a file stored moves the window: a graph never shown has
-  // none (0 x 0) and must not shrink it.
-  if (core->View.WindowSizeChangeFlg && core->View.WindowSizeStored) ResizeToCameraWindowSize(*core);
-  core->View.WindowSizeStored = false;
-  storedSize_.reset();
+  ApplyStoredWindowSize(*core);
   {
     BusySign busy(*this);
     core->RebuildDisplayLists();
@@ -372,6 +439,14 @@ void CMirvexPlusDrawView::RebuildLists() {
   std::vector<std::string> messages;
   TakeBuildErrors(*core, messages);
   ShowMessages(messages);
+}
+
+void CMirvexPlusDrawView::ApplyStoredWindowSize(CGraphDrawCore& core) {
+  // Only a size a file stored moves the window: a graph never shown has
+  // none (0 x 0) and must not shrink it.
+  if (core.View.WindowSizeChangeFlg && core.View.WindowSizeStored) ResizeToCameraWindowSize(core);
+  core.View.WindowSizeStored = false;
+  storedSize_.reset();
 }
 
 void CMirvexPlusDrawView::TakeBuildErrors(CGraphDrawCore& core, std::vector<std::string>& messages) {
@@ -460,20 +535,11 @@ void CMirvexPlusDrawView::CaptureIfAsked() {
   CGraphDrawCore* core = Core();
   if (!core || core->GetDataCount() == 0) return;
   captured_ = true;
-  const wxSize size = ToPhys(GetClientSize());
-  const int w = size.GetWidth();
-  const int h = size.GetHeight();
-  if (w <= 0 || h <= 0) return;
-  std::vector<uint8_t> bottomUp(static_cast<size_t>(w) * h * 4);
-  glReadBuffer(GL_BACK);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
-  std::vector<uint8_t> topDown(bottomUp.size());
-  const size_t row = static_cast<size_t>(w) * 4;
-  for (int y = 0; y < h; ++y) std::copy_n(&bottomUp[(h - 1 - y) * row], row, &topDown[y * row]);
-  std::vector<uint8_t> png;
-  if (mirvex::EncodePng(topDown.data(), w, h, 4, png)) mirvex::WriteFileSafely(out, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
-  CallAfter([this] {
-    if (CMainFrame* frame = doc_->MainFrame()) frame->Close(true);
+  WhenSettled([this, path = std::string(out)] {
+    std::vector<std::string> messages;
+    const bool saved = SaveImageFile(path, &messages);
+    for (const std::string& m : messages) std::fprintf(stderr, "MirvexPlus: %s\n", m.c_str());
+    std::fflush(stderr);
+    if (CMirvexPlusApp* app = doc_ ? doc_->App() : nullptr) app->ExitProgram(saved ? 0 : 1);
   });
 }

@@ -3,6 +3,7 @@
 // hands it to the document's graph core, paints by asking the core for a
 // frame and swapping buffers, passes size changes to the camera and the
 // viewport, and opens the files given to the window.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -54,10 +55,12 @@ class CMirvexPlusDrawView : public wxGLCanvas {
   // given before the window's context exists are opened as soon as it does.
   bool OpenFile(const std::string& path);
   bool OpenFiles(const std::vector<std::string>& paths);
-  // Runs a key file's steps, stopping at the first failure; with its
-  // ApplicationCloseFlg the program then ends (status 1 after a failure,
-  // the messages on standard error).
-  bool RunStartupFileInfo(const StartupFileInfo& info);
+  // Runs a key file's steps, stopping at the first failure; its picture is
+  // taken once the window is settled (WhenSettled), then `then` runs when
+  // every step succeeded. With its ApplicationCloseFlg the program ends
+  // instead (status 1 after a failure, the messages on standard error).
+  // False when a step before the picture failed.
+  bool RunStartupFileInfo(const StartupFileInfo& info, std::function<void()> then = {});
   // Reads one data file (replace true: the graph's data is replaced) in a
   // command's action, its messages appended to `messages`; a file read
   // enters the recent-file list.
@@ -87,8 +90,22 @@ class CMirvexPlusDrawView : public wxGLCanvas {
   // A table on the clipboard as data (mode 1 replaces), rebuilt and
   // refreshed; "Clipboard Error" when it failed without a reason.
   bool ReadClipboardData(int mode);
-  // A picture of the view.
-  bool SaveImageFile(const std::string& path);
+  // A picture of the view at its size; a failure's reason goes into
+  // `messages` when given.
+  bool SaveImageFile(const std::string& path, std::vector<std::string>* messages = nullptr);
+  // Whether the window shows its picture at its settled size: the frame
+  // mapped and sized by the window manager (under one, no size change for
+  // a moment), no stored window size on its way, no command running, and a
+  // frame drawn at the view's size (a view in a hidden tab draws none and
+  // needs none). Without a window manager a shown window settles at once.
+  bool IsSettled() const;
+  // IsSettled, or the view has waited for it longer than a limit since its
+  // last size change: a frame that never settles delays pictures and link
+  // requests, it does not stop them.
+  bool ReadyForPictures() const;
+  // Runs `action` from the event loop once ReadyForPictures holds and no
+  // command runs; dropped when the view goes first.
+  void WhenSettled(std::function<void()> action);
   // Settings files for all data sets: the first here, each further one in a
   // new window; false when the first cannot be applied.
   bool OpenFileList(const std::vector<std::string>& names);
@@ -206,20 +223,34 @@ class CMirvexPlusDrawView : public wxGLCanvas {
   // The WindowSizeChangeFlg step of RebuildGraph. Under GTK the document
   // windows are tabs of the main frame, so the main frame is resized; its
   // size arrives later, so HoldScaleFlg stays set until this view reaches
-  // the expected size (or a second has passed).
+  // the expected size (or four seconds have passed: a loaded machine or a
+  // window manager may take that long); pictures wait for it too.
   void ResizeToCameraWindowSize(CGraphDrawCore& core);
   // Resizes the main frame so that this view gets the client size `wanted`.
   void ResizeViewTo(const wxSize& wanted);
   // Whether the frame is on the screen at its own size (at least its
   // minimum, as far as the work area allows).
   static bool FrameSettled(const wxWindow& frame);
+  // FrameSettled, the frame mapped, and under a window manager no size
+  // change of the view for a moment: the manager has sized the frame.
+  bool FrameSizedByManager() const;
   void EndSizeHold();
-  // Test and diagnosis hook: with MIRVEX_CAPTURE_PNG set, the first frame
-  // that shows data is written there from the back buffer and the program
-  // closes.
+  // Test and diagnosis hook: with MIRVEX_CAPTURE_PNG set, once a frame
+  // shows data, the view's picture is saved there when the window is
+  // settled (as Save Image takes it) and the program closes (status 1, the
+  // reason on standard error, when it could not be saved).
   void CaptureIfAsked();
-  // The key file's steps as one command; `sink` takes its messages instead
-  // of a box (a run that ends the program).
+  // The stored-size step of a rebuild and of a link request: with
+  // WindowSizeChangeFlg on and a window size read from a file, the window
+  // takes that size (ResizeToCameraWindowSize).
+  void ApplyStoredWindowSize(CGraphDrawCore& core);
+  // Runs the actions of WhenSettled that may run now.
+  void CheckSettled();
+  // OpenFiles; with `keyFileRan` the first key file has run (these are the
+  // files after it).
+  bool OpenFileKinds(const std::vector<std::string>& paths, bool keyFileRan);
+  // The key file's steps before its picture as one command; `sink` takes
+  // its messages instead of a box (a run that ends the program).
   bool RunKeyFileSteps(const StartupFileInfo& info, std::vector<std::string>* sink);
   // A video that a link request asked for: started, or its reply failed.
   void StartLinkVideo(const LinkCopyData* copyData, const std::string& requestText, CGraphDrawCore& core);
@@ -254,6 +285,11 @@ class CMirvexPlusDrawView : public wxGLCanvas {
   wxSize sizeHoldTarget_;
   wxTimer sizeHoldTimer_;
   wxTimer repaintTimer_;  // draws the first picture at a new size again
+  std::vector<std::function<void()>> whenSettled_;
+  wxTimer settleTimer_;
+  wxSize drawnSize_;  // the view's size at the last frame drawn
+  wxSize sizedTo_;    // the view's size at the last size event
+  std::chrono::steady_clock::time_point lastSizeChange_ = std::chrono::steady_clock::now();
   std::vector<uint8_t> keptFrame_;  // RGBA, bottom row first
   wxSize keptFrameSize_;
   // The last drawn frame and whether anything changed since.

@@ -2,6 +2,7 @@
 // path lists (by kind, in a fixed order), key files, settings files and the
 // reload of all data files.
 #include <cstdio>
+#include <memory>
 
 #include <wx/arrstr.h>
 #include <wx/docview.h>
@@ -137,9 +138,11 @@ bool CMirvexPlusDrawView::ReadClipboardData(int mode) {
       "Clipboard Error");
 }
 
-bool CMirvexPlusDrawView::SaveImageFile(const std::string& path) {
+bool CMirvexPlusDrawView::SaveImageFile(const std::string& path, std::vector<std::string>* messages) {
   CGraphDrawCore* core = Core();
-  return core && MakeCurrent() && core->SaveImageFile(path);
+  if (core && MakeCurrent()) return core->SaveImageFile(path, messages);
+  if (messages) messages->push_back(path);
+  return false;
 }
 
 bool CMirvexPlusDrawView::OpenFileList(const std::vector<std::string>& names) {
@@ -225,7 +228,9 @@ void CMirvexPlusDrawView::LoadImageFiles(const std::string& path, std::vector<st
 
 bool CMirvexPlusDrawView::OpenFile(const std::string& path) { return OpenFiles({path}); }
 
-bool CMirvexPlusDrawView::OpenFiles(const std::vector<std::string>& paths) {
+bool CMirvexPlusDrawView::OpenFiles(const std::vector<std::string>& paths) { return OpenFileKinds(paths, false); }
+
+bool CMirvexPlusDrawView::OpenFileKinds(const std::vector<std::string>& paths, bool keyFileRan) {
   if (!Core()) return false;
   if (!created_) {
     pendingFiles_.insert(pendingFiles_.end(), paths.begin(), paths.end());
@@ -233,9 +238,9 @@ bool CMirvexPlusDrawView::OpenFiles(const std::vector<std::string>& paths) {
   }
   if (CMirvexPlusTabView* tab = doc_->GetTabView()) tab->RemoveSettingTabs();
   std::vector<std::string> dataFiles, images, settingFiles;
-  int keyFiles = 0;
   bool newWindow = false;
-  for (const std::string& path : paths) {
+  for (size_t i = 0; i < paths.size(); ++i) {
+    const std::string& path = paths[i];
     StartupFileInfo info(path);
     // What start-up cannot classify (no known kind, a missing file) is
     // opened as the open dialog opens it: read, or told why not. A folder
@@ -255,10 +260,12 @@ bool CMirvexPlusDrawView::OpenFiles(const std::vector<std::string>& paths) {
       case 2: images.push_back(path); break;
       case 3: settingFiles.push_back(path); break;
       case 4:
-        if (keyFiles++ == 0) {
-          if (!RunStartupFileInfo(info)) return false;
-          // The program is closing: nothing further opens.
-          if (info.ApplicationCloseFlg) return true;
+        if (!keyFileRan) {
+          // The other files open after it, once its picture is taken; a
+          // key file that closes the program opens nothing further.
+          std::vector<std::string> rest(paths.begin(), paths.begin() + static_cast<std::ptrdiff_t>(i));
+          rest.insert(rest.end(), paths.begin() + static_cast<std::ptrdiff_t>(i) + 1, paths.end());
+          return RunStartupFileInfo(info, [this, rest] { OpenFileKinds(rest, true); });
         } else {
           OpenInNewWindow(path);
           newWindow = true;
@@ -288,22 +295,43 @@ bool CMirvexPlusDrawView::OpenFiles(const std::vector<std::string>& paths) {
   return true;
 }
 
-bool CMirvexPlusDrawView::RunStartupFileInfo(const StartupFileInfo& info) {
+bool CMirvexPlusDrawView::RunStartupFileInfo(const StartupFileInfo& info, std::function<void()> then) {
   // A run that ends the program is unattended: what would be shown in boxes
   // goes to standard error, and a failed step ends the program with status 1.
-  std::vector<std::string> messages;
-  const bool ok = RunKeyFileSteps(info, info.ApplicationCloseFlg ? &messages : nullptr);
-  if (!info.ApplicationCloseFlg) return ok;
-  if (!ok) {
-    std::string text = "MirvexPlus: key file " + info.FileName + " failed";
-    for (const std::string& m : messages) text += "\n  " + m;
-    std::fprintf(stderr, "%s\n", text.c_str());
-    std::fflush(stderr);
+  const bool closes = info.ApplicationCloseFlg;
+  auto messages = std::make_shared<std::vector<std::string>>();
+  auto finish = [this, closes, file = info.FileName, messages, then](bool ok) {
+    if (!closes) {
+      if (ok && then) then();
+      return;
+    }
+    if (!ok) {
+      std::string text = "MirvexPlus: key file " + file + " failed";
+      for (const std::string& m : *messages) text += "\n  " + m;
+      std::fprintf(stderr, "%s\n", text.c_str());
+      std::fflush(stderr);
+    }
+    // Closing the program the ordinary way closes the documents first, which
+    // write the system settings.
+    if (CMirvexPlusApp* app = doc_ ? doc_->App() : nullptr) app->ExitProgram(ok ? 0 : 1);
+  };
+  const bool ok = RunKeyFileSteps(info, closes ? messages.get() : nullptr);
+  if (!ok || info.OutputImageFileName.empty()) {
+    finish(ok);
+    return ok;
   }
-  // Closing the program the ordinary way closes the documents first, which
-  // write the system settings.
-  if (CMirvexPlusApp* app = doc_ ? doc_->App() : nullptr) app->ExitProgram(ok ? 0 : 1);
-  return ok;
+  // The picture is what the window shows once the window manager has sized
+  // it and the view has drawn at that size.
+  WhenSettled([this, closes, out = info.OutputImageFileName, messages, finish] {
+    std::vector<std::string> why{"Save Error"};
+    const bool saved = SaveImageFile(out, &why);
+    if (!saved && closes)
+      messages->insert(messages->end(), why.begin(), why.end());
+    else if (!saved)
+      ShowMessages(why);
+    finish(saved);
+  });
+  return true;
 }
 
 bool CMirvexPlusDrawView::RunKeyFileSteps(const StartupFileInfo& info, std::vector<std::string>* sink) {
@@ -324,12 +352,7 @@ bool CMirvexPlusDrawView::RunKeyFileSteps(const StartupFileInfo& info, std::vect
       }
     }
     if (!info.SettingFileName.empty() && !OpenSettingFile(0, info.SettingFileName)) return false;
-    if (!info.BackGroundImageFileName.empty() && !SetBackgroundImageFile(info.BackGroundImageFileName)) return false;
-    if (!info.OutputImageFileName.empty() && !SaveImageFile(info.OutputImageFileName)) {
-      messages.insert(messages.end(), {"Save Error", info.OutputImageFileName});
-      return false;
-    }
-    return true;
+    return info.BackGroundImageFileName.empty() || SetBackgroundImageFile(info.BackGroundImageFileName);
   }, std::string(), sink);
 }
 

@@ -25,6 +25,9 @@ void CMirvexPlusDrawView::OnLinkData(const LinkCopyData* copyData) {
     messages.clear();
     TakeBuildErrors(core, messages);
     if (dataChanged) {
+      // As after an Open: a window size the file stored sizes the window
+      // (the next request waits until it has that size).
+      ApplyStoredWindowSize(core);
       if (CMirvexPlusTabView* tab = doc_->GetTabView()) tab->RemoveSettingTabs();
       doc_->RefreshFileListView();
       CancelPointSelection();

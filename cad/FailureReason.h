@@ -17,7 +17,7 @@
   X(NoFormatTypeRow) X(UnknownFormatType) X(TooFewColumns) X(NoTableRows) X(NoLayoutRows) X(SettingsTail)      \
   /* writers */                                                                                               \
   X(System) X(NoPath) X(NoFaces) X(NoLinesOrFaces) X(NoTable) X(NothingToSave) X(LineBreak)                    \
-  X(NoDataToSave) X(NotUtf8Name) X(ValueTooLong)                                                              \
+  X(NoDataToSave) X(NotUtf8Name) X(ValueTooLong) X(PictureFormat) X(NoPictureSize)                          \
   /* binary document and settings files */                                                                    \
   X(NotContainer) X(Version) X(CutShort) X(Damaged) X(RecordCut) X(BadCount) X(BadIndex) X(TooDeep)            \
   X(BadLabel) X(BadSetting) X(DataFileMissing) X(NoDataSet) X(CreateFailed) X(WriteFailed)                     \

@@ -1,19 +1,11 @@
 #include "AviRecorder.h"
 
-#include <GL/gl.h>
-
 #include <new>
 
 #include "core/AnimationController.h"
 #include "core/CGraphDrawCore.h"
 
 namespace {
-
-// The window's size in device pixels, as the image capture takes it.
-void FrameSize(const CGraphDrawCore& core, int& width, int& height) {
-  width = static_cast<int>(core.View.WindowWidth * core.Render.DpiFactor);
-  height = static_cast<int>(core.View.WindowHeight * core.Render.DpiFactor);
-}
 
 void EndRecording(AnimationController& animation) {
   animation.TickCounter = 0;
@@ -40,8 +32,9 @@ bool AviRecorder::Start(const std::string& path, AnimationController& animation,
     Error = "the animation has no frame";
     return false;
   }
+  // The size Save Image takes: the view's.
   int width = 0, height = 0;
-  FrameSize(core, width, height);
+  core.PictureSize(width, height);
   std::vector<uint8_t>().swap(Pixels);
   Width = width;
   Height = height;
@@ -72,19 +65,17 @@ bool AviRecorder::WriteFrame(AnimationController& animation, CGraphDrawCore& cor
     Error = "the animation does not play";
     return false;
   }
-  core.RenderScene();
   int width = 0, height = 0;
-  FrameSize(core, width, height);
+  core.PictureSize(width, height);
   if (width != Width || height != Height || !file_.IsOpen()) {
     Error = file_.IsOpen() ? "the window's size changed during the recording" : "no video file is open";
     Close();
     EndRecording(animation);
     return false;
   }
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, Width, Height, GL_RGBA, GL_UNSIGNED_BYTE, Pixels.data());
-  if (!file_.WriteFrame(Pixels.data())) {
-    Error = file_.Error;
+  const bool captured = core.CapturePicture(Width, Height, Pixels);
+  if (!captured || !file_.WriteFrame(Pixels.data())) {
+    Error = captured ? file_.Error : "out of memory";
     Close();
     EndRecording(animation);
     return false;

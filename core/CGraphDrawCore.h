@@ -184,10 +184,22 @@ class CGraphDrawCore {
   // legends' colour tables, and the default window size for a graph
   // without a window.
   void PrepareFirstFrame();
-  // Renders one frame and saves the view's pixels (camera window size times
-  // the DPI factor) in the format of the extension; the context must be
-  // current. False for an empty view or a failed save.
-  bool SaveImageFile(const std::string& path);
+  // The size in device pixels of a picture of the view: the size of the
+  // view's context where it has one (a stored window size the screen could
+  // not give the window does not count), else the camera window size times
+  // the DPI factor; 0 x 0 for a graph whose camera was never given a size.
+  void PictureSize(int& width, int& height) const;
+  // Draws one frame at width x height device pixels, the viewport set to
+  // that size, into a framebuffer object of its own where the context has
+  // them (else into the back buffer), and reads it back as RGBA rows from
+  // the bottom up into `pixels`; the context must be current. False with
+  // `reason` (OutOfMemory) when the block cannot be had.
+  bool CapturePicture(int width, int height, std::vector<uint8_t>& pixels, FailureReason* reason = nullptr);
+  // Captures the view's picture (PictureSize) and saves it in the format
+  // of the extension; the context must be current. A failure (no picture
+  // format, an empty view, no memory, a failed write) puts its reason into
+  // `messages` when given.
+  bool SaveImageFile(const std::string& path, std::vector<std::string>* messages = nullptr);
   // One data set by its file's extension (CShapeData::WriteShapeFile); with
   // `asSource` a ".csv" path gets the one-data CSV (its table, an empty line,
   // its settings), after which the data set is read from there. False for an

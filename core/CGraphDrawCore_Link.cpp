@@ -266,6 +266,9 @@ bool LinkCommandRun::ReadDataSetting() {
     return false;
   core_.GetDataAt(param_)->Data.Model.Meshes.BuildFeatureEdges();
   core_.RebuildGroupMembers();
+  // The legends take the ranges of their data again, as the draw settings'
+  // read and Open Settings File do.
+  core_.UpdateLegendRangesKeepingBands();
   MarkChanged();
   core_.RebuildDisplayLists();
   return true;

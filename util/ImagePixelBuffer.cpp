@@ -49,10 +49,11 @@ std::vector<uint8_t> TopDownCopy(const ImagePixelBuffer& b, Alpha alpha) {
 }
 
 bool WriteEncoded(const std::string& path, mirvex::ImageFileFormat format, const std::vector<uint8_t>& topDown,
-                  int32_t width, int32_t height) {
+                  int32_t width, int32_t height, std::string* why = nullptr) {
   std::vector<uint8_t> bytes;
   if (!mirvex::EncodeImage(format, topDown.data(), width, height, bytes)) return false;
-  return mirvex::WriteFileSafely(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  return mirvex::WriteFileSafely(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                                 why);
 }
 
 }  // namespace
@@ -89,12 +90,17 @@ bool ImagePixelBuffer::LoadImagePixels(int32_t maxSide) {
   return true;
 }
 
-bool ImagePixelBuffer::SaveImagePixels() const {
+bool ImagePixelBuffer::IsPictureName(const std::string& name) {
+  mirvex::ImageFileFormat format;
+  return FormatForName(name, format);
+}
+
+bool ImagePixelBuffer::SaveImagePixels(std::string* why) const {
   mirvex::ImageFileFormat format;
   if (FileName.empty() || !BlockValid(*this) || !FormatForName(FileName, format)) return false;
   try {
     const std::vector<uint8_t> topDown = TopDownCopy(*this, [](const uint8_t*) { return uint8_t{255}; });
-    return WriteEncoded(FileName, format, topDown, Width, Height);
+    return WriteEncoded(FileName, format, topDown, Width, Height, why);
   } catch (const std::exception&) {
     return false;
   }

@@ -28,8 +28,11 @@ class ImagePixelBuffer {
   bool TooLarge = false;  // the latest load refused the picture for its size
   // Writes the block to the named file in the format of its extension (.png,
   // .jpg/.jpeg/.jpe/.jfif, .gif, .bmp/.dib, .tif/.tiff), opaque. The block is
-  // left as it is.
-  bool SaveImagePixels() const;
+  // left as it is. A file that could not be written puts the system's reason
+  // into `why` when given (empty for a failed encoding).
+  bool SaveImagePixels(std::string* why = nullptr) const;
+  // Whether the extension of `name` is one of those SaveImagePixels writes.
+  static bool IsPictureName(const std::string& name);
   // Writes a 32-bit PNG in which pixels of exactly the key colour (0..1 per
   // component) are transparent and every other pixel is opaque.
   bool SaveTransparentPng(const double keyColor[3]) const;

@@ -242,8 +242,7 @@ bool SavePicture(CGraphDrawCore& core, const std::string& out, std::vector<std::
   core.InitFontNames();
   core.RebuildDisplayLists();
   core.SetViewport(width, height);
-  const bool saved = core.SaveImageFile(out);
-  if (!saved) messages.push_back("Can't save " + GetFileName(out) + ": the picture could not be written.");
+  const bool saved = core.SaveImageFile(out, &messages);
   core.ReleaseAll();
   core.Render.Context = nullptr;
   return saved;

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <wx/frame.h>
@@ -14,14 +15,18 @@
 #include "PrivateDisplay.h"
 #include "ProgramHarness.h"
 #include "ScreenPixels.h"
+#include "BlackBand.h"
 #include "TestSupport.h"
 #include "ViewSession.h"
 
 namespace {
 
-// The program as the user starts it on the example surface: the window's
-// back buffer is saved once the surface is drawn, and the program closes
-// with a clean exit (a leak report would change the exit status).
+// The program as the user starts it on the example surface: the view's
+// picture is saved once the window is settled and the surface drawn, and
+// the program closes with a clean exit (a leak report would change the exit
+// status). Under a window manager too (the suite's second pass), the
+// picture is the whole view: no row or column the view did not draw, the
+// white background at every corner, the surface's colours in the middle.
 TEST(MirvexPlusDrawView, ProgramStartedOnTheExampleShowsTheSurface) {
   mirvex::test::TempDir dir;
   const std::string png = dir.File("window.png");
@@ -33,8 +38,13 @@ TEST(MirvexPlusDrawView, ProgramStartedOnTheExampleShowsTheSurface) {
   int32_t w = 0;
   int32_t h = 0;
   ASSERT_TRUE(mirvex::DecodeImageFile(png, rgba, w, h));
-  ASSERT_GT(w, 100);
-  ASSERT_GT(h, 100);
+  // The frame's 1200 x 800 leaves the view more than half of it.
+  ASSERT_GT(w, 600);
+  ASSERT_GT(h, 400);
+  EXPECT_EQ(mirvex::test::BlackBand(rgba, w, h), "");
+  auto at = [&](int x, int y) { return &rgba[(static_cast<size_t>(y) * w + x) * 4]; };
+  for (const auto& [x, y] : {std::pair{1, 1}, std::pair{w - 2, 1}, std::pair{1, h - 2}, std::pair{w - 2, h - 2}})
+    EXPECT_EQ(at(x, y)[0] + at(x, y)[1] + at(x, y)[2], 3 * 255) << x << " " << y;
   // The background is white; the surface covers the middle of the window.
   int coloured = 0;
   for (int y = h / 2 - 10; y <= h / 2 + 10; ++y)

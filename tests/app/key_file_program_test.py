@@ -1,19 +1,26 @@
 """Key files run by the program itself on its own virtual display, as another
-program or a shortcut would start it: `xvfb-run MirvexPlus job.ini`. The
-written picture is read with PIL.
+program or a shortcut would start it: `xvfb-run MirvexPlus job.ini`, under
+openbox too when MIRVEX_TEST_WINDOW_MANAGER is set (the suite's
+window-manager pass). The written picture is read with PIL.
 
 Environment: MIRVEX_PROGRAM (the program), MIRVEX_TEST_DATA (tests/data)."""
 import configparser
 import os
 import shutil
 import subprocess
+import sys
 import tempfile
 import unittest
 
 from PIL import Image
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'support'))
+from whole_picture import whole_picture_faults  # noqa: E402
+
 PROGRAM = os.environ.get('MIRVEX_PROGRAM', '')
 DATA = os.environ.get('MIRVEX_TEST_DATA', '')
+WINDOW_MANAGER = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'scripts',
+                              'with-window-manager')
 
 
 class KeyFileRun(unittest.TestCase):
@@ -32,8 +39,34 @@ class KeyFileRun(unittest.TestCase):
         env = {k: v for k, v in os.environ.items() if k not in ('LD_PRELOAD', 'DISPLAY')}
         env.update({'XDG_CONFIG_HOME': self.config, 'ASAN_OPTIONS': 'detect_leaks=0',
                     'LANG': 'C.UTF-8', 'LC_ALL': 'C.UTF-8'})
-        return subprocess.run(['xvfb-run', '-a', '-s', '-screen 0 1280x1024x24', PROGRAM, path],
+        managed = [WINDOW_MANAGER] if os.environ.get('MIRVEX_TEST_WINDOW_MANAGER') else []
+        return subprocess.run(['xvfb-run', '-a', '-s', '-screen 0 1280x1024x24'] + managed + [PROGRAM, path],
                               env=env, capture_output=True, text=True, timeout=300)
+
+    def test_the_picture_is_the_whole_view_at_its_settled_size(self):
+        # The example surface as it is, then with a stored window size the
+        # screen holds (the window takes it) and one it cannot hold (the
+        # picture is the view's size, never a size the view did not have).
+        surface = os.path.join(DATA, '..', '..', 'examples', 'surface.csv')
+        for stored, check in [(None, lambda w, h: w > 600 and h > 400),
+                              ('800 600', lambda w, h: (w, h) == (800, 600)),
+                              ('900 1100', lambda w, h: w == 900 and 400 < h < 1024)]:
+            with self.subTest(stored=stored):
+                out = os.path.join(self.work, 'view.png')
+                if os.path.exists(out):
+                    os.remove(out)
+                text = '[CommandLine]\nGraphFileName=%s\nOutputImageFileName=%s\nApplicationCloseFlg=1\n' % (
+                    surface, out)
+                if stored:
+                    settings = os.path.join(self.work, 'size.txt')
+                    with open(settings, 'w', newline='') as f:
+                        f.write('#DrawSetting\r\n[Window]\r\nWindowSize=%s\r\n' % stored)
+                    text += 'SettingFileName=%s\n' % settings
+                run = self.run_key_file(text)
+                self.assertEqual(run.returncode, 0, run.stderr)
+                with Image.open(out) as picture:
+                    self.assertTrue(check(*picture.size), picture.size)
+                    self.assertEqual(whole_picture_faults(picture), [])
 
     def test_picture_written_and_status_zero(self):
         # A CP932 key file naming a picture with a blank and Japanese
@@ -91,13 +124,19 @@ class KeyFileRun(unittest.TestCase):
         self.assertIn('line 5', run.stderr)
         self.assertFalse(os.path.exists(out))
 
-    def test_unwritable_picture_exits_non_zero(self):
-        out = os.path.join(self.work, 'no such folder', 'picture.png')
-        run = self.run_key_file('[CommandLine]\nGraphFileName=%s\nOutputImageFileName=%s\nApplicationCloseFlg=1\n'
-                                % (self.table, out), name='job')
-        self.assertEqual(run.returncode, 1, run.stderr)
-        self.assertIn('Save Error', run.stderr)
-        self.assertIn('picture.png', run.stderr)
+    def test_unwritable_picture_exits_non_zero_with_its_reason(self):
+        # As Save Image says it: the file and why.
+        for name, reason in [(os.path.join('no such folder', 'picture.png'), 'No such file or directory'),
+                             ('picture.xyz', '".xyz" names no picture format')]:
+            with self.subTest(name=name):
+                out = os.path.join(self.work, name)
+                run = self.run_key_file('[CommandLine]\nGraphFileName=%s\nOutputImageFileName=%s\n'
+                                        'ApplicationCloseFlg=1\n' % (self.table, out), name='job')
+                self.assertEqual(run.returncode, 1, run.stderr)
+                self.assertIn('Save Error', run.stderr)
+                self.assertIn("Can't save %s: " % os.path.basename(name), run.stderr)
+                self.assertIn(reason, run.stderr)
+                self.assertFalse(os.path.exists(out))
 
 
 if __name__ == '__main__':

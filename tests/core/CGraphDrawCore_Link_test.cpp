@@ -256,3 +256,40 @@ TEST_F(LinkCommands, SelectedPointsAreWrittenAsTheirList) {
 }
 
 }  // namespace
+
+namespace {
+
+// A settings file read for one data set gives the legend the range of the
+// graph's data, as the read of the draw settings and Open Settings File do:
+// a file whose legend was saved before any update (0 to 0, colouring by a
+// data array) read onto a graph of values 0 to 40.
+TEST_F(LinkCommands, DataSettingsGiveTheLegendTheRangeOfTheData) {
+  CGraphDrawCore source;
+  std::vector<std::string> messages;
+  ASSERT_TRUE(source.LoadDataFile(mirvex::test::DataPath("csv/ft1_header.csv"), &messages, false));
+  const std::string path = dir.File("all.txt");
+  ASSERT_TRUE(source.SaveSettingFile(-1, path, &messages));
+  std::string text = ReadBytes(path);
+  const size_t from = text.find("[ContourDraw]\r\n");
+  ASSERT_NE(from, std::string::npos);
+  const size_t to = text.find("\r\n[", from + 1);
+  std::string section = text.substr(from, to - from);
+  for (const auto& [key, value] : {std::pair{"ScaleDataType=", "3"}, std::pair{"ScaleMin=", "0"}, std::pair{"ScaleMax=", "0"}}) {
+    const size_t at = section.find(std::string("\r\n") + key);
+    ASSERT_NE(at, std::string::npos) << key;
+    const size_t start = at + 2 + std::strlen(key);
+    section.replace(start, section.find("\r\n", start) - start, value);
+  }
+  WriteBytes(path, text.replace(from, to - from, section));
+  WriteBytes(dir.File("z.csv"), "0,0,0\n1,0,10\n0,1,20\n1,1,40\n");
+  for (const int32_t code : {CmdReadDataSetting, CmdReadDrawSetting}) {
+    SCOPED_TRACE(code);
+    ASSERT_TRUE(Run(CmdReadData, 0, dir.File("z.csv")).Result);
+    ASSERT_TRUE(Run(code, 0, path).Result);
+    const ContourScale& scale = core.Legends.Legends.front().Scale;
+    const int slot = ScaleDataTypeIndex(scale.ScaleDataType);
+    EXPECT_EQ(std::make_pair(scale.ScaleMin[slot], scale.ScaleMax[slot]), std::make_pair(0.0, 40.0));
+  }
+}
+
+}  // namespace

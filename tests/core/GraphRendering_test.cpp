@@ -2,6 +2,7 @@
 #include <GL/gl.h>
 
 #include <array>
+#include <fstream>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -9,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include "OffscreenCore.h"
+#include "BlackBand.h"
 #include "TestSupport.h"
+#include "core/AnimationController.h"
 #include "core/CGraphDrawCore.h"
 #include "platform/ImageCodec.h"
 #include "platform/offscreen/OffscreenGlContext.h"
@@ -170,6 +173,62 @@ TEST_F(GraphRendering, SavedImageIsTheFrameAtTheWindowSize) {
   EXPECT_LT(centre[2], 0x40);
   EXPECT_EQ(rgba[0], 0xff);  // white corner
   EXPECT_FALSE(core.SaveImageFile(dir.File("no/such/folder/x.png")));
+}
+
+// Every picture is the view's size: a camera window size the view did not
+// take (a stored size larger than the screen can give) adds no band that
+// the view did not draw, in Save Image, the image sequence and the video.
+// A picture that can't be saved says why.
+TEST_F(GraphRendering, PicturesAreTheViewsSizeAndAFailedSaveSaysWhy) {
+  const std::string path = dir.File("s.csv");
+  mirvex::test::WriteBytes(path, "0,0,0\n1,0,0\n0,1,0\n1,1,0\n");
+  ASSERT_TRUE(core.LoadDataFile(path, &messages, false));
+  core.GetDataAt(0)->Data.Draw.SurfaceType = 1;
+  core.SetLanguage(mirvex::Language::English);
+  core.View.SetWindowSize(160, 120, false);
+  core.RebuildDisplayLists();
+  core.View.SetWindowSize(400, 300, true);  // stored, never taken by the view
+  auto whole = [](const std::string& png, bool surface) {
+    std::vector<uint8_t> rgba;
+    int32_t w = 0, h = 0;
+    if (!mirvex::DecodeImageFile(png, rgba, w, h)) return std::string("unreadable");
+    if (w != 160 || h != 120) return std::to_string(w) + " x " + std::to_string(h);
+    const std::string band = mirvex::test::BlackBand(rgba, w, h);
+    if (!band.empty()) return band;
+    const uint8_t* centre = &rgba[(60 * 160 + 80) * 4];
+    if (surface && (centre[0] < 0x80 || centre[2] > 0x40)) return std::string("no surface in the middle");
+    return std::string("whole");
+  };
+  ASSERT_TRUE(core.SaveImageFile(dir.File("shot.png"), &messages));
+  EXPECT_EQ(whole(dir.File("shot.png"), true), "whole");
+  // The image sequence saves through the same picture (its first position
+  // may hide the data set); the video takes its size.
+  AnimationController animation;
+  animation.StartImageSequence(core, dir.Path());
+  ASSERT_TRUE(animation.WriteFrameImage(core));
+  EXPECT_EQ(whole(dir.File("image00001.png"), false), "whole");
+  ASSERT_TRUE(animation.Recorder.Start(dir.File("v.avi"), animation, core)) << animation.Recorder.Error;
+  EXPECT_EQ(animation.Recorder.Width, 160);
+  EXPECT_EQ(animation.Recorder.Height, 120);
+  animation.Play();
+  EXPECT_TRUE(animation.Recorder.WriteFrame(animation, core)) << animation.Recorder.Error;
+  animation.Recorder.Close();
+  EXPECT_TRUE(messages.empty());
+
+  struct Failure {
+    std::string file;
+    std::string says;
+  };
+  const Failure failures[] = {{dir.File("shot.xyz"), "\".xyz\" names no picture format"},
+                              {dir.File("no/such/folder/x.png"), "Can't save x.png: No such file or directory"},
+                              {"", "no file name"}};
+  for (const Failure& f : failures) {
+    messages.clear();
+    EXPECT_FALSE(core.SaveImageFile(f.file, &messages)) << f.file;
+    ASSERT_EQ(messages.size(), 1u) << f.file;
+    EXPECT_NE(messages[0].find(f.says), std::string::npos) << messages[0];
+  }
+  EXPECT_FALSE(std::ifstream(dir.File("shot.xyz")).good());
 }
 
 TEST_F(GraphRendering, ChangedSettingsRebuildOnlyWhatTheyName) {

@@ -1,0 +1,131 @@
+"""Pictures the running program writes for another program through the link
+library, on the suite's display (under openbox in the window-manager pass):
+requests sent as soon as the program's socket is there wait until its first
+window is settled, a file storing another window size sizes the window as an
+Open does, and a size the screen cannot hold gives the picture of the view
+as it is. Each picture is checked whole with PIL, its size against the
+graph view's X window as xwininfo tells it.
+
+Environment: MIRVEX_LINK_LIBRARY (the library), MIRVEX_PROGRAM (the program),
+MIRVEX_PROBE (the probe, which writes a document storing a window size),
+MIRVEX_TEST_DATA (tests/data)."""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+from PIL import Image
+
+from link_support import load_library
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'support'))
+from whole_picture import whole_picture_faults  # noqa: E402
+
+LIBRARY = os.environ.get('MIRVEX_LINK_LIBRARY', '')
+PROGRAM = os.environ.get('MIRVEX_PROGRAM', '')
+PROBE = os.environ.get('MIRVEX_PROBE', '')
+DATA = os.environ.get('MIRVEX_TEST_DATA', '')
+TOOL_ENV = {k: v for k, v in os.environ.items() if k != 'LD_PRELOAD'}
+
+
+def setUpModule():
+    global lib, work, program
+    work = tempfile.mkdtemp(prefix='mirvex-link-picture-')
+    runtime = os.path.join(work, 'run')
+    os.mkdir(runtime, 0o700)
+    os.environ['XDG_RUNTIME_DIR'] = runtime
+    env = {k: v for k, v in os.environ.items() if k != 'LD_PRELOAD'}
+    env.update({'XDG_CONFIG_HOME': os.path.join(work, 'config'), 'LANG': 'C.UTF-8', 'LC_ALL': 'C.UTF-8',
+                'ASAN_OPTIONS': 'detect_leaks=0'})
+    program = subprocess.Popen([PROGRAM], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    socket_path = os.path.join(runtime, 'MirvexPlus', 'link.%d.sock' % program.pid)
+    lib = load_library(LIBRARY)
+    # As a caller that starts the program: the first request goes as soon
+    # as the socket is there.
+    for _ in range(1200):
+        if os.path.exists(socket_path):
+            break
+        time.sleep(0.05)
+    else:
+        raise RuntimeError('the program did not open its link socket')
+
+
+def tearDownModule():
+    program.kill()
+    program.wait()
+    shutil.rmtree(work, ignore_errors=True)
+
+
+def view_sizes():
+    """The sizes of the X windows inside the program's frames: the graph
+    view draws into one of its own."""
+    sizes = set()
+    ids = subprocess.run(['xdotool', 'search', '--pid', str(program.pid)], capture_output=True, text=True,
+                         env=TOOL_ENV).stdout.split()
+    for window in ids:
+        tree = subprocess.run(['xwininfo', '-tree', '-id', window], capture_output=True, text=True,
+                              env=TOOL_ENV).stdout
+        for line in tree.splitlines()[1:]:
+            m = re.search(r'\)\s+(\d+)x(\d+)\+-?\d+\+-?\d+', line)
+            if m:
+                sizes.add((int(m.group(1)), int(m.group(2))))
+    return sizes
+
+
+def settings_text(name, size):
+    path = os.path.join(work, name)
+    with open(path, 'w', newline='') as f:
+        f.write('#DrawSetting\r\n[Window]\r\nWindowSize=%s\r\n' % size)
+    return path.encode()
+
+
+class Pictures(unittest.TestCase):
+    def picture(self, name):
+        path = os.path.join(work, name)
+        self.assertEqual(lib.WriteImage2(path.encode()), 1)
+        image = Image.open(path)
+        self.addCleanup(image.close)
+        self.assertEqual(whole_picture_faults(image), [], name)
+        self.assertIn(image.size, view_sizes(), name)
+        return image
+
+    def test_a_requests_at_start_wait_for_the_settled_window(self):
+        self.assertEqual(lib.ReadData2(os.path.join(DATA, 'csv', 'ft2_grid.csv').encode()), 1)
+        first = self.picture('first.png')
+        # Later the view is still that size: the first picture was taken at
+        # the settled size, not at a size the window had on its way.
+        time.sleep(2)
+        self.assertEqual(self.picture('later.png').size, first.size)
+
+    def test_b_a_stored_window_size_sizes_the_window(self):
+        document = os.path.join(work, 'stored.mirvex')
+        run = subprocess.run([PROBE, '--save', document, os.path.join(DATA, 'csv', 'ft2_grid.csv')],
+                             capture_output=True, text=True)
+        self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
+        with open(document, encoding='utf-8', newline='') as f:
+            self.assertIn('\r\nWindowSize=800 600\r\n', f.read())
+        self.assertEqual(lib.ReadData2(document.encode()), 1)
+        self.assertEqual(self.picture('document.png').size, (800, 600))
+        self.assertEqual(lib.ReadDrawSetting2(settings_text('draw.txt', '700 500')), 1)
+        self.assertEqual(self.picture('draw.png').size, (700, 500))
+        # One data set's settings with the graph's the binary file holds.
+        binary = os.path.join(work, 'data.MirvexSetting')
+        run = subprocess.run([PROBE, '--settings', settings_text('data.txt', '640 480').decode(), '--save', binary,
+                              os.path.join(DATA, 'csv', 'ft2_grid.csv')], capture_output=True, text=True)
+        self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
+        self.assertEqual(lib.ReadDataSetting2(0, binary.encode()), 1)
+        self.assertEqual(self.picture('data.png').size, (640, 480))
+
+    def test_c_a_size_the_screen_cannot_hold_gives_the_view_as_it_is(self):
+        self.assertEqual(lib.ReadDrawSetting2(settings_text('tall.txt', '900 1100')), 1)
+        image = self.picture('tall.png')
+        self.assertEqual(image.size[0], 900)
+        self.assertLess(image.size[1], 1024)
+
+
+if __name__ == '__main__':
+    unittest.main()
