@@ -422,13 +422,14 @@ TEST(DxfReader, EntityEdgeCases) {
   }
   {
     // Angles of any size are taken within one turn (python's math.fmod):
-    // 1.2345e300 is 352 degrees, -4.5e299 is 288, 123456789012345.5 is 105.5.
+    // 1.2345e300 is 352 degrees, -4.5e299 is 288, 123456789012345.5 is 105.5;
+    // 1e300 and -1e300 are both 0, whole turns apart: a full circle.
     const struct {
       const char* start;
       const char* end;
       double startDegrees, endDegrees;
     } arcs[] = {{"1.2345e300", "-4.5e299", 352, 288 + 360}, {"-4.5e299", "123456789012345.5", 288, 105.5 + 360},
-                {"1e300", "-1e300", 0, 0}};
+                {"1e300", "-1e300", 0, 360}, {"0", "360", 0, 360}};
     for (const auto& a : arcs) {
       SCOPED_TRACE(a.start);
       Loaded l;
