@@ -10,11 +10,8 @@
 #include <vector>
 
 #include <wx/accel.h>
-#include <wx/defs.h>  // the feature switches tabmdi.h reads
-#include <wx/aui/tabmdi.h>
-#include <wx/docview.h>
+#include <wx/docmdi.h>
 
-#include "GraphWindowBook.h"
 #include "RibbonDefinition.h"
 #include "UiLanguage.h"
 
@@ -32,7 +29,7 @@ class wxRibbonToolBar;
 struct LinkCopyData;
 class CMirvexPlusApp;
 
-class CMainFrame : public wxDocParentFrameAny<wxAuiMDIParentFrame> {
+class CMainFrame : public wxDocMDIParentFrame {
  public:
   // `app` outlives the frame.
   CMainFrame(CMirvexPlusApp& app, wxDocManager* manager);
@@ -51,14 +48,6 @@ class CMainFrame : public wxDocParentFrameAny<wxAuiMDIParentFrame> {
   // The look of the ribbon (ids 210-220), kept as "ApplicationLook" in the
   // GUI's own state.
   void ApplyAppLook(unsigned id);
-
-  // The graph windows' area, which stacks or tiles them.
-  CGraphWindowBook* GetWindowBook() const { return book_; }
-  // Overlay (one stack), Display Above And Below (rows) and Display Left
-  // And Right (columns).
-  void ArrangeWindows(WindowArrangement arrangement);
-  // A window closed: the tiles and the tab labels of the windows left.
-  void WindowsChanged();
 
   // The keys of the accelerator table: they send the Japanese ids under
   // both UI languages.
@@ -88,7 +77,6 @@ class CMainFrame : public wxDocParentFrameAny<wxAuiMDIParentFrame> {
 
  private:
   CMirvexPlusApp& app_;
-  wxAuiMDIClientWindow* OnCreateClient() override;
   void BuildMenuBar();
   // Menu items of commands that a key of the frame runs show that key.
   void ShowAcceleratorHints(wxMenuBar& bar);
@@ -124,7 +112,6 @@ class CMainFrame : public wxDocParentFrameAny<wxAuiMDIParentFrame> {
   static void ReadAnimationSettings(AnimationController& animation);
 
   RibbonDefinition definition_;
-  CGraphWindowBook* book_ = nullptr;
   wxMenu* recentMenu_ = nullptr;
   CMainRibbonBar* ribbon_ = nullptr;
   wxRibbonToolBar* tabRow_ = nullptr;

@@ -6,14 +6,17 @@
 #include <wx/dialog.h>
 
 class CChildFrame;
-class CMainFrame;
 class wxButton;
 class wxListBox;
+class wxMDIParentFrame;
 
 class CWindowManagerDialog : public wxDialog {
  public:
   // The graph windows of `frame`, which also parents the dialog.
-  explicit CWindowManagerDialog(CMainFrame* frame);
+  explicit CWindowManagerDialog(wxMDIParentFrame* frame);
+
+  // The graph windows in the order of their tabs.
+  static std::vector<CChildFrame*> GraphWindows(const wxMDIParentFrame* frame);
 
   // Fills the list with the titles of the open windows, the active one
   // selected.
