@@ -1,6 +1,7 @@
 #pragma once
 // Timing, peak memory and scratch files for the benchmark tools.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -79,6 +80,26 @@ double MedianMs(Step step, int runs) {
     times.push_back(timer.Seconds() * 1000.0);
   }
   return Median(std::move(times));
+}
+
+// What a shell command prints; empty when it fails.
+inline std::string RunCommand(const std::string& command) {
+  std::string out;
+  if (std::FILE* p = ::popen(command.c_str(), "r")) {
+    char buffer[4096];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
+    if (::pclose(p) != 0) out.clear();
+  }
+  return out;
+}
+
+// The probe of the build tree this tool belongs to.
+inline std::string ProbePath() {
+  char self[4096] = {};
+  const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+  std::string dir = n > 0 ? std::string(self, static_cast<size_t>(n)) : std::string();
+  return dir.substr(0, dir.rfind('/')) + "/../core/mirvex-probe";
 }
 
 inline void Report(const char* name, double value, const char* unit) { std::printf("%s: %.3f %s\n", name, value, unit); }

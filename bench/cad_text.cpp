@@ -16,24 +16,6 @@ namespace {
 constexpr int kTexts = 4000;
 constexpr int kCharacters = 60;
 
-std::string Run(const std::string& command) {
-  std::string out;
-  if (std::FILE* p = ::popen(command.c_str(), "r")) {
-    char buffer[4096];
-    size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
-    if (::pclose(p) != 0) out.clear();
-  }
-  return out;
-}
-
-std::string ProbePath() {
-  char self[4096] = {};
-  const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-  std::string dir = n > 0 ? std::string(self, static_cast<size_t>(n)) : std::string();
-  return dir.substr(0, dir.rfind('/')) + "/../core/mirvex-probe";
-}
-
 double Field(const std::string& report, const char* name) {
   const size_t at = report.find(std::string("\n") + name + ": ");
   return at == std::string::npos ? -1.0 : std::atof(report.c_str() + report.find(": ", at) + 2);
@@ -57,7 +39,8 @@ int main() {
     std::fputs("0\nENDSEC\n0\nEOF\n", f);
   });
   const std::string png = bench::WorkDir() + "/texts_4000x60.png";
-  const std::string report = Run("'" + ProbePath() + "' --render 800x600 '" + png + "' '" + path + "' 2>/dev/null");
+  const std::string report =
+      bench::RunCommand("'" + bench::ProbePath() + "' --render 800x600 '" + png + "' '" + path + "' 2>/dev/null");
   const double lists = Field(report, "build_lists_ms"), first = Field(report, "first_frame_ms");
   const double frame = Field(report, "frame_ms");
   if (lists < 0 || first < 0 || frame < 0) {

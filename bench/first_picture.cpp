@@ -23,26 +23,6 @@ namespace {
 
 const std::string kSource = MIRVEX_BENCH_SOURCE_DIR;
 
-std::string Run(const std::string& command) {
-  std::string out;
-  if (std::FILE* p = ::popen(command.c_str(), "r")) {
-    char buffer[4096];
-    size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
-    if (::pclose(p) != 0) out.clear();
-  }
-  return out;
-}
-
-// The probe beside this tool in the build tree.
-std::string ProbePath() {
-  char self[4096] = {};
-  const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-  std::string dir = n > 0 ? std::string(self, static_cast<size_t>(n)) : std::string();
-  dir = dir.substr(0, dir.rfind('/'));
-  return dir + "/../core/mirvex-probe";
-}
-
 // "name: value" lines of the probe's report.
 std::map<std::string, double> Fields(const std::string& report) {
   std::map<std::string, double> fields;
@@ -88,7 +68,8 @@ void Case(const char* name, const std::string& path, const char* kind, bool vtkT
   std::vector<std::map<std::string, double>> vtkRuns[2];
   for (int run = 0; run < kRuns; ++run) {
     const std::map<std::string, double> ours =
-        Fields(Run("'" + ProbePath() + "' --render 800x600 '" + png + "' '" + path + "' 2>/dev/null"));
+        Fields(bench::RunCommand("'" + bench::ProbePath() + "' --render 800x600 '" + png + "' '" + path +
+                                 "' 2>/dev/null"));
     if (!ours.count("picture_ms")) {
       std::printf("%s: the probe failed\n", name);
       return;
@@ -96,7 +77,7 @@ void Case(const char* name, const std::string& path, const char* kind, bool vtkT
     ourRuns.push_back(ours);
     for (int v = 0; vtkThere && v < 2; ++v) {
       double picture = 0.0, frame = 0.0;
-      const std::string reference = Run(display + "/usr/bin/python3 '" + kSource + "/first_picture_vtk.py' " + kind +
+      const std::string reference = bench::RunCommand(display + "/usr/bin/python3 '" + kSource + "/first_picture_vtk.py' " + kind +
                                         " '" + path + "' " + views[v]);
       if (std::sscanf(reference.c_str(), "%lf %lf", &picture, &frame) == 2)
         vtkRuns[v].push_back({{"picture_ms", picture}, {"frame_ms", frame}});
