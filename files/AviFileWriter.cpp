@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/SystemError.h"
+
 namespace {
 
 void Put32(std::string& out, uint32_t v) {
@@ -37,7 +39,7 @@ constexpr char kIndexOfChunks = 1;
 
 // The writer's reason, or the system's for a failure before it had one.
 std::string SystemError(const char* what, const mirvex::SafeFileWriter& file) {
-  const std::string why = file.ErrorText().empty() ? std::strerror(errno ? errno : EIO) : file.ErrorText();
+  const std::string why = file.ErrorText().empty() ? mirvex::SystemErrorText(errno ? errno : EIO) : file.ErrorText();
   return std::string(what) + ": " + why;
 }
 

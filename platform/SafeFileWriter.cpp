@@ -17,6 +17,8 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include "SystemError.h"
+
 namespace mirvex {
 namespace {
 
@@ -237,8 +239,7 @@ SafeFileWriter::~SafeFileWriter() { Discard(); }
 
 bool SafeFileWriter::Fail(int error) {
   failed_ = true;
-  char text[256];
-  error_ = strerror_r(error, text, sizeof text);
+  error_ = SystemErrorText(error);
   return false;
 }
 

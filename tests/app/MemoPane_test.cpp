@@ -60,12 +60,7 @@ MemoData StyledMemo() {
   return m;
 }
 
-// The settings text the graph writes now; empty when it cannot be saved.
-std::string SettingsText(CGraphDrawCore& core) {
-  TempDir dir;
-  const std::string path = dir.File("settings.txt");
-  return core.SaveSettingFile(-1, path) ? ReadBytes(path) : std::string();
-}
+using mirvex::test::SettingsText;
 
 TEST(MemoPane, ANewMemoTakesTheStyleAndShowsInTheGraphAndTheSettingsText) {
   ViewSession s(DataPath("csv/ft1_header.csv"));

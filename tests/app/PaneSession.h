@@ -17,6 +17,7 @@
 #include "app/MainFrame.h"
 #include "app/MirvexPlusTabView.h"
 #include "files/CIniFile.h"
+#include "TestSupport.h"
 #include "ViewSession.h"
 
 namespace mirvex::test {
@@ -101,6 +102,13 @@ inline std::vector<std::string> TabClasses(ViewSession& s) {
   for (size_t i = 0; i < Notebook(s).GetPageCount(); ++i)
     names.push_back(wxString(Notebook(s).GetPage(i)->GetClassInfo()->GetClassName()).utf8_string());
   return names;
+}
+
+// The settings text the graph writes now; empty when it cannot be saved.
+inline std::string SettingsText(CGraphDrawCore& core) {
+  TempDir dir;
+  const std::string path = dir.File("settings.txt");
+  return core.SaveSettingFile(-1, path) ? ReadBytes(path) : std::string();
 }
 
 }  // namespace mirvex::test

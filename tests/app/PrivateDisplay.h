@@ -37,8 +37,31 @@ class PrivateDisplay {
     return display.ok_ && display.managed_ == windowManager;
   }
   PrivateDisplay(bool windowManager, const char* screen) {
+    // Xvfb servers started side by side on a loaded machine sometimes lose
+    // the race for a display number and end: a few tries.
+    std::string number;
+    for (int attempt = 0; attempt < 5 && number.empty(); ++attempt) {
+      if (attempt > 0) usleep(200000 * attempt);
+      number = StartServer(screen);
+    }
+    if (number.empty()) return;
+    setenv("DISPLAY", (":" + number).c_str(), 1);
+    ok_ = !windowManager || StartWindowManager();
+    managed_ = windowManager;
+  }
+  ~PrivateDisplay() {
+    for (pid_t pid : {wm_, pid_}) {
+      if (pid <= 0) continue;
+      kill(pid, SIGTERM);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+
+  // Starts Xvfb and answers its display number; empty when it did not come
+  // up (the server then has ended and is reaped).
+  std::string StartServer(const char* screen) {
     int fds[2];
-    if (pipe(fds) != 0) return;
+    if (pipe(fds) != 0) return std::string();
     const pid_t parent = getpid();
     pid_ = fork();
     if (pid_ == 0) {
@@ -55,17 +78,12 @@ class PrivateDisplay {
     char c;
     while (pid_ > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
     close(fds[0]);
-    if (number.empty()) return;
-    setenv("DISPLAY", (":" + number).c_str(), 1);
-    ok_ = !windowManager || StartWindowManager();
-    managed_ = windowManager;
-  }
-  ~PrivateDisplay() {
-    for (pid_t pid : {wm_, pid_}) {
-      if (pid <= 0) continue;
-      kill(pid, SIGTERM);
-      waitpid(pid, nullptr, 0);
+    if (number.empty() && pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+      pid_ = -1;
     }
+    return number;
   }
 
   // openbox on the display; it runs its startup command (which creates a

@@ -308,12 +308,7 @@ using mirvex::test::ClickButton;
 using mirvex::test::Notebook;
 using mirvex::test::SendCommand;
 
-// The settings text the graph writes now; empty when it cannot be saved.
-std::string SettingsText(CGraphDrawCore& core) {
-  mirvex::test::TempDir dir;
-  const std::string path = dir.File("settings.txt");
-  return core.SaveSettingFile(-1, path) ? mirvex::test::ReadBytes(path) : std::string();
-}
+using mirvex::test::SettingsText;
 
 // The row selected as a click selects it, its window raised: its editor,
 // which has the keyboard.
