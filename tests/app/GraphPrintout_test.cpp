@@ -233,7 +233,7 @@ TEST(GraphPrintout, PrintFromThePreviewWritesAPdfPageHoldingTheGraph) {
   ASSERT_EQ(chdir(dir.Path().c_str()), 0);
   RunningProgram program({DataPath("csv/ft1_header.csv")});
   CMirvexPlusDoc* doc = program.FirstWindowWithData(1);
-  ASSERT_TRUE(doc);
+  ASSERT_TRUE(doc) << "no window from program.FirstWindowWithData";
   CGraphDrawCore& core = doc->GetCore();
   wxImage window;
   ASSERT_TRUE(GraphPrintout::RenderGraphPicture(*doc->GetDrawView(), core, 400, 400, window));
