@@ -15,6 +15,7 @@
 #include <wx/odcombo.h>
 #include <wx/propgrid/advprops.h>
 #include <wx/propgrid/props.h>
+#include <wx/timer.h>
 
 #include "PaneSession.h"
 #include "TestSupport.h"
@@ -465,6 +466,121 @@ TEST(SettingPropertyGridWindow, PictureRowsKeepTheWholePath) {
     const size_t section = text.find(page == 60 ? "[BackImageDraw]" : "[ScalePlaneDrawXY]");
     ASSERT_NE(section, std::string::npos) << text;
     EXPECT_NE(text.find("=" + chosen + "\r\n", section), std::string::npos) << text.substr(section, 400);
+  }
+}
+
+// Each file dialog shown as it is and answered as the user does: the path
+// pasted into its location field (Ctrl+L), then Enter; a dialog still open
+// after a while is cancelled, so that one that missed the keys does not
+// stop the test. Message boxes are answered at once and their texts kept.
+class TypedFileDialog : public wxModalDialogHook {
+ public:
+  explicit TypedFileDialog(std::string path) : path_(std::move(path)) {
+    Register();
+    timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+      if (open_) open_->EndModal(wxID_CANCEL);
+    });
+  }
+  ~TypedFileDialog() override { Unregister(); }
+  std::vector<std::string> Titles;  // of the file dialogs shown
+  std::vector<std::string> Boxes;   // the texts of the other dialogs
+  bool Closed = false;              // a file dialog was closed
+
+ protected:
+  int Enter(wxDialog* dialog) override {
+    auto* files = dynamic_cast<wxFileDialogBase*>(dialog);
+    if (!files) {
+      auto* box = dynamic_cast<wxMessageDialogBase*>(dialog);
+      Boxes.push_back(box ? box->GetMessage().utf8_string() : std::string("(dialog)"));
+      return wxID_OK;
+    }
+    if (dialog == open_) return wxID_NONE;  // the file dialog's base class shows it
+    open_ = dialog;
+    Titles.push_back(files->GetMessage().utf8_string());
+    // Pasted, as the field's completion would mix into typed keys.
+    std::system(("(printf %s '" + path_ + "' | xclip -selection clipboard; timeout 10 xdotool search --sync --onlyvisible --name '^" +
+                 Titles.back() + "$' windowfocus --sync sleep 0.5 key ctrl+v sleep 0.5 key Return) >/dev/null 2>&1 &")
+                    .c_str());
+    timer_.StartOnce(30000);
+    return wxID_NONE;
+  }
+  void Exit(wxDialog* dialog) override {
+    if (dialog != open_) return;
+    timer_.Stop();
+    open_ = nullptr;
+    Closed = true;
+  }
+
+ private:
+  std::string path_;
+  wxDialog* open_ = nullptr;
+  wxTimer timer_;
+};
+
+// The settings pane open at the end of the column.
+CSettingFormView* LastPane(ViewSession& s) {
+  return dynamic_cast<CSettingFormView*>(Notebook(s).GetPage(Notebook(s).GetPageCount() - 1));
+}
+
+// The picture rows of the background page and of a scale plane of type
+// "Image", reached from their panes: "..." clicked, a picture in another
+// folder chosen in the file dialog. That picture is loaded (not the one of
+// the same name in the working folder), the row shows and the settings keep
+// its whole path.
+TEST(SettingPropertyGridWindow, PictureChosenInTheFileDialogIsLoadedByItsWholePath) {
+  mirvex::test::TempDir working, pictures;
+  const std::string chosen = pictures.File("checker.png");
+  mirvex::test::WriteBytes(chosen, mirvex::test::ReadBytes(DataPath("vrml/checker.png")));  // 2 x 2
+  mirvex::test::WriteBytes(working.File("checker.png"),
+                           mirvex::test::ReadBytes(DataPath("frame/axes_default.png")));  // 320 x 240
+  WorkingFolder inWorking(working.Path());
+  const struct {
+    int command;
+    int tab;
+    int row[3];  // the file row's position
+    const char* section;
+    const char* key;
+  } rows[] = {{ID_SETTING_BACK_GROUND_EN, 0, {0, 1, -1}, "[BackImageDraw]", "FileName"},
+              {ID_SETTING_SCALE_EN, 4, {0, 4, 0}, "[ScalePlaneDrawXY]", "ImageFileName"}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.section);
+    ViewSession s(DataPath("csv/ft1_header.csv"), mirvex::test::UseEnglish);
+    ASSERT_TRUE(s.Ready());
+    CGraphDrawCore& core = s.Doc().GetCore();
+    SendCommand(r.command);
+    CSettingFormView* pane = LastPane(s);
+    ASSERT_NE(pane, nullptr);
+    ASSERT_NE(pane->GetTabCtrl(), nullptr);
+    pane->GetTabCtrl()->SetSelection(r.tab);
+    Settle();
+    SettingPropertyGridWindow& grid = *pane->GetGrid(r.tab);
+    if (r.tab == 4) {
+      ASSERT_TRUE(PickInList(grid, grid.FindRow(0, 0), "Image"));
+    }
+    wxPGProperty* row = grid.FindRow(r.row[0], r.row[1], r.row[2]);
+    ASSERT_NE(row, nullptr);
+    ASSERT_TRUE(row->IsVisible());
+    ASSERT_NE(OpenEditor(grid, row), nullptr);
+    wxWindow* button = grid.GetGrid()->GetEditorControlSecondary();
+    ASSERT_NE(button, nullptr);
+    const wxPoint at = button->GetScreenPosition() + button->GetSize() / 2;
+    TypedFileDialog dialog(chosen);
+    ASSERT_TRUE(mirvex::test::Xdo("mousemove " + std::to_string(at.x) + " " + std::to_string(at.y) + " click 1"));
+    EXPECT_TRUE(s.Program().PumpUntil([&] { return dialog.Closed; }, std::chrono::seconds(40)));
+    Settle();
+    EXPECT_EQ(dialog.Titles, std::vector<std::string>{"Image File"});
+    EXPECT_TRUE(dialog.Boxes.empty());
+    const ImagePixelBuffer& pixels = r.tab == 0 ? core.BackImage.Pixels : core.ScalePlanes[0].ImagePixels;
+    EXPECT_EQ(pixels.Width, 2);
+    EXPECT_EQ(pixels.Height, 2);
+    EXPECT_EQ(row->GetValueAsString().utf8_string(), chosen);
+    EXPECT_EQ(r.tab == 0 ? core.BackImage.FileName : core.ScalePlanes[0].ImageFileName, chosen);
+    const std::string text = SettingsText(core);
+    const size_t section = text.find(std::string(r.section) + "\r\n");
+    ASSERT_NE(section, std::string::npos) << text;
+    const size_t next = text.find("\r\n[", section);
+    EXPECT_LT(text.find(std::string("\r\n") + r.key + "=" + chosen + "\r\n", section), next)
+        << text.substr(section, next - section);
   }
 }
 
