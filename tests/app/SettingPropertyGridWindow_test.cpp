@@ -647,8 +647,9 @@ class ShownBoxes : public wxModalDialogHook {
   void Exit(wxDialog*) override {}
 };
 
-// A text that is no number, committed by Enter or by a click on another
-// row, shows one box, and the row keeps its value.
+// A text that is no number, committed by Enter, by Tab, by a click on
+// another row or by a click on the graph, shows one box, and the row keeps
+// its value.
 TEST(SettingPropertyGridWindow, ARefusedNumberShowsOneBoxHoweverItIsCommitted) {
   // The box takes the keyboard only under a window manager: this test's
   // display has one in every pass.
@@ -663,10 +664,14 @@ TEST(SettingPropertyGridWindow, ARefusedNumberShowsOneBoxHoweverItIsCommitted) {
   ASSERT_NE(angle, nullptr);
   const wxString before = angle->GetValueAsString();
   const double delta = s.Camera().KeyRotationStep;
-  for (const char* commit : {"Return", "click"}) {
+  for (const char* commit : {"Return", "Tab", "click", "view"}) {
     SCOPED_TRACE(commit);
     ShownBoxes boxes;
-    if (std::string(commit) == "click") {
+    if (std::string(commit) == "view") {
+      ASSERT_TRUE(TypeIntoRow(*grid, angle, "abc", "End"));
+      ASSERT_TRUE(mirvex::test::Xdo("mousemove " + s.At(0, 0) + " click 1"));
+      Settle();
+    } else if (std::string(commit) == "click") {
       ASSERT_TRUE(TypeIntoRow(*grid, angle, "abc", "End"));
       wxPropertyGrid* pg = grid->GetGrid();
       const wxRect other = pg->GetPropertyRect(angle->GetParent(), angle->GetParent());
@@ -689,16 +694,19 @@ TEST(SettingPropertyGridWindow, ARefusedNumberShowsOneBoxHoweverItIsCommitted) {
   wxPGProperty* minimum = scale.window->FindRow(0, 0);
   ASSERT_NE(minimum, nullptr);
   const double low = core.AxisScales[0].ScaleMin;
-  mirvex::test::MessageBoxRecorder boxes;
-  ASSERT_TRUE(TypeIntoRow(*scale.window, minimum, "abc"));
-  ASSERT_EQ(boxes.Texts.size(), 1u);
-  EXPECT_EQ(boxes.Texts[0].rfind(minimum->GetLabel().utf8_string() + ": enter a number.", 0), 0u);
-  EXPECT_EQ(core.AxisScales[0].ScaleMin, low);
+  for (const char* commit : {"Return", "Tab"}) {
+    SCOPED_TRACE(commit);
+    mirvex::test::MessageBoxRecorder boxes;
+    ASSERT_TRUE(TypeIntoRow(*scale.window, minimum, "abc", commit));
+    ASSERT_EQ(boxes.Texts.size(), 1u);
+    EXPECT_EQ(boxes.Texts[0].rfind(minimum->GetLabel().utf8_string() + ": enter a number.", 0), 0u);
+    EXPECT_EQ(core.AxisScales[0].ScaleMin, low);
+  }
 }
 
 // Numbers out of a row's range, or of another kind than the row keeps, are
 // clamped or rounded as each page says, without a box: typed into the rows
-// and committed with Enter.
+// and committed with Enter or Tab.
 TEST(SettingPropertyGridWindow, TypedNumbersAreClampedOrRoundedAsThePageSays) {
   const struct Case {
     const char* file;
@@ -708,9 +716,12 @@ TEST(SettingPropertyGridWindow, TypedNumbersAreClampedOrRoundedAsThePageSays) {
     std::function<double(CGraphDrawCore&)> stored;
     double expected;
     const char* shown;  // after the refresh or the next build; "" not checked
+    const char* key = "Return";  // that commits the typed text
   } cases[] = {
       {"stl/cube_ascii.stl", 1000, "Ratio Of Transparency", "5",
        [](CGraphDrawCore& c) { return c.GetDataAt(0)->Data.Draw.SurfaceTranslucentAlpha; }, 1.0, "1.00"},
+      {"stl/cube_ascii.stl", 1000, "Ratio Of Transparency", "5",
+       [](CGraphDrawCore& c) { return c.GetDataAt(0)->Data.Draw.SurfaceTranslucentAlpha; }, 1.0, "1.00", "Tab"},
       {"stl/cube_ascii.stl", 1000, "Ratio Of Transparency", "0",
        [](CGraphDrawCore& c) { return c.GetDataAt(0)->Data.Draw.SurfaceTranslucentAlpha; }, 0.00001, "0.00"},
       {"csv/ft24_ellipses.csv", 1000, "Major Axis Subdivisions", "2.5",
@@ -718,6 +729,8 @@ TEST(SettingPropertyGridWindow, TypedNumbersAreClampedOrRoundedAsThePageSays) {
        "5"},
       {"csv/ft1_header.csv", 30, "Number Of Divisions (2–512)", "600",
        [](CGraphDrawCore& c) { return double(c.Legends.Legends[0].Scale.ColorCount); }, 512, "512"},
+      {"csv/ft1_header.csv", 30, "Number Of Divisions (2–512)", "600",
+       [](CGraphDrawCore& c) { return double(c.Legends.Legends[0].Scale.ColorCount); }, 512, "512", "Tab"},
       {"csv/ft1_header.csv", 30, "Number Of Divisions (2–512)", " -3",
        [](CGraphDrawCore& c) { return double(c.Legends.Legends[0].Scale.ColorCount); }, 2, "2"},
       {"csv/ft1_header.csv", 90, "Size (%)", "abc",
@@ -726,7 +739,7 @@ TEST(SettingPropertyGridWindow, TypedNumbersAreClampedOrRoundedAsThePageSays) {
        [](CGraphDrawCore& c) { return c.AxisScales[0].ScaleCountStep; }, 7.6, "8"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.label) + " " + c.typed);
+    SCOPED_TRACE(std::string(c.label) + " " + c.typed + " " + c.key);
     ViewSession s(DataPath(c.file), mirvex::test::UseEnglish);
     ASSERT_TRUE(s.Ready());
     CGraphDrawCore& core = s.Doc().GetCore();
@@ -737,7 +750,7 @@ TEST(SettingPropertyGridWindow, TypedNumbersAreClampedOrRoundedAsThePageSays) {
     wxPGProperty* row = RowLabelled(*grid.window, c.label);
     ASSERT_NE(row, nullptr);
     mirvex::test::MessageBoxRecorder boxes;
-    ASSERT_TRUE(TypeIntoRow(*grid.window, row, c.typed));
+    ASSERT_TRUE(TypeIntoRow(*grid.window, row, c.typed, c.key));
     EXPECT_TRUE(boxes.Texts.empty());
     EXPECT_DOUBLE_EQ(c.stored(core), c.expected);
     if (*c.shown) {
