@@ -470,18 +470,19 @@ TEST(SettingPropertyGridWindow, PictureRowsKeepTheWholePath) {
 }
 
 // Each file dialog shown as it is and answered as the user does: the path
-// pasted into its location field (Ctrl+L), then Enter; a dialog still open
-// after a while is cancelled, so that one that missed the keys does not
-// stop the test. Message boxes are answered at once and their texts kept.
-class TypedFileDialog : public wxModalDialogHook {
+// pasted (Ctrl+V opens the dialog's location field with it), then Enter. A
+// dialog still open after a while is cancelled, so that one that missed the
+// keys does not stop the test. Message boxes are answered at once and their
+// texts kept.
+class PastedFileDialog : public wxModalDialogHook {
  public:
-  explicit TypedFileDialog(std::string path) : path_(std::move(path)) {
+  explicit PastedFileDialog(std::string path) : path_(std::move(path)) {
     Register();
     timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
       if (open_) open_->EndModal(wxID_CANCEL);
     });
   }
-  ~TypedFileDialog() override { Unregister(); }
+  ~PastedFileDialog() override { Unregister(); }
   std::vector<std::string> Titles;  // of the file dialogs shown
   std::vector<std::string> Boxes;   // the texts of the other dialogs
   bool Closed = false;              // a file dialog was closed
@@ -498,8 +499,9 @@ class TypedFileDialog : public wxModalDialogHook {
     open_ = dialog;
     Titles.push_back(files->GetMessage().utf8_string());
     // Pasted, as the field's completion would mix into typed keys.
-    std::system(("(printf %s '" + path_ + "' | xclip -selection clipboard; timeout 10 xdotool search --sync --onlyvisible --name '^" +
-                 Titles.back() + "$' windowfocus --sync sleep 0.5 key ctrl+v sleep 0.5 key Return) >/dev/null 2>&1 &")
+    std::system(("(printf %s '" + path_ + "' | xclip -selection clipboard; timeout 10 xdotool search --sync " +
+                 "--onlyvisible --name '^" + Titles.back() +
+                 "$' windowfocus --sync sleep 0.5 key ctrl+v sleep 0.5 key Return) >/dev/null 2>&1 &")
                     .c_str());
     timer_.StartOnce(30000);
     return wxID_NONE;
@@ -564,7 +566,7 @@ TEST(SettingPropertyGridWindow, PictureChosenInTheFileDialogIsLoadedByItsWholePa
     wxWindow* button = grid.GetGrid()->GetEditorControlSecondary();
     ASSERT_NE(button, nullptr);
     const wxPoint at = button->GetScreenPosition() + button->GetSize() / 2;
-    TypedFileDialog dialog(chosen);
+    PastedFileDialog dialog(chosen);
     ASSERT_TRUE(mirvex::test::Xdo("mousemove " + std::to_string(at.x) + " " + std::to_string(at.y) + " click 1"));
     EXPECT_TRUE(s.Program().PumpUntil([&] { return dialog.Closed; }, std::chrono::seconds(40)));
     Settle();
