@@ -62,6 +62,7 @@ SettingPropertyGridWindow::SettingPropertyGridWindow(wxWindow* parent, mirvex::L
       grid_(language, host) {
   AddPage();
   SelectPage(0);
+  Bind(wxEVT_CHAR_HOOK, &SettingPropertyGridWindow::OnCharHook, this);
   Bind(wxEVT_PG_CHANGING, &SettingPropertyGridWindow::OnChanging, this);
   Bind(wxEVT_PG_CHANGED, &SettingPropertyGridWindow::OnChanged, this);
 }
@@ -69,6 +70,7 @@ SettingPropertyGridWindow::SettingPropertyGridWindow(wxWindow* parent, mirvex::L
 SettingPropertyGridWindow::~SettingPropertyGridWindow() {
   // The base class, destroyed after the rows, commits an edit still open in
   // the editor: nothing of this window may handle it.
+  Unbind(wxEVT_CHAR_HOOK, &SettingPropertyGridWindow::OnCharHook, this);
   Unbind(wxEVT_PG_CHANGING, &SettingPropertyGridWindow::OnChanging, this);
   Unbind(wxEVT_PG_CHANGED, &SettingPropertyGridWindow::OnChanged, this);
 }
@@ -190,6 +192,13 @@ wxPGProperty* SettingPropertyGridWindow::FindRow(int prop, int sub, int subsub, 
   if (subsub >= 0) name += wxString::Format(".%d", subsub);
   if (subsub >= 0 && subsubsub >= 0) name += wxString::Format(".%d", subsubsub);
   return GetPropertyByName(name);
+}
+
+void SettingPropertyGridWindow::OnCharHook(wxKeyEvent& event) {
+  // Tab commits the text being edited as Enter does, then moves the focus
+  // on; the grid itself would move it and leave the edit uncommitted.
+  if (event.GetKeyCode() == WXK_TAB && GetGrid()->IsEditorFocused()) GetGrid()->CommitChangesFromEditor();
+  event.Skip();
 }
 
 void SettingPropertyGridWindow::OnChanging(wxPropertyGridEvent& event) {

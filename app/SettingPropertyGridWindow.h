@@ -31,6 +31,7 @@ class SettingPropertyGridWindow : public wxPropertyGridManager {
   wxPGProperty* MakeProperty(PropertyNode* node, const wxString& name);
   // The options of a combo; the font and size lists share one set each.
   wxPGChoices& ChoicesOf(const PropertyNode& node);
+  void OnCharHook(wxKeyEvent& event);
   void OnChanging(wxPropertyGridEvent& event);
   void OnChanged(wxPropertyGridEvent& event);
   static PropertyNode* NodeOf(const wxPGProperty* property);

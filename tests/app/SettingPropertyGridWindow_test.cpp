@@ -15,6 +15,7 @@
 #include <wx/odcombo.h>
 #include <wx/propgrid/advprops.h>
 #include <wx/propgrid/props.h>
+#include <wx/timer.h>
 
 #include "PaneSession.h"
 #include "TestSupport.h"
@@ -468,6 +469,123 @@ TEST(SettingPropertyGridWindow, PictureRowsKeepTheWholePath) {
   }
 }
 
+// Each file dialog shown as it is and answered as the user does: the path
+// pasted (Ctrl+V opens the dialog's location field with it), then Enter. A
+// dialog still open after a while is cancelled, so that one that missed the
+// keys does not stop the test. Message boxes are answered at once and their
+// texts kept.
+class PastedFileDialog : public wxModalDialogHook {
+ public:
+  explicit PastedFileDialog(std::string path) : path_(std::move(path)) {
+    Register();
+    timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+      if (open_) open_->EndModal(wxID_CANCEL);
+    });
+  }
+  ~PastedFileDialog() override { Unregister(); }
+  std::vector<std::string> Titles;  // of the file dialogs shown
+  std::vector<std::string> Boxes;   // the texts of the other dialogs
+  bool Closed = false;              // a file dialog was closed
+
+ protected:
+  int Enter(wxDialog* dialog) override {
+    auto* files = dynamic_cast<wxFileDialogBase*>(dialog);
+    if (!files) {
+      auto* box = dynamic_cast<wxMessageDialogBase*>(dialog);
+      Boxes.push_back(box ? box->GetMessage().utf8_string() : std::string("(dialog)"));
+      return wxID_OK;
+    }
+    if (dialog == open_) return wxID_NONE;  // the file dialog's base class shows it
+    open_ = dialog;
+    Titles.push_back(files->GetMessage().utf8_string());
+    // Pasted, as the field's completion would mix into typed keys.
+    std::system(("(printf %s '" + path_ + "' | xclip -selection clipboard; timeout 10 xdotool search --sync " +
+                 "--onlyvisible --name '^" + Titles.back() +
+                 "$' windowfocus --sync sleep 0.5 key ctrl+v sleep 0.5 key Return) >/dev/null 2>&1 &")
+                    .c_str());
+    timer_.StartOnce(30000);
+    return wxID_NONE;
+  }
+  void Exit(wxDialog* dialog) override {
+    if (dialog != open_) return;
+    timer_.Stop();
+    open_ = nullptr;
+    Closed = true;
+  }
+
+ private:
+  std::string path_;
+  wxDialog* open_ = nullptr;
+  wxTimer timer_;
+};
+
+// The settings pane open at the end of the column.
+CSettingFormView* LastPane(ViewSession& s) {
+  return dynamic_cast<CSettingFormView*>(Notebook(s).GetPage(Notebook(s).GetPageCount() - 1));
+}
+
+// The picture rows of the background page and of a scale plane of type
+// "Image", reached from their panes: "..." clicked, a picture in another
+// folder chosen in the file dialog. That picture is loaded (not the one of
+// the same name in the working folder), the row shows and the settings keep
+// its whole path.
+TEST(SettingPropertyGridWindow, PictureChosenInTheFileDialogIsLoadedByItsWholePath) {
+  mirvex::test::TempDir working, pictures;
+  const std::string chosen = pictures.File("checker.png");
+  mirvex::test::WriteBytes(chosen, mirvex::test::ReadBytes(DataPath("vrml/checker.png")));  // 2 x 2
+  mirvex::test::WriteBytes(working.File("checker.png"),
+                           mirvex::test::ReadBytes(DataPath("frame/axes_default.png")));  // 320 x 240
+  WorkingFolder inWorking(working.Path());
+  const struct {
+    int command;
+    int tab;
+    int row[3];  // the file row's position
+    const char* section;
+    const char* key;
+  } rows[] = {{ID_SETTING_BACK_GROUND_EN, 0, {0, 1, -1}, "[BackImageDraw]", "FileName"},
+              {ID_SETTING_SCALE_EN, 4, {0, 4, 0}, "[ScalePlaneDrawXY]", "ImageFileName"}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.section);
+    ViewSession s(DataPath("csv/ft1_header.csv"), mirvex::test::UseEnglish);
+    ASSERT_TRUE(s.Ready());
+    CGraphDrawCore& core = s.Doc().GetCore();
+    SendCommand(r.command);
+    CSettingFormView* pane = LastPane(s);
+    ASSERT_NE(pane, nullptr);
+    ASSERT_NE(pane->GetTabCtrl(), nullptr);
+    pane->GetTabCtrl()->SetSelection(r.tab);
+    Settle();
+    SettingPropertyGridWindow& grid = *pane->GetGrid(r.tab);
+    if (r.tab == 4) {
+      ASSERT_TRUE(PickInList(grid, grid.FindRow(0, 0), "Image"));
+    }
+    wxPGProperty* row = grid.FindRow(r.row[0], r.row[1], r.row[2]);
+    ASSERT_NE(row, nullptr);
+    ASSERT_TRUE(row->IsVisible());
+    ASSERT_NE(OpenEditor(grid, row), nullptr);
+    wxWindow* button = grid.GetGrid()->GetEditorControlSecondary();
+    ASSERT_NE(button, nullptr);
+    const wxPoint at = button->GetScreenPosition() + button->GetSize() / 2;
+    PastedFileDialog dialog(chosen);
+    ASSERT_TRUE(mirvex::test::Xdo("mousemove " + std::to_string(at.x) + " " + std::to_string(at.y) + " click 1"));
+    EXPECT_TRUE(s.Program().PumpUntil([&] { return dialog.Closed; }, std::chrono::seconds(40)));
+    Settle();
+    EXPECT_EQ(dialog.Titles, std::vector<std::string>{"Image File"});
+    EXPECT_TRUE(dialog.Boxes.empty());
+    const ImagePixelBuffer& pixels = r.tab == 0 ? core.BackImage.Pixels : core.ScalePlanes[0].ImagePixels;
+    EXPECT_EQ(pixels.Width, 2);
+    EXPECT_EQ(pixels.Height, 2);
+    EXPECT_EQ(row->GetValueAsString().utf8_string(), chosen);
+    EXPECT_EQ(r.tab == 0 ? core.BackImage.FileName : core.ScalePlanes[0].ImageFileName, chosen);
+    const std::string text = SettingsText(core);
+    const size_t section = text.find(std::string(r.section) + "\r\n");
+    ASSERT_NE(section, std::string::npos) << text;
+    const size_t next = text.find("\r\n[", section);
+    EXPECT_LT(text.find(std::string("\r\n") + r.key + "=" + chosen + "\r\n", section), next)
+        << text.substr(section, next - section);
+  }
+}
+
 // The colour list of a colour row speaks the grid's language, its last
 // entry opens the colour dialog, and a colour picked in it reaches the
 // graph.
@@ -531,8 +649,9 @@ class ShownBoxes : public wxModalDialogHook {
   void Exit(wxDialog*) override {}
 };
 
-// A text that is no number, committed by Enter or by a click on another
-// row, shows one box, and the row keeps its value.
+// A text that is no number, committed by Enter, by Tab, by a click on
+// another row or by a click on the graph, shows one box, and the row keeps
+// its value.
 TEST(SettingPropertyGridWindow, ARefusedNumberShowsOneBoxHoweverItIsCommitted) {
   // The box takes the keyboard only under a window manager: this test's
   // display has one in every pass.
@@ -547,10 +666,14 @@ TEST(SettingPropertyGridWindow, ARefusedNumberShowsOneBoxHoweverItIsCommitted) {
   ASSERT_NE(angle, nullptr);
   const wxString before = angle->GetValueAsString();
   const double delta = s.Camera().KeyRotationStep;
-  for (const char* commit : {"Return", "click"}) {
+  for (const char* commit : {"Return", "Tab", "click", "view"}) {
     SCOPED_TRACE(commit);
     ShownBoxes boxes;
-    if (std::string(commit) == "click") {
+    if (std::string(commit) == "view") {
+      ASSERT_TRUE(TypeIntoRow(*grid, angle, "abc", "End"));
+      ASSERT_TRUE(mirvex::test::Xdo("mousemove " + s.At(0, 0) + " click 1"));
+      Settle();
+    } else if (std::string(commit) == "click") {
       ASSERT_TRUE(TypeIntoRow(*grid, angle, "abc", "End"));
       wxPropertyGrid* pg = grid->GetGrid();
       const wxRect other = pg->GetPropertyRect(angle->GetParent(), angle->GetParent());
@@ -573,16 +696,19 @@ TEST(SettingPropertyGridWindow, ARefusedNumberShowsOneBoxHoweverItIsCommitted) {
   wxPGProperty* minimum = scale.window->FindRow(0, 0);
   ASSERT_NE(minimum, nullptr);
   const double low = core.AxisScales[0].ScaleMin;
-  mirvex::test::MessageBoxRecorder boxes;
-  ASSERT_TRUE(TypeIntoRow(*scale.window, minimum, "abc"));
-  ASSERT_EQ(boxes.Texts.size(), 1u);
-  EXPECT_EQ(boxes.Texts[0].rfind(minimum->GetLabel().utf8_string() + ": enter a number.", 0), 0u);
-  EXPECT_EQ(core.AxisScales[0].ScaleMin, low);
+  for (const char* commit : {"Return", "Tab"}) {
+    SCOPED_TRACE(commit);
+    mirvex::test::MessageBoxRecorder boxes;
+    ASSERT_TRUE(TypeIntoRow(*scale.window, minimum, "abc", commit));
+    ASSERT_EQ(boxes.Texts.size(), 1u);
+    EXPECT_EQ(boxes.Texts[0].rfind(minimum->GetLabel().utf8_string() + ": enter a number.", 0), 0u);
+    EXPECT_EQ(core.AxisScales[0].ScaleMin, low);
+  }
 }
 
 // Numbers out of a row's range, or of another kind than the row keeps, are
 // clamped or rounded as each page says, without a box: typed into the rows
-// and committed with Enter.
+// and committed with Enter or Tab.
 TEST(SettingPropertyGridWindow, TypedNumbersAreClampedOrRoundedAsThePageSays) {
   const struct Case {
     const char* file;
@@ -592,9 +718,12 @@ TEST(SettingPropertyGridWindow, TypedNumbersAreClampedOrRoundedAsThePageSays) {
     std::function<double(CGraphDrawCore&)> stored;
     double expected;
     const char* shown;  // after the refresh or the next build; "" not checked
+    const char* key = "Return";  // that commits the typed text
   } cases[] = {
       {"stl/cube_ascii.stl", 1000, "Ratio Of Transparency", "5",
        [](CGraphDrawCore& c) { return c.GetDataAt(0)->Data.Draw.SurfaceTranslucentAlpha; }, 1.0, "1.00"},
+      {"stl/cube_ascii.stl", 1000, "Ratio Of Transparency", "5",
+       [](CGraphDrawCore& c) { return c.GetDataAt(0)->Data.Draw.SurfaceTranslucentAlpha; }, 1.0, "1.00", "Tab"},
       {"stl/cube_ascii.stl", 1000, "Ratio Of Transparency", "0",
        [](CGraphDrawCore& c) { return c.GetDataAt(0)->Data.Draw.SurfaceTranslucentAlpha; }, 0.00001, "0.00"},
       {"csv/ft24_ellipses.csv", 1000, "Major Axis Subdivisions", "2.5",
@@ -602,6 +731,8 @@ TEST(SettingPropertyGridWindow, TypedNumbersAreClampedOrRoundedAsThePageSays) {
        "5"},
       {"csv/ft1_header.csv", 30, "Number Of Divisions (2–512)", "600",
        [](CGraphDrawCore& c) { return double(c.Legends.Legends[0].Scale.ColorCount); }, 512, "512"},
+      {"csv/ft1_header.csv", 30, "Number Of Divisions (2–512)", "600",
+       [](CGraphDrawCore& c) { return double(c.Legends.Legends[0].Scale.ColorCount); }, 512, "512", "Tab"},
       {"csv/ft1_header.csv", 30, "Number Of Divisions (2–512)", " -3",
        [](CGraphDrawCore& c) { return double(c.Legends.Legends[0].Scale.ColorCount); }, 2, "2"},
       {"csv/ft1_header.csv", 90, "Size (%)", "abc",
@@ -610,7 +741,7 @@ TEST(SettingPropertyGridWindow, TypedNumbersAreClampedOrRoundedAsThePageSays) {
        [](CGraphDrawCore& c) { return c.AxisScales[0].ScaleCountStep; }, 7.6, "8"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.label) + " " + c.typed);
+    SCOPED_TRACE(std::string(c.label) + " " + c.typed + " " + c.key);
     ViewSession s(DataPath(c.file), mirvex::test::UseEnglish);
     ASSERT_TRUE(s.Ready());
     CGraphDrawCore& core = s.Doc().GetCore();
@@ -621,7 +752,7 @@ TEST(SettingPropertyGridWindow, TypedNumbersAreClampedOrRoundedAsThePageSays) {
     wxPGProperty* row = RowLabelled(*grid.window, c.label);
     ASSERT_NE(row, nullptr);
     mirvex::test::MessageBoxRecorder boxes;
-    ASSERT_TRUE(TypeIntoRow(*grid.window, row, c.typed));
+    ASSERT_TRUE(TypeIntoRow(*grid.window, row, c.typed, c.key));
     EXPECT_TRUE(boxes.Texts.empty());
     EXPECT_DOUBLE_EQ(c.stored(core), c.expected);
     if (*c.shown) {
