@@ -47,6 +47,23 @@ std::string ReadExport(const std::string& kind, const std::string& path) {
   return RunCommand("/usr/bin/python3 '" + DataPath("exports/read_export.py") + "' " + kind + " '" + path + "'").output;
 }
 
+// What python's configparser reads from a settings text: the output of the
+// python lines `prints` over the parser `c`.
+std::string ReadSettingText(const std::string& path, const std::string& prints) {
+  return RunCommand("/usr/bin/python3 -c \"import configparser, sys\n"
+                    "c = configparser.ConfigParser(strict=False, interpolation=None)\n"
+                    "c.optionxform = str\n"
+                    "c.read(sys.argv[1], encoding='utf-8')\n" +
+                    prints + "\" '" + path + "'")
+      .output;
+}
+
+// What tests/data/binary/decode_binary.py reads from a binary file, with the
+// values of the keys named.
+std::string DecodeBinary(const std::string& path, const std::string& keys) {
+  return RunCommand("/usr/bin/python3 '" + DataPath("binary/decode_binary.py") + "' '" + path + "' " + keys).output;
+}
+
 TEST(MirvexProbe, ReportsEachFileInOrder) {
   TempDir dir;
   std::string stl = dir.File("part.STL");
@@ -362,19 +379,12 @@ TEST(MirvexProbe, SettingsSavedBeforeDrawingHoldTheFirstFrame) {
   const std::string grid = DataPath("csv/ft3_grid.csv");
   const std::string text = dir.File("look.txt"), binary = dir.File("look.MirvexSetting");
   for (const std::string& out : {text, binary}) ASSERT_EQ(RunProbe("--save '" + out + "' '" + grid + "'").exitCode, 0);
-  const std::string ini =
-      RunCommand("/usr/bin/python3 -c \"import configparser, sys\n"
-                 "c = configparser.ConfigParser(strict=False, interpolation=None)\n"
-                 "c.optionxform = str\n"
-                 "c.read(sys.argv[1], encoding='utf-8')\n"
-                 "print(c['Window']['WindowSize'])\n"
-                 "print(c['ContourDetailColor']['Color001'])\n"
-                 "print(c['ContourDetailColor']['Color020'])\" '" + text + "'")
-          .output;
+  const std::string ini = ReadSettingText(text,
+                                          "print(c['Window']['WindowSize'])\n"
+                                          "print(c['ContourDetailColor']['Color001'])\n"
+                                          "print(c['ContourDetailColor']['Color020'])");
   EXPECT_EQ(ini, "800 600\n0.000000 0.000000 0.820000\n0.920000 0.000000 0.000000\n");
-  const std::string decoded = RunCommand("/usr/bin/python3 '" + DataPath("binary/decode_binary.py") + "' '" + binary +
-                                         "' WindowSize Color001 Color020")
-                                  .output;
+  const std::string decoded = DecodeBinary(binary, "WindowSize Color001 Color020");
   EXPECT_NE(decoded.find("value DrawSetting WindowSize 800 600\n"), std::string::npos) << decoded;
   EXPECT_NE(decoded.find("value ContourSetting Color001 0.000000 0.000000 0.820000\n"
                          "value ContourSetting Color020 0.920000 0.000000 0.000000\n"),
@@ -408,19 +418,12 @@ TEST(MirvexProbe, SavesBeforeAnyFrameHoldTheFirstFramesScales) {
   const std::string text = dir.File("saved.txt"), binary = dir.File("saved.MirvexSetting");
   for (const std::string& out : {text, binary})
     ASSERT_EQ(RunProbe("--settings '" + same + "' --save '" + out + "' '" + table + "'").exitCode, 0);
-  const std::string ini =
-      RunCommand("/usr/bin/python3 -c \"import configparser, sys\n"
-                 "c = configparser.ConfigParser(strict=False, interpolation=None)\n"
-                 "c.optionxform = str\n"
-                 "c.read(sys.argv[1], encoding='utf-8')\n"
-                 "d = c['ContourDraw']\n"
-                 "print(d['ScaleDataType'], float(d['ScaleMin']), float(d['ScaleMax']), c['ScaleZ']['LogScaleFlg'])\" '" +
-                 text + "'")
-          .output;
+  const std::string ini = ReadSettingText(
+      text,
+      "d = c['ContourDraw']\n"
+      "print(d['ScaleDataType'], float(d['ScaleMin']), float(d['ScaleMax']), c['ScaleZ']['LogScaleFlg'])");
   EXPECT_EQ(ini, "2 1.0 9.0 0\n");
-  const std::string decoded = RunCommand("/usr/bin/python3 '" + DataPath("binary/decode_binary.py") + "' '" + binary +
-                                         "' ScaleDataType LogScaleFlg")
-                                  .output;
+  const std::string decoded = DecodeBinary(binary, "ScaleDataType LogScaleFlg");
   EXPECT_NE(decoded.find("value ContourSetting ScaleDataType 2\n"), std::string::npos) << decoded;
   EXPECT_EQ(decoded.find("LogScaleFlg 1\n"), std::string::npos) << decoded;
 }
@@ -439,9 +442,7 @@ TEST(MirvexProbe, FilesStatingALegendsRangeKeepIt) {
   WriteBytes(stated, "[ContourDraw]\r\nScaleDataType=3\r\nScaleMin=0\r\nScaleMax=0\r\n");
   auto legend = [](const std::string& path, bool binary) {
     if (binary) {
-      const std::string decoded = RunCommand("/usr/bin/python3 '" + DataPath("binary/decode_binary.py") + "' '" + path +
-                                             "' ScaleDataType ScaleMin ScaleMax")
-                                      .output;
+      const std::string decoded = DecodeBinary(path, "ScaleDataType ScaleMin ScaleMax");
       std::string values;
       for (const char* key : {"ScaleDataType ", "ScaleMin ", "ScaleMax "}) {
         const size_t at = decoded.find(std::string("value ContourSetting ") + key);
