@@ -275,6 +275,7 @@ void CGraphDrawCore::ExtendDataBox(const double box[6]) {
 
 void CGraphDrawCore::SetupAxisRanges() {
   FlatAxisCount = ::SetupAxisRanges(AxisScales, SameDataScaleFlg, ViewSection, GraphTransform);
+  axisSetupPending_ = false;
 }
 
 bool CGraphDrawCore::MapToGraphSpace(const double point[3], double out[3]) const {

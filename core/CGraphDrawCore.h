@@ -181,8 +181,8 @@ class CGraphDrawCore {
   void CollectInputInformation(std::vector<InputInformation>& out) const;
   // What the first frame computes and the saves store, for a graph saved
   // before it was ever drawn (a batch save, a key file, the link): the
-  // legends' colour tables, and the default window size for a graph
-  // without a window.
+  // scales the rebuild derives (UpdatePendingScales), the legends' colour
+  // tables, and the default window size for a graph without a window.
   void PrepareFirstFrame();
   // The size in device pixels of a picture of the view: the size of the
   // view's context where it has one (a stored window size the screen could
@@ -273,6 +273,8 @@ class CGraphDrawCore {
   void RecalculateLegends();
   void UpdateGroupLegendRange(int group);
   void SelectLegendDataArrays();
+  // The data arrays of the members of the groups of one legend.
+  void SelectLegendDataArrays(int legend);
 
   // A request of the link library, run like the matching user command; the
   // context must be current. The reply goes into the request's reply slot,
@@ -527,6 +529,12 @@ class CGraphDrawCore {
   // of a point selection (its points stay); the markers are rebuilt at the
   // next frame.
   void CancelSelectTools();
+  // The part of UpdateDrawnScales a save before any frame still needs: each
+  // legend whose ranges a load reset from the data (UpdatePendingFlg) with
+  // the data arrays it colours by, and the axes after data boxes were taken
+  // or while a shared scale mixes logarithmic and linear axes. A legend's
+  // type and range that a document or settings file stated stay as read.
+  void UpdatePendingScales();
 
   struct AxisSnapshot;
   void TakeSnapshot(AxisSnapshot& s) const;
@@ -601,6 +609,8 @@ class CGraphDrawCore {
 
   FailureLatch displayError_;
   bool creationErrorPending_ = false;
+  // Data boxes were taken since the last SetupAxisRanges.
+  bool axisSetupPending_ = false;
   bool sectionErrorPending_ = false;
   // Cuts a frame asked for (RequestSections): reported once until one
   // succeeds.

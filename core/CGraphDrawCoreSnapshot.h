@@ -15,6 +15,7 @@ struct CGraphDrawCore::AxisSnapshot {
   ViewSectionSetting Section;
   bool SameDataScaleFlg = false;
   int FlatAxisCount = 0;
+  bool AxisSetupPending = false;
   double GraphTransform[16] = {};
   GroupList Groups;
   std::vector<ContourScale> Scales;

@@ -38,6 +38,7 @@ void CGraphDrawCore::TakeSnapshot(AxisSnapshot& s) const {
   s.Section = ViewSection;
   s.SameDataScaleFlg = SameDataScaleFlg;
   s.FlatAxisCount = FlatAxisCount;
+  s.AxisSetupPending = axisSetupPending_;
   for (int i = 0; i < 16; ++i) s.GraphTransform[i] = GraphTransform[i];
   s.Groups = Groups;
   s.Scales.clear();
@@ -50,6 +51,7 @@ void CGraphDrawCore::RestoreSnapshot(const AxisSnapshot& s) {
   ViewSection = s.Section;
   SameDataScaleFlg = s.SameDataScaleFlg;
   FlatAxisCount = s.FlatAxisCount;
+  axisSetupPending_ = s.AxisSetupPending;
   for (int i = 0; i < 16; ++i) GraphTransform[i] = s.GraphTransform[i];
   Groups = s.Groups;
   for (size_t i = 0; i < s.Scales.size() && i < Legends.Legends.size(); ++i) Legends.Legends[i].Scale = s.Scales[i];
@@ -371,6 +373,7 @@ void CGraphDrawCore::TakeDataBox(bool first, const double box[6], bool resetAxes
     first ? ResetAxisScales(box) : ExtendAxisScales(box);
   else
     first ? (void)SetDataBox(box) : ExtendDataBox(box);
+  axisSetupPending_ = true;
 }
 
 void CGraphDrawCore::TakeAllDataBoxes(bool resetAxes) {
@@ -453,30 +456,32 @@ void CGraphDrawCore::UpdateGroupLegendRange(int group) {
 }
 
 void CGraphDrawCore::SelectLegendDataArrays() {
-  for (int i = 0; i < Legends.GetCount(); ++i) {
-    const ContourScale& scale = Legends.Legends[static_cast<size_t>(i)].Scale;
-    std::string name = "Data";
-    const int selected = scale.SelectValueIndex;
-    if (selected >= 0 && selected < static_cast<int>(scale.DataItems.size()))
-      name = scale.DataItems[static_cast<size_t>(selected)].Name;
-    for (const GroupEntry& group : Groups.Entries) {
-      if (group.LegendIndex != i) continue;
-      for (int member : group.Members) {
-        ShapeDataNode* node = GetDataAt(member);
-        if (!node) continue;
-        for (CGeometry* entity : node->Data.Model.Meshes.Entities) {
-          if (!entity) continue;
-          ModelData& model = entity->Model;
-          int found = -1;
-          for (size_t a = 0; a < model.DataArrays.Items.size(); ++a) {
-            const std::string& arrayName = model.DataArrays.Items[a].Name;
-            if ((arrayName.empty() ? std::string("Data") : arrayName) == name) {
-              found = static_cast<int>(a);
-              break;
-            }
+  for (int i = 0; i < Legends.GetCount(); ++i) SelectLegendDataArrays(i);
+}
+
+void CGraphDrawCore::SelectLegendDataArrays(int legend) {
+  const ContourScale& scale = Legends.Legends[static_cast<size_t>(legend)].Scale;
+  std::string name = "Data";
+  const int selected = scale.SelectValueIndex;
+  if (selected >= 0 && selected < static_cast<int>(scale.DataItems.size()))
+    name = scale.DataItems[static_cast<size_t>(selected)].Name;
+  for (const GroupEntry& group : Groups.Entries) {
+    if (group.LegendIndex != legend) continue;
+    for (int member : group.Members) {
+      ShapeDataNode* node = GetDataAt(member);
+      if (!node) continue;
+      for (CGeometry* entity : node->Data.Model.Meshes.Entities) {
+        if (!entity) continue;
+        ModelData& model = entity->Model;
+        int found = -1;
+        for (size_t a = 0; a < model.DataArrays.Items.size(); ++a) {
+          const std::string& arrayName = model.DataArrays.Items[a].Name;
+          if ((arrayName.empty() ? std::string("Data") : arrayName) == name) {
+            found = static_cast<int>(a);
+            break;
           }
-          model.CurrentDataArrayIndex = found;
         }
+        model.CurrentDataArrayIndex = found;
       }
     }
   }

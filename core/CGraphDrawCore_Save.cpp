@@ -8,6 +8,7 @@
 #include "GraphExport.h"
 #include "import/FileFormats.h"
 #include "import/MeshExport.h"
+#include "render/GraphAxisRanges.h"
 #include "util/StringHelpers.h"
 
 namespace {
@@ -59,8 +60,18 @@ bool CGraphDrawCore::IsGraphFileFormat(const std::string& path) { return FindGra
 void CGraphDrawCore::PrepareFirstFrame() {
   if (View.WindowWidth <= 0 || View.WindowHeight <= 0)
     View.SetWindowSize(kDefaultWindowWidth, kDefaultWindowHeight, true);
-  // The colour table only: the ranges stay as the settings left them.
+  if (!chain_.empty()) UpdatePendingScales();
   for (ContourLegend& legend : Legends.Legends) legend.Scale.BuildColorTable();
+}
+
+void CGraphDrawCore::UpdatePendingScales() {
+  for (int i = 0; i < Legends.GetCount(); ++i) {
+    ContourScale& scale = Legends.Legends[static_cast<size_t>(i)].Scale;
+    if (!scale.UpdatePendingFlg) continue;
+    scale.UpdateScale();
+    SelectLegendDataArrays(i);
+  }
+  if (axisSetupPending_ || SharedScaleDropsLogAxes(AxisScales, SameDataScaleFlg)) SetupAxisRanges();
 }
 
 bool CGraphDrawCore::SaveGraphFile(const std::string& path, bool binary, std::vector<std::string>* messages) {

@@ -33,11 +33,13 @@ SettingKey<ContourLegend> AtLeastKey(const char* name) {
 }
 
 // The range of the scale data type's slot (ScaleDataType is read first).
+// A range the file states is kept as read: no update is pending.
 template <auto Member>
 SettingKey<ContourLegend> SlotKey(const char* name) {
   return {name, SettingForm::ExactReal,
           [](ContourLegend& c, const SettingValue& v) {
             (c.Scale.*Member)[ScaleDataTypeIndex(c.Scale.ScaleDataType)] = v.Real[0];
+            c.Scale.UpdatePendingFlg = false;
           },
           [](const ContourLegend& c, SettingValue& v) {
             v.Real[0] = (c.Scale.*Member)[ScaleDataTypeIndex(c.Scale.ScaleDataType)];
@@ -54,7 +56,13 @@ const SettingKey<ContourLegend> kContourDrawKeys[] = {
      },
      [](const ContourLegend& c, SettingValue& v) { v.Flag = c.Scale.ReverseFlg; }},
     LegendScale::Via<&ContourScale::SetContourType, &ContourScale::ContourType>("ContourType"),
-    LegendScale::Field<&ContourScale::ScaleDataType>("ScaleDataType"),
+    // Stated by the file, as the range keys: kept as read.
+    {"ScaleDataType", SettingForm::Int,
+     [](ContourLegend& c, const SettingValue& v) {
+       c.Scale.ScaleDataType = v.Int[0];
+       c.Scale.UpdatePendingFlg = false;
+     },
+     [](const ContourLegend& c, SettingValue& v) { v.Int[0] = c.Scale.ScaleDataType; }},
     Legend::Field<&ContourLegend::FrequencyGraphType>("FrequencyGraphType"),
     LegendScale::Field<&ContourScale::AutoScaleFlg>("AutoScaleFlg"),
     LegendScale::Field<&ContourScale::ScaleOverCutFlg>("ScaleOverCutFlg"),

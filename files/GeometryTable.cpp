@@ -399,7 +399,8 @@ bool ReadGraphDataArrays(BinaryInStream& in, CGeometry& entity) {
         if (!ReadDataArray(in, m.DataArrays.Items.back())) return false;
       }
       if (!in.ReadInt(m.CurrentDataArrayIndex)) return false;
-      if (m.CurrentDataArrayIndex < 0 || m.CurrentDataArrayIndex >= c[8])
+      // -1: none is current (no array has the name the legend colours by).
+      if (m.CurrentDataArrayIndex < -1 || m.CurrentDataArrayIndex >= c[8])
         return in.Fail(BinaryFailure::BadIndex, "current value array");
     }
     if (c[6] > 0) {

@@ -22,6 +22,6 @@ bool ReadGeometryTable(BinaryInStream& in, GeometryList& list, int depth = 0);
 // elements, value arrays, texture and labels of the entity.
 void WriteGraphDataArrays(BinaryOutStream& out, const CGeometry& entity);
 // Every node index is checked against its point (or texture pair) count and
-// the current value array against the arrays; a failure leaves the entity
-// partly filled.
+// the current value array against the arrays (or -1, none); a failure
+// leaves the entity partly filled.
 bool ReadGraphDataArrays(BinaryInStream& in, CGeometry& entity);

@@ -102,6 +102,7 @@ void ContourScale::SetDefaults() {
   AutoScaleFlg = false;
   ScaleOverCutFlg = false;
   ChangedFlg = true;
+  UpdatePendingFlg = false;
   std::fill(std::begin(detailValues_), std::end(detailValues_), 0.0);
   std::fill(std::begin(FrequencyCounts), std::end(FrequencyCounts), 0);
   sortedFor_ = -1;
@@ -287,6 +288,7 @@ void ContourScale::ExtendDataRange(const GeometryModel& model) {
 }
 
 void ContourScale::ResetScaleToDataRange() {
+  UpdatePendingFlg = true;
   std::copy(std::begin(DataMin), std::end(DataMin), ScaleMin);
   std::copy(std::begin(DataMax), std::end(DataMax), ScaleMax);
   if (SelectValueIndex >= 0 && static_cast<size_t>(SelectValueIndex) < DataItems.size()) {
@@ -304,6 +306,7 @@ void ContourScale::ResetToleranceRange() {
 }
 
 void ContourScale::UpdateScale() {
+  UpdatePendingFlg = false;
   if (!HasDataItemsFlg && ScaleDataType == 3) ScaleDataType = 2;
   double dmin = 0.0, dmax = 0.0;
   DataRangeOfCurrentKind(dmin, dmax);

@@ -62,6 +62,7 @@ class ContourScale {
   // Take (Set) or widen (Extend) the data ranges from one data set's model.
   void SetDataRange(const GeometryModel& model);
   void ExtendDataRange(const GeometryModel& model);
+  // Scale ranges := the data ranges; the next UpdateScale is pending.
   void ResetScaleToDataRange();
   void ResetToleranceRange();
   // Scale range, levels, labels and colour table after a change.
@@ -126,6 +127,10 @@ class ContourScale {
   bool AutoScaleFlg = false;
   bool ScaleOverCutFlg = false;
   bool ChangedFlg = false;
+  // The ranges were reset from the data and neither UpdateScale nor a
+  // document or settings file stating the type or range came since: that
+  // update may still change what a file would store.
+  bool UpdatePendingFlg = false;
   int32_t FrequencyCounts[MaxColorCount] = {};
 
  private:

@@ -125,10 +125,14 @@ void ExtendAxisDataRange(ScaleSetting& axis, double a, double b) {
   UpdateDataFlags(axis);
 }
 
-int SetupAxisRanges(ScaleSetting axes[3], bool sameDataScale, ViewSectionSetting& section, double matrix[16]) {
+bool SharedScaleDropsLogAxes(const ScaleSetting axes[3], bool sameDataScale) {
   int logCount = 0;
   for (int i = 0; i < 3; ++i) logCount += axes[i].LogScaleFlg ? 1 : 0;
-  if (sameDataScale && logCount > 0 && logCount < 3)
+  return sameDataScale && logCount > 0 && logCount < 3;
+}
+
+int SetupAxisRanges(ScaleSetting axes[3], bool sameDataScale, ViewSectionSetting& section, double matrix[16]) {
+  if (SharedScaleDropsLogAxes(axes, sameDataScale))
     for (int i = 0; i < 3; ++i) axes[i].LogScaleFlg = false;
 
   RecomputeAxes(axes);

@@ -15,6 +15,10 @@ void SetAxisDataRange(ScaleSetting& axis, double a, double b);
 // Data range widened to include [a, b]; only the two flags follow.
 void ExtendAxisDataRange(ScaleSetting& axis, double a, double b);
 
+// Whether SetupAxisRanges makes the axes linear: they share one scale and
+// some, not all, of them are logarithmic.
+bool SharedScaleDropsLogAxes(const ScaleSetting axes[3], bool sameDataScale);
+
 // Steps, widths, centres and mapping of each axis, the view section's ranges
 // and the data-to-graph matrix (column-major). Returns the number of flat axes.
 int SetupAxisRanges(ScaleSetting axes[3], bool sameDataScale, ViewSectionSetting& section, double matrix[16]);

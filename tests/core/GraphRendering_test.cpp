@@ -4,6 +4,7 @@
 #include <array>
 #include <fstream>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -229,6 +230,88 @@ TEST_F(GraphRendering, PicturesAreTheViewsSizeAndAFailedSaveSaysWhy) {
     EXPECT_NE(messages[0].find(f.says), std::string::npos) << messages[0];
   }
   EXPECT_FALSE(std::ifstream(dir.File("shot.xyz")).good());
+}
+
+// A graph saved before any frame holds what that frame derives: its
+// settings text and binary document are those of the same graph saved after
+// a frame (the legend's type and range from the data, also under a legend
+// section that states neither, the arrays legends colour by, axes sharing
+// one scale made linear, a logarithmic axis made linear by a data set added
+// without rescaling that reaches 0), and the document opens again. A
+// settings file applies after the first data file.
+TEST_F(GraphRendering, SavesBeforeAnyFrameAreThoseAfterTheFirstFrame) {
+  const std::string sameScale = dir.File("same.txt"), logZ = dir.File("log.txt");
+  mirvex::test::WriteBytes(sameScale, "[ScaleDraw]\r\nSameDataScaleFlg=1\r\n[ScaleZ]\r\nLogScaleFlg=1\r\n");
+  mirvex::test::WriteBytes(logZ, "[ScaleZ]\r\nLogScaleFlg=1\r\n");
+  const std::string absolute = dir.File("absolute.txt");
+  mirvex::test::WriteBytes(absolute, "[ContourDraw]\r\nContourType=2\r\n");
+  const std::string flat = dir.File("flat.csv");
+  mirvex::test::WriteBytes(flat, "0,0,0\n1,0,0\n0,1,0\n1,1,0\n");
+  const std::string table = mirvex::test::DataPath("csv/ft1_header.csv");
+  struct Case {
+    std::vector<std::string> files;
+    std::string settings;
+    bool rescale;
+  };
+  const Case cases[] = {
+      {{table}, "", true},
+      {{mirvex::test::DataPath("csv/ft201_numbered.csv"), mirvex::test::DataPath("csv/ft200_arrays.csv")}, "", true},
+      {{table}, absolute, true},
+      {{table}, sameScale, true},
+      {{table, flat}, logZ, false},
+  };
+  // The two files of a graph, by the saves of the program's commands.
+  auto save = [&](CGraphDrawCore& graph, const std::string& name) {
+    const std::string settings = dir.File(name + ".txt"), document = dir.File(name + ".mirvex");
+    EXPECT_TRUE(graph.SaveSettingFile(-1, settings, &messages));
+    EXPECT_TRUE(graph.SaveGraphFile(document, true, &messages));
+    return std::vector<std::string>{mirvex::test::ReadBytes(settings), mirvex::test::ReadBytes(document)};
+  };
+  auto firstDifference = [](const std::string& a, const std::string& b) {
+    size_t i = 0;
+    while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+    const size_t line = a.rfind('\n', i == 0 ? 0 : i - 1);
+    const size_t start = line == std::string::npos ? 0 : line + 1;
+    return a.substr(start, a.find('\n', start) - start) + " | " + b.substr(start, b.find('\n', start) - start);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::filesystem::path(c.files.back()).filename().string() +
+                 (c.settings.empty() ? "" : " after " + std::filesystem::path(c.settings).filename().string()));
+    auto fill = [&](CGraphDrawCore& graph) {
+      graph.View.SetPresetView(0);
+      graph.ReadAfterScaleResetFlg = c.rescale;
+      for (const std::string& file : c.files) {
+        ASSERT_TRUE(graph.LoadDataFile(file, &messages, false));
+        if (file == c.files[0] && !c.settings.empty()) {
+          ASSERT_TRUE(graph.LoadSettingFile(-1, c.settings, &messages));
+        }
+      }
+      graph.View.SetWindowSize(800, 600, true);
+    };
+    CGraphDrawCore unseen;
+    fill(unseen);
+    const std::vector<std::string> before = save(unseen, "before");
+
+    CGraphDrawCore drawn;
+    drawn.Render.Context = &context;
+    drawn.InitLighting();
+    drawn.CheckGlVersion();
+    fill(drawn);
+    drawn.RebuildDisplayLists();
+    drawn.SetViewport(160, 120);
+    drawn.RenderScene();
+    EXPECT_FALSE(drawn.TakeDisplayError());
+    const std::vector<std::string> after = save(drawn, "after");
+    drawn.ReleaseAll();
+    drawn.Render.Context = nullptr;
+    for (size_t i = 0; i < before.size(); ++i)
+      EXPECT_TRUE(before[i] == after[i]) << i << ": " << firstDifference(before[i], after[i]);
+
+    CGraphDrawCore reopened;
+    EXPECT_TRUE(reopened.LoadDataFile(dir.File("before.mirvex"), &messages, false))
+        << (messages.empty() ? "" : messages.back());
+    EXPECT_EQ(reopened.GetDataCount(), static_cast<int>(c.files.size()));
+  }
 }
 
 TEST_F(GraphRendering, ChangedSettingsRebuildOnlyWhatTheyName) {

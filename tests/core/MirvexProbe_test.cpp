@@ -47,6 +47,23 @@ std::string ReadExport(const std::string& kind, const std::string& path) {
   return RunCommand("/usr/bin/python3 '" + DataPath("exports/read_export.py") + "' " + kind + " '" + path + "'").output;
 }
 
+// What python's configparser reads from a settings text: the output of the
+// python lines `prints` over the parser `c`.
+std::string ReadSettingText(const std::string& path, const std::string& prints) {
+  return RunCommand("/usr/bin/python3 -c \"import configparser, sys\n"
+                    "c = configparser.ConfigParser(strict=False, interpolation=None)\n"
+                    "c.optionxform = str\n"
+                    "c.read(sys.argv[1], encoding='utf-8')\n" +
+                    prints + "\" '" + path + "'")
+      .output;
+}
+
+// What tests/data/binary/decode_binary.py reads from a binary file, with the
+// values of the keys named.
+std::string DecodeBinary(const std::string& path, const std::string& keys) {
+  return RunCommand("/usr/bin/python3 '" + DataPath("binary/decode_binary.py") + "' '" + path + "' " + keys).output;
+}
+
 TEST(MirvexProbe, ReportsEachFileInOrder) {
   TempDir dir;
   std::string stl = dir.File("part.STL");
@@ -362,19 +379,12 @@ TEST(MirvexProbe, SettingsSavedBeforeDrawingHoldTheFirstFrame) {
   const std::string grid = DataPath("csv/ft3_grid.csv");
   const std::string text = dir.File("look.txt"), binary = dir.File("look.MirvexSetting");
   for (const std::string& out : {text, binary}) ASSERT_EQ(RunProbe("--save '" + out + "' '" + grid + "'").exitCode, 0);
-  const std::string ini =
-      RunCommand("/usr/bin/python3 -c \"import configparser, sys\n"
-                 "c = configparser.ConfigParser(strict=False, interpolation=None)\n"
-                 "c.optionxform = str\n"
-                 "c.read(sys.argv[1], encoding='utf-8')\n"
-                 "print(c['Window']['WindowSize'])\n"
-                 "print(c['ContourDetailColor']['Color001'])\n"
-                 "print(c['ContourDetailColor']['Color020'])\" '" + text + "'")
-          .output;
+  const std::string ini = ReadSettingText(text,
+                                          "print(c['Window']['WindowSize'])\n"
+                                          "print(c['ContourDetailColor']['Color001'])\n"
+                                          "print(c['ContourDetailColor']['Color020'])");
   EXPECT_EQ(ini, "800 600\n0.000000 0.000000 0.820000\n0.920000 0.000000 0.000000\n");
-  const std::string decoded = RunCommand("/usr/bin/python3 '" + DataPath("binary/decode_binary.py") + "' '" + binary +
-                                         "' WindowSize Color001 Color020")
-                                  .output;
+  const std::string decoded = DecodeBinary(binary, "WindowSize Color001 Color020");
   EXPECT_NE(decoded.find("value DrawSetting WindowSize 800 600\n"), std::string::npos) << decoded;
   EXPECT_NE(decoded.find("value ContourSetting Color001 0.000000 0.000000 0.820000\n"
                          "value ContourSetting Color020 0.920000 0.000000 0.000000\n"),
@@ -386,6 +396,98 @@ TEST(MirvexProbe, SettingsSavedBeforeDrawingHoldTheFirstFrame) {
     const std::string seen = ReadExport("image", picture);
     EXPECT_EQ(seen.substr(0, seen.find('\n')), "PNG 800 600") << settings;
     EXPECT_GT(std::atoi(seen.substr(seen.find("colours ") + 8).c_str()), 20) << settings;
+  }
+}
+
+// A graph saved before any frame holds the legend and axes that frame
+// derives: the legend colours by Z over the table's values (1 to 9, as
+// python's csv reads them), and axes sharing one scale are linear, in the
+// settings text (configparser) and the binary settings file (struct, zlib).
+TEST(MirvexProbe, SavesBeforeAnyFrameHoldTheFirstFramesScales) {
+  TempDir dir;
+  const std::string table = DataPath("csv/ft1_header.csv");
+  const std::string values =
+      RunCommand("/usr/bin/python3 -c \"import csv, sys\n"
+                 "rows = list(csv.reader(open(sys.argv[1])))[4:]\n"
+                 "z = [float(v) for r in rows for v in r[1:]]\n"
+                 "print('%g %g' % (min(z), max(z)))\" '" + table + "'")
+          .output;
+  ASSERT_EQ(values, "1 9\n");
+  const std::string same = dir.File("same.txt");
+  WriteBytes(same, "[ScaleDraw]\r\nSameDataScaleFlg=1\r\n[ScaleZ]\r\nLogScaleFlg=1\r\n");
+  const std::string text = dir.File("saved.txt"), binary = dir.File("saved.MirvexSetting");
+  for (const std::string& out : {text, binary})
+    ASSERT_EQ(RunProbe("--settings '" + same + "' --save '" + out + "' '" + table + "'").exitCode, 0);
+  const std::string ini = ReadSettingText(
+      text,
+      "d = c['ContourDraw']\n"
+      "print(d['ScaleDataType'], float(d['ScaleMin']), float(d['ScaleMax']), c['ScaleZ']['LogScaleFlg'])");
+  EXPECT_EQ(ini, "2 1.0 9.0 0\n");
+  const std::string decoded = DecodeBinary(binary, "ScaleDataType LogScaleFlg");
+  EXPECT_NE(decoded.find("value ContourSetting ScaleDataType 2\n"), std::string::npos) << decoded;
+  EXPECT_EQ(decoded.find("LogScaleFlg 1\n"), std::string::npos) << decoded;
+}
+
+// Documents and settings files that state a legend's type and range (as
+// the files saved before any frame by earlier versions do: the data value
+// type over 0 to 0) keep them as read: opened and saved before any frame
+// they state the same and save again to the same bytes. The legend is read
+// by python from the text's [ContourDraw] section or through struct and
+// zlib from the binary form.
+TEST(MirvexProbe, FilesStatingALegendsRangeKeepIt) {
+  TempDir dir;
+  const std::string table = "'" + DataPath("csv/ft1_header.csv") + "'";
+  const std::string both = table + " '" + DataPath("csv/ft3_grid.csv") + "'";
+  const std::string stated = dir.File("stated.txt");
+  WriteBytes(stated, "[ContourDraw]\r\nScaleDataType=3\r\nScaleMin=0\r\nScaleMax=0\r\n");
+  auto legend = [](const std::string& path, bool binary) {
+    if (binary) {
+      const std::string decoded = DecodeBinary(path, "ScaleDataType ScaleMin ScaleMax");
+      std::string values;
+      for (const char* key : {"ScaleDataType ", "ScaleMin ", "ScaleMax "}) {
+        const size_t at = decoded.find(std::string("value ContourSetting ") + key);
+        if (at == std::string::npos) return decoded;
+        const size_t from = decoded.find(' ', at + 21) + 1;
+        values += (values.empty() ? "" : " ") + decoded.substr(from, decoded.find('\n', from) - from);
+      }
+      return values;
+    }
+    return RunCommand("/usr/bin/python3 -c \"import itertools, sys\n"
+                      "lines = open(sys.argv[1], encoding='utf-8', errors='replace').read().splitlines()\n"
+                      "section = itertools.takewhile(lambda l: not l.startswith('['),\n"
+                      "                              lines[lines.index('[ContourDraw]') + 1:])\n"
+                      "d = dict(l.split('=', 1) for l in section)\n"
+                      "print(d['ScaleDataType'], d['ScaleMin'], d['ScaleMax'], end='')\" '" + path + "'")
+        .output;
+  };
+  struct Case {
+    const char* name;
+    std::string first;  // the probe's arguments before the file it saves
+    std::string again;  // those that open that file and save it again
+    std::string files;
+    bool binary;
+    const char* legend;
+  };
+  const std::string binaryDocument = "'" + DataPath("binary/table.mirvex") + "'";
+  const Case cases[] = {
+      {"first.mirvex", "--binary", "--binary", binaryDocument, true, "3 0 0"},
+      {"first.MirvexSetting", "--settings '" + DataPath("binary/all.MirvexSetting") + "'", "--settings", both, true,
+       "3 0 21"},
+      {"first.txt", "--settings '" + stated + "'", "--settings", table, false, "3 0 0"},
+      {"document.mirvex", "--settings '" + stated + "'", "", table, false, "3 0 0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string first = dir.File(c.name), again = dir.File(std::string("again_") + c.name);
+    ASSERT_EQ(RunProbe(c.first + " --save '" + first + "' " + c.files).exitCode, 0);
+    EXPECT_EQ(legend(first, c.binary), c.legend);
+    // A settings file is applied to the same data files; a document opens alone.
+    const bool settings = c.again == "--settings";
+    ASSERT_EQ(RunProbe(c.again + (settings ? " '" + first + "'" : "") + " --save '" + again + "' " +
+                       (settings ? c.files : "'" + first + "'"))
+                  .exitCode,
+              0);
+    EXPECT_TRUE(ReadBytes(again) == ReadBytes(first));
   }
 }
 

@@ -162,6 +162,24 @@ void BuildAllKinds(GeometryList& list) {
   static_cast<CGeometry_Group*>(group->Children.AddNew(GeometryGroup))->LocalTransform[0] = 2;
 }
 
+// Arrays none of which has the name the legend colours by leave the mesh
+// without a current array (-1), as a frame does: it reads back so.
+TEST(GeometryTable, NoCurrentValueArrayReadsBack) {
+  TempDir dir;
+  GeometryList list;
+  auto* mesh = list.AddNew(GeometryMesh);
+  SetSquare(*mesh);
+  mesh->Model.DataArrays.Items.resize(1);
+  mesh->Model.DataArrays.Items[0].Allocate(4, 1, kArrayValue);
+  mesh->Model.CurrentDataArrayIndex = -1;
+  const std::string first = RawBytes(dir, [&](BinaryOutStream& o) { WriteGeometryTable(o, list); });
+  GeometryList back;
+  ASSERT_TRUE(ReadTable(dir, first, back));
+  ASSERT_EQ(back.Count(), 1);
+  EXPECT_EQ(back.At(0)->Model.DataArrays.Count(), 1);
+  EXPECT_EQ(back.At(0)->Model.CurrentDataArrayIndex, -1);
+}
+
 TEST(GeometryTable, EveryKindReadsBackAndWritesTheSameBytes) {
   TempDir dir;
   GeometryList list;
@@ -275,6 +293,9 @@ TEST(GeometryTable, HostileTablesFailWithTheirReason) {
        begin + block({0, 0, 0, 0, 0, 0, 1, 1, 0, 0}, Real(0) + Real(0) + Int(0) + Int(1)) + end, BinaryFailure::BadIndex},
       {"current value array outside the arrays",
        begin + block({0, 0, 0, 0, 0, 0, 0, 0, 1, 0}, Str("v") + Int(1) + Int(1) + Int(0) + Real(1) + Int(1)) + end,
+       BinaryFailure::BadIndex},
+      {"current value array below none",
+       begin + block({0, 0, 0, 0, 0, 0, 0, 0, 1, 0}, Str("v") + Int(1) + Int(1) + Int(0) + Real(1) + Int(-2)) + end,
        BinaryFailure::BadIndex},
       {"value array of 11 components",
        begin + block({0, 0, 0, 0, 0, 0, 0, 0, 1, 0}, Str("v") + Int(1) + Int(11) + Int(0)) + end,
