@@ -1256,7 +1256,8 @@ namespace {
 
 // The program itself started with a file, as a user starts it: its
 // console (standard error) from the start until its window has shown its
-// graph for a few seconds, then it is ended.
+// graph for a few seconds, then it is ended; a program that ends before any
+// window shows ends the wait.
 std::string ConsoleOfAStart(const std::string& file) {
   mirvex::test::TempDir dir;
   const std::string console = dir.File("console.txt");
@@ -1268,14 +1269,17 @@ std::string ConsoleOfAStart(const std::string& file) {
     _exit(127);
   }
   if (pid < 0) return "(no start)";
-  bool shown = false;
-  for (int i = 0; i < 360 && !shown; ++i) {
+  bool shown = false, ended = false;
+  for (int i = 0; i < 360 && !shown && !ended; ++i) {
     shown = mirvex::test::Xdo("search --onlyvisible --name '^MirvexPlus$'");
-    if (!shown) usleep(500000);
+    ended = !shown && waitpid(pid, nullptr, WNOHANG) == pid;
+    if (!shown && !ended) usleep(500000);
   }
-  sleep(4);
-  kill(pid, SIGTERM);
-  waitpid(pid, nullptr, 0);
+  if (!ended) {
+    sleep(4);
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+  }
   return shown ? mirvex::test::ReadBytes(console) : "(no window)\n" + mirvex::test::ReadBytes(console);
 }
 

@@ -1,9 +1,17 @@
 #pragma once
 // A virtual X display of this test process alone, so that pointer and key
 // events sent through the X server reach only this process's windows (other
-// GUI tests run at the same time on the suite's display). DISPLAY is set
-// before the first window opens and stays for the process.
+// GUI tests run at the same time on the suite's display). DISPLAY and
+// XAUTHORITY are set before the first window opens and stay for the process.
+//
+// The server takes only clients that hold its key (XAUTHORITY): a display
+// number is taken again by the next test's server as soon as one ends, and a
+// client of an ended test (a delayed xdotool, a poll for a window) must not
+// reach the next test's server. It runs until the test process ends, however
+// many clients come and go before the program connects.
 #include <csignal>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -37,6 +45,7 @@ class PrivateDisplay {
     return display.ok_ && display.managed_ == windowManager;
   }
   PrivateDisplay(bool windowManager, const char* screen) {
+    if (!WriteKey()) return;
     // Xvfb servers started side by side on a loaded machine sometimes lose
     // the race for a display number and end: a few tries.
     std::string number;
@@ -46,6 +55,7 @@ class PrivateDisplay {
     }
     if (number.empty()) return;
     setenv("DISPLAY", (":" + number).c_str(), 1);
+    setenv("XAUTHORITY", key_.c_str(), 1);
     ok_ = !windowManager || StartWindowManager();
     managed_ = windowManager;
   }
@@ -55,6 +65,37 @@ class PrivateDisplay {
       kill(pid, SIGTERM);
       waitpid(pid, nullptr, 0);
     }
+    if (key_.empty()) return;
+    unlink(key_.c_str());
+    rmdir(key_.substr(0, key_.rfind('/')).c_str());
+  }
+
+  // An authority file with one random key that stands for any display
+  // (address and number left empty); the server and every client of the
+  // process read it.
+  bool WriteKey() {
+    char folder[] = "/tmp/mirvex-display-XXXXXX";
+    if (!mkdtemp(folder)) return false;
+    key_ = std::string(folder) + "/key";
+    uint8_t cookie[16];
+    const int random = open("/dev/urandom", O_RDONLY);
+    const bool drawn = random >= 0 && read(random, cookie, sizeof cookie) == static_cast<ssize_t>(sizeof cookie);
+    if (random >= 0) close(random);
+    std::string entry;
+    auto field = [&entry](const void* data, size_t size) {
+      entry += static_cast<char>(size >> 8);
+      entry += static_cast<char>(size & 0xff);
+      entry.append(static_cast<const char*>(data), size);
+    };
+    entry = "\xff\xff";  // FamilyWild
+    field("", 0);       // any address
+    field("", 0);       // any display number
+    field("MIT-MAGIC-COOKIE-1", 18);
+    field(cookie, sizeof cookie);
+    FILE* file = drawn ? std::fopen(key_.c_str(), "wb") : nullptr;
+    const bool written = file && std::fwrite(entry.data(), 1, entry.size(), file) == entry.size();
+    if (file && std::fclose(file) != 0) return false;
+    return written;
   }
 
   // Starts Xvfb and answers its display number; empty when it did not come
@@ -69,7 +110,7 @@ class PrivateDisplay {
       // The write end becomes fd 3 (the read end may be fd 3 itself).
       if (fds[0] != 3) close(fds[0]);
       if (fds[1] != 3) dup2(fds[1], 3);
-      execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp", "-terminate",
+      execlp("Xvfb", "Xvfb", "-displayfd", "3", "-auth", key_.c_str(), "-screen", "0", screen, "-nolisten", "tcp",
              static_cast<char*>(nullptr));
       _exit(127);
     }
@@ -126,6 +167,7 @@ class PrivateDisplay {
     }
   }
 
+  std::string key_;  // the authority file
   pid_t pid_ = -1;
   pid_t wm_ = -1;
   bool ok_ = false;
