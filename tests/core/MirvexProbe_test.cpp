@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "cad/EntityTessellation.h"
+#include "cad/GeometryModel.h"
 #include "platform/ImageCodec.h"
 
 using mirvex::test::DataPath;
@@ -591,6 +593,31 @@ TEST(MirvexProbe, LargePointLabelsStayWithinTheirBudget) {
   r = RunProbe("--render 200x150 '" + png + "' '" + dir.File("sizes.csv") + "'");
   EXPECT_EQ(r.exitCode, 0) << r.output;
   EXPECT_NE(r.output.find("message: Graph Creation Error"), std::string::npos) << r.output;
+}
+
+// The number after "KEY: " at the start of a line of the probe's output; -1
+// without one.
+double ProbeNumber(const ProbeResult& r, const std::string& key) {
+  const size_t at = ("\n" + r.output).find("\n" + key + ": ");
+  return at == std::string::npos ? -1.0 : std::atof(r.output.c_str() + at + key.size() + 2);
+}
+
+// Twenty bicubic patches 1e9 on a side (iges/make_hand_fixtures.py) are
+// tessellated within the point budget, and the drawing's lists fit beside
+// them: the whole run stays far below the 2 GB it took when the budget
+// left out the drawing (about 730 MB without the sanitizers).
+TEST(MirvexProbe, HugeIgesSurfacesAreDrawnWithinTheBudget) {
+  TempDir dir;
+  const std::string png = dir.File("huge.png");
+  ProbeResult r = RunProbe("--render 64x48 '" + png + "' '" + DataPath("iges/huge_surfaces.igs") + "'");
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_EQ(r.output.find("Graph Creation Error"), std::string::npos) << r.output;
+  const double points = ProbeNumber(r, "points");
+  EXPECT_GT(points, 1000000) << r.output;
+  EXPECT_LE(points, GeometryModel::kTessellationPointFloor + 20 * 2 * kPastBudgetGridSamples) << r.output;
+  EXPECT_GT(ProbeNumber(r, "peak_mib"), 0.0) << r.output;
+  EXPECT_LT(ProbeNumber(r, "peak_mib"), 1536.0) << r.output;
+  EXPECT_GT(DrawnPixels(png, 64, 48), 64 * 48 / 4);
 }
 
 // A drawing of curves only shows each curve in its own colour.
