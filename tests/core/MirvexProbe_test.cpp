@@ -620,6 +620,28 @@ TEST(MirvexProbe, HugeIgesSurfacesAreDrawnWithinTheBudget) {
   EXPECT_GT(DrawnPixels(png, 64, 48), 64 * 48 / 4);
 }
 
+// A document whose one table names a drawing holds the drawing once: its
+// peak stays near that of opening the drawing itself (a copy of the
+// drawing read, kept beside it to the end of the load, doubled its share).
+TEST(MirvexProbe, ADrawingNamedOnceIsHeldOnce) {
+  TempDir dir;
+  std::string dxf = "0\nSECTION\n2\nENTITIES\n";
+  for (int i = 0; i < 50000; ++i) {
+    const std::string x = std::to_string(i);
+    dxf += "0\nLINE\n8\n0\n10\n" + x + "\n20\n0\n30\n0\n11\n" + x + "\n21\n1\n31\n0\n";
+  }
+  WriteBytes(dir.File("plan.dxf"), dxf + "0\nENDSEC\n0\nEOF\n");
+  WriteBytes(dir.File("plan.mirvex"), "#DrawSetting\r\n[Window]\r\nWindowSize=400 300\r\n#GraphData\r\nFormatType,300\r\n"
+                                      "h\r\nh\r\nplan.dxf\r\n");
+  const ProbeResult alone = RunProbe("'" + dir.File("plan.dxf") + "'");
+  const ProbeResult named = RunProbe("'" + dir.File("plan.mirvex") + "'");
+  ASSERT_EQ(alone.exitCode, 0) << alone.output;
+  ASSERT_EQ(named.exitCode, 0) << named.output;
+  EXPECT_EQ(ProbeNumber(alone, "points"), 100000);
+  EXPECT_EQ(ProbeNumber(named, "points"), 100000);
+  EXPECT_LT(ProbeNumber(named, "peak_mib"), 1.2 * ProbeNumber(alone, "peak_mib")) << alone.output << named.output;
+}
+
 // A drawing of curves only shows each curve in its own colour.
 TEST(MirvexProbe, RenderDrawsTheCurvesOfACadDrawingInTheirColours) {
   TempDir dir;
