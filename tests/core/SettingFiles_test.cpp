@@ -482,7 +482,8 @@ TEST(SettingFiles, RefusalsSayWhyAndCountsAreBounded) {
 // What Save Settings File writes reads back: a data path far past 511
 // characters is kept whole; a name the file can't hold as it is (a line
 // break, bytes that are no UTF-8, more characters than a value holds) is
-// refused with the reason, and no file is written.
+// refused with the reason, and no file is written, by the text and the
+// binary settings writers and the binary document's.
 TEST(SettingFiles, WhatIsSavedReadsBackOrIsRefused) {
   TempDir dir;
   const std::string path = dir.File("saved.txt");
@@ -515,13 +516,21 @@ TEST(SettingFiles, WhatIsSavedReadsBackOrIsRefused) {
     core.SetLanguage(mirvex::Language::English);
     AddDataSets(core, {2});
     Data(core, 0).SetName(c.name);
-    for (int index : {-1, 0}) {
-      std::vector<std::string> messages;
-      EXPECT_FALSE(core.SaveSettingFile(index, path, &messages));
-      ASSERT_EQ(messages.size(), 1u);
-      EXPECT_NE(messages[0].find(c.said), std::string::npos) << messages[0].substr(0, 200);
-      EXPECT_FALSE(std::filesystem::exists(path));
+    for (const std::string& file : {path, dir.File("saved.MirvexSetting")}) {
+      for (int index : {-1, 0}) {
+        std::vector<std::string> messages;
+        EXPECT_FALSE(core.SaveSettingFile(index, file, &messages)) << file;
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_NE(messages[0].find(c.said), std::string::npos) << messages[0].substr(0, 200);
+        EXPECT_FALSE(std::filesystem::exists(file));
+      }
     }
+    std::vector<std::string> messages;
+    const std::string binary = dir.File("saved.mirvex");
+    EXPECT_FALSE(core.SaveGraphFile(binary, true, &messages));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find(c.said), std::string::npos) << messages[0].substr(0, 200);
+    EXPECT_FALSE(std::filesystem::exists(binary));
   }
 }
 
