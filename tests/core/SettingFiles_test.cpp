@@ -34,6 +34,13 @@ void AddDataSets(CGraphDrawCore& core, const std::vector<int>& kinds) {
   core.RebuildGroupMembers();
 }
 
+// Two data sets and the legend a graph with data has; texts in English.
+void TwoDataSetsAndALegend(CGraphDrawCore& core) {
+  core.SetLanguage(mirvex::Language::English);
+  AddDataSets(core, {2, 2});
+  CreateContourLegends(core.Legends, 1);
+}
+
 std::vector<std::string> AllLines(const CGraphDrawCore& core) {
   CSettingTextWriter w;
   BuildAllSettingLines(w, core);
@@ -565,9 +572,7 @@ TEST(SettingFiles, ARefusedTextChangesNothing) {
     SCOPED_TRACE(c.name);
     WriteBytes(path, c.text);
     CGraphDrawCore core;
-    core.SetLanguage(mirvex::Language::English);
-    AddDataSets(core, {2, 2});
-    CreateContourLegends(core.Legends, 1);  // as a graph with data has
+    TwoDataSetsAndALegend(core);
     const std::vector<std::string> before = AllLines(core);
     std::vector<std::string> messages;
     EXPECT_FALSE(core.LoadSettingFile(c.index, path, &messages));
@@ -619,9 +624,7 @@ TEST(SettingFiles, LinesTheApplyPassesOverRefuseNothing) {
     SCOPED_TRACE(c.name);
     WriteBytes(path, c.text);
     CGraphDrawCore core;
-    core.SetLanguage(mirvex::Language::English);
-    AddDataSets(core, {2, 2});
-    CreateContourLegends(core.Legends, 1);
+    TwoDataSetsAndALegend(core);
     CSettingTextReader reader;
     reader.FileName = path;
     std::vector<std::string> messages;
