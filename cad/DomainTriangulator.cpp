@@ -569,7 +569,7 @@ bool DomainTriangulator::BuildGrid(const NurbsSurfaceData& surface, std::vector<
   const double umid = umin + (umax - umin) / 2.0, vmid = vmin + (vmax - vmin) / 2.0;
   // The cost of a sample grows with the degrees: the grid is bounded by the
   // work of its evaluations, not only by its samples.
-  const std::size_t gridCap = SurfaceGridSampleCap(surface);
+  const std::size_t gridCap = std::min(SurfaceGridSampleCap(surface), std::max<std::size_t>(gridSampleCap, 4));
   // A quarter for the u line leaves the v line at least four samples; the
   // line sampler may end a sample or two past its cap.
   const std::size_t capU = std::min(kMaxParameterLineSamples, std::max<std::size_t>(gridCap / 4, 2));

@@ -97,6 +97,9 @@ class DomainTriangulator {
   double maxCircumradius = 2.2250738585072014e-308;
   double scaleU = 1.0;
   double scaleV = 1.0;
+  // The samples a grid may hold at most (at least 4), below the surface's
+  // own cap: the points left in a model's budget.
+  std::size_t gridSampleCap = kMaxGridSamples;
   std::vector<std::pair<std::int32_t, std::int32_t>> edgeBuffer;
 
   // Insertion finds the triangles to break up by a walk from the latest

@@ -131,6 +131,7 @@ bool TessellateEntities(CGeometry* const* entities, int32_t count, double surfac
       trimTolerance = std::max(trimTolerance, coarse);
       curveTolerance = std::max(curveTolerance, coarse);
     }
+    const int64_t left = std::max(pointBudget - points, kPastBudgetGridSamples);
     bool ok = true;
     switch (e->Type) {
       case GeometryLine:
@@ -149,6 +150,7 @@ bool TessellateEntities(CGeometry* const* entities, int32_t count, double surfac
         break;
       case GeometryNurbsSurface: {
         DomainTriangulator triangulator;
+        triangulator.gridSampleCap = static_cast<size_t>(left);
         ok = TessellateNurbsSurface(triangulator, static_cast<CGeometry_NurbsSurface&>(*e), surfaceTolerance,
                                     longestChord);
         break;
@@ -156,6 +158,7 @@ bool TessellateEntities(CGeometry* const* entities, int32_t count, double surfac
       case GeometryBrepFace: {
         auto& face = static_cast<CGeometry_BrepFace&>(*e);
         DomainTriangulator triangulator;
+        triangulator.gridSampleCap = static_cast<size_t>(left);
         ok = face.Loops.Empty()
                  ? TessellateNurbsSurface(triangulator, face, surfaceTolerance, longestChord)
                  : TessellateTrimmedSurface(triangulator, face, trimTolerance, surfaceTolerance, longestChord);

@@ -150,10 +150,13 @@ class GeometryModel {
   double TrimCurveTolerance = 0.01;
   double CurveChordTolerance = 0.01;
   // Points the tessellations of this model may make at the given tolerances;
-  // past them the later curves and surfaces are sampled coarsely.
+  // past them the later curves and surfaces are sampled coarsely. A surface
+  // point costs about 160 bytes in the model and as much again in the
+  // drawing's lists: the floor keeps a small file's drawing within about
+  // 700 MB.
   int64_t TessellationPointBudget = kTessellationPointFloor;
-  static constexpr int64_t kTessellationPointFloor = 4000000;
-  static constexpr int64_t kTessellationPointsPerByte = 4;
+  static constexpr int64_t kTessellationPointFloor = 2000000;
+  static constexpr int64_t kTessellationPointsPerByte = 2;
   // The budget of a model read from a file of `fileBytes` bytes.
   static int64_t TessellationBudget(uint64_t fileBytes) {
     const uint64_t grown = std::min<uint64_t>(fileBytes, uint64_t{1} << 40) * kTessellationPointsPerByte;

@@ -51,7 +51,7 @@ struct JwwText {
   uint32_t Kind = 0;
   double SizeX = 0.0, SizeY = 0.0, Spacing = 0.0;
   double Angle = 0.0;  // degrees
-  std::string FontName;  // bytes as stored
+  std::string FontName;  // bytes as stored (CP932), or UTF-8 when the file holds it as UTF-16; not drawn
   std::string Text;      // bytes as stored (CP932), or UTF-8 when the file holds it as UTF-16
   bool TextIsUtf8 = false;
 };

@@ -168,6 +168,8 @@ bool WriteContainer(BinaryContainerFile& file, const std::function<void(BinaryOu
     out.WriteString("File Begin");
     body(out);
     out.WriteString("File End");
+    // The old file stays when a section would not read back.
+    if (out.Refused().Failed()) return file.Fail(out.Refused().Code, out.Refused().Detail);
     if (!out.Finish() || !writer.Commit()) return file.Fail(BinaryFailure::WriteFailed);
   } catch (const std::exception&) {
     return file.Fail(BinaryFailure::OutOfMemory);

@@ -170,18 +170,38 @@ int64_t TableEnd(TextLineReader& reader, int64_t start, int64_t end) {
   return FirstLineStartingWith(reader, start, end, '#');
 }
 
+// Bounds the reader to the table of the index-th data block (with `whole`,
+// to the whole block) and rewinds it.
+void BoundToTable(TextLineReader& lines, const DocumentBlocks& blocks, size_t index, bool whole = false) {
+  const int64_t start = blocks.Data[index];
+  const int64_t end = index + 1 < blocks.Data.size() ? blocks.Data[index + 1] : blocks.Size;
+  lines.Bounded = true;
+  lines.BoundStart = start;
+  lines.BoundEnd = whole ? end : TableEnd(lines, start, end);
+  lines.Rewind();
+}
+
+// Tells the cache which drawings the document's tables name, and how often.
+void ExpectCadTables(CCSVReader& reader, const DocumentBlocks& blocks, CadDrawingCache& drawings) {
+  for (size_t i = 0; i < blocks.Data.size(); ++i) {
+    // The block's first rows say whether it names a drawing; only then is
+    // its table's end looked for.
+    BoundToTable(reader.LineReader, blocks, i, true);
+    if (reader.ReadCadTablePath().empty()) continue;
+    BoundToTable(reader.LineReader, blocks, i);
+    const std::string path = reader.ReadCadTablePath();
+    if (!path.empty()) drawings.Expect(path);
+  }
+  reader.Status.Reset();
+}
+
 // Reads the table of the index-th data block into the data set (its model
 // emptied first): the data, the mesh tables and the default draw types.
 // False with the reasons in `why` (the reader's, or its own).
 bool ReadDataBlock(CCSVReader& reader, const DocumentBlocks& blocks, size_t index, CShapeData& data,
                    std::vector<std::string>& why, bool* drawingFailed = nullptr) {
   TextLineReader& lines = reader.LineReader;
-  const int64_t start = blocks.Data[index];
-  const int64_t end = index + 1 < blocks.Data.size() ? blocks.Data[index + 1] : blocks.Size;
-  lines.Bounded = true;
-  lines.BoundStart = start;
-  lines.BoundEnd = TableEnd(lines, start, end);
-  lines.Rewind();
+  BoundToTable(lines, blocks, index);
   reader.Status.Reset();
   auto reasons = [&] {
     reader.GetMessages(why);
@@ -327,6 +347,7 @@ bool CGraphDrawCore::LoadDocumentFile(const std::string& path, std::vector<std::
   DocumentBlocks blocks;
   std::vector<std::string> reasons;
   if (!OpenDocumentBlocks(reader, path, Language, blocks, reasons)) return fail(reasons);
+  ExpectCadTables(reader, blocks, drawings);
 
   OpenLoad();
   // The graph as it was comes back when a data block fails.

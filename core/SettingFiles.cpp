@@ -1,7 +1,8 @@
 #include "SettingFiles.h"
 
-#include <memory>
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <new>
 
 #include "BinaryGraphFiles.h"
@@ -68,8 +69,28 @@ namespace {
 
 void ReadBlock(CSettingTextReader& reader, const SettingBlock& block) { reader.Lines = block.Lines; }
 
+// The [GraphDraw] keys an apply takes from a text; a data set keeps its own
+// values of the others.
+enum class GraphDrawKeys { All, NotFileOrName, NotFileOrGroup, None };
+
+void KeepGraphDrawKeys(CSettingTextReader& reader, GraphDrawKeys keys) {
+  switch (keys) {
+    case GraphDrawKeys::All:
+      break;
+    case GraphDrawKeys::NotFileOrName:
+      reader.RemoveSectionKeys("[GraphDraw]", {"FileName", "Name"});
+      break;
+    case GraphDrawKeys::NotFileOrGroup:
+      reader.RemoveSectionKeys("[GraphDraw]", {"GroupIndex", "FileName"});
+      break;
+    case GraphDrawKeys::None:
+      reader.RemoveSection("[GraphDraw]");
+      break;
+  }
+}
+
 bool ReadPlainForAll(CSettingTextReader& reader, CGraphDrawCore& core) {
-  reader.RemoveSection("[GraphDraw]");
+  KeepGraphDrawKeys(reader, GraphDrawKeys::None);
   for (int i = 0; i < core.GetDataCount(); ++i)
     if (!reader.ReadGraphDrawSettings(DataAt(core, i))) return false;
   reader.ReadContourSettings(GroupLegend(core, core.Groups.ActiveIndex));
@@ -185,7 +206,7 @@ bool ReadBlockedForAll(CSettingTextReader& reader, const std::vector<SettingBloc
         target = DataAt(core, core.GetDataCount() - 1);
         if (!target) return false;
       }
-      reader.RemoveSectionKeys("[GraphDraw]", {"FileName", "Name"});
+      KeepGraphDrawKeys(reader, GraphDrawKeys::NotFileOrName);
       if (!reader.ReadGraphDrawSettings(target)) return false;
       ++n;
     } else if (block.Name == SettingBlockName::kContourSetting) {
@@ -214,16 +235,25 @@ bool HoldsSettings(CSettingTextReader& reader) {
   return false;
 }
 
-// Which blocks of a blocked text an apply reads: all of them, those of one
-// data set (the draw blocks, the first graph and legend blocks) or all but
-// the graph blocks.
-enum class BlocksRead { All, One, NoGraph };
+// What an apply reads of a text, for the check to read the same.
+struct AppliedSettings {
+  // Of blocks: the draw blocks and the first graph and legend blocks only.
+  bool OneDataSet = false;
+  bool Draw = true;
+  bool Graph = true;
+  bool Contour = true;
+  GraphDrawKeys Keys = GraphDrawKeys::All;
+  // Whether the graph block at a position (in file order) reaches a data
+  // set; null: each does.
+  std::function<bool(size_t)> GraphBlock;
+};
 
 // Every line the apply will read through its block reader into a graph of
 // its own first: a text with a value that does not convert is refused before
-// any line of it reaches the graph. False with the reader's Failure set.
+// any line of it reaches the graph, and lines the apply passes over refuse
+// nothing. False with the reader's Failure set.
 bool CheckSettingLines(CSettingTextReader& reader, const std::vector<SettingBlock>& blocks,
-                       BlocksRead read = BlocksRead::All) {
+                       const AppliedSettings& applied = AppliedSettings()) {
   auto scratch = std::make_unique<CGraphDrawCore>();
   CShapeData data;
   const DrawSettingTargets draw = GetDrawSettingTargets(*scratch);
@@ -231,25 +261,32 @@ bool CheckSettingLines(CSettingTextReader& reader, const std::vector<SettingBloc
     if (scratch->Legends.GetCount() == 0) CreateContourLegends(scratch->Legends, 1);
     return scratch->Legends.GetLegend(0);
   };
+  auto graph = [&] {
+    KeepGraphDrawKeys(reader, applied.Keys);
+    return reader.ReadGraphDrawSettings(&data);
+  };
   std::vector<std::string> all;
   all.swap(reader.Lines);
   bool ok = true;
   if (blocks.empty()) {
     reader.Lines = all;
-    ok = reader.ReadDrawSettings(draw) && reader.ReadGraphDrawSettings(&data) && reader.ReadContourSettings(legend());
+    ok = (!applied.Draw || reader.ReadDrawSettings(draw)) && (!applied.Graph || graph()) &&
+         (!applied.Contour || reader.ReadContourSettings(legend()));
   }
+  const bool one = applied.OneDataSet;
   bool graphRead = false, contourRead = false;
+  size_t graphBlock = 0;
   for (const SettingBlock& block : blocks) {
     if (!ok) break;
     const std::string& name = block.Name;
-    const bool one = read == BlocksRead::One;
     if (name == SettingBlockName::kDrawSetting) {
       ReadBlock(reader, block);
       ok = reader.ReadDrawSettings(draw);
-    } else if (name == SettingBlockName::kGraphData && read != BlocksRead::NoGraph && !(one && graphRead)) {
+    } else if (name == SettingBlockName::kGraphData && applied.Graph && !(one && graphRead)) {
       graphRead = true;
+      if (applied.GraphBlock && !applied.GraphBlock(graphBlock++)) continue;
       ReadBlock(reader, block);
-      ok = reader.ReadGraphDrawSettings(&data);
+      ok = graph();
     } else if (name == SettingBlockName::kContourSetting && !(one && contourRead)) {
       contourRead = true;
       ReadBlock(reader, block);
@@ -318,7 +355,22 @@ bool ReadSettingFile(CSettingTextReader& reader, int index, CGraphDrawCore& core
     files = own.get();
   }
   const std::vector<SettingBlock> blocks = SplitSettingBlocks(reader.Lines);
-  if (!CheckSettingLines(reader, blocks, index >= 0 && hadData ? BlocksRead::One : BlocksRead::All)) return false;
+  AppliedSettings applied;
+  if (blocks.empty()) {
+    if (index < 0 && hadData) applied.Keys = GraphDrawKeys::None;
+  } else if (index >= 0 && hadData) {
+    applied.OneDataSet = true;
+  } else if (hadData) {
+    // Graph blocks go to the data sets by group member order; those past
+    // them, or naming no data set, are passed over.
+    std::vector<int> members;
+    core.Groups.GetAllMembers(members);
+    applied.Keys = GraphDrawKeys::NotFileOrName;
+    applied.GraphBlock = [members, &core](size_t n) { return n < members.size() && DataAt(core, members[n]); };
+  } else {
+    applied.Keys = GraphDrawKeys::NotFileOrName;
+  }
+  if (!CheckSettingLines(reader, blocks, applied)) return false;
   if (blocks.empty()) {
     if (!reader.ReadDrawSettings(GetDrawSettingTargets(core))) return false;
     if (index < 0 && hadData) return ReadPlainForAll(reader, core);
@@ -336,11 +388,13 @@ bool ReadSettingTextForData(CSettingTextReader& reader, int index, CGraphDrawCor
 bool ApplySettingTextForData(CSettingTextReader& reader, const std::vector<std::string>& lines, int index,
                              CGraphDrawCore& core) {
   if (&lines != &reader.Lines) reader.Lines = lines;
-  if (!CheckSettingLines(reader, {}) || !reader.ReadDrawSettings(GetDrawSettingTargets(core))) return false;
+  // The data set keeps the file it was opened from and the group it joined.
+  AppliedSettings applied;
+  applied.Keys = GraphDrawKeys::NotFileOrGroup;
+  if (!CheckSettingLines(reader, {}, applied) || !reader.ReadDrawSettings(GetDrawSettingTargets(core))) return false;
   CShapeData* data = DataAt(core, index);
   if (!data) return false;
-  // The data set keeps the file it was opened from and the group it joined.
-  reader.RemoveSectionKeys("[GraphDraw]", {"GroupIndex", "FileName"});
+  KeepGraphDrawKeys(reader, applied.Keys);
   if (!reader.ReadGraphDrawSettings(data)) return false;
   reader.ReadContourSettings(GroupLegend(core, data->GroupIndex));
   return true;
@@ -348,14 +402,18 @@ bool ApplySettingTextForData(CSettingTextReader& reader, const std::vector<std::
 
 bool ReadDataSettingFile(CSettingTextReader& reader, int index, CGraphDrawCore& core) {
   CShapeData* data = DataAt(core, index);
-  if (!data || !reader.LoadLinesFromFirstSection() || !CheckSettingLines(reader, {})) return false;
+  AppliedSettings applied;
+  applied.Draw = applied.Contour = false;
+  if (!data || !reader.LoadLinesFromFirstSection() || !CheckSettingLines(reader, {}, applied)) return false;
   return reader.ReadGraphDrawSettings(data);
 }
 
 bool ReadDrawSettingFile(CSettingTextReader& reader, CGraphDrawCore& core) {
   if (!reader.LoadAllLines() || !HoldsSettings(reader)) return false;
   const std::vector<SettingBlock> blocks = SplitSettingBlocks(reader.Lines);
-  if (!CheckSettingLines(reader, blocks, BlocksRead::NoGraph)) return false;
+  AppliedSettings applied;
+  applied.Graph = false;
+  if (!CheckSettingLines(reader, blocks, applied)) return false;
   const DrawSettingTargets draw = GetDrawSettingTargets(core);
   if (blocks.empty()) {
     if (!reader.ReadDrawSettings(draw)) return false;

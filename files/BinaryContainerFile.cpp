@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "CSettingTextWriter.h"
 #include "import/FailureMessage.h"
 #include "platform/BusyPulse.h"
 #include "platform/ImageCodec.h"
@@ -698,6 +699,8 @@ bool HasBinaryMagic(const std::string& path, const char* magic) {
 }
 
 void WriteSettingSection(BinaryOutStream& out, const char* name, const std::vector<std::string>& lines) {
+  SaveStatus status;
+  if (!SettingLinesFit(lines, status)) out.Refuse(status);
   out.WriteString(std::string(name) + " Begin");
   out.WriteStringList(lines);
   out.WriteString(std::string(name) + " End");

@@ -70,6 +70,12 @@ class BinaryOutStream {
   // write or the compression failed.
   bool Finish();
   bool Failed() const { return failed_; }
+  // Why what was written would not read back as it is (the first reason
+  // kept): the save is to fail with it. None when all does.
+  void Refuse(const FailureReason& reason) {
+    if (!refused_.Failed()) refused_ = reason;
+  }
+  const FailureReason& Refused() const { return refused_; }
 
  private:
   static constexpr size_t kBufferBytes = 1 << 20;
@@ -82,6 +88,7 @@ class BinaryOutStream {
   mirvex::SafeFileWriter& file_;
   bool body_ = false;
   bool failed_ = false;
+  FailureReason refused_;
   std::vector<uint8_t> in_;
   std::vector<std::vector<uint8_t>> pending_;
   uLong check_ = 1;              // Adler-32 of the body so far
@@ -227,6 +234,8 @@ inline constexpr int32_t kBinarySettingVersion = 4;
 bool HasBinaryMagic(const std::string& path, const char* magic);
 
 // A settings section: "NAME Begin", the lines as a string list, "NAME End".
+// Lines the settings text could not hold as they are (SettingLinesFit)
+// refuse the save through the stream.
 void WriteSettingSection(BinaryOutStream& out, const char* name, const std::vector<std::string>& lines);
 
 // One ImagePixelBuffer: name, tag 1, width, height, then the pixels when

@@ -500,7 +500,7 @@ bool CCSVReader::ReadFormatTypeData() {
   }
 }
 
-bool CCSVReader::ReadFormatTypeBlock() {
+bool CCSVReader::ReadLayoutRows() {
   ClearLists();
   DataKind = kKindTable;
   FormatType = 1;
@@ -527,7 +527,11 @@ bool CCSVReader::ReadFormatTypeBlock() {
     FormatType = fields.size() == 3 ? 102 : fields.size() == 4 ? 103 : 1;
     HasHeader = false;
   }
+  return true;
+}
 
+bool CCSVReader::ReadFormatTypeBlock() {
+  if (!ReadLayoutRows()) return false;
   bool ok = false;
   switch (FormatType) {
     case 1:
@@ -562,8 +566,8 @@ bool CCSVReader::ReadFormatTypeBlock() {
       ok = ReadCadFileName();
       DataKind = kKindCadDrawing;
       break;
-    default:
-      return FailUnknownLayout(fields);
+    default:  // the layout rows admit none other
+      return Status.Fail(ReadFailure::UnknownFormatType, QuotedRow(std::to_string(FormatType)));
   }
   // The row loops read memory-mode lines in place; the current line is the
   // last one read, as after ReadLine.
@@ -632,6 +636,15 @@ bool CCSVReader::OpenFile(TextLineReader::OpenMode mode) {
   bool ok = ReadFormatTypeData();
   LineReader.Close();
   return ok;
+}
+
+std::string CCSVReader::ReadCadTablePath() {
+  try {
+    if (!ReadLayoutRows() || FormatType != kFormatCadFile || !ReadCadFileName()) return std::string();
+  } catch (...) {
+    return std::string();
+  }
+  return FindStoredFile(CadFileName, LineReader.FileName);
 }
 
 bool CCSVReader::StoreToContent(DataSetContent& content) {

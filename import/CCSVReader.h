@@ -93,6 +93,10 @@ class CCSVReader : public CBaseFileReader {
   bool OpenFile(TextLineReader::OpenMode mode = TextLineReader::OpenMode::Memory);
   // One FormatType block from the line reader's record start up to its stop.
   bool ReadFormatTypeData();
+  // The path of the drawing that the FormatType 300 block at the line
+  // reader's start names, as StoreToContent finds it; empty for any other
+  // block. Reads the block's first rows only.
+  std::string ReadCadTablePath();
   // Replaces `messages` by the reader's messages.
   void GetMessages(std::vector<std::string>& messages) const { messages = Messages; }
   // Hands the result to the content's mesh entity, or, for a CAD file name,
@@ -128,6 +132,9 @@ class CCSVReader : public CBaseFileReader {
   std::string FirstRow;  // the file's first line, as read
 
  private:
+  // The FormatType row and the two header rows (or the layout a first row
+  // of numbers implies).
+  bool ReadLayoutRows();
   // Line and field rules shared by the layouts.
   bool NextDataLine();
   int SplitFieldsKeepBlanks(std::vector<std::string>& fields);

@@ -19,18 +19,26 @@ bool CadDrawingCache::Take(DataSetContent& content, mirvex::Language language, b
     found = drawings_.emplace(key, read ? std::move(drawing) : nullptr).first;
     if (read) readPoints_ += found->second->Model.Meshes.TotalPointCount;
   }
-  const DataSetContent* kept = found->second.get();
+  auto uses = expected_.find(content.SourcePath);
+  const bool last = uses != expected_.end() && --uses->second <= 0;
+  DataSetContent* kept = found->second.get();
   if (!kept) return false;
   const int64_t points = kept->Model.Meshes.TotalPointCount;
   if (!first && heldPoints_ + points > PointBudget()) {
     overBudget = true;
     return false;
   }
+  if (!first) heldPoints_ += points;
+  if (last) {
+    // What the read had to say, the first table alone says.
+    if (!first) kept->Notes.clear();
+    TakeCadDrawing(content, *kept);
+    drawings_.erase(found);
+    return true;
+  }
   std::unique_ptr<DataSetContent> copy = CopyDataSetContent(*kept);
   if (!copy) throw std::bad_alloc();
-  // What the read had to say, the first table alone says.
   if (first) copy->Notes = kept->Notes;
   TakeCadDrawing(content, *copy);
-  if (!first) heldPoints_ += points;
   return true;
 }

@@ -1,7 +1,9 @@
 #pragma once
 // Drawings named by FormatType 300 tables, read once per file while the cache
 // lives: a document that names one drawing in many tables reads it once, and
-// every further table gets a copy, up to a point budget.
+// every further table gets a copy, up to a point budget. The last table
+// expected to name a drawing takes the one read, so a drawing named once is
+// held once.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -23,12 +25,15 @@ class CadDrawingCache {
   // False when it can't be had, with `overBudget` set when the copies would
   // hold more points than the budget (CopyPointBudget).
   bool Take(DataSetContent& content, mirvex::Language language, bool& overBudget);
+  // One more table will ask for the drawing at `path` (as Take finds it).
+  void Expect(const std::string& path) { ++expected_[path]; }
   // The points the copies may hold together.
   int64_t PointBudget() const { return CopyPointBudget(readPoints_); }
 
  private:
   // A failed read keeps a null drawing.
   std::map<std::pair<std::string, int>, std::unique_ptr<DataSetContent>> drawings_;
+  std::map<std::string, int64_t> expected_;  // tables yet to ask, by path
   int64_t readPoints_ = 0;  // of the distinct drawings read
   int64_t heldPoints_ = 0;  // of the copies handed out
 };

@@ -259,5 +259,35 @@ TEST(TessellateEntities, PastThePointBudgetLaterEntitiesAreCoarse) {
   EXPECT_LE(items.back()->Model.PointCount(), fullFace);
   EXPECT_NEAR(ModelMeshArea(items.back()->Model), fullArea, 0.02 * fullArea);
   EXPECT_EQ(GeometryModel::TessellationBudget(0), GeometryModel::kTessellationPointFloor);
-  EXPECT_EQ(GeometryModel::TessellationBudget(100000000), 400000000);
+  EXPECT_EQ(GeometryModel::TessellationBudget(100000000), 200000000);
+}
+
+// A surface's grid takes no more than the points left of the budget, and
+// past the budget a few hundred: wide patches stop at the budget instead of
+// each adding the whole grid it would take.
+TEST(TessellateEntities, SurfaceGridsStayWithinThePointBudget) {
+  GeometryList list;
+  for (int k = 0; k < 12; ++k) {
+    PlacementFrame frame;
+    frame.Origin[2] = k;
+    ASSERT_TRUE(Add<CGeometry_NurbsSurface>(list, GeometryNurbsSurface)->MakePlanarPatch(0, 8e4, frame, 0, 8e4));
+  }
+  std::vector<CGeometry*> items;
+  for (CGeometry* e : list) items.push_back(e);
+  const int32_t count = static_cast<int32_t>(items.size());
+  ASSERT_TRUE(TessellateEntities(items.data(), count, 0.01, 1000.0, 0.01, 0.01));
+  const int32_t full = items[0]->Model.PointCount();
+  ASSERT_GT(full, 6000);  // about 80 x 80 at the longest chord
+  const int64_t budget = 2 * full + full / 2;
+  ASSERT_TRUE(TessellateEntities(items.data(), count, 0.01, 1000.0, 0.01, 0.01, budget));
+  int64_t total = 0;
+  for (int k = 0; k < count; ++k) {
+    const int32_t n = items[static_cast<size_t>(k)]->Model.PointCount();
+    total += n;
+    if (k < 2) EXPECT_EQ(n, full) << k;
+    else if (k == 2) EXPECT_LE(n, full / 2 + full / 10) << k;  // the rest of the budget
+    else EXPECT_LE(n, 2 * kPastBudgetGridSamples) << k;
+    EXPECT_GT(ModelMeshArea(items[static_cast<size_t>(k)]->Model), 0.99 * 8e4 * 8e4) << k;
+  }
+  EXPECT_LE(total, budget + full / 10 + 9 * 2 * kPastBudgetGridSamples);
 }

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "cad/EntityTessellation.h"
+#include "cad/GeometryModel.h"
 #include "platform/ImageCodec.h"
 
 using mirvex::test::DataPath;
@@ -693,6 +695,53 @@ TEST(MirvexProbe, LargePointLabelsStayWithinTheirBudget) {
   r = RunProbe("--render 200x150 '" + png + "' '" + dir.File("sizes.csv") + "'");
   EXPECT_EQ(r.exitCode, 0) << r.output;
   EXPECT_NE(r.output.find("message: Graph Creation Error"), std::string::npos) << r.output;
+}
+
+// The number after "KEY: " at the start of a line of the probe's output; -1
+// without one.
+double ProbeNumber(const ProbeResult& r, const std::string& key) {
+  const size_t at = ("\n" + r.output).find("\n" + key + ": ");
+  return at == std::string::npos ? -1.0 : std::atof(r.output.c_str() + at + key.size() + 2);
+}
+
+// Twenty bicubic patches 1e9 on a side (iges/make_hand_fixtures.py) are
+// tessellated within the point budget, and the drawing's lists fit beside
+// them: the whole run stays far below the 2 GB it took when the budget
+// left out the drawing (about 730 MB without the sanitizers).
+TEST(MirvexProbe, HugeIgesSurfacesAreDrawnWithinTheBudget) {
+  TempDir dir;
+  const std::string png = dir.File("huge.png");
+  ProbeResult r = RunProbe("--render 64x48 '" + png + "' '" + DataPath("iges/huge_surfaces.igs") + "'");
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_EQ(r.output.find("Graph Creation Error"), std::string::npos) << r.output;
+  const double points = ProbeNumber(r, "points");
+  EXPECT_GT(points, 1000000) << r.output;
+  EXPECT_LE(points, GeometryModel::kTessellationPointFloor + 20 * 2 * kPastBudgetGridSamples) << r.output;
+  EXPECT_GT(ProbeNumber(r, "peak_mib"), 0.0) << r.output;
+  EXPECT_LT(ProbeNumber(r, "peak_mib"), 1536.0) << r.output;
+  EXPECT_GT(DrawnPixels(png, 64, 48), 64 * 48 / 4);
+}
+
+// A document whose one table names a drawing holds the drawing once: its
+// peak stays near that of opening the drawing itself (a copy of the
+// drawing read, kept beside it to the end of the load, doubled its share).
+TEST(MirvexProbe, ADrawingNamedOnceIsHeldOnce) {
+  TempDir dir;
+  std::string dxf = "0\nSECTION\n2\nENTITIES\n";
+  for (int i = 0; i < 50000; ++i) {
+    const std::string x = std::to_string(i);
+    dxf += "0\nLINE\n8\n0\n10\n" + x + "\n20\n0\n30\n0\n11\n" + x + "\n21\n1\n31\n0\n";
+  }
+  WriteBytes(dir.File("plan.dxf"), dxf + "0\nENDSEC\n0\nEOF\n");
+  WriteBytes(dir.File("plan.mirvex"), "#DrawSetting\r\n[Window]\r\nWindowSize=400 300\r\n#GraphData\r\nFormatType,300\r\n"
+                                      "h\r\nh\r\nplan.dxf\r\n");
+  const ProbeResult alone = RunProbe("'" + dir.File("plan.dxf") + "'");
+  const ProbeResult named = RunProbe("'" + dir.File("plan.mirvex") + "'");
+  ASSERT_EQ(alone.exitCode, 0) << alone.output;
+  ASSERT_EQ(named.exitCode, 0) << named.output;
+  EXPECT_EQ(ProbeNumber(alone, "points"), 100000);
+  EXPECT_EQ(ProbeNumber(named, "points"), 100000);
+  EXPECT_LT(ProbeNumber(named, "peak_mib"), 1.2 * ProbeNumber(alone, "peak_mib")) << alone.output << named.output;
 }
 
 // A drawing of curves only shows each curve in its own colour.

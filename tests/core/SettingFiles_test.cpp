@@ -34,6 +34,13 @@ void AddDataSets(CGraphDrawCore& core, const std::vector<int>& kinds) {
   core.RebuildGroupMembers();
 }
 
+// Two data sets and the legend a graph with data has; texts in English.
+void TwoDataSetsAndALegend(CGraphDrawCore& core) {
+  core.SetLanguage(mirvex::Language::English);
+  AddDataSets(core, {2, 2});
+  CreateContourLegends(core.Legends, 1);
+}
+
 std::vector<std::string> AllLines(const CGraphDrawCore& core) {
   CSettingTextWriter w;
   BuildAllSettingLines(w, core);
@@ -482,7 +489,8 @@ TEST(SettingFiles, RefusalsSayWhyAndCountsAreBounded) {
 // What Save Settings File writes reads back: a data path far past 511
 // characters is kept whole; a name the file can't hold as it is (a line
 // break, bytes that are no UTF-8, more characters than a value holds) is
-// refused with the reason, and no file is written.
+// refused with the reason, and no file is written, by the text and the
+// binary settings writers and the binary document's.
 TEST(SettingFiles, WhatIsSavedReadsBackOrIsRefused) {
   TempDir dir;
   const std::string path = dir.File("saved.txt");
@@ -515,13 +523,21 @@ TEST(SettingFiles, WhatIsSavedReadsBackOrIsRefused) {
     core.SetLanguage(mirvex::Language::English);
     AddDataSets(core, {2});
     Data(core, 0).SetName(c.name);
-    for (int index : {-1, 0}) {
-      std::vector<std::string> messages;
-      EXPECT_FALSE(core.SaveSettingFile(index, path, &messages));
-      ASSERT_EQ(messages.size(), 1u);
-      EXPECT_NE(messages[0].find(c.said), std::string::npos) << messages[0].substr(0, 200);
-      EXPECT_FALSE(std::filesystem::exists(path));
+    for (const std::string& file : {path, dir.File("saved.MirvexSetting")}) {
+      for (int index : {-1, 0}) {
+        std::vector<std::string> messages;
+        EXPECT_FALSE(core.SaveSettingFile(index, file, &messages)) << file;
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_NE(messages[0].find(c.said), std::string::npos) << messages[0].substr(0, 200);
+        EXPECT_FALSE(std::filesystem::exists(file));
+      }
     }
+    std::vector<std::string> messages;
+    const std::string binary = dir.File("saved.mirvex");
+    EXPECT_FALSE(core.SaveGraphFile(binary, true, &messages));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find(c.said), std::string::npos) << messages[0].substr(0, 200);
+    EXPECT_FALSE(std::filesystem::exists(binary));
   }
 }
 
@@ -533,29 +549,30 @@ TEST(SettingFiles, ARefusedTextChangesNothing) {
   // Good lines first (point colour, background, a legend, a section line),
   // then one that does not convert.
   const std::string good = "[GraphPoint]\nPointColor=1 0 0\n[Window]\nBackColor=0 0 1\nWindowSize=320 200\n";
+  // drawRefuses: the draw-setting request reads the bad line too (it reads
+  // no data set's lines).
   const struct {
     const char* name;
     std::string text;
     int index;
+    bool drawRefuses;
   } cases[] = {
-      {"plain, all", good + "[ContourDraw]\nHeight=150\n[GraphLine]\nLineWidth=wide\n", -1},
-      {"plain, one", good + "[ContourDraw]\nHeight=150\n[GraphLine]\nLineWidth=wide\n", 1},
-      {"plain, draw value last", good + "[ShapeData]\nDrawScale=abc\n", -1},
-      {"contour value last", good + "[ContourDraw]\nHeight=150\nScaleMin=low\n", -1},
+      {"plain, all", good + "[ContourDraw]\nHeight=150\n[GraphLine]\nLineWidth=wide\n", -1, false},
+      {"plain, one", good + "[ContourDraw]\nHeight=150\n[GraphLine]\nLineWidth=wide\n", 1, false},
+      {"plain, draw value last", good + "[ShapeData]\nDrawScale=abc\n", -1, true},
+      {"contour value last", good + "[ContourDraw]\nHeight=150\nScaleMin=low\n", -1, true},
       {"blocks", "#DrawSetting\n" + good + "#ContourSetting\n[ContourDraw]\nHeight=150\n"
-                 "#GraphData\n[GraphPoint]\nPointSize=4\n#SectionSetting\n[SectionLine]\nSectionType=x\n", -1},
+                 "#GraphData\n[GraphPoint]\nPointSize=4\n#SectionSetting\n[SectionLine]\nSectionType=x\n", -1, true},
       {"blocks, one", "#GraphData\n[GraphPoint]\nPointSize=4\n#DrawSetting\n" + good +
-                      "#DrawSetting\n[ShapeData]\nDrawScale=abc\n", 0},
+                      "#DrawSetting\n[ShapeData]\nDrawScale=abc\n", 0, true},
       {"blocks, groups last", "#GraphData\n[GraphPoint]\nPointSize=4\n#DrawSetting\n" + good +
-                              "#GroupSetting\n[Group]\nActiveGroupIndex=first\n", -1},
+                              "#GroupSetting\n[Group]\nActiveGroupIndex=first\n", -1, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     WriteBytes(path, c.text);
     CGraphDrawCore core;
-    core.SetLanguage(mirvex::Language::English);
-    AddDataSets(core, {2, 2});
-    CreateContourLegends(core.Legends, 1);  // as a graph with data has
+    TwoDataSetsAndALegend(core);
     const std::vector<std::string> before = AllLines(core);
     std::vector<std::string> messages;
     EXPECT_FALSE(core.LoadSettingFile(c.index, path, &messages));
@@ -565,12 +582,65 @@ TEST(SettingFiles, ARefusedTextChangesNothing) {
     // The draw-setting request and the one-data reader refuse it as whole.
     CSettingTextReader draw;
     draw.FileName = path;
-    EXPECT_FALSE(ReadDrawSettingFile(draw, core));
+    if (c.drawRefuses) {
+      EXPECT_FALSE(ReadDrawSettingFile(draw, core));
+      EXPECT_EQ(AllLines(core), before);
+    }
     CSettingTextReader one;
     one.FileName = path;
     if (!ReadDataSettingFile(one, 0, core)) {
       EXPECT_EQ(AllLines(core), before);
     }
+  }
+}
+
+// Lines an apply passes over refuse nothing: a bad value in the [GraphDraw]
+// keys each data set keeps, in a graph block past the data sets, in the data
+// lines of a draw-setting request or the draw lines of a one-data request
+// leaves the rest of the text to apply.
+TEST(SettingFiles, LinesTheApplyPassesOverRefuseNothing) {
+  TempDir dir;
+  const std::string path = dir.File("skipped.txt");
+  const std::string red = "[GraphPoint]\nPointColor=1 0 0\n";
+  const std::string blue = "[Window]\nBackColor=0 0 1\n";
+  enum Way { Load, DataText, DrawRequest, DataRequest };
+  const struct {
+    const char* name;
+    Way way;
+    std::string text;
+    bool redPoints, blueBack;
+  } cases[] = {
+      {"plain onto every data set: [GraphDraw] is theirs", Load,
+       "[GraphDraw]\nGroupIndex=abc\n" + red + blue, true, true},
+      {"blocks: a graph block past the data sets", Load,
+       "#GraphData\n" + red + "#GraphData\n" + red + "#GraphData\n[GraphPoint]\nPointSize=abc\n#DrawSetting\n" + blue,
+       true, true},
+      {"a data file's settings: its file and group stay", DataText, "[GraphDraw]\nGroupIndex=abc\n" + red + blue, true,
+       true},
+      {"draw request: the data lines", DrawRequest, blue + "[GraphLine]\nLineWidth=wide\n", false, true},
+      {"one-data request: the draw lines", DataRequest, red + "[ShapeData]\nDrawScale=abc\n", true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteBytes(path, c.text);
+    CGraphDrawCore core;
+    TwoDataSetsAndALegend(core);
+    CSettingTextReader reader;
+    reader.FileName = path;
+    std::vector<std::string> messages;
+    bool applied = false;
+    switch (c.way) {
+      case Load: applied = core.LoadSettingFile(-1, path, &messages); break;
+      case DataText: applied = ApplySettingTextForData(reader, SettingLines(c.text), 1, core); break;
+      case DrawRequest: applied = ReadDrawSettingFile(reader, core); break;
+      case DataRequest: applied = ReadDataSettingFile(reader, 1, core); break;
+    }
+    ASSERT_TRUE(applied) << (messages.empty() ? std::string() : messages[0]);
+    const double* colour = Data(core, 1).Draw.PointDraw.PointColor;
+    EXPECT_EQ(colour[0] == 1.0 && colour[1] == 0.0 && colour[2] == 0.0, c.redPoints);
+    EXPECT_EQ(core.BackColor[2] == 1.0 && core.BackColor[0] == 0.0, c.blueBack);
+    EXPECT_EQ(Data(core, 0).GroupIndex, 0);
+    EXPECT_EQ(Data(core, 1).GroupIndex, 0);
   }
 }
 

@@ -59,6 +59,13 @@ def patch(z):
                 + [c for p in pts for c in (float(p[0]), float(p[1]), float(z))] + [0, 1, 0, 1])
 
 
+def flat_bicubic(side, z):
+    """A flat bicubic B-spline patch side x side at height z, parameters 0..1."""
+    pts = [(side * i / 3.0, side * j / 3.0, z) for j in range(4) for i in range(4)]
+    return dict(type=128, params=[3, 3, 3, 3, 0, 0, 1, 0, 0] + [0, 0, 0, 0, 1, 1, 1, 1] * 2 + [1] * 16
+                + [c for p in pts for c in p] + [0, 1, 0, 1])
+
+
 def square_boundary(index_of, z, lo, hi, reverse_third=False):
     """Four model lines and four parameter lines of the square [lo, hi]^2."""
     corners = [(lo, lo), (hi, lo), (hi, hi), (lo, hi)]
@@ -193,6 +200,11 @@ def main():
         dict(type=112, params=[3, 1, 2, 1, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 0.0,
                                0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0]),
     ])
+
+    # Twenty flat bicubic patches 1e9 on a side, each 1e6 above the last:
+    # sampled at the longest chord (1000) each would take the most samples
+    # a surface grid may hold.
+    write("huge_surfaces.igs", [flat_bicubic(1e9, k * 1e6) for k in range(20)])
 
 
 if __name__ == "__main__":
