@@ -332,7 +332,8 @@ TEST(GraphPrintout, PreviewCommandOpensAndClosesThePreviewWhichGoesWithItsWindow
 // Print from the preview through GTK's own print dialog to its print-to-file
 // printer: the dialog is answered with the Return key, the PDF it writes is
 // turned into a picture by pdftoppm, and that page holds the graph between
-// half-inch margins in the window's proportions and colours.
+// half-inch margins in the window's proportions and colours, its marker
+// labels as large against it as in the window.
 TEST(GraphPrintout, PrintFromThePreviewWritesAPdfPageHoldingTheGraph) {
   ASSERT_TRUE(mirvex::test::PrivateDisplay::Use());
   mirvex::test::IniTestFolders folders;
@@ -346,8 +347,12 @@ TEST(GraphPrintout, PrintFromThePreviewWritesAPdfPageHoldingTheGraph) {
   CMirvexPlusDoc* doc = program.FirstWindowWithData(1);
   ASSERT_TRUE(doc) << "no window from program.FirstWindowWithData";
   CGraphDrawCore& core = doc->GetCore();
-  wxImage window;
+  // The minimum and maximum markers, their labels' texts in magenta.
+  ASSERT_TRUE(core.AddMinMaxPoints());
+  InkColour(true, core.ActivePointList().Template.Color);
+  wxImage window, full;
   ASSERT_TRUE(GraphPrintout::RenderGraphPicture(*doc->GetDrawView(), core, 400, 400, window));
+  ASSERT_TRUE(GraphPrintout::RenderGraphPicture(*doc->GetDrawView(), core, core.WindowWidth, core.WindowHeight, full));
   // The printer the user chose last time.
   GraphPrintData().SetPrinterName("Print to File");
 
@@ -413,6 +418,27 @@ TEST(GraphPrintout, PrintFromThePreviewWritesAPdfPageHoldingTheGraph) {
   EXPECT_GT(inside, 80000);
   EXPECT_GT(close, inside * 9 / 10);
   EXPECT_LT(inkedOutside, 50);
+  // The labels' texts take as many of the picture's rows on the page (at
+  // 150 dpi, larger than the window) as in the window's own picture.
+  ASSERT_EQ(std::system(("pdftoppm -r 150 -png -singlefile '" + pdf + "' '" + page + "150'").c_str()), 0);
+  wxImage fine;
+  ASSERT_TRUE(fine.LoadFile(page + "150.png", wxBITMAP_TYPE_PNG));
+  const auto magentaRows = [](const wxImage& picture) {
+    int rows = 0;
+    for (int y = 0; y < picture.GetHeight(); ++y)
+      for (int x = 0; x < picture.GetWidth(); ++x)
+        if (picture.GetRed(x, y) > 200 && picture.GetBlue(x, y) > 200 && picture.GetGreen(x, y) < 150) {
+          ++rows;
+          break;
+        }
+    return rows;
+  };
+  const double fineFit = std::min((fine.GetWidth() - 150.0) / full.GetWidth(), (fine.GetHeight() - 150.0) / full.GetHeight());
+  const double onScreen = magentaRows(full) / static_cast<double>(full.GetHeight());
+  const double printed = magentaRows(fine) / (full.GetHeight() * fineFit);
+  ASSERT_GT(fineFit, 1.0);
+  ASSERT_GT(onScreen, 0.03);
+  EXPECT_NEAR(printed, onScreen, 0.15 * onScreen);
 }
 
 }  // namespace
