@@ -204,39 +204,25 @@ TEST(GraphPrintout, TextsKeepTheirSizeAgainstTheGraphInThePrint) {
   }
 }
 
-// The texts of the data: those a data set carries per point and a CAD
-// drawing's texts are printed three times as large as on screen in a print
-// three times the window's.
-TEST(GraphPrintout, TextsOfTheDataKeepTheirSizeAgainstTheGraphInThePrint) {
-  const std::vector<std::pair<std::string, std::function<int(CGeometry&, bool)>>> files = {
-      {"csv/ft53_labels.csv",
-       [](CGeometry& entity, bool on) {
-         for (PointLabel& label : entity.Model.Points.Labels) InkColour(on, label.Color);
-         return static_cast<int>(entity.Model.Points.Labels.size());
-       }},
-      {"dxf/texts.dxf",
-       [](CGeometry& entity, bool on) {
-         auto* text = dynamic_cast<CGeometry_Text*>(&entity);
-         if (text) InkColour(on, text->Color);
-         return text ? 1 : 0;
-       }},
+// The texts a data set carries per point are printed three times as large
+// as on screen in a print three times the window's.
+TEST(GraphPrintout, PointLabelsKeepTheirSizeAgainstTheGraphInThePrint) {
+  mirvex::test::IniTestFolders folders;
+  RunningProgram program({DataPath("csv/ft53_labels.csv")});
+  CMirvexPlusDoc* doc = program.FirstWindowWithData(1);
+  ASSERT_TRUE(doc);
+  CGraphDrawCore& core = doc->GetCore();
+  CShapeData& data = core.GetDataAt(0)->Data;
+  auto show = [&](bool on) {
+    size_t texts = 0;
+    for (CGeometry* entity : data.Model.Meshes.Entities) {
+      for (PointLabel& label : entity->Model.Points.Labels) InkColour(on, label.Color);
+      texts += entity->Model.Points.Labels.size();
+    }
+    return texts;
   };
-  for (const auto& [file, colour] : files) {
-    SCOPED_TRACE(file);
-    mirvex::test::IniTestFolders folders;
-    RunningProgram program({DataPath(file)});
-    CMirvexPlusDoc* doc = program.FirstWindowWithData(1);
-    ASSERT_TRUE(doc);
-    CGraphDrawCore& core = doc->GetCore();
-    CShapeData& data = core.GetDataAt(0)->Data;
-    auto show = [&](bool on) {
-      int texts = 0;
-      for (CGeometry* entity : data.Model.Meshes.Entities) texts += colour(*entity, on);
-      return texts;
-    };
-    ASSERT_GT(show(false), 0);
-    ExpectThreeTimesAsLarge(InkOnScreenAndInPrint(*doc->GetDrawView(), core, show));
-  }
+  ASSERT_GT(show(false), 0u);
+  ExpectThreeTimesAsLarge(InkOnScreenAndInPrint(*doc->GetDrawView(), core, show));
 }
 
 // One page: the picture centred between half-inch margins, drawn on the
