@@ -11,10 +11,12 @@ struct ViewFrame {
   double Zoom;  // the camera's zoom factor
 };
 
+// The window's frame (a DPI factor of 1): markers, labels and picks share
+// it, and the drawing scales it by the DPI factor (a print).
 ViewFrame FrameOf(const CGraphDrawCore& core) {
   ViewFrame f{};
-  core.View.GetModelViewMatrix(core.Render.DpiFactor, f.ModelView);
-  f.Zoom = core.View.ViewMatrix[0] * core.Render.DpiFactor;
+  core.View.GetModelViewMatrix(1.0, f.ModelView);
+  f.Zoom = core.View.ViewMatrix[0];
   if (!(f.Zoom > 0.0)) f.Zoom = 1.0;
   return f;
 }

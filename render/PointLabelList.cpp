@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "cad/CGeometry.h"
 
@@ -11,6 +12,7 @@ void PointLabelList::Build(const CGeometry& entity, const RenderContext& context
   const size_t n = static_cast<size_t>(std::max(table.Count(), 0));
   if (n == 0 || table.Labels.size() != n) return;
   const GraphSpaceMapping mapping = state.Mapping();
+  const double f = context.DpiFactor > 0.0 && std::isfinite(context.DpiFactor) ? context.DpiFactor : 1.0;
   for (size_t i = 0; i < n; ++i) {
     double g[3];
     if (!mapping.Map(table.Point(static_cast<int32_t>(i)), g)) continue;
@@ -18,7 +20,9 @@ void PointLabelList::Build(const CGeometry& entity, const RenderContext& context
     auto node = std::make_unique<Node>();
     for (int k = 0; k < 3; ++k) node->Anchor[k] = node->Text.RasterPosition[k] = g[k];
     node->Text.SetText(label.Text);
-    node->Text.FontHeight = label.Size > 0 ? std::min(label.Size, kMaxPointLabelSize) : 12;
+    // DPI factor times the size on screen, as the graph is (a print).
+    const int size = label.Size > 0 ? std::min(label.Size, kMaxPointLabelSize) : 12;
+    node->Text.FontHeight = std::max(1, static_cast<int>(std::lround(size * f)));
     for (int k = 0; k < 3; ++k) node->Text.Color[k] = label.Color[k];
     // Kept before its lists are made, so that DeleteAll gives them back
     // when a later label stops the build.

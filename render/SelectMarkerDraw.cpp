@@ -150,7 +150,10 @@ void SelectMarkerDraw::BuildLabel(const SelectMarkerStyle& style, const std::vec
   std::copy_n(style.Template.Color, 3, label.TextColor);
   std::copy_n(style.LabelBackColor, 3, label.BackColor);
   std::copy_n(style.LabelEdgeColor, 3, label.FrameColor);
-  label.FrameLineWidth = static_cast<float>(std::clamp(style.LabelEdgeWidth, 0.1, 5.0));
+  // The frame, its margin and the text are dpiFactor times their size on
+  // screen, as the graph is.
+  label.FrameLineWidth = static_cast<float>(std::clamp(style.LabelEdgeWidth, 0.1, 5.0) * dpiFactor);
+  label.Margin = static_cast<int32_t>(std::lround(kLabelMargin * dpiFactor));
   label.FrameFlg = framed;
   label.TextLines.clear();
   // Lines are cut at a whole character.
@@ -162,12 +165,12 @@ void SelectMarkerDraw::BuildLabel(const SelectMarkerStyle& style, const std::vec
 
 void SelectMarkerDraw::BuildLeaderLines(const SelectMarkerStyle& style, const std::vector<SelectMarkerInput>& inputs,
                                         const std::vector<double>& widths, const std::vector<double>& heights,
-                                        double screenRadius, double depth) {
+                                        double screenRadius, double depth, double dpiFactor) {
   const GLuint list = glGenLists(1);
   if (list == 0) return;
   LeaderList = static_cast<int32_t>(list);
   glNewList(list, GL_COMPILE);
-  glLineWidth(static_cast<GLfloat>(style.LabelLineWidth));
+  glLineWidth(static_cast<GLfloat>(style.LabelLineWidth * dpiFactor));
   glColor3dv(style.LabelLineColor);
   glBegin(GL_LINES);
   for (size_t i = 0; i < inputs.size(); ++i) {
@@ -205,7 +208,7 @@ void SelectMarkerDraw::Build(const SelectMarkerStyle& style, const std::vector<S
   if (!numbers && (style.MarkerType < 2 || style.MarkerType > 6)) return;
   const double f = dpiFactor > 0.0 ? dpiFactor : 1.0;
   // The sphere's radius on the screen, in view units.
-  const double screenRadius = radius * camera.Scale / 100.0 * f;
+  const double screenRadius = radius * camera.Scale / 100.0;
   // A label whose text and style are those it was made from is kept: a drag
   // or a view change rebuilds every frame, but only moves the labels.
   std::vector<CTextureLabelDraw> previous;
@@ -244,7 +247,7 @@ void SelectMarkerDraw::Build(const SelectMarkerStyle& style, const std::vector<S
   for (size_t i = 0; i < previous.size(); ++i)
     if (!kept[i]) DeleteLabel(previous[i]);
   labelDepth_ = LabelDepth(camera.Scale);
-  if (!numbers) BuildLeaderLines(style, inputs, widths, heights, screenRadius, LeaderDepth(camera.Scale));
+  if (!numbers) BuildLeaderLines(style, inputs, widths, heights, screenRadius, LeaderDepth(camera.Scale), f);
 }
 
 void SelectMarkerDraw::Draw(const ViewTransform& camera, double dpiFactor, int highlighted) const {
@@ -255,9 +258,13 @@ void SelectMarkerDraw::Draw(const ViewTransform& camera, double dpiFactor, int h
     glCallList(static_cast<GLuint>(MarkerList));
     glPopMatrix();
   }
-  if (LeaderList > 0) glCallList(static_cast<GLuint>(LeaderList));
-  if (Labels.empty()) return;
+  if (LeaderList <= 0 && Labels.empty()) return;
   const double f = dpiFactor > 0.0 ? dpiFactor : 1.0;
+  // View units of the window, scaled about its centre into those of the
+  // picture; a label pixel is a picture pixel.
+  glPushMatrix();
+  glScaled(f, f, 1.0);
+  if (LeaderList > 0) glCallList(static_cast<GLuint>(LeaderList));
   const double s = 0.005 / f;
   // Each later label a little nearer, within a fixed band of depth.
   const double step = std::min(0.02, 0.05 / static_cast<double>(Labels.size()));
@@ -284,4 +291,5 @@ void SelectMarkerDraw::Draw(const ViewTransform& camera, double dpiFactor, int h
     drawLabel(picked, true);
     glPopAttrib();
   }
+  glPopMatrix();
 }

@@ -3,7 +3,9 @@
 // point a label (a framed text box in front of the graph) tied to its sphere
 // by a leader line, or for marker type 1 a number beside the sphere. Labels,
 // lines and numbers are placed in view units (0.005 per window pixel, origin
-// at the window centre, y up), the frame in which they are hit-tested.
+// at the window centre, y up), the frame in which they are hit-tested; the
+// drawing scales that frame by the DPI factor, so that they keep their size
+// against the graph in a picture larger than the window (a print).
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -28,6 +30,8 @@ class SelectMarkerDraw {
   // pixels; a larger font size builds labels of this size.
   static constexpr size_t kMaxLineCharacters = 127;
   static constexpr int kMaxFontPixels = 200;
+  // Pixels between a label's text and its frame.
+  static constexpr int kLabelMargin = 5;
 
   // Marker radius in graph units for the camera scale S: 0.025 / (S / 100)
   // x MarkerSize / 100.
@@ -59,7 +63,7 @@ class SelectMarkerDraw {
                   const TextRasterContext& text, bool framed, CTextureLabelDraw& label) const;
   void BuildLeaderLines(const SelectMarkerStyle& style, const std::vector<SelectMarkerInput>& inputs,
                         const std::vector<double>& widths, const std::vector<double>& heights,
-                        double screenRadius, double depth);
+                        double screenRadius, double depth, double dpiFactor);
 
   // What a label was made from; the same source makes the same label.
   struct LabelSource {

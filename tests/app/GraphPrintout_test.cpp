@@ -70,26 +70,91 @@ TEST(GraphPrintout, PictureAtThePrintersResolutionKeepsTheProportions) {
   EXPECT_FALSE(GraphPrintout::RenderGraphPicture(*view, core, 0, 100, picture));
 }
 
-// The width of the bounding box of the pixels where two pictures of one
-// size differ; -1 when they do not.
-int DifferenceWidth(const wxImage& a, const wxImage& b) {
-  if (a.GetSize() != b.GetSize()) return -1;
+// Where two pictures of one size differ: the bounding box of those pixels
+// and the number of rows and of columns that hold any (the size of texts
+// apart from the gaps between them). Empty when they do not differ.
+struct Ink {
+  wxRect Box;
+  int Rows = 0, Columns = 0;
+};
+
+Ink DifferenceInk(const wxImage& a, const wxImage& b) {
+  Ink ink;
+  if (a.GetSize() != b.GetSize()) return ink;
   const int w = a.GetWidth(), h = a.GetHeight();
-  int first = w, last = -1;
+  std::vector<bool> rows(static_cast<size_t>(h)), columns(static_cast<size_t>(w));
+  int left = w, right = -1, top = h, bottom = -1;
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       const unsigned char* p = a.GetData() + (static_cast<size_t>(y) * w + x) * 3;
       const unsigned char* q = b.GetData() + (static_cast<size_t>(y) * w + x) * 3;
       if (std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 90) {
-        first = std::min(first, x);
-        last = std::max(last, x);
+        left = std::min(left, x), right = std::max(right, x);
+        top = std::min(top, y), bottom = std::max(bottom, y);
+        rows[static_cast<size_t>(y)] = columns[static_cast<size_t>(x)] = true;
       }
     }
-  return last < 0 ? -1 : last - first + 1;
+  if (right < 0) return ink;
+  ink.Box = wxRect(left, top, right - left + 1, bottom - top + 1);
+  ink.Rows = static_cast<int>(std::count(rows.begin(), rows.end(), true));
+  ink.Columns = static_cast<int>(std::count(columns.begin(), columns.end(), true));
+  return ink;
 }
 
-// A printed picture three times the window's keeps the texts' size against
-// the graph: the title and a memo are three times as wide as on screen.
+// The ink of a text in the window's picture and in a print three times as
+// large: the pixels that change when `show` turns the text on (or gives it
+// another colour).
+struct PrintedInk {
+  Ink Window, Print;
+  wxSize WindowPicture, PrintPicture;
+};
+
+PrintedInk InkOnScreenAndInPrint(CMirvexPlusDrawView& view, CGraphDrawCore& core,
+                                 const std::function<void(bool)>& show) {
+  const int w = static_cast<int>(core.WindowWidth * core.Render.DpiFactor);
+  const int h = static_cast<int>(core.WindowHeight * core.Render.DpiFactor);
+  PrintedInk out;
+  for (int scale : {1, 3}) {
+    wxImage without, with;
+    show(false);
+    EXPECT_TRUE(GraphPrintout::RenderGraphPicture(view, core, scale * w, scale * h, without));
+    show(true);
+    EXPECT_TRUE(GraphPrintout::RenderGraphPicture(view, core, scale * w, scale * h, with));
+    (scale == 1 ? out.Window : out.Print) = DifferenceInk(without, with);
+    (scale == 1 ? out.WindowPicture : out.PrintPicture) = with.GetSize();
+  }
+  return out;
+}
+
+// The ink in the print is three times the ink on screen: its rows and
+// columns, its box and the box centre's offset from the picture's centre
+// (a pixel or two of rounding and hinting aside).
+void ExpectThreeTimesAsLarge(const PrintedInk& ink) {
+  const wxRect &a = ink.Window.Box, &b = ink.Print.Box;
+  ASSERT_GT(ink.Window.Rows, 4);
+  ASSERT_GT(ink.Window.Columns, 4);
+  const auto expectTriple = [](const char* what, double screen, double print) {
+    EXPECT_NEAR(print, 3.0 * screen, std::max(6.0, 0.12 * 3.0 * std::abs(screen))) << what << " on screen " << screen;
+  };
+  expectTriple("rows", ink.Window.Rows, ink.Print.Rows);
+  expectTriple("columns", ink.Window.Columns, ink.Print.Columns);
+  expectTriple("width", a.width, b.width);
+  expectTriple("height", a.height, b.height);
+  expectTriple("x from the centre", a.x + a.width / 2.0 - ink.WindowPicture.x / 2.0,
+               b.x + b.width / 2.0 - ink.PrintPicture.x / 2.0);
+  expectTriple("y from the centre", a.y + a.height / 2.0 - ink.WindowPicture.y / 2.0,
+               b.y + b.height / 2.0 - ink.PrintPicture.y / 2.0);
+}
+
+// The colour that marks a text's ink: black, or magenta when on.
+void InkColour(bool on, double colour[3]) {
+  colour[0] = colour[2] = on ? 1.0 : 0.0;
+  colour[1] = 0.0;
+}
+
+// A printed picture three times the window's keeps every text's size and
+// place against the graph: each text's ink is three times its ink on
+// screen.
 TEST(GraphPrintout, TextsKeepTheirSizeAgainstTheGraphInThePrint) {
   mirvex::test::IniTestFolders folders;
   RunningProgram program({DataPath("csv/ft1_header.csv")});
@@ -98,34 +163,66 @@ TEST(GraphPrintout, TextsKeepTheirSizeAgainstTheGraphInThePrint) {
   CMirvexPlusDrawView* view = doc->GetDrawView();
   CGraphDrawCore& core = doc->GetCore();
   core.Title.SetTitle("Measured Surface");
-  const int w = static_cast<int>(core.WindowWidth * core.Render.DpiFactor);
-  const int h = static_cast<int>(core.WindowHeight * core.Render.DpiFactor);
-  // The width a text takes in the window's picture and in the print's.
-  auto widths = [&](const std::function<void(bool)>& show) {
-    std::pair<int, int> out{-1, -1};
-    for (int scale : {1, 3}) {
-      wxImage without, with;
-      show(false);
-      EXPECT_TRUE(GraphPrintout::RenderGraphPicture(*view, core, scale * w, scale * h, without));
-      show(true);
-      EXPECT_TRUE(GraphPrintout::RenderGraphPicture(*view, core, scale * w, scale * h, with));
-      (scale == 1 ? out.first : out.second) = DifferenceWidth(without, with);
-    }
-    return out;
-  };
-  const std::pair<int, int> title = widths([&](bool on) { core.Title.DrawFlg = on; });
   MemoData memo;
   memo.AddTextLine("A memo of the graph");
   memo.MemoPosition[1] = 300;  // 150 pixels above the centre
-  const std::pair<int, int> note = widths([&](bool on) {
-    core.Memos.Memos.clear();
-    if (on) core.Memos.Memos.push_back(memo);
-  });
-  for (const auto& [name, size] : {std::make_pair("title", title), std::make_pair("memo", note)}) {
+  core.AxisScales[0].Label = "Distance";
+  ASSERT_FALSE(core.Legends.Legends.empty());
+  ContourLegend& legend = core.Legends.Legends[0];
+  legend.Label = "Height";
+  // The minimum and maximum markers with their labels beside them.
+  ASSERT_TRUE(core.AddMinMaxPoints());
+  CSelectPointList& points = core.ActivePointList();
+  const std::vector<std::pair<const char*, std::function<void(bool)>>> texts = {
+      {"title", [&](bool on) { core.Title.DrawFlg = on; }},
+      {"memo",
+       [&](bool on) {
+         core.Memos.Memos.clear();
+         if (on) core.Memos.Memos.push_back(memo);
+       }},
+      {"name label", [&](bool on) { core.GetDataAt(0)->Data.Memo.DrawFlg = on; }},
+      {"marker labels", [&](bool on) { InkColour(on, points.Template.Color); }},
+      {"axis values", [&](bool on) { InkColour(on, core.AxisScales[0].ValueLabel.Color); }},
+      {"axis title", [&](bool on) { InkColour(on, core.ScaleAxes.NameLabels[0].Color); }},
+      {"legend values", [&](bool on) { InkColour(on, legend.ValueLabels.Template.Color); }},
+      {"legend title", [&](bool on) { InkColour(on, legend.TitleLabel.Color); }},
+      {"triad letters",
+       [&](bool on) {
+         double colour[3];
+         InkColour(on, colour);
+         core.Axis.SetLabelColor(colour);
+       }},
+      {"marker numbers",
+       [&](bool on) {
+         points.SetMarkerType(1);
+         InkColour(on, points.Template.Color);
+       }},
+  };
+  for (const auto& [name, show] : texts) {
     SCOPED_TRACE(name);
-    ASSERT_GT(size.first, 40);
-    EXPECT_NEAR(size.second, 3.0 * size.first, 0.15 * 3.0 * size.first);
+    ExpectThreeTimesAsLarge(InkOnScreenAndInPrint(*view, core, show));
   }
+}
+
+// The texts a data set carries per point are printed three times as large
+// as on screen in a print three times the window's.
+TEST(GraphPrintout, PointLabelsKeepTheirSizeAgainstTheGraphInThePrint) {
+  mirvex::test::IniTestFolders folders;
+  RunningProgram program({DataPath("csv/ft53_labels.csv")});
+  CMirvexPlusDoc* doc = program.FirstWindowWithData(1);
+  ASSERT_TRUE(doc);
+  CGraphDrawCore& core = doc->GetCore();
+  CShapeData& data = core.GetDataAt(0)->Data;
+  auto show = [&](bool on) {
+    size_t texts = 0;
+    for (CGeometry* entity : data.Model.Meshes.Entities) {
+      for (PointLabel& label : entity->Model.Points.Labels) InkColour(on, label.Color);
+      texts += entity->Model.Points.Labels.size();
+    }
+    return texts;
+  };
+  ASSERT_GT(show(false), 0u);
+  ExpectThreeTimesAsLarge(InkOnScreenAndInPrint(*doc->GetDrawView(), core, show));
 }
 
 // One page: the picture centred between half-inch margins, drawn on the
@@ -221,7 +318,8 @@ TEST(GraphPrintout, PreviewCommandOpensAndClosesThePreviewWhichGoesWithItsWindow
 // Print from the preview through GTK's own print dialog to its print-to-file
 // printer: the dialog is answered with the Return key, the PDF it writes is
 // turned into a picture by pdftoppm, and that page holds the graph between
-// half-inch margins in the window's proportions and colours.
+// half-inch margins in the window's proportions and colours, its marker
+// labels as large against it as in the window.
 TEST(GraphPrintout, PrintFromThePreviewWritesAPdfPageHoldingTheGraph) {
   ASSERT_TRUE(mirvex::test::PrivateDisplay::Use());
   mirvex::test::IniTestFolders folders;
@@ -235,8 +333,12 @@ TEST(GraphPrintout, PrintFromThePreviewWritesAPdfPageHoldingTheGraph) {
   CMirvexPlusDoc* doc = program.FirstWindowWithData(1);
   ASSERT_TRUE(doc) << "no window from program.FirstWindowWithData";
   CGraphDrawCore& core = doc->GetCore();
-  wxImage window;
+  // The minimum and maximum markers, their labels' texts in magenta.
+  ASSERT_TRUE(core.AddMinMaxPoints());
+  InkColour(true, core.ActivePointList().Template.Color);
+  wxImage window, full;
   ASSERT_TRUE(GraphPrintout::RenderGraphPicture(*doc->GetDrawView(), core, 400, 400, window));
+  ASSERT_TRUE(GraphPrintout::RenderGraphPicture(*doc->GetDrawView(), core, core.WindowWidth, core.WindowHeight, full));
   // The printer the user chose last time.
   GraphPrintData().SetPrinterName("Print to File");
 
@@ -302,6 +404,27 @@ TEST(GraphPrintout, PrintFromThePreviewWritesAPdfPageHoldingTheGraph) {
   EXPECT_GT(inside, 80000);
   EXPECT_GT(close, inside * 9 / 10);
   EXPECT_LT(inkedOutside, 50);
+  // The labels' texts take as many of the picture's rows on the page (at
+  // 150 dpi, larger than the window) as in the window's own picture.
+  ASSERT_EQ(std::system(("pdftoppm -r 150 -png -singlefile '" + pdf + "' '" + page + "150'").c_str()), 0);
+  wxImage fine;
+  ASSERT_TRUE(fine.LoadFile(page + "150.png", wxBITMAP_TYPE_PNG));
+  const auto magentaRows = [](const wxImage& picture) {
+    int rows = 0;
+    for (int y = 0; y < picture.GetHeight(); ++y)
+      for (int x = 0; x < picture.GetWidth(); ++x)
+        if (picture.GetRed(x, y) > 200 && picture.GetBlue(x, y) > 200 && picture.GetGreen(x, y) < 150) {
+          ++rows;
+          break;
+        }
+    return rows;
+  };
+  const double fineFit = std::min((fine.GetWidth() - 150.0) / full.GetWidth(), (fine.GetHeight() - 150.0) / full.GetHeight());
+  const double onScreen = magentaRows(full) / static_cast<double>(full.GetHeight());
+  const double printed = magentaRows(fine) / (full.GetHeight() * fineFit);
+  ASSERT_GT(fineFit, 1.0);
+  ASSERT_GT(onScreen, 0.03);
+  EXPECT_NEAR(printed, onScreen, 0.15 * onScreen);
 }
 
 }  // namespace
