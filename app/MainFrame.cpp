@@ -260,10 +260,16 @@ CMainFrame::CMainFrame(CMirvexPlusApp& app, wxDocManager* manager) : app_(app) {
   SetMinSize(FromDIP(kLeastFrameSize));
   const int display = wxDisplay::GetFromWindow(this);
   const wxRect area = wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
-  if (!area.IsEmpty()) {
-    const wxSize size = GetSize();
-    SetSize(wxRect(area.GetPosition(), wxSize(std::min(size.GetWidth(), area.width), std::min(size.GetHeight(), area.height))));
-  }
+  const wxSize size = GetSize();
+  if (area.IsEmpty())
+    askedSize_ = size;
+  else
+    AskRect(wxRect(area.GetPosition(), wxSize(std::min(size.GetWidth(), area.width), std::min(size.GetHeight(), area.height))));
+}
+
+void CMainFrame::AskRect(const wxRect& rect) {
+  askedSize_ = rect.GetSize();
+  SetSize(rect);
 }
 
 wxAuiMDIClientWindow* CMainFrame::OnCreateClient() {

@@ -52,6 +52,11 @@ class CMainFrame : public wxDocParentFrameAny<wxAuiMDIParentFrame> {
   // GUI's own state.
   void ApplyAppLook(unsigned id);
 
+  // Sets the frame's rectangle. A window manager may give the frame another
+  // size, or this one only after others: GetAskedSize is the size asked.
+  void AskRect(const wxRect& rect);
+  const wxSize& GetAskedSize() const { return askedSize_; }
+
   // The graph windows' area, which stacks or tiles them.
   CGraphWindowBook* GetWindowBook() const { return book_; }
   // Overlay (one stack), Display Above And Below (rows) and Display Left
@@ -125,6 +130,7 @@ class CMainFrame : public wxDocParentFrameAny<wxAuiMDIParentFrame> {
 
   RibbonDefinition definition_;
   CGraphWindowBook* book_ = nullptr;
+  wxSize askedSize_;
   wxMenu* recentMenu_ = nullptr;
   CMainRibbonBar* ribbon_ = nullptr;
   wxRibbonToolBar* tabRow_ = nullptr;

@@ -30,6 +30,7 @@ constexpr int kMinStoredViewSize = 100;
 // Under a window manager the frame counts as sized once its view has kept
 // its size this long: the manager sizes a new frame in several steps.
 constexpr std::chrono::milliseconds kSettleQuiet(300);
+constexpr std::chrono::seconds kOtherSizeQuiet(2);
 // Longest wait for a settled window before a picture or a link request
 // goes ahead at the view's size of the moment.
 constexpr std::chrono::seconds kSettleLimit(10);
@@ -330,7 +331,7 @@ void CMirvexPlusDrawView::ResizeViewTo(const wxSize& wanted) {
                      fit(before.height + change.GetHeight(), least.GetHeight(), area.height));
   const wxPoint at(std::clamp(before.x, area.x, area.GetRight() + 1 - outer.GetWidth()),
                    std::clamp(before.y, area.y, area.GetBottom() + 1 - outer.GetHeight()));
-  frame->SetSize(wxRect(at, outer));
+  frame->AskRect(wxRect(at, outer));
   frame->Show();
   MakeCurrent();  // size events of other views may have switched the context
   HoldSizeUntilSettled(client + ToPhys(outer - before.GetSize()));
@@ -364,7 +365,12 @@ bool CMirvexPlusDrawView::FrameSizedByManager() const {
   const CMainFrame* frame = doc_ ? doc_->MainFrame() : nullptr;
   GtkWidget* top = frame ? static_cast<GtkWidget*>(frame->GetHandle()) : nullptr;
   if (!top || !gtk_widget_get_mapped(top) || !FrameSettled(*frame)) return false;
-  return !WindowManagerRuns() || std::chrono::steady_clock::now() - lastSizeChange_ >= kSettleQuiet;
+  if (!WindowManagerRuns()) return true;
+  // A manager gives a new frame its least size before the one asked for,
+  // and the program may be busy in between; a size the manager keeps
+  // instead of the one asked for counts after a longer quiet.
+  const auto quiet = std::chrono::steady_clock::now() - lastSizeChange_;
+  return quiet >= (frame->GetSize() == frame->GetAskedSize() ? kSettleQuiet : kOtherSizeQuiet);
 }
 
 bool CMirvexPlusDrawView::IsSettled() const {

@@ -232,7 +232,8 @@ class CMirvexPlusDrawView : public wxGLCanvas {
   // minimum, as far as the work area allows).
   static bool FrameSettled(const wxWindow& frame);
   // FrameSettled, the frame mapped, and under a window manager no size
-  // change of the view for a moment: the manager has sized the frame.
+  // change of the view for a moment (longer while the frame is not at the
+  // size it asked for): the manager has sized the frame.
   bool FrameSizedByManager() const;
   // Holds the scale until the view's size events reach `target` or settle.
   void HoldSizeUntilSettled(const wxSize& target);
