@@ -86,6 +86,14 @@ bool CChildFrame::CreateClient() {
   // The column may close to nothing.
   tabs_->SetMinSize(wxSize(0, 0));
   drawView_ = new CMirvexPlusDrawView(splitter_, doc_);
+  // A press on the graph makes this the active window before the press
+  // is handled, whether or not the keys' focus follows at once (tiled
+  // windows are all on the screen).
+  for (const auto& type : {wxEVT_LEFT_DOWN, wxEVT_RIGHT_DOWN, wxEVT_MIDDLE_DOWN})
+    drawView_->Bind(type, [this](wxMouseEvent& event) {
+      event.Skip();
+      if (wxAuiMDIParentFrame* parent = GetMDIParentFrame(); parent && parent->GetActiveChild() != this) Activate();
+    });
   const CMainFrame* main = MainFrame();
   columnWidth_ = main && main->ShowSettingPanesFlg ? CMainFrame::SettingsColumnWidth() : 0;
   // A sash position of 0 asks the splitter for its default; the hidden

@@ -1477,6 +1477,14 @@ TEST(MainFrame, TheTiledWindowLastClickedTakesTheCommands) {
     }
     doc->GetCore().MouseMode = 1;
   }
+  // The clicks go where the columns are on the screen: each view drawn at
+  // its place, left of the next.
+  ASSERT_TRUE(s.Program().PumpUntil([&] {
+    const std::vector<wxRect> rects = ViewRects(docs);
+    for (size_t i = 0; i < docs.size(); ++i)
+      if (!docs[i]->GetDrawView()->IsSettled() || (i > 0 && rects[i].x <= rects[i - 1].GetRight())) return false;
+    return true;
+  }));
   struct Step {
     size_t window;
     int command, mode;
