@@ -1340,12 +1340,14 @@ std::vector<wxRect> ViewRects(const std::vector<CMirvexPlusDoc*>& docs) {
 }
 
 // Whether the views of `docs` are tiled along x (`columns`) or y: each shown
-// whole inside the windows' area, in window order without overlap, sharing
-// the area's extent equally (within 4 pixels, less the tab rows) and
-// spanning most of it across; each draws its own graph, i.e. its background colour `colours[i]`
-// fills part of it, no other window's colour shows there.
+// whole inside the windows' area and the frame's client area, in window
+// order without overlap, sharing the area's extent equally (within 4
+// pixels, less the tab rows) and spanning most of it across; each draws its
+// own graph, i.e. its background colour `kTileColours[i]` fills part of it,
+// no other window's colour shows there.
 ::testing::AssertionResult Tiled(const std::vector<CMirvexPlusDoc*>& docs, bool columns) {
   const wxRect area = GetMainFrame()->GetWindowBook()->GetScreenRect();
+  const wxRect client(GetMainFrame()->ClientToScreen(wxPoint(0, 0)), GetMainFrame()->GetClientSize());
   const std::vector<wxRect> rects = ViewRects(docs);
   const int along = columns ? area.width : area.height;
   const int across = columns ? area.height : area.width;
@@ -1353,7 +1355,7 @@ std::vector<wxRect> ViewRects(const std::vector<CMirvexPlusDoc*>& docs) {
     const wxRect& r = rects[i];
     const int extent = columns ? r.width : r.height;
     const int span = columns ? r.height : r.width;
-    if (!docs[i]->GetDrawView()->IsShownOnScreen() || !area.Contains(r))
+    if (!docs[i]->GetDrawView()->IsShownOnScreen() || !area.Contains(r) || !client.Contains(r))
       return ::testing::AssertionFailure() << "view " << i << " not shown inside the area";
     if (i > 0 && (columns ? r.x <= rects[i - 1].GetRight() : r.y <= rects[i - 1].GetBottom()))
       return ::testing::AssertionFailure() << "view " << i << " overlaps or precedes view " << i - 1;
