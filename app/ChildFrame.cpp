@@ -5,6 +5,7 @@
 #include <wx/notebook.h>
 
 #include "CommandEnvelope.h"
+#include "GraphWindowBook.h"
 #include "MainFrame.h"
 #include "MirvexPlusDoc.h"
 #include "MirvexPlusDrawView.h"
@@ -27,21 +28,34 @@ CMirvexPlusSplitterWnd::CMirvexPlusSplitterWnd(wxWindow* parent)
   SetMinimumPaneSize(0);
 }
 
-CChildFrame::CChildFrame(CMirvexPlusDoc* doc, CMirvexPlusTabView* view, wxMDIParentFrame* parent)
-    : wxDocMDIChildFrame(doc, view, parent, wxID_ANY, "newfile", wxDefaultPosition, wxDefaultSize,
-                         wxDEFAULT_FRAME_STYLE | wxMAXIMIZE),
-      doc_(doc) {
+CChildFrame::CChildFrame(CMirvexPlusDoc* doc, CMirvexPlusTabView* view, wxAuiMDIParentFrame* parent) : doc_(doc) {
+  // Created here, not by the base's constructor, so that the window's own
+  // realisation (GTKHandleRealized) runs as it is made.
+  Create(doc, view, parent, wxID_ANY, titleText_);
+  SetTitle(titleText_);
   Bind(wxEVT_CLOSE_WINDOW, [](wxCloseEvent& event) {
     if (!CommandEnvelope::DeferClose(event)) event.Skip();
   });
   Bind(wxEVT_SIZE, &CChildFrame::LayoutClient, this);
 }
 
-CMainFrame* CChildFrame::MainFrame() const { return dynamic_cast<CMainFrame*>(GetMDIParent()); }
+CMainFrame* CChildFrame::MainFrame() const { return dynamic_cast<CMainFrame*>(GetMDIParentFrame()); }
 
 CChildFrame::~CChildFrame() {
-  // The main frame's keys need a window of it with the focus.
-  if (CMainFrame* main = MainFrame()) main->CallAfter(&CMainFrame::KeepKeyFocus);
+  // The main frame's keys need a window of it with the focus; the windows
+  // left share the area again.
+  if (CMainFrame* main = MainFrame()) {
+    main->CallAfter(&CMainFrame::KeepKeyFocus);
+    main->CallAfter(&CMainFrame::WindowsChanged);
+  }
+}
+
+void CChildFrame::GTKHandleRealized() { wxWindow::GTKHandleRealized(); }
+
+void CChildFrame::SetTitle(const wxString& title) {
+  wxDocChildFrameAny::SetTitle(title);
+  if (CMainFrame* main = MainFrame())
+    if (CGraphWindowBook* book = main->GetWindowBook()) book->UpdateTabLabels();
 }
 
 wxSize CChildFrame::MinimumClientSize() const {
@@ -72,6 +86,14 @@ bool CChildFrame::CreateClient() {
   // The column may close to nothing.
   tabs_->SetMinSize(wxSize(0, 0));
   drawView_ = new CMirvexPlusDrawView(splitter_, doc_);
+  // A press on the graph makes this the active window before the press
+  // is handled, whether or not the keys' focus follows at once (tiled
+  // windows are all on the screen).
+  for (const auto& type : {wxEVT_LEFT_DOWN, wxEVT_RIGHT_DOWN, wxEVT_MIDDLE_DOWN})
+    drawView_->Bind(type, [this](wxMouseEvent& event) {
+      event.Skip();
+      if (wxAuiMDIParentFrame* parent = GetMDIParentFrame(); parent && parent->GetActiveChild() != this) Activate();
+    });
   const CMainFrame* main = MainFrame();
   columnWidth_ = main && main->ShowSettingPanesFlg ? CMainFrame::SettingsColumnWidth() : 0;
   // A sash position of 0 asks the splitter for its default; the hidden
@@ -115,7 +137,4 @@ void CChildFrame::UpdateTitleFromData() {
   else
     titleText_ = wxString::FromUTF8(core.GetDataAt(0)->Data.GetFilePath());
   SetTitle(titleText_);
-  // The title is the label of the window's document tab: the main frame
-  // keeps room for it.
-  if (CMainFrame* main = MainFrame()) main->SendSizeEvent();
 }

@@ -1,7 +1,10 @@
 #pragma once
 // One document window: a splitter with the settings column (the tab view's
-// notebook) on the left and the draw view on the right.
-#include <wx/docmdi.h>
+// notebook) on the left and the draw view on the right. It is a page of the
+// main frame's window book, which stacks or tiles the windows.
+#include <wx/defs.h>  // the feature switches tabmdi.h reads
+#include <wx/aui/tabmdi.h>
+#include <wx/docview.h>
 #include <wx/splitter.h>
 
 class CMainFrame;
@@ -15,10 +18,13 @@ class CMirvexPlusSplitterWnd : public wxSplitterWindow {
   explicit CMirvexPlusSplitterWnd(wxWindow* parent);
 };
 
-class CChildFrame : public wxDocMDIChildFrame {
+class CChildFrame : public wxDocChildFrameAny<wxAuiMDIChildFrame, wxAuiMDIParentFrame> {
  public:
-  CChildFrame(CMirvexPlusDoc* doc, CMirvexPlusTabView* view, wxMDIParentFrame* parent);
+  CChildFrame(CMirvexPlusDoc* doc, CMirvexPlusTabView* view, wxAuiMDIParentFrame* parent);
   ~CChildFrame() override;
+
+  // The title is the window's full title; its tab shows the file name.
+  void SetTitle(const wxString& title) override;
 
   // Builds the splitter and its two panes; false when one cannot be made.
   bool CreateClient();
@@ -44,6 +50,8 @@ class CChildFrame : public wxDocMDIChildFrame {
   const wxString& GetTitleText() const { return titleText_; }
 
  private:
+  // A page is no top-level window: its realisation is a child window's.
+  void GTKHandleRealized() override;
   void LayoutClient(wxSizeEvent& event);
   void LayoutSplitter();
 

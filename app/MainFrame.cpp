@@ -51,13 +51,10 @@ const char* const kFrameCaption = "MirvexPlus";
 const int kRibbonBarId = CommandNumber(59398);
 // Room between the tab-row group and the tab row's right end.
 const int kTabRowRightGap = 4;
-// Cascade and the two tilings: always greyed (the windows are tabs).
-const int kWindowArrangeCommands[] = {ID_WINDOW_CASCADE, ID_WINDOW_TILE_HORZ, ID_WINDOW_TILE_VERT};
-
-bool IsWindowArrangeCommand(int id) {
-  return std::find(std::begin(kWindowArrangeCommands), std::end(kWindowArrangeCommands), id) !=
-         std::end(kWindowArrangeCommands);
-}
+// Overlay and the two tilings, and the arrangement each gives.
+const std::pair<int, WindowArrangement> kWindowArrangeCommands[] = {{ID_WINDOW_CASCADE, WindowArrangement::Stacked},
+                                                                    {ID_WINDOW_TILE_HORZ, WindowArrangement::Rows},
+                                                                    {ID_WINDOW_TILE_VERT, WindowArrangement::Columns}};
 // The frame's least size: room for the ribbon's buttons at their smallest,
 // a settings column and a usable view.
 const wxSize kLeastFrameSize(800, 560);
@@ -116,13 +113,10 @@ void AppendMenuItems(wxMenu* menu, const std::vector<RibbonItem>& items, wxMenu*
 }
 
 // Buttons of a ribbon panel; a dropdown's menu is kept for its click.
-// A button greyed for good says why in its tooltip `tip`.
-void AddRibbonButton(wxRibbonButtonBar* bar, const RibbonItem& item, std::map<int, std::vector<RibbonItem>>& dropdowns,
-                     const wxString& tip) {
+void AddRibbonButton(wxRibbonButtonBar* bar, const RibbonItem& item, std::map<int, std::vector<RibbonItem>>& dropdowns) {
   const int id = item.Id >= 0 ? item.Id : wxWindow::NewControlId();
-  if (!tip.empty()) bar->SetShowToolTipsForDisabled(true);
   bar->AddButton(id, wxString::FromUTF8(item.Text), CommandBitmap(item, 32), CommandBitmap(item, 16), wxNullBitmap,
-                 wxNullBitmap, ButtonKind(item), tip);
+                 wxNullBitmap, ButtonKind(item), wxEmptyString);
   // A small button keeps its text beside its picture.
   if (item.Large) {
     bar->SetButtonMinSizeClass(id, wxRIBBON_BUTTONBAR_BUTTON_LARGE);
@@ -236,9 +230,11 @@ class CMainRibbonBar : public wxRibbonBar {
   }
 };
 
-CMainFrame::CMainFrame(CMirvexPlusApp& app, wxDocManager* manager)
-    : wxDocMDIParentFrame(manager, nullptr, wxID_ANY, kFrameCaption, wxDefaultPosition, wxSize(1200, 800)),
-      app_(app) {
+CMainFrame::CMainFrame(CMirvexPlusApp& app, wxDocManager* manager) : app_(app) {
+  // Created here, so that the frame's own client area (OnCreateClient) is
+  // made. The program's menus have no window menu.
+  Create(manager, nullptr, wxID_ANY, kFrameCaption, wxDefaultPosition, wxSize(1200, 800),
+         wxDEFAULT_FRAME_STYLE | wxFRAME_NO_WINDOW_MENU);
   UiTranslator.Language = mirvex::Language::Japanese;
   UiTranslator.LoadLocalizationType(UiTranslator.Language);
   UiTranslator.BuildTable();
@@ -264,10 +260,21 @@ CMainFrame::CMainFrame(CMirvexPlusApp& app, wxDocManager* manager)
   SetMinSize(FromDIP(kLeastFrameSize));
   const int display = wxDisplay::GetFromWindow(this);
   const wxRect area = wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
-  if (!area.IsEmpty()) {
-    const wxSize size = GetSize();
-    SetSize(wxRect(area.GetPosition(), wxSize(std::min(size.GetWidth(), area.width), std::min(size.GetHeight(), area.height))));
-  }
+  const wxSize size = GetSize();
+  if (area.IsEmpty())
+    askedSize_ = size;
+  else
+    AskRect(wxRect(area.GetPosition(), wxSize(std::min(size.GetWidth(), area.width), std::min(size.GetHeight(), area.height))));
+}
+
+void CMainFrame::AskRect(const wxRect& rect) {
+  askedSize_ = rect.GetSize();
+  SetSize(rect);
+}
+
+wxAuiMDIClientWindow* CMainFrame::OnCreateClient() {
+  book_ = new CGraphWindowBook(this);
+  return book_;
 }
 
 CMainFrame::~CMainFrame() {
@@ -374,10 +381,7 @@ void CMainFrame::BuildRibbon() {
             buttons->CallAfter([buttons] { FitOpenedPanel(*buttons); });
           });
         }
-        AddRibbonButton(buttons, item, dropdowns_,
-                        IsWindowArrangeCommand(item.Id)
-                            ? wxString::FromUTF8(mirvex::UiText(UiTranslator.Language, "WindowArrangeUnavailable"))
-                            : wxString());
+        AddRibbonButton(buttons, item, dropdowns_);
       }
     }
   }
@@ -541,18 +545,19 @@ void CMainFrame::LayoutTop(wxSizeEvent&) {
   wxWindow* windows = GetClientWindow();
   if (!windows) return;
   // The document windows' notebook, never below its tab row and the least
-  // size of its windows; the frame clips the rest.
+  // size of its windows; the frame clips the rest. Tiled windows share the
+  // area and each clips its own.
   const wxSize least = NativeMinimumSize(*windows);
   int documentWidth = 0;
   int documentHeight = 0;
-  for (const wxWindow* child : windows->GetChildren())
-    if (const auto* frame = dynamic_cast<const CChildFrame*>(child)) {
+  if (book_->GetArrangement() == WindowArrangement::Stacked)
+    for (const CChildFrame* frame : book_->GraphWindows()) {
       const wxSize document = frame->MinimumClientSize();
       documentWidth = std::max(documentWidth, document.GetWidth());
       documentHeight = std::max(documentHeight, document.GetHeight());
     }
   windows->SetSize(0, top, std::max({client.GetWidth(), least.GetWidth(), documentWidth}),
-                   std::max(client.GetHeight() - top, least.GetHeight() + documentHeight));
+                   std::max(client.GetHeight() - top, least.GetHeight() + book_->GetTabCtrlHeight() + documentHeight));
 }
 
 void CMainFrame::SendCommand(int id) {
@@ -592,11 +597,12 @@ void CMainFrame::BindFrameCommands() {
     CWindowManagerDialog dialog(this);
     dialog.ShowModal();
   }, ID_WINDOW_MANAGER);
-  Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) { event.Enable(!CWindowManagerDialog::GraphWindows(this).empty()); },
+  Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) { event.Enable(!book_->GraphWindows().empty()); },
        ID_WINDOW_MANAGER);
-  // The document windows are the tabs of one notebook here: they can be
-  // neither overlapped nor placed beside each other, and the buttons say so.
-  for (int id : kWindowArrangeCommands) Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& event) { event.Enable(false); }, id);
+  for (const auto& [id, arrangement] : kWindowArrangeCommands) {
+    Bind(wxEVT_MENU, [this, arrangement = arrangement](wxCommandEvent&) { ArrangeWindows(arrangement); }, id);
+    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) { event.Enable(book_->GraphWindows().size() >= 2); }, id);
+  }
   Bind(wxEVT_MENU, &CMainFrame::OnRecentFile, this, CMirvexPlusApp::kRecentFileBaseId,
        CMirvexPlusApp::kRecentFileBaseId + static_cast<int>(CMirvexPlusApp::kRecentFileCount) - 1);
   // A command of the ribbon or the menus that no handler on its way claims
@@ -647,6 +653,13 @@ void CMainFrame::ShowSettingPanes(bool show) {
   ShowSettingPanesFlg = show;
 }
 
+void CMainFrame::ArrangeWindows(WindowArrangement arrangement) { book_->Arrange(arrangement); }
+
+void CMainFrame::WindowsChanged() {
+  book_->KeepTilesEqual();
+  book_->UpdateTabLabels();
+}
+
 void CMainFrame::OnFileOpen(wxCommandEvent& event) {
   CMirvexPlusDoc* doc = app_.NewDocumentWindow();
   CMirvexPlusDrawView* view = doc ? doc->GetDrawView() : nullptr;
@@ -660,7 +673,9 @@ void CMainFrame::KeepKeyFocus() {
   if (!IsShown() || !GetDocumentManager()->GetDocumentsVector().empty()) return;
   const wxWindow* focus = FindFocus();
   if (focus && wxGetTopLevelParent(const_cast<wxWindow*>(focus)) == this) return;
-  if (wxWindow* windows = GetClientWindow()) windows->SetFocus();
+  // The windows' book without pages holds only its empty tab row, which
+  // keeps the keys: the ribbon takes the focus.
+  ribbon_->SetFocus();
 }
 
 void CMainFrame::OnLocalizationType(wxCommandEvent& event) {

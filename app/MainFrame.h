@@ -10,8 +10,11 @@
 #include <vector>
 
 #include <wx/accel.h>
-#include <wx/docmdi.h>
+#include <wx/defs.h>  // the feature switches tabmdi.h reads
+#include <wx/aui/tabmdi.h>
+#include <wx/docview.h>
 
+#include "GraphWindowBook.h"
 #include "RibbonDefinition.h"
 #include "UiLanguage.h"
 
@@ -29,7 +32,7 @@ class wxRibbonToolBar;
 struct LinkCopyData;
 class CMirvexPlusApp;
 
-class CMainFrame : public wxDocMDIParentFrame {
+class CMainFrame : public wxDocParentFrameAny<wxAuiMDIParentFrame> {
  public:
   // `app` outlives the frame.
   CMainFrame(CMirvexPlusApp& app, wxDocManager* manager);
@@ -48,6 +51,19 @@ class CMainFrame : public wxDocMDIParentFrame {
   // The look of the ribbon (ids 210-220), kept as "ApplicationLook" in the
   // GUI's own state.
   void ApplyAppLook(unsigned id);
+
+  // Sets the frame's rectangle. A window manager may give the frame another
+  // size, or this one only after others: GetAskedSize is the size asked.
+  void AskRect(const wxRect& rect);
+  const wxSize& GetAskedSize() const { return askedSize_; }
+
+  // The graph windows' area, which stacks or tiles them.
+  CGraphWindowBook* GetWindowBook() const { return book_; }
+  // Overlay (one stack), Display Above And Below (rows) and Display Left
+  // And Right (columns).
+  void ArrangeWindows(WindowArrangement arrangement);
+  // A window closed: the tiles and the tab labels of the windows left.
+  void WindowsChanged();
 
   // The keys of the accelerator table: they send the Japanese ids under
   // both UI languages.
@@ -77,6 +93,7 @@ class CMainFrame : public wxDocMDIParentFrame {
 
  private:
   CMirvexPlusApp& app_;
+  wxAuiMDIClientWindow* OnCreateClient() override;
   void BuildMenuBar();
   // Menu items of commands that a key of the frame runs show that key.
   void ShowAcceleratorHints(wxMenuBar& bar);
@@ -112,6 +129,8 @@ class CMainFrame : public wxDocMDIParentFrame {
   static void ReadAnimationSettings(AnimationController& animation);
 
   RibbonDefinition definition_;
+  CGraphWindowBook* book_ = nullptr;
+  wxSize askedSize_;
   wxMenu* recentMenu_ = nullptr;
   CMainRibbonBar* ribbon_ = nullptr;
   wxRibbonToolBar* tabRow_ = nullptr;

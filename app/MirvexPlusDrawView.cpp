@@ -30,9 +30,13 @@ constexpr int kMinStoredViewSize = 100;
 // Under a window manager the frame counts as sized once its view has kept
 // its size this long: the manager sizes a new frame in several steps.
 constexpr std::chrono::milliseconds kSettleQuiet(300);
+constexpr std::chrono::seconds kOtherSizeQuiet(2);
 // Longest wait for a settled window before a picture or a link request
 // goes ahead at the view's size of the moment.
 constexpr std::chrono::seconds kSettleLimit(10);
+// Longest hold of the scale after the view was resized to a stored size: a
+// loaded machine or a window manager may take that long to size the frame.
+constexpr std::chrono::seconds kSizeHoldLimit(4);
 
 // Whether a window manager runs on the display: one that follows the
 // window-manager hints names itself on the root window.
@@ -98,7 +102,7 @@ CMirvexPlusDrawView::CMirvexPlusDrawView(wxWindow* parent, CMirvexPlusDoc* doc)
   Bind(wxEVT_SIZE, &CMirvexPlusDrawView::OnSize, this);
   Bind(wxEVT_ERASE_BACKGROUND, [](wxEraseEvent&) {});
   SetCursor(wxCursor(wxCURSOR_ARROW));
-  Bind(wxEVT_TIMER, [this](wxTimerEvent&) { EndSizeHold(); }, sizeHoldTimer_.GetId());
+  Bind(wxEVT_TIMER, [this](wxTimerEvent&) { CheckSizeHold(); }, sizeHoldTimer_.GetId());
   Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Refresh(false); }, repaintTimer_.GetId());
   Bind(wxEVT_TIMER, [this](wxTimerEvent&) { CheckSettled(); }, settleTimer_.GetId());
   BindInput();
@@ -247,6 +251,7 @@ void CMirvexPlusDrawView::OnSize(wxSizeEvent& event) {
   if (size != sizedTo_) {
     sizedTo_ = size;
     lastSizeChange_ = std::chrono::steady_clock::now();
+    sizeHoldMoved_ = sizeHoldPending_;
   }
   // A size a file stored waits for the next rebuild; the window's own sizes
   // meanwhile must not replace it.
@@ -307,7 +312,12 @@ void CMirvexPlusDrawView::ResizeViewTo(const wxSize& wanted) {
   const wxSize client = ToPhys(GetClientSize());
   const wxSize change = FromPhys(wanted - client);
   if (change == wxSize(0, 0)) {
-    if (!sizeHoldPending_) camera.HoldScaleFlg = false;
+    // The view may have its size before its size event (a GL canvas hears
+    // of its size from GTK's allocation, after the layout).
+    if (sizedTo_ != client)
+      HoldSizeUntilSettled(client);
+    else if (!sizeHoldPending_)
+      camera.HoldScaleFlg = false;
     return;
   }
   // The stored size comes from a file: the frame stays within the screen's
@@ -321,16 +331,28 @@ void CMirvexPlusDrawView::ResizeViewTo(const wxSize& wanted) {
                      fit(before.height + change.GetHeight(), least.GetHeight(), area.height));
   const wxPoint at(std::clamp(before.x, area.x, area.GetRight() + 1 - outer.GetWidth()),
                    std::clamp(before.y, area.y, area.GetBottom() + 1 - outer.GetHeight()));
-  frame->SetSize(wxRect(at, outer));
+  frame->AskRect(wxRect(at, outer));
   frame->Show();
-  lastSizeChange_ = std::chrono::steady_clock::now();
   MakeCurrent();  // size events of other views may have switched the context
-  sizeHoldTarget_ = client + ToPhys(outer - before.GetSize());
+  HoldSizeUntilSettled(client + ToPhys(outer - before.GetSize()));
+}
+
+void CMirvexPlusDrawView::HoldSizeUntilSettled(const wxSize& target) {
+  if (CGraphDrawCore* core = Core()) core->View.HoldScaleFlg = true;
+  sizeHoldTarget_ = target;
   sizeHoldPending_ = true;
-  if (ToPhys(GetClientSize()) == sizeHoldTarget_)
-    EndSizeHold();
-  else
-    sizeHoldTimer_.StartOnce(4000);
+  sizeHoldMoved_ = false;
+  sizeHoldStart_ = lastSizeChange_ = std::chrono::steady_clock::now();
+  sizeHoldTimer_.Start(25);
+}
+
+void CMirvexPlusDrawView::CheckSizeHold() {
+  const auto now = std::chrono::steady_clock::now();
+  // The view has taken a new size (no size event on its way) and kept it
+  // a moment: the frame's size there is final, also where it is not the
+  // one asked for (tiled windows share a change of the frame).
+  const bool settled = sizeHoldMoved_ && sizedTo_ == ToPhys(GetClientSize()) && now - lastSizeChange_ >= kSettleQuiet;
+  if (settled || now - sizeHoldStart_ >= kSizeHoldLimit) EndSizeHold();
 }
 
 void CMirvexPlusDrawView::EndSizeHold() {
@@ -343,7 +365,12 @@ bool CMirvexPlusDrawView::FrameSizedByManager() const {
   const CMainFrame* frame = doc_ ? doc_->MainFrame() : nullptr;
   GtkWidget* top = frame ? static_cast<GtkWidget*>(frame->GetHandle()) : nullptr;
   if (!top || !gtk_widget_get_mapped(top) || !FrameSettled(*frame)) return false;
-  return !WindowManagerRuns() || std::chrono::steady_clock::now() - lastSizeChange_ >= kSettleQuiet;
+  if (!WindowManagerRuns()) return true;
+  // A manager gives a new frame its least size before the one asked for,
+  // and the program may be busy in between; a size the manager keeps
+  // instead of the one asked for counts after a longer quiet.
+  const auto quiet = std::chrono::steady_clock::now() - lastSizeChange_;
+  return quiet >= (frame->GetSize() == frame->GetAskedSize() ? kSettleQuiet : kOtherSizeQuiet);
 }
 
 bool CMirvexPlusDrawView::IsSettled() const {

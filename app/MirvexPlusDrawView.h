@@ -222,9 +222,9 @@ class CMirvexPlusDrawView : public wxGLCanvas {
   CGraphDrawCore* Core() const;
   // The WindowSizeChangeFlg step of RebuildGraph. Under GTK the document
   // windows are tabs of the main frame, so the main frame is resized; its
-  // size arrives later, so HoldScaleFlg stays set until this view reaches
-  // the expected size (or four seconds have passed: a loaded machine or a
-  // window manager may take that long); pictures wait for it too.
+  // size arrives later, so HoldScaleFlg stays set until this view's size
+  // events reach the expected size or its size settles elsewhere (or four
+  // seconds have passed); pictures wait for it too.
   void ResizeToCameraWindowSize(CGraphDrawCore& core);
   // Resizes the main frame so that this view gets the client size `wanted`.
   void ResizeViewTo(const wxSize& wanted);
@@ -232,8 +232,12 @@ class CMirvexPlusDrawView : public wxGLCanvas {
   // minimum, as far as the work area allows).
   static bool FrameSettled(const wxWindow& frame);
   // FrameSettled, the frame mapped, and under a window manager no size
-  // change of the view for a moment: the manager has sized the frame.
+  // change of the view for a moment (longer while the frame is not at the
+  // size it asked for): the manager has sized the frame.
   bool FrameSizedByManager() const;
+  // Holds the scale until the view's size events reach `target` or settle.
+  void HoldSizeUntilSettled(const wxSize& target);
+  void CheckSizeHold();
   void EndSizeHold();
   // Test and diagnosis hook: with MIRVEX_CAPTURE_PNG set, once a frame
   // shows data, the view's picture is saved there when the window is
@@ -283,6 +287,8 @@ class CMirvexPlusDrawView : public wxGLCanvas {
   std::optional<wxSize> waitingSize_;  // a stored size waiting for the frame's first size
   bool sizeHoldPending_ = false;
   wxSize sizeHoldTarget_;
+  bool sizeHoldMoved_ = false;  // a size event changed the size during the hold
+  std::chrono::steady_clock::time_point sizeHoldStart_;
   wxTimer sizeHoldTimer_;
   wxTimer repaintTimer_;  // draws the first picture at a new size again
   std::vector<std::function<void()>> whenSettled_;

@@ -32,10 +32,13 @@ void OpenInNewWindow(const std::string& path) {
     manager->CreateDocument(CMirvexPlusApp::PathToWx(path), wxDOC_SILENT);
 }
 
-// The settings column of every window is hidden once files opened further
-// windows, and windows made from now on start without it.
-void HideSettingColumns(CMainFrame* frame) {
-  if (frame) frame->ShowSettingPanes(false);
+// Once files opened further windows, the settings column of every window
+// is hidden (windows made from now on start without it) and the windows
+// stand side by side.
+void HideSettingColumnsAndTile(CMainFrame* frame) {
+  if (!frame) return;
+  frame->ShowSettingPanes(false);
+  frame->ArrangeWindows(WindowArrangement::Columns);
 }
 
 
@@ -150,7 +153,7 @@ bool CMirvexPlusDrawView::OpenFileList(const std::vector<std::string>& names) {
       OpenInNewWindow(names[i]);
     }
   }
-  if (names.size() >= 2) HideSettingColumns(doc_->MainFrame());
+  if (names.size() >= 2) HideSettingColumnsAndTile(doc_->MainFrame());
   return true;
 }
 
@@ -288,8 +291,7 @@ bool CMirvexPlusDrawView::OpenFileKinds(const std::vector<std::string>& paths, b
   // Further settings files open in windows of their own (columns hidden).
   if (!OpenFileList(settingFiles)) return false;
   RestartTimer();
-  // Windows are tabs here, so there is nothing to tile.
-  if (newWindow && settingFiles.size() < 2) HideSettingColumns(doc_->MainFrame());
+  if (newWindow && settingFiles.size() < 2) HideSettingColumnsAndTile(doc_->MainFrame());
   return true;
 }
 

@@ -8,10 +8,11 @@
 
 #include "core/CGraphDrawCore.h"
 #include "ChildFrame.h"
+#include "GraphWindowBook.h"
 #include "MainFrame.h"
 #include "MirvexPlusDoc.h"
 
-CWindowManagerDialog::CWindowManagerDialog(wxMDIParentFrame* frame)
+CWindowManagerDialog::CWindowManagerDialog(CMainFrame* frame)
     : wxDialog(frame, wxID_ANY, UiText("WindowManagerTitle"), wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER) {
   auto* row = new wxBoxSizer(wxHORIZONTAL);
@@ -32,22 +33,11 @@ CWindowManagerDialog::CWindowManagerDialog(wxMDIParentFrame* frame)
   list_->Bind(wxEVT_LISTBOX, [this](wxCommandEvent&) { UpdateButtons(); });
 }
 
-std::vector<CChildFrame*> CWindowManagerDialog::GraphWindows(const wxMDIParentFrame* frame) {
-  std::vector<CChildFrame*> windows;
-  if (const wxWindow* client = frame ? frame->GetClientWindow() : nullptr)
-    for (wxWindow* child : client->GetChildren())
-      // A window being closed stays a child until it is deleted.
-      if (auto* window = dynamic_cast<CChildFrame*>(child);
-          window && !window->IsBeingDeleted() && !wxPendingDelete.Member(window))
-        windows.push_back(window);
-  return windows;
-}
-
 bool CWindowManagerDialog::TransferDataToWindow() {
-  const auto* parent = dynamic_cast<const wxMDIParentFrame*>(GetParent());
-  windows_ = GraphWindows(parent);
+  const auto* parent = dynamic_cast<const CMainFrame*>(GetParent());
+  windows_ = parent ? parent->GetWindowBook()->GraphWindows() : std::vector<CChildFrame*>();
   list_->Clear();
-  const wxMDIChildFrameBase* active = parent ? parent->GetActiveChild() : nullptr;
+  const wxAuiMDIChildFrame* active = parent ? parent->GetActiveChild() : nullptr;
   for (size_t i = 0; i < windows_.size(); ++i) {
     list_->Append(windows_[i]->GetTitle());
     if (windows_[i] == active) list_->SetSelection(static_cast<int>(i));

@@ -6,17 +6,14 @@
 #include <wx/dialog.h>
 
 class CChildFrame;
+class CMainFrame;
 class wxButton;
 class wxListBox;
-class wxMDIParentFrame;
 
 class CWindowManagerDialog : public wxDialog {
  public:
   // The graph windows of `frame`, which also parents the dialog.
-  explicit CWindowManagerDialog(wxMDIParentFrame* frame);
-
-  // The graph windows in the order of their tabs.
-  static std::vector<CChildFrame*> GraphWindows(const wxMDIParentFrame* frame);
+  explicit CWindowManagerDialog(CMainFrame* frame);
 
   // Fills the list with the titles of the open windows, the active one
   // selected.

@@ -11,7 +11,7 @@
 
 #include <wx/combobox.h>
 #include <wx/dnd.h>
-#include <wx/docmdi.h>
+#include <wx/aui/tabmdi.h>
 #include <wx/spinctrl.h>
 
 #include <gtest/gtest.h>
@@ -157,7 +157,7 @@ TEST(AnimationCommands, TheRibbonShowsTheActiveWindowsAnimation) {
   };
   const Case cases[] = {{&first, 0, 3}, {second, 2, 7}, {&first, 0, 3}};
   for (const Case& c : cases) {
-    auto* frame = dynamic_cast<wxMDIChildFrame*>(c.Doc->GetTabView()->GetFrame());
+    auto* frame = dynamic_cast<wxAuiMDIChildFrame*>(c.Doc->GetTabView()->GetFrame());
     ASSERT_TRUE(frame);
     frame->Activate();
     EXPECT_TRUE(s.Program().PumpUntil([&] { return type->GetSelection() == c.Mode; }));

@@ -70,9 +70,11 @@ TEST(DrawViewFiles, StoredWindowSizeResizesTheWindowWithoutRescaling) {
   // An ordinary resize still follows the window fit.
   CMainFrame* frame = GetMainFrame();
   ASSERT_TRUE(frame);
+  // (The view's size event may come after its new size: the camera tells.)
   frame->SetSize(frame->GetSize() + wxSize(0, 90));
-  EXPECT_TRUE(s.Program().PumpUntil([&] { return s.View().GetClientSize() == wxSize(600, 540); },
-                                    std::chrono::seconds(5)));
+  EXPECT_TRUE(s.Program().PumpUntil(
+      [&] { return s.View().GetClientSize() == wxSize(600, 540) && s.Camera().WindowHeight == 540; },
+      std::chrono::seconds(5)));
   EXPECT_NEAR(s.Camera().Scale, scale * 540.0 / 450.0, 1e-9);
 
   // A size from the file far beyond the screen (1280 x 1024).

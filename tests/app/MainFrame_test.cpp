@@ -45,6 +45,7 @@
 #include "app/MirvexPlusDrawView.h"
 #include "app/MirvexPlusTabView.h"
 #include "app/RibbonDefinition.h"
+#include "app/GraphWindowBook.h"
 #include "app/WindowManagerDialog.h"
 #include "core/CGraphDrawCore.h"
 #include "files/CIniFile.h"
@@ -70,7 +71,8 @@ using mirvex::test::FrameOf;
 
 // kPlaying: only while an animation plays (never in these tests).
 // kPoints: only while points are selected (never in these tests).
-enum Rule { kAlways, kData, kGreyed, kPlaying, kPoints };
+// kWindows: only while two or more graph windows are open.
+enum Rule { kAlways, kData, kGreyed, kPlaying, kPoints, kWindows };
 
 // Every command of the ribbons, menus and keys: the system's numbers
 // (Japanese, English) and the update rule of its Part; commands of later
@@ -93,8 +95,8 @@ const std::vector<Command> kCommands = {
     {32782, 33023, kData},   {1041, 33022, kAlways},  {32790, 33025, kData},   {32813, 33026, kData},
     {32835, 33027, kPoints}, {32902, 33028, kData},   {32903, 33029, kData},   {32970, 33030, kData},
     {32884, 33034, kData}  , {32953, 32953, kAlways}, {32954, 32954, kAlways}, {131, 131, kAlways},
-    // Cascade and tile: greyed for good (the windows are tabs).
-    {57650, 57650, kGreyed}, {57651, 57651, kGreyed}, {57652, 57652, kGreyed},
+    // Overlay and the two tilings.
+    {57650, 57650, kWindows}, {57651, 57651, kWindows}, {57652, 57652, kWindows},
     // View and animation.
     {32836, 33035, kData},   {32837, 33036, kData},   {32841, 33037, kData},   {32870, 33038, kData},
     {32869, 33039, kData},   {32868, 33040, kData},   {32874, 33041, kData},   {32890, 32890, kData},   {32891, 32891, kData},   {32892, 32892, kPlaying},
@@ -272,9 +274,13 @@ TEST(MainFrame, EveryCommandReachesItsHandlerAndUpdateRule) {
       EXPECT_TRUE(SendNumber(number));
     EXPECT_EQ(boxes.Texts.size(), 9u);
     EXPECT_EQ(core.GetDataCount(), 1);
-    // Windows: a new one, closed again.
+    // Windows: a new one, closed again; two windows can be arranged.
     EXPECT_TRUE(SendNumber(ja ? 57600 : 32977));
     ASSERT_EQ(RunningProgram::Documents().size(), 2u);
+    for (const Command& c : kCommands)
+      if (c.Update == kWindows) {
+        EXPECT_TRUE(Update(idOf(c)).Enabled) << idOf(c);
+      }
     EXPECT_TRUE(SendNumber(ja ? 32995 : 32996));
     EXPECT_TRUE(program.PumpUntil([] { return RunningProgram::Documents().size() == 1; }));
 
@@ -1302,6 +1308,215 @@ TEST(MainFrame, AStartWithAFileLeavesTheConsoleClean) {
     for (const char* complaint : {"Gtk-CRITICAL", "Gtk-WARNING", "*** BUG ***", "pixman"})
       EXPECT_EQ(line.find(complaint), std::string::npos) << line;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A background colour of a settings file, as the screen shows it.
+struct TileColour {
+  const char* Setting;
+  int R, G, B;
+};
+const TileColour kTileColours[] = {{"0 0 0.25", 0, 0, 64}, {"0.75 0 0", 191, 0, 0}, {"0 0.5 0", 0, 128, 0}};
+
+// The share of the pixels of `rect` that show `colour`, in `rgb`: the
+// screen's pixels of `area` (which holds `rect`) as ScreenPixels reads them
+// (its last row and column left out).
+double ShareOnScreen(const std::vector<uint8_t>& rgb, const wxRect& area, const wxRect& rect, const TileColour& colour) {
+  const size_t stride = static_cast<size_t>(area.width - 1);
+  if (rgb.size() < stride * (area.height - 1) * 3 || rect.width < 2 || rect.height < 2) return 0.0;
+  size_t hits = 0;
+  for (int y = rect.y; y < rect.GetBottom(); ++y)
+    for (int x = rect.x; x < rect.GetRight(); ++x) {
+      const uint8_t* p = &rgb[(static_cast<size_t>(y - area.y) * stride + static_cast<size_t>(x - area.x)) * 3];
+      hits += std::abs(p[0] - colour.R) <= 10 && std::abs(p[1] - colour.G) <= 10 && std::abs(p[2] - colour.B) <= 10;
+    }
+  return static_cast<double>(hits) / (static_cast<double>(rect.width - 1) * (rect.height - 1));
+}
+
+// Each graph window's view on the screen.
+std::vector<wxRect> ViewRects(const std::vector<CMirvexPlusDoc*>& docs) {
+  std::vector<wxRect> rects;
+  for (CMirvexPlusDoc* doc : docs) rects.push_back(doc->GetDrawView()->GetScreenRect());
+  return rects;
+}
+
+// Whether the views of `docs` are tiled along x (`columns`) or y: each shown
+// whole inside the windows' area and the frame's client area, in window
+// order without overlap, sharing the area's extent equally (within 4
+// pixels, less the tab rows) and spanning most of it across; each draws its
+// own graph, i.e. its background colour `kTileColours[i]` fills part of it,
+// no other window's colour shows there.
+::testing::AssertionResult Tiled(const std::vector<CMirvexPlusDoc*>& docs, bool columns) {
+  const wxRect area = GetMainFrame()->GetWindowBook()->GetScreenRect();
+  const wxRect client(GetMainFrame()->ClientToScreen(wxPoint(0, 0)), GetMainFrame()->GetClientSize());
+  const std::vector<wxRect> rects = ViewRects(docs);
+  const int along = columns ? area.width : area.height;
+  const int across = columns ? area.height : area.width;
+  for (size_t i = 0; i < rects.size(); ++i) {
+    const wxRect& r = rects[i];
+    const int extent = columns ? r.width : r.height;
+    const int span = columns ? r.height : r.width;
+    if (!docs[i]->GetDrawView()->IsShownOnScreen() || !area.Contains(r) || !client.Contains(r))
+      return ::testing::AssertionFailure() << "view " << i << " not shown inside the area";
+    if (i > 0 && (columns ? r.x <= rects[i - 1].GetRight() : r.y <= rects[i - 1].GetBottom()))
+      return ::testing::AssertionFailure() << "view " << i << " overlaps or precedes view " << i - 1;
+    const int first = columns ? rects[0].width : rects[0].height;
+    // A row's tab set has its tab row above its window.
+    const int tabs = columns ? 0 : GetMainFrame()->GetWindowBook()->GetTabCtrlHeight();
+    if (std::abs(extent - first) > 4 || extent < along / static_cast<int>(docs.size()) - tabs - 12 || span < across * 3 / 4)
+      return ::testing::AssertionFailure() << "view " << i << " is " << r.width << "x" << r.height << " in an area of "
+                                           << area.width << "x" << area.height;
+  }
+  const std::vector<uint8_t> rgb = mirvex::test::ScreenPixels("tiles_probe.png", area);
+  for (size_t i = 0; i < rects.size(); ++i) {
+    const double own = ShareOnScreen(rgb, area, rects[i], kTileColours[i]);
+    if (own < 0.3 || own > 0.98) return ::testing::AssertionFailure() << "view " << i << " shows " << own << " of its background";
+    for (size_t j = 0; j < rects.size(); ++j)
+      if (j != i && ShareOnScreen(rgb, area, rects[i], kTileColours[j]) > 0.05)
+        return ::testing::AssertionFailure() << "view " << i << " shows the background of window " << j;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// Settings files, each with its own background, given on the command line:
+// the first applies in the first window, each further one opens a window;
+// every settings column is hidden and the windows stand side by side. The
+// window commands tile them above one another and side by side and stack
+// them again; each window keeps its graph, its settings column and its
+// data tree. Screenshots of the tiles are kept beside the test program.
+TEST(MainFrame, WindowCommandsTileAndStackTheGraphWindows) {
+  ASSERT_TRUE(mirvex::test::PrivateDisplay::Use());
+  struct Case {
+    Language language;
+    size_t windows;
+    const char* shot;
+  };
+  const Case cases[] = {{Language::English, 2, "tiled_en.png"}, {Language::Japanese, 3, "tiled_ja.png"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shot);
+    mirvex::test::IniTestFolders folders;
+    WriteLocalizationType(c.language);
+    TempDir dir;
+    std::vector<std::string> files;
+    for (size_t i = 0; i < c.windows; ++i) {
+      files.push_back(dir.File("survey" + std::to_string(i) + ".txt"));
+      WriteBytes(files.back(), "[GraphDraw]\nFileName=" + DataPath("csv/ft1_header.csv") + "\n[Window]\nBackColor=" +
+                                   kTileColours[i].Setting + "\n");
+    }
+    MessageBoxRecorder boxes;
+    RunningProgram program(files);
+    ASSERT_TRUE(program.Started());
+    ASSERT_TRUE(program.PumpUntil([&] {
+      const std::vector<CMirvexPlusDoc*> docs = RunningProgram::Documents();
+      if (docs.size() != c.windows) return false;
+      for (CMirvexPlusDoc* doc : docs)
+        if (doc->GetCore().GetDataCount() != 1 || !doc->GetDrawView()->HasContext()) return false;
+      return true;
+    }, std::chrono::seconds(60)));
+    const std::vector<CMirvexPlusDoc*> docs = RunningProgram::Documents();
+    CGraphWindowBook* book = GetMainFrame()->GetWindowBook();
+    for (CMirvexPlusDoc* doc : docs) EXPECT_EQ(FrameOf(doc)->GetSettingsColumnWidth(), 0);
+    EXPECT_EQ(book->GetArrangement(), WindowArrangement::Columns);
+    // The tabs name the file; the windows showing the same file are numbered.
+    for (size_t i = 0; i < docs.size(); ++i) {
+      const int page = book->GetPageIndex(FrameOf(docs[i]));
+      EXPECT_EQ(book->GetPageText(static_cast<size_t>(page)).utf8_string(),
+                "ft1_header.csv (" + std::to_string(i + 1) + ")");
+      EXPECT_EQ(book->GetPageToolTip(static_cast<size_t>(page)).utf8_string(), DataPath("csv/ft1_header.csv"));
+    }
+    EXPECT_TRUE(program.PumpUntil([&] { return Tiled(docs, true); }, std::chrono::seconds(30))) << Tiled(docs, true).message();
+    std::remove(c.shot);
+    EXPECT_EQ(std::system((std::string("import -window root ") + c.shot + " >/dev/null 2>&1").c_str()), 0);
+
+    CMirvexPlusDoc* active = wxDynamicCast(wxDocManager::GetDocumentManager()->GetCurrentDocument(), CMirvexPlusDoc);
+    ASSERT_NE(active, nullptr);
+    EXPECT_TRUE(SendNumber(57651));
+    EXPECT_EQ(book->GetArrangement(), WindowArrangement::Rows);
+    EXPECT_TRUE(program.PumpUntil([&] { return Tiled(docs, false); }, std::chrono::seconds(30))) << Tiled(docs, false).message();
+    EXPECT_TRUE(SendNumber(57652));
+    EXPECT_TRUE(program.PumpUntil([&] { return Tiled(docs, true); }, std::chrono::seconds(30))) << Tiled(docs, true).message();
+    // Overlay: one stack, the active window on top and over the whole area.
+    EXPECT_TRUE(SendNumber(57650));
+    EXPECT_EQ(book->GetArrangement(), WindowArrangement::Stacked);
+    EXPECT_EQ(wxDocManager::GetDocumentManager()->GetCurrentDocument(), active);
+    const wxRect area = book->GetScreenRect();
+    EXPECT_TRUE(program.PumpUntil([&] {
+      const std::vector<wxRect> rects = ViewRects(docs);
+      for (size_t i = 0; i < docs.size(); ++i)
+        if (docs[i]->GetDrawView()->IsShownOnScreen() != (docs[i] == active)) return false;
+      const wxRect top = active->GetDrawView()->GetScreenRect();
+      return area.Contains(top) && top.width >= area.width - 8;
+    }));
+    // Each window kept its data tree tab and its settings column.
+    for (CMirvexPlusDoc* doc : docs) EXPECT_GE(doc->GetTabView()->GetTabWindow()->GetPageCount(), 1u);
+    EXPECT_TRUE(SendNumber(32953));
+    for (CMirvexPlusDoc* doc : docs) EXPECT_EQ(FrameOf(doc)->GetSettingsColumnWidth(), CMainFrame::SettingsColumnWidth());
+    EXPECT_TRUE(boxes.Texts.empty()) << boxes.Texts.front();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// In tiled windows the one last clicked is the active window and the
+// ribbon's commands go to it; a new window opens among them, active.
+TEST(MainFrame, TheTiledWindowLastClickedTakesTheCommands) {
+  mirvex::test::ViewSession s(DataPath("csv/ft1_header.csv"));
+  ASSERT_TRUE(s.Ready());
+  ASSERT_TRUE(SendNumber(57600));
+  ASSERT_TRUE(SendNumber(57600));
+  const std::vector<CMirvexPlusDoc*> docs = RunningProgram::Documents();
+  ASSERT_EQ(docs.size(), 3u);
+  ASSERT_TRUE(SendNumber(57652));
+  ASSERT_TRUE(s.Program().PumpUntil([&] {
+    for (CMirvexPlusDoc* doc : docs)
+      if (!doc->GetDrawView()->HasContext()) return false;
+    return true;
+  }));
+  for (CMirvexPlusDoc* doc : docs) {
+    if (doc->GetCore().GetDataCount() == 0) {
+      ASSERT_TRUE(doc->GetDrawView()->ReadDataFile(DataPath("csv/ft1_header.csv"), true));
+    }
+    doc->GetCore().MouseMode = 1;
+  }
+  // The clicks go where the columns are on the screen: each view drawn at
+  // its place, left of the next.
+  ASSERT_TRUE(s.Program().PumpUntil([&] {
+    const std::vector<wxRect> rects = ViewRects(docs);
+    for (size_t i = 0; i < docs.size(); ++i)
+      if (!docs[i]->GetDrawView()->IsSettled() || (i > 0 && rects[i].x <= rects[i - 1].GetRight())) return false;
+    return true;
+  }));
+  struct Step {
+    size_t window;
+    int command, mode;
+  };
+  const Step steps[] = {{2, 1014, 3}, {0, 1016, 0}, {1, 1018, 4}, {2, 1017, 5}};
+  std::vector<int> modes(docs.size(), 1);
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.command);
+    CMirvexPlusDrawView* view = docs[step.window]->GetDrawView();
+    const wxPoint centre = view->GetScreenPosition() + view->GetClientSize() / 2;
+    ASSERT_TRUE(s.Send("mousemove " + std::to_string(centre.x) + " " + std::to_string(centre.y) + " click 1"));
+    EXPECT_TRUE(s.Program().PumpUntil([&] {
+      return GetMainFrame()->GetActiveChild() == FrameOf(docs[step.window]) &&
+             wxDocManager::GetDocumentManager()->GetCurrentDocument() == docs[step.window];
+    }));
+    EXPECT_TRUE(SendNumber(step.command));
+    modes[step.window] = step.mode;
+    for (size_t i = 0; i < docs.size(); ++i) EXPECT_EQ(docs[i]->GetCore().MouseMode, modes[i]) << i;
+  }
+  ASSERT_TRUE(SendNumber(57600));
+  ASSERT_EQ(RunningProgram::Documents().size(), 4u);
+  CMirvexPlusDoc* added = RunningProgram::Documents()[3];
+  EXPECT_TRUE(s.Program().PumpUntil([&] {
+    return GetMainFrame()->GetActiveChild() == FrameOf(added) && added->GetDrawView()->IsShownOnScreen() &&
+           GetMainFrame()->GetWindowBook()->GetScreenRect().Contains(added->GetDrawView()->GetScreenRect());
+  }));
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
 // The window command: its dialog lists the open graph windows by title,
 // activates one, saves the chosen ones through their own Save and closes
-// them; cascade and tile stay greyed with the reason as their tooltip.
+// them, stacked or tiled; overlay and tile need two windows.
 #include "app/WindowManagerDialog.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "app/ChildFrame.h"
 #include "app/CommandIds.h"
 #include "app/FileDialogState.h"
+#include "app/GraphWindowBook.h"
 #include "app/MainFrame.h"
 #include "app/MirvexPlusDoc.h"
 #include "app/MirvexPlusDrawView.h"
@@ -144,7 +146,7 @@ TEST(WindowManagerDialog, ListsTheWindowsAndActivatesOne) {
     ASSERT_TRUE(program.Started());
     const std::vector<CChildFrame*> frames = OpenThreeWindows(program);
     ASSERT_EQ(frames.size(), 3u);
-    auto* parent = dynamic_cast<wxMDIParentFrame*>(GetMainFrame());
+    CMainFrame* parent = GetMainFrame();
     ASSERT_TRUE(program.PumpUntil([&] { return parent->GetActiveChild() == frames[2]; }));
 
     // The list: every window under its title, the active one chosen; the
@@ -203,41 +205,70 @@ TEST(WindowManagerDialog, SavesAndClosesTheChosenWindows) {
   EXPECT_FALSE(Enabled(ID_WINDOW_MANAGER));
 }
 
-// Cascade and the two tilings have no arrangement on tabbed windows: greyed
-// with or without windows, no handler, the reason in the button's tooltip
-// in the UI language.
-TEST(WindowManagerDialog, ArrangeCommandsAreGreyedWithTheirReason) {
+// Overlay and the two tilings need two windows: greyed with one, enabled
+// with two; their buttons give no reason to be greyed.
+TEST(WindowManagerDialog, ArrangeCommandsNeedTwoWindows) {
   for (mirvex::Language language : {mirvex::Language::English, mirvex::Language::Japanese}) {
     SCOPED_TRACE(mirvex::LanguageName(language));
     mirvex::test::IniTestFolders folders;
     WriteLocalizationType(language);
     RunningProgram program({});
     ASSERT_TRUE(program.Started());
+    const int ids[] = {ID_WINDOW_CASCADE, ID_WINDOW_TILE_HORZ, ID_WINDOW_TILE_VERT};
+    for (int id : ids) EXPECT_FALSE(Enabled(id)) << id;
     ASSERT_TRUE(RunningProgram::SendMenuCommand(ID_FILE_NEW_JP));
     ASSERT_EQ(RunningProgram::Documents().size(), 2u);
-    const wxString reason = wxString::FromUTF8(mirvex::UiText(language, "WindowArrangeUnavailable"));
-    ASSERT_FALSE(reason.empty());
     int found = 0;
-    for (int id : {ID_WINDOW_CASCADE, ID_WINDOW_TILE_HORZ, ID_WINDOW_TILE_VERT}) {
-      EXPECT_FALSE(Enabled(id)) << id;
-      EXPECT_FALSE(RunningProgram::SendMenuCommand(id)) << id;
-      // The tooltip the bar shows as the pointer moves over the button.
-      for (wxRibbonPage* page : {GetMainFrame()->GetRibbonBar()->GetPage(0)})
-        for (wxWindow* panel : page->GetChildren())
-          for (wxWindow* child : panel->GetChildren())
-            if (auto* bar = dynamic_cast<wxRibbonButtonBar*>(child); bar && bar->GetItemById(id)) {
-              ++found;
-              EXPECT_FALSE(bar->GetItemById(id) == nullptr);
-              const wxRect rect = bar->GetItemRect(id);
-              wxMouseEvent move(wxEVT_MOTION);
-              move.SetPosition(rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2));
-              move.SetEventObject(bar);
-              bar->ProcessWindowEvent(move);
-              EXPECT_EQ(bar->GetToolTipText(), reason) << id;
-            }
+    for (int id : ids) {
+      EXPECT_TRUE(Enabled(id)) << id;
+      for (wxWindow* panel : GetMainFrame()->GetRibbonBar()->GetPage(0)->GetChildren())
+        for (wxWindow* child : panel->GetChildren())
+          if (auto* bar = dynamic_cast<wxRibbonButtonBar*>(child); bar && bar->GetItemById(id)) {
+            ++found;
+            const wxRect rect = bar->GetItemRect(id);
+            wxMouseEvent move(wxEVT_MOTION);
+            move.SetPosition(rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2));
+            move.SetEventObject(bar);
+            bar->ProcessWindowEvent(move);
+            EXPECT_EQ(bar->GetToolTipText(), wxString()) << id;
+          }
     }
     EXPECT_EQ(found, 3);
   }
+}
+
+// The dialog on tiled windows: it lists them in the order of their tiles,
+// activates one and closes one; the windows left share the area again.
+TEST(WindowManagerDialog, ActivatesAndClosesTiledWindows) {
+  mirvex::test::IniTestFolders folders;
+  RunningProgram program({DataPath("csv/ft1_header.csv")});
+  ASSERT_TRUE(program.Started());
+  const std::vector<CChildFrame*> frames = OpenThreeWindows(program);
+  ASSERT_EQ(frames.size(), 3u);
+  ASSERT_TRUE(RunningProgram::SendMenuCommand(ID_WINDOW_TILE_VERT));
+  CMainFrame* parent = GetMainFrame();
+  WindowDialogHook activate([&](CWindowManagerDialog& dialog) {
+    EXPECT_EQ(dialog.ListedWindows(), frames);
+    Choose(dialog, 0);
+    EXPECT_TRUE(Click(dialog, "WindowManagerActivate"));
+  });
+  EXPECT_TRUE(RunningProgram::SendMenuCommand(ID_WINDOW_MANAGER));
+  EXPECT_TRUE(program.PumpUntil([&] { return parent->GetActiveChild() == frames[0]; }));
+  WindowDialogHook close([&](CWindowManagerDialog& dialog) {
+    Choose(dialog, 1);
+    EXPECT_TRUE(Click(dialog, "WindowManagerClose"));
+    EXPECT_EQ(dialog.ListedWindows(), (std::vector<CChildFrame*>{frames[0], frames[2]}));
+  });
+  EXPECT_TRUE(RunningProgram::SendMenuCommand(ID_WINDOW_MANAGER));
+  ASSERT_TRUE(program.PumpUntil([] { return RunningProgram::Documents().size() == 2; }));
+  // Two columns of equal width, side by side, over the whole area.
+  const wxRect area = parent->GetWindowBook()->GetScreenRect();
+  EXPECT_TRUE(program.PumpUntil([&] {
+    const wxRect left = frames[0]->GetScreenRect(), right = frames[2]->GetScreenRect();
+    return std::abs(left.width - right.width) <= 4 && left.GetRight() < right.x && area.Contains(left) &&
+           area.Contains(right) && left.width + right.width >= area.width - 16;
+  }));
+  EXPECT_EQ(parent->GetActiveChild(), frames[0]);
 }
 
 }  // namespace
