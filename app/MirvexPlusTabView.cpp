@@ -62,7 +62,7 @@ wxWindow* CMirvexPlusTabView::AddSettingTab(wxClassInfo* viewClass, const std::s
   if (!tabs || !viewClass) return nullptr;
   auto* pane = wxDynamicCast(viewClass->CreateObject(), wxPanel);
   if (!pane) return nullptr;
-  pane->Create(tabs, wxID_ANY);
+  pane->Create(tabs, wxID_ANY, wxDefaultPosition, tabs->GetClientSize());
   if (auto* form = dynamic_cast<CCommandFormView*>(pane)) {
     form->AttachTabView(this);
     form->OnInitialUpdate();
