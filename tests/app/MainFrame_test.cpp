@@ -1263,6 +1263,10 @@ namespace {
 std::string ConsoleOfAStart(const std::string& file) {
   mirvex::test::TempDir dir;
   const std::string console = dir.File("console.txt");
+  // A connection of this process keeps the private display up until the
+  // program has opened its own (the server ends with its last client, and
+  // xdotool's first look may come before the program connects).
+  GdkDisplay* held = gdk_display_open(nullptr);
   const pid_t pid = fork();
   if (pid == 0) {
     const int out = open(console.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -1270,7 +1274,10 @@ std::string ConsoleOfAStart(const std::string& file) {
     execl(MIRVEX_PROGRAM, MIRVEX_PROGRAM, file.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
-  if (pid < 0) return "(no start)";
+  if (pid < 0) {
+    if (held) gdk_display_close(held);
+    return "(no start)";
+  }
   bool shown = false;
   for (int i = 0; i < 360 && !shown; ++i) {
     shown = mirvex::test::Xdo("search --onlyvisible --name '^MirvexPlus$'");
@@ -1279,6 +1286,7 @@ std::string ConsoleOfAStart(const std::string& file) {
   sleep(4);
   kill(pid, SIGTERM);
   waitpid(pid, nullptr, 0);
+  if (held) gdk_display_close(held);
   return shown ? mirvex::test::ReadBytes(console) : "(no window)\n" + mirvex::test::ReadBytes(console);
 }
 
