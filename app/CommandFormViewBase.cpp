@@ -87,6 +87,16 @@ wxString CCommandFormView::Text(const char* key) const {
 
 wxString CCommandFormView::GetCaption() const { return caption_ ? caption_->GetLabel() : wxString(); }
 
+bool CCommandFormView::Layout() {
+  wxSizer* sizer = GetSizer();
+  if (!sizer) return wxPanel::Layout();
+  const wxSize client = GetClientSize();
+  const wxSize least = sizer->GetMinSize();
+  sizer->SetDimension(wxPoint(0, 0), wxSize(std::max(client.GetWidth(), least.GetWidth()),
+                                            std::max(client.GetHeight(), least.GetHeight())));
+  return true;
+}
+
 void CCommandFormView::CreateHeader(const std::string& captionKey) {
   SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
   auto* pane = new wxBoxSizer(wxVERTICAL);

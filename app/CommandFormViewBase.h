@@ -79,6 +79,11 @@ class CCommandFormView : public wxPanel {
   // The caption shown in the header.
   wxString GetCaption() const;
 
+  // Lays the controls out at the pane's size, never below their least
+  // size: a column shorter or narrower than the pane clips the rest (GTK
+  // refuses sizes below a widget's own minimum).
+  bool Layout() override;
+
  protected:
   // The header with the caption (translated) and a Close button; the pane's
   // controls go into Body() below it.

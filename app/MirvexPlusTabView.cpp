@@ -62,7 +62,9 @@ wxWindow* CMirvexPlusTabView::AddSettingTab(wxClassInfo* viewClass, const std::s
   if (!tabs || !viewClass) return nullptr;
   auto* pane = wxDynamicCast(viewClass->CreateObject(), wxPanel);
   if (!pane) return nullptr;
-  pane->Create(tabs, wxID_ANY);
+  // Made at the column's size: laid out at the default 20x20, the pane
+  // would give its controls sizes GTK refuses before the column sizes it.
+  pane->Create(tabs, wxID_ANY, wxDefaultPosition, tabs->GetClientSize());
   if (auto* form = dynamic_cast<CCommandFormView*>(pane)) {
     form->AttachTabView(this);
     form->OnInitialUpdate();

@@ -11,6 +11,9 @@
 
 namespace {
 
+// The height wx gives the description box (below its splitter).
+const int kDescriptionHeight = 95;
+
 wxString Wide(const std::string& text) { return wxString::FromUTF8(text); }
 
 wxColour ToColour(const PropertyColour& c) { return wxColour(c.Red, c.Green, c.Blue); }
@@ -58,8 +61,14 @@ std::string ChoiceText(const wxPGProperty* property, const wxVariant& value) {
 
 SettingPropertyGridWindow::SettingPropertyGridWindow(wxWindow* parent, mirvex::Language language, SettingsGridHost* host)
     : wxPropertyGridManager(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                            wxPG_DESCRIPTION | wxPG_SPLITTER_AUTO_CENTER | wxPGMAN_DEFAULT_STYLE),
+                            wxPG_SPLITTER_AUTO_CENTER | wxPGMAN_DEFAULT_STYLE),
       grid_(language, host) {
+  // The description box comes once the window has its first size: made
+  // with the window, wx lays it out at a width it has not measured yet and
+  // asks GTK for a negative size. Added later it would take all but one
+  // row: it gets wx's own height.
+  SetWindowStyleFlag(GetWindowStyleFlag() | wxPG_DESCRIPTION);
+  SetDescBoxHeight(kDescriptionHeight);
   AddPage();
   SelectPage(0);
   Bind(wxEVT_CHAR_HOOK, &SettingPropertyGridWindow::OnCharHook, this);

@@ -3,9 +3,6 @@
 // it: GTK is never asked to lay a widget out below its own minimum (its
 // warnings read from the process's standard error, start-up included), and
 // the settings column keeps its width through it all.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +16,7 @@
 #include "app/CommandIds.h"
 #include "app/MainFrame.h"
 #include "app/NativeMinimumSize.h"
+#include "ConsoleCapture.h"
 #include "ProgramHarness.h"
 #include "TestSupport.h"
 #include "ViewSession.h"
@@ -28,45 +26,9 @@ namespace {
 using mirvex::test::DataPath;
 using mirvex::test::MainWindowId;
 using mirvex::test::RunningProgram;
+using mirvex::test::StandardErrorCapture;
 using mirvex::test::TempDir;
 using mirvex::test::ViewSession;
-
-// The process's standard error goes to a file while this lives.
-class StandardErrorCapture {
- public:
-  explicit StandardErrorCapture(std::string path) : path_(std::move(path)) {
-    std::fflush(stderr);
-    saved_ = ::dup(2);
-    const int file = ::open(path_.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0600);
-    if (file >= 0) {
-      ::dup2(file, 2);
-      ::close(file);
-    }
-  }
-  ~StandardErrorCapture() { Restore(); }
-  // What was written so far; the capture ends.
-  std::string Text() {
-    Restore();
-    std::string text;
-    if (FILE* f = std::fopen(path_.c_str(), "rb")) {
-      char buffer[4096];
-      for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
-      std::fclose(f);
-    }
-    return text;
-  }
-
- private:
-  void Restore() {
-    if (saved_ < 0) return;
-    std::fflush(stderr);
-    ::dup2(saved_, 2);
-    ::close(saved_);
-    saved_ = -1;
-  }
-  std::string path_;
-  int saved_ = -1;
-};
 
 TEST(ChildFrame, SmallWindowSizesLeaveTheLayoutWhole) {
   TempDir dir;

@@ -14,7 +14,6 @@
 #include <functional>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -40,17 +39,21 @@
 
 #include "app/ChildFrame.h"
 #include "app/CommandIds.h"
+#include "app/FileListTreeModel.h"
 #include "app/MirvexPlusApp.h"
 #include "app/MirvexPlusDoc.h"
 #include "app/MirvexPlusDrawView.h"
 #include "app/MirvexPlusTabView.h"
 #include "app/RibbonDefinition.h"
 #include "app/GraphWindowBook.h"
+#include "app/SettingPagesView.h"
 #include "app/WindowManagerDialog.h"
 #include "core/CGraphDrawCore.h"
 #include "files/CIniFile.h"
 #include "files/SystemIniSettings.h"
+#include "ConsoleCapture.h"
 #include "IniTestFolders.h"
+#include "PaneSession.h"
 #include "PrivateDisplay.h"
 #include "ProgramHarness.h"
 #include "ScreenPixels.h"
@@ -1299,15 +1302,79 @@ TEST(MainFrame, AStartWithAFileLeavesTheConsoleClean) {
   WriteLocalizationType(Language::English);
   const std::string text = ConsoleOfAStart(DataPath("csv/ft1_header.csv"));
   ASSERT_EQ(text.find("(no "), std::string::npos) << text;
-  std::istringstream lines(text);
-  for (std::string line; std::getline(lines, line);) {
-    // GTK's menu bar, allocated before the window manager has sized the
-    // frame, warns once at the first show of any frame with a menu bar
-    // under openbox (a bare frame with one menu does it too).
-    if (line.find("gtk_distribute_natural_allocation") != std::string::npos) continue;
-    for (const char* complaint : {"Gtk-CRITICAL", "Gtk-WARNING", "*** BUG ***", "pixman"})
-      EXPECT_EQ(line.find(complaint), std::string::npos) << line;
+  for (const std::string& line : mirvex::test::ToolkitComplaints(text)) ADD_FAILURE() << line;
+}
+
+// Every settings page with each of its tabs and every pane of the settings
+// column, opened by its command as the ribbon, the menu or the data tree's
+// menu opens it, then the window closed: the console holds none of the
+// toolkit's complaints, from the start on.
+TEST(MainFrame, SettingsPagesAndPanesLeaveTheConsoleClean) {
+  TempDir dir;
+  mirvex::test::StandardErrorCapture errors(dir.File("stderr.txt"));
+  {
+    mirvex::test::ViewSession s(DataPath("csv/ft1_header.csv"), mirvex::test::UseEnglish);
+    ASSERT_TRUE(s.Ready());
+    CGraphDrawCore& core = s.Doc().GetCore();
+    ASSERT_TRUE(core.Groups.AddGroup());
+    core.SectionLines.Lines.resize(1);
+    CMirvexPlusTabView& tabs = *s.Doc().GetTabView();
+    // Each page's tabs as the user clicks through them.
+    auto clickThroughTabs = [&] {
+      wxNotebook* column = tabs.GetTabWindow();
+      ASSERT_NE(column, nullptr);
+      auto* page = dynamic_cast<CSettingFormView*>(column->GetCurrentPage());
+      if (!page || !page->GetTabCtrl()) return;
+      for (int t = 0; t < page->GetTabCount(); ++t) {
+        page->GetTabCtrl()->SetSelection(static_cast<size_t>(t));
+        mirvex::test::Settle();
+      }
+    };
+    struct Opening {
+      const char* Name;
+      std::function<void()> Open;
+      const char* PaneClass;
+    };
+    auto command = [](int id) { return [id] { mirvex::test::SendCommand(id); }; };
+    auto treePage = [&](TreeSettingPage page) {
+      return [&s, page] {
+        s.Doc().OpenSettingPage(page, 0);
+        mirvex::test::Settle();
+      };
+    };
+    const Opening openings[] = {
+        {"scale", command(ID_SETTING_SCALE_EN), "CSettingScaleFormView"},
+        {"axis", command(ID_SETTING_AXIS_EN), "CSettingAxisFormView"},
+        {"title", command(ID_SETTING_TITLE_EN), "CSettingTitleFormView"},
+        {"background", command(ID_SETTING_BACK_GROUND_EN), "CSettingBackGroundFormView"},
+        {"selection", command(ID_SETTING_SELECT_EN), "CSettingSelectFormView"},
+        {"system", command(ID_SETTING_SYSTEM_EN), "CSettingSystemFormView"},
+        {"legend", treePage(TreeSettingPage::Legend), "CSettingContourBarFormView"},
+        {"group", treePage(TreeSettingPage::Group), "CSettingGroupDataFormView"},
+        {"data", treePage(TreeSettingPage::ShapeData), "CSettingShapeDataFormView"},
+        {"add memo", command(ID_MEMO_ADD_EN), "CMemoSettingFormView"},
+        {"view section", command(ID_VIEW_SECTION_EN), "CViewSectionFormView"},
+        {"add section line", treePage(TreeSettingPage::AddSectionLine), "CSectionDataSettingFormView"},
+        {"section line", treePage(TreeSettingPage::SectionLine), "CSectionDataSettingFormView"},
+        {"legend groups", treePage(TreeSettingPage::LegendGroupSelect), "CContourSelectGroupFormView"},
+        // A page opened into the hidden column brings the column back.
+        {"scale, column hidden",
+         [] {
+           mirvex::test::SendCommand(ID_TAB_VIEW_WINDOW_ALL_HIDE);
+           mirvex::test::SendCommand(ID_SETTING_SCALE_EN);
+         },
+         "CSettingScaleFormView"},
+    };
+    for (const Opening& opening : openings) {
+      SCOPED_TRACE(opening.Name);
+      opening.Open();
+      wxWindow* shown = tabs.GetTabWindow()->GetCurrentPage();
+      ASSERT_NE(shown, nullptr);
+      EXPECT_EQ(wxString(shown->GetClassInfo()->GetClassName()).utf8_string(), opening.PaneClass);
+      clickThroughTabs();
+    }
   }
+  for (const std::string& line : mirvex::test::ToolkitComplaints(errors.Text())) ADD_FAILURE() << line;
 }
 
 }  // namespace
