@@ -224,4 +224,14 @@ TEST(DrawViewFiles, ClipboardReadAndSettingsFileList) {
   EXPECT_NE(boxes.Texts[0].find("missing.MirvexSetting"), std::string::npos) << boxes.Texts[0];
 }
 
+// A drawing of texts shown and its window closed: the glyph lists go with
+// their context, and the sanitizer finds nothing of ours left at exit.
+TEST(DrawViewFiles, ADrawingOfTextsClosesWithNothingLeft) {
+  ViewSession s(DataPath("dxf/texts.dxf"));
+  ASSERT_TRUE(s.Ready());
+  s.View().Refresh();
+  Settle(500);
+  EXPECT_GT(s.View().PaintCount(), 0);
+}
+
 }  // namespace
