@@ -17,6 +17,7 @@
 
 #include "files/CIniFile.h"
 #include "platform/AppDataFolders.h"
+#include "platform/LaunchEnvironment.h"
 #include "resources/UiResources.h"
 #include "ChildFrame.h"
 #include "CommandIds.h"
@@ -75,6 +76,7 @@ class CAboutDlg : public wxDialog {
 bool OpenProductPage() {
   // The caller says what failed, in one box.
   wxLogNull quiet;
+  const mirvex::UserLanguageEnvironment user;
   return wxLaunchDefaultBrowser(kProductPageAddress);
 }
 
@@ -85,6 +87,8 @@ CMirvexPlusApp* GetMirvexApp() { return dynamic_cast<CMirvexPlusApp*>(wxTheApp);
 
 bool CMirvexPlusApp::OnInit() {
   SetAppName("Mirvex Plus");
+  // Before the main frame sets the program's own, for what it launches.
+  mirvex::KeepUserLanguageEnvironment();
   ProgramRenderer::Install();
   const CIniFile ini;
   if (!ini.GetBool("System", "RunMultiAppFlg", true)) {

@@ -9,6 +9,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "app/MirvexPlusDrawView.h"
 #include "core/CGraphDrawCore.h"
 #include "files/CIniFile.h"
+#include "files/SystemIniSettings.h"
 #include "ExportReader.h"
 #include "ProgramHarness.h"
 #include "TestSupport.h"
@@ -503,6 +505,58 @@ TEST(FileCommands, WebPageCommandOpensTheProductPageInTheBrowser) {
   }
   EXPECT_EQ(prompts.Warnings, std::vector<std::string>{"Download Error"});
   EXPECT_EQ(ReadBytes(opened), std::string(kProductPageAddress) + "\n");
+}
+
+// The browser the web-page command starts gets the language environment the
+// user started the program with (set, empty or unset), not the one the
+// program sets for its own toolkit texts, which it keeps after the launch.
+TEST(FileCommands, WebPageBrowserGetsTheUsersLanguageEnvironment) {
+  struct Case {
+    mirvex::Language language;  // the interface's
+    const char* userLanguage;   // LANGUAGE at start, null: unset
+    const char* userMessages;   // LC_MESSAGES at start
+  };
+  const Case cases[] = {
+      {mirvex::Language::Japanese, nullptr, nullptr},
+      {mirvex::Language::Japanese, "en_GB:en", "en_GB.UTF-8"},
+      {mirvex::Language::English, "ja", "ja_JP.UTF-8"},
+      {mirvex::Language::English, "", nullptr},
+  };
+  // A variable's value in `env`'s output, or "(unset)".
+  auto valueIn = [](const std::string& env, const std::string& name) {
+    std::istringstream lines(env);
+    for (std::string line; std::getline(lines, line);)
+      if (line.rfind(name + "=", 0) == 0) return line.substr(name.size() + 1);
+    return std::string("(unset)");
+  };
+  auto text = [](const char* value) { return value ? std::string(value) : std::string("(unset)"); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(text(c.userLanguage) + " / " + text(c.userMessages));
+    TempDir dir;
+    const std::string bin = dir.File("bin"), seen = dir.File("env.txt");
+    fs::create_directories(bin);
+    WriteBytes(bin + "/xdg-open", "#!/bin/sh\nenv > '" + seen + ".part' && mv '" + seen + ".part' '" + seen + "'\n");
+    fs::permissions(bin + "/xdg-open", fs::perms::owner_all);
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    mirvex::test::ScopedEnv language("LANGUAGE", c.userLanguage);
+    mirvex::test::ScopedEnv messages("LC_MESSAGES", c.userMessages);
+    mirvex::test::ScopedEnv browser("PATH", (bin + ":" + path).c_str());
+    ViewSession s(DataPath("csv/ft3_grid.csv"), [&] { WriteLocalizationType(c.language); });
+    ASSERT_TRUE(s.Ready());
+    ScriptedPrompts prompts;
+    ASSERT_NE(std::getenv("LANGUAGE"), nullptr);
+    const std::string own = std::getenv("LANGUAGE");
+    EXPECT_NE(own, text(c.userLanguage));
+    RunningProgram::SendMenuCommand(ID_OPEN_WEB_PAGE);
+    ASSERT_TRUE(s.Program().PumpUntil([&] { return fs::exists(seen); }));
+    const std::string env = ReadBytes(seen);
+    EXPECT_EQ(valueIn(env, "LANGUAGE"), text(c.userLanguage));
+    EXPECT_EQ(valueIn(env, "LC_MESSAGES"), text(c.userMessages));
+    EXPECT_TRUE(prompts.Warnings.empty());
+    ASSERT_NE(std::getenv("LANGUAGE"), nullptr);
+    EXPECT_EQ(std::getenv("LANGUAGE"), own);
+    EXPECT_EQ(text(std::getenv("LC_MESSAGES")), text(c.userMessages));
+  }
 }
 
 // The open dialog and the video dialog keep their state after a success
