@@ -306,17 +306,6 @@ void CMainFrame::BuildMenuBar() {
     bar->Append(menu, wxString::FromUTF8(group.Text));
   }
   SetMenuBar(bar);
-#ifdef __WXGTK3__
-  // Under a window manager wx lays the frame out at 2x1 pixels before its
-  // first show, until it knows the border: GTK has no room for the menu
-  // bar's items then. The bar's widget appears with the frame (hidden
-  // through wx, the MDI frame would show it again at the next idle).
-  gtk_widget_hide(bar->GetHandle());
-  Bind(wxEVT_SHOW, [bar](wxShowEvent& event) {
-    event.Skip();
-    if (event.IsShown()) gtk_widget_show(bar->GetHandle());
-  });
-#endif
   ShowAcceleratorHints(*bar);
   if (recentMenu_ && app_.GetRecentFiles()) {
     app_.GetRecentFiles()->UseMenu(recentMenu_);
