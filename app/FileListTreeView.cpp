@@ -1,11 +1,12 @@
 #include "FileListTreeView.h"
 
+#include <algorithm>
+
 #include <wx/dcmemory.h>
 #include <wx/dragimag.h>
 #include <wx/imaglist.h>
 #include <wx/menu.h>
 #include <wx/renderer.h>
-#include <wx/sizer.h>
 
 #include "core/CGraphDrawCore.h"
 #include "resources/UiResources.h"
@@ -14,6 +15,7 @@
 #include "MirvexPlusDoc.h"
 #include "MirvexPlusDrawView.h"
 #include "MirvexPlusTabView.h"
+#include "NativeMinimumSize.h"
 #include "UiLanguage.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(CFileListTreeView, wxPanel);
@@ -151,9 +153,16 @@ void CFileListTreeView::Attach(CMirvexPlusDoc* doc) {
   doc_ = doc;
   tree_ = new wxTreeCtrl(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                          wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_HIDE_ROOT | wxTR_SINGLE);
-  auto* sizer = new wxBoxSizer(wxVERTICAL);
-  sizer->Add(tree_, 1, wxEXPAND);
-  SetSizer(sizer);
+  // The tree fills the pane, never below its scroll bars' least size (a
+  // sizer would shrink it further): GTK lays a hidden column's pane out at
+  // its last size as the column shows, before the pane is sized again.
+  const auto fill = [this] {
+    const wxSize least = ScrollBarsMinimumSize(*tree_);
+    const wxSize room = GetClientSize();
+    tree_->SetSize(0, 0, std::max(room.GetWidth(), least.GetWidth()), std::max(room.GetHeight(), least.GetHeight()));
+  };
+  Bind(wxEVT_SIZE, [fill](wxSizeEvent&) { fill(); });
+  fill();
 
   images_ = std::make_unique<wxImageList>(kImageSize, kImageSize, false, 5);
   for (int i = 0; i < 5; ++i) images_->Add(ItemImage(i));

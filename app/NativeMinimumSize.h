@@ -8,3 +8,7 @@
 class wxWindow;
 
 wxSize NativeMinimumSize(const wxWindow& window);
+// The least size a scrolled window can be laid out at with both its scroll
+// bars shown (a list's bars show once it fills); a window without its own
+// bars gives NativeMinimumSize.
+wxSize ScrollBarsMinimumSize(const wxWindow& window);

@@ -1467,6 +1467,8 @@ TEST(MainFrame, WindowCommandsTileAndStackTheGraphWindows) {
     mirvex::test::IniTestFolders folders;
     WriteLocalizationType(c.language);
     TempDir dir;
+    // GTK's complaints while the windows are made, tiled and stacked.
+    mirvex::test::StandardErrorCapture errors(dir.File("stderr.txt"));
     std::vector<std::string> files;
     for (size_t i = 0; i < c.windows; ++i) {
       files.push_back(dir.File("survey" + std::to_string(i) + ".txt"));
@@ -1522,6 +1524,7 @@ TEST(MainFrame, WindowCommandsTileAndStackTheGraphWindows) {
     EXPECT_TRUE(SendNumber(32953));
     for (CMirvexPlusDoc* doc : docs) EXPECT_EQ(FrameOf(doc)->GetSettingsColumnWidth(), CMainFrame::SettingsColumnWidth());
     EXPECT_TRUE(boxes.Texts.empty()) << boxes.Texts.front();
+    for (const std::string& line : mirvex::test::ToolkitComplaints(errors.Text())) ADD_FAILURE() << line;
   }
 }
 
