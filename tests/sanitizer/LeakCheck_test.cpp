@@ -27,7 +27,7 @@ uintptr_t HeapBlock() {
 // would start 16 bytes past a page boundary, lets the loader put the
 // module's thread-local block there and ends with a normal exit and its leak
 // check; kNotPlaced, without the check, when the block lands elsewhere.
-[[noreturn]] void UseTheModuleAtAPageStart() {
+[[noreturn]] void UseTheModuleJustPastAPageBoundary() {
   void* module = dlopen(MIRVEX_DYNAMIC_TLS_MODULE, RTLD_NOW);
   if (!module) std::_Exit(2);
   auto touch = reinterpret_cast<char* (*)()>(dlsym(module, "TouchThreadBlock"));
@@ -47,18 +47,14 @@ uintptr_t HeapBlock() {
 // GCC 12's runtime takes a dynamic thread-local block that starts 16 bytes
 // past a page boundary for one with an old glibc's header before it, and its
 // leak check reads the heap's own header there as the block's range.
-TEST(LeakCheck, ADynamicThreadLocalBlockAtAPageStartLetsTheProcessEnd) {
-  int placed = 0;
-  for (int attempt = 0; attempt < 8 && placed == 0; ++attempt) {
-    std::fflush(nullptr);  // the child's exit flushes what the parent holds
-    const pid_t child = fork();
-    ASSERT_NE(child, -1);
-    if (child == 0) UseTheModuleAtAPageStart();
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    if (WIFEXITED(status) && WEXITSTATUS(status) == kNotPlaced) continue;
-    ++placed;
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  }
-  EXPECT_EQ(placed, 1) << "the block never landed at a page start";
+TEST(LeakCheck, ADynamicThreadLocalBlockJustPastAPageBoundaryLetsTheProcessEnd) {
+  std::fflush(nullptr);  // the child's exit flushes what the parent holds
+  const pid_t child = fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) UseTheModuleJustPastAPageBoundary();
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
+  ASSERT_NE(WEXITSTATUS(status), kNotPlaced) << "the block landed elsewhere";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
