@@ -1,8 +1,9 @@
-// The document window's layout on a display without a window manager, the
-// main frame resized from outside (xdotool) to sizes a user's tool can give
-// it: GTK is never asked to lay a widget out below its own minimum (its
-// warnings read from the process's standard error, start-up included), and
-// the settings column keeps its width through it all.
+// The document windows' layout, the main frame resized from outside
+// (xdotool) to sizes a user's tool can give it (a window manager stops it at
+// its least size, a bare display does not): GTK is never asked to lay a
+// widget out below its own minimum (its complaints read from the process's
+// standard error, start-up included), and the settings columns and tiles
+// keep their widths through it all.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -14,9 +15,15 @@
 
 #include "app/ChildFrame.h"
 #include "app/CommandIds.h"
+#include "app/GraphWindowBook.h"
 #include "app/MainFrame.h"
+#include "app/MirvexPlusDoc.h"
+#include "app/MirvexPlusDrawView.h"
 #include "app/NativeMinimumSize.h"
+#include "core/CGraphDrawCore.h"
 #include "ConsoleCapture.h"
+#include "IniTestFolders.h"
+#include "PrivateDisplay.h"
 #include "ProgramHarness.h"
 #include "TestSupport.h"
 #include "ViewSession.h"
@@ -24,11 +31,27 @@
 namespace {
 
 using mirvex::test::DataPath;
+using mirvex::test::FrameOf;
 using mirvex::test::MainWindowId;
 using mirvex::test::RunningProgram;
 using mirvex::test::StandardErrorCapture;
 using mirvex::test::TempDir;
 using mirvex::test::ViewSession;
+using mirvex::test::Xdo;
+
+// The main frame `frame` (an X window) resized to short, tiny and narrow
+// sizes, then large again (1200x900); each size is handled before the next.
+// GTK lays the window's own box (menu bar and client area) out itself: the
+// sizes go no narrower than that box can be.
+void ResizeThroughSmallSizes(const std::string& frame) {
+  const int narrow = NativeMinimumSize(*GetMainFrame()).GetWidth();
+  const std::vector<std::pair<int, int>> sizes = {{400, 300}, {200, 150}, {narrow, 80}, {narrow, 40},
+                                                  {150, 600}, {narrow, 600}, {1200, 900}};
+  for (const auto& [w, h] : sizes) {
+    Xdo("windowsize " + frame + " " + std::to_string(w) + " " + std::to_string(h));
+    for (int i = 0; i < 16; ++i) RunningProgram::Pump(std::chrono::milliseconds(20));
+  }
+}
 
 TEST(ChildFrame, SmallWindowSizesLeaveTheLayoutWhole) {
   TempDir dir;
@@ -42,32 +65,95 @@ TEST(ChildFrame, SmallWindowSizesLeaveTheLayoutWhole) {
   const int rule = CMainFrame::SettingsColumnWidth();
   EXPECT_EQ(child->GetSettingsColumnWidth(), rule);
 
-  // Short, tiny and narrow sizes, then large again. GTK lays the window's
-  // own box (menu bar and client area) out itself: the test goes no
-  // narrower than that box can be.
-  const int narrow = NativeMinimumSize(*GetMainFrame()).GetWidth();
-  const std::vector<std::pair<int, int>> sizes = {{400, 300}, {200, 150}, {narrow, 80}, {narrow, 40},
-                                                  {150, 600}, {narrow, 600}, {1200, 900}};
-  auto resizeThroughAll = [&] {
-    for (const auto& [w, h] : sizes) {
-      s.Send("windowsize " + frame + " " + std::to_string(w) + " " + std::to_string(h));
-      for (int i = 0; i < 10; ++i) RunningProgram::Pump(std::chrono::milliseconds(20));
-    }
-  };
-  resizeThroughAll();
+  ResizeThroughSmallSizes(frame);
   EXPECT_EQ(child->GetSettingsColumnWidth(), rule);
   EXPECT_EQ(GetMainFrame()->GetClientSize().GetWidth(), 1200);
 
   // A hidden column stays hidden, and comes back at its width.
   ASSERT_TRUE(RunningProgram::SendMenuCommand(ID_TAB_VIEW_WINDOW_ALL_HIDE));
-  resizeThroughAll();
+  ResizeThroughSmallSizes(frame);
   EXPECT_EQ(child->GetSettingsColumnWidth(), 0);
   ASSERT_TRUE(RunningProgram::SendMenuCommand(ID_TAB_VIEW_WINDOW_ALL_SHOW));
   for (int i = 0; i < 10; ++i) RunningProgram::Pump(std::chrono::milliseconds(20));
   EXPECT_EQ(child->GetSettingsColumnWidth(), rule);
 
-  const std::string text = errors.Text();
-  EXPECT_EQ(text.find("Gtk-"), std::string::npos) << text;
+  for (const std::string& line : mirvex::test::ToolkitComplaints(errors.Text())) ADD_FAILURE() << line;
+}
+
+// Whether the graph windows of `docs` share the window area equally along x
+// (`columns`) or y, in order, none over another, each spanning most of the
+// area across.
+::testing::AssertionResult TilesShareTheArea(const std::vector<CMirvexPlusDoc*>& docs, bool columns) {
+  const wxRect area = GetMainFrame()->GetWindowBook()->GetScreenRect();
+  const int count = static_cast<int>(docs.size());
+  // A row's tab set has its tab row above its window.
+  const int tabs = columns ? 0 : GetMainFrame()->GetWindowBook()->GetTabCtrlHeight();
+  std::vector<wxRect> tiles;
+  for (CMirvexPlusDoc* doc : docs) tiles.push_back(FrameOf(doc)->GetScreenRect());
+  for (size_t i = 0; i < tiles.size(); ++i) {
+    const wxRect& r = tiles[i];
+    const int along = columns ? r.width : r.height;
+    const int across = columns ? r.height : r.width;
+    const int first = columns ? tiles[0].width : tiles[0].height;
+    if (!area.Contains(r) || (i > 0 && (columns ? r.x <= tiles[i - 1].GetRight() : r.y <= tiles[i - 1].GetBottom())) ||
+        std::abs(along - first) > 4 || along < (columns ? area.width : area.height) / count - tabs - 12 ||
+        across < (columns ? area.height : area.width) * 3 / 4)
+      return ::testing::AssertionFailure() << "window " << i << " at " << r.x << "," << r.y << " " << r.width << "x"
+                                           << r.height << " in an area at " << area.x << "," << area.y << " "
+                                           << area.width << "x" << area.height;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// Three tiled windows, side by side and then one above the other, their
+// columns shown and hidden, through the same sizes: at the frame's least
+// size three tiles side by side are narrower than a column, and each clips
+// what it has no room for. Back at a large size the tiles share the area
+// again and each column has its width.
+TEST(ChildFrame, SmallWindowSizesLeaveTiledWindowsWhole) {
+  ASSERT_TRUE(mirvex::test::PrivateDisplay::Use());
+  mirvex::test::IniTestFolders folders;
+  TempDir dir;
+  StandardErrorCapture errors(dir.File("stderr.txt"));
+  // Settings files given on the command line open a window each, tiled
+  // side by side, their columns hidden.
+  std::vector<std::string> files;
+  for (int i = 0; i < 3; ++i) {
+    files.push_back(dir.File("survey" + std::to_string(i) + ".txt"));
+    mirvex::test::WriteBytes(files.back(), "[GraphDraw]\nFileName=" + DataPath("csv/ft1_header.csv") + "\n");
+  }
+  RunningProgram program(files);
+  ASSERT_TRUE(program.Started());
+  ASSERT_TRUE(program.PumpUntil([&] {
+    const std::vector<CMirvexPlusDoc*> docs = RunningProgram::Documents();
+    if (docs.size() != files.size()) return false;
+    for (CMirvexPlusDoc* doc : docs)
+      if (doc->GetCore().GetDataCount() != 1 || !doc->GetDrawView()->HasContext()) return false;
+    return true;
+  }, std::chrono::seconds(60)));
+  const std::vector<CMirvexPlusDoc*> docs = RunningProgram::Documents();
+  const std::string frame = MainWindowId();
+  ASSERT_FALSE(frame.empty());
+  const int rule = CMainFrame::SettingsColumnWidth();
+  struct Step {
+    const char* Name;
+    int Command;
+    bool Columns;
+    int ColumnWidth;
+  };
+  const Step steps[] = {{"side by side", ID_WINDOW_TILE_VERT, true, 0},
+                        {"side by side, columns shown", ID_TAB_VIEW_WINDOW_ALL_SHOW, true, rule},
+                        {"above and below, columns shown", ID_WINDOW_TILE_HORZ, false, rule},
+                        {"above and below", ID_TAB_VIEW_WINDOW_ALL_HIDE, false, 0}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.Name);
+    ASSERT_TRUE(RunningProgram::SendMenuCommand(step.Command));
+    ResizeThroughSmallSizes(frame);
+    EXPECT_TRUE(program.PumpUntil([&] { return TilesShareTheArea(docs, step.Columns); }, std::chrono::seconds(30)))
+        << TilesShareTheArea(docs, step.Columns).message();
+    for (CMirvexPlusDoc* doc : docs) EXPECT_EQ(FrameOf(doc)->GetSettingsColumnWidth(), step.ColumnWidth);
+  }
+  for (const std::string& line : mirvex::test::ToolkitComplaints(errors.Text())) ADD_FAILURE() << line;
 }
 
 }  // namespace
