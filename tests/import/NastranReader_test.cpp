@@ -54,6 +54,39 @@ TEST(NastranReader, IndependentFixtures) {
   }
 }
 
+// Element cards that are not read are named with their counts, once each.
+TEST(NastranReader, LeftOutCardsSaySo) {
+  for (const mirvex::Language language : {mirvex::Language::English, mirvex::Language::Japanese}) {
+    CShapeData d;
+    d.Language = language;
+    std::vector<std::string> messages;
+    ASSERT_TRUE(d.LoadFile(DataPath("nastran/solids.nas"), messages, true, true));
+    const ModelData& m = d.Model.Entities.First()->Model;
+    EXPECT_EQ(m.PointCount(), 5);
+    EXPECT_EQ(m.ElementCount(), 2);  // the two CTRIA3
+    const std::vector<std::string> expected =
+        language == mirvex::Language::English
+            ? std::vector<std::string>{"solids.nas: 2 CTETRA element cards are not drawn",
+                                       "solids.nas: 1 CBAR element card is not drawn"}
+            : std::vector<std::string>{"solids.nas: CTETRA 要素カード 2 枚は表示しません",
+                                       "solids.nas: CBAR 要素カード 1 枚は表示しません"};
+    EXPECT_EQ(messages, expected);
+  }
+  // Large-field and lower-case names count under the card's own name.
+  TempDir dir;
+  const std::string path = dir.File("mixed.nas");
+  WriteBytes(path,
+             "GRID    1               0.      0.      0.\nGRID    2               1.      0.      0.\n"
+             "GRID    3               0.      1.      0.\nCTRIA3  1       1       1       2       3\n"
+             "CHEXA*  2               1               1               2\n*       3\nchexa   3       1       1\n"
+             "CBARAO  1       LINE    1\n");
+  CShapeData d;
+  d.Language = mirvex::Language::English;
+  std::vector<std::string> messages;
+  ASSERT_TRUE(d.LoadFile(path, messages, true, true));
+  EXPECT_EQ(messages, std::vector<std::string>{"mixed.nas: 2 CHEXA element cards are not drawn"});
+}
+
 struct CardCase {
   const char* name;
   std::string text;
