@@ -1,7 +1,9 @@
 #include "DxfReader.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -513,6 +515,15 @@ void DxfReader::HandleCode(int32_t code, std::string_view value, GeometryModel& 
       else flags_ = static_cast<int32_t>(v & 0xFFFF);
       return;
     }
+    case 71: case 72: case 73: case 74: {
+      int64_t v = 0;
+      if (!ParseInteger(value, v)) {
+        bad_ = bad_ || kind_ == KindVertex || kind_ == KindPolyline;  // other entities don't use them
+        return;
+      }
+      code71to74_[code - 71] = static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+      return;
+    }
     case 210: case 220: case 230:
       real(extrusion_[code / 10 - 21]);
       ++extrusionCount_;
@@ -545,6 +556,7 @@ void DxfReader::ResetEntity() {
   lwHaveX_ = false;
   lwDeclared_ = 0;
   lwDeclaredGiven_ = false;
+  for (int32_t& c : code71to74_) c = 0;
 }
 
 bool DxfReader::PointComplete(int index, bool allowTwo) const {
@@ -643,6 +655,7 @@ void DxfReader::EndPolyline(GeometryList* target) {
   polyLayer_ = 0;
   polyColor_ = -1;
   polyVertices_.clear();
+  polyFaceRecords_.clear();
 }
 
 void DxfReader::BeginPolyline(GeometryList* target) {
@@ -655,6 +668,8 @@ void DxfReader::BeginPolyline(GeometryList* target) {
   polyTypeName_ = typeName_;
   polyHandle_ = handle_;
   polyVertices_.clear();
+  polyFaceRecords_.clear();
+  std::copy(code71to74_, code71to74_ + 4, polyMeshSize_);
 }
 
 void DxfReader::StoreFace() {
@@ -666,12 +681,19 @@ void DxfReader::StoreFace() {
 }
 
 void DxfReader::StoreVertex() {
-  if (!insidePolyline_ || !PointComplete(0, true)) return;
+  if (!insidePolyline_) return;
+  // A polyface mesh's face record: its corners by vertex number.
+  if ((polyFlags_ & 64) && (flags_ & 128) && !(flags_ & 64)) {
+    polyFaceRecords_.push_back({code71to74_[0], code71to74_[1], code71to74_[2], code71to74_[3]});
+    return;
+  }
+  if (!PointComplete(0, true)) return;
   if (flags_ & 16) return;  // spline frame control point: not on the curve
   Vertex v;
   v.x = p_[0].v[0];
   v.y = p_[0].v[1];
-  v.z = (polyFlags_ & 8) ? (p_[0].count >= 3 ? p_[0].v[2] : 0.0) : polyElevation_;
+  // 3-D polylines and meshes are in world coordinates.
+  v.z = (polyFlags_ & (8 | 16 | 64)) ? (p_[0].count >= 3 ? p_[0].v[2] : 0.0) : polyElevation_;
   v.bulge = bulge_;
   polyVertices_.push_back(v);
 }
@@ -826,8 +848,12 @@ void DxfReader::StoreLwPolyline(GeometryList& target) {
 void DxfReader::StorePolylineEnd(GeometryList& target) {
   const size_t n = polyVertices_.size();
   if (!insidePolyline_ || n < 2) return;
-  if (polyFlags_ & (16 | 64)) {  // polygon and polyface meshes
-    if (sectionName_ == "ENTITIES") model_->CountLeftOut(LeftOutForm::DxfEntity, "POLYLINE");
+  if (polyFlags_ & 64) {
+    StorePolyfaceFaces();
+    return;
+  }
+  if (polyFlags_ & 16) {
+    StorePolygonMeshFaces();
     return;
   }
   const bool is3d = (polyFlags_ & 8) != 0;
@@ -844,6 +870,51 @@ void DxfReader::StorePolylineEnd(GeometryList& target) {
 }
 
 // ---- Face mesh and extents
+
+void DxfReader::AddFaceCorners(const Vertex* const corners[4]) {
+  static const int kOrder[4] = {0, 1, 3, 2};  // as StoreFace keeps a 3DFACE
+  for (int i : kOrder) faceVertices_.insert(faceVertices_.end(), {corners[i]->x, corners[i]->y, corners[i]->z});
+  faceLayer_ = polyLayer_;
+}
+
+void DxfReader::StorePolyfaceFaces() {
+  const int64_t n = static_cast<int64_t>(polyVertices_.size());
+  for (const std::array<int32_t, 4>& record : polyFaceRecords_) {
+    // Numbers count from 1; a negative one hides the edge it starts, 0 is no corner.
+    const Vertex* corners[4] = {};
+    int count = 0;
+    bool inside = true;
+    for (int32_t number : record) {
+      if (number == 0) continue;
+      const int64_t index = std::abs(static_cast<int64_t>(number)) - 1;
+      if (index >= n) inside = false;
+      if (inside) corners[count++] = &polyVertices_[static_cast<size_t>(index)];
+    }
+    if (!inside || count < 3) continue;
+    if (count == 3) corners[3] = corners[2];
+    AddFaceCorners(corners);
+  }
+}
+
+void DxfReader::StorePolygonMeshFaces() {
+  // M rows of N vertices; a smoothed mesh keeps its fitted surface of the
+  // two densities' size instead.
+  const int64_t n = static_cast<int64_t>(polyVertices_.size());
+  int64_t rows = polyMeshSize_[0], columns = polyMeshSize_[1];
+  if (rows * columns != n) rows = polyMeshSize_[2], columns = polyMeshSize_[3];
+  if (rows < 2 || columns < 2 || rows * columns != n) {
+    if (sectionName_ == "ENTITIES") model_->CountLeftOut(LeftOutForm::DxfEntity, "POLYLINE");
+    return;
+  }
+  const bool closedRows = (polyFlags_ & 1) != 0, closedColumns = (polyFlags_ & 32) != 0;
+  auto at = [&](int64_t i, int64_t j) { return &polyVertices_[static_cast<size_t>(i % rows * columns + j % columns)]; };
+  for (int64_t i = 0; i + 1 < rows + (closedRows ? 1 : 0); ++i) {
+    for (int64_t j = 0; j + 1 < columns + (closedColumns ? 1 : 0); ++j) {
+      const Vertex* corners[4] = {at(i, j), at(i, j + 1), at(i + 1, j + 1), at(i + 1, j)};
+      AddFaceCorners(corners);
+    }
+  }
+}
 
 bool DxfReader::BuildFaceMesh(CGeometry& mesh) {
   const size_t vertices = faceVertices_.size() / 3;

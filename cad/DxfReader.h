@@ -4,6 +4,7 @@
 // texts and dimensions (through their blocks). The file is parsed strictly in
 // (group code, value) pairs; every other entity, table and object is skipped
 // and block references are not expanded.
+#include <array>
 #include <cstdint>
 #include <map>
 #include <new>
@@ -138,6 +139,10 @@ class DxfReader {
   GeometryList* DimensionTarget(GeometryModel& model);
   void StoreLwPolyline(GeometryList& target);
   void StorePolylineEnd(GeometryList& target);
+  // The faces of a polyface or polygon mesh join the drawing's face mesh.
+  void StorePolyfaceFaces();
+  void StorePolygonMeshFaces();
+  void AddFaceCorners(const Vertex* const corners[4]);
   void AddSegment(CGeometry_PolyLine& polyline, const Vertex& a, const Vertex& b, bool arcs, const double* ocs);
   void StoreText(GeometryList& target, bool inDimension);
   void StoreInsert(GeometryList& target);
@@ -187,6 +192,7 @@ class DxfReader {
   int64_t lwDeclared_ = 0;
   bool lwDeclaredGiven_ = false;  // code 90 was read
   double bulge_ = 0.0;
+  int32_t code71to74_[4] = {0, 0, 0, 0};  // a face record's vertex numbers; a mesh's M, N and densities
 
   // Polyline between POLYLINE and SEQEND.
   bool insidePolyline_ = false;
@@ -197,6 +203,8 @@ class DxfReader {
   double polyOcs_[9] = {};
   bool polyHasOcs_ = false;
   std::vector<Vertex> polyVertices_;
+  int32_t polyMeshSize_[4] = {0, 0, 0, 0};  // polygon mesh: M, N, then the smoothed M, N
+  std::vector<std::array<int32_t, 4>> polyFaceRecords_;  // polyface mesh: 1-based vertex numbers
 
   // 3-D faces of the whole drawing.
   std::vector<double> faceVertices_;  // x, y, z; four per face
