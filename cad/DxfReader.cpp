@@ -367,7 +367,7 @@ void DxfReader::MainPass(PairSource& source, GeometryModel& model) {
           {"LINE", KindLine},         {"3DFACE", KindFace},     {"VERTEX", KindVertex},  {"ARC", KindArc},
           {"CIRCLE", KindCircle},     {"LWPOLYLINE", KindLwPolyline}, {"TEXT", KindText},  {"MTEXT", KindMText},
           {"POINT", KindPoint},       {"ELLIPSE", KindEllipse}, {"POLYLINE", KindPolyline}, {"SEQEND", KindSeqEnd},
-          {"INSERT", KindInsert},     {"SECTION", KindSection}, {"BLOCK", KindBlock},    {"ENDBLK", KindEndBlock},
+          {"INSERT", KindInsert},     {"MESH", KindMesh},       {"SECTION", KindSection}, {"BLOCK", KindBlock},    {"ENDBLK", KindEndBlock},
           {"ENDSEC", KindEndSection}};
       for (const Keyword& k : kKeywords) {
         if (value == k.text) {
@@ -402,6 +402,10 @@ void DxfReader::HandleCode(int32_t code, std::string_view value, GeometryModel& 
   // columns of an MTEXT), up to the entity's end; its points and heights are
   // not the entity's.
   if (embedded_) return;
+  if (kind_ == KindMesh && code != 5 && code != 8 && code != 62) {
+    HandleMeshCode(code, value);
+    return;
+  }
   const bool text = kind_ == KindText || kind_ == KindMText;
   switch (code) {
     case 101:
@@ -557,6 +561,49 @@ void DxfReader::ResetEntity() {
   lwDeclared_ = 0;
   lwDeclaredGiven_ = false;
   for (int32_t& c : code71to74_) c = 0;
+  meshStage_ = MeshStage::Header;
+  meshVertexCount_ = meshFaceValuesLeft_ = 0;
+  meshPoint_.count = 0;
+  meshVertices_.clear();
+  meshFaceList_.clear();
+}
+
+void DxfReader::HandleMeshCode(int32_t code, std::string_view value) {
+  int64_t n = 0;
+  double v = 0.0;
+  switch (code) {
+    case 92:
+      if (!ParseInteger(value, n) || n < 0) bad_ = true;
+      meshVertexCount_ = n;
+      meshStage_ = MeshStage::Vertices;
+      return;
+    case 10: case 20: case 30:
+      if (meshStage_ != MeshStage::Vertices) return;
+      if (!ParseReal(value, v)) bad_ = true;
+      meshPoint_.v[code / 10 - 1] = v;
+      if (code == 30) {
+        Vertex vertex;
+        vertex.x = meshPoint_.v[0], vertex.y = meshPoint_.v[1], vertex.z = v;
+        meshVertices_.push_back(vertex);
+      }
+      return;
+    case 93:
+      if (!ParseInteger(value, n) || n < 0) bad_ = true;
+      meshFaceValuesLeft_ = n;
+      meshStage_ = MeshStage::Faces;
+      return;
+    case 90:
+      if (meshStage_ != MeshStage::Faces || meshFaceValuesLeft_ <= 0) return;
+      if (!ParseInteger(value, n)) bad_ = true;
+      meshFaceList_.push_back(n);
+      if (--meshFaceValuesLeft_ == 0) meshStage_ = MeshStage::Rest;
+      return;
+    case 94: case 95:
+      meshStage_ = MeshStage::Rest;  // edges and creases: not drawn
+      return;
+    default:
+      return;
+  }
 }
 
 bool DxfReader::PointComplete(int index, bool allowTwo) const {
@@ -612,6 +659,10 @@ void DxfReader::StoreEntity(GeometryModel& model) {
   if (bad_) return;
   if (kind_ == KindFace) {
     if (target) StoreFace();  // none: a face of an ordinary block
+    return;
+  }
+  if (kind_ == KindMesh) {
+    if (target) StoreMeshFaces();
     return;
   }
   if (kind_ == KindVertex) {
@@ -871,10 +922,37 @@ void DxfReader::StorePolylineEnd(GeometryList& target) {
 
 // ---- Face mesh and extents
 
-void DxfReader::AddFaceCorners(const Vertex* const corners[4]) {
+void DxfReader::AddFaceCorners(const Vertex* const corners[4], int32_t layer) {
   static const int kOrder[4] = {0, 1, 3, 2};  // as StoreFace keeps a 3DFACE
   for (int i : kOrder) faceVertices_.insert(faceVertices_.end(), {corners[i]->x, corners[i]->y, corners[i]->z});
-  faceLayer_ = polyLayer_;
+  faceLayer_ = layer;
+}
+
+void DxfReader::StoreMeshFaces() {
+  const int64_t n = static_cast<int64_t>(meshVertices_.size());
+  if (n != meshVertexCount_ || meshFaceValuesLeft_ != 0 || meshFaceList_.empty()) {
+    if (sectionName_ == "ENTITIES") model_->CountLeftOut(LeftOutForm::DxfEntity, "MESH");
+    return;
+  }
+  // Faces of three or four corners as they are, larger ones as a fan from
+  // their first corner; a face on a vertex that doesn't exist is left out.
+  for (size_t at = 0; at < meshFaceList_.size();) {
+    const int64_t count = meshFaceList_[at++];
+    if (count < 0 || count > static_cast<int64_t>(meshFaceList_.size() - at)) break;
+    const int64_t* ids = meshFaceList_.data() + at;
+    at += static_cast<size_t>(count);
+    if (count < 3 || std::any_of(ids, ids + count, [n](int64_t i) { return i < 0 || i >= n; })) continue;
+    auto vertex = [&](int64_t k) { return &meshVertices_[static_cast<size_t>(ids[k])]; };
+    if (count == 4) {
+      const Vertex* corners[4] = {vertex(0), vertex(1), vertex(2), vertex(3)};
+      AddFaceCorners(corners, layerNumber_);
+      continue;
+    }
+    for (int64_t k = 1; k + 1 < count; ++k) {
+      const Vertex* corners[4] = {vertex(0), vertex(k), vertex(k + 1), vertex(k + 1)};
+      AddFaceCorners(corners, layerNumber_);
+    }
+  }
 }
 
 void DxfReader::StorePolyfaceFaces() {
@@ -892,7 +970,7 @@ void DxfReader::StorePolyfaceFaces() {
     }
     if (!inside || count < 3) continue;
     if (count == 3) corners[3] = corners[2];
-    AddFaceCorners(corners);
+    AddFaceCorners(corners, polyLayer_);
   }
 }
 
@@ -911,7 +989,7 @@ void DxfReader::StorePolygonMeshFaces() {
   for (int64_t i = 0; i + 1 < rows + (closedRows ? 1 : 0); ++i) {
     for (int64_t j = 0; j + 1 < columns + (closedColumns ? 1 : 0); ++j) {
       const Vertex* corners[4] = {at(i, j), at(i, j + 1), at(i + 1, j + 1), at(i + 1, j)};
-      AddFaceCorners(corners);
+      AddFaceCorners(corners, polyLayer_);
     }
   }
 }

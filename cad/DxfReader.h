@@ -97,7 +97,7 @@ class DxfReader {
   enum Kind {
     KindNone, KindSection, KindBlock, KindEndBlock, KindExtMin, KindExtMax, KindFace, KindPoint, KindLine,
     KindCircle, KindArc, KindEllipse, KindLwPolyline, KindPolyline, KindVertex, KindSeqEnd, KindInsert,
-    KindText, KindMText, KindEndSection
+    KindText, KindMText, KindMesh, KindEndSection
   };
 
   class PairSource;
@@ -142,7 +142,9 @@ class DxfReader {
   // The faces of a polyface or polygon mesh join the drawing's face mesh.
   void StorePolyfaceFaces();
   void StorePolygonMeshFaces();
-  void AddFaceCorners(const Vertex* const corners[4]);
+  void StoreMeshFaces();
+  void AddFaceCorners(const Vertex* const corners[4], int32_t layer);
+  void HandleMeshCode(int32_t code, std::string_view value);
   void AddSegment(CGeometry_PolyLine& polyline, const Vertex& a, const Vertex& b, bool arcs, const double* ocs);
   void StoreText(GeometryList& target, bool inDimension);
   void StoreInsert(GeometryList& target);
@@ -205,6 +207,17 @@ class DxfReader {
   std::vector<Vertex> polyVertices_;
   int32_t polyMeshSize_[4] = {0, 0, 0, 0};  // polygon mesh: M, N, then the smoothed M, N
   std::vector<std::array<int32_t, 4>> polyFaceRecords_;  // polyface mesh: 1-based vertex numbers
+
+  // MESH: its vertices (code 92 gives their count), then its face list
+  // (code 93 its length, code 90 each value: a corner count, then the
+  // corners).
+  enum class MeshStage { Header, Vertices, Faces, Rest };
+  MeshStage meshStage_ = MeshStage::Header;
+  int64_t meshVertexCount_ = 0;
+  int64_t meshFaceValuesLeft_ = 0;
+  CountedPoint meshPoint_;
+  std::vector<Vertex> meshVertices_;
+  std::vector<int64_t> meshFaceList_;
 
   // 3-D faces of the whole drawing.
   std::vector<double> faceVertices_;  // x, y, z; four per face

@@ -448,9 +448,9 @@ TEST(DxfReader, EntityEdgeCases) {
   }
 }
 
-// Polyface and polygon meshes (POLYLINE with flag 64 or 16) join the face
-// mesh, as ezdxf's MeshBuilder makes them (mesh_expected.txt,
-// make_mesh_fixtures.py).
+// Polyface and polygon meshes (POLYLINE with flag 64 or 16) and MESH
+// entities join the face mesh, as ezdxf's MeshBuilder makes them
+// (mesh_expected.txt, make_mesh_fixtures.py).
 TEST(DxfReader, PolylineMeshesMatchWhatEzdxfMakes) {
   std::ifstream in(DataPath("dxf/mesh_expected.txt"));
   std::map<std::string, std::vector<double>> expected;
