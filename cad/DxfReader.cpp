@@ -367,7 +367,7 @@ void DxfReader::MainPass(PairSource& source, GeometryModel& model) {
           {"LINE", KindLine},         {"3DFACE", KindFace},     {"VERTEX", KindVertex},  {"ARC", KindArc},
           {"CIRCLE", KindCircle},     {"LWPOLYLINE", KindLwPolyline}, {"TEXT", KindText},  {"MTEXT", KindMText},
           {"POINT", KindPoint},       {"ELLIPSE", KindEllipse}, {"POLYLINE", KindPolyline}, {"SEQEND", KindSeqEnd},
-          {"INSERT", KindInsert},     {"MESH", KindMesh},       {"SECTION", KindSection}, {"BLOCK", KindBlock},    {"ENDBLK", KindEndBlock},
+          {"INSERT", KindInsert},     {"MESH", KindMesh},       {"SPLINE", KindSpline},   {"SECTION", KindSection}, {"BLOCK", KindBlock},    {"ENDBLK", KindEndBlock},
           {"ENDSEC", KindEndSection}};
       for (const Keyword& k : kKeywords) {
         if (value == k.text) {
@@ -404,6 +404,10 @@ void DxfReader::HandleCode(int32_t code, std::string_view value, GeometryModel& 
   if (embedded_) return;
   if (kind_ == KindMesh && code != 5 && code != 8 && code != 62) {
     HandleMeshCode(code, value);
+    return;
+  }
+  if (kind_ == KindSpline && code != 5 && code != 8 && code != 62 && code != 70) {
+    HandleSplineCode(code, value);
     return;
   }
   const bool text = kind_ == KindText || kind_ == KindMText;
@@ -566,6 +570,45 @@ void DxfReader::ResetEntity() {
   meshPoint_.count = 0;
   meshVertices_.clear();
   meshFaceList_.clear();
+  splineDegree_ = 0;
+  splineKnots_.clear();
+  splineWeights_.clear();
+  splineControl_.clear();
+  splinePoint_.count = 0;
+}
+
+void DxfReader::HandleSplineCode(int32_t code, std::string_view value) {
+  int64_t n = 0;
+  double v = 0.0;
+  // A control point is complete at its next code 10 or at the entity's end.
+  auto flush = [this] {
+    if (splinePoint_.count < 2) return;
+    splineControl_.insert(splineControl_.end(),
+                          {splinePoint_.v[0], splinePoint_.v[1], splinePoint_.count >= 3 ? splinePoint_.v[2] : 0.0});
+    splinePoint_.count = 0;
+  };
+  switch (code) {
+    case 71:
+      if (!ParseInteger(value, n)) bad_ = true;
+      splineDegree_ = static_cast<int32_t>(std::clamp<int64_t>(n, 0, kNurbsMaxDegree + 1));
+      return;
+    case 40: case 41:
+      if (!ParseReal(value, v)) bad_ = true;
+      (code == 40 ? splineKnots_ : splineWeights_).push_back(v);
+      return;
+    case 10: case 20: case 30:
+      if (code == 10) flush();
+      if (!ParseReal(value, v)) bad_ = true;
+      splinePoint_.v[code / 10 - 1] = v;
+      ++splinePoint_.count;
+      if (code == 30) flush();
+      return;
+    case 0:  // the entity's end
+      flush();
+      return;
+    default:
+      return;  // fit points, tangents, tolerances: the control points define the curve
+  }
 }
 
 void DxfReader::HandleMeshCode(int32_t code, std::string_view value) {
@@ -663,6 +706,10 @@ void DxfReader::StoreEntity(GeometryModel& model) {
   }
   if (kind_ == KindMesh) {
     if (target) StoreMeshFaces();
+    return;
+  }
+  if (kind_ == KindSpline) {
+    if (target) StoreSpline(*target, model.Layers);
     return;
   }
   if (kind_ == KindVertex) {
@@ -765,6 +812,37 @@ void DxfReader::StoreLine(GeometryList& target, const LayerTable& layers) {
   for (int c = 0; c < 3; ++c) {
     e->Start[c] = c < 2 || p_[0].count >= 3 ? p_[0].v[c] : 0.0;
     e->End[c] = c < 2 || p_[1].count >= 3 ? p_[1].v[c] : 0.0;
+  }
+  e->LayerNumber = layerNumber_;
+  SetEntityColor(*e, layers, ColorTable, colorNumber_, layerNumber_);
+}
+
+void DxfReader::StoreSpline(GeometryList& target, const LayerTable& layers) {
+  HandleSplineCode(0, {});
+  const int64_t p = splineDegree_;
+  const int64_t n = static_cast<int64_t>(splineControl_.size() / 3);
+  const bool rational = (flags_ & 4) != 0 || !splineWeights_.empty();
+  // The full knot vector has n + p + 1 knots; the model keeps all but the two
+  // outermost. A spline given by fit points alone is left out.
+  const bool sized = p >= 1 && p <= kNurbsMaxDegree && n > p &&
+                     static_cast<int64_t>(splineKnots_.size()) == n + p + 1 &&
+                     (splineWeights_.empty() || static_cast<int64_t>(splineWeights_.size()) == n);
+  auto* e = sized ? &Append<CGeometry_NurbsCurve>(target, GeometryNurbsCurve) : nullptr;
+  bool ok = e && e->Init(rational, static_cast<int32_t>(p), static_cast<int32_t>(n));
+  for (int64_t i = 0; ok && i < n; ++i) {
+    const double w = splineWeights_.empty() ? 1.0 : splineWeights_[static_cast<size_t>(i)];
+    ok = w > 0.0;
+    const double* q = &splineControl_[static_cast<size_t>(3 * i)];
+    const double weighted[3] = {w * q[0], w * q[1], w * q[2]};
+    e->SetControlPoint(static_cast<int>(i), rational ? weighted : q);
+    if (rational) e->SetWeight(w, static_cast<int>(i));
+  }
+  for (size_t k = 1; ok && k + 1 < splineKnots_.size(); ++k) e->SetKnot(splineKnots_[k], static_cast<int>(k - 1));
+  ok = ok && e->IsEvaluable();
+  if (!ok) {
+    if (e) target.RemoveAt(target.Count() - 1);
+    if (sectionName_ == "ENTITIES") model_->CountLeftOut(LeftOutForm::DxfEntity, "SPLINE");
+    return;
   }
   e->LayerNumber = layerNumber_;
   SetEntityColor(*e, layers, ColorTable, colorNumber_, layerNumber_);

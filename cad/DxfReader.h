@@ -97,7 +97,7 @@ class DxfReader {
   enum Kind {
     KindNone, KindSection, KindBlock, KindEndBlock, KindExtMin, KindExtMax, KindFace, KindPoint, KindLine,
     KindCircle, KindArc, KindEllipse, KindLwPolyline, KindPolyline, KindVertex, KindSeqEnd, KindInsert,
-    KindText, KindMText, KindMesh, KindEndSection
+    KindText, KindMText, KindMesh, KindSpline, KindEndSection
   };
 
   class PairSource;
@@ -145,6 +145,8 @@ class DxfReader {
   void StoreMeshFaces();
   void AddFaceCorners(const Vertex* const corners[4], int32_t layer);
   void HandleMeshCode(int32_t code, std::string_view value);
+  void HandleSplineCode(int32_t code, std::string_view value);
+  void StoreSpline(GeometryList& target, const LayerTable& layers);
   void AddSegment(CGeometry_PolyLine& polyline, const Vertex& a, const Vertex& b, bool arcs, const double* ocs);
   void StoreText(GeometryList& target, bool inDimension);
   void StoreInsert(GeometryList& target);
@@ -218,6 +220,12 @@ class DxfReader {
   CountedPoint meshPoint_;
   std::vector<Vertex> meshVertices_;
   std::vector<int64_t> meshFaceList_;
+
+  // SPLINE: degree (71), knots (40), control points (10, 20, 30) and their
+  // weights (41), flags (70; 4: rational).
+  int32_t splineDegree_ = 0;
+  std::vector<double> splineKnots_, splineWeights_, splineControl_;
+  CountedPoint splinePoint_;  // the control point being read
 
   // 3-D faces of the whole drawing.
   std::vector<double> faceVertices_;  // x, y, z; four per face

@@ -507,6 +507,49 @@ TEST(DxfReader, PolylineMeshesMatchWhatEzdxfMakes) {
   EXPECT_EQ(wrong.model.LeftOut[0].Kind, "POLYLINE");
 }
 
+// SPLINE entities of control points and knots become NURBS curves drawn as
+// ezdxf flattens them (spline_expected.txt, make_spline_fixtures.py); one of
+// fit points alone is left out and named.
+TEST(DxfReader, SplinesMatchWhatEzdxfDraws) {
+  std::ifstream in(DataPath("dxf/spline_expected.txt"));
+  std::vector<std::vector<double>> boxes;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream s(line);
+    s.imbue(std::locale::classic());
+    std::string key;
+    s >> key;
+    if (key != "spline") continue;
+    boxes.emplace_back();
+    for (double v; s >> v;) boxes.back().push_back(v);
+  }
+  ASSERT_EQ(boxes.size(), 3u);
+  Loaded l;
+  LoadText(l, mirvex::test::ReadBytes(DataPath("dxf/splines.dxf")));
+  ASSERT_TRUE(l.ok);
+  const std::vector<CGeometry*> curves = OfType(l.model.Entities, GeometryNurbsCurve);
+  ASSERT_EQ(curves.size(), boxes.size());
+  ASSERT_EQ(l.model.LeftOut.size(), 1u);
+  EXPECT_EQ(l.model.LeftOut[0].Kind, "SPLINE");
+  EXPECT_EQ(l.model.LeftOut[0].Count, 1);
+  for (size_t c = 0; c < curves.size(); ++c) {
+    SCOPED_TRACE(c);
+    const ModelData& m = curves[c]->Model;
+    ASSERT_GT(m.PointCount(), 2);
+    double box[4] = {1e300, -1e300, 1e300, -1e300};
+    for (int32_t i = 0; i < m.PointCount(); ++i) {
+      const double* p = m.Points.Point(i);
+      box[0] = std::min(box[0], p[0]), box[1] = std::max(box[1], p[0]);
+      box[2] = std::min(box[2], p[1]), box[3] = std::max(box[3], p[1]);
+    }
+    for (int k = 0; k < 4; ++k) EXPECT_NEAR(box[k], boxes[c][static_cast<size_t>(k)], 0.01) << k;
+  }
+  // The rational quarter circle keeps its weights: every point on the unit circle, in its colour (red).
+  const ModelData& arc = curves[1]->Model;
+  for (int32_t i = 0; i < arc.PointCount(); ++i)
+    EXPECT_NEAR(std::hypot(arc.Points.Point(i)[0], arc.Points.Point(i)[1]), 1.0, 1e-9) << i;
+  EXPECT_EQ(std::vector<double>(curves[1]->Color, curves[1]->Color + 3), (std::vector<double>{1, 0, 0}));
+}
+
 TEST(DxfReader, PolylineBulgesAndClosedFlags) {
   // Segment from (0,0) to (4,0) with the bulge; the arc passes through the
   // middle point of the chord pushed by the sagitta, to the right for a
