@@ -1,7 +1,9 @@
 #include "DxfReader.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -365,7 +367,7 @@ void DxfReader::MainPass(PairSource& source, GeometryModel& model) {
           {"LINE", KindLine},         {"3DFACE", KindFace},     {"VERTEX", KindVertex},  {"ARC", KindArc},
           {"CIRCLE", KindCircle},     {"LWPOLYLINE", KindLwPolyline}, {"TEXT", KindText},  {"MTEXT", KindMText},
           {"POINT", KindPoint},       {"ELLIPSE", KindEllipse}, {"POLYLINE", KindPolyline}, {"SEQEND", KindSeqEnd},
-          {"INSERT", KindInsert},     {"SECTION", KindSection}, {"BLOCK", KindBlock},    {"ENDBLK", KindEndBlock},
+          {"INSERT", KindInsert},     {"MESH", KindMesh},       {"SPLINE", KindSpline},   {"SECTION", KindSection}, {"BLOCK", KindBlock},    {"ENDBLK", KindEndBlock},
           {"ENDSEC", KindEndSection}};
       for (const Keyword& k : kKeywords) {
         if (value == k.text) {
@@ -400,6 +402,14 @@ void DxfReader::HandleCode(int32_t code, std::string_view value, GeometryModel& 
   // columns of an MTEXT), up to the entity's end; its points and heights are
   // not the entity's.
   if (embedded_) return;
+  if (kind_ == KindMesh && code != 5 && code != 8 && code != 62) {
+    HandleMeshCode(code, value);
+    return;
+  }
+  if (kind_ == KindSpline && code != 5 && code != 8 && code != 62 && code != 70) {
+    HandleSplineCode(code, value);
+    return;
+  }
   const bool text = kind_ == KindText || kind_ == KindMText;
   switch (code) {
     case 101:
@@ -513,6 +523,15 @@ void DxfReader::HandleCode(int32_t code, std::string_view value, GeometryModel& 
       else flags_ = static_cast<int32_t>(v & 0xFFFF);
       return;
     }
+    case 71: case 72: case 73: case 74: {
+      int64_t v = 0;
+      if (!ParseInteger(value, v)) {
+        bad_ = bad_ || kind_ == KindVertex || kind_ == KindPolyline;  // other entities don't use them
+        return;
+      }
+      code71to74_[code - 71] = static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+      return;
+    }
     case 210: case 220: case 230:
       real(extrusion_[code / 10 - 21]);
       ++extrusionCount_;
@@ -545,6 +564,89 @@ void DxfReader::ResetEntity() {
   lwHaveX_ = false;
   lwDeclared_ = 0;
   lwDeclaredGiven_ = false;
+  for (int32_t& c : code71to74_) c = 0;
+  meshStage_ = MeshStage::Header;
+  meshVertexCount_ = meshFaceValuesLeft_ = 0;
+  meshPoint_.count = 0;
+  meshVertices_.clear();
+  meshFaceList_.clear();
+  splineDegree_ = 0;
+  splineKnots_.clear();
+  splineWeights_.clear();
+  splineControl_.clear();
+  splinePoint_.count = 0;
+}
+
+void DxfReader::HandleSplineCode(int32_t code, std::string_view value) {
+  int64_t n = 0;
+  double v = 0.0;
+  // A control point is complete at its next code 10 or at the entity's end.
+  auto flush = [this] {
+    if (splinePoint_.count < 2) return;
+    splineControl_.insert(splineControl_.end(),
+                          {splinePoint_.v[0], splinePoint_.v[1], splinePoint_.count >= 3 ? splinePoint_.v[2] : 0.0});
+    splinePoint_.count = 0;
+  };
+  switch (code) {
+    case 71:
+      if (!ParseInteger(value, n)) bad_ = true;
+      splineDegree_ = static_cast<int32_t>(std::clamp<int64_t>(n, 0, kNurbsMaxDegree + 1));
+      return;
+    case 40: case 41:
+      if (!ParseReal(value, v)) bad_ = true;
+      (code == 40 ? splineKnots_ : splineWeights_).push_back(v);
+      return;
+    case 10: case 20: case 30:
+      if (code == 10) flush();
+      if (!ParseReal(value, v)) bad_ = true;
+      splinePoint_.v[code / 10 - 1] = v;
+      ++splinePoint_.count;
+      if (code == 30) flush();
+      return;
+    case 0:  // the entity's end
+      flush();
+      return;
+    default:
+      return;  // fit points, tangents, tolerances: the control points define the curve
+  }
+}
+
+void DxfReader::HandleMeshCode(int32_t code, std::string_view value) {
+  int64_t n = 0;
+  double v = 0.0;
+  switch (code) {
+    case 92:
+      if (!ParseInteger(value, n) || n < 0) bad_ = true;
+      meshVertexCount_ = n;
+      meshStage_ = MeshStage::Vertices;
+      return;
+    case 10: case 20: case 30:
+      if (meshStage_ != MeshStage::Vertices) return;
+      if (!ParseReal(value, v)) bad_ = true;
+      meshPoint_.v[code / 10 - 1] = v;
+      if (code == 30) {
+        Vertex vertex;
+        vertex.x = meshPoint_.v[0], vertex.y = meshPoint_.v[1], vertex.z = v;
+        meshVertices_.push_back(vertex);
+      }
+      return;
+    case 93:
+      if (!ParseInteger(value, n) || n < 0) bad_ = true;
+      meshFaceValuesLeft_ = n;
+      meshStage_ = MeshStage::Faces;
+      return;
+    case 90:
+      if (meshStage_ != MeshStage::Faces || meshFaceValuesLeft_ <= 0) return;
+      if (!ParseInteger(value, n)) bad_ = true;
+      meshFaceList_.push_back(n);
+      if (--meshFaceValuesLeft_ == 0) meshStage_ = MeshStage::Rest;
+      return;
+    case 94: case 95:
+      meshStage_ = MeshStage::Rest;  // edges and creases: not drawn
+      return;
+    default:
+      return;
+  }
 }
 
 bool DxfReader::PointComplete(int index, bool allowTwo) const {
@@ -602,6 +704,14 @@ void DxfReader::StoreEntity(GeometryModel& model) {
     if (target) StoreFace();  // none: a face of an ordinary block
     return;
   }
+  if (kind_ == KindMesh) {
+    if (target) StoreMeshFaces();
+    return;
+  }
+  if (kind_ == KindSpline) {
+    if (target) StoreSpline(*target, model.Layers);
+    return;
+  }
   if (kind_ == KindVertex) {
     StoreVertex();
     return;
@@ -643,6 +753,7 @@ void DxfReader::EndPolyline(GeometryList* target) {
   polyLayer_ = 0;
   polyColor_ = -1;
   polyVertices_.clear();
+  polyFaceRecords_.clear();
 }
 
 void DxfReader::BeginPolyline(GeometryList* target) {
@@ -655,6 +766,8 @@ void DxfReader::BeginPolyline(GeometryList* target) {
   polyTypeName_ = typeName_;
   polyHandle_ = handle_;
   polyVertices_.clear();
+  polyFaceRecords_.clear();
+  std::copy(code71to74_, code71to74_ + 4, polyMeshSize_);
 }
 
 void DxfReader::StoreFace() {
@@ -666,12 +779,19 @@ void DxfReader::StoreFace() {
 }
 
 void DxfReader::StoreVertex() {
-  if (!insidePolyline_ || !PointComplete(0, true)) return;
+  if (!insidePolyline_) return;
+  // A polyface mesh's face record: its corners by vertex number.
+  if ((polyFlags_ & 64) && (flags_ & 128) && !(flags_ & 64)) {
+    polyFaceRecords_.push_back({code71to74_[0], code71to74_[1], code71to74_[2], code71to74_[3]});
+    return;
+  }
+  if (!PointComplete(0, true)) return;
   if (flags_ & 16) return;  // spline frame control point: not on the curve
   Vertex v;
   v.x = p_[0].v[0];
   v.y = p_[0].v[1];
-  v.z = (polyFlags_ & 8) ? (p_[0].count >= 3 ? p_[0].v[2] : 0.0) : polyElevation_;
+  // 3-D polylines and meshes are in world coordinates.
+  v.z = (polyFlags_ & (8 | 16 | 64)) ? (p_[0].count >= 3 ? p_[0].v[2] : 0.0) : polyElevation_;
   v.bulge = bulge_;
   polyVertices_.push_back(v);
 }
@@ -692,6 +812,37 @@ void DxfReader::StoreLine(GeometryList& target, const LayerTable& layers) {
   for (int c = 0; c < 3; ++c) {
     e->Start[c] = c < 2 || p_[0].count >= 3 ? p_[0].v[c] : 0.0;
     e->End[c] = c < 2 || p_[1].count >= 3 ? p_[1].v[c] : 0.0;
+  }
+  e->LayerNumber = layerNumber_;
+  SetEntityColor(*e, layers, ColorTable, colorNumber_, layerNumber_);
+}
+
+void DxfReader::StoreSpline(GeometryList& target, const LayerTable& layers) {
+  HandleSplineCode(0, {});
+  const int64_t p = splineDegree_;
+  const int64_t n = static_cast<int64_t>(splineControl_.size() / 3);
+  const bool rational = (flags_ & 4) != 0 || !splineWeights_.empty();
+  // The full knot vector has n + p + 1 knots; the model keeps all but the two
+  // outermost. A spline given by fit points alone is left out.
+  const bool sized = p >= 1 && p <= kNurbsMaxDegree && n > p &&
+                     static_cast<int64_t>(splineKnots_.size()) == n + p + 1 &&
+                     (splineWeights_.empty() || static_cast<int64_t>(splineWeights_.size()) == n);
+  auto* e = sized ? &Append<CGeometry_NurbsCurve>(target, GeometryNurbsCurve) : nullptr;
+  bool ok = e && e->Init(rational, static_cast<int32_t>(p), static_cast<int32_t>(n));
+  for (int64_t i = 0; ok && i < n; ++i) {
+    const double w = splineWeights_.empty() ? 1.0 : splineWeights_[static_cast<size_t>(i)];
+    ok = w > 0.0;
+    const double* q = &splineControl_[static_cast<size_t>(3 * i)];
+    const double weighted[3] = {w * q[0], w * q[1], w * q[2]};
+    e->SetControlPoint(static_cast<int>(i), rational ? weighted : q);
+    if (rational) e->SetWeight(w, static_cast<int>(i));
+  }
+  for (size_t k = 1; ok && k + 1 < splineKnots_.size(); ++k) e->SetKnot(splineKnots_[k], static_cast<int>(k - 1));
+  ok = ok && e->IsEvaluable();
+  if (!ok) {
+    if (e) target.RemoveAt(target.Count() - 1);
+    if (sectionName_ == "ENTITIES") model_->CountLeftOut(LeftOutForm::DxfEntity, "SPLINE");
+    return;
   }
   e->LayerNumber = layerNumber_;
   SetEntityColor(*e, layers, ColorTable, colorNumber_, layerNumber_);
@@ -826,8 +977,12 @@ void DxfReader::StoreLwPolyline(GeometryList& target) {
 void DxfReader::StorePolylineEnd(GeometryList& target) {
   const size_t n = polyVertices_.size();
   if (!insidePolyline_ || n < 2) return;
-  if (polyFlags_ & (16 | 64)) {  // polygon and polyface meshes
-    if (sectionName_ == "ENTITIES") model_->CountLeftOut(LeftOutForm::DxfEntity, "POLYLINE");
+  if (polyFlags_ & 64) {
+    StorePolyfaceFaces();
+    return;
+  }
+  if (polyFlags_ & 16) {
+    StorePolygonMeshFaces();
     return;
   }
   const bool is3d = (polyFlags_ & 8) != 0;
@@ -844,6 +999,78 @@ void DxfReader::StorePolylineEnd(GeometryList& target) {
 }
 
 // ---- Face mesh and extents
+
+void DxfReader::AddFaceCorners(const Vertex* const corners[4], int32_t layer) {
+  static const int kOrder[4] = {0, 1, 3, 2};  // as StoreFace keeps a 3DFACE
+  for (int i : kOrder) faceVertices_.insert(faceVertices_.end(), {corners[i]->x, corners[i]->y, corners[i]->z});
+  faceLayer_ = layer;
+}
+
+void DxfReader::StoreMeshFaces() {
+  const int64_t n = static_cast<int64_t>(meshVertices_.size());
+  if (n != meshVertexCount_ || meshFaceValuesLeft_ != 0 || meshFaceList_.empty()) {
+    if (sectionName_ == "ENTITIES") model_->CountLeftOut(LeftOutForm::DxfEntity, "MESH");
+    return;
+  }
+  // Faces of three or four corners as they are, larger ones as a fan from
+  // their first corner; a face on a vertex that doesn't exist is left out.
+  for (size_t at = 0; at < meshFaceList_.size();) {
+    const int64_t count = meshFaceList_[at++];
+    if (count < 0 || count > static_cast<int64_t>(meshFaceList_.size() - at)) break;
+    const int64_t* ids = meshFaceList_.data() + at;
+    at += static_cast<size_t>(count);
+    if (count < 3 || std::any_of(ids, ids + count, [n](int64_t i) { return i < 0 || i >= n; })) continue;
+    auto vertex = [&](int64_t k) { return &meshVertices_[static_cast<size_t>(ids[k])]; };
+    if (count == 4) {
+      const Vertex* corners[4] = {vertex(0), vertex(1), vertex(2), vertex(3)};
+      AddFaceCorners(corners, layerNumber_);
+      continue;
+    }
+    for (int64_t k = 1; k + 1 < count; ++k) {
+      const Vertex* corners[4] = {vertex(0), vertex(k), vertex(k + 1), vertex(k + 1)};
+      AddFaceCorners(corners, layerNumber_);
+    }
+  }
+}
+
+void DxfReader::StorePolyfaceFaces() {
+  const int64_t n = static_cast<int64_t>(polyVertices_.size());
+  for (const std::array<int32_t, 4>& record : polyFaceRecords_) {
+    // Numbers count from 1; a negative one hides the edge it starts, 0 is no corner.
+    const Vertex* corners[4] = {};
+    int count = 0;
+    bool inside = true;
+    for (int32_t number : record) {
+      if (number == 0) continue;
+      const int64_t index = std::abs(static_cast<int64_t>(number)) - 1;
+      if (index >= n) inside = false;
+      if (inside) corners[count++] = &polyVertices_[static_cast<size_t>(index)];
+    }
+    if (!inside || count < 3) continue;
+    if (count == 3) corners[3] = corners[2];
+    AddFaceCorners(corners, polyLayer_);
+  }
+}
+
+void DxfReader::StorePolygonMeshFaces() {
+  // M rows of N vertices; a smoothed mesh keeps its fitted surface of the
+  // two densities' size instead.
+  const int64_t n = static_cast<int64_t>(polyVertices_.size());
+  int64_t rows = polyMeshSize_[0], columns = polyMeshSize_[1];
+  if (rows * columns != n) rows = polyMeshSize_[2], columns = polyMeshSize_[3];
+  if (rows < 2 || columns < 2 || rows * columns != n) {
+    if (sectionName_ == "ENTITIES") model_->CountLeftOut(LeftOutForm::DxfEntity, "POLYLINE");
+    return;
+  }
+  const bool closedRows = (polyFlags_ & 1) != 0, closedColumns = (polyFlags_ & 32) != 0;
+  auto at = [&](int64_t i, int64_t j) { return &polyVertices_[static_cast<size_t>(i % rows * columns + j % columns)]; };
+  for (int64_t i = 0; i + 1 < rows + (closedRows ? 1 : 0); ++i) {
+    for (int64_t j = 0; j + 1 < columns + (closedColumns ? 1 : 0); ++j) {
+      const Vertex* corners[4] = {at(i, j), at(i, j + 1), at(i + 1, j + 1), at(i + 1, j)};
+      AddFaceCorners(corners, polyLayer_);
+    }
+  }
+}
 
 bool DxfReader::BuildFaceMesh(CGeometry& mesh) {
   const size_t vertices = faceVertices_.size() / 3;

@@ -4,6 +4,7 @@
 // texts and dimensions (through their blocks). The file is parsed strictly in
 // (group code, value) pairs; every other entity, table and object is skipped
 // and block references are not expanded.
+#include <array>
 #include <cstdint>
 #include <map>
 #include <new>
@@ -96,7 +97,7 @@ class DxfReader {
   enum Kind {
     KindNone, KindSection, KindBlock, KindEndBlock, KindExtMin, KindExtMax, KindFace, KindPoint, KindLine,
     KindCircle, KindArc, KindEllipse, KindLwPolyline, KindPolyline, KindVertex, KindSeqEnd, KindInsert,
-    KindText, KindMText, KindEndSection
+    KindText, KindMText, KindMesh, KindSpline, KindEndSection
   };
 
   class PairSource;
@@ -138,6 +139,14 @@ class DxfReader {
   GeometryList* DimensionTarget(GeometryModel& model);
   void StoreLwPolyline(GeometryList& target);
   void StorePolylineEnd(GeometryList& target);
+  // The faces of a polyface or polygon mesh join the drawing's face mesh.
+  void StorePolyfaceFaces();
+  void StorePolygonMeshFaces();
+  void StoreMeshFaces();
+  void AddFaceCorners(const Vertex* const corners[4], int32_t layer);
+  void HandleMeshCode(int32_t code, std::string_view value);
+  void HandleSplineCode(int32_t code, std::string_view value);
+  void StoreSpline(GeometryList& target, const LayerTable& layers);
   void AddSegment(CGeometry_PolyLine& polyline, const Vertex& a, const Vertex& b, bool arcs, const double* ocs);
   void StoreText(GeometryList& target, bool inDimension);
   void StoreInsert(GeometryList& target);
@@ -187,6 +196,7 @@ class DxfReader {
   int64_t lwDeclared_ = 0;
   bool lwDeclaredGiven_ = false;  // code 90 was read
   double bulge_ = 0.0;
+  int32_t code71to74_[4] = {0, 0, 0, 0};  // a face record's vertex numbers; a mesh's M, N and densities
 
   // Polyline between POLYLINE and SEQEND.
   bool insidePolyline_ = false;
@@ -197,6 +207,25 @@ class DxfReader {
   double polyOcs_[9] = {};
   bool polyHasOcs_ = false;
   std::vector<Vertex> polyVertices_;
+  int32_t polyMeshSize_[4] = {0, 0, 0, 0};  // polygon mesh: M, N, then the smoothed M, N
+  std::vector<std::array<int32_t, 4>> polyFaceRecords_;  // polyface mesh: 1-based vertex numbers
+
+  // MESH: its vertices (code 92 gives their count), then its face list
+  // (code 93 its length, code 90 each value: a corner count, then the
+  // corners).
+  enum class MeshStage { Header, Vertices, Faces, Rest };
+  MeshStage meshStage_ = MeshStage::Header;
+  int64_t meshVertexCount_ = 0;
+  int64_t meshFaceValuesLeft_ = 0;
+  CountedPoint meshPoint_;
+  std::vector<Vertex> meshVertices_;
+  std::vector<int64_t> meshFaceList_;
+
+  // SPLINE: degree (71), knots (40), control points (10, 20, 30) and their
+  // weights (41), flags (70; 4: rational).
+  int32_t splineDegree_ = 0;
+  std::vector<double> splineKnots_, splineWeights_, splineControl_;
+  CountedPoint splinePoint_;  // the control point being read
 
   // 3-D faces of the whole drawing.
   std::vector<double> faceVertices_;  // x, y, z; four per face

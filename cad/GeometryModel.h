@@ -127,6 +127,7 @@ enum class LeftOutForm : uint8_t {
   VrmlNode,         // Kind: the node type ("IndexedLineSet")
   VrmlProto,        // Kind: the PROTO's name
   VrmlGeometryUse,  // Kind: the name the geometry field USEs
+  NastranCard,      // Kind: the element card's name ("CTETRA")
 };
 
 // Content of one kind that the reader met and does not draw.

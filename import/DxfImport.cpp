@@ -11,7 +11,7 @@ bool ReadDxfData(const DataReadRequest& request, DataSetContent& content, DataRe
   DxfReader reader;
   GeometryModel& model = content.Model;
   if (!reader.Read(model, request.Path))
-    return CadReadFailed(request, result, "DXF", reader.LastFailure);
+    return CadReadFailed(request, result, "DXF", reader.LastFailure, &model.LeftOut);
   const CGeometry* first = model.Meshes.Count() > 0 ? model.Meshes.Entities.front() : nullptr;
   if (model.Entities.Count() == 1 && first && first->Type == GeometryMesh) {
     content.DataKind = kKindMesh;

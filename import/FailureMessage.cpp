@@ -79,6 +79,7 @@ const char* LeftOutKey(LeftOutForm form) {
     case LeftOutForm::VrmlNode: return "CadLeftOutVrmlNode";
     case LeftOutForm::VrmlProto: return "CadLeftOutVrmlProto";
     case LeftOutForm::VrmlGeometryUse: return "CadLeftOutVrmlGeometryUse";
+    case LeftOutForm::NastranCard: return "CadLeftOutNastranCard";
   }
   return "CadLeftOutDxfEntity";
 }
@@ -97,15 +98,21 @@ const char* EntityKindKey(int32_t type) {
 
 }  // namespace
 
-void AppendLeftOutEntityMessages(std::vector<std::string>& messages, const GeometryModel& model,
-                                 const std::string& path, mirvex::Language language) {
-  constexpr size_t kNamed = 10;
+void AppendLeftOutContentMessages(std::vector<std::string>& messages, const std::vector<LeftOutContent>& leftOut,
+                                  const std::string& path, mirvex::Language language) {
   const std::string file = GetFileName(path);
-  for (const LeftOutContent& c : model.LeftOut) {
+  for (const LeftOutContent& c : leftOut) {
     const std::string key =
         c.Kind.empty() ? "CadLeftOutOthers" : std::string(LeftOutKey(c.Form)) + (c.Count == 1 ? "1" : "");
     messages.push_back(Fill(Text(language, key), {file, std::to_string(c.Count), c.Kind}));
   }
+}
+
+void AppendLeftOutEntityMessages(std::vector<std::string>& messages, const GeometryModel& model,
+                                 const std::string& path, mirvex::Language language) {
+  constexpr size_t kNamed = 10;
+  const std::string file = GetFileName(path);
+  AppendLeftOutContentMessages(messages, model.LeftOut, path, language);
   const std::vector<int32_t>& leaves = model.UntessellatedLeaves;
   for (size_t i = 0; i < leaves.size() && i < kNamed; ++i) {
     const CGeometry* e = model.Meshes.Entities[static_cast<size_t>(leaves[i])];

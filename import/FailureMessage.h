@@ -9,6 +9,7 @@
 #include "platform/Language.h"
 
 class GeometryModel;
+struct LeftOutContent;
 
 // The reason alone ("the file can't be opened"), its "%s" filled with the
 // detail, preceded by the inlined file it came through when it names one.
@@ -34,6 +35,9 @@ std::string SettingFileFailureMessage(const FailureReason& reason, const std::st
 // and a line counting the others.
 void AppendLeftOutEntityMessages(std::vector<std::string>& messages, const GeometryModel& model,
                                  const std::string& path, mirvex::Language language);
+// The lines of the kinds left out alone (also after a failed read).
+void AppendLeftOutContentMessages(std::vector<std::string>& messages, const std::vector<LeftOutContent>& leftOut,
+                                  const std::string& path, mirvex::Language language);
 
 // Appends a CAD drawing's two lines: "The KIND file can't be read: PATH",
 // then the reason as a sentence of its own.

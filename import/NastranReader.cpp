@@ -6,6 +6,7 @@
 #include <string>
 
 #include "util/LargeVector.h"
+#include "FailureMessage.h"
 #include "MeshStore.h"
 #include "cad/CGeometry.h"
 #include "util/TextLineReader.h"
@@ -89,6 +90,26 @@ bool CardNameBegins(std::string_view name, std::string_view upper) {
   return true;
 }
 
+// Whether the card is `upper` itself, in small-field or large-field form.
+bool CardNameIs(std::string_view name, std::string_view upper) {
+  if (!name.empty() && name.back() == '*') name.remove_suffix(1);
+  return name.size() == upper.size() && CardNameBegins(name, upper);
+}
+
+// Element cards that are not read: solids, bars and beams, springs, masses,
+// rigid links and higher-order shells.
+bool IsOtherElementCard(std::string_view name) {
+  static const char* const kCards[] = {
+      "CTETRA", "CPENTA", "CHEXA",  "CPYRAM", "CBAR",   "CBEAM",  "CBEND",  "CBUSH",  "CBUSH1D", "CONROD",
+      "CTUBE",  "CGAP",   "CELAS1", "CELAS2", "CELAS3", "CELAS4", "CDAMP1", "CDAMP2", "CVISC",   "CMASS1",
+      "CMASS2", "CONM1",  "CONM2",  "CTRIA6", "CTRIAR", "CQUAD8", "CQUADR", "CQUAD",  "CSHEAR",  "RBAR",
+      "RBE2",   "RBE3",   "CWELD",  "CFAST",  "PLOTEL"};
+  for (const char* card : kCards) {
+    if (CardNameIs(name, card)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void NastranReader::AddCard(const std::string_view* fields, size_t count) {
@@ -112,6 +133,11 @@ void NastranReader::AddCard(const std::string_view* fields, size_t count) {
     nodes[2] = ParseInteger(field(6));
     nodes[3] = ParseInteger(field(5));
     AddElement(nodes, 30);
+  } else if (IsOtherElementCard(name)) {
+    std::string kind(name.substr(0, name.find('*')));
+    for (char& c : kind)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    CountLeftOut(LeftOut, LeftOutForm::NastranCard, kind);
   }
 }
 
@@ -121,6 +147,7 @@ bool NastranReader::Read() {
   Elements.clear();
   grids_.clear();
   rawElements_.clear();
+  LeftOut.clear();
   Status.Reset();
   TextLineReader reader;
   reader.FileName = FilePath;
@@ -214,5 +241,7 @@ bool NastranReader::StoreToMesh(CGeometry& mesh) {
 bool ReadNastranData(const DataReadRequest& request, DataSetContent& content, DataReadResult& result) {
   NastranReader reader;
   reader.FilePath = request.Path;
-  return StoreReaderMesh(reader, content, result, ReadFailure::NoNastranCards);
+  if (!StoreReaderMesh(reader, content, result, ReadFailure::NoNastranCards)) return false;
+  AppendLeftOutContentMessages(content.Notes, reader.LeftOut, request.Path, request.Language);
+  return true;
 }

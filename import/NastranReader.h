@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ReadFailure.h"
+#include "cad/GeometryModel.h"
 #include "util/ElementRecord.h"
 
 class CGeometry;
@@ -25,6 +26,8 @@ class NastranReader {
   std::vector<double> Points;
   std::vector<int64_t> PointNumbers;
   std::vector<ElementRecord> Elements;
+  // Element cards of other kinds, by name, in the order first met.
+  std::vector<LeftOutContent> LeftOut;
 
   // Reads and renumbers. False when the file can't be opened, two grid
   // points share a number or an element names a number without grid point.

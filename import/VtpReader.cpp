@@ -2,6 +2,7 @@
 
 #include "DataSetContent.h"
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <exception>
 #include <new>
@@ -53,9 +54,8 @@ struct ScalarArray {
   std::vector<double> Values;
 };
 
-// What the first piece holds, gathered while the document streams past.
+// What one piece holds, gathered while the document streams past.
 struct PieceContent {
-  bool Seen = false;
   bool HasPointCount = false;
   long long PointCount = 0;
   bool BadCount = false;
@@ -64,6 +64,11 @@ struct PieceContent {
   CellSection Sections[4];  // Verts, Lines, Polys, Strips (cell data order)
   std::vector<ScalarArray> Arrays[2];  // PointData, CellData
   bool ArraysBroken[2] = {false, false};
+};
+
+// The pieces of the file in document order.
+struct VtpContent {
+  std::vector<PieceContent> Pieces;
   bool NotAscii = false;
 };
 
@@ -125,7 +130,7 @@ class VtpStream {
  public:
   VtpStream(std::string_view text, ReadStatus& status) : xml_(text), status_(status) {}
 
-  bool Run(PieceContent& piece) {
+  bool Run(VtpContent& content) {
     std::vector<std::string_view> path;
     while (true) {
       switch (xml_.Next()) {
@@ -135,14 +140,14 @@ class VtpStream {
           return true;
         case XmlPullReader::Event::StartTag:
           path.push_back(xml_.Name());
-          Start(path, piece);
+          Start(path, content);
           break;
         case XmlPullReader::Event::EndTag:
-          End(path, piece);
+          End(path, content);
           path.pop_back();
           break;
         case XmlPullReader::Event::Text:
-          if (target_ != Target::None) Take(xml_.Text(), piece);
+          if (target_ != Target::None) Take(xml_.Text(), content.Pieces.back());
           break;
       }
     }
@@ -151,16 +156,16 @@ class VtpStream {
  private:
   enum class Target { None, Points, Connectivity, Offsets, Scalars, Skip };
 
-  void Start(const std::vector<std::string_view>& path, PieceContent& piece) {
+  void Start(const std::vector<std::string_view>& path, VtpContent& content) {
     const size_t depth = path.size();
     std::string value;
     if (depth == 1 && xml_.Name() == "VTKFile") inFile_ = true;
-    if (xml_.Name() == "AppendedData") piece.NotAscii = true;
+    if (xml_.Name() == "AppendedData") content.NotAscii = true;
     if (!inFile_ || depth < 3 || path[1] != "PolyData") return;
     if (depth == 3 && xml_.Name() == "Piece") {
-      inPiece_ = !piece.Seen;  // only the first piece is read
-      piece.Seen = true;
-      if (!inPiece_) return;
+      inPiece_ = true;
+      content.Pieces.emplace_back();
+      PieceContent& piece = content.Pieces.back();
       if (xml_.Attribute("NumberOfPoints", value)) {
         piece.HasPointCount = true;
         piece.BadCount = piece.BadCount || !ParseCount(value, piece.PointCount);
@@ -172,8 +177,9 @@ class VtpStream {
       return;
     }
     if (!inPiece_ || depth != 5 || xml_.Name() != "DataArray") return;
+    PieceContent& piece = content.Pieces.back();
     block_ = BlockOf(path[3]);
-    if (xml_.Attribute("format", value) && value != "ascii") piece.NotAscii = true;
+    if (xml_.Attribute("format", value) && value != "ascii") content.NotAscii = true;
     target_ = Target::Skip;
     std::string name;
     const bool named = xml_.Attribute("Name", name);
@@ -218,9 +224,10 @@ class VtpStream {
     }
   }
 
-  void End(const std::vector<std::string_view>& path, PieceContent& piece) {
+  void End(const std::vector<std::string_view>& path, VtpContent& content) {
     const size_t depth = path.size();
     if (inPiece_ && depth == 5 && target_ != Target::None) {
+      PieceContent& piece = content.Pieces.back();
       // A required array without a token spoils its section.
       if (tokens_ == 0 && target_ != Target::Skip && target_ != Target::Points) {
         if (target_ == Target::Scalars)
@@ -282,23 +289,38 @@ class VtpStream {
   size_t tokens_ = 0;
 };
 
-bool Assemble(PieceContent& piece, CGeometry& mesh, ReadStatus& status) {
-  if (!piece.Seen) return status.Fail(ReadFailure::NoVtkPiece);
+// One piece as elements on its own points, with the scalar arrays that fit
+// its points and its cells.
+struct PieceMesh {
+  std::vector<double> Xyz;
+  std::vector<ElementRecord> Elements;
+  std::vector<DataArray> PointArrays, CellArrays;
+};
+
+DataArray MakeArray(const std::string& name, std::vector<double>&& values, DataArrayKind kind) {
+  DataArray array;
+  array.ValueCount = static_cast<int32_t>(values.size());
+  array.Kind = kind;
+  array.Components = 1;
+  array.Values = std::move(values);
+  array.Name = name;
+  return array;
+}
+
+bool BuildPiece(PieceContent& piece, PieceMesh& out, ReadStatus& status) {
   if (piece.BadCount || piece.PointCount < 0) return status.Fail(ReadFailure::VtkCounts, "a count of the piece");
   // Points: the values read, three per point, as many as the piece says.
-  std::vector<double> xyz;
   if (piece.HasPointCount && piece.PointCount > 0) {
     if (!piece.HavePoints || static_cast<long long>(piece.Points.size() / 3) != piece.PointCount)
       return status.Fail(ReadFailure::VtkCounts, "points");
-    xyz = std::move(piece.Points);
-    xyz.resize(static_cast<size_t>(piece.PointCount) * 3);
+    out.Xyz = std::move(piece.Points);
+    out.Xyz.resize(static_cast<size_t>(piece.PointCount) * 3);
   }
-  const int64_t points = static_cast<int64_t>(xyz.size() / 3);
+  const int64_t points = static_cast<int64_t>(out.Xyz.size() / 3);
 
   // Cells of every section, cell data laid out over Verts, Lines, Polys and
   // Strips in that order.
   static const char* const kNames[4] = {"Verts", "Lines", "Polys", "Strips"};
-  std::vector<ElementRecord> elements;
   std::vector<int64_t> cellOf;
   int64_t firstCell = 0, totalCells = 0;
   bool consistent = true;
@@ -307,42 +329,82 @@ bool Assemble(PieceContent& piece, CGeometry& mesh, ReadStatus& status) {
     const CellSection& section = piece.Sections[s];
     if (section.Declared > 0) {
       if (section.Broken || section.Connectivity.empty() || section.Offsets.empty() ||
-          !BuildCells(s, section, firstCell, points, elements, cellOf))
+          !BuildCells(s, section, firstCell, points, out.Elements, cellOf))
         return status.Fail(ReadFailure::VtkCounts, kNames[s]);
       consistent = consistent && section.Declared == static_cast<long long>(section.Offsets.size());
     }
     firstCell += std::max(0LL, section.Declared);
   }
 
-  // Scalar arrays: those of the points when one fits, else those of the cells.
-  std::vector<DataArray> arrays;
   if (!piece.ArraysBroken[0]) {
     for (ScalarArray& a : piece.Arrays[0]) {
-      if (static_cast<int64_t>(a.Values.size()) != points) continue;
-      DataArray array;
-      array.ValueCount = static_cast<int32_t>(a.Values.size());
-      array.Kind = kArrayValue;
-      array.Components = 1;
-      array.Values = std::move(a.Values);
-      array.Name = a.Name;
-      arrays.push_back(std::move(array));
+      if (static_cast<int64_t>(a.Values.size()) == points)
+        out.PointArrays.push_back(MakeArray(a.Name, std::move(a.Values), kArrayValue));
     }
   }
-  if (arrays.empty() && !piece.ArraysBroken[1] && consistent) {
+  if (!piece.ArraysBroken[1] && consistent) {
     for (const ScalarArray& a : piece.Arrays[1]) {
       if (static_cast<int64_t>(a.Values.size()) != totalCells) continue;
-      DataArray array;
-      array.Values.resize(cellOf.size());
-      for (size_t e = 0; e < cellOf.size(); ++e) array.Values[e] = a.Values[static_cast<size_t>(cellOf[e])];
-      array.ValueCount = static_cast<int32_t>(array.Values.size());
-      array.Kind = kArrayElementValue;
-      array.Components = 1;
-      array.Name = a.Name;
-      arrays.push_back(std::move(array));
+      std::vector<double> values(cellOf.size());
+      for (size_t e = 0; e < cellOf.size(); ++e) values[e] = a.Values[static_cast<size_t>(cellOf[e])];
+      out.CellArrays.push_back(MakeArray(a.Name, std::move(values), kArrayElementValue));
     }
   }
+  return true;
+}
 
-  if (points == 0 || elements.empty()) return status.Fail(ReadFailure::NoVtkPiece);
+// The arrays of the first piece that every piece has, by name, joined in
+// piece order.
+std::vector<DataArray> JoinArrays(std::vector<PieceMesh>& meshes, bool cells) {
+  std::vector<DataArray> joined;
+  for (DataArray& first : cells ? meshes[0].CellArrays : meshes[0].PointArrays) {
+    std::vector<DataArray*> parts{&first};
+    for (size_t p = 1; p < meshes.size(); ++p) {
+      std::vector<DataArray>& arrays = cells ? meshes[p].CellArrays : meshes[p].PointArrays;
+      auto it = std::find_if(arrays.begin(), arrays.end(), [&](const DataArray& a) { return a.Name == first.Name; });
+      if (it == arrays.end()) break;
+      parts.push_back(&*it);
+    }
+    if (parts.size() != meshes.size()) continue;
+    std::vector<double> values;
+    for (DataArray* part : parts) values.insert(values.end(), part->Values.begin(), part->Values.end());
+    if (values.size() > static_cast<size_t>(INT32_MAX)) continue;
+    joined.push_back(MakeArray(first.Name, std::move(values), first.Kind));
+  }
+  return joined;
+}
+
+// Every piece of the file, one after the other: a piece's cells refer to
+// its own points.
+bool Assemble(VtpContent& content, CGeometry& mesh, ReadStatus& status) {
+  if (content.Pieces.empty()) return status.Fail(ReadFailure::NoVtkPiece);
+  std::vector<PieceMesh> meshes;
+  for (PieceContent& piece : content.Pieces) {
+    PieceMesh built;
+    if (!BuildPiece(piece, built, status)) return false;
+    piece = PieceContent();
+    // An empty piece (a writer's share with nothing in it) adds nothing.
+    if (!built.Xyz.empty() || !built.Elements.empty()) meshes.push_back(std::move(built));
+  }
+  if (meshes.empty()) return status.Fail(ReadFailure::NoVtkPiece);
+  std::vector<double> xyz = std::move(meshes[0].Xyz);
+  std::vector<ElementRecord> elements = std::move(meshes[0].Elements);
+  for (size_t p = 1; p < meshes.size(); ++p) {
+    const int64_t base = static_cast<int64_t>(xyz.size() / 3);
+    if (base + static_cast<int64_t>(meshes[p].Xyz.size() / 3) > INT32_MAX) return status.Fail(ReadFailure::OutOfMemory);
+    xyz.insert(xyz.end(), meshes[p].Xyz.begin(), meshes[p].Xyz.end());
+    std::vector<double>().swap(meshes[p].Xyz);
+    for (ElementRecord e : meshes[p].Elements) {
+      for (int k = 0; k < ElementNodeCount(e.Type); ++k) e.Node[k] += static_cast<int32_t>(base);
+      mirvex::GrowLarge(elements);
+      elements.push_back(e);
+    }
+  }
+  // Scalar arrays: those of the points when one fits, else those of the cells.
+  std::vector<DataArray> arrays = JoinArrays(meshes, false);
+  if (arrays.empty()) arrays = JoinArrays(meshes, true);
+
+  if (xyz.empty() || elements.empty()) return status.Fail(ReadFailure::NoVtkPiece);
   if (!mirvex::StorePoints(mesh.Model, std::move(xyz))) return status.Fail(ReadFailure::NoVtkPiece);
   if (!mirvex::StoreElements(mesh.Model, std::move(elements))) return status.Fail(ReadFailure::OutOfMemory);
   mesh.Model.ClearDataArrays();
@@ -375,15 +437,15 @@ bool ReadVtpFile(const std::string& path, CGeometry& mesh, ReadStatus* status) {
       }
       text = streamed;
     }
-    PieceContent piece;
+    VtpContent content;
     VtpStream stream(text, result);
-    const bool parsed = stream.Run(piece);
+    const bool parsed = stream.Run(content);
     // Binary and appended arrays hold no values in their text.
-    if (piece.NotAscii) {
+    if (content.NotAscii) {
       result = ReadStatus{ReadFailure::VtkNotAscii, std::string()};
       return false;
     }
-    return parsed && Assemble(piece, mesh, result);
+    return parsed && Assemble(content, mesh, result);
   } catch (const std::bad_alloc&) {
     return result.Fail(ReadFailure::OutOfMemory);
   } catch (const std::exception&) {

@@ -1,8 +1,9 @@
 #pragma once
-// Reader of VTK XML PolyData files (".vtp") in ASCII form: the points of the
-// first piece, its cells (Verts as points, Lines as segments of their
-// polylines, Polys of one to three points) and its scalar point or cell
-// arrays. The XML is read as a stream over the file in memory.
+// Reader of VTK XML PolyData files (".vtp") in ASCII form: the points of
+// every piece, their cells (Verts as points, Lines as segments of their
+// polylines, Polys and Strips as triangles) and the scalar point or cell
+// arrays that every piece has. The XML is read as a stream over the file in
+// memory.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,5 +21,5 @@ bool SplitVtpTokens(std::string_view text, std::vector<std::string_view>& tokens
 struct DataReadRequest;
 struct DataReadResult;
 struct DataSetContent;
-// The ".vtp" row of the import table: the piece into the content's mesh; FormatType 210 when its first data array is element data (kind 5).
+// The ".vtp" row of the import table: the pieces into the content's mesh; FormatType 210 when its first data array is element data (kind 5).
 bool ReadVtpData(const DataReadRequest& request, DataSetContent& content, DataReadResult& result);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -447,6 +448,108 @@ TEST(DxfReader, EntityEdgeCases) {
   }
 }
 
+// Polyface and polygon meshes (POLYLINE with flag 64 or 16) and MESH
+// entities join the face mesh, as ezdxf's MeshBuilder makes them
+// (mesh_expected.txt, make_mesh_fixtures.py).
+TEST(DxfReader, PolylineMeshesMatchWhatEzdxfMakes) {
+  std::ifstream in(DataPath("dxf/mesh_expected.txt"));
+  std::map<std::string, std::vector<double>> expected;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream s(line);
+    s.imbue(std::locale::classic());
+    std::string key;
+    s >> key;
+    for (double v; s >> v;) expected[key].push_back(v);
+  }
+  ASSERT_EQ(expected["box"].size(), 6u);
+  Loaded l;
+  LoadText(l, mirvex::test::ReadBytes(DataPath("dxf/meshes.dxf")));
+  ASSERT_TRUE(l.ok);
+  EXPECT_TRUE(l.model.LeftOut.empty());
+  ASSERT_EQ(l.model.Entities.Count(), 1);
+  const CGeometry* mesh = l.model.Entities.First();
+  ASSERT_EQ(mesh->Type, GeometryMesh);
+  EXPECT_EQ(mesh->Model.PointCount(), expected["points"].at(0));
+  std::map<int, double> types;
+  for (const ElementRecord& e : mesh->Model.Elements) ++types[e.Type];
+  EXPECT_EQ(types, (std::map<int, double>{{kElementTriangle, expected["triangles"].at(0)},
+                                          {kElementQuad, expected["quads"].at(0)}}));
+  for (int i = 0; i < 6; ++i) EXPECT_NEAR(l.model.Meshes.BoundingBox[i], expected["box"][i], 1e-9) << i;
+  const double apex[3] = {1, 0.5, 1.75};
+  bool apexFound = false;
+  for (int32_t i = 0; i < mesh->Model.PointCount(); ++i)
+    apexFound = apexFound || std::equal(apex, apex + 3, mesh->Model.Points.Point(i));
+  EXPECT_TRUE(apexFound);
+
+  // A mesh of 2 x 3 vertices closed in N wraps round: 3 quadrilaterals; one
+  // whose vertex count is not M x N is left out and named.
+  auto polymesh = [](const char* flags, const char* n) {
+    std::vector<std::string> pairs = {"0", "POLYLINE", "66", "1", "70", flags, "71", "2", "72", n};
+    for (int m = 0; m < 2; ++m)
+      for (int k = 0; k < 3; ++k)
+        pairs.insert(pairs.end(), {"0", "VERTEX", "70", "64", "10", std::to_string(k), "20", std::to_string(k % 2),
+                                   "30", std::to_string(m)});
+    pairs.insert(pairs.end(), {"0", "SEQEND", "0", "LINE", "10", "0", "20", "0", "11", "1", "21", "0"});
+    return Entities(pairs);
+  };
+  Loaded ring;
+  LoadText(ring, polymesh("48", "3"));
+  ASSERT_TRUE(ring.ok);
+  const std::vector<CGeometry*> meshes = OfType(ring.model.Entities, GeometryMesh);
+  ASSERT_EQ(meshes.size(), 1u);
+  EXPECT_EQ(meshes[0]->Model.PointCount(), 6);
+  EXPECT_EQ(meshes[0]->Model.ElementCount(), 3);
+  Loaded wrong;
+  LoadText(wrong, polymesh("16", "4"));
+  ASSERT_TRUE(wrong.ok);
+  EXPECT_TRUE(OfType(wrong.model.Entities, GeometryMesh).empty());
+  ASSERT_EQ(wrong.model.LeftOut.size(), 1u);
+  EXPECT_EQ(wrong.model.LeftOut[0].Kind, "POLYLINE");
+}
+
+// SPLINE entities of control points and knots become NURBS curves drawn as
+// ezdxf flattens them (spline_expected.txt, make_spline_fixtures.py); one of
+// fit points alone is left out and named.
+TEST(DxfReader, SplinesMatchWhatEzdxfDraws) {
+  std::ifstream in(DataPath("dxf/spline_expected.txt"));
+  std::vector<std::vector<double>> boxes;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream s(line);
+    s.imbue(std::locale::classic());
+    std::string key;
+    s >> key;
+    if (key != "spline") continue;
+    boxes.emplace_back();
+    for (double v; s >> v;) boxes.back().push_back(v);
+  }
+  ASSERT_EQ(boxes.size(), 3u);
+  Loaded l;
+  LoadText(l, mirvex::test::ReadBytes(DataPath("dxf/splines.dxf")));
+  ASSERT_TRUE(l.ok);
+  const std::vector<CGeometry*> curves = OfType(l.model.Entities, GeometryNurbsCurve);
+  ASSERT_EQ(curves.size(), boxes.size());
+  ASSERT_EQ(l.model.LeftOut.size(), 1u);
+  EXPECT_EQ(l.model.LeftOut[0].Kind, "SPLINE");
+  EXPECT_EQ(l.model.LeftOut[0].Count, 1);
+  for (size_t c = 0; c < curves.size(); ++c) {
+    SCOPED_TRACE(c);
+    const ModelData& m = curves[c]->Model;
+    ASSERT_GT(m.PointCount(), 2);
+    double box[4] = {1e300, -1e300, 1e300, -1e300};
+    for (int32_t i = 0; i < m.PointCount(); ++i) {
+      const double* p = m.Points.Point(i);
+      box[0] = std::min(box[0], p[0]), box[1] = std::max(box[1], p[0]);
+      box[2] = std::min(box[2], p[1]), box[3] = std::max(box[3], p[1]);
+    }
+    for (int k = 0; k < 4; ++k) EXPECT_NEAR(box[k], boxes[c][static_cast<size_t>(k)], 0.01) << k;
+  }
+  // The rational quarter circle keeps its weights: every point on the unit circle, in its colour (red).
+  const ModelData& arc = curves[1]->Model;
+  for (int32_t i = 0; i < arc.PointCount(); ++i)
+    EXPECT_NEAR(std::hypot(arc.Points.Point(i)[0], arc.Points.Point(i)[1]), 1.0, 1e-9) << i;
+  EXPECT_EQ(std::vector<double>(curves[1]->Color, curves[1]->Color + 3), (std::vector<double>{1, 0, 0}));
+}
+
 TEST(DxfReader, PolylineBulgesAndClosedFlags) {
   // Segment from (0,0) to (4,0) with the bulge; the arc passes through the
   // middle point of the chord pushed by the sagitta, to the right for a
@@ -492,7 +595,7 @@ TEST(DxfReader, PolylineBulgesAndClosedFlags) {
         "20", "1"},
        {}},
       {{"0", "LWPOLYLINE", "90", "4000000000", "10", "0", "20", "0", "10", "1", "20", "0"}, {}},
-      // POLYLINE: closed 2-D with vertex bulges, 3-D, and a polyface mesh (skipped).
+      // POLYLINE: closed 2-D with vertex bulges, 3-D, and a polyface mesh without face records (nothing).
       {{"0", "POLYLINE", "66", "1", "70", "1", "10", "0", "20", "0", "30", "0", "0", "VERTEX", "10", "0", "20",
         "0", "42", "1", "0", "VERTEX", "10", "2", "20", "0", "0", "VERTEX", "10", "2", "20", "2", "0", "SEQEND"},
        {GeometryCircle, GeometryLine, GeometryLine}},

@@ -69,6 +69,15 @@ TEST(CadImport, DrawingWithNothingDrawableSaysWhy) {
                                   "drawn (they can't be tessellated)."
                                 : "undrawable_surfaces.igs を読めません: 2 個の曲線・曲面のどれも分割できないため表示できません"}));
   }
+  // One of nothing but kinds that are not read names them.
+  const std::string hyperbola = DataPath("iges/hyperbola_104.igs");
+  CShapeData d;
+  d.Language = mirvex::Language::English;
+  std::vector<std::string> messages;
+  EXPECT_FALSE(d.LoadFile(hyperbola, messages, true, false));
+  EXPECT_EQ(messages, (std::vector<std::string>{"The IGES file can't be read: " + hyperbola,
+                                                "The file holds no entity that can be read",
+                                                "hyperbola_104.igs: 1 entity of type 104 (form 2) is not drawn"}));
 }
 
 // A subfigure (308) placed by two instances (408), one moved, one scaled by 2

@@ -72,6 +72,17 @@ TEST(DxfImport, FailureSaysWhy) {
   EXPECT_FALSE(d.LoadFile(empty, messages, true, false));
   EXPECT_EQ(messages, (std::vector<std::string>{"DXFファイルを読めません: " + empty, "読める図形がありません"}));
   EXPECT_TRUE(d.Model.Entities.Empty());
+  // A drawing of nothing but kinds that are not drawn names them.
+  const std::string blocks = dir.File("blocks.dxf");
+  WriteBytes(blocks, "0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nB\n10\n0\n20\n0\n0\nSPLINE\n8\n0\n"
+                     "0\nINSERT\n2\nB\n10\n1\n20\n0\n0\nENDSEC\n0\nEOF\n");
+  messages.clear();
+  d.Language = mirvex::Language::English;
+  EXPECT_FALSE(d.LoadFile(blocks, messages, true, false));
+  EXPECT_EQ(messages, (std::vector<std::string>{"The DXF file can't be read: " + blocks,
+                                                "No entity of the drawing can be read",
+                                                "blocks.dxf: 2 INSERT entities are not drawn",
+                                                "blocks.dxf: 1 SPLINE entity is not drawn"}));
 }
 
 }  // namespace

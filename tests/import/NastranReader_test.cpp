@@ -54,6 +54,40 @@ TEST(NastranReader, IndependentFixtures) {
   }
 }
 
+// Element cards that are not read are named with their counts, once each;
+// large-field and lower-case names count under the card's own name.
+TEST(NastranReader, LeftOutCardsSaySo) {
+  TempDir dir;
+  const std::string mixed = dir.File("mixed.nas");
+  WriteBytes(mixed,
+             "GRID    1               0.      0.      0.\nGRID    2               1.      0.      0.\n"
+             "GRID    3               0.      1.      0.\nCTRIA3  1       1       1       2       3\n"
+             "CHEXA*  2               1               1               2\n*       3\nchexa   3       1       1\n"
+             "CBARAO  1       LINE    1\n");
+  const struct {
+    std::string path;
+    mirvex::Language language;
+    int points, elements;
+    std::vector<std::string> messages;
+  } cases[] = {
+      {DataPath("nastran/solids.nas"), mirvex::Language::English, 5, 2,
+       {"solids.nas: 2 CTETRA element cards are not drawn", "solids.nas: 1 CBAR element card is not drawn"}},
+      {DataPath("nastran/solids.nas"), mirvex::Language::Japanese, 5, 2,
+       {"solids.nas: CTETRA 要素カード 2 枚は表示しません", "solids.nas: CBAR 要素カード 1 枚は表示しません"}},
+      {mixed, mirvex::Language::English, 3, 1, {"mixed.nas: 2 CHEXA element cards are not drawn"}},
+  };
+  for (const auto& c : cases) {
+    CShapeData d;
+    d.Language = c.language;
+    std::vector<std::string> messages;
+    ASSERT_TRUE(d.LoadFile(c.path, messages, true, true)) << c.path;
+    const ModelData& m = d.Model.Entities.First()->Model;
+    EXPECT_EQ(m.PointCount(), c.points) << c.path;
+    EXPECT_EQ(m.ElementCount(), c.elements) << c.path;  // the CTRIA3 cards
+    EXPECT_EQ(messages, c.messages);
+  }
+}
+
 struct CardCase {
   const char* name;
   std::string text;

@@ -76,6 +76,35 @@ TEST(VtpReader, IndependentFixtures) {
   EXPECT_EQ(p[2], -1.0);
 }
 
+// A file of two pieces (VTK's writer asked for two) is read whole, as VTK's
+// own reader reads it; each piece's cells stay on its own points.
+TEST(VtpReader, EveryPieceIsRead) {
+  CShapeData d;
+  std::vector<std::string> messages;
+  ASSERT_TRUE(d.LoadFile(DataPath("vtk/pieces.vtp"), messages, true, true));
+  EXPECT_TRUE(messages.empty());
+  const ModelData& m = d.Model.Entities.First()->Model;
+  ASSERT_EQ(m.PointCount(), 10);
+  ASSERT_EQ(m.ElementCount(), 8);
+  const double box[6] = {-0.5, 0.5, -0.5, 0.5, -0.5, 0.5};
+  for (int i = 0; i < 6; ++i) EXPECT_NEAR(m.Points.BoundingBox[i], box[i], 1e-6) << i;
+  for (int e = 0; e < 8; ++e) {
+    const ElementRecord& r = m.Elements[e];
+    EXPECT_EQ(r.Type, 20);
+    const int low = e < 4 ? 0 : 5;  // four triangles on each piece's five points
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_GE(r.Node[k], low) << e;
+      EXPECT_LT(r.Node[k], low + 5) << e;
+    }
+  }
+  // The elevation from z = -0.5 to 0.5 is z + 0.5 at every point of both pieces.
+  ASSERT_EQ(m.DataArrays.Count(), 1);
+  const DataArray& a = m.DataArrays.Items[0];
+  EXPECT_EQ(a.Name, "Elevation");
+  ASSERT_EQ(a.ValueCount, 10);
+  for (int i = 0; i < 10; ++i) EXPECT_NEAR(a.Values[i], m.Points.Point(i)[2] + 0.5, 1e-6) << i;
+}
+
 // Polygons of more than three corners and triangle strips give as many
 // triangles as VTK's own vtkTriangleFilter makes of the same file.
 TEST(VtpReader, PolygonsAndStripsBecomeTriangles) {

@@ -93,6 +93,11 @@ def main():
         dict(type=104, form=2, params=[1.0, 0.0, -1.0, 0.0, 0.0, -1.0, 0.0, 1.0, 0.0, 2.0, math.sqrt(3.0)]),
     ])
 
+    # Only the hyperbola: nothing of the file is drawn.
+    write("hyperbola_104.igs", [
+        dict(type=104, form=2, params=[1.0, 0.0, -1.0, 0.0, 0.0, -1.0, 0.0, 1.0, 0.0, 2.0, math.sqrt(3.0)]),
+    ])
+
     # 106: three points at z = 5 (form 1), two points in space (form 2), and
     # a polyline form (11) that is not read.
     write("copious_106.igs", [

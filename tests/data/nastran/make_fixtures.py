@@ -5,6 +5,8 @@ The same mesh in three card forms: small-field (small.nas), large-field
 GRID* / CTRIA3* / CQUAD4* cards with continuations (large.nas), and
 comma-separated free-field GRID cards (free.nas). Six points, one quad and two
 triangles; coordinates chosen to fit eight columns.
+solids.nas: two tetrahedra, two triangles and a line, which meshio writes as
+CTETRA, CTRIA3 and CBAR cards.
 """
 import meshio
 import numpy as np
@@ -26,3 +28,10 @@ meshio.nastran.write("small.nas", m, point_format="fixed-small", cell_format="fi
 meshio.nastran.write("large.nas", m, point_format="fixed-large", cell_format="fixed-large")
 # meshio 5.0 fails on free-field element cards, so those stay small-field.
 meshio.nastran.write("free.nas", m, point_format="free", cell_format="fixed-small")
+
+solid = meshio.Mesh(
+    np.array([[0.0, 0.0, 0.0], [1.0, 0.0, 0.0], [0.0, 1.0, 0.0], [0.0, 0.0, 1.0], [1.0, 1.0, 1.0]]),
+    [("tetra", np.array([[0, 1, 2, 3], [1, 2, 3, 4]])), ("triangle", np.array([[0, 1, 2], [1, 2, 4]])),
+     ("line", np.array([[3, 4]]))],
+)
+meshio.nastran.write("solids.nas", solid, point_format="fixed-small", cell_format="fixed-small")

@@ -18,6 +18,9 @@ cylinder.vtp: vtkCylinderSource (resolution 8, capped): 8 side quads and two
 octagonal caps; vtkTriangleFilter makes 28 triangles of it.
 strips.vtp: a 3 x 2 vtkPlaneSource triangulated and put through vtkStripper:
 3 strips, which vtkTriangleFilter turns into 12 triangles.
+pieces.vtp: a vtkSphereSource (4 x 3) with a scalar point array "Elevation",
+written in two pieces; VTK's own reader gives 10 points, 8 triangles and the
+box -0.5..0.5 on each axis.
 """
 import vtk
 
@@ -114,3 +117,17 @@ stripper = vtk.vtkStripper()
 stripper.SetInputConnection(tri.GetOutputPort())
 stripper.Update()
 write("strips.vtp", stripper.GetOutput())
+
+sphere = vtk.vtkSphereSource()
+sphere.SetThetaResolution(4)
+sphere.SetPhiResolution(3)
+elevation = vtk.vtkElevationFilter()
+elevation.SetInputConnection(sphere.GetOutputPort())
+elevation.SetLowPoint(0, 0, -0.5)
+elevation.SetHighPoint(0, 0, 0.5)
+w = vtk.vtkXMLPolyDataWriter()
+w.SetFileName("pieces.vtp")
+w.SetInputConnection(elevation.GetOutputPort())
+w.SetNumberOfPieces(2)
+w.SetDataModeToAscii()
+w.Write()
