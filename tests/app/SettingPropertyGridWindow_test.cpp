@@ -766,3 +766,48 @@ TEST(SettingPropertyGridWindow, TypedNumbersAreClampedOrRoundedAsThePageSays) {
 }
 
 }  // namespace
+
+namespace {
+
+// A colour row opened by its page's ribbon command shows the graph's colour,
+// by its name in the list and as its swatch, in both languages; so does a
+// colour row rebuilt on a page already open.
+TEST(SettingPropertyGridWindow, ColourRowsShowTheGraphsColours) {
+  struct Row {
+    int Command, Prop, Sub;
+    wxColour Shown;
+    const char* English;
+    const char* Japanese;
+  };
+  const Row rows[] = {{ID_SETTING_BACK_GROUND, 1, 0, *wxWHITE, "White", "白"},
+                      {ID_SETTING_SELECT, 0, 0, *wxRED, "Red", "赤"},
+                      {ID_SETTING_TITLE, 1, 2, *wxBLUE, "Blue", "青"}};
+  for (Language language : {Language::Japanese, Language::English}) {
+    SCOPED_TRACE(mirvex::LanguageName(language));
+    ViewSession s(DataPath("csv/ft1_header.csv"),
+                  language == Language::English ? mirvex::test::UseEnglish : std::function<void()>());
+    ASSERT_TRUE(s.Ready());
+    CGraphDrawCore& core = s.Doc().GetCore();
+    core.Title.Label.TextColor[0] = core.Title.Label.TextColor[1] = 0.0;
+    core.Title.Label.TextColor[2] = 1.0;
+    for (const Row& r : rows) {
+      SCOPED_TRACE(r.English);
+      RunningProgram::SendMenuCommand(language == Language::Japanese ? r.Command : CommandTwins(r.Command).back());
+      Settle();
+      SettingPropertyGridWindow* grid = LastPaneGrid(s);
+      ASSERT_NE(grid, nullptr);
+      for (int build = 0; build < 2; ++build) {
+        wxPGProperty* row = grid->FindRow(r.Prop, r.Sub);
+        ASSERT_NE(row, nullptr);
+        wxColour colour;
+        colour << row->GetValue();
+        EXPECT_EQ(colour.GetRGB(), r.Shown.GetRGB());
+        EXPECT_EQ(row->GetValueAsString().utf8_string(), language == Language::Japanese ? r.Japanese : r.English);
+        grid->BuildPropertyPage(grid->Grid().PageKind);
+        Settle();
+      }
+    }
+  }
+}
+
+}  // namespace
