@@ -11,6 +11,9 @@
 
 #include <unistd.h>
 
+#include <gtk/gtk.h>
+
+#include <wx/colordlg.h>
 #include <wx/frame.h>
 #include <wx/odcombo.h>
 #include <wx/propgrid/advprops.h>
@@ -807,6 +810,62 @@ TEST(SettingPropertyGridWindow, ColourRowsShowTheGraphsColours) {
         Settle();
       }
     }
+  }
+}
+
+// Each colour dialog as GTK shows it: its title and the colour it starts
+// from; it is then cancelled.
+class ColourDialogSeen : public wxModalDialogHook {
+ public:
+  ColourDialogSeen() { Register(); }
+  ~ColourDialogSeen() override { Unregister(); }
+  std::string Title;
+  unsigned long Start = 0;
+
+ protected:
+  int Enter(wxDialog* dialog) override {
+    if (!dynamic_cast<wxColourDialog*>(dialog)) return wxID_NONE;
+    dialog->CallAfter([this, dialog] {
+      Title = gtk_window_get_title(GTK_WINDOW(dialog->GetHandle()));
+      G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+      GtkWidget* chooser = gtk_color_selection_dialog_get_color_selection(GTK_COLOR_SELECTION_DIALOG(dialog->GetHandle()));
+      GdkRGBA rgba;
+      gtk_color_selection_get_current_rgba(GTK_COLOR_SELECTION(chooser), &rgba);
+      G_GNUC_END_IGNORE_DEPRECATIONS
+      auto byte = [](double c) { return static_cast<unsigned char>(c * 255 + 0.5); };
+      Start = wxColour(byte(rgba.red), byte(rgba.green), byte(rgba.blue)).GetRGB();
+      dialog->EndModal(wxID_CANCEL);
+    });
+    return wxID_NONE;
+  }
+  void Exit(wxDialog*) override {}
+};
+
+// A click on the button of a colour row opens the colour dialog titled in
+// the interface's language, starting from the row's colour.
+TEST(SettingPropertyGridWindow, ColourDialogTitledInTheInterfacesLanguage) {
+  for (Language language : {Language::Japanese, Language::English}) {
+    SCOPED_TRACE(mirvex::LanguageName(language));
+    ViewSession s(DataPath("csv/ft1_header.csv"),
+                  language == Language::English ? mirvex::test::UseEnglish : std::function<void()>());
+    ASSERT_TRUE(s.Ready());
+    RunningProgram::SendMenuCommand(language == Language::Japanese ? ID_SETTING_BACK_GROUND
+                                                                   : CommandTwins(ID_SETTING_BACK_GROUND).back());
+    Settle();
+    SettingPropertyGridWindow* grid = LastPaneGrid(s);
+    ASSERT_NE(grid, nullptr);
+    wxPGProperty* row = grid->FindRow(1, 0);  // the background colour, white
+    ASSERT_NE(row, nullptr);
+    ASSERT_NE(OpenEditor(*grid, row), nullptr);
+    wxWindow* button = grid->GetGrid()->GetEditorControlSecondary();
+    ASSERT_NE(button, nullptr);
+    ColourDialogSeen seen;
+    const wxRect at = button->GetScreenRect();
+    ASSERT_TRUE(s.Send("mousemove " + std::to_string(at.x + at.width / 2) + " " + std::to_string(at.y + at.height / 2) +
+                       " click 1"));
+    EXPECT_TRUE(s.Program().PumpUntil([&] { return !seen.Title.empty(); }));
+    EXPECT_EQ(seen.Title, language == Language::Japanese ? "色の設定" : "Color");
+    EXPECT_EQ(seen.Start, wxWHITE->GetRGB());
   }
 }
 
