@@ -96,6 +96,9 @@ int DialogPlacementHook::Enter(wxDialog* dialog) {
   if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog);
       box && (box->GetTitle().empty() || box->GetTitle() == wxMessageBoxCaptionStr))
     box->SetTitle(wxString::FromUTF8(mirvex::UiText(UiLanguage(), "AppTitle")));
+  // The toolkit titles its colour dialog in English only.
+  if (dynamic_cast<wxColourDialog*>(dialog))
+    dialog->SetTitle(wxString::FromUTF8(mirvex::UiText(UiLanguage(), "ColourDialogTitle")));
   if (dialog && !IsNativeDialog(*dialog)) PlaceInWorkArea(*dialog);
   return wxID_NONE;
 }

@@ -4,6 +4,7 @@
 // display, is moved and cut to the work area before it is shown. Every
 // message box passes here too: one without a title of its own takes the
 // program's, and each shows the icon of its kind (GTK's boxes show none).
+// A colour dialog is titled in the interface's language.
 #include <wx/modalhook.h>
 
 class wxTopLevelWindow;

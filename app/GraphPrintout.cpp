@@ -167,7 +167,8 @@ namespace {
 class GraphPreviewFrame : public wxPreviewFrame {
  public:
   GraphPreviewFrame(wxPrintPreview* preview, wxWindow* parent, CMirvexPlusDrawView* view)
-      : wxPreviewFrame(preview, parent, "Print Preview"), view_(view) {
+      : wxPreviewFrame(preview, parent, wxString::FromUTF8(mirvex::UiText(UiLanguage(), "PrintPreviewTitle"))),
+        view_(view) {
     view_->Bind(wxEVT_DESTROY, &GraphPreviewFrame::OnViewDestroyed, this);
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
       closing_ = true;
@@ -176,6 +177,13 @@ class GraphPreviewFrame : public wxPreviewFrame {
   }
   ~GraphPreviewFrame() override {
     if (view_) view_->Unbind(wxEVT_DESTROY, &GraphPreviewFrame::OnViewDestroyed, this);
+  }
+
+  // The toolkit's bar, its Close button in the interface's language.
+  void CreateControlBar() override {
+    wxPreviewFrame::CreateControlBar();
+    if (wxWindow* close = m_controlBar ? m_controlBar->FindWindow(wxID_PREVIEW_CLOSE) : nullptr)
+      close->SetLabel(wxString::FromUTF8(mirvex::UiText(UiLanguage(), "PrintPreviewClose")));
   }
 
   // The preview of `view`'s graph on screen; null when none is.

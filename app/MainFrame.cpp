@@ -60,8 +60,9 @@ const std::pair<int, WindowArrangement> kWindowArrangeCommands[] = {{ID_WINDOW_C
 const wxSize kLeastFrameSize(800, 560);
 // The most the ribbon grows beyond its own height for its buttons.
 const int kMaxRibbonExtraHeight = 80;
-// The width of the ribbon's lists.
+// The width of the ribbon's lists and number boxes.
 const int kListWidth = 135;
+const int kSpinWidth = 110;
 
 // GTK's own texts (the buttons and places of its file, print and message
 // dialogs) in `language`: the locale of messages only, numbers stay in the
@@ -363,14 +364,17 @@ void CMainFrame::BuildRibbon() {
             combo->SetInitialSize(wxSize(std::max(FromDIP(kListWidth), combo->GetSizeFromTextSize(WidestEntry(*combo)).GetWidth()), -1));
             controls->Add(combo);
           } else {
-            auto* spin = new wxSpinCtrl(panel, item.Id, wxString(), wxDefaultPosition, wxSize(110, -1));
-            controls->Add(spin);
+            auto* spin = new wxSpinCtrl(panel, item.Id, wxString(), wxDefaultPosition, wxDefaultSize);
             if (item.Id == ID_ANIMATION_INTERVAL) {
               spin->SetRange(0, 1000);
               AnimationController animation;
               ReadAnimationSettings(animation);
               spin->SetValue(animation.Interval);
             }
+            // 110 pixels, wider where GTK needs more for the text and its
+            // two buttons.
+            spin->SetInitialSize(wxSize(std::max(FromDIP(kSpinWidth), spin->GetBestSize().GetWidth()), -1));
+            controls->Add(spin);
           }
           continue;
         }

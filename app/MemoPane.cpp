@@ -36,6 +36,9 @@ enum MemoControlId {
   kAnimationStepId = 1094,
 };
 constexpr int kAnimationType = 3;
+// The least width of the lists; the column gives them what the labels and
+// buttons leave.
+constexpr int kLeastListWidth = 60;
 
 }  // namespace
 
@@ -66,6 +69,9 @@ void CMemoSettingFormView::OnInitialUpdate() {
   auto choice = [&](const char* key, int id) {
     label(key);
     auto* c = new wxChoice(this, id);
+    // As narrow as the column leaves it: the longest face would push the
+    // Select buttons out of the column.
+    c->SetMinSize(wxSize(FromDIP(kLeastListWidth), -1));
     rows->Add(c, 1, wxEXPAND);
     rows->AddSpacer(0);
     return c;

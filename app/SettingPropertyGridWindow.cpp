@@ -17,6 +17,11 @@ const int kDescriptionHeight = 95;
 wxString Wide(const std::string& text) { return wxString::FromUTF8(text); }
 
 wxColour ToColour(const PropertyColour& c) { return wxColour(c.Red, c.Green, c.Blue); }
+wxVariant ColourValue(const PropertyNode& node) {
+  wxVariant value;
+  value << ToColour(node.Colour);
+  return value;
+}
 
 // A row shows only while it and every group above it are shown.
 bool ShownWithParents(const PropertyNode& node) {
@@ -143,6 +148,8 @@ wxPGProperty* SettingPropertyGridWindow::MakeProperty(PropertyNode* node, const 
       property = new wxColourProperty(label, name, ToColour(node->Colour));
       property->SetEditor(wxPGEditor_ChoiceAndButton);
       NameColours(property, *node, grid_.GetLanguage());
+      // New choices put the property back to its default colour.
+      property->SetValue(ColourValue(*node));
       break;
   }
   property->SetClientData(node);
@@ -187,6 +194,10 @@ void SettingPropertyGridWindow::SyncRows() {
     if (property->GetLabel() != Wide(node->Label)) SetPropertyLabel(property, Wide(node->Label));
     if (node->Kind == PropertyKind::Text || node->Kind == PropertyKind::Combo) {
       if (property->GetValueAsString() != Wide(node->Value)) SetPropertyValueString(property, Wide(node->Value));
+    } else if (node->Kind == PropertyKind::Colour) {
+      wxColour shown;
+      shown << property->GetValue();
+      if (shown != ToColour(node->Colour)) SetPropertyValue(property, ColourValue(*node));
     }
     if (property->IsEnabled() != node->Enabled) EnableProperty(property, node->Enabled);
     const bool shown = ShownWithParents(*node);

@@ -12,6 +12,7 @@
 #include <wx/combobox.h>
 #include <wx/dnd.h>
 #include <wx/aui/tabmdi.h>
+#include <wx/ribbon/bar.h>
 #include <wx/spinctrl.h>
 
 #include <gtest/gtest.h>
@@ -24,6 +25,7 @@
 #include "app/MirvexPlusTabView.h"
 #include "app/StartupFileInfo.h"
 #include "core/CGraphDrawCore.h"
+#include "ConsoleCapture.h"
 #include "ProgramHarness.h"
 #include "TestSupport.h"
 #include "ViewSession.h"
@@ -209,6 +211,36 @@ TEST(AnimationCommands, EverySettingsFileStopsThePlay) {
     const int frame = core.AnimationFrame;
     RunningProgram::Pump(std::chrono::milliseconds(150));
     EXPECT_EQ(core.AnimationFrame, frame);
+  }
+}
+
+// The Animation page opened by a click on its tab in the ribbon's tab row
+// shows its type list and interval box whole: GTK complains of no size it
+// is given, in either language.
+TEST(AnimationCommands, TheAnimationPageOpensByItsTabWithoutToolkitComplaints) {
+  for (const char* language : {"Japanese", "English"}) {
+    SCOPED_TRACE(language);
+    TempDir dir;
+    mirvex::test::StandardErrorCapture errors(dir.File("stderr.txt"));
+    {
+      ViewSession s(DataPath("csv/ft1_header.csv"),
+                    [&] { CIniFile().WriteString("Setting", "LocalizationType", language); });
+      ASSERT_TRUE(s.Ready());
+      wxRibbonBar* ribbon = GetMainFrame()->GetRibbonBar();
+      ASSERT_TRUE(ribbon);
+      ASSERT_EQ(ribbon->GetActivePage(), 0);
+      // The tabs lie in the ribbon's row above its pages, from its left edge.
+      const wxRect bar = ribbon->GetScreenRect();
+      const int row = (bar.y + ribbon->GetPage(0)->GetScreenRect().y) / 2;
+      for (int x = bar.x + 4; x < bar.x + bar.width / 2 && ribbon->GetActivePage() != 2; x += 8)
+        ASSERT_TRUE(s.Send("mousemove " + std::to_string(x) + " " + std::to_string(row) + " click 1"));
+      ASSERT_EQ(ribbon->GetActivePage(), 2);
+      auto* interval = dynamic_cast<wxSpinCtrl*>(wxWindow::FindWindowById(ID_ANIMATION_INTERVAL, ribbon));
+      ASSERT_TRUE(interval);
+      EXPECT_TRUE(s.Program().PumpUntil([&] { return interval->IsShownOnScreen(); }));
+      for (int i = 0; i < 10; ++i) RunningProgram::Pump(std::chrono::milliseconds(10));
+    }
+    for (const std::string& line : mirvex::test::ToolkitComplaints(errors.Text())) ADD_FAILURE() << line;
   }
 }
 

@@ -14,6 +14,8 @@
 
 #include <unistd.h>
 
+#include <gtk/gtk.h>
+
 #include <wx/docview.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
@@ -313,6 +315,32 @@ TEST(GraphPrintout, PreviewCommandOpensAndClosesThePreviewWhichGoesWithItsWindow
   ASSERT_TRUE(program.PumpUntil([] { return ShownPreview() != nullptr; }));
   ASSERT_TRUE(wxDocManager::GetDocumentManager()->CloseDocuments(true));
   EXPECT_TRUE(program.PumpUntil([] { return RunningProgram::Documents().empty() && ShownPreview() == nullptr; }));
+}
+
+// The preview's title and its Close button speak the interface's language.
+TEST(GraphPrintout, PreviewTitleAndCloseInTheInterfacesLanguage) {
+  const struct {
+    mirvex::Language language;
+    const char* title;
+    const char* close;
+  } cases[] = {{mirvex::Language::Japanese, "印刷プレビュー", "閉じる"}, {mirvex::Language::English, "Print Preview", "Close"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    mirvex::test::IniTestFolders folders;
+    WriteLocalizationType(c.language);
+    RunningProgram program({DataPath("csv/ft1_header.csv")});
+    ASSERT_TRUE(program.FirstWindowWithData(1));
+    const DraftPrintQuality draft;
+    ASSERT_TRUE(RunningProgram::SendMenuCommand(ID_FILE_PRINT_PREVIEW));
+    ASSERT_TRUE(program.PumpUntil([] { return ShownPreview() != nullptr; }));
+    wxPreviewFrame* preview = ShownPreview();
+    EXPECT_EQ(std::string(gtk_window_get_title(GTK_WINDOW(preview->GetHandle()))), c.title);
+    wxWindow* close = preview->FindWindow(wxID_PREVIEW_CLOSE);
+    ASSERT_NE(close, nullptr);
+    EXPECT_EQ(close->GetLabel().utf8_string(), c.close);
+    ASSERT_TRUE(RunningProgram::SendMenuCommand(ID_FILE_PRINT_PREVIEW));
+    EXPECT_TRUE(program.PumpUntil([] { return ShownPreview() == nullptr; }));
+  }
 }
 
 // Print from the preview through GTK's own print dialog to its print-to-file

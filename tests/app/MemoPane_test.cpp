@@ -37,6 +37,7 @@ using mirvex::test::TempDir;
 using mirvex::test::ViewSession;
 using mirvex::test::Xdo;
 using mirvex::test::SendCommand;
+using mirvex::Language;
 
 constexpr int kTextId = 1088;
 
@@ -344,6 +345,38 @@ TEST(MemoPane, TheMemosFaceIsKeptWhenTheSystemLacksIt) {
   Settle();
   EXPECT_EQ(core.Memos.Memos[0].TextFontName, "DejaVu Serif");
   EXPECT_EQ(core.Memos.Memos[0].TextLines, std::vector<std::string>{"memo edited"});
+}
+
+}  // namespace
+
+namespace {
+
+// The pane opened by Add Memo in a settings column of its first width shows
+// every control whole inside the column, in both languages: the lists give
+// way to the Select buttons.
+TEST(MemoPane, EveryControlLiesInsideTheColumn) {
+  for (Language language : {Language::Japanese, Language::English}) {
+    SCOPED_TRACE(mirvex::LanguageName(language));
+    ViewSession s(DataPath("csv/ft1_header.csv"),
+                  language == Language::English ? mirvex::test::UseEnglish : std::function<void()>());
+    ASSERT_TRUE(s.Ready());
+    SendCommand(language == Language::Japanese ? ID_MEMO_ADD_JP : ID_MEMO_ADD_EN);
+    Settle();
+    wxNotebook& column = mirvex::test::Notebook(s);
+    auto* pane = dynamic_cast<CMemoSettingFormView*>(column.GetCurrentPage());
+    ASSERT_NE(pane, nullptr);
+    for (int i = 0; i < 10; ++i) RunningProgram::Pump(std::chrono::milliseconds(10));
+    const wxRect shown = pane->GetScreenRect().Intersect(column.GetScreenRect());
+    int controls = 0;
+    for (wxWindow* child : pane->GetChildren()) {
+      if (!child->IsShown()) continue;
+      ++controls;
+      EXPECT_TRUE(shown.Contains(child->GetScreenRect()))
+          << child->GetClassInfo()->GetClassName() << " " << child->GetLabel() << " at " << child->GetScreenRect().x
+          << "+" << child->GetScreenRect().width << " beyond " << shown.GetRight();
+    }
+    EXPECT_GT(controls, 20);
+  }
 }
 
 }  // namespace

@@ -11,6 +11,9 @@
 
 #include <unistd.h>
 
+#include <gtk/gtk.h>
+
+#include <wx/colordlg.h>
 #include <wx/frame.h>
 #include <wx/odcombo.h>
 #include <wx/propgrid/advprops.h>
@@ -762,6 +765,107 @@ TEST(SettingPropertyGridWindow, TypedNumbersAreClampedOrRoundedAsThePageSays) {
       ASSERT_NE(row, nullptr);
       EXPECT_EQ(row->GetValueAsString().utf8_string(), c.shown);
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A colour row opened by its page's ribbon command shows the graph's colour,
+// by its name in the list and as its swatch, in both languages; so does a
+// colour row rebuilt on a page already open.
+TEST(SettingPropertyGridWindow, ColourRowsShowTheGraphsColours) {
+  struct Row {
+    int Command, Prop, Sub;
+    wxColour Shown;
+    const char* English;
+    const char* Japanese;
+  };
+  const Row rows[] = {{ID_SETTING_BACK_GROUND, 1, 0, *wxWHITE, "White", "白"},
+                      {ID_SETTING_SELECT, 0, 0, *wxRED, "Red", "赤"},
+                      {ID_SETTING_TITLE, 1, 2, *wxBLUE, "Blue", "青"}};
+  for (Language language : {Language::Japanese, Language::English}) {
+    SCOPED_TRACE(mirvex::LanguageName(language));
+    ViewSession s(DataPath("csv/ft1_header.csv"),
+                  language == Language::English ? mirvex::test::UseEnglish : std::function<void()>());
+    ASSERT_TRUE(s.Ready());
+    CGraphDrawCore& core = s.Doc().GetCore();
+    core.Title.Label.TextColor[0] = core.Title.Label.TextColor[1] = 0.0;
+    core.Title.Label.TextColor[2] = 1.0;
+    for (const Row& r : rows) {
+      SCOPED_TRACE(r.English);
+      RunningProgram::SendMenuCommand(language == Language::Japanese ? r.Command : CommandTwins(r.Command).back());
+      Settle();
+      SettingPropertyGridWindow* grid = LastPaneGrid(s);
+      ASSERT_NE(grid, nullptr);
+      for (int build = 0; build < 2; ++build) {
+        wxPGProperty* row = grid->FindRow(r.Prop, r.Sub);
+        ASSERT_NE(row, nullptr);
+        wxColour colour;
+        colour << row->GetValue();
+        EXPECT_EQ(colour.GetRGB(), r.Shown.GetRGB());
+        EXPECT_EQ(row->GetValueAsString().utf8_string(), language == Language::Japanese ? r.Japanese : r.English);
+        grid->BuildPropertyPage(grid->Grid().PageKind);
+        Settle();
+      }
+    }
+  }
+}
+
+// Each colour dialog as GTK shows it: its title and the colour it starts
+// from; it is then cancelled.
+class ColourDialogSeen : public wxModalDialogHook {
+ public:
+  ColourDialogSeen() { Register(); }
+  ~ColourDialogSeen() override { Unregister(); }
+  std::string Title;
+  unsigned long Start = 0;
+
+ protected:
+  int Enter(wxDialog* dialog) override {
+    if (!dynamic_cast<wxColourDialog*>(dialog)) return wxID_NONE;
+    dialog->CallAfter([this, dialog] {
+      Title = gtk_window_get_title(GTK_WINDOW(dialog->GetHandle()));
+      G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+      GtkWidget* chooser = gtk_color_selection_dialog_get_color_selection(GTK_COLOR_SELECTION_DIALOG(dialog->GetHandle()));
+      GdkRGBA rgba;
+      gtk_color_selection_get_current_rgba(GTK_COLOR_SELECTION(chooser), &rgba);
+      G_GNUC_END_IGNORE_DEPRECATIONS
+      auto byte = [](double c) { return static_cast<unsigned char>(c * 255 + 0.5); };
+      Start = wxColour(byte(rgba.red), byte(rgba.green), byte(rgba.blue)).GetRGB();
+      dialog->EndModal(wxID_CANCEL);
+    });
+    return wxID_NONE;
+  }
+  void Exit(wxDialog*) override {}
+};
+
+// A click on the button of a colour row opens the colour dialog titled in
+// the interface's language, starting from the row's colour.
+TEST(SettingPropertyGridWindow, ColourDialogTitledInTheInterfacesLanguage) {
+  for (Language language : {Language::Japanese, Language::English}) {
+    SCOPED_TRACE(mirvex::LanguageName(language));
+    ViewSession s(DataPath("csv/ft1_header.csv"),
+                  language == Language::English ? mirvex::test::UseEnglish : std::function<void()>());
+    ASSERT_TRUE(s.Ready());
+    RunningProgram::SendMenuCommand(language == Language::Japanese ? ID_SETTING_BACK_GROUND
+                                                                   : CommandTwins(ID_SETTING_BACK_GROUND).back());
+    Settle();
+    SettingPropertyGridWindow* grid = LastPaneGrid(s);
+    ASSERT_NE(grid, nullptr);
+    wxPGProperty* row = grid->FindRow(1, 0);  // the background colour, white
+    ASSERT_NE(row, nullptr);
+    ASSERT_NE(OpenEditor(*grid, row), nullptr);
+    wxWindow* button = grid->GetGrid()->GetEditorControlSecondary();
+    ASSERT_NE(button, nullptr);
+    ColourDialogSeen seen;
+    const wxRect at = button->GetScreenRect();
+    ASSERT_TRUE(s.Send("mousemove " + std::to_string(at.x + at.width / 2) + " " + std::to_string(at.y + at.height / 2) +
+                       " click 1"));
+    EXPECT_TRUE(s.Program().PumpUntil([&] { return !seen.Title.empty(); }));
+    EXPECT_EQ(seen.Title, language == Language::Japanese ? "色の設定" : "Color");
+    EXPECT_EQ(seen.Start, wxWHITE->GetRGB());
   }
 }
 
