@@ -144,6 +144,7 @@ void CMirvexPlusDrawView::OnCreate() {
   core.InitFontNames();
   core.CheckGlVersion();
   const wxSize size = ToPhys(GetClientSize());
+  KeepStoredSize(core);
   core.View.WindowWidth = size.GetWidth() > 0 ? size.GetWidth() : 1;
   core.View.WindowHeight = size.GetHeight() > 0 ? size.GetHeight() : 1;
   core.SetViewport(size.GetWidth(), size.GetHeight());
@@ -253,10 +254,7 @@ void CMirvexPlusDrawView::OnSize(wxSizeEvent& event) {
     lastSizeChange_ = std::chrono::steady_clock::now();
     sizeHoldMoved_ = sizeHoldPending_;
   }
-  // A size a file stored waits for the next rebuild; the window's own sizes
-  // meanwhile must not replace it.
-  if (core->View.WindowSizeStored && !storedSize_)
-    storedSize_ = wxSize(core->View.WindowWidth, core->View.WindowHeight);
+  KeepStoredSize(*core);
   if (core->GetDataCount() > 0) {
     core->View.SetWindowSize(w, h, core->View.HoldScaleFlg);
   } else {
@@ -269,6 +267,12 @@ void CMirvexPlusDrawView::OnSize(wxSizeEvent& event) {
   if (!created_ || !MakeCurrent()) return;
   core->View.Changed = true;
   core->SetViewport(w, h);
+}
+
+void CMirvexPlusDrawView::KeepStoredSize(const CGraphDrawCore& core) {
+  // A size a file stored waits for the next rebuild; the window's own sizes
+  // meanwhile must not replace it.
+  if (core.View.WindowSizeStored && !storedSize_) storedSize_ = wxSize(core.View.WindowWidth, core.View.WindowHeight);
 }
 
 void CMirvexPlusDrawView::ResizeToCameraWindowSize(CGraphDrawCore& core) {
