@@ -286,7 +286,7 @@ void CMirvexPlusDrawView::ResizeToCameraWindowSize(CGraphDrawCore& core) {
   storedSize_.reset();
   const wxSize wanted(std::max(stored.GetWidth(), kMinStoredViewSize), std::max(stored.GetHeight(), kMinStoredViewSize));
   // A window manager gives the frame its first size after the first
-  // rebuild (before that the frame measures a few pixels, then its least
+  // rebuild (before that the frame may measure a few pixels, then its least
   // size): the size waits until the manager has sized the frame, else the
   // manager's own sizing would follow it.
   if (!FrameSizedByManager()) {
