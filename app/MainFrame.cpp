@@ -60,8 +60,9 @@ const std::pair<int, WindowArrangement> kWindowArrangeCommands[] = {{ID_WINDOW_C
 const wxSize kLeastFrameSize(800, 560);
 // The most the ribbon grows beyond its own height for its buttons.
 const int kMaxRibbonExtraHeight = 80;
-// The width of the ribbon's lists and number boxes.
+// The width of the ribbon's lists.
 const int kListWidth = 135;
+// The width of the ribbon's number boxes.
 const int kSpinWidth = 110;
 
 // GTK's own texts (the buttons and places of its file, print and message
@@ -268,6 +269,28 @@ CMainFrame::CMainFrame(CMirvexPlusApp& app, wxDocManager* manager) : app_(app) {
     AskRect(wxRect(area.GetPosition(), wxSize(std::min(size.GetWidth(), area.width), std::min(size.GetHeight(), area.height))));
 }
 
+bool CMainFrame::Show(bool show) {
+#ifdef __WXGTK3__
+  // Under a window manager wx realizes the frame before its first show
+  // (the show waits for the manager's border) with an allocation of 2x1
+  // pixels, so that GTK lays nothing out yet: GTK creates the X window at
+  // 2x1 pixels and, at the show, lays the frame out at that size first,
+  // where the menu bar has no room for its items. An allocation of the
+  // size GTK asks for creates the X window at that size instead.
+  auto* top = static_cast<GtkWidget*>(GetHandle());
+  if (show && top && !gtk_widget_get_realized(top)) {
+    GtkAllocation allocation;
+    gtk_widget_get_allocation(top, &allocation);
+    gtk_window_get_size(GTK_WINDOW(top), &allocation.width, &allocation.height);
+    if (allocation.width > 1 && allocation.height > 1) {
+      allocation.x = allocation.y = 0;
+      gtk_widget_set_allocation(top, &allocation);
+    }
+  }
+#endif
+  return wxDocParentFrameAny<wxAuiMDIParentFrame>::Show(show);
+}
+
 void CMainFrame::AskRect(const wxRect& rect) {
   askedSize_ = rect.GetSize();
   SetSize(rect);
@@ -364,15 +387,15 @@ void CMainFrame::BuildRibbon() {
             combo->SetInitialSize(wxSize(std::max(FromDIP(kListWidth), combo->GetSizeFromTextSize(WidestEntry(*combo)).GetWidth()), -1));
             controls->Add(combo);
           } else {
-            auto* spin = new wxSpinCtrl(panel, item.Id, wxString(), wxDefaultPosition, wxDefaultSize);
+            auto* spin = new wxSpinCtrl(panel, item.Id);
             if (item.Id == ID_ANIMATION_INTERVAL) {
               spin->SetRange(0, 1000);
               AnimationController animation;
               ReadAnimationSettings(animation);
               spin->SetValue(animation.Interval);
             }
-            // 110 pixels, wider where GTK needs more for the text and its
-            // two buttons.
+            // 110 pixels, wider where GTK's box needs more for the digits
+            // of its range and its two buttons (GTK refuses a narrower one).
             spin->SetInitialSize(wxSize(std::max(FromDIP(kSpinWidth), spin->GetBestSize().GetWidth()), -1));
             controls->Add(spin);
           }

@@ -38,6 +38,9 @@ class CMainFrame : public wxDocParentFrameAny<wxAuiMDIParentFrame> {
   CMainFrame(CMirvexPlusApp& app, wxDocManager* manager);
   CMirvexPlusApp& App() const { return app_; }
   ~CMainFrame() override;
+  // The first show lays the frame out at its own size, never at the few
+  // pixels wx realizes it at under a window manager.
+  bool Show(bool show = true) override;
 
   // The settings-column width for the screen: 330.5 logical pixels at the
   // screen's vertical resolution.

@@ -144,6 +144,7 @@ void CMirvexPlusDrawView::OnCreate() {
   core.InitFontNames();
   core.CheckGlVersion();
   const wxSize size = ToPhys(GetClientSize());
+  KeepStoredSize(core);
   core.View.WindowWidth = size.GetWidth() > 0 ? size.GetWidth() : 1;
   core.View.WindowHeight = size.GetHeight() > 0 ? size.GetHeight() : 1;
   core.SetViewport(size.GetWidth(), size.GetHeight());
@@ -253,10 +254,7 @@ void CMirvexPlusDrawView::OnSize(wxSizeEvent& event) {
     lastSizeChange_ = std::chrono::steady_clock::now();
     sizeHoldMoved_ = sizeHoldPending_;
   }
-  // A size a file stored waits for the next rebuild; the window's own sizes
-  // meanwhile must not replace it.
-  if (core->View.WindowSizeStored && !storedSize_)
-    storedSize_ = wxSize(core->View.WindowWidth, core->View.WindowHeight);
+  KeepStoredSize(*core);
   if (core->GetDataCount() > 0) {
     core->View.SetWindowSize(w, h, core->View.HoldScaleFlg);
   } else {
@@ -271,6 +269,12 @@ void CMirvexPlusDrawView::OnSize(wxSizeEvent& event) {
   core->SetViewport(w, h);
 }
 
+void CMirvexPlusDrawView::KeepStoredSize(const CGraphDrawCore& core) {
+  // A size a file stored waits for the next rebuild; the window's own sizes
+  // meanwhile must not replace it.
+  if (core.View.WindowSizeStored && !storedSize_) storedSize_ = wxSize(core.View.WindowWidth, core.View.WindowHeight);
+}
+
 void CMirvexPlusDrawView::ResizeToCameraWindowSize(CGraphDrawCore& core) {
   ViewTransform& camera = core.View;
   CMainFrame* frame = doc_ ? doc_->MainFrame() : nullptr;
@@ -282,7 +286,7 @@ void CMirvexPlusDrawView::ResizeToCameraWindowSize(CGraphDrawCore& core) {
   storedSize_.reset();
   const wxSize wanted(std::max(stored.GetWidth(), kMinStoredViewSize), std::max(stored.GetHeight(), kMinStoredViewSize));
   // A window manager gives the frame its first size after the first
-  // rebuild (before that the frame measures a few pixels, then its least
+  // rebuild (before that the frame may measure a few pixels, then its least
   // size): the size waits until the manager has sized the frame, else the
   // manager's own sizing would follow it.
   if (!FrameSizedByManager()) {

@@ -198,6 +198,9 @@ class CMirvexPlusDrawView : public wxGLCanvas {
   void OnCreate();
   void OnPaint(wxPaintEvent& event);
   void OnSize(wxSizeEvent& event);
+  // Keeps the window size a file stored before the window's own size
+  // (its first size event, or its creation) replaces it in the camera.
+  void KeepStoredSize(const CGraphDrawCore& core);
   void BindInput();
   void OnLeftDown(wxMouseEvent& event);
   void OnLeftUp(wxMouseEvent& event);

@@ -54,18 +54,12 @@ class StandardErrorCapture {
 inline std::vector<std::string> ToolkitComplaints(const std::string& console) {
   std::vector<std::string> found;
   std::istringstream lines(console);
-  for (std::string line; std::getline(lines, line);) {
-    // wx lays a frame out at 2x1 pixels at its first show under a window
-    // manager, until it knows the border, and GTK's menu bar warns once
-    // then (a bare frame with one menu does it too). Hiding the bar until
-    // the show changes the size a stored view size gives the frame.
-    if (line.find("gtk_distribute_natural_allocation") != std::string::npos) continue;
+  for (std::string line; std::getline(lines, line);)
     for (const char* complaint : {"Gtk-CRITICAL", "Gtk-WARNING", "GLib-GObject-CRITICAL", "*** BUG ***", "pixman"})
       if (line.find(complaint) != std::string::npos) {
         found.push_back(line);
         break;
       }
-  }
   return found;
 }
 

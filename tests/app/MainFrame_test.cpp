@@ -615,10 +615,13 @@ std::vector<ShownButton> ButtonsOnScreen(wxWindow* panel) {
 // At 1024 pixels every button of every ribbon page is whole and reachable,
 // in both languages: inside its bar, the ribbon and the page's visible part
 // (no scroll arrow, no panel beyond it), or, in a panel folded for want of
-// room, inside the window that a click on the panel opens. Under the
-// suite's window-manager pass too.
+// room, inside the window that a click on the panel opens; the console
+// holds none of the toolkit's complaints (no control sized below what GTK
+// takes). Under the suite's window-manager pass too.
 TEST(MainFrame, EveryRibbonButtonRowIsWholeAt1024Pixels) {
   ASSERT_TRUE(mirvex::test::PrivateDisplay::Use());
+  TempDir dir;
+  mirvex::test::StandardErrorCapture errors(dir.File("stderr.txt"));
   for (Language language : {Language::English, Language::Japanese}) {
     SCOPED_TRACE(static_cast<int>(language));
     mirvex::test::IniTestFolders folders;
@@ -698,6 +701,7 @@ TEST(MainFrame, EveryRibbonButtonRowIsWholeAt1024Pixels) {
     // The Home page has no room for all of its panels at their smallest.
     EXPECT_GT(folded, 0);
   }
+  for (const std::string& line : mirvex::test::ToolkitComplaints(errors.Text())) ADD_FAILURE() << line;
 }
 
 // The tab-row group sits in the tab row, right of the tabs, above the
@@ -830,13 +834,15 @@ CMirvexPlusDoc* DrawnWindow(RunningProgram& program, int dataCount) {
 // inside a frame that stays on the screen (no frame of a few pixels, none
 // moved off the screen). The first start of the process meets a frame
 // that the window manager has not sized yet; the window that saves is
-// resized first, so that the later frames must change their size.
+// resized first, so that the later frames must change their size. The
+// console holds none of the toolkit's complaints.
 TEST(MainFrame, AStoredViewSizeKeepsTheFrameOnScreen) {
   ASSERT_TRUE(mirvex::test::PrivateDisplay::UseWithWindowManager("1600x1000x24"));
   mirvex::test::IniTestFolders folders;
   std::filesystem::create_directories(folders.User() + "/MirvexPlus");
   WriteBytes(folders.User() + "/MirvexPlus/DefaultSetting.txt", "[Window]\r\nWindowSize=966 558\r\n");
   TempDir dir;
+  mirvex::test::StandardErrorCapture errors(dir.File("stderr.txt"));
   const std::string document = dir.File("graph.Mirvex");
   wxSize stored;
   {
@@ -867,6 +873,7 @@ TEST(MainFrame, AStoredViewSizeKeepsTheFrameOnScreen) {
     EXPECT_EQ(doc->GetDrawView()->GetClientSize(), stored);
     EXPECT_TRUE(boxes.Texts.empty());
   }
+  for (const std::string& line : mirvex::test::ToolkitComplaints(errors.Text())) ADD_FAILURE() << line;
 }
 
 }  // namespace
