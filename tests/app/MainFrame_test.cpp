@@ -1286,9 +1286,10 @@ std::string ConsoleOfAStart(const std::string& file) {
   }
   if (pid < 0) return "(no start)";
   bool shown = false, ended = false;
+  int status = 0;
   for (int i = 0; i < 360 && !shown && !ended; ++i) {
     shown = mirvex::test::Xdo("search --onlyvisible --name '^MirvexPlus$'");
-    ended = !shown && waitpid(pid, nullptr, WNOHANG) == pid;
+    ended = !shown && waitpid(pid, &status, WNOHANG) == pid;
     if (!shown && !ended) usleep(500000);
   }
   if (!ended) {
@@ -1296,7 +1297,11 @@ std::string ConsoleOfAStart(const std::string& file) {
     kill(pid, SIGTERM);
     waitpid(pid, nullptr, 0);
   }
-  return shown ? mirvex::test::ReadBytes(console) : "(no window)\n" + mirvex::test::ReadBytes(console);
+  if (shown) return mirvex::test::ReadBytes(console);
+  const std::string how = !ended                ? "still running"
+                          : WIFSIGNALED(status) ? "ended by signal " + std::to_string(WTERMSIG(status))
+                                                : "ended with status " + std::to_string(WEXITSTATUS(status));
+  return "(no window: the program " + how + ")\n" + mirvex::test::ReadBytes(console);
 }
 
 // A start with a file prints none of GTK's criticals and warnings and none
