@@ -107,6 +107,29 @@ TEST(ChildFrame, SmallWindowSizesLeaveTheLayoutWhole) {
   return ::testing::AssertionSuccess();
 }
 
+// `count` settings files in `dir`, each of one data file and `more`; given
+// on the command line, they open a window each.
+std::vector<std::string> SettingsFiles(const TempDir& dir, int count, const std::string& more) {
+  std::vector<std::string> files;
+  for (int i = 0; i < count; ++i) {
+    files.push_back(dir.File("survey" + std::to_string(i) + ".txt"));
+    mirvex::test::WriteBytes(files.back(), "[GraphDraw]\nFileName=" + DataPath("csv/ft1_header.csv") + "\n" + more);
+  }
+  return files;
+}
+
+// Whether the program comes to `count` windows, each holding its data set
+// and its graph context made, within a minute.
+bool EachWindowHoldsItsData(RunningProgram& program, size_t count) {
+  return program.PumpUntil([&] {
+    const std::vector<CMirvexPlusDoc*> docs = RunningProgram::Documents();
+    if (docs.size() != count) return false;
+    for (CMirvexPlusDoc* doc : docs)
+      if (doc->GetCore().GetDataCount() != 1 || !doc->GetDrawView()->HasContext()) return false;
+    return true;
+  }, std::chrono::seconds(60));
+}
+
 // Three tiled windows, side by side and then one above the other, their
 // columns shown and hidden, through the same sizes: at the frame's least
 // size three tiles side by side are narrower than a column, and each clips
@@ -119,20 +142,10 @@ TEST(ChildFrame, SmallWindowSizesLeaveTiledWindowsWhole) {
   StandardErrorCapture errors(dir.File("stderr.txt"));
   // Settings files given on the command line open a window each, tiled
   // side by side, their columns hidden.
-  std::vector<std::string> files;
-  for (int i = 0; i < 3; ++i) {
-    files.push_back(dir.File("survey" + std::to_string(i) + ".txt"));
-    mirvex::test::WriteBytes(files.back(), "[GraphDraw]\nFileName=" + DataPath("csv/ft1_header.csv") + "\n");
-  }
+  const std::vector<std::string> files = SettingsFiles(dir, 3, "");
   RunningProgram program(files);
   ASSERT_TRUE(program.Started());
-  ASSERT_TRUE(program.PumpUntil([&] {
-    const std::vector<CMirvexPlusDoc*> docs = RunningProgram::Documents();
-    if (docs.size() != files.size()) return false;
-    for (CMirvexPlusDoc* doc : docs)
-      if (doc->GetCore().GetDataCount() != 1 || !doc->GetDrawView()->HasContext()) return false;
-    return true;
-  }, std::chrono::seconds(60)));
+  ASSERT_TRUE(EachWindowHoldsItsData(program, files.size()));
   const std::vector<CMirvexPlusDoc*> docs = RunningProgram::Documents();
   const std::string frame = MainWindowId();
   ASSERT_FALSE(frame.empty());
@@ -182,21 +195,10 @@ TEST(ChildFrame, HiddenSettingsColumnLeavesTheGraphToTheWindowsEdge) {
   TempDir dir;
   StandardErrorCapture errors(dir.File("stderr.txt"));
   const int background[3] = {0, 0, 64};
-  std::vector<std::string> files;
-  for (int i = 0; i < 2; ++i) {
-    files.push_back(dir.File("survey" + std::to_string(i) + ".txt"));
-    mirvex::test::WriteBytes(files.back(), "[GraphDraw]\nFileName=" + DataPath("csv/ft1_header.csv") +
-                                               "\n[Window]\nBackColor=0 0 0.25\n");
-  }
+  const std::vector<std::string> files = SettingsFiles(dir, 2, "[Window]\nBackColor=0 0 0.25\n");
   RunningProgram program(files);
   ASSERT_TRUE(program.Started());
-  ASSERT_TRUE(program.PumpUntil([&] {
-    const std::vector<CMirvexPlusDoc*> docs = RunningProgram::Documents();
-    if (docs.size() != files.size()) return false;
-    for (CMirvexPlusDoc* doc : docs)
-      if (doc->GetCore().GetDataCount() != 1 || !doc->GetDrawView()->HasContext()) return false;
-    return true;
-  }, std::chrono::seconds(60)));
+  ASSERT_TRUE(EachWindowHoldsItsData(program, files.size()));
   const std::vector<CMirvexPlusDoc*> docs = RunningProgram::Documents();
   const std::string shot = dir.File("screen.png");
   const int rule = CMainFrame::SettingsColumnWidth();
