@@ -62,7 +62,8 @@ wxSize CChildFrame::MinimumClientSize() const {
   if (!splitter_) return wxSize(0, 0);
   int pages = 0;
   for (size_t i = 0; i < tabs_->GetPageCount(); ++i) pages = std::max(pages, TallestNativeMinimum(*tabs_->GetPage(i)));
-  return wxSize(columnWidth_ + splitter_->GetSashSize() + std::max(0, drawView_->GetMinWidth()),
+  const int column = columnWidth_ > 0 ? columnWidth_ + splitter_->GetSashSize() : 0;
+  return wxSize(column + std::max(0, drawView_->GetMinWidth()),
                 NativeMinimumSize(*tabs_).GetHeight() + pages);
 }
 
@@ -95,14 +96,13 @@ bool CChildFrame::CreateClient() {
       if (wxAuiMDIParentFrame* parent = GetMDIParentFrame(); parent && parent->GetActiveChild() != this) Activate();
     });
   const CMainFrame* main = MainFrame();
-  columnWidth_ = main && main->ShowSettingPanesFlg ? CMainFrame::SettingsColumnWidth() : 0;
-  // A sash position of 0 asks the splitter for its default; the hidden
-  // column is set once split.
-  splitter_->SplitVertically(tabs_, drawView_, columnWidth_ > 0 ? columnWidth_ : 1);
-  if (columnWidth_ == 0) SetSettingsColumnWidth(0);
-  // The user's drag sets the width the column keeps.
+  tabs_->Hide();
+  splitter_->Initialize(drawView_);
+  SetSettingsColumnWidth(main && main->ShowSettingPanesFlg ? CMainFrame::SettingsColumnWidth() : 0);
+  // The user's drag sets the width the column keeps; one to the edge
+  // unsplits, and the sash then stands at the view's least width.
   splitter_->Bind(wxEVT_SPLITTER_SASH_POS_CHANGED, [this](wxSplitterEvent& event) {
-    columnWidth_ = std::max(0, event.GetSashPosition());
+    columnWidth_ = splitter_->IsSplit() ? std::max(0, event.GetSashPosition()) : 0;
     event.Skip();
   });
   return true;
@@ -115,18 +115,34 @@ void CChildFrame::ShowSettingsColumn() {
 
 void CChildFrame::SetSettingsColumnWidth(int width) {
   if (!splitter_) return;
-  columnWidth_ = std::max(0, width);
-  // Room for the column first: the splitter narrows a column it has no
-  // room for.
-  LayoutSplitter();
-  // The splitter reads a position of 0 as "the middle" and a negative one
-  // from its right edge: minus its width closes the column.
-  splitter_->SetSashPosition(width > 0 ? width : -std::max(1, splitter_->GetClientSize().GetWidth()));
+  const int column = std::max(0, width);
+  columnWidth_ = column;
+  if (column == 0) {
+    // A hidden column is no pane: split at 0, the sash's room would stay
+    // at the window's edge (undrawn, no handle to drag) with the squeezed
+    // notebook showing in it. A user's drag to the edge unsplits the same.
+    splitter_->Unsplit(tabs_);
+    LayoutSplitter();
+  } else {
+    // Room for the column first: the splitter narrows a column it has no
+    // room for.
+    LayoutSplitter();
+    if (splitter_->IsSplit()) {
+      splitter_->SetSashPosition(column);
+    } else {
+      tabs_->Show();
+      splitter_->SplitVertically(tabs_, drawView_, column);
+    }
+  }
   splitter_->UpdateSize();
+  // The splitter reports the sash it narrows in a resize as if dragged.
+  columnWidth_ = column;
   drawView_->Refresh(false);
 }
 
-int CChildFrame::GetSettingsColumnWidth() const { return splitter_ ? splitter_->GetSashPosition() : 0; }
+int CChildFrame::GetSettingsColumnWidth() const {
+  return splitter_ && splitter_->IsSplit() ? splitter_->GetSashPosition() : 0;
+}
 
 void CChildFrame::UpdateTitleFromData() {
   const CGraphDrawCore& core = doc_->GetCore();

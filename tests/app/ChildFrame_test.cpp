@@ -5,6 +5,7 @@
 // standard error, start-up included), and the settings columns and tiles
 // keep their widths through it all.
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -25,6 +26,7 @@
 #include "IniTestFolders.h"
 #include "PrivateDisplay.h"
 #include "ProgramHarness.h"
+#include "ScreenPixels.h"
 #include "TestSupport.h"
 #include "ViewSession.h"
 
@@ -105,6 +107,29 @@ TEST(ChildFrame, SmallWindowSizesLeaveTheLayoutWhole) {
   return ::testing::AssertionSuccess();
 }
 
+// `count` settings files in `dir`, each of one data file and `more`; given
+// on the command line, they open a window each.
+std::vector<std::string> SettingsFiles(const TempDir& dir, int count, const std::string& more) {
+  std::vector<std::string> files;
+  for (int i = 0; i < count; ++i) {
+    files.push_back(dir.File("survey" + std::to_string(i) + ".txt"));
+    mirvex::test::WriteBytes(files.back(), "[GraphDraw]\nFileName=" + DataPath("csv/ft1_header.csv") + "\n" + more);
+  }
+  return files;
+}
+
+// Whether the program comes to `count` windows, each holding its data set
+// and its graph context made, within a minute.
+bool EachWindowHoldsItsData(RunningProgram& program, size_t count) {
+  return program.PumpUntil([&] {
+    const std::vector<CMirvexPlusDoc*> docs = RunningProgram::Documents();
+    if (docs.size() != count) return false;
+    for (CMirvexPlusDoc* doc : docs)
+      if (doc->GetCore().GetDataCount() != 1 || !doc->GetDrawView()->HasContext()) return false;
+    return true;
+  }, std::chrono::seconds(60));
+}
+
 // Three tiled windows, side by side and then one above the other, their
 // columns shown and hidden, through the same sizes: at the frame's least
 // size three tiles side by side are narrower than a column, and each clips
@@ -117,20 +142,10 @@ TEST(ChildFrame, SmallWindowSizesLeaveTiledWindowsWhole) {
   StandardErrorCapture errors(dir.File("stderr.txt"));
   // Settings files given on the command line open a window each, tiled
   // side by side, their columns hidden.
-  std::vector<std::string> files;
-  for (int i = 0; i < 3; ++i) {
-    files.push_back(dir.File("survey" + std::to_string(i) + ".txt"));
-    mirvex::test::WriteBytes(files.back(), "[GraphDraw]\nFileName=" + DataPath("csv/ft1_header.csv") + "\n");
-  }
+  const std::vector<std::string> files = SettingsFiles(dir, 3, "");
   RunningProgram program(files);
   ASSERT_TRUE(program.Started());
-  ASSERT_TRUE(program.PumpUntil([&] {
-    const std::vector<CMirvexPlusDoc*> docs = RunningProgram::Documents();
-    if (docs.size() != files.size()) return false;
-    for (CMirvexPlusDoc* doc : docs)
-      if (doc->GetCore().GetDataCount() != 1 || !doc->GetDrawView()->HasContext()) return false;
-    return true;
-  }, std::chrono::seconds(60)));
+  ASSERT_TRUE(EachWindowHoldsItsData(program, files.size()));
   const std::vector<CMirvexPlusDoc*> docs = RunningProgram::Documents();
   const std::string frame = MainWindowId();
   ASSERT_FALSE(frame.empty());
@@ -152,6 +167,97 @@ TEST(ChildFrame, SmallWindowSizesLeaveTiledWindowsWhole) {
     EXPECT_TRUE(program.PumpUntil([&] { return TilesShareTheArea(docs, step.Columns); }, std::chrono::seconds(30)))
         << TilesShareTheArea(docs, step.Columns).message();
     for (CMirvexPlusDoc* doc : docs) EXPECT_EQ(FrameOf(doc)->GetSettingsColumnWidth(), step.ColumnWidth);
+  }
+  for (const std::string& line : mirvex::test::ToolkitComplaints(errors.Text())) ADD_FAILURE() << line;
+}
+
+// The share of the screen's pixels along the left edge of `window` (a strip
+// wider than a splitter's sash, the window's height) that show the colour
+// `rgb`; -1 when the screen could not be read.
+double LeftEdgeShare(const wxWindow& window, const int (&rgb)[3], const std::string& shot) {
+  const std::vector<uint8_t> pixels =
+      mirvex::test::ScreenPixels(shot, wxRect(window.GetScreenPosition(), wxSize(9, window.GetSize().GetHeight())));
+  if (pixels.empty()) return -1.0;
+  size_t hits = 0;
+  for (size_t i = 0; i + 2 < pixels.size(); i += 3)
+    hits += std::abs(pixels[i] - rgb[0]) <= 10 && std::abs(pixels[i + 1] - rgb[1]) <= 10 &&
+            std::abs(pixels[i + 2] - rgb[2]) <= 10;
+  return static_cast<double>(hits) / static_cast<double>(pixels.size() / 3);
+}
+
+// With its settings column hidden a graph window is all graph, tiled or
+// not: its left edge on the screen shows the graph's background, no sash's
+// room and no notebook squeezed into it. "Show Settings" brings the column
+// back, also one the user dragged shut at its sash.
+TEST(ChildFrame, HiddenSettingsColumnLeavesTheGraphToTheWindowsEdge) {
+  ASSERT_TRUE(mirvex::test::PrivateDisplay::Use());
+  mirvex::test::IniTestFolders folders;
+  TempDir dir;
+  StandardErrorCapture errors(dir.File("stderr.txt"));
+  const int background[3] = {0, 0, 64};
+  const std::vector<std::string> files = SettingsFiles(dir, 2, "[Window]\nBackColor=0 0 0.25\n");
+  RunningProgram program(files);
+  ASSERT_TRUE(program.Started());
+  ASSERT_TRUE(EachWindowHoldsItsData(program, files.size()));
+  const std::vector<CMirvexPlusDoc*> docs = RunningProgram::Documents();
+  const std::string shot = dir.File("screen.png");
+  const int rule = CMainFrame::SettingsColumnWidth();
+  // Whether each window on the screen has a column `width` wide, and its
+  // left edge shows the background exactly when the column is hidden
+  // (the column itself there otherwise).
+  auto edgesShow = [&](int width) {
+    std::string seen;
+    for (CMirvexPlusDoc* doc : docs) {
+      CChildFrame* frame = FrameOf(doc);
+      if (!frame->IsShownOnScreen()) continue;
+      const double share = LeftEdgeShare(*frame, background, shot);
+      if (frame->GetSettingsColumnWidth() != width || (width == 0 ? share < 1.0 : share < 0.0 || share > 0.5))
+        seen += " column " + std::to_string(frame->GetSettingsColumnWidth()) + " wide, edge " +
+                std::to_string(share) + " background;";
+    }
+    return seen;
+  };
+  struct Step {
+    const char* Name;
+    int Command;  // 0: as the command line opened them
+    int ColumnWidth;
+  };
+  const Step steps[] = {{"side by side", 0, 0},
+                        {"above and below", ID_WINDOW_TILE_HORZ, 0},
+                        {"stacked", ID_WINDOW_CASCADE, 0},
+                        {"stacked, columns shown", ID_TAB_VIEW_WINDOW_ALL_SHOW, rule},
+                        {"stacked, columns hidden", ID_TAB_VIEW_WINDOW_ALL_HIDE, 0},
+                        {"side by side", ID_WINDOW_TILE_VERT, 0},
+                        {"side by side, columns shown", ID_TAB_VIEW_WINDOW_ALL_SHOW, rule}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.Name);
+    if (step.Command != 0) {
+      ASSERT_TRUE(RunningProgram::SendMenuCommand(step.Command));
+    }
+    EXPECT_TRUE(program.PumpUntil([&] { return edgesShow(step.ColumnWidth).empty(); }, std::chrono::seconds(20)))
+        << edgesShow(step.ColumnWidth);
+  }
+
+  // The active window's column dragged shut at its sash, to the window's
+  // edge, and opened again by a settings page or "Show Settings".
+  CChildFrame* active = FrameOf(
+      wxDynamicCast(wxDocManager::GetDocumentManager()->GetCurrentDocument(), CMirvexPlusDoc));
+  ASSERT_NE(active, nullptr);
+  for (const int reopen : {static_cast<int>(ID_SETTING_SYSTEM), static_cast<int>(ID_TAB_VIEW_WINDOW_ALL_SHOW)}) {
+    SCOPED_TRACE(reopen);
+    const wxRect column = active->GetTabWindow()->GetScreenRect();
+    const std::string y = std::to_string(column.y + column.height / 2);
+    for (const auto& [x, button] : std::vector<std::pair<int, std::string>>{
+             {column.GetRight() + 3, " mousedown 1"}, {column.x + column.width / 2, ""}, {column.x, " mouseup 1"}}) {
+      ASSERT_TRUE(Xdo("mousemove " + std::to_string(x) + " " + y + button));
+      for (int i = 0; i < 6; ++i) RunningProgram::Pump(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(program.PumpUntil([&] {
+      return active->GetSettingsColumnWidth() == 0 && LeftEdgeShare(*active, background, shot) == 1.0;
+    }, std::chrono::seconds(20))) << "column " << active->GetSettingsColumnWidth() << " wide";
+    ASSERT_TRUE(RunningProgram::SendMenuCommand(reopen));
+    EXPECT_TRUE(program.PumpUntil([&] { return edgesShow(rule).empty(); }, std::chrono::seconds(20)))
+        << edgesShow(rule);
   }
   for (const std::string& line : mirvex::test::ToolkitComplaints(errors.Text())) ADD_FAILURE() << line;
 }
