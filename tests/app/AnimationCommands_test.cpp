@@ -112,12 +112,12 @@ TEST(AnimationCommands, PlayStepsOnTheTimerAndStopStops) {
   EXPECT_TRUE(Enabled(ID_ANIMATION_STOP));
   EXPECT_FALSE(Enabled(ID_ANIMATION_NEXT));
   std::set<int> frames;
-  for (int i = 0; i < 40 && frames.size() < 3; ++i) {
-    RunningProgram::Pump(std::chrono::milliseconds(50));
+  s.Program().PumpUntil([&] {
     frames.insert(core.AnimationFrame);
     // The tree shows each frame the timer made.
     ExpectTreeFollowsDrawFlags(s.Doc());
-  }
+    return frames.size() >= 3;
+  }, mirvex::test::kStateWait);
   EXPECT_EQ(frames.size(), 3u);  // every position came up on the timer
 
   RunningProgram::SendMenuCommand(ID_ANIMATION_STOP);

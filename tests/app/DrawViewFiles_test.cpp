@@ -59,7 +59,7 @@ TEST(DrawViewFiles, StoredWindowSizeResizesTheWindowWithoutRescaling) {
   ASSERT_NE(s.View().GetClientSize(), wxSize(600, 450));
   ASSERT_TRUE(s.View().OpenSettingFile(-1, settings("600 450")));
   EXPECT_TRUE(s.Program().PumpUntil([&] { return s.View().GetClientSize() == wxSize(600, 450); },
-                                    std::chrono::seconds(5)));
+                                    mirvex::test::kStateWait));
   Settle(300);
   EXPECT_EQ(s.View().GetClientSize(), wxSize(600, 450));
   EXPECT_EQ(s.Camera().WindowWidth, 600);
@@ -74,13 +74,13 @@ TEST(DrawViewFiles, StoredWindowSizeResizesTheWindowWithoutRescaling) {
   frame->SetSize(frame->GetSize() + wxSize(0, 90));
   EXPECT_TRUE(s.Program().PumpUntil(
       [&] { return s.View().GetClientSize() == wxSize(600, 540) && s.Camera().WindowHeight == 540; },
-      std::chrono::seconds(5)));
+      mirvex::test::kStateWait));
   EXPECT_NEAR(s.Camera().Scale, scale * 540.0 / 450.0, 1e-9);
 
   // A size from the file far beyond the screen (1280 x 1024).
   const double bigScale = s.Camera().Scale;
   ASSERT_TRUE(s.View().OpenSettingFile(-1, settings("100000 90000")));
-  EXPECT_TRUE(s.Program().PumpUntil([&] { return !s.Camera().HoldScaleFlg; }, std::chrono::seconds(3)));
+  EXPECT_TRUE(s.Program().PumpUntil([&] { return !s.Camera().HoldScaleFlg; }, mirvex::test::kStateWait));
   Settle(200);
   EXPECT_LE(frame->GetSize().GetWidth(), 1280);
   EXPECT_LE(frame->GetSize().GetHeight(), 1024);
@@ -91,7 +91,7 @@ TEST(DrawViewFiles, StoredWindowSizeResizesTheWindowWithoutRescaling) {
   // A size of nothing (a graph saved without a window) leaves a usable view.
   const double smallScale = s.Camera().Scale;
   ASSERT_TRUE(s.View().OpenSettingFile(-1, settings("0 0")));
-  EXPECT_TRUE(s.Program().PumpUntil([&] { return !s.Camera().HoldScaleFlg; }, std::chrono::seconds(3)));
+  EXPECT_TRUE(s.Program().PumpUntil([&] { return !s.Camera().HoldScaleFlg; }, mirvex::test::kStateWait));
   Settle(200);
   EXPECT_GE(s.View().GetClientSize().GetWidth(), 100);
   EXPECT_GE(s.View().GetClientSize().GetHeight(), 100);

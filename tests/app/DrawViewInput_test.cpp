@@ -186,10 +186,10 @@ TEST(DrawViewInput, ContextMenuOnlyInSelectModeInTheUiLanguage) {
       return hit;
     };
     CGraphDrawCore& core = s.Doc().GetCore();
-    // Waits up to 5 s for the menus expected so far (a loaded machine is slow).
+    // Waits for the menus expected so far (a loaded machine is slow).
     auto rightClick = [&](size_t menus) {
       EXPECT_TRUE(s.Send("mousemove " + s.At(0, 0) + " click 3"));
-      for (int i = 0; i < 250 && shown.size() < menus; ++i) RunningProgram::Pump(std::chrono::milliseconds(20));
+      s.Program().PumpUntil([&] { return shown.size() >= menus; }, mirvex::test::kStateWait);
       for (int i = 0; i < 10; ++i) RunningProgram::Pump(std::chrono::milliseconds(20));
     };
 
@@ -303,7 +303,7 @@ TEST(DrawViewInput, WindowZoomAfterARightClickRedrawsTheAxesAtTheNewScale) {
   RecordMenus(s, shown);
   const wxSize size = s.View().GetClientSize();
   ASSERT_TRUE(s.Send("mousemove " + s.At(0, size.y / 2 - 10) + " click 3"));
-  for (int i = 0; i < 50 && shown.empty(); ++i) RunningProgram::Pump(std::chrono::milliseconds(20));
+  s.Program().PumpUntil([&] { return !shown.empty(); }, mirvex::test::kStateWait);
   RunningProgram::Pump(std::chrono::milliseconds(300));
 
   const double scale = core.View.Scale;
@@ -411,7 +411,7 @@ TEST(DrawViewInput, MemoAndNameLabelDragsReachTheSettingsText) {
     std::vector<std::vector<std::string>> shown;
     RecordMenus(s, shown);
     ASSERT_TRUE(s.Send("mousemove " + s.At(-100, 0) + " click 3"));
-    for (int i = 0; i < 250 && shown.empty(); ++i) RunningProgram::Pump(std::chrono::milliseconds(20));
+    s.Program().PumpUntil([&] { return !shown.empty(); }, mirvex::test::kStateWait);
     ASSERT_EQ(shown.size(), 1u);
     const std::vector<std::string> expected =
         language == Language::Japanese ? std::vector<std::string>{"編集", "", "削除"} : std::vector<std::string>{"Edit", "", "Delete"};
@@ -523,8 +523,7 @@ TEST(DrawViewInput, PickedPointsFillTheListAndTheirLabelsDragAndDelete) {
     std::vector<std::vector<std::string>> shown;
     RecordMenus(s, shown, "Down Return");
     ASSERT_TRUE(s.Send("mousemove " + s.At(lx + 40, ly + 10) + " click 3"));
-    for (int i = 0; i < 250 && (shown.empty() || !list.Empty()); ++i)
-      RunningProgram::Pump(std::chrono::milliseconds(20));
+    s.Program().PumpUntil([&] { return !shown.empty() && list.Empty(); }, mirvex::test::kStateWait);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0], std::vector<std::string>{language == Language::Japanese ? "削除" : "Delete"});
     EXPECT_TRUE(list.Empty());
@@ -552,11 +551,11 @@ TEST(DrawViewInput, WatchedDataFileReloadsWhenRewritten) {
   EXPECT_EQ(s.View().GetTimerKind(), 2);
   EXPECT_DOUBLE_EQ(TopZ(s.Doc()), 2.0);
   // The first tick only records.
-  ASSERT_TRUE(s.Program().PumpUntil([&] { return !s.Doc().Watcher.FileTimes.empty(); }, std::chrono::seconds(6)));
+  ASSERT_TRUE(s.Program().PumpUntil([&] { return !s.Doc().Watcher.FileTimes.empty(); }, mirvex::test::kStateWait));
   EXPECT_DOUBLE_EQ(TopZ(s.Doc()), 2.0);
   Rewrite(path, "0,0,0\n1,0,1\n0,1,1\n1,1,5\n", "2020-01-01 00:00:10");
   // Seen at one tick, read at the next that finds it unchanged.
-  ASSERT_TRUE(s.Program().PumpUntil([&] { return TopZ(s.Doc()) == 5.0; }, std::chrono::seconds(10)));
+  ASSERT_TRUE(s.Program().PumpUntil([&] { return TopZ(s.Doc()) == 5.0; }, mirvex::test::kStateWait));
   EXPECT_EQ(s.View().GetTimerKind(), 2);
 
   MessageBoxRecorder boxes;

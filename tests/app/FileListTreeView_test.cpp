@@ -226,7 +226,7 @@ TEST(FileListTreeView, DragAndTheGroupRowMoveADataSetToANewGroup) {
   const std::string graph = ScreenPoint(s.Tree(), s.ItemOf(kTreeGroup, 0), wxTREE_HITTEST_ONITEMLABEL);
   ASSERT_TRUE(s.Session.Send("mousemove " + graph + " click 3"));
   ASSERT_TRUE(s.Session.Program().PumpUntil([&] { return opened && s.Core().Groups.GetCount() == 2; },
-                                            std::chrono::seconds(20)));
+                                            mirvex::test::kStateWait));
   Pump();
   const std::string second = s.Core().Groups.GetGroupName(0) + "2";
   ASSERT_EQ(s.Core().Groups.GetGroupName(1), second);
@@ -338,7 +338,7 @@ TEST(FileListTreeView, RightClickPopsUpTheMenuOfItsItem) {
   });
   ASSERT_TRUE(s.Session.Send("mousemove " + label + " click 3"));
   EXPECT_TRUE(s.Session.Program().PumpUntil([&] { return opened && tabs->GetPageCount() == pages + 1; },
-                                            std::chrono::seconds(20)));
+                                            mirvex::test::kStateWait));
   EXPECT_EQ(labels, (std::vector<std::string>{"保存", "設定", "-", "削除"}));
   EXPECT_EQ(s.Model().Current.Kind, kTreeData);
   EXPECT_EQ(s.Model().Current.Index, 0);

@@ -491,7 +491,7 @@ TEST(GraphPrintout, QuickPrintWithoutAPrinterSaysWhy) {
     RunningProgram program({DataPath("csv/ft1_header.csv")});
     ASSERT_TRUE(program.FirstWindowWithData(1));
     ASSERT_TRUE(RunningProgram::SendMenuCommand(ID_FILE_PRINT_DIRECT));
-    ASSERT_TRUE(program.PumpUntil([&] { return !boxes.Texts.empty(); }, std::chrono::seconds(20)));
+    ASSERT_TRUE(program.PumpUntil([&] { return !boxes.Texts.empty(); }, mirvex::test::kStateWait));
     ASSERT_EQ(boxes.Texts.size(), 1u);
     EXPECT_NE(boxes.Texts[0].find(words), std::string::npos) << boxes.Texts[0];
   }

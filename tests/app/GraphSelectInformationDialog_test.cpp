@@ -190,7 +190,7 @@ TEST(GraphSelectInformationDialog, OversizedIniMarkerFontIsDroppedWithOneMessage
     ini.WriteString("Select2", "MarkerSize", "50");
   });
   ASSERT_TRUE(s.Ready());
-  for (int i = 0; i < 50 && boxes.Texts.empty(); ++i) mirvex::test::RunningProgram::Pump(std::chrono::milliseconds(20));
+  s.Program().PumpUntil([&] { return !boxes.Texts.empty(); }, mirvex::test::kStateWait);
   ASSERT_EQ(boxes.Texts.size(), 1u);
   EXPECT_EQ(boxes.Texts[0], "[Select2] MarkerFontSize=5000 of the settings file is larger than 200 and was not used.");
   CGraphDrawCore& core = s.Doc().GetCore();

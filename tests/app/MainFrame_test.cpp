@@ -660,7 +660,7 @@ TEST(MainFrame, EveryRibbonButtonRowIsWholeAt1024Pixels) {
           ASSERT_TRUE(mirvex::test::Xdo("mousemove " + std::to_string(at.x) + " " + std::to_string(at.y) + " click 1"));
           ASSERT_TRUE(program.PumpUntil([&] {
             return panel->GetExpandedPanel() && panel->GetExpandedPanel()->IsShownOnScreen();
-          }, std::chrono::seconds(5))) << name;
+          }, mirvex::test::kStateWait)) << name;
           wxWindow* opened = panel->GetExpandedPanel();
           auto whole = [&] {
             const wxRect window = wxGetTopLevelParent(opened)->GetScreenRect();
@@ -670,7 +670,7 @@ TEST(MainFrame, EveryRibbonButtonRowIsWholeAt1024Pixels) {
           };
           // The window manager places and sizes the window in its own time:
           // on a loaded machine, seconds after it shows.
-          program.PumpUntil(whole, std::chrono::seconds(20));
+          program.PumpUntil(whole, mirvex::test::kStateWait);
           const wxRect window = wxGetTopLevelParent(opened)->GetScreenRect();
           for (const ShownButton& b : ButtonsOnScreen(opened)) {
             EXPECT_FALSE(b.OnScreen.IsEmpty()) << b.Name;
@@ -729,7 +729,7 @@ TEST(MainFrame, TabRowToolsSitInTheTabRowAndRunTheirCommands) {
     still = now == last ? still + 1 : 0;
     last = now;
     return still >= 10;
-  }, std::chrono::seconds(5));
+  }, mirvex::test::kStateWait);
   // The window of the ribbon that shows the tools: they are seen through it.
   wxWindow* shown = row;
   while (shown && shown->GetParent() != ribbon) shown = shown->GetParent();
@@ -763,7 +763,7 @@ TEST(MainFrame, TabRowToolsSitInTheTabRowAndRunTheirCommands) {
     ASSERT_TRUE(mirvex::test::Xdo("mousemove " + std::to_string(at.x) + " " + std::to_string(at.y)));
     for (int i = 0; i < 10; ++i) RunningProgram::Pump(std::chrono::milliseconds(10));
     ASSERT_TRUE(mirvex::test::Xdo("click 1"));
-    EXPECT_TRUE(program.PumpUntil([&] { return core.MouseMode == mode; }, std::chrono::seconds(5))) << id;
+    EXPECT_TRUE(program.PumpUntil([&] { return core.MouseMode == mode; }, mirvex::test::kStateWait)) << id;
   }
 }
 
@@ -790,7 +790,7 @@ TEST(MainFrame, CtrlOWithoutWindowsShowsTheOpenDialog) {
   ASSERT_TRUE(mirvex::test::Xdo("mousemove " + std::to_string(frame.x + frame.width / 2) + " " +
                                 std::to_string(frame.y + frame.height / 2) + " windowfocus --sync " + window +
                                 " key ctrl+o"));
-  EXPECT_TRUE(program.PumpUntil([&] { return !boxes.Texts.empty(); }, std::chrono::seconds(5)));
+  EXPECT_TRUE(program.PumpUntil([&] { return !boxes.Texts.empty(); }, mirvex::test::kStateWait));
   EXPECT_EQ(boxes.Texts, std::vector<std::string>{"(dialog)"});
   EXPECT_TRUE(program.PumpUntil([] { return RunningProgram::Documents().empty(); }));
 }
@@ -824,7 +824,7 @@ CMirvexPlusDoc* DrawnWindow(RunningProgram& program, int dataCount) {
     still = now == last ? still + 1 : 0;
     last = now;
     return still >= 10;
-  }, std::chrono::seconds(5));
+  }, mirvex::test::kStateWait);
   return doc;
 }
 
@@ -927,7 +927,7 @@ bool ResizeFrame(RunningProgram& program, const wxSize& size) {
     still = now == last ? still + 1 : 0;
     last = now;
     return still >= 10;
-  }, std::chrono::seconds(10));
+  }, mirvex::test::kStateWait);
 }
 
 bool ClickAt(const wxPoint& at) {
@@ -975,7 +975,7 @@ TEST(MainFrame, AFoldedPanelClosesAndGivesItsButtonsBack) {
     ASSERT_TRUE(ClickAt(RectCentre(settings->GetScreenRect())));
     ASSERT_TRUE(program.PumpUntil([&] {
       return settings->GetExpandedPanel() && settings->GetExpandedPanel()->IsShownOnScreen();
-    }, std::chrono::seconds(5))) << "the first click opens the panel";
+    }, mirvex::test::kStateWait)) << "the first click opens the panel";
     for (int i = 0; i < 20; ++i) RunningProgram::Pump(std::chrono::milliseconds(10));
     if (way == ways[0]) {
       ASSERT_TRUE(mirvex::test::Xdo("key Escape"));
@@ -988,10 +988,10 @@ TEST(MainFrame, AFoldedPanelClosesAndGivesItsButtonsBack) {
       ASSERT_NE(bar, nullptr);
       const wxRect scale = bar->GetItemRect(CommandNumber(33018));
       ASSERT_TRUE(ClickAt(bar->ClientToScreen(RectCentre(scale))));
-      EXPECT_TRUE(program.PumpUntil(scalePageShown, std::chrono::seconds(5)));
+      EXPECT_TRUE(program.PumpUntil(scalePageShown, mirvex::test::kStateWait));
     }
     EXPECT_TRUE(program.PumpUntil([&] { return !settings->GetExpandedPanel() && !TopLevelTitled("Settings"); },
-                                  std::chrono::seconds(5)));
+                                  mirvex::test::kStateWait));
     ASSERT_TRUE(ResizeFrame(program, wxSize(1600, 900)));
     ASSERT_FALSE(settings->IsMinimised());
     const wxRect panel = settings->GetScreenRect();

@@ -243,10 +243,10 @@ TEST(MemoPane, EditInAMemosMenuEditsThatMemo) {
   RecordMenus(s, shown, "Down Return");
   ASSERT_TRUE(s.Send("mousemove " + s.At(-100, 0) + " click 3"));
   CMemoSettingFormView* pane = nullptr;
-  for (int i = 0; i < 250 && !pane; ++i) {
-    RunningProgram::Pump(std::chrono::milliseconds(20));
+  s.Program().PumpUntil([&] {
     pane = dynamic_cast<CMemoSettingFormView*>(Tabs(s).FindTabView(wxCLASSINFO(CMemoSettingFormView)));
-  }
+    return pane != nullptr;
+  }, mirvex::test::kStateWait);
   ASSERT_NE(pane, nullptr);
   Settle();
   ASSERT_EQ(shown.size(), 1u);

@@ -73,7 +73,7 @@ TEST(MirvexPlusDrawView, ExposeReusesTheFrameAndAChangeDrawsAgain) {
     cover->Show();
     for (int i = 0; i < 10; ++i) RunningProgram::Pump(std::chrono::milliseconds(20));
     cover->Destroy();
-    return s.Program().PumpUntil([&] { return view.PaintCount() > paints; }, std::chrono::seconds(5));
+    return s.Program().PumpUntil([&] { return view.PaintCount() > paints; }, mirvex::test::kStateWait);
   };
   const int64_t draws = view.DrawCount();
   ASSERT_TRUE(expose());
@@ -82,7 +82,7 @@ TEST(MirvexPlusDrawView, ExposeReusesTheFrameAndAChangeDrawsAgain) {
   // A rotation goes through the view's refresh; the expose after it shows
   // the new frame again.
   ASSERT_TRUE(s.Drag(1, "", 40, 0));
-  s.Program().PumpUntil([&] { return view.DrawCount() > draws; }, std::chrono::seconds(5));
+  s.Program().PumpUntil([&] { return view.DrawCount() > draws; }, mirvex::test::kStateWait);
   const int64_t afterDrag = view.DrawCount();
   EXPECT_GT(afterDrag, draws);
   ASSERT_TRUE(expose());
@@ -94,7 +94,7 @@ TEST(MirvexPlusDrawView, ExposeReusesTheFrameAndAChangeDrawsAgain) {
   const wxSize before = view.GetClientSize();
   top->SetSize(top->GetSize() - wxSize(40, 30));
   s.Program().PumpUntil([&] { return view.GetClientSize() != before && view.DrawCount() > afterDrag; },
-                        std::chrono::seconds(5));
+                        mirvex::test::kStateWait);
   EXPECT_NE(view.GetClientSize(), before);
   EXPECT_GT(view.DrawCount(), afterDrag);
 }
@@ -133,7 +133,7 @@ bool ShowsItsPicture(RunningProgram& program, CMirvexPlusDrawView& view, const s
     const wxRect rect(view.GetScreenPosition(), view.GetClientSize());
     last = ShareOf(mirvex::test::ScreenPixels(file, rect));
     return last.Black < 0.05 && last.White > 0.5;
-  }, std::chrono::seconds(10));
+  }, mirvex::test::kStateWait);
   if (!shown) ADD_FAILURE() << "black " << last.Black << ", white " << last.White;
   return shown;
 }
@@ -164,7 +164,7 @@ TEST(MirvexPlusDrawView, TheFirstPictureComesWithoutInputUnderAWindowManager) {
     for (const wxSize change : {wxSize(-120, -90), wxSize(160, 110)}) {
       const wxSize before = second.GetClientSize();
       top->SetSize(top->GetSize() + change);
-      program.PumpUntil([&] { return second.GetClientSize() != before; }, std::chrono::seconds(5));
+      program.PumpUntil([&] { return second.GetClientSize() != before; }, mirvex::test::kStateWait);
       ShowsItsPicture(program, second, file);
     }
   }

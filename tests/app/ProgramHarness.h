@@ -21,6 +21,11 @@
 
 namespace mirvex::test {
 
+// The longest wait for the program to reach a state: a loaded machine may
+// take seconds where an idle one takes milliseconds, and a wait ends as soon
+// as the state holds.
+constexpr std::chrono::seconds kStateWait(30);
+
 // Answers every modal box at once and keeps its text.
 class MessageBoxRecorder : public wxModalDialogHook {
  public:
@@ -80,7 +85,7 @@ class RunningProgram {
 
   // Handles events until `done` holds or the time is up.
   template <class F>
-  bool PumpUntil(F done, std::chrono::milliseconds limit = std::chrono::seconds(15)) {
+  bool PumpUntil(F done, std::chrono::milliseconds limit = kStateWait) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (!done()) {
       if (std::chrono::steady_clock::now() > end) return false;
@@ -95,13 +100,16 @@ class RunningProgram {
     wxMilliSleep(static_cast<unsigned long>(wait.count()));
   }
 
-  // The first window once its graph context exists and it holds
-  // `dataCount` data sets; null when that does not happen in time.
+  // The first window once its graph context exists, it holds `dataCount`
+  // data sets and it is settled as the program takes its pictures (under a
+  // window manager, the manager has sized the frame); null when that does
+  // not happen in time.
   CMirvexPlusDoc* FirstWindowWithData(int dataCount) {
     if (!Started() || Documents().empty()) return nullptr;
     CMirvexPlusDoc* doc = Documents()[0];
     const bool ready = PumpUntil([&] {
-      return doc->GetDrawView() && doc->GetDrawView()->HasContext() && doc->GetCore().GetDataCount() == dataCount;
+      CMirvexPlusDrawView* view = doc->GetDrawView();
+      return view && view->HasContext() && doc->GetCore().GetDataCount() == dataCount && view->IsSettled();
     });
     return ready ? doc : nullptr;
   }

@@ -38,7 +38,8 @@ inline std::string MainWindowId() {
 }
 
 // A program with one graph window showing `file`, its view on screen with
-// its context made, on the process's own display.
+// its context made and settled (RunningProgram::FirstWindowWithData), on the
+// process's own display.
 class ViewSession {
  public:
   // `setup` runs in the fresh settings folders before the program starts.
@@ -46,7 +47,7 @@ class ViewSession {
       : display_(mirvex::test::PrivateDisplay::Use()), setUp_(RunSetup(setup)), program_({file}) {
     if (!program_.Started() || RunningProgram::Documents().empty()) return;
     doc_ = RunningProgram::Documents()[0];
-    ready_ = program_.PumpUntil([&] { return doc_->GetCore().GetDataCount() == 1; });
+    ready_ = program_.FirstWindowWithData(1) == doc_;
     RunningProgram::Pump(std::chrono::milliseconds(100));
   }
   bool Ready() const { return display_ && ready_; }
