@@ -9,6 +9,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <wx/dcmemory.h>
@@ -179,11 +180,20 @@ class GraphPreviewFrame : public wxPreviewFrame {
     if (view_) view_->Unbind(wxEVT_DESTROY, &GraphPreviewFrame::OnViewDestroyed, this);
   }
 
-  // The toolkit's bar, its Close button in the interface's language.
+  // The toolkit's bar in the interface's language: its Close button, and the
+  // tooltips its catalog leaves untranslated.
   void CreateControlBar() override {
     wxPreviewFrame::CreateControlBar();
-    if (wxWindow* close = m_controlBar ? m_controlBar->FindWindow(wxID_PREVIEW_CLOSE) : nullptr)
+    if (!m_controlBar) return;
+    if (wxWindow* close = m_controlBar->FindWindow(wxID_PREVIEW_CLOSE))
       close->SetLabel(wxString::FromUTF8(mirvex::UiText(UiLanguage(), "PrintPreviewClose")));
+    const std::pair<int, const char*> tips[] = {{wxID_PREVIEW_FIRST, "PrintPreviewFirstPage"},
+                                                {wxID_PREVIEW_LAST, "PrintPreviewLastPage"},
+                                                {wxID_PREVIEW_ZOOM_IN, "PrintPreviewZoomIn"},
+                                                {wxID_PREVIEW_ZOOM_OUT, "PrintPreviewZoomOut"}};
+    for (const auto& [id, key] : tips)
+      if (wxWindow* button = m_controlBar->FindWindow(id))
+        button->SetToolTip(wxString::FromUTF8(mirvex::UiText(UiLanguage(), key)));
   }
 
   // The preview of `view`'s graph on screen; null when none is.

@@ -13,6 +13,7 @@
 #include <wx/sizer.h>
 #include <wx/snglinst.h>
 #include <wx/stattext.h>
+#include <wx/translation.h>
 #include <wx/utils.h>
 
 #include "files/CIniFile.h"
@@ -28,6 +29,7 @@
 #include "MirvexPlusDoc.h"
 #include "MirvexPlusTabView.h"
 #include "ProgramRenderer.h"
+#include "UiLanguage.h"
 
 const char* const kApplicationTitleText = "Mirvex Plus ver.1.78";
 const char* const kProductPageAddress = "https://mirvexplus.example/";
@@ -70,6 +72,19 @@ class CAboutDlg : public wxDialog {
     if (!OpenProductPage()) wxMessageBox(UiText("LinkError"), wxMessageBoxCaptionStr, wxOK | wxICON_WARNING);
   }
 };
+
+// The toolkit's own texts (the print preview's page counter and buttons, the
+// tab row's tooltips, ...) in `language`, from its standard catalog; only the
+// catalog is chosen, the C locale of numbers stays.
+void FollowLanguageInWxTexts(mirvex::Language language) {
+  wxTranslations* translations = nullptr;
+  if (language == mirvex::Language::Japanese) {
+    translations = new wxTranslations;
+    translations->SetLanguage("ja");
+    translations->AddStdCatalog();
+  }
+  wxTranslations::Set(translations);
+}
 
 }  // namespace
 
@@ -122,6 +137,7 @@ bool CMirvexPlusApp::OnInit() {
   auto* frame = new CMainFrame(*this, docManager_);
   frame_ = frame;
   SetTopWindow(frame);
+  FollowLanguageInWxTexts(UiLanguage());
   Bind(wxEVT_MENU, &CMirvexPlusApp::OnAbout, this, ID_APP_ABOUT);
   for (int id : {ID_FILE_NEW_JP, ID_FILE_NEW_EN, ID_FILE_NEW_FRAME})
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { NewDocumentWindow(); }, id);

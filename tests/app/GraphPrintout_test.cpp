@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,6 +23,7 @@
 #include <wx/dcmemory.h>
 #include <wx/print.h>
 #include <wx/prntbase.h>
+#include <wx/statusbr.h>
 #include <wx/timer.h>
 
 #include <gtest/gtest.h>
@@ -317,13 +319,28 @@ TEST(GraphPrintout, PreviewCommandOpensAndClosesThePreviewWhichGoesWithItsWindow
   EXPECT_TRUE(program.PumpUntil([] { return RunningProgram::Documents().empty() && ShownPreview() == nullptr; }));
 }
 
-// The preview's title and its Close button speak the interface's language.
-TEST(GraphPrintout, PreviewTitleAndCloseInTheInterfacesLanguage) {
+// The preview speaks the interface's language: its title, its Close button,
+// the page counter of its status bar and its buttons' tooltips (the toolkit's
+// own texts); numbers stay in the C locale.
+TEST(GraphPrintout, PreviewTextsInTheInterfacesLanguage) {
+  const int buttons[] = {wxID_PREVIEW_PRINT,   wxID_PREVIEW_FIRST,    wxID_PREVIEW_PREVIOUS, wxID_PREVIEW_NEXT,
+                         wxID_PREVIEW_LAST,    wxID_PREVIEW_ZOOM_OUT, wxID_PREVIEW_ZOOM_IN};
   const struct {
     mirvex::Language language;
     const char* title;
     const char* close;
-  } cases[] = {{mirvex::Language::Japanese, "印刷プレビュー", "閉じる"}, {mirvex::Language::English, "Print Preview", "Close"}};
+    const char* counter;
+    std::vector<std::string> tips;  // of `buttons`
+  } cases[] = {{mirvex::Language::Japanese,
+                "印刷プレビュー",
+                "閉じる",
+                "1ページ (1ページ中)",
+                {"印刷", "最初のページ", "前のページ", "次のページ", "最後のページ", "縮小", "拡大"}},
+               {mirvex::Language::English,
+                "Print Preview",
+                "Close",
+                "Page 1 of 1",
+                {"Print", "First page", "Previous page", "Next page", "Last page", "Zoom Out", "Zoom In"}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.title);
     mirvex::test::IniTestFolders folders;
@@ -338,6 +355,21 @@ TEST(GraphPrintout, PreviewTitleAndCloseInTheInterfacesLanguage) {
     wxWindow* close = preview->FindWindow(wxID_PREVIEW_CLOSE);
     ASSERT_NE(close, nullptr);
     EXPECT_EQ(close->GetLabel().utf8_string(), c.close);
+    // The counter is written when the page is drawn.
+    wxStatusBar* status = preview->GetStatusBar();
+    ASSERT_NE(status, nullptr);
+    EXPECT_TRUE(program.PumpUntil([&] { return !status->GetStatusText().empty(); }));
+    EXPECT_EQ(status->GetStatusText().utf8_string(), c.counter);
+    for (size_t i = 0; i < std::size(buttons); ++i) {
+      wxWindow* button = preview->FindWindow(buttons[i]);
+      ASSERT_NE(button, nullptr) << buttons[i];
+      EXPECT_EQ(button->GetToolTipText().utf8_string(), c.tips[i]);
+    }
+    EXPECT_EQ(wxString::Format("%g", 0.25).utf8_string(), "0.25");
+    EXPECT_EQ(std::strtod("1.5", nullptr), 1.5);
+    double parsed = 0;
+    EXPECT_TRUE(wxString("2.75").ToDouble(&parsed));
+    EXPECT_EQ(parsed, 2.75);
     ASSERT_TRUE(RunningProgram::SendMenuCommand(ID_FILE_PRINT_PREVIEW));
     EXPECT_TRUE(program.PumpUntil([] { return ShownPreview() == nullptr; }));
   }
