@@ -431,7 +431,9 @@ void CMirvexPlusDrawView::ShowMessages(const std::vector<std::string>& messages)
     if (!text.empty()) text += "\n";
     text += m;
   }
-  if (!text.empty()) wxMessageBox(wxString::FromUTF8(text), wxMessageBoxCaptionStr, wxOK | wxICON_WARNING);
+  // Messages quote paths, whose bytes need not be UTF-8: converted as paths
+  // are, the box never comes up empty.
+  if (!text.empty()) wxMessageBox(CMirvexPlusApp::PathToWx(text), wxMessageBoxCaptionStr, wxOK | wxICON_WARNING);
 }
 
 bool CMirvexPlusDrawView::ReadDataFile(const std::string& path, bool replace, std::vector<std::string>& messages) {

@@ -2,6 +2,7 @@
 // path lists (by kind, in a fixed order), key files, settings files and the
 // reload of all data files.
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 #include <wx/arrstr.h>
@@ -41,6 +42,15 @@ void HideSettingColumnsAndTile(CMainFrame* frame) {
   frame->ArrangeWindows(WindowArrangement::Columns);
 }
 
+// A failed file ends its list: the box names the files of the list left
+// unopened after it.
+void SayNotOpened(std::vector<std::string>& messages, std::vector<std::string>::const_iterator from,
+                  std::vector<std::string>::const_iterator to) {
+  if (from == to) return;
+  std::string names;
+  for (auto it = from; it != to; ++it) names += (names.empty() ? "" : ", ") + GetFileName(*it);
+  messages.push_back(mirvex::UiText(UiLanguage(), "FilesNotOpened", {names}));
+}
 
 }  // namespace
 
@@ -106,7 +116,12 @@ bool CMirvexPlusDrawView::ShowOpenFileDialog(int mode) {
             [&](CGraphDrawCore&, std::vector<std::string>& messages) {
               for (size_t i = 0; i < chosen.size(); ++i) {
                 last = chosen[i];
-                if (!ReadDataFile(last, i == 0 && mode == 1, messages)) return false;
+                const size_t said = messages.size();
+                if (!ReadDataFile(last, i == 0 && mode == 1, messages)) {
+                  if (messages.size() == said) messages.push_back("Open Error");
+                  SayNotOpened(messages, chosen.begin() + static_cast<std::ptrdiff_t>(i) + 1, chosen.end());
+                  return false;
+                }
               }
               LoadImageFiles(last);
               return true;
@@ -274,24 +289,45 @@ bool CMirvexPlusDrawView::OpenFileKinds(const std::vector<std::string>& paths, b
       default: break;
     }
   }
+  // The files in the order they are opened; each opens in a command of its
+  // own, whose box names what a failure leaves unopened.
+  std::vector<std::string> order = dataFiles;
+  order.insert(order.end(), images.begin(), images.end());
+  order.insert(order.end(), settingFiles.begin(), settingFiles.end());
+  size_t next = 0;
+  auto open = [&](unsigned steps, const std::function<bool(std::vector<std::string>&)>& step) {
+    const size_t at = next++;
+    return CommandEnvelope::Run(*this, steps, [&](CGraphDrawCore&, std::vector<std::string>& messages) {
+      const size_t said = messages.size();
+      if (step(messages)) return true;
+      if (messages.size() == said) messages.push_back("Open Error");
+      SayNotOpened(messages, order.begin() + static_cast<std::ptrdiff_t>(at) + 1, order.end());
+      return false;
+    });
+  };
   for (const std::string& path : dataFiles) {
-    const bool ok = CommandEnvelope::Run(
-        *this, kCommandLoad & ~kCommandCancelSelection,
-        [&](CGraphDrawCore&, std::vector<std::string>& messages) {
-          const bool read = ReadDataFile(path, false, messages);
-          LoadImageFiles(path);
-          CancelPointSelection();
-          return read;
-        },
-        "Open Error");
+    const bool ok = open(kCommandLoad & ~kCommandCancelSelection, [&](std::vector<std::string>& messages) {
+      const bool read = ReadDataFile(path, false, messages);
+      LoadImageFiles(path);
+      CancelPointSelection();
+      return read;
+    });
     if (!ok) return false;
   }
   for (const std::string& path : images)
-    if (!SetBackgroundImageFile(path)) return false;
-  // Further settings files open in windows of their own (columns hidden).
-  if (!OpenFileList(settingFiles)) return false;
+    if (!open(0, [&](std::vector<std::string>&) { return SetBackgroundImageFile(path); })) return false;
+  // The first settings file applies here, the others open in windows of
+  // their own (columns hidden).
+  for (size_t i = 0; i < settingFiles.size(); ++i) {
+    if (i > 0) {
+      OpenInNewWindow(settingFiles[i]);
+      newWindow = true;
+    } else if (!open(0, [&](std::vector<std::string>&) { return OpenSettingFile(-1, settingFiles[0]); })) {
+      return false;
+    }
+  }
   RestartTimer();
-  if (newWindow && settingFiles.size() < 2) HideSettingColumnsAndTile(doc_->MainFrame());
+  if (newWindow) HideSettingColumnsAndTile(doc_->MainFrame());
   return true;
 }
 

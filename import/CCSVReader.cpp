@@ -625,7 +625,7 @@ bool CCSVReader::AllNumbers(const std::vector<std::string>& fields) {
 
 bool CCSVReader::OpenFile(TextLineReader::OpenMode mode) {
   if (!FileExists(LineReader.FileName, false)) {
-    if (ReportFlag) AddMessage("CsvFileNotFound");
+    if (ReportFlag) AddMessage("CsvFileNotFound", {LineReader.FileName});
     return Status.Fail(ReadFailure::OpenFailed);
   }
   if (!LineReader.Open(mode)) {

@@ -52,10 +52,11 @@ class ScriptedPrompts : public DocumentPrompts {
   ~ScriptedPrompts() override { Install(nullptr); }
 
   // An answer of the file dialog: a cancel when none is queued.
-  void QueueFile(const std::string& path, int filterIndex) {
+  void QueueFile(const std::string& path, int filterIndex) { QueueFiles({path}, filterIndex); }
+  void QueueFiles(const std::vector<std::string>& paths, int filterIndex) {
     FileDialogAnswer answer;
     answer.Ok = true;
-    answer.Paths = {path};
+    answer.Paths = paths;
     answer.FilterIndex = filterIndex;
     files_.push_back(answer);
   }
@@ -618,7 +619,8 @@ TEST(FileCommands, OpenAndVideoDialogsKeepTheirStateAndSettingsOpenAWindow) {
 }
 
 // File > Open of a file that cannot be read: one box, with the reader's
-// reason, and the graph as it was (replace and add alike).
+// reason, and the graph as it was (replace and add alike). Of several files
+// chosen, the one that fails ends the open, and its box names those after it.
 TEST(FileCommands, AFailedOpenSaysWhyInOneBox) {
   TempDir dir;
   WriteBytes(dir.File("broken.stl"), "solid nothing\nendsolid\n");
@@ -628,7 +630,7 @@ TEST(FileCommands, AFailedOpenSaysWhyInOneBox) {
   MessageBoxRecorder boxes;
   ScriptedPrompts prompts;
   CGraphDrawCore& core = s.Doc().GetCore();
-  for (const char* name : {"broken.stl", "empty.csv", "missing.xyz"}) {
+  for (const char* name : {"broken.stl", "empty.csv", "missing.xyz", "missing.csv"}) {
     for (const int id : {ID_FILE_OPEN_EN, ID_FILE_OPEN_ADD_EN}) {
       SCOPED_TRACE(std::string(name) + (id == ID_FILE_OPEN_EN ? " open" : " add"));
       boxes.Texts.clear();
@@ -641,6 +643,16 @@ TEST(FileCommands, AFailedOpenSaysWhyInOneBox) {
       EXPECT_EQ(core.GetDataCount(), 1);
     }
   }
+  boxes.Texts.clear();
+  prompts.QueueFiles({DataPath("stl/cube_ascii.stl"), dir.File("missing.csv"), dir.File("broken.stl"),
+                      DataPath("csv/ft1_header.csv")},
+                     1);
+  RunningProgram::SendMenuCommand(ID_FILE_OPEN_ADD_EN);
+  ASSERT_EQ(boxes.Texts.size(), 1u) << Lines(boxes.Texts);
+  EXPECT_EQ(boxes.Texts[0],
+            "ファイルがありません\n" + dir.File("missing.csv") + "\n開かなかったファイル: broken.stl, ft1_header.csv");
+  ASSERT_EQ(core.GetDataCount(), 2);
+  EXPECT_EQ(core.GetDataAt(1)->Data.GetFilePath(), DataPath("stl/cube_ascii.stl"));
 }
 
 }  // namespace

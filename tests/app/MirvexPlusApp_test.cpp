@@ -1,6 +1,7 @@
 #include "app/MirvexPlusApp.h"
 
 #include <chrono>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@
 #include "core/CGraphDrawCore.h"
 #include "files/CIniFile.h"
 #include "files/SystemIniSettings.h"
+#include "platform/TextEncoding.h"
 #include "IniTestFolders.h"
 #include "ProgramHarness.h"
 #include "TestSupport.h"
@@ -123,6 +125,61 @@ TEST(MirvexPlusApp, AFailedFileStopsTheRestOfTheList) {
   EXPECT_NE(boxes.Texts[0].find("missing.stl"), std::string::npos) << boxes.Texts[0];
   EXPECT_EQ(doc->GetCore().GetDataCount(), 0);
   EXPECT_EQ(FrameOf(doc)->GetTitle(), "newfile");
+}
+
+// A table that is not there stops the list in the order given: the box names
+// it under the reader's text and names what was left unopened, data file and
+// image alike, in the language of the interface.
+TEST(MirvexPlusApp, AMissingTableIsNamedWithTheFilesLeftUnopened) {
+  struct Case {
+    mirvex::Language language;
+    const char* missing;
+    const char* notFound;
+    const char* notOpened;
+  };
+  const Case cases[] = {
+      {mirvex::Language::Japanese, "missing.csv", "ファイルがありません", "開かなかったファイル: bad.stl, checker.png"},
+      {mirvex::Language::English, "missing.csv", "file not found", "Files not opened: bad.stl, checker.png"},
+      // A name that is no UTF-8 still gives a box that says it.
+      {mirvex::Language::English, "caf\xe9.csv", "file not found", "Files not opened: bad.stl, checker.png"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.notFound) + " " + c.missing);
+    mirvex::test::IniTestFolders folders;
+    WriteLocalizationType(c.language);
+    mirvex::test::TempDir dir;
+    mirvex::test::WriteBytes(dir.File("bad.stl"), "solid nothing\nendsolid\n");
+    const std::string dxf = DataPath("dxf/faces.dxf"), obj = DataPath("obj/mixed.obj");
+    const std::string missing = dir.File(c.missing);
+    MessageBoxRecorder boxes;
+    RunningProgram program({dxf, obj, missing, dir.File("bad.stl"), DataPath("vrml/checker.png")});
+    ASSERT_TRUE(program.Started());
+    CMirvexPlusDoc* doc = RunningProgram::Documents()[0];
+    // Before the program's box, the toolkit's own about an argument that is
+    // no UTF-8.
+    const size_t toolkitBoxes = mirvex::IsValidUtf8(missing) ? 0 : 1;
+    ASSERT_TRUE(program.PumpUntil([&] { return boxes.Texts.size() > toolkitBoxes; }));
+    RunningProgram::Pump(std::chrono::milliseconds(100));
+    ASSERT_EQ(boxes.Texts.size(), 1u + toolkitBoxes) << boxes.Texts.back();
+    std::vector<std::string> lines;
+    std::istringstream text(boxes.Texts.back());
+    for (std::string line; std::getline(text, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 3u) << boxes.Texts.back();
+    EXPECT_EQ(lines[0], c.notFound);
+    // The path as given; bytes that are no UTF-8 are shown as stand-ins.
+    if (mirvex::IsValidUtf8(missing)) {
+      EXPECT_EQ(lines[1], missing);
+    } else {
+      EXPECT_EQ(lines[1].rfind(dir.Path() + "/caf", 0), 0u) << lines[1];
+      EXPECT_GT(lines[1].size(), (dir.Path() + "/caf.csv").size()) << lines[1];
+      EXPECT_EQ(lines[1].substr(lines[1].size() - 4), ".csv") << lines[1];
+    }
+    EXPECT_EQ(lines[2], c.notOpened);
+    ASSERT_EQ(doc->GetCore().GetDataCount(), 2);
+    EXPECT_EQ(doc->GetCore().GetDataAt(0)->Data.GetFilePath(), dxf);
+    EXPECT_EQ(doc->GetCore().GetDataAt(1)->Data.GetFilePath(), obj);
+    EXPECT_TRUE(doc->GetCore().BackImage.FileName.empty());
+  }
 }
 
 TEST(MirvexPlusApp, ClosingAWindowWritesTheSystemSettings) {

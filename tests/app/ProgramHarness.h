@@ -66,11 +66,14 @@ class RunningProgram {
     for (std::string& a : args_) argv_.push_back(a.data());
     argv_.push_back(nullptr);
     argc_ = static_cast<int>(args_.size());
+    // As main does: the arguments' bytes before the toolkit converts them.
+    CMirvexPlusApp::KeepRawArguments(argc_, argv_.data());
     wxApp::SetInstance(new CMirvexPlusApp());
     started_ = wxEntryStart(argc_, argv_.data());
     if (started_) initialised_ = wxTheApp->CallOnInit();
   }
   ~RunningProgram() {
+    CMirvexPlusApp::KeepRawArguments(0, nullptr);
     if (!started_) return;
     if (initialised_) {
       // As the main loop ends: the main frame closes the windows, then the

@@ -15,6 +15,7 @@
 #include "core/CGraphDrawCore.h"
 #include "platform/TextEncoding.h"
 #include "platform/offscreen/OffscreenGlContext.h"
+#include "util/StringHelpers.h"
 
 namespace {
 
@@ -215,7 +216,10 @@ TEST_F(LinkCommands, FailedLoadsAndSavesSayWhy) {
   for (const Case& c : cases) {
     const Outcome out = Run(c.code, c.param, c.text);
     EXPECT_FALSE(out.Result) << c.code;
-    EXPECT_FALSE(out.Messages.empty()) << c.code;
+    std::string said;
+    for (const std::string& m : out.Messages) said += m + "\n";
+    // The file is named.
+    EXPECT_NE(said.find(GetFileName(c.text)), std::string::npos) << c.code << ": " << said;
   }
   EXPECT_EQ(core.GetDataCount(), 2);
   EXPECT_EQ(Name(1), "b.csv");

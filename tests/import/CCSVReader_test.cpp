@@ -454,9 +454,10 @@ TEST(CCSVReader, OpenMessages) {
   bool ok = true;
   auto r = ReadPath("/no/such/file.csv", ok);
   EXPECT_FALSE(ok);
-  EXPECT_EQ(Messages(*r), (std::vector<std::string>{"file not found"}));
+  // One message, the path under the text.
+  EXPECT_EQ(Messages(*r), (std::vector<std::string>{"file not found\n/no/such/file.csv"}));
   r = ReadPath("/no/such/file.csv", ok, "Japanese");
-  EXPECT_EQ(Messages(*r), (std::vector<std::string>{"ファイルがありません"}));
+  EXPECT_EQ(Messages(*r), (std::vector<std::string>{"ファイルがありません\n/no/such/file.csv"}));
   CCSVReader quiet;
   quiet.LineReader.FileName = "/no/such/file.csv";
   quiet.ReportFlag = false;
@@ -714,7 +715,7 @@ TEST(CCSVReader, FailedImportsReplaceMessages) {
   d.Language = mirvex::Language::English;
   std::vector<std::string> messages = {"old"};
   EXPECT_FALSE(d.LoadFile("/no/such/table.csv", messages, true, false));
-  EXPECT_EQ(messages, (std::vector<std::string>{"file not found"}));
+  EXPECT_EQ(messages, (std::vector<std::string>{"file not found\n/no/such/table.csv"}));
   TempDir dir;
   const std::string path = dir.File("bad.txt");
   WriteBytes(path, "FormatType,99\nh\nh\n");
