@@ -612,6 +612,18 @@ std::vector<ShownButton> ButtonsOnScreen(wxWindow* panel) {
   return shown;
 }
 
+// The top-level window of `window` as the X server has it: wx takes a
+// top-level window's position from the window manager's configure events,
+// which a loaded manager may leave unsent for a window it maps where asked
+// (wx then keeps 0, 0).
+wxRect ShownWindowRect(wxWindow* window) {
+  GdkWindow* shown = gtk_widget_get_window(wxGetTopLevelParent(window)->GetHandle());
+  if (!shown) return wxRect();
+  int x = 0, y = 0;
+  gdk_window_get_origin(shown, &x, &y);
+  return wxRect(x, y, gdk_window_get_width(shown), gdk_window_get_height(shown));
+}
+
 // At 1024 pixels every button of every ribbon page is whole and reachable,
 // in both languages: inside its bar, the ribbon and the page's visible part
 // (no scroll arrow, no panel beyond it), or, in a panel folded for want of
@@ -663,7 +675,7 @@ TEST(MainFrame, EveryRibbonButtonRowIsWholeAt1024Pixels) {
           }, mirvex::test::kStateWait)) << name;
           wxWindow* opened = panel->GetExpandedPanel();
           auto whole = [&] {
-            const wxRect window = wxGetTopLevelParent(opened)->GetScreenRect();
+            const wxRect window = ShownWindowRect(opened);
             for (const ShownButton& b : ButtonsOnScreen(opened))
               if (b.OnScreen.IsEmpty() || !b.Bar.Contains(b.OnScreen) || !window.Contains(b.OnScreen)) return false;
             return true;
@@ -671,7 +683,7 @@ TEST(MainFrame, EveryRibbonButtonRowIsWholeAt1024Pixels) {
           // The window manager places and sizes the window in its own time:
           // on a loaded machine, seconds after it shows.
           program.PumpUntil(whole, mirvex::test::kStateWait);
-          const wxRect window = wxGetTopLevelParent(opened)->GetScreenRect();
+          const wxRect window = ShownWindowRect(opened);
           for (const ShownButton& b : ButtonsOnScreen(opened)) {
             EXPECT_FALSE(b.OnScreen.IsEmpty()) << b.Name;
             EXPECT_TRUE(b.Bar.Contains(b.OnScreen)) << b.Name;
