@@ -6,10 +6,13 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include <wx/evtloop.h>
 #include <wx/timer.h>
 
 #include <gtest/gtest.h>
@@ -58,16 +61,30 @@ bool TakeReply(int fd, LinkSharedBlock& block) {
   return true;
 }
 
-// A timer of the program's loop that notes how deep in the loop's
-// dispatching it ran, outside commands (whose long reads keep the windows
-// drawn).
-class DepthTimer : public wxTimer {
+// A timer that calls `Tick`.
+class CallTimer : public wxTimer {
  public:
-  unsigned Deepest = 0;
-  void Notify() override {
-    if (!CommandEnvelope::Running()) Deepest = std::max(Deepest, static_cast<unsigned>(g_main_depth()));
-  }
+  explicit CallTimer(std::function<void()> tick) : tick_(std::move(tick)) {}
+  void Notify() override { tick_(); }
+
+ private:
+  std::function<void()> tick_;
 };
+
+// Runs an event loop as the program's main loop runs (not the tests' pump,
+// which yields) until `done` holds or the time is up.
+bool RunLoopUntil(const std::function<bool()>& done) {
+  wxGUIEventLoop loop;
+  const auto end = std::chrono::steady_clock::now() + mirvex::test::kStateWait;
+  bool held = false;
+  CallTimer check([&] {
+    held = done();
+    if (held || std::chrono::steady_clock::now() > end) loop.Exit();
+  });
+  check.Start(10);
+  loop.Run();
+  return held;
+}
 
 TEST(LinkRequestWatcher, ARequestAfterAResizingOneWaitsWithoutANestedLoop) {
   TempDir dir;
@@ -79,7 +96,12 @@ TEST(LinkRequestWatcher, ARequestAfterAResizingOneWaitsWithoutANestedLoop) {
   ASSERT_NE(view.GetClientSize(), wxSize(600, 450));
   const std::string settings = dir.File("size.MirvexSetting");
   mirvex::test::WriteBytes(settings, "[Window]\nWindowSize=600 450\n");
-  DepthTimer timer;
+  // How deep in the loop's dispatching a timer runs, outside commands
+  // (whose long reads keep the windows drawn).
+  unsigned deepest = 0;
+  CallTimer timer([&] {
+    if (!CommandEnvelope::Running()) deepest = std::max(deepest, static_cast<unsigned>(g_main_depth()));
+  });
   timer.Start(5);
   // Both wait on the socket before the program's loop turns again.
   const int sizing = SendRequest(CmdReadDrawSetting, settings);
@@ -89,7 +111,7 @@ TEST(LinkRequestWatcher, ARequestAfterAResizingOneWaitsWithoutANestedLoop) {
   LinkSharedBlock sized, counted;
   bool sizedBack = false, countedBack = false;
   wxSize sizeAtCount;
-  EXPECT_TRUE(s.Program().PumpUntil([&] {
+  EXPECT_TRUE(RunLoopUntil([&] {
     sizedBack = sizedBack || TakeReply(sizing, sized);
     if (!countedBack && TakeReply(counting, counted)) {
       countedBack = true;
@@ -107,7 +129,7 @@ TEST(LinkRequestWatcher, ARequestAfterAResizingOneWaitsWithoutANestedLoop) {
   EXPECT_EQ(sizeAtCount, wxSize(600, 450));
   // Every tick ran straight from the loop (depth 1), none from a loop
   // turned inside a handler.
-  EXPECT_EQ(timer.Deepest, 1u);
+  EXPECT_EQ(deepest, 1u);
   EXPECT_TRUE(boxes.Texts.empty());
 }
 
