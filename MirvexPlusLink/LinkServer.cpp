@@ -16,7 +16,8 @@
 
 namespace {
 
-// Requests handled per OnReadable before the event loop gets its turn again.
+// Events handled per OnReadable (at most one of them a request) before the
+// event loop gets its turn again.
 constexpr int kEventsPerTurn = 64;
 
 void SendReply(int fd, int32_t command, const LinkSharedBlock& block) {
@@ -130,8 +131,10 @@ void LinkServer::OnReadable() {
       while (read(ticker_, &ticks, sizeof ticks) > 0) {
       }
       CloseIdle();
-    } else {
-      Serve(event.data.fd);
+    } else if (Serve(event.data.fd)) {
+      // One request a turn: what it did (a window it resized) may have to
+      // settle before the next one, which waits readable meanwhile.
+      return;
     }
   }
 }
@@ -163,7 +166,7 @@ void LinkServer::Accept() {
   }
 }
 
-void LinkServer::Serve(int fd) {
+bool LinkServer::Serve(int fd) {
   uint8_t packet[link_packet::kReceiveBytes];
   iovec part{packet, sizeof packet};
   msghdr message{};
@@ -173,10 +176,10 @@ void LinkServer::Serve(int fd) {
   do {
     n = recvmsg(fd, &message, MSG_DONTWAIT);
   } while (n < 0 && errno == EINTR);
-  if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+  if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return false;
   if (n <= 0) {  // ended or failed before sending anything
     Drop(fd);
-    return;
+    return false;
   }
   const size_t size = static_cast<size_t>(n);
   link_packet::Header header;
@@ -204,6 +207,7 @@ void LinkServer::Serve(int fd) {
   SendReply(fd, header.Magic == link_packet::kMagic ? header.Command : 0,
             reply.Written ? reply.Block : LinkSharedBlock());
   Drop(fd);
+  return wellFormed && handler_;
 }
 
 void LinkServer::Drop(int fd) {

@@ -33,9 +33,9 @@ class LinkServer {
   // Readable when a connection, a request or the idle check waits.
   int Fd() const { return poller_; }
   void SetHandler(Handler handler) { handler_ = std::move(handler); }
-  // Handles what waits: new connections, requests (each runs the handler
-  // once, then the connection is answered and closed), ended and idle
-  // connections.
+  // Handles what waits: new connections, ended and idle connections, and
+  // at most one request (it runs the handler once, then the connection is
+  // answered and closed); a later request keeps Fd() readable.
   void OnReadable();
 
   // A connection that has sent no request for this long is closed (a
@@ -52,7 +52,8 @@ class LinkServer {
     std::chrono::steady_clock::time_point Since;
   };
   void Accept();
-  void Serve(int fd);
+  // True when the request ran the handler.
+  bool Serve(int fd);
   void Drop(int fd);
   void CloseIdle();
 

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <memory>
 
+#include <gtk/gtk.h>
 #include <wx/app.h>
 #include <wx/apptrait.h>
+#include <wx/dialog.h>
 #include <wx/evtloop.h>
 #include <wx/utils.h>
 #include <wx/weakref.h>
@@ -22,8 +24,14 @@ namespace {
 // messages of its box.
 CMirvexPlusDrawView* gRunningView = nullptr;
 std::vector<std::string>* gBox = nullptr;
-// The windows whose close was asked for while an action ran.
+// The windows whose close was asked for while an action ran, and the
+// running view when its size changed meanwhile.
 std::vector<wxWeakRef<wxWindow>> gDeferredCloses;
+wxWeakRef<CMirvexPlusDrawView> gDeferredSize;
+// The modal boxes entered and not yet left, and the views whose timer waits
+// until none of them is open.
+std::vector<wxWeakRef<wxDialog>> gBoxes;
+std::vector<wxWeakRef<CMirvexPlusDrawView>> gTimersAfterBoxes;
 
 // A long read on the GUI thread lets the windows repaint (paints and size
 // changes only: input waits until the command ends). Paints of other graph
@@ -71,6 +79,53 @@ bool CommandEnvelope::DeferClose(wxCloseEvent& event) {
   return true;
 }
 
+bool CommandEnvelope::DeferSize(CMirvexPlusDrawView& view) {
+  if (gRunningView != &view) return false;
+  gDeferredSize = &view;
+  return true;
+}
+
+bool CommandEnvelope::BoxOpen() {
+  gBoxes.erase(std::remove_if(gBoxes.begin(), gBoxes.end(), [](const wxWeakRef<wxDialog>& box) { return !box; }),
+               gBoxes.end());
+  // A box another hook answered without showing it never opened.
+  return std::any_of(gBoxes.begin(), gBoxes.end(), [](const wxWeakRef<wxDialog>& box) {
+    auto* widget = static_cast<GtkWidget*>(box->GetHandle());
+    return box->IsShown() || (widget && gtk_widget_get_visible(widget));
+  });
+}
+
+bool CommandEnvelope::TimerWaitsForBoxes(CMirvexPlusDrawView& view) {
+  if (!BoxOpen()) return false;
+  if (std::find(gTimersAfterBoxes.begin(), gTimersAfterBoxes.end(), &view) == gTimersAfterBoxes.end())
+    gTimersAfterBoxes.emplace_back(&view);
+  return true;
+}
+
+ModalBoxWatch::~ModalBoxWatch() {
+  Unregister();
+  gBoxes.clear();
+  gTimersAfterBoxes.clear();
+}
+
+int ModalBoxWatch::Enter(wxDialog* dialog) {
+  if (dialog && std::find(gBoxes.begin(), gBoxes.end(), dialog) == gBoxes.end()) gBoxes.emplace_back(dialog);
+  return wxID_NONE;
+}
+
+void ModalBoxWatch::Exit(wxDialog* dialog) {
+  gBoxes.erase(std::remove(gBoxes.begin(), gBoxes.end(), dialog), gBoxes.end());
+  if (CommandEnvelope::BoxOpen() || gTimersAfterBoxes.empty() || !wxTheApp) return;
+  // From the event loop, once the box's caller has gone on: a command that
+  // runs then restarts the timer itself at its end.
+  std::vector<wxWeakRef<CMirvexPlusDrawView>> views;
+  views.swap(gTimersAfterBoxes);
+  wxTheApp->CallAfter([views] {
+    for (const wxWeakRef<CMirvexPlusDrawView>& view : views)
+      if (view && !CommandEnvelope::Running()) view->RestartTimer();
+  });
+}
+
 namespace {
 
 // The steps that come before the action.
@@ -86,6 +141,63 @@ void RunBeforeSteps(CMirvexPlusDrawView& view, CMirvexPlusDoc& doc, unsigned ste
 
 }  // namespace
 
+// What the outermost envelope sets, put back on every path: an action that
+// throws leaves no command running, and the view its live picture, its size
+// and its timer.
+class CommandEnvelope::OutermostScope {
+ public:
+  explicit OutermostScope(CMirvexPlusDrawView* view) : view_(view) {}
+  ~OutermostScope() {
+    if (!view_) return;
+    Leave();
+    if (ended_) return;
+    view_->DropFrame();
+    view_->Refresh(false);
+    End();
+  }
+  OutermostScope(const OutermostScope&) = delete;
+  OutermostScope& operator=(const OutermostScope&) = delete;
+
+  // The action runs on the view, with `box` for its messages.
+  void Enter(std::vector<std::string>& box) {
+    if (!view_) return;
+    gRunningView = view_;
+    gBox = &box;
+    mirvex::SetBusyPulseHandler(&KeepWindowsDrawn);
+    entered_ = true;
+  }
+  // The action and its steps are done: a size it put off comes now.
+  void Leave() {
+    if (!entered_) return;
+    entered_ = false;
+    mirvex::SetBusyPulseHandler(nullptr);
+    gRunningView = nullptr;
+    gBox = nullptr;
+    if (CMirvexPlusDrawView* sized = gDeferredSize.get()) {
+      gDeferredSize = nullptr;
+      sized->SendSizeEvent();
+    }
+  }
+  // The command is over: the timer runs again, and the closes asked for
+  // meanwhile come after this command's caller has returned (a close may
+  // destroy the view).
+  void End() {
+    ended_ = true;
+    view_->RestartTimer();
+    for (wxWeakRef<wxWindow>& window : gDeferredCloses)
+      if (wxTheApp)
+        wxTheApp->CallAfter([window] {
+          if (window) window->Close();
+        });
+    gDeferredCloses.clear();
+  }
+
+ private:
+  CMirvexPlusDrawView* view_;
+  bool entered_ = false;
+  bool ended_ = false;
+};
+
 bool CommandEnvelope::Run(CMirvexPlusDrawView& view, unsigned steps, const Action& action,
                           const std::string& failureText, std::vector<std::string>* sink) {
   CGraphDrawCore* core = view.Core();
@@ -99,6 +211,7 @@ bool CommandEnvelope::Run(CMirvexPlusDrawView& view, unsigned steps, const Actio
   std::vector<std::string> messages;
   std::vector<std::string>& box = outermost ? messages : *gBox;
   const size_t said = box.size();
+  OutermostScope scope(outermost ? &view : nullptr);
   if (outermost) {
     view.StopTimer();
     if (load) DrawWindowsNow(view);
@@ -109,11 +222,7 @@ bool CommandEnvelope::Run(CMirvexPlusDrawView& view, unsigned steps, const Actio
   {
     std::unique_ptr<CMirvexPlusDrawView::BusySign> busy;
     if (!asks) busy = std::make_unique<CMirvexPlusDrawView::BusySign>(view);
-    if (outermost) {
-      gRunningView = &view;
-      gBox = &messages;
-      mirvex::SetBusyPulseHandler(&KeepWindowsDrawn);
-    }
+    scope.Enter(messages);
     view.MakeCurrent();
     result = action(*core, box);
     // Before-steps the action asked for come now.
@@ -122,11 +231,7 @@ bool CommandEnvelope::Run(CMirvexPlusDrawView& view, unsigned steps, const Actio
     if (steps & kCommandRebuild) view.RebuildLists();
     if (steps & kCommandRebuildWithImages) view.RebuildGraphWithImages();
     if (!result.Ok && box.size() == said && !failureText.empty()) box.push_back(failureText);
-    if (outermost) {
-      mirvex::SetBusyPulseHandler(nullptr);
-      gRunningView = nullptr;
-      gBox = nullptr;
-    }
+    scope.Leave();
   }
   // The box comes first: the tree and the panes are refilled after it.
   if (outermost) {
@@ -140,16 +245,6 @@ bool CommandEnvelope::Run(CMirvexPlusDrawView& view, unsigned steps, const Actio
   if (steps & kCommandRefreshTree) doc->RefreshFileListView();
   if (steps & kCommandRefreshPanes) view.RefreshPointList();
   if (steps & kCommandRedraw) view.Refresh(false);
-  if (outermost) {
-    view.RestartTimer();
-    // Closes asked for meanwhile, after this command's caller has returned:
-    // the close may destroy the view.
-    for (wxWeakRef<wxWindow>& window : gDeferredCloses)
-      if (wxTheApp)
-        wxTheApp->CallAfter([window] {
-          if (window) window->Close();
-        });
-    gDeferredCloses.clear();
-  }
+  if (outermost) scope.End();
   return result.Ok;
 }

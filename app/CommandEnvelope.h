@@ -12,10 +12,18 @@
 // Envelopes nest: a command run inside another (a rebuild inside an open)
 // adds its messages to the outer one's box, and only the outermost touches
 // the timer and shows the box. While an action runs, paints of the view show
-// the picture it had, and the window is kept drawn during long reads.
+// the picture it had, the window is kept drawn during long reads, and its
+// size changes wait for the command's end. Whatever the action does
+// (throwing included), no command is left running after it.
+//
+// While any modal box of the program is open no view's timer runs: a tick
+// or a restart meanwhile (a link request served in the box's loop) leaves
+// the timer stopped until the last box has closed.
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <wx/modalhook.h>
 
 #include "CommandStep.h"
 
@@ -43,4 +51,29 @@ class CommandEnvelope {
   // it is vetoed and made again once the outermost command has ended. True
   // when it was put off; false lets the close go on.
   static bool DeferClose(wxCloseEvent& event);
+  // A size event of the view an action runs on would change the camera the
+  // action uses: true when it was put off (it comes again after the
+  // outermost command); false lets it go on.
+  static bool DeferSize(CMirvexPlusDrawView& view);
+
+  // Whether a modal box of the program is open. While one is, the view's
+  // timer is noted to start again once the last has closed (true); false
+  // when none is open.
+  static bool BoxOpen();
+  static bool TimerWaitsForBoxes(CMirvexPlusDrawView& view);
+
+ private:
+  class OutermostScope;
+};
+
+// Knows the program's open modal boxes for CommandEnvelope::BoxOpen; the
+// application holds one for its life.
+class ModalBoxWatch : public wxModalDialogHook {
+ public:
+  ModalBoxWatch() { Register(); }
+  ~ModalBoxWatch() override;
+
+ protected:
+  int Enter(wxDialog* dialog) override;
+  void Exit(wxDialog* dialog) override;
 };

@@ -1,9 +1,7 @@
 #include "LinkRequestWatcher.h"
 
 #include <wx/evtloop.h>
-#include <wx/utils.h>
 
-#include "CommandEnvelope.h"
 #include "MainFrame.h"
 #include "MirvexPlusDrawView.h"
 
@@ -14,7 +12,6 @@ LinkRequestWatcher::LinkRequestWatcher(CMainFrame& frame) : frame_(&frame) {
       LinkRequestWatcher* Watcher;
       ~Rewatch() { Watcher->Watch(true); }
     } rewatch{this};
-    WaitUntilReady();
     if (frame_) frame_->OnCopyData(&copyData);
   });
 }
@@ -26,26 +23,15 @@ LinkRequestWatcher::~LinkRequestWatcher() {
 
 void LinkRequestWatcher::OnReadWaiting() {
   // What waits stays unread (the caller blocks for its reply) until the
-  // window can answer it.
+  // window can answer it. The server takes one request a turn, so each
+  // request comes here again after the one before it (which may have
+  // resized the window).
   if (!Ready()) {
     Watch(false);
     if (!poll_.IsRunning()) poll_.Start(25);
     return;
   }
   server_.OnReadable();
-}
-
-void LinkRequestWatcher::WaitUntilReady() {
-  // The server may take the next request in the same turn as the one
-  // before it (which may have resized the window): the window's paints and
-  // sizes go on meanwhile, input waits.
-  // Inside a running command (its long read serves the socket) nothing
-  // waits: the view refuses the request as before.
-  wxEventLoopBase* loop = wxEventLoopBase::GetActive();
-  while (loop && !loop->IsYielding() && !CommandEnvelope::Running() && !Ready()) {
-    loop->YieldFor(wxEVT_CATEGORY_UI | wxEVT_CATEGORY_TIMER);
-    wxMilliSleep(5);
-  }
 }
 
 bool LinkRequestWatcher::Ready() const {

@@ -33,8 +33,6 @@ class LinkRequestWatcher : private wxEventLoopSourceHandler {
   void Watch(bool on);
   // Whether the window a request goes to may take it now.
   bool Ready() const;
-  // Lets the window's paints, sizes and timers run until it is Ready.
-  void WaitUntilReady();
 
   // Watches the socket again once the window is ready.
   class ReadyPoll : public wxTimer {

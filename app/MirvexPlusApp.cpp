@@ -21,6 +21,7 @@
 #include "platform/LaunchEnvironment.h"
 #include "resources/UiResources.h"
 #include "ChildFrame.h"
+#include "CommandEnvelope.h"
 #include "CommandIds.h"
 #include "DialogPlacement.h"
 #include "GraphClipboard.h"
@@ -134,6 +135,7 @@ bool CMirvexPlusApp::OnInit() {
                     CLASSINFO(CMirvexPlusDoc), CLASSINFO(CMirvexPlusTabView));
 
   dialogPlacement_ = std::make_unique<DialogPlacementHook>();
+  boxWatch_ = std::make_unique<ModalBoxWatch>();
   auto* frame = new CMainFrame(*this, docManager_);
   frame_ = frame;
   SetTopWindow(frame);
@@ -166,6 +168,7 @@ int CMirvexPlusApp::OnExit() {
   }
   singleInstance_.reset();
   dialogPlacement_.reset();
+  boxWatch_.reset();
   return wxApp::OnExit();
 }
 

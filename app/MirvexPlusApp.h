@@ -19,6 +19,7 @@ class CMainFrame;
 class LinkRequestWatcher;
 class CMirvexPlusDoc;
 class DialogPlacementHook;
+class ModalBoxWatch;
 
 class CMirvexPlusApp : public wxApp {
  public:
@@ -75,6 +76,7 @@ class CMirvexPlusApp : public wxApp {
   std::unique_ptr<LinkRequestWatcher> link_;
   std::unique_ptr<wxFileHistory> recentFiles_;
   std::unique_ptr<DialogPlacementHook> dialogPlacement_;
+  std::unique_ptr<ModalBoxWatch> boxWatch_;
   wxDocManager* docManager_ = nullptr;
   // The main frame; null once it is gone.
   wxWeakRef<CMainFrame> frame_;

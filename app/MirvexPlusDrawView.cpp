@@ -244,6 +244,8 @@ void CMirvexPlusDrawView::KeepLastFrame(const wxSize& size) {
 
 void CMirvexPlusDrawView::OnSize(wxSizeEvent& event) {
   event.Skip();
+  // A command running on this graph keeps its camera; the size follows it.
+  if (CommandEnvelope::DeferSize(*this)) return;
   CGraphDrawCore* core = Core();
   if (!core) return;
   const wxSize size = ToPhys(GetClientSize());

@@ -319,7 +319,9 @@ void CMirvexPlusDrawView::StopTimer() {
 void CMirvexPlusDrawView::RestartTimer() {
   StopTimer();
   timerKind_ = 0;
-  if (released_ || !doc_) return;
+  // Under an open box (a request served in its loop) the timer waits for
+  // the box to close.
+  if (released_ || !doc_ || CommandEnvelope::TimerWaitsForBoxes(*this)) return;
   // A playing animation takes the timer first (every 50 ms).
   if (doc_->Animation.Playing) {
     if (timer_.Start(50)) timerKind_ = 1;
@@ -332,6 +334,11 @@ void CMirvexPlusDrawView::OnTimerTick() {
   CGraphDrawCore* core = Core();
   // A tick that a command's long read let through waits for the next one.
   if (!core || CommandEnvelope::Running()) return;
+  // Nothing runs under an open box: the timer stops until it has closed.
+  if (CommandEnvelope::BoxOpen()) {
+    RestartTimer();
+    return;
+  }
   if (timerKind_ == 1) {
     MakeCurrent();
     const AnimationController::TickResult result = doc_->Animation.TimerTick(*core);

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "app/MirvexPlusDrawView.h"
 #include "core/CGraphDrawCore.h"
 #include "files/CIniFile.h"
+#include "platform/BusyPulse.h"
 #include "platform/ImageCodec.h"
 #include "ProgramHarness.h"
 #include "ScreenPixels.h"
@@ -31,6 +33,7 @@ using mirvex::test::MessageBoxRecorder;
 using mirvex::test::RunningProgram;
 using mirvex::test::TempDir;
 using mirvex::test::ViewSession;
+using mirvex::test::Xdo;
 
 // The probe's first output line; empty when it failed.
 std::string Probe(const std::string& args) {
@@ -214,6 +217,95 @@ TEST(CommandEnvelope, NestedCommandsShowOneBox) {
   EXPECT_FALSE(CommandEnvelope::Run(view, 0, [](CGraphDrawCore&, std::vector<std::string>&) { return false; },
                                     "Failure Text"));
   EXPECT_EQ(boxes.Texts, std::vector<std::string>{"Failure Text"});
+}
+
+// An action that throws (an allocation that failed deep in a nested
+// command) leaves no command running: the watch timer runs again, the view
+// paints its live picture, a close asked for meanwhile still closes, and
+// the next command shows its own box.
+TEST(CommandEnvelope, AThrowingActionLeavesNoCommandRunning) {
+  ViewSession s(DataPath("csv/ft1_header.csv"), [] { CIniFile().WriteBool("System", "ReReadFileUpdateFlg", true); });
+  ASSERT_TRUE(s.Ready());
+  MessageBoxRecorder boxes;
+  CMirvexPlusDrawView& view = s.View();
+  ASSERT_EQ(view.GetTimerKind(), 2);
+  for (const unsigned steps : {0u, unsigned(kCommandLoad), unsigned(kCommandAsksUser)}) {
+    EXPECT_THROW(CommandEnvelope::Run(view, steps,
+                                      [&](CGraphDrawCore&, std::vector<std::string>& messages) {
+                                        messages.push_back("never shown");
+                                        CommandEnvelope::Run(view, kCommandRebuild,
+                                                             [](CGraphDrawCore&, std::vector<std::string>&) -> CommandResult {
+                                                               throw std::bad_alloc();
+                                                             });
+                                        return true;
+                                      }),
+                 std::bad_alloc)
+        << steps;
+    EXPECT_FALSE(CommandEnvelope::Running()) << steps;
+    EXPECT_EQ(CommandEnvelope::RunningView(), nullptr) << steps;
+    EXPECT_EQ(view.GetTimerKind(), 2) << steps;
+    const int64_t draws = view.DrawCount();
+    view.Refresh(false);
+    EXPECT_TRUE(s.Program().PumpUntil([&] { return view.DrawCount() > draws; })) << steps;
+  }
+  EXPECT_FALSE(CommandEnvelope::Run(view, 0, [](CGraphDrawCore&, std::vector<std::string>& messages) {
+    messages.push_back("the next command's reason");
+    return false;
+  }));
+  EXPECT_EQ(boxes.Texts, std::vector<std::string>{"the next command's reason"});
+  // The window manager's close during a long read that then throws.
+  const std::string frame = mirvex::test::MainWindowId();
+  ASSERT_FALSE(frame.empty());
+  EXPECT_THROW(CommandEnvelope::Run(view, kCommandLoad,
+                                    [&](CGraphDrawCore&, std::vector<std::string>&) -> CommandResult {
+                                      Probe("close " + frame);
+                                      for (int i = 0; i < 20; ++i) {
+                                        mirvex::BusyPulse(mirvex::kBusyPulseBlock);
+                                        wxMilliSleep(20);
+                                      }
+                                      EXPECT_EQ(RunningProgram::Documents().size(), 1u);
+                                      throw std::bad_alloc();
+                                    }),
+               std::bad_alloc);
+  EXPECT_TRUE(s.Program().PumpUntil([] { return RunningProgram::Documents().empty(); }));
+}
+
+// A resize while a command runs (the frame sized by the window manager
+// during a long read) leaves the camera the command uses as it was; the
+// view's new size reaches the camera once the command is over.
+TEST(CommandEnvelope, AResizeDuringACommandWaitsForIt) {
+  ViewSession s(DataPath("csv/ft3_grid.csv"));
+  ASSERT_TRUE(s.Ready());
+  MessageBoxRecorder boxes;
+  CMirvexPlusDrawView& view = s.View();
+  const std::string frame = mirvex::test::MainWindowId();
+  ASSERT_FALSE(frame.empty());
+  const wxSize before = view.GetClientSize();
+  const ViewTransform camera = s.Camera();
+  ASSERT_EQ(camera.WindowWidth, before.GetWidth());
+  wxSize during;
+  ViewTransform cameraDuring;
+  const wxSize frameSize = view.GetDocument()->MainFrame()->GetSize();
+  EXPECT_TRUE(CommandEnvelope::Run(view, kCommandLoad, [&](CGraphDrawCore& core, std::vector<std::string>&) {
+    Xdo("windowsize " + frame + " " + std::to_string(frameSize.GetWidth() - 120) + " " +
+        std::to_string(frameSize.GetHeight() - 90));
+    // The read's signs of life let the new size through.
+    const auto end = std::chrono::steady_clock::now() + mirvex::test::kStateWait;
+    while (view.GetClientSize() == before && std::chrono::steady_clock::now() < end) {
+      mirvex::BusyPulse(mirvex::kBusyPulseBlock);
+      wxMilliSleep(20);
+    }
+    during = view.GetClientSize();
+    cameraDuring = core.View;
+    return true;
+  }));
+  ASSERT_NE(during, before);
+  EXPECT_EQ(cameraDuring.WindowWidth, camera.WindowWidth);
+  EXPECT_EQ(cameraDuring.WindowHeight, camera.WindowHeight);
+  EXPECT_EQ(cameraDuring.Scale, camera.Scale);
+  EXPECT_EQ(s.Camera().WindowWidth, view.GetClientSize().GetWidth());
+  EXPECT_EQ(s.Camera().WindowHeight, view.GetClientSize().GetHeight());
+  EXPECT_TRUE(boxes.Texts.empty());
 }
 
 // Rebuild Graph: the first picture of the new lists is drawn under the wait
