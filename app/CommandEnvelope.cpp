@@ -116,13 +116,14 @@ int ModalBoxWatch::Enter(wxDialog* dialog) {
 void ModalBoxWatch::Exit(wxDialog* dialog) {
   gBoxes.erase(std::remove(gBoxes.begin(), gBoxes.end(), dialog), gBoxes.end());
   if (CommandEnvelope::BoxOpen() || gTimersAfterBoxes.empty() || !wxTheApp) return;
-  // From the event loop, once the box's caller has gone on: a command that
-  // runs then restarts the timer itself at its end.
+  // From the event loop, once the box's caller has gone on. Every view is
+  // restarted, also while a command runs: its ticks are ignored until the
+  // command ends, and a box opened since lists the view again.
   std::vector<wxWeakRef<CMirvexPlusDrawView>> views;
   views.swap(gTimersAfterBoxes);
   wxTheApp->CallAfter([views] {
     for (const wxWeakRef<CMirvexPlusDrawView>& view : views)
-      if (view && !CommandEnvelope::Running()) view->RestartTimer();
+      if (view) view->RestartTimer();
   });
 }
 
@@ -147,13 +148,17 @@ void RunBeforeSteps(CMirvexPlusDrawView& view, CMirvexPlusDoc& doc, unsigned ste
 class CommandEnvelope::OutermostScope {
  public:
   explicit OutermostScope(CMirvexPlusDrawView* view) : view_(view) {}
+  // Runs while an exception may be unwinding: nothing may leave it.
   ~OutermostScope() {
     if (!view_) return;
-    Leave();
-    if (ended_) return;
-    view_->DropFrame();
-    view_->Refresh(false);
-    End();
+    try {
+      Leave();
+      if (ended_) return;
+      view_->DropFrame();
+      view_->Refresh(false);
+      End();
+    } catch (...) {
+    }
   }
   OutermostScope(const OutermostScope&) = delete;
   OutermostScope& operator=(const OutermostScope&) = delete;

@@ -83,10 +83,13 @@ class WatchUnderABox(unittest.TestCase):
 
     def test_the_watch_waits_for_the_box_a_link_call_was_answered_in(self):
         self.assertEqual(self.count(), (1, 1))
-        # The watch's first tick after the call only notes the file's time.
-        time.sleep(WATCH_PERIOD * 1.5)
-        self.rewrite_unreadable()
-        self.assertTrue(self.wait_for(lambda: len(self.boxes()) == 1, 30), 'the failed re-read showed no box')
+        # The watch's first tick only notes the file's time: a rewrite it
+        # noted is made again until one is re-read.
+        deadline = time.monotonic() + 30
+        while not self.boxes() and time.monotonic() < deadline:
+            self.rewrite_unreadable()
+            self.wait_for(lambda: len(self.boxes()) == 1, WATCH_PERIOD * 2)
+        self.assertEqual(len(self.boxes()), 1, 'the failed re-read showed no box')
         first = self.boxes()[0]
         # Answered inside the box's loop.
         ok, _ = self.count()
