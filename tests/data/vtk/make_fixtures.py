@@ -131,3 +131,37 @@ w.SetInputConnection(elevation.GetOutputPort())
 w.SetNumberOfPieces(2)
 w.SetDataModeToAscii()
 w.Write()
+
+# noranges.vtp: a vtkSphereSource (6 x 4) with a scalar point array
+# "Elevation" and a scalar cell array "cellid", in ASCII with every RangeMin
+# and RangeMax attribute removed, as some simulation tools write their
+# arrays; VTK's own reader reads it as it reads the file with them.
+import re
+
+sphere = vtk.vtkSphereSource()
+sphere.SetThetaResolution(6)
+sphere.SetPhiResolution(4)
+elevation = vtk.vtkElevationFilter()
+elevation.SetInputConnection(sphere.GetOutputPort())
+elevation.SetLowPoint(0, 0, -0.5)
+elevation.SetHighPoint(0, 0, 0.5)
+elevation.Update()
+sp = elevation.GetOutput()
+ids = vtk.vtkDoubleArray()
+ids.SetName("cellid")
+for i in range(sp.GetNumberOfCells()):
+    ids.InsertNextValue(float(i))
+sp.GetCellData().AddArray(ids)
+write("noranges.vtp", sp)
+with open("noranges.vtp") as f:
+    text = f.read()
+text = re.sub(r' Range(Min|Max)="[^"]*"', "", text)
+with open("noranges.vtp", "w") as f:
+    f.write(text)
+r = vtk.vtkXMLPolyDataReader()
+r.SetFileName("noranges.vtp")
+r.Update()
+o = r.GetOutput()
+e = o.GetPointData().GetArray("Elevation")
+print("noranges.vtp: points", o.GetNumberOfPoints(), "polys", o.GetNumberOfPolys(), "bounds", o.GetBounds(),
+      "Elevation", [e.GetValue(i) for i in range(o.GetNumberOfPoints())])
