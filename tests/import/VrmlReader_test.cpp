@@ -614,58 +614,50 @@ TEST(VrmlReader, ImportFailureSaysWhy) {
 TEST(VrmlReader, GroupInstancesLeftOutAreCounted) {
   TempDir dir;
   const std::string path = dir.File("scene.wrl");
+  auto load = [&](const std::string& scene, CShapeData& d, std::vector<std::string>& messages) {
+    WriteBytes(path, "#VRML V2.0 utf8\n" + scene);
+    d.Language = mirvex::Language::English;
+    std::vector<const CGeometry*> meshes;
+    if (d.LoadFile(path, messages, true, false)) CollectMeshes(d.Model.Entities, meshes);
+    return meshes.size();
+  };
   const struct {
     const char* name;
     std::string scene;
     size_t meshes;
     std::vector<std::string> messages;
+    std::array<double, 6> box;
   } cases[] = {
+      // The instance keeps its definition's own transform under the USE's.
+      {"moved instance",
+       std::string("DEF A Transform { translation 1 0 0 children [ ") + kTriangle +
+           " ] }\nTransform { translation 0 5 0 children USE A }\n",
+       2, {}, {1, 2, 0, 6, 0, 0}},
       {"inside its own definition and of no grouping node",
        std::string("DEF A Group { children [ ") + kTriangle + " USE A ] }\nGroup { children [ USE Nothing, USE A ] }\n",
-       2, {"scene.wrl: 2 USE A instances are not drawn", "scene.wrl: 1 USE Nothing instance is not drawn"}},
+       2, {"scene.wrl: 2 USE A instances are not drawn", "scene.wrl: 1 USE Nothing instance is not drawn"},
+       {0, 1, 0, 1, 0, 0}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    WriteBytes(path, "#VRML V2.0 utf8\n" + c.scene);
     CShapeData d;
-    d.Language = mirvex::Language::English;
     std::vector<std::string> messages;
-    ASSERT_TRUE(d.LoadFile(path, messages, true, false));
-    std::vector<const CGeometry*> meshes;
-    CollectMeshes(d.Model.Entities, meshes);
-    EXPECT_EQ(meshes.size(), c.meshes);
+    EXPECT_EQ(load(c.scene, d, messages), c.meshes);
     EXPECT_EQ(messages, c.messages);
-  }
-  {
-    // The instance keeps its definition's own transform under the USE's.
-    WriteBytes(path, std::string("#VRML V2.0 utf8\nDEF A Transform { translation 1 0 0 children [ ") + kTriangle +
-                         " ] }\nTransform { translation 0 5 0 children USE A }\n");
-    CShapeData d;
-    std::vector<std::string> messages;
-    ASSERT_TRUE(d.LoadFile(path, messages, true, false));
-    EXPECT_TRUE(messages.empty());
-    std::vector<const CGeometry*> meshes;
-    CollectMeshes(d.Model.Entities, meshes);
-    EXPECT_EQ(meshes.size(), 2u);
-    const std::array<double, 6> box = d.GetBoundingBox();
-    EXPECT_EQ(box, (std::array<double, 6>{1, 2, 0, 6, 0, 0}));
+    EXPECT_EQ(d.GetBoundingBox(), c.box);
   }
   // 2^40 triangles asked for: every group instances the one before twice.
-  std::string chain = std::string("#VRML V2.0 utf8\nDEF L0 Group { children [ ") + kTriangle + " ] }\n";
+  std::string chain = std::string("DEF L0 Group { children [ ") + kTriangle + " ] }\n";
   for (int k = 1; k <= 40; ++k)
     chain += "DEF L" + std::to_string(k) + " Group { children [ USE L" + std::to_string(k - 1) + " USE L" +
              std::to_string(k - 1) + " ] }\n";
-  WriteBytes(path, chain);
   CShapeData d;
-  d.Language = mirvex::Language::English;
   std::vector<std::string> messages;
-  ASSERT_TRUE(d.LoadFile(path, messages, true, false));
-  std::vector<const CGeometry*> meshes;
-  CollectMeshes(d.Model.Entities, meshes);
+  const int64_t meshes = static_cast<int64_t>(load(chain, d, messages));
   // Each instanced triangle costs its 4 points and faces, its group and its
   // mesh; the groups above it cost too.
-  EXPECT_GT(static_cast<int64_t>(meshes.size()) * (2 * kVrmlInstanceCost + 4), kMaxVrmlInstancedItems / 4);
-  EXPECT_LT(static_cast<int64_t>(meshes.size()) * (2 * kVrmlInstanceCost + 4), kMaxVrmlInstancedItems);
+  EXPECT_GT(meshes * (2 * kVrmlInstanceCost + 4), kMaxVrmlInstancedItems / 4);
+  EXPECT_LT(meshes * (2 * kVrmlInstanceCost + 4), kMaxVrmlInstancedItems);
   ASSERT_FALSE(messages.empty());
   // Counted by the name each USE left out names ("scene.wrl: 2 USE L30
   // instances are not drawn"), the kinds past 32 together.

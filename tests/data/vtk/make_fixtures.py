@@ -118,13 +118,18 @@ stripper.SetInputConnection(tri.GetOutputPort())
 stripper.Update()
 write("strips.vtp", stripper.GetOutput())
 
-sphere = vtk.vtkSphereSource()
-sphere.SetThetaResolution(4)
-sphere.SetPhiResolution(3)
-elevation = vtk.vtkElevationFilter()
-elevation.SetInputConnection(sphere.GetOutputPort())
-elevation.SetLowPoint(0, 0, -0.5)
-elevation.SetHighPoint(0, 0, 0.5)
+def elevated_sphere(theta, phi):
+    sphere = vtk.vtkSphereSource()
+    sphere.SetThetaResolution(theta)
+    sphere.SetPhiResolution(phi)
+    elevation = vtk.vtkElevationFilter()
+    elevation.SetInputConnection(sphere.GetOutputPort())
+    elevation.SetLowPoint(0, 0, -0.5)
+    elevation.SetHighPoint(0, 0, 0.5)
+    return elevation
+
+
+elevation = elevated_sphere(4, 3)
 w = vtk.vtkXMLPolyDataWriter()
 w.SetFileName("pieces.vtp")
 w.SetInputConnection(elevation.GetOutputPort())
@@ -138,13 +143,7 @@ w.Write()
 # arrays; VTK's own reader reads it as it reads the file with them.
 import re
 
-sphere = vtk.vtkSphereSource()
-sphere.SetThetaResolution(6)
-sphere.SetPhiResolution(4)
-elevation = vtk.vtkElevationFilter()
-elevation.SetInputConnection(sphere.GetOutputPort())
-elevation.SetLowPoint(0, 0, -0.5)
-elevation.SetHighPoint(0, 0, 0.5)
+elevation = elevated_sphere(6, 4)
 elevation.Update()
 sp = elevation.GetOutput()
 ids = vtk.vtkDoubleArray()
