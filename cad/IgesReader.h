@@ -106,7 +106,8 @@ class IgesReader : public TextLineReader {
   double MinimumResolution = 0.01;
   std::vector<IgesDirectoryEntry> Directory;
   FailureReason Failure;
-  // The entities of drawable kinds that were not converted, by type and form.
+  // The entities left out (not converted, or a shell kept empty), by type
+  // and form.
   std::vector<LeftOutContent> LeftOut;
 
   // The composite curve members all boundaries of a file may bring (each

@@ -33,7 +33,7 @@ struct ReadContext {
   std::vector<LeftOutContent> leftOut;
   std::vector<const VrmlTransformRecord*> defining;  // the DEF'd groups being converted, outermost first
   int instancing = 0;  // USEs being expanded
-  int64_t instancedItems = 0;  // points and faces of the meshes made by USEs, and the USEs
+  int64_t instancedItems = 0;  // points, faces, groups and meshes made by USEs
   bool overInstanceBudget = false;
 };
 
@@ -354,29 +354,27 @@ bool ConvertVrmlRecord(const std::string& folder, const VrmlTransformRecord& rec
 
 bool ConvertVrmlGroup(const std::string& folder, const VrmlTransformRecord& record, const VrmlDefinitionScope& scope,
                       GeometryList& target, ReadContext& ctx, int depth) {
-  {
-    auto* group = static_cast<CGeometry_Group*>(target.AddNew(GeometryGroup));
-    if (!group) {
-      ctx.reason = FailureReason(FailureCode::OutOfMemory);
+  auto* group = static_cast<CGeometry_Group*>(target.AddNew(GeometryGroup));
+  if (!group) {
+    ctx.reason = FailureReason(FailureCode::OutOfMemory);
+    return false;
+  }
+  VrmlTransformMatrix(record, group->LocalTransform);
+  for (const VrmlShapeRecord& shape : record.Shapes) {
+    if (!ConvertShape(folder, scope, shape, *group, ctx)) return false;
+  }
+  for (const std::string& name : record.InlineNames) {
+    const std::string path = ResolveReferencedFile(folder, name);
+    if (!ParseVrmlFile(path, group->Children, ctx, depth + 1)) {
+      // The message names the first inlined file the failure came through.
+      ctx.reason.File = name;
       return false;
     }
-    VrmlTransformMatrix(record, group->LocalTransform);
-    for (const VrmlShapeRecord& shape : record.Shapes) {
-      if (!ConvertShape(folder, scope, shape, *group, ctx)) return false;
-    }
-    for (const std::string& name : record.InlineNames) {
-      const std::string path = ResolveReferencedFile(folder, name);
-      if (!ParseVrmlFile(path, group->Children, ctx, depth + 1)) {
-        // The message names the first inlined file the failure came through.
-        ctx.reason.File = name;
-        return false;
-      }
-    }
-    if (!ConvertVrmlTransforms(folder, record.Children, scope, group->Children, ctx, depth + 1)) return false;
-    for (const std::string& name : record.Uses)
-      if (!InstanceVrmlGroup(folder, name, scope, group->Children, ctx, depth + 1)) return false;
-    if (group->Items.Empty() && group->Children.CountGroupItems() == 0) target.RemoveAt(target.Count() - 1);
   }
+  if (!ConvertVrmlTransforms(folder, record.Children, scope, group->Children, ctx, depth + 1)) return false;
+  for (const std::string& name : record.Uses)
+    if (!InstanceVrmlGroup(folder, name, scope, group->Children, ctx, depth + 1)) return false;
+  if (group->Items.Empty() && group->Children.CountGroupItems() == 0) target.RemoveAt(target.Count() - 1);
   return true;
 }
 
