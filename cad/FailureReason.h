@@ -14,6 +14,7 @@
   /* point, mesh and table readers */                                                                         \
   X(NoStlFacets) X(NoObjVertices) X(NoObjFaces) X(NoXyzPoints) X(NoNastranCards) X(DuplicateGridNumber)       \
   X(MissingGridNumber) X(LasHeader) X(NoLasPoints) X(VtkNotAscii) X(XmlSyntax) X(NoVtkPiece) X(VtkCounts)      \
+  X(VtkNoCellArray)                                                                                            \
   X(NoFormatTypeRow) X(UnknownFormatType) X(TooFewColumns) X(NoTableRows) X(NoLayoutRows) X(SettingsTail)      \
   /* writers */                                                                                               \
   X(System) X(NoPath) X(NoFaces) X(NoLinesOrFaces) X(NoTable) X(NothingToSave) X(LineBreak)                    \
@@ -25,6 +26,7 @@
   /* IGES */                                                                                                  \
   X(IgesNoDirectory) X(IgesDirectoryIncomplete) X(IgesNoParameterData) X(IgesTooLarge)                         \
   X(IgesNothingConverted) X(IgesReadAborted) X(IgesCompositesTooLarge)                                         \
+  X(IgesColumn65)                                                                                              \
   X(CadNothingDrawable)                                                                                        \
   /* DXF */                                                                                                   \
   X(DxfBinary) X(DxfSyntax) X(DxfNoEntities) X(DxfFaceMesh)                                                    \

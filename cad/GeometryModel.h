@@ -127,6 +127,7 @@ enum class LeftOutForm : uint8_t {
   VrmlNode,         // Kind: the node type ("IndexedLineSet")
   VrmlProto,        // Kind: the PROTO's name
   VrmlGeometryUse,  // Kind: the name the geometry field USEs
+  VrmlUse,          // Kind: the name a USE of a grouping node names
   NastranCard,      // Kind: the element card's name ("CTETRA")
 };
 

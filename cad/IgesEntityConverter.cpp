@@ -269,6 +269,12 @@ bool IgesEntityConverter::Convert(int32_t entry) {
     if (curve) curve->LayerNumber = r_.GetLayerNumber(r_.Directory[static_cast<size_t>(entry)].Level);
     return curve != nullptr;
   }
+  // A trimmed or bounded surface reached as a member of a subfigure is the
+  // face of the surface it trims.
+  if (type == 143 || type == 144) {
+    const int32_t base = r_.BaseSurfaceOf(entry);
+    return base >= 0 && ConvertSurfaceEntity(base, handled) && handled;
+  }
   ok = ConvertSurfaceEntity(entry, handled);
   if (handled) return ok;
   ok = ConvertShell(entry, handled);

@@ -37,13 +37,24 @@ int32_t DirectoryField(const std::string& line, int k) {
                                                     std::numeric_limits<int32_t>::max()));
 }
 
-// The sequence number in columns 65 to 72 of a parameter line.
-long long ParameterLineNumber(const char* line, int64_t length) {
+// The entry's pointer in columns 65 (0-based `from`) to 72 of a parameter
+// line.
+long long ParameterLineNumber(const char* line, int64_t length, int64_t from) {
   char digits[9];
   int n = 0;
-  for (int64_t c = 64; c < 72 && c < length; ++c)
+  for (int64_t c = from; c < 72 && c < length; ++c)
     if (line[c] != ' ') digits[n++] = line[c];
   return mirvex::ParseIntC(digits, digits + n);
+}
+
+// Columns 66 to 72 hold a number right after a delimiter in column 65:
+// blanks, then digits, then nothing else.
+bool PointerAfterColumn65(const char* line, int64_t length) {
+  int64_t c = 65;
+  while (c < 72 && c < length && line[c] == ' ') ++c;
+  const int64_t digitsFrom = c;
+  while (c < 72 && c < length && line[c] >= '0' && line[c] <= '9') ++c;
+  return c > digitsFrom && c == std::min<int64_t>(72, length);
 }
 
 // Copies the value without blanks into out (kMaxValueLength + 1 bytes);
@@ -59,15 +70,18 @@ bool CompactValue(const char* text, int32_t length, char* out, int& n) {
   return true;
 }
 
-// Entity types that draw geometry: curves, surfaces and solids, and
-// subfigure instances; transformations, finite elements, composite curves
-// (their members are drawn) and the curves that boundaries use are not.
-bool DrawableKind(int32_t type) {
-  if (type == 408 || type == 430) return true;
-  if (type < 100 || type > 199) return false;
+// Entity types that are left out when not converted: all but those drawn
+// through others (composite curves by their members, boundaries and curves
+// on surfaces by their faces, definitions by their instances) and those
+// that hold no geometry (transformations, finite-element results, tables,
+// properties, associativities, views and drawings).
+bool CountedWhenLeftOut(int32_t type) {
   switch (type) {
-    case 102: case 124: case 134: case 136: case 138: case 141: case 142: case 146: case 148: return false;
-    default: return true;
+    case 0: case 102: case 124: case 138: case 141: case 142: case 143: case 144: case 146: case 148:
+    case 402: case 404: case 406: case 410: case 422:
+      return false;
+    default:
+      return type < 300 || type > 399;
   }
 }
 
@@ -143,6 +157,17 @@ bool IgesReader::Parameters(int32_t entry, IgesParameters& params) const {
   return params.Integer(type) && type == e.EntityType;
 }
 
+int32_t IgesReader::BaseSurfaceOf(int32_t entry) const {
+  if (entry < 0 || static_cast<size_t>(entry) >= Directory.size()) return -1;
+  const int32_t type = Directory[static_cast<size_t>(entry)].EntityType;
+  IgesParameters p;
+  int32_t pointer = 0;
+  if ((type != 143 && type != 144) || !Parameters(entry, p)) return -1;
+  if (type == 143 && !p.Skip(1)) return -1;
+  if (!p.Integer(pointer)) return -1;
+  return std::max(EntryOfPointer(pointer), int32_t{-1});
+}
+
 bool IgesReader::ReadGlobalSection() {
   Rewind();
   std::string text;
@@ -197,6 +222,7 @@ bool IgesReader::ReadGlobalSection() {
 bool IgesReader::ReadDirectory() {
   Directory.clear();
   parameterStart_ = -1;
+  parameterLine_ = 1;
   Rewind();
   bool started = false;
   bool haveFirst = false;
@@ -220,6 +246,7 @@ bool IgesReader::ReadDirectory() {
       parameterStart_ = LineStart;
       break;
     }
+    ++parameterLine_;
   }
   if (!started) {
     Failure.Fail(FailureCode::IgesNoDirectory);
@@ -255,12 +282,25 @@ bool IgesReader::TokeniseParameters() {
     ++block;
     open = false;
   };
+  int64_t lineNumber = parameterLine_ - 1;
   while (ReadLine()) {
+    ++lineNumber;
     if (SectionOf(CurrentLine) != 'P') {
       close(LineStart);
       continue;
     }
-    const long long n = ParameterLineNumber(CurrentLine.data(), LineLength);
+    // Column 65 starts the entry's pointer field. A writer that ends the
+    // line's data with a delimiter there leaves the pointer in 66 to 72.
+    const char column65 = CurrentLine[64];
+    int64_t pointerFrom = 64;
+    if (column65 != ' ' && (column65 < '0' || column65 > '9')) {
+      if ((column65 != ',' && column65 != ';') || !PointerAfterColumn65(CurrentLine.data(), LineLength)) {
+        Failure.Fail(FailureCode::IgesColumn65, std::to_string(lineNumber) + "\n" + column65);
+        return false;
+      }
+      pointerFrom = 65;
+    }
+    const long long n = ParameterLineNumber(CurrentLine.data(), LineLength, pointerFrom);
     if (open && n != number) close(LineStart);
     if (!open) {
       if (block < Directory.size()) {
@@ -504,14 +544,17 @@ void IgesReader::PrepareEntities() {
       }
       case 308: {
         // A subfigure definition is drawn where its instances (408) place
-        // it, not on its own.
+        // it, not on its own: nor is the surface a member trims.
         int32_t n = 0;
         if (!Parameters(i, p) || !p.Skip(2) || !p.Integer(n) || n < 0 || n > p.Left()) break;
         for (int32_t k = 0; k < n; ++k) {
           int32_t member = 0;
           if (!p.Integer(member)) break;
           const int32_t m = EntryOfPointer(member);
-          if (m >= 0) Directory[static_cast<size_t>(m)].Consumed = 1;
+          if (m < 0) continue;
+          Directory[static_cast<size_t>(m)].Consumed = 1;
+          const int32_t base = BaseSurfaceOf(m);
+          if (base >= 0) Directory[static_cast<size_t>(base)].Consumed = 1;
         }
         break;
       }
@@ -582,14 +625,15 @@ bool IgesReader::Read(GeometryList* target, LayerTable* layers, const std::strin
       const IgesDirectoryEntry& e = Directory[static_cast<size_t>(i)];
       if (e.Consumed) continue;
       const int32_t before = Target->Count();
-      if (!converter.Convert(i)) {
-        if (DrawableKind(e.EntityType)) {
-          std::string kind = std::to_string(e.EntityType);
-          if (e.FormNumber != 0) kind += " (form " + std::to_string(e.FormNumber) + ")";
-          CountLeftOut(LeftOut, LeftOutForm::IgesEntity, kind);
-        }
-        continue;
+      // A shell is kept as an empty B-rep: its faces, loops, edges and
+      // vertices are not read.
+      const bool converted = converter.Convert(i);
+      if ((!converted || e.EntityType == 514) && CountedWhenLeftOut(e.EntityType)) {
+        std::string kind = std::to_string(e.EntityType);
+        if (e.FormNumber != 0) kind += " (form " + std::to_string(e.FormNumber) + ")";
+        CountLeftOut(LeftOut, LeftOutForm::IgesEntity, kind);
       }
+      if (!converted) continue;
       // Named in messages by the sequence number of its directory entry.
       for (int32_t k = before; k < Target->Count(); ++k) {
         CGeometry* made = Target->At(k);

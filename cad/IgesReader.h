@@ -89,6 +89,9 @@ class IgesReader : public TextLineReader {
   // Entry index of a directory pointer: -1 for 0 (none), -2 when invalid
   // (negative, even, or past the directory).
   int32_t EntryOfPointer(int64_t pointer) const;
+  // The surface a trimmed (144) or bounded (143) surface entry trims; -1
+  // for another type or a bad pointer.
+  int32_t BaseSurfaceOf(int32_t entry) const;
   // The parameters of an entry after its type number; false when the block
   // does not start with the entry's type.
   bool Parameters(int32_t entry, IgesParameters& params) const;
@@ -103,7 +106,8 @@ class IgesReader : public TextLineReader {
   double MinimumResolution = 0.01;
   std::vector<IgesDirectoryEntry> Directory;
   FailureReason Failure;
-  // The entities of drawable kinds that were not converted, by type and form.
+  // The entities left out (not converted, or a shell kept empty), by type
+  // and form.
   std::vector<LeftOutContent> LeftOut;
 
   // The composite curve members all boundaries of a file may bring (each
@@ -132,4 +136,5 @@ class IgesReader : public TextLineReader {
   std::vector<int64_t> tokenBegins_;   // into Buffer or arena_
   std::vector<int32_t> tokenLengths_;
   int64_t parameterStart_ = -1;        // file position of the first 'P' line
+  int64_t parameterLine_ = 1;          // its line number in the file
 };

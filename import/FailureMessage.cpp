@@ -79,6 +79,7 @@ const char* LeftOutKey(LeftOutForm form) {
     case LeftOutForm::VrmlNode: return "CadLeftOutVrmlNode";
     case LeftOutForm::VrmlProto: return "CadLeftOutVrmlProto";
     case LeftOutForm::VrmlGeometryUse: return "CadLeftOutVrmlGeometryUse";
+    case LeftOutForm::VrmlUse: return "CadLeftOutVrmlUse";
     case LeftOutForm::NastranCard: return "CadLeftOutNastranCard";
   }
   return "CadLeftOutDxfEntity";

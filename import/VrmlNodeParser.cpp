@@ -123,6 +123,8 @@ void ReadTransformFields(const VrmlNode& node, VrmlTransformRecord& r) {
       for (int k = 0; k < 3; ++k) target[k] = mirvex::ParseDoubleC(w[static_cast<size_t>(k) + 1]);
     } else if (w[0] == "rotation" && n >= 5) {
       for (int k = 0; k < 4; ++k) r.Rotation[k] = mirvex::ParseDoubleC(w[static_cast<size_t>(k) + 1]);
+    } else if (w[0] == "scaleOrientation" && n >= 5) {
+      for (int k = 0; k < 4; ++k) r.ScaleOrientation[k] = mirvex::ParseDoubleC(w[static_cast<size_t>(k) + 1]);
     }
   }
 }
@@ -195,6 +197,22 @@ void ParseFaceSet(const VrmlNode& node, VrmlShapeRecord& s) {
     } else if (Contains(c.Name, "coordIndex")) {
       ParseVrmlIndexList(c, s.Faces);
     }
+  }
+}
+
+// The name a grouping node DEFines ('DEF name Type', also after a field
+// name), and the nodes its value lines instance ('USE name', also after
+// "children", "choice" or "level").
+void ReadGroupReferences(const VrmlNode& node, VrmlTransformRecord& r) {
+  Words w;
+  const size_t n = SplitWords(node.Name, w);
+  for (size_t i = 0; i + 2 < n; ++i)
+    if (w[i] == "DEF") r.DefName.assign(w[i + 1]);
+  for (std::string_view line : node.ValueLines) {
+    const size_t count = mirvex::SplitTokens(line, ListSeparators(), w);
+    if (count < 2 || (w[0] != "USE" && w[0] != "children" && w[0] != "choice" && w[0] != "level")) continue;
+    for (size_t i = 0; i + 1 < count; ++i)
+      if (w[i] == "USE") r.Uses.emplace_back(w[++i]);
   }
 }
 
@@ -304,6 +322,7 @@ bool InterpretVrmlNode(const VrmlNode& node, VrmlTransformRecord& parent, Failur
   parent.Children.emplace_back();
   VrmlTransformRecord& record = parent.Children.back();
   if (Contains(name, "Transform")) ReadTransformFields(node, record);
+  ReadGroupReferences(node, record);
   for (const auto& child : node.Children) {
     if (!InterpretVrmlNode(*child, record, reason)) return false;
   }

@@ -64,7 +64,10 @@ struct VrmlTransformRecord {
   double Rotation[4] = {0.0, 0.0, 0.0, 0.0};  // axis x, y, z, angle in radians
   double Scale[3] = {1.0, 1.0, 1.0};
   double Center[3] = {0.0, 0.0, 0.0};
+  double ScaleOrientation[4] = {0.0, 0.0, 1.0, 0.0};  // axis x, y, z, angle in radians
   std::vector<VrmlTransformRecord> Children;
+  std::string DefName;            // the name the node DEFines, or empty
+  std::vector<std::string> Uses;  // grouping nodes instanced here by USE, in order
 };
 
 // Interprets one node into the parent record (recursive). False, with

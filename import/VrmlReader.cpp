@@ -31,6 +31,10 @@ struct ReadContext {
   VrmlPointCompactor compactor;
   FailureReason refusedShape;  // why the first face set that can't be drawn was left out
   std::vector<LeftOutContent> leftOut;
+  std::vector<const VrmlTransformRecord*> defining;  // the DEF'd groups being converted, outermost first
+  int instancing = 0;  // USEs being expanded
+  int64_t instancedItems = 0;  // points, faces, groups and meshes made by USEs
+  bool overInstanceBudget = false;
 };
 
 bool ParseVrmlFile(const std::string& path, GeometryList& target, ReadContext& ctx, int depth);
@@ -244,6 +248,13 @@ bool ConvertShape(const std::string& folder, const VrmlDefinitionScope& scope, c
     ctx.refusedShape.Fail(FailureCode::VrmlShapeTooFewPoints);
     return true;
   }
+  if (ctx.instancing > 0) {
+    ctx.instancedItems += kVrmlInstanceCost + static_cast<int64_t>(w.Points.size() / 3 + w.Faces.size());
+    if (ctx.instancedItems > kMaxVrmlInstancedItems) {
+      ctx.overInstanceBudget = true;
+      return true;
+    }
+  }
   if (ctx.openFiles.size() > 1) {
     ctx.inlinedItems += static_cast<int64_t>(w.Points.size() / 3 + w.Faces.size());
     if (ctx.inlinedItems > kMaxVrmlInlinedItems) {
@@ -290,29 +301,80 @@ bool ConvertShape(const std::string& folder, const VrmlDefinitionScope& scope, c
   return true;
 }
 
+bool ConvertVrmlRecord(const std::string& folder, const VrmlTransformRecord& record, const VrmlDefinitionScope& scope,
+                       GeometryList& target, ReadContext& ctx, int depth);
+bool ConvertVrmlGroup(const std::string& folder, const VrmlTransformRecord& record, const VrmlDefinitionScope& scope,
+                      GeometryList& target, ReadContext& ctx, int depth);
+
+// A USE of a grouping node: the definition's shapes and groups again, as a
+// group of the current one. One that names no grouping node, one inside its
+// own definition, one too deep and one past the budget are left out and
+// counted.
+bool InstanceVrmlGroup(const std::string& folder, const std::string& name, const VrmlDefinitionScope& scope,
+                       GeometryList& target, ReadContext& ctx, int depth) {
+  const VrmlTransformRecord* def = scope.Group(name);
+  const bool cycle = def && std::find(ctx.defining.begin(), ctx.defining.end(), def) != ctx.defining.end();
+  if (!def || cycle || depth >= kMaxVrmlDepth || ctx.instancedItems >= kMaxVrmlInstancedItems) {
+    CountLeftOut(ctx.leftOut, LeftOutForm::VrmlUse, name);
+    return true;
+  }
+  ++ctx.instancing;
+  ctx.overInstanceBudget = false;
+  const bool ok = ConvertVrmlRecord(folder, *def, scope, target, ctx, depth + 1);
+  --ctx.instancing;
+  // An instance cut short by the budget counts as left out.
+  if (ctx.overInstanceBudget) CountLeftOut(ctx.leftOut, LeftOutForm::VrmlUse, name);
+  ctx.overInstanceBudget = false;
+  return ok;
+}
+
 bool ConvertVrmlTransforms(const std::string& folder, const std::vector<VrmlTransformRecord>& records,
                            const VrmlDefinitionScope& scope, GeometryList& target, ReadContext& ctx, int depth) {
-  for (const VrmlTransformRecord& record : records) {
-    auto* group = static_cast<CGeometry_Group*>(target.AddNew(GeometryGroup));
-    if (!group) {
-      ctx.reason = FailureReason(FailureCode::OutOfMemory);
+  for (const VrmlTransformRecord& record : records)
+    if (!ConvertVrmlRecord(folder, record, scope, target, ctx, depth)) return false;
+  return true;
+}
+
+bool ConvertVrmlRecord(const std::string& folder, const VrmlTransformRecord& record, const VrmlDefinitionScope& scope,
+                       GeometryList& target, ReadContext& ctx, int depth) {
+  // Every group an instance makes counts, also one that holds nothing.
+  if (ctx.instancing > 0) {
+    ctx.instancedItems += kVrmlInstanceCost;
+    if (ctx.instancedItems > kMaxVrmlInstancedItems) {
+      ctx.overInstanceBudget = true;
+      return true;
+    }
+  }
+  // A USE inside the definition it names is a cycle.
+  if (!record.DefName.empty()) ctx.defining.push_back(&record);
+  const bool ok = ConvertVrmlGroup(folder, record, scope, target, ctx, depth);
+  if (!record.DefName.empty()) ctx.defining.pop_back();
+  return ok;
+}
+
+bool ConvertVrmlGroup(const std::string& folder, const VrmlTransformRecord& record, const VrmlDefinitionScope& scope,
+                      GeometryList& target, ReadContext& ctx, int depth) {
+  auto* group = static_cast<CGeometry_Group*>(target.AddNew(GeometryGroup));
+  if (!group) {
+    ctx.reason = FailureReason(FailureCode::OutOfMemory);
+    return false;
+  }
+  VrmlTransformMatrix(record, group->LocalTransform);
+  for (const VrmlShapeRecord& shape : record.Shapes) {
+    if (!ConvertShape(folder, scope, shape, *group, ctx)) return false;
+  }
+  for (const std::string& name : record.InlineNames) {
+    const std::string path = ResolveReferencedFile(folder, name);
+    if (!ParseVrmlFile(path, group->Children, ctx, depth + 1)) {
+      // The message names the first inlined file the failure came through.
+      ctx.reason.File = name;
       return false;
     }
-    VrmlTransformMatrix(record, group->LocalTransform);
-    for (const VrmlShapeRecord& shape : record.Shapes) {
-      if (!ConvertShape(folder, scope, shape, *group, ctx)) return false;
-    }
-    for (const std::string& name : record.InlineNames) {
-      const std::string path = ResolveReferencedFile(folder, name);
-      if (!ParseVrmlFile(path, group->Children, ctx, depth + 1)) {
-        // The message names the first inlined file the failure came through.
-        ctx.reason.File = name;
-        return false;
-      }
-    }
-    if (!ConvertVrmlTransforms(folder, record.Children, scope, group->Children, ctx, depth + 1)) return false;
-    if (group->Items.Empty() && group->Children.CountGroupItems() == 0) target.RemoveAt(target.Count() - 1);
   }
+  if (!ConvertVrmlTransforms(folder, record.Children, scope, group->Children, ctx, depth + 1)) return false;
+  for (const std::string& name : record.Uses)
+    if (!InstanceVrmlGroup(folder, name, scope, group->Children, ctx, depth + 1)) return false;
+  if (group->Items.Empty() && group->Children.CountGroupItems() == 0) target.RemoveAt(target.Count() - 1);
   return true;
 }
 
@@ -416,6 +478,7 @@ void VrmlDefinitionScope::Add(const std::vector<VrmlTransformRecord>& records) {
       if (s.CoordinateKind == VrmlReferenceDef) coordinates_.emplace(s.CoordinateName, &s);
       if (s.NormalKind == VrmlReferenceDef) normals_.emplace(s.NormalName, &s);
     }
+    if (!r.DefName.empty()) groups_.emplace(r.DefName, &r);
     Add(r.Children);
   }
 }
@@ -494,14 +557,39 @@ bool VrmlFacesToElements(const std::vector<VrmlFace>& faces, std::vector<Element
   return true;
 }
 
-void VrmlTransformMatrix(const VrmlTransformRecord& r, double m[16]) {
-  const double x = r.Rotation[0], y = r.Rotation[1], z = r.Rotation[2], angle = r.Rotation[3];
+namespace {
+
+// The matrix of a rotation about an axis as given (not normalised).
+void AxisRotation(double x, double y, double z, double angle, double r[3][3]) {
   const double c = std::cos(angle), s = std::sin(angle), t = 1.0 - c;
-  const double rot[3][3] = {{c + t * x * x, t * x * y - s * z, t * x * z + s * y},
-                            {t * y * x + s * z, c + t * y * y, t * y * z - s * x},
-                            {t * z * x - s * y, t * z * y + s * x, c + t * z * z}};
+  const double m[3][3] = {{c + t * x * x, t * x * y - s * z, t * x * z + s * y},
+                          {t * y * x + s * z, c + t * y * y, t * y * z - s * x},
+                          {t * z * x - s * y, t * z * y + s * x, c + t * z * z}};
+  std::copy(&m[0][0], &m[0][0] + 9, &r[0][0]);
+}
+
+}  // namespace
+
+void VrmlTransformMatrix(const VrmlTransformRecord& r, double m[16]) {
+  double rot[3][3], so[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  AxisRotation(r.Rotation[0], r.Rotation[1], r.Rotation[2], r.Rotation[3], rot);
+  const double* o = r.ScaleOrientation;
+  const double length = std::sqrt(o[0] * o[0] + o[1] * o[1] + o[2] * o[2]);
+  if (length > 0.0 && o[3] != 0.0) AxisRotation(o[0] / length, o[1] / length, o[2] / length, o[3], so);
+  // SR S SR^-1: SR^-1 is the transpose of the orthonormal SR.
+  double scaled[3][3];
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      double v = 0.0;
+      for (int k = 0; k < 3; ++k) v += so[i][k] * r.Scale[k] * so[j][k];
+      scaled[i][j] = v;
+    }
   for (int col = 0; col < 3; ++col) {
-    for (int row = 0; row < 3; ++row) m[col * 4 + row] = rot[row][col] * r.Scale[col];
+    for (int row = 0; row < 3; ++row) {
+      double v = 0.0;
+      for (int k = 0; k < 3; ++k) v += rot[row][k] * scaled[k][col];
+      m[col * 4 + row] = v;
+    }
     m[col * 4 + 3] = 0.0;
   }
   for (int row = 0; row < 3; ++row) {

@@ -29,6 +29,11 @@ class VrmlDefinitionScope {
   const VrmlShapeRecord* Texture(const std::string& name) const { return Find(textures_, name); }
   const VrmlShapeRecord* Coordinate(const std::string& name) const { return Find(coordinates_, name); }
   const VrmlShapeRecord* Normal(const std::string& name) const { return Find(normals_, name); }
+  // The grouping node that DEFines the name.
+  const VrmlTransformRecord* Group(const std::string& name) const {
+    const auto it = groups_.find(name);
+    return it == groups_.end() ? nullptr : it->second;
+  }
 
  private:
   using Map = std::unordered_map<std::string, const VrmlShapeRecord*>;
@@ -36,6 +41,7 @@ class VrmlDefinitionScope {
   void Add(const std::vector<VrmlTransformRecord>& records);
 
   Map appearances_, materials_, textures_, coordinates_, normals_;
+  std::unordered_map<std::string, const VrmlTransformRecord*> groups_;
 };
 
 // The geometry of one shape after DEF/USE resolution and point compaction.
@@ -68,6 +74,12 @@ class VrmlPointCompactor {
 // together (about a hundred bytes each once read): the file count alone does
 // not bound a small part inlined a thousand times.
 constexpr int64_t kMaxVrmlInlinedItems = int64_t{1} << 21;
+// The same for the meshes that USEs of grouping nodes instance; each group
+// and mesh an instance makes counts kVrmlInstanceCost items more (what one
+// holds besides its points and faces), so that instances of many small or
+// empty groups are bounded too.
+constexpr int64_t kMaxVrmlInstancedItems = kMaxVrmlInlinedItems;
+constexpr int64_t kVrmlInstanceCost = 128;
 
 // Reads the file into the list, applies the group transforms and answers
 // whether at least one mesh was made. `reason` (when given) says why not.
@@ -85,6 +97,7 @@ bool ReadVrmlData(const DataReadRequest& request, DataSetContent& content, DataR
 // (a b c d becomes a b d c). False when memory fails.
 bool VrmlFacesToElements(const std::vector<VrmlFace>& faces, std::vector<ElementRecord>& elements);
 
-// The local transform T(translation + center) R S T(-center) of a record,
-// column-major; the rotation axis is used as given (not normalised).
+// The local transform T(translation + center) R SR S SR^-1 T(-center) of a
+// record, column-major; the rotation axis is used as given (not normalised),
+// the scale orientation's axis normalised.
 void VrmlTransformMatrix(const VrmlTransformRecord& record, double matrix[16]);

@@ -147,7 +147,8 @@ class VtpStream {
           path.pop_back();
           break;
         case XmlPullReader::Event::Text:
-          if (target_ != Target::None) Take(xml_.Text(), content.Pieces.back());
+          // Only the array's own text: not that of its InformationKey values.
+          if (target_ != Target::None && path.size() == 5) Take(xml_.Text(), content.Pieces.back());
           break;
       }
     }
@@ -182,8 +183,8 @@ class VtpStream {
     if (xml_.Attribute("format", value) && value != "ascii") content.NotAscii = true;
     target_ = Target::Skip;
     std::string name;
+    // RangeMin and RangeMax are optional: many writers leave them out.
     const bool named = xml_.Attribute("Name", name);
-    const bool ranged = xml_.Attribute("RangeMin", value) && xml_.Attribute("RangeMax", value);
     tokens_ = 0;
     switch (block_) {
       case Block::Points:
@@ -196,7 +197,7 @@ class VtpStream {
       case Block::Lines:
       case Block::Polys:
       case Block::Strips: {
-        if (!named || !ranged) break;
+        if (!named) break;
         CellSection& s = Section(piece);
         if (name == "connectivity") {
           s.Connectivity.clear();
@@ -211,7 +212,7 @@ class VtpStream {
       }
       case Block::PointData:
       case Block::CellData: {
-        if (!named || !ranged) break;
+        if (!named) break;
         long long components = 1;
         if (xml_.Attribute("NumberOfComponents", value) && (!ParseCount(value, components) || components != 1)) break;
         auto& arrays = piece.Arrays[block_ == Block::CellData ? 1 : 0];
@@ -328,8 +329,11 @@ bool BuildPiece(PieceContent& piece, PieceMesh& out, ReadStatus& status) {
   for (int s = 0; s < 4; ++s) {
     const CellSection& section = piece.Sections[s];
     if (section.Declared > 0) {
-      if (section.Broken || section.Connectivity.empty() || section.Offsets.empty() ||
-          !BuildCells(s, section, firstCell, points, out.Elements, cellOf))
+      if (section.Broken || section.Connectivity.empty() || section.Offsets.empty()) {
+        const char* missing = section.Connectivity.empty() ? "connectivity" : "offsets";
+        return status.Fail(ReadFailure::VtkNoCellArray, std::string(kNames[s]) + ": " + missing);
+      }
+      if (!BuildCells(s, section, firstCell, points, out.Elements, cellOf))
         return status.Fail(ReadFailure::VtkCounts, kNames[s]);
       consistent = consistent && section.Declared == static_cast<long long>(section.Offsets.size());
     }

@@ -3,6 +3,8 @@
 #include "import/CadImport.h"
 
 #include <array>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -120,6 +122,110 @@ TEST(CadImport, SubfigureInstancesAreDrawnAndLeftOutKindsCounted) {
   ASSERT_TRUE(ja.LoadFile(DataPath("iges/subfigure_408.igs"), notes, true, false));
   ASSERT_EQ(notes.size(), 2u);
   EXPECT_EQ(notes[1], "subfigure_408.igs: タイプ 112 の要素 2 個は表示しません");
+}
+
+std::array<double, 6> Box(double x0, double x1, double y0, double y1, double z0, double z1) {
+  return {x0, x1, y0, y1, z0, z1};
+}
+
+void ExpectBox(const std::array<double, 6>& box, const std::array<double, 6>& want, double tolerance) {
+  for (size_t k = 0; k < 6; ++k) EXPECT_NEAR(box[k], want[k], tolerance) << k;
+}
+
+// A subfigure (308) of a trimmed surface (144) and a point, placed by an
+// instance (408) whose matrix turns it a quarter about z: the face and the
+// point both follow the instance, and nothing is drawn where the definition
+// has them. Open CASCADE (occt-draw: igesread, bounding -optimal) gives the
+// box -18.4 .. 18.4 by -38 .. 47.5.
+TEST(CadImport, SubfigureOfTrimmedSurfaceIsPlacedWhole) {
+  CShapeData d;
+  d.Language = mirvex::Language::English;
+  std::vector<std::string> messages;
+  ASSERT_TRUE(d.LoadFile(DataPath("iges/subfigure_trimmed_408.igs"), messages, true, false));
+  EXPECT_TRUE(messages.empty());
+  ASSERT_EQ(d.Model.Entities.Count(), 2);
+  EXPECT_EQ(d.Model.Entities.At(0)->Type, GeometryBrepFace);
+  EXPECT_EQ(d.Model.Entities.At(1)->Type, GeometryPoint);
+  ExpectBox(d.GetBoundingBox(), Box(-18.4, 18.4, -38, 47.5, 0, 0), 1e-9);
+}
+
+// Open CASCADE's B-rep form of a box (brepiges with write.iges.brep.mode 1,
+// after nurbsconvert): its topology (186, 514, 510, 508, 504, 502, as the
+// file's directory counts them) is left out and counted; the six surfaces
+// and twelve edge curves are drawn on their own, in igesread's box of the
+// file.
+TEST(CadImport, BrepTopologyLeftOutIsCounted) {
+  CShapeData d;
+  d.Language = mirvex::Language::English;
+  std::vector<std::string> messages;
+  ASSERT_TRUE(d.LoadFile(DataPath("iges/brep_box.igs"), messages, true, false));
+  EXPECT_EQ(messages, (std::vector<std::string>{"brep_box.igs: 1 entity of type 186 is not drawn",
+                                                "brep_box.igs: 1 entity of type 514 (form 1) is not drawn",
+                                                "brep_box.igs: 6 entities of type 510 (form 1) are not drawn",
+                                                "brep_box.igs: 6 entities of type 508 (form 1) are not drawn",
+                                                "brep_box.igs: 1 entity of type 504 (form 1) is not drawn",
+                                                "brep_box.igs: 1 entity of type 502 (form 1) is not drawn"}));
+  int surfaces = 0, curves = 0;
+  for (const CGeometry* e : d.Model.Entities) {
+    surfaces += e->Type == GeometryNurbsSurface;
+    curves += e->Type == GeometryNurbsCurve;
+  }
+  EXPECT_EQ(surfaces, 6);
+  EXPECT_EQ(curves, 12);
+  ExpectBox(d.GetBoundingBox(), Box(0, 10, 0, 20, 0, 30), 1e-7);
+}
+
+// A writer that ends each parameter line's data with a comma in column 65:
+// read as the same entities in the standard layout, whose box Open CASCADE
+// gives as 0 .. 30 by 0 .. 30 by -4 .. 5 (3 entities loaded). Column 65
+// holding anything else than a blank, a digit or a delimiter followed by
+// the pointer is refused naming the line and the column.
+TEST(CadImport, CommaInColumn65) {
+  for (const char* file : {"iges/column65.igs", "iges/column65_standard.igs"}) {
+    CShapeData d;
+    std::vector<std::string> messages;
+    ASSERT_TRUE(d.LoadFile(DataPath(file), messages, true, false)) << file;
+    EXPECT_TRUE(messages.empty()) << file;
+    EXPECT_EQ(d.Model.Entities.Count(), 3) << file;
+    ExpectBox(d.GetBoundingBox(), Box(0, 30, 0, 30, -4, 5), 1e-9);
+  }
+  std::string text;
+  {
+    std::ifstream in(DataPath("iges/column65.igs"), std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    text = all.str();
+  }
+  const size_t line12 = text.find("1,1,1,1,1,1,1,1,1,1,1,0.0");  // line 12 of the file
+  ASSERT_NE(line12, std::string::npos);
+  const struct {
+    const char* name;
+    size_t column;  // 0-based
+    std::string with;
+    std::string message;
+  } cases[] = {
+      {"a letter", 64, "X", "Line 12 holds \"X\" in column 65"},
+      {"a comma and no pointer", 64, ",   1 2", "Line 12 holds \",\" in column 65"},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    std::string bad = text;
+    bad.replace(line12 + c.column, c.with.size(), c.with);
+    const std::string path = dir.File("bad.igs");
+    WriteBytes(path, bad);
+    CShapeData d;
+    d.Language = mirvex::Language::English;
+    std::vector<std::string> messages;
+    EXPECT_FALSE(d.LoadFile(path, messages, true, false)) << c.name;
+    ASSERT_FALSE(messages.empty()) << c.name;
+    std::string all;
+    for (const std::string& m : messages) all += m + "\n";
+    EXPECT_NE(all.find(c.message + ", the first column of the entry's pointer: only a blank, a digit of the "
+                                   "pointer, or a delimiter that ends the line's data before the pointer in columns 66 "
+                                   "to 72 may stand there"),
+              std::string::npos)
+        << all;
+  }
 }
 
 // An ezdxf drawing of a line, a circle of radius 0, a 3DFACE collapsed to a

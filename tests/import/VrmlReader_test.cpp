@@ -1,5 +1,6 @@
 #include "import/VrmlReader.h"
 
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -63,7 +64,11 @@ const char* kTriangle =
     "Shape { geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0, 1 0 0, 0 1 0 ] } coordIndex [ 0 1 2 ] } }\n";
 
 // VTK's exporter wrote the scenes; its importer (or, where the importer drops
-// a rotation, the exported actors) gave the counts and boxes.
+// a rotation, the exported actors) gave the counts and boxes. Of the
+// hand-written scenes, 512 placements of one cube by USE are read as VTK's
+// importer reads them, also when the placements are USEs of groups of USEs;
+// the box of a Transform with a scaleOrientation is numpy's of the VRML97
+// transform.
 TEST(VrmlReader, AgreesWithVtkOnItsExportedScenes) {
   std::ifstream expected(DataPath("vrml/expected.txt"));
   ASSERT_TRUE(expected);
@@ -101,7 +106,7 @@ TEST(VrmlReader, AgreesWithVtkOnItsExportedScenes) {
     EXPECT_EQ(t, triangles) << name;
     for (int i = 0; i < 6; ++i) EXPECT_NEAR(d.Model.Meshes.BoundingBox[i], box[i], 1e-5) << name << " box " << i;
   }
-  EXPECT_EQ(files, 8);
+  EXPECT_EQ(files, 11);
 }
 
 // Normals that don't follow the points one each (indexed per corner, fewer
@@ -600,6 +605,65 @@ TEST(VrmlReader, ImportFailureSaysWhy) {
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_NE(messages[0].find("a.wrl"), std::string::npos) << messages[0];
   EXPECT_NE(messages[0].find("gone.wrl"), std::string::npos) << messages[0];
+}
+
+// USEs of grouping nodes: under the current transform, a USE inside its own
+// definition, of no grouping node, or past the budget of instanced points
+// and faces is left out and counted; a chain of groups each instancing the
+// one before twice ends within the budget.
+TEST(VrmlReader, GroupInstancesLeftOutAreCounted) {
+  TempDir dir;
+  const std::string path = dir.File("scene.wrl");
+  auto load = [&](const std::string& scene, CShapeData& d, std::vector<std::string>& messages) {
+    WriteBytes(path, "#VRML V2.0 utf8\n" + scene);
+    d.Language = mirvex::Language::English;
+    std::vector<const CGeometry*> meshes;
+    if (d.LoadFile(path, messages, true, false)) CollectMeshes(d.Model.Entities, meshes);
+    return meshes.size();
+  };
+  const struct {
+    const char* name;
+    std::string scene;
+    size_t meshes;
+    std::vector<std::string> messages;
+    std::array<double, 6> box;
+  } cases[] = {
+      // The instance keeps its definition's own transform under the USE's.
+      {"moved instance",
+       std::string("DEF A Transform { translation 1 0 0 children [ ") + kTriangle +
+           " ] }\nTransform { translation 0 5 0 children USE A }\n",
+       2, {}, {1, 2, 0, 6, 0, 0}},
+      {"inside its own definition and of no grouping node",
+       std::string("DEF A Group { children [ ") + kTriangle + " USE A ] }\nGroup { children [ USE Nothing, USE A ] }\n",
+       2, {"scene.wrl: 2 USE A instances are not drawn", "scene.wrl: 1 USE Nothing instance is not drawn"},
+       {0, 1, 0, 1, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CShapeData d;
+    std::vector<std::string> messages;
+    EXPECT_EQ(load(c.scene, d, messages), c.meshes);
+    EXPECT_EQ(messages, c.messages);
+    EXPECT_EQ(d.GetBoundingBox(), c.box);
+  }
+  // 2^40 triangles asked for: every group instances the one before twice.
+  std::string chain = std::string("DEF L0 Group { children [ ") + kTriangle + " ] }\n";
+  for (int k = 1; k <= 40; ++k)
+    chain += "DEF L" + std::to_string(k) + " Group { children [ USE L" + std::to_string(k - 1) + " USE L" +
+             std::to_string(k - 1) + " ] }\n";
+  CShapeData d;
+  std::vector<std::string> messages;
+  const int64_t meshes = static_cast<int64_t>(load(chain, d, messages));
+  // Each instanced triangle costs its 4 points and faces, its group and its
+  // mesh; the groups above it cost too.
+  EXPECT_GT(meshes * (2 * kVrmlInstanceCost + 4), kMaxVrmlInstancedItems / 4);
+  EXPECT_LT(meshes * (2 * kVrmlInstanceCost + 4), kMaxVrmlInstancedItems);
+  ASSERT_FALSE(messages.empty());
+  // Counted by the name each USE left out names ("scene.wrl: 2 USE L30
+  // instances are not drawn"), the kinds past 32 together.
+  for (const std::string& m : messages)
+    EXPECT_TRUE(m.find(" USE L") != std::string::npos || m.find("more parts of other kinds") != std::string::npos)
+        << m;
 }
 
 // What a scene holds and the reader does not draw is said once after the

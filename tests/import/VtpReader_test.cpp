@@ -1,5 +1,6 @@
 #include "import/VtpReader.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,34 @@ TEST(VtpReader, IndependentFixtures) {
   EXPECT_EQ(p[0], 1.0);
   EXPECT_EQ(p[1], 3.0);
   EXPECT_EQ(p[2], -1.0);
+}
+
+// VTK's writer's sphere with every RangeMin and RangeMax removed, as some
+// simulation tools write their arrays: read as VTK's reader reads it (14
+// points, 24 triangles, its box and the "Elevation" values). The points'
+// InformationKey values are no coordinates.
+TEST(VtpReader, ArraysWithoutRanges) {
+  CShapeData d;
+  std::vector<std::string> messages;
+  ASSERT_TRUE(d.LoadFile(DataPath("vtk/noranges.vtp"), messages, true, true));
+  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(d.FormatType, 200);
+  const ModelData& m = d.Model.Entities.First()->Model;
+  ASSERT_EQ(m.PointCount(), 14);
+  ASSERT_EQ(m.Elements.size(), 24u);
+  for (const ElementRecord& e : m.Elements) EXPECT_EQ(e.Type, 20);
+  double box[6] = {1e300, -1e300, 1e300, -1e300, 1e300, -1e300};
+  for (int i = 0; i < m.PointCount(); ++i)
+    for (int k = 0; k < 3; ++k) {
+      box[2 * k] = std::min(box[2 * k], m.Points.Point(i)[k]);
+      box[2 * k + 1] = std::max(box[2 * k + 1], m.Points.Point(i)[k]);
+    }
+  const double vtkBox[6] = {-0.4330126941204071, 0.4330126941204071, -0.375, 0.375, -0.5, 0.5};
+  for (int k = 0; k < 6; ++k) EXPECT_NEAR(box[k], vtkBox[k], 1e-7) << k;
+  ASSERT_EQ(m.DataArrays.Count(), 1);
+  EXPECT_EQ(m.DataArrays.Items[0].Name, "Elevation");
+  EXPECT_EQ(m.DataArrays.Items[0].Values,
+            (std::vector<double>{1, 0, 0.75, 0.25, 0.75, 0.25, 0.75, 0.25, 0.75, 0.25, 0.75, 0.25, 0.75, 0.25}));
 }
 
 // A file of two pieces (VTK's writer asked for two) is read whole, as VTK's
@@ -169,7 +198,8 @@ TEST(VtpReader, CellsAndArraysChecked) {
       {"14 values for 4 points", Piece(4, square + " 7 7", "0 1 2", "3", 1), true, {{20, 0, 1, 2, 0}}, {}, {}},
       {"11 values for 4 points", Piece(4, "0 0 0 1 0 0 1 1 0 0 1", "0 1 2", "3", 1), false, {}, {}, {}},
       {"quads only", Piece(4, square, "0 1 2 3", "4", 1), true, {{20, 0, 1, 2, 0}, {20, 0, 2, 3, 0}}, {}, {}},
-      {"connectivity without RangeMin", Piece(4, square, "0 1 2", "3", 1, "", ""), false, {}, {}, {}},
+      // RangeMin and RangeMax are optional, on cell arrays and data arrays alike.
+      {"connectivity without ranges", Piece(4, square, "0 1 2", "3", 1, "", ""), true, {{20, 0, 1, 2, 0}}, {}, {}},
       {"offset beyond the connectivity", Piece(4, square, "0 1 2", "3 6", 2), false, {}, {}, {}},
       {"offsets going back", Piece(4, square, "0 1 2 2 3 0", "3 2 6", 3), false, {}, {}, {}},
       // A cell naming a point that doesn't exist is dropped, and so is its value.
@@ -192,7 +222,7 @@ TEST(VtpReader, CellsAndArraysChecked) {
        {{20, 0, 1, 2, 0}}, {}, {}},
       {"array without RangeMax",
        Piece(4, square, "0 1 2", "3", 1, "<PointData><DataArray Name=\"x\" RangeMin=\"0\">1 2 3 4</DataArray></PointData>"),
-       true, {{20, 0, 1, 2, 0}}, {}, {}},
+       true, {{20, 0, 1, 2, 0}}, {"x"}, {1, 2, 3, 4}},
       {"binary form", Piece(4, "AAAAAAAA", "AAAA", "AAAA", 1), false, {}, {}, {}},
       {"malformed xml", "<VTKFile><PolyData><Piece NumberOfPoints=\"1\">", false, {}, {}, {}},
       {"empty", "", false, {}, {}, {}},
@@ -241,6 +271,11 @@ TEST(VtpReader, FailedLoadsSayWhy) {
        "the arrays don't match the counts the file declares (points)"},
       {Piece(4, "0 0 0 1 0 0 1 1 0 0 1 0", "0 1 2", "3 6", 2),
        "the arrays don't match the counts the file declares (Polys)"},
+      // Cells declared and an array of them missing or empty.
+      {Piece(4, "0 0 0 1 0 0 1 1 0 0 1 0", "0 1 2", "", 1),
+       "a cell section lacks an array it needs, or its values (Polys: offsets)"},
+      {Piece(4, "0 0 0 1 0 0 1 1 0 0 1 0", "", "3", 1),
+       "a cell section lacks an array it needs, or its values (Polys: connectivity)"},
   };
   for (const auto& c : cases) {
     const std::string path = dir.File("case.vtp");

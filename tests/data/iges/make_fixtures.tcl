@@ -57,3 +57,12 @@ foreach p {{0 0.4} {0.2 0.2} {-0.3 0.3} {0.3 0.3} {0 -0.4}} {
 }
 close $out
 exit
+
+# A box as B-rep topology (write.iges.brep.mode 1): a manifold solid (186)
+# of a shell (514) of six faces (510) with loops (508), an edge list (504)
+# and a vertex list (502), on NURBS surfaces (128) and curves (126) after
+# nurbsconvert. igesread's box of it: 0 0 0 10 20 30.
+param write.iges.brep.mode 1
+box brep_box 10 20 30
+nurbsconvert brep_box brep_box
+brepiges brep_box brep_box.igs

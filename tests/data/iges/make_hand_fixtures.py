@@ -12,9 +12,11 @@ def fmt(v):
     return repr(float(v)).replace("e", "D")
 
 
-def write(path, entities):
+def write(path, entities, column65=False):
     """entities: dicts with type, params, and optional form, level, transform
-    (index of a 124 entity in the list, 0-based)."""
+    (index of a 124 entity in the list, 0-based). With column65 every
+    parameter line but a block's last ends its data with the comma in
+    column 65, the directory pointer in columns 66 to 72."""
     start = ["Hand-made fixture".ljust(72) + "S0000001"]
     glob_text = "1H,,1H;,7Hfixture,%dH%s,4Hhand,4Hhand,32,38,6,308,15,7Hfixture,1.,2,2HMM,1,0.01," \
                 "15H20260101.000000,1E-07,10.,4Hhand,4Hhand,11,0,15H20260101.000000;" % (
@@ -34,8 +36,21 @@ def write(path, entities):
             line += piece
         lines.append(line)
         first = len(parameter) + 1
-        for l in lines:
-            parameter.append(l.ljust(64) + ("%8d" % de) + "P" + ("%7d" % (len(parameter) + 1)))
+        for k, l in enumerate(lines):
+            if column65 and k + 1 < len(lines):
+                # The line's last value widened (zeros after a decimal point,
+                # or before an integer's digits) to end in column 64.
+                head, _, last = l[:-1].rpartition(",")
+                head = head + "," if head else ""
+                width = 64 - len(head)
+                if "." in last:
+                    last = last.ljust(width, "0") if "D" not in last else last
+                else:
+                    sign = last[:1] if last[:1] in "+-" else ""
+                    last = sign + last[len(sign):].rjust(width - len(sign), "0")
+                parameter.append((head + last).ljust(64) + "," + ("%7d" % de) + "P" + ("%7d" % (len(parameter) + 1)))
+            else:
+                parameter.append(l.ljust(64) + ("%8d" % de) + "P" + ("%7d" % (len(parameter) + 1)))
         transform = e.get("transform")
         tp = 2 * transform + 1 if transform is not None else e.get("transform_pointer", 0)
         d1 = [e["type"], first, 0, 0, e.get("level", 0), 0, tp, 0, e.get("status", "00000000")]
@@ -205,6 +220,46 @@ def main():
         dict(type=112, params=[3, 1, 2, 1, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 0.0,
                                0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0]),
     ])
+
+    # A subfigure (308) of a trimmed surface (144 on a 95 x 46 bilinear
+    # patch, trimmed to the middle 80 % of its parameter square by a curve on
+    # the surface whose parameter-space and model-space boundaries are
+    # composites of four lines) and a point, placed once by an instance
+    # (408) whose matrix turns it a quarter about z.
+    lo, hi = 0.1, 0.9
+    corners = [(lo, lo), (hi, lo), (hi, hi), (lo, hi)]
+    to_model = lambda u, v: (-47.5 + 95.0 * u, -23.0 + 46.0 * v, 0.0)
+    param_lines = [line((a[0], a[1], 0.0), (b[0], b[1], 0.0), status="00010500")
+                   for a, b in zip(corners, corners[1:] + corners[:1])]
+    model_lines = [line(to_model(*a), to_model(*b), status="00010000")
+                   for a, b in zip(corners, corners[1:] + corners[:1])]
+    sheet = dict(type=128, params=[1, 1, 1, 1, 0, 0, 1, 0, 0, 0, 0, 1, 1, 0, 0, 1, 1, 1, 1, 1, 1]
+                 + [c for u, v in [(0, 0), (1, 0), (0, 1), (1, 1)] for c in to_model(u, v)] + [0, 1, 0, 1],
+                 status="00010000")
+    write("subfigure_trimmed_408.igs", [
+        sheet,                                                        # 1
+        dict(type=144, params=[1, 1, 0, 5], status="00010000"),       # 3
+        dict(type=142, params=[1, 1, 7, 9, 2], status="00010000"),    # 5
+        dict(type=102, params=[4, 11, 13, 15, 17], status="00010500"),  # 7
+        dict(type=102, params=[4, 19, 21, 23, 25], status="00010000"),  # 9
+    ] + param_lines + model_lines + [                                 # 11..25
+        dict(type=116, params=[47.5, 0.0, 0.0, 0], status="00010000"),  # 27
+        dict(type=308, params=[0, "4HPART", 2, 3, 27], status="00000200"),  # 29
+        dict(type=408, params=[29, 0.0, 0.0, 0.0, 1.0], transform=16),   # 31
+        dict(type=124, params=[0.0, -1.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0],
+             status="00000100"),                                       # 33
+    ])
+
+    # The layout of a writer that ends each parameter line's data with a
+    # comma in column 65: a bicubic patch 30 on a side at z = 2, a cubic
+    # B-spline curve from (0, 0, 0) to (30, 10, 5) and a line; the same
+    # entities in the standard layout in column65_standard.igs.
+    curve = dict(type=126, params=[3, 3, 0, 0, 1, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1,
+                                   0.0, 0.0, 0.0, 10.0, 5.0, 1.0, 20.0, 5.0, 4.0, 30.0, 10.0, 5.0,
+                                   0, 1, 0.0, 0.0, 1.0])
+    shapes = [flat_bicubic(30.0, 2.0), curve, line((0.0, 30.0, 0.0), (30.0, 30.0, -4.0))]
+    write("column65.igs", shapes, column65=True)
+    write("column65_standard.igs", shapes)
 
     # Twenty flat bicubic patches 1e9 on a side, each 1e6 above the last:
     # sampled at the longest chord (1000) each would take the most samples

@@ -22,7 +22,9 @@ material), inline_main.wrl with inline_part.wrl (a Windows path in other
 letter case), cycle_a.wrl <-> cycle_b.wrl (an Inline cycle), textured.wrl
 with checker.png (ImageTexture and TextureTransform), picture_square.wrl
 (a unit square showing checker.png through coordinates that follow the
-points).
+points). instances.wrl places one cube 512 times by USE; nested_instances.wrl
+holds the same cubes as USEs of groups of USEs, scale_orientation.wrl a
+Transform with a scaleOrientation (expected.txt: see below).
 """
 import struct
 import zlib
@@ -146,9 +148,72 @@ CHECKED = {
     "one_normal.wrl": '#VRML V2.0 utf8\n# A textured square of two triangles with a single normal.\nTransform {\n  translation 3 0 0\n  children [ Shape {\n    geometry IndexedFaceSet {\n      coord Coordinate { point [ 0 0 0, 2 0 0, 2 2 0, 0 2 0 ] }\n      coordIndex [ 0 1 2 -1, 0 2 3 -1 ]\n      normal Normal { vector [ 0 0 1 ] }\n      texCoord TextureCoordinate { point [ 0 0, 1 0, 1 1, 0 1 ] }\n    }\n  } ]\n}\n',
     "face_normals.wrl": '#VRML V2.0 utf8\n# A triangle with one normal per face.\nTransform {\n  translation 0 3 0\n  children [ Shape {\n    geometry IndexedFaceSet {\n      coord Coordinate { point [ 0 0 0, 1 0 0, 0 1 0 ] }\n      coordIndex [ 0 1 2 -1 ]\n      normalPerVertex FALSE\n      normal Normal { vector [ 0 0 1, 0 0 1, 0 0 1 ] }\n    }\n  } ]\n}\n',
 }
+# 512 placements of one cube: the first placement DEFines it (a Transform
+# of its own), the other 511 USE it.
+CUBE = ("Shape { appearance Appearance { material Material { diffuseColor 0.8 0.3 0.1 } }\n"
+        "  geometry IndexedFaceSet {\n"
+        "    coord Coordinate { point [ 0 0 0, 1 0 0, 1 1 0, 0 1 0, 0 0 1, 1 0 1, 1 1 1, 0 1 1 ] }\n"
+        "    coordIndex [ 0 2 1 -1, 0 3 2 -1, 4 5 6 -1, 4 6 7 -1, 0 1 5 -1, 0 5 4 -1,\n"
+        "                 1 2 6 -1, 1 6 5 -1, 2 3 7 -1, 2 7 6 -1, 3 0 4 -1, 3 4 7 -1 ]\n"
+        "  }\n}\n")
+
+
+def placed(t, inner):
+    return "Transform { translation %g %g %g children [ %s ] }\n" % (tuple(t) + (inner,))
+
+
+CELLS = [(2 * i, 2 * j, 2 * k) for k in range(8) for j in range(8) for i in range(8)]
+CHECKED["instances.wrl"] = (
+    "#VRML V2.0 utf8\n# One cube placed 512 times: DEF once, USE 511 times.\n"
+    + placed(CELLS[0], "DEF Cube Transform { children [\n" + CUBE + "] }")
+    + "".join(placed(c, "USE Cube") for c in CELLS[1:]))
+
 for name, text in CHECKED.items():
     with open(name, "w") as f:
         f.write(text)
+
+# The same 512 cubes as instances of instances: a Group of a row of 8, a
+# Group of 8 rows, 8 such layers. VTK's importer expands only the USEs of
+# nodes that hold shapes, so the scene of instances.wrl is its reference.
+row = ("DEF Row Group { children [\n" + "DEF Cube Transform { children [\n" + CUBE + "] }\n"
+       + "".join(placed((2 * i, 0, 0), "USE Cube") for i in range(1, 8)) + "] }\n")
+layer = "DEF Layer Group { children [\n" + row + "".join(placed((0, 2 * j, 0), "USE Row") for j in range(1, 8)) + "] }\n"
+with open("nested_instances.wrl", "w") as f:
+    f.write("#VRML V2.0 utf8\n# instances.wrl's cubes as USEs of a row, a layer and the block.\n" + layer
+            + "".join(placed((0, 0, 2 * k), "USE Layer") for k in range(1, 8)))
+
+# A cube scaled by 2 along axes turned 45 degrees about z (scaleOrientation),
+# turned 90 degrees about x and moved, all about its center. VTK's importer
+# drops rotations, so its box is computed here with numpy from the VRML97
+# transform T C R SR S SR^-1 C^-1.
+with open("scale_orientation.wrl", "w") as f:
+    f.write("#VRML V2.0 utf8\n# scale 2 along the diagonal of x and y, turned 90 degrees about x.\n"
+            "Transform {\n  translation 10 0 0\n  rotation 1 0 0 1.5707963267948966\n  center 0.5 0.5 0.5\n"
+            "  scaleOrientation 0 0 1 0.7853981633974483\n  scale 2 1 1\n  children [\n" + CUBE + "  ]\n}\n")
+
+
+def scale_orientation_box():
+    import numpy as np
+
+    def axis_rotation(axis, angle):
+        x, y, z = np.asarray(axis, float) / np.linalg.norm(axis)
+        k = np.array([[0, -z, y], [z, 0, -x], [-y, x, 0]])
+        r = np.eye(4)
+        r[:3, :3] = np.eye(3) + np.sin(angle) * k + (1 - np.cos(angle)) * k @ k
+        return r
+
+    def moved(v):
+        m = np.eye(4)
+        m[:3, 3] = v
+        return m
+
+    c = [0.5, 0.5, 0.5]
+    sr = axis_rotation([0, 0, 1], np.pi / 4)
+    m = (moved([10, 0, 0]) @ moved(c) @ axis_rotation([1, 0, 0], np.pi / 2) @ sr @ np.diag([2, 1, 1, 1])
+         @ np.linalg.inv(sr) @ moved([-v for v in c]))
+    corners = np.array([[x, y, z, 1] for x in (0, 1) for y in (0, 1) for z in (0, 1)]) @ m.T
+    lo, hi = corners[:, :3].min(axis=0), corners[:, :3].max(axis=0)
+    return [lo[0], hi[0], lo[1], hi[1], lo[2], hi[2]]
 
 with open("expected.txt", "w") as f:
     f.write("# file actors points triangles box-source xmin xmax ymin ymax zmin zmax\n")
@@ -157,6 +222,8 @@ with open("expected.txt", "w") as f:
     f.write(imported("vtk_turned.wrl", actors_box([turned])) + "\n")
     for name in CHECKED:
         f.write(imported(name, merged=True) + "\n")
+    f.write(imported("instances.wrl", merged=True).replace("instances.wrl", "nested_instances.wrl", 1) + "\n")
+    f.write("scale_orientation.wrl 1 8 12 numpy " + " ".join("%.6f" % v for v in scale_orientation_box()) + "\n")
 
 
 def png(name, width, height, pixel):

@@ -118,16 +118,49 @@ stripper.SetInputConnection(tri.GetOutputPort())
 stripper.Update()
 write("strips.vtp", stripper.GetOutput())
 
-sphere = vtk.vtkSphereSource()
-sphere.SetThetaResolution(4)
-sphere.SetPhiResolution(3)
-elevation = vtk.vtkElevationFilter()
-elevation.SetInputConnection(sphere.GetOutputPort())
-elevation.SetLowPoint(0, 0, -0.5)
-elevation.SetHighPoint(0, 0, 0.5)
+def elevated_sphere(theta, phi):
+    sphere = vtk.vtkSphereSource()
+    sphere.SetThetaResolution(theta)
+    sphere.SetPhiResolution(phi)
+    elevation = vtk.vtkElevationFilter()
+    elevation.SetInputConnection(sphere.GetOutputPort())
+    elevation.SetLowPoint(0, 0, -0.5)
+    elevation.SetHighPoint(0, 0, 0.5)
+    return elevation
+
+
+elevation = elevated_sphere(4, 3)
 w = vtk.vtkXMLPolyDataWriter()
 w.SetFileName("pieces.vtp")
 w.SetInputConnection(elevation.GetOutputPort())
 w.SetNumberOfPieces(2)
 w.SetDataModeToAscii()
 w.Write()
+
+# noranges.vtp: a vtkSphereSource (6 x 4) with a scalar point array
+# "Elevation" and a scalar cell array "cellid", in ASCII with every RangeMin
+# and RangeMax attribute removed, as some simulation tools write their
+# arrays; VTK's own reader reads it as it reads the file with them.
+import re
+
+elevation = elevated_sphere(6, 4)
+elevation.Update()
+sp = elevation.GetOutput()
+ids = vtk.vtkDoubleArray()
+ids.SetName("cellid")
+for i in range(sp.GetNumberOfCells()):
+    ids.InsertNextValue(float(i))
+sp.GetCellData().AddArray(ids)
+write("noranges.vtp", sp)
+with open("noranges.vtp") as f:
+    text = f.read()
+text = re.sub(r' Range(Min|Max)="[^"]*"', "", text)
+with open("noranges.vtp", "w") as f:
+    f.write(text)
+r = vtk.vtkXMLPolyDataReader()
+r.SetFileName("noranges.vtp")
+r.Update()
+o = r.GetOutput()
+e = o.GetPointData().GetArray("Elevation")
+print("noranges.vtp: points", o.GetNumberOfPoints(), "polys", o.GetNumberOfPolys(), "bounds", o.GetBounds(),
+      "Elevation", [e.GetValue(i) for i in range(o.GetNumberOfPoints())])
