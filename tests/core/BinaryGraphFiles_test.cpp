@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "BinaryBytes.h"
+#include "FullFileSystem.h"
 #include "GraphData.h"
 #include "GraphSnapshot.h"
 #include "TestSupport.h"
@@ -538,9 +539,41 @@ TEST_F(BinaryGraphFilesTest, FailedSavesSayWhyAndKeepTheOldFile) {
   messages.clear();
   EXPECT_FALSE(a.SaveGraphFile(dir.File("missing/x.mirvex"), true, &messages));
   ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0], "Can't save x.mirvex: the file can't be created.");
+  EXPECT_EQ(messages[0], "Can't save x.mirvex: No such file or directory.");
   EXPECT_TRUE(a.DocumentPath.empty());
   EXPECT_FALSE(a.SaveSettingFile(-1, "", &messages));
+}
+
+// On a full disk every save, binary or text, gives the system's reason and
+// keeps the older file as it was, with no temporary file left.
+TEST_F(BinaryGraphFilesTest, SavesOnAFullDiskGiveTheSystemsReason) {
+  namespace fs = std::filesystem;
+  mirvex::test::FullFileSystem disk;
+  if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
+  CGraphDrawCore core;
+  Load(core, DataPath("csv/ft2_grid.csv"));
+  struct Case {
+    const char* Name;
+    bool (*Save)(CGraphDrawCore&, const std::string&, std::vector<std::string>&);
+  };
+  const Case cases[] = {
+      {"doc.mirvex", [](CGraphDrawCore& c, const std::string& p, auto& m) { return c.SaveGraphFile(p, true, &m); }},
+      {"doc.txt", [](CGraphDrawCore& c, const std::string& p, auto& m) { return c.SaveGraphFile(p, false, &m); }},
+      {"all.MirvexSetting", [](CGraphDrawCore& c, const std::string& p, auto& m) { return c.SaveSettingFile(-1, p, &m); }},
+      {"one.MirvexSetting", [](CGraphDrawCore& c, const std::string& p, auto& m) { return c.SaveSettingFile(0, p, &m); }},
+      {"all.txt", [](CGraphDrawCore& c, const std::string& p, auto& m) { return c.SaveSettingFile(-1, p, &m); }},
+  };
+  for (const Case& c : cases) WriteBytes(disk.File(c.Name), std::string("older ") + c.Name);
+  disk.Fill();
+  for (const Case& c : cases) {
+    messages.clear();
+    EXPECT_FALSE(c.Save(core, disk.File(c.Name), messages)) << c.Name;
+    EXPECT_EQ(messages, std::vector<std::string>{std::string("Can't save ") + c.Name + ": No space left on device."});
+    EXPECT_EQ(ReadBytes(disk.File(c.Name)), std::string("older ") + c.Name);
+  }
+  size_t entries = 0;
+  for (const auto& entry : fs::directory_iterator(disk.Path())) entries += entry.path().filename() != ".filler";
+  EXPECT_EQ(entries, std::size(cases));
 }
 
 TEST_F(BinaryGraphFilesTest, ProbeSavesAndOpensBothBinaryFiles) {
