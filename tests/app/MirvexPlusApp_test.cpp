@@ -217,7 +217,7 @@ TEST(MirvexPlusApp, ClosingOnAFullDiskSaysOnceThatTheSystemSettingsWereNotSaved)
     EXPECT_TRUE(program.PumpUntil([] { return RunningProgram::Documents().size() == 1; }));
     ASSERT_EQ(boxes.Texts.size(), 1u);
   }
-  ASSERT_EQ(boxes.Texts.size(), 1u);
+  ASSERT_EQ(boxes.Texts.size(), 1u) << boxes.Texts.back();
   EXPECT_EQ(boxes.Texts[0],
             "The system settings were not saved; the INI file keeps its earlier ones.\n"
             "Can't save MirvexPlus_x64.ini: No space left on device.");
