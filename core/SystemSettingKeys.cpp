@@ -192,8 +192,7 @@ bool WriteSystemSettings(const SystemSettingTargets& targets, std::string& messa
   std::string why;
   if (SystemIniSettings().Write(ini, SystemSettingKeys(), targets, &why)) return true;
   const mirvex::Language language = targets.Core ? targets.Core->Language : mirvex::Language::Japanese;
-  message = mirvex::UiText(language, "SystemSettingsNotSaved") + "\n" +
-            SaveFailureMessage(why.empty() ? SaveStatus(SaveFailure::WriteFailed) : SaveStatus(SaveFailure::System, why),
-                               ini.GetPath(), language);
+  const SaveStatus status = why.empty() ? SaveStatus(SaveFailure::WriteFailed) : SaveStatus(SaveFailure::System, why);
+  message = mirvex::UiText(language, "SystemSettingsNotSaved") + "\n" + SaveFailureMessage(status, ini.GetPath(), language);
   return false;
 }

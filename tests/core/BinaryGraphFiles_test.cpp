@@ -19,6 +19,7 @@
 #include "core/CGraphDrawCore.h"
 #include "core/SettingFiles.h"
 #include "platform/ProcessMemory.h"
+#include "util/StringHelpers.h"
 
 using mirvex::test::Data;
 using mirvex::test::DataPath;
@@ -552,22 +553,23 @@ TEST_F(BinaryGraphFilesTest, SavesOnAFullDiskGiveTheSystemsReason) {
   if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
   CGraphDrawCore core;
   Load(core, DataPath("csv/ft2_grid.csv"));
+  // A graph file (binary or text) when Data is -2, else the settings of
+  // data set Data (-1: all of them) in the form of the extension.
   struct Case {
     const char* Name;
-    bool (*Save)(CGraphDrawCore&, const std::string&, std::vector<std::string>&);
+    int Data;
   };
-  const Case cases[] = {
-      {"doc.mirvex", [](CGraphDrawCore& c, const std::string& p, auto& m) { return c.SaveGraphFile(p, true, &m); }},
-      {"doc.txt", [](CGraphDrawCore& c, const std::string& p, auto& m) { return c.SaveGraphFile(p, false, &m); }},
-      {"all.MirvexSetting", [](CGraphDrawCore& c, const std::string& p, auto& m) { return c.SaveSettingFile(-1, p, &m); }},
-      {"one.MirvexSetting", [](CGraphDrawCore& c, const std::string& p, auto& m) { return c.SaveSettingFile(0, p, &m); }},
-      {"all.txt", [](CGraphDrawCore& c, const std::string& p, auto& m) { return c.SaveSettingFile(-1, p, &m); }},
-  };
+  const Case cases[] = {{"doc.mirvex", -2}, {"doc.txt", -2}, {"all.MirvexSetting", -1}, {"one.MirvexSetting", 0},
+                        {"all.txt", -1}};
   for (const Case& c : cases) WriteBytes(disk.File(c.Name), std::string("older ") + c.Name);
   disk.Fill();
   for (const Case& c : cases) {
     messages.clear();
-    EXPECT_FALSE(c.Save(core, disk.File(c.Name), messages)) << c.Name;
+    const std::string path = disk.File(c.Name);
+    const bool binary = GetLowerExtension(path) == ".mirvex";
+    EXPECT_FALSE(c.Data == -2 ? core.SaveGraphFile(path, binary, &messages)
+                              : core.SaveSettingFile(c.Data, path, &messages))
+        << c.Name;
     EXPECT_EQ(messages, std::vector<std::string>{std::string("Can't save ") + c.Name + ": No space left on device."});
     EXPECT_EQ(ReadBytes(disk.File(c.Name)), std::string("older ") + c.Name);
   }

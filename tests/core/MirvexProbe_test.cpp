@@ -760,7 +760,8 @@ TEST(MirvexProbe, ADrawingNamedByThousandsOfTablesIsRefusedCheaply) {
   auto document = [&](const std::string& name, int tables) {
     std::string text = "#DrawSetting\r\n[Window]\r\nWindowSize=400 300\r\n";
     for (int i = 0; i < tables; ++i)
-      text += "#GraphData\r\nFormatType,300\r\nh\r\nh\r\nplan.dxf\r\n[GraphDraw]\r\nName=plan " + std::to_string(i) + "\r\n";
+      text += "#GraphData\r\nFormatType,300\r\nh\r\nh\r\nplan.dxf\r\n[GraphDraw]\r\nName=plan " + std::to_string(i) +
+              "\r\n";
     WriteBytes(dir.File(name), text);
     return "'" + dir.File(name) + "'";
   };

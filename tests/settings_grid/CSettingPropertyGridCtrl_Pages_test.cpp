@@ -433,9 +433,9 @@ TEST(SettingPages, SystemPageThatCannotWriteTheIniFileSaysSoOnce) {
   grid.FindProperty(5, 0)->Value = grid.FindProperty(5, 0)->Options[0];  // the transparent background
   grid.HandlePropertyChanged();
   ASSERT_EQ(std::count(host.Calls.begin(), host.Calls.end(), "ini"), 1);
+  auto isBox = [](const std::string& call) { return call.rfind("box ", 0) == 0; };
+  EXPECT_EQ(std::count_if(host.Calls.begin(), host.Calls.end(), isBox), 1);
   EXPECT_EQ(std::count(host.Calls.begin(), host.Calls.end(), "box " + host.IniFailure), 1);
-  EXPECT_EQ(std::count_if(host.Calls.begin(), host.Calls.end(), [](const std::string& c) { return c.rfind("box ", 0) == 0; }),
-            1);
 }
 
 }  // namespace
