@@ -27,8 +27,8 @@ void DocumentGridHost::UpdateTreeCheckStates() {
   if (doc_) doc_->UpdateFileListChecks();
 }
 
-void DocumentGridHost::WriteSystemSettings() {
-  if (doc_) doc_->WriteSystemSettings();
+bool DocumentGridHost::WriteSystemSettings(std::string& message) {
+  return !doc_ || doc_->WriteSystemSettings(message);
 }
 
 void DocumentGridHost::ShowWarning(const std::string& text) {

@@ -16,7 +16,7 @@ class DocumentGridHost : public SettingsGridHost {
   void RestartTimer() override;
   void RebuildTree() override;
   void UpdateTreeCheckStates() override;
-  void WriteSystemSettings() override;
+  bool WriteSystemSettings(std::string& message) override;
   void ShowWarning(const std::string& text) override;
   void DropBackgroundTexture() override;
   void DropPlaneTexture(int plane) override;

@@ -8,6 +8,7 @@
 #include <wx/app.h>
 #include <wx/combobox.h>
 #include <wx/config.h>
+#include <wx/log.h>
 #include <wx/display.h>
 #include <wx/filehistory.h>
 #include <wx/filename.h>
@@ -668,6 +669,8 @@ void CMainFrame::ApplyAppLook(unsigned id) {
   }
   if (wxConfigBase* state = wxConfigBase::Get(false)) {
     state->Write("ApplicationLook", static_cast<long>(id));
+    // The GUI's own state is kept where it can be; a full disk shows no box of the toolkit's.
+    wxLogNull quiet;
     state->Flush();
   }
 }

@@ -169,6 +169,13 @@ int CMirvexPlusApp::OnExit() {
   singleInstance_.reset();
   dialogPlacement_.reset();
   boxWatch_.reset();
+  {
+    // The GUI's own state is kept where it can be: on a full disk its last
+    // write fails without a word of the toolkit's (whose log would show a
+    // box after the application went).
+    wxLogNull quiet;
+    delete wxConfigBase::Set(nullptr);
+  }
   return wxApp::OnExit();
 }
 
@@ -228,6 +235,8 @@ void CMirvexPlusApp::SaveRecentFileList() {
   state->SetPath(kRecentFileGroup);
   recentFiles_->Save(*state);
   state->SetPath("/");
+  // As the application look's: kept where it can be, without a box of the toolkit's.
+  wxLogNull quiet;
   state->Flush();
 }
 

@@ -1,5 +1,7 @@
 #include "MirvexPlusDoc.h"
 
+#include <wx/msgdlg.h>
+
 #include "files/CIniFile.h"
 #include "platform/AppDataFolders.h"
 #include "util/StringHelpers.h"
@@ -20,8 +22,19 @@ CMirvexPlusDoc::CMirvexPlusDoc() {
   BindCommands();
 }
 
+namespace {
+
+// The failure of the last close's write of the system settings: windows
+// closing one after another on a full disk say it once.
+std::string gCloseWriteFailure;
+
+}  // namespace
+
 CMirvexPlusDoc::~CMirvexPlusDoc() {
-  WriteSystemSettings();
+  // A document whose window never came up writes here, without a window to
+  // tell.
+  std::string ignored;
+  if (!systemWritten_) WriteSystemSettings(ignored);
   // The view normally released the graph when the window closed; a document
   // whose window never came up releases what is left here.
   if (CMirvexPlusDrawView* view = GetDrawView()) view->ReleaseGraph();
@@ -43,8 +56,8 @@ void CMirvexPlusDoc::ReadSystemSettings() {
   core_.SetLanguage(UiLanguage());
 }
 
-void CMirvexPlusDoc::WriteSystemSettings() {
-  SystemIniSettings().Write(CIniFile(), SystemSettingKeys(), SystemTargets());
+bool CMirvexPlusDoc::WriteSystemSettings(std::string& message) {
+  return ::WriteSystemSettings(SystemTargets(), message);
 }
 
 bool CMirvexPlusDoc::LoadDefaultSettingFile() {
@@ -82,6 +95,14 @@ bool CMirvexPlusDoc::OnOpenDocument(const wxString& path) {
 }
 
 bool CMirvexPlusDoc::OnCloseDocument() {
+  systemWritten_ = true;
+  std::string message;
+  if (WriteSystemSettings(message)) {
+    gCloseWriteFailure.clear();
+  } else if (message != gCloseWriteFailure) {
+    gCloseWriteFailure = message;
+    wxMessageBox(wxString::FromUTF8(message), wxMessageBoxCaptionStr, wxOK | wxICON_WARNING);
+  }
   // The view's lists and context go before the document and its core.
   if (CMirvexPlusDrawView* view = GetDrawView()) view->ReleaseGraph();
   return wxDocument::OnCloseDocument();

@@ -49,7 +49,9 @@ class CMirvexPlusDoc : public wxDocument {
   // The system keys of the INI file straight into and from the fields that
   // use them (core/SystemSettingKeys), and the selection tools' sections.
   void ReadSystemSettings();
-  void WriteSystemSettings();
+  // False, with what to tell the user in `message`, when the INI file could
+  // not be written.
+  bool WriteSystemSettings(std::string& message);
   bool LoadDefaultSettingFile();
   // The data tree and the window title after the data changed.
   void RefreshFileListView();
@@ -144,6 +146,7 @@ class CMirvexPlusDoc : public wxDocument {
   SystemSettingTargets SystemTargets();
 
   CGraphDrawCore core_;
+  bool systemWritten_ = false;  // by the close, before the document goes
 
   wxDECLARE_DYNAMIC_CLASS(CMirvexPlusDoc);
 };

@@ -17,7 +17,7 @@ class BenchHost : public SettingsGridHost {
   void RestartTimer() override {}
   void RebuildTree() override {}
   void UpdateTreeCheckStates() override {}
-  void WriteSystemSettings() override {}
+  bool WriteSystemSettings(std::string&) override { return true; }
   void ShowWarning(const std::string&) override {}
   void DropBackgroundTexture() override {}
   bool* FileWatchFlg() override { return &watch_; }

@@ -43,7 +43,8 @@
   X(VrmlShapeFaceIndex) X(VrmlShapeTextureIndex) X(VrmlShapeTooFewPoints)                                     \
   /* graph documents and settings files */                                                                    \
   X(DocumentCutAfterGraphData) X(NoGraphDataBlock) X(NoDocumentDataSet) X(DataSetTable)                         \
-  X(DataSetOutOfMemory) X(DataSetBadSetting) X(DocumentOutOfMemory) X(SettingEmpty) X(SettingBadValue)         \
+  X(DataSetOutOfMemory) X(DataSetBadSetting) X(DocumentOutOfMemory) X(DocumentDrawingCopies) X(SettingEmpty) \
+  X(SettingNothingRead) X(SettingBadValue)                                                                   \
   X(SettingTooManyLegends) X(SettingOutOfMemory) X(SettingNoTarget) X(SettingTooManyDataSets)                \
   X(SettingTooManySectionLines) X(SettingTooManyMemos) X(SettingTooManySelectedPoints)                      \
   /* 3-D model export */                                                                                      \

@@ -161,16 +161,20 @@ bool WriteContainer(BinaryContainerFile& file, const std::function<void(BinaryOu
   if (file.FilePath.empty()) return file.Fail(BinaryFailure::CreateFailed);
   try {
     mirvex::SafeFileWriter writer;
-    if (!writer.Open(file.FilePath)) return file.Fail(BinaryFailure::CreateFailed);
+    // The system's reason where it gave one ("No space left on device").
+    auto fail = [&](BinaryFailure fallback) {
+      return writer.ErrorText().empty() ? file.Fail(fallback) : file.Fail(BinaryFailure::System, writer.ErrorText());
+    };
+    if (!writer.Open(file.FilePath)) return fail(BinaryFailure::CreateFailed);
     BinaryOutStream out(writer);
     header(out);
-    if (!out.BeginBody()) return file.Fail(BinaryFailure::WriteFailed);
+    if (!out.BeginBody()) return fail(BinaryFailure::WriteFailed);
     out.WriteString("File Begin");
     body(out);
     out.WriteString("File End");
     // The old file stays when a section would not read back.
     if (out.Refused().Failed()) return file.Fail(out.Refused().Code, out.Refused().Detail);
-    if (!out.Finish() || !writer.Commit()) return file.Fail(BinaryFailure::WriteFailed);
+    if (!out.Finish() || !writer.Commit()) return fail(BinaryFailure::WriteFailed);
   } catch (const std::exception&) {
     return file.Fail(BinaryFailure::OutOfMemory);
   }

@@ -249,7 +249,9 @@ std::vector<std::string> DataBlockFailure(mirvex::Language language, const std::
 bool OpenDocumentBlocks(CCSVReader& reader, const std::string& path, mirvex::Language language,
                         DocumentBlocks& blocks, std::vector<std::string>& why) {
   auto fail = [&](const FailureReason& reason) {
-    why = {ReadFailureMessage(reason, path, language)};
+    // A UTF-16 text holds no block line the scan can see.
+    const bool utf16 = reason.Code != FailureCode::DocumentOutOfMemory && LooksLikeUtf16(path);
+    why = {ReadFailureMessage(utf16 ? FailureReason(FailureCode::Utf16Text) : reason, path, language)};
     return false;
   };
   reader.SetLanguage(language);
@@ -315,7 +317,9 @@ bool ReadGraphDataDocument(CShapeData& data, const std::string& path, int index,
   }
   DocumentBlocks blocks;
   if (!ScanDocumentBlocks(reader.LineReader, blocks) || index < 0 || static_cast<size_t>(index) >= blocks.Data.size()) {
-    const FailureReason reason(FailureCode::NoDocumentDataSet, std::to_string(index + 1));
+    const FailureReason reason = LooksLikeUtf16(path) ? FailureReason(FailureCode::Utf16Text)
+                                                      : FailureReason(FailureCode::NoDocumentDataSet,
+                                                                      std::to_string(index + 1));
     messages.push_back(ReadFailureMessage(reason, path, data.Language));
     return false;
   }
@@ -395,6 +399,14 @@ bool CGraphDrawCore::ReadDocumentDataSets(CCSVReader& reader, const DocumentBloc
     std::vector<std::string> why;
     bool drawingFailed = false;
     if (!ReadDataBlock(reader, blocks, i, data, why, &drawingFailed)) {
+      if (const CadDrawingCache::Refusal* refused =
+              reader.SharedCadDrawings ? reader.SharedCadDrawings->Refused() : nullptr) {
+        // Copies for every table naming the drawing would pass the budget:
+        // the document is refused at once, with one reason.
+        const std::string detail = GetFileName(refused->Path) + "\n" + std::to_string(refused->Tables) + "\n" +
+                                   std::to_string(refused->BudgetMiB);
+        return fail({ReadFailureMessage(FailureReason(FailureCode::DocumentDrawingCopies, detail), path, Language)});
+      }
       if (!drawingFailed) return fail(DataBlockFailure(Language, path, i, why));
       // A drawing whose file is gone fails alone; the rest of the document opens.
       const std::vector<std::string> lost = DataBlockFailure(Language, path, i, why);

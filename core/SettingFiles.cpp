@@ -12,6 +12,7 @@
 #include "files/SettingText.h"
 #include "import/FailureMessage.h"
 #include "import/FormatTypeWriter.h"
+#include "import/ReadFailure.h"
 #include "import/MeshExport.h"
 #include "platform/SafeFileWriter.h"
 #include "util/StringHelpers.h"
@@ -47,7 +48,11 @@ const CShapeData* DataAt(const CGraphDrawCore& core, int index) {
 std::string SettingFailureMessage(CSettingTextReader& reader, bool read, mirvex::Language language) {
   const SettingReadFailure& f = reader.Failure;
   FailureReason reason;
-  if (read) {
+  if (f.What != FailureCode::OpenFailed && f.What != FailureCode::SettingOutOfMemory &&
+      LooksLikeUtf16(reader.FileName)) {
+    // Its lines read as nothing: the encoding is the reason.
+    reason.Fail(FailureCode::Utf16Text);
+  } else if (read) {
     reason.Fail(FailureCode::SettingEmpty);
   } else if (f.What == FailureCode::SettingBadValue) {
     // The text quotes the value, the key, the section, the line and the
@@ -225,13 +230,16 @@ bool ReadBlockedForAll(CSettingTextReader& reader, const std::vector<SettingBloc
   return true;
 }
 
-// A text of no "[section]" line holds no settings (a script, a table): it is
-// refused rather than applied as nothing.
+// A text of no "[section]" line holds no settings (a script, a table), and
+// one of sections and keys no reader takes holds none the program reads:
+// either is refused rather than applied as nothing.
 bool HoldsSettings(CSettingTextReader& reader) {
+  bool sections = false;
   for (const std::string& line : reader.Lines)
-    if (!line.empty() && line.front() == '[') return true;
+    if (!line.empty() && line.front() == '[') sections = true;
+  if (sections && reader.HoldsReadSetting()) return true;
   reader.Failure = SettingReadFailure();
-  reader.Failure.What = FailureCode::SettingEmpty;
+  reader.Failure.What = sections ? FailureCode::SettingNothingRead : FailureCode::SettingEmpty;
   return false;
 }
 
@@ -404,7 +412,9 @@ bool ReadDataSettingFile(CSettingTextReader& reader, int index, CGraphDrawCore& 
   CShapeData* data = DataAt(core, index);
   AppliedSettings applied;
   applied.Draw = applied.Contour = false;
-  if (!data || !reader.LoadLinesFromFirstSection() || !CheckSettingLines(reader, {}, applied)) return false;
+  if (!data || !reader.LoadLinesFromFirstSection()) return false;
+  if (!reader.Lines.empty() && !HoldsSettings(reader)) return false;
+  if (!CheckSettingLines(reader, {}, applied)) return false;
   return reader.ReadGraphDrawSettings(data);
 }
 

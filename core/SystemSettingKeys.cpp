@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "files/DrawSettingBlock.h"
+#include "import/SaveFailure.h"
+#include "resources/UiResources.h"
 #include "render/SelectMarkerStyle.h"
 #include "AnimationController.h"
 #include "CGraphDrawCore.h"
@@ -183,4 +185,14 @@ const SystemSettingKey* FindSystemSettingKey(const std::string& section, const s
   for (const SystemSettingKey& k : SystemSettingKeys())
     if (section == k.Section && name == k.Key.Name) return &k;
   return nullptr;
+}
+
+bool WriteSystemSettings(const SystemSettingTargets& targets, std::string& message) {
+  const CIniFile ini;
+  std::string why;
+  if (SystemIniSettings().Write(ini, SystemSettingKeys(), targets, &why)) return true;
+  const mirvex::Language language = targets.Core ? targets.Core->Language : mirvex::Language::Japanese;
+  const SaveStatus status = why.empty() ? SaveStatus(SaveFailure::WriteFailed) : SaveStatus(SaveFailure::System, why);
+  message = mirvex::UiText(language, "SystemSettingsNotSaved") + "\n" + SaveFailureMessage(status, ini.GetPath(), language);
+  return false;
 }

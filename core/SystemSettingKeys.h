@@ -27,3 +27,9 @@ using SystemSettingKey = SystemIniKey<SystemSettingTargets>;
 const std::vector<SystemSettingKey>& SystemSettingKeys();
 // The row of `name` in section `section`; null when there is none.
 const SystemSettingKey* FindSystemSettingKey(const std::string& section, const std::string& name);
+
+// Writes the system keys of `targets` into the per-user INI file. False when
+// the file could not be written (it keeps what it held), with `message`, in
+// the language of the targets' core, saying so and giving the system's
+// reason.
+bool WriteSystemSettings(const SystemSettingTargets& targets, std::string& message);

@@ -90,11 +90,11 @@ void CIniFile::BeginGroup() const {
   pending_.clear();
 }
 
-bool CIniFile::CommitGroup() const {
+bool CIniFile::CommitGroup(std::string* why) const {
   grouping_ = false;
   std::vector<mirvex::ProfileEntry> entries;
   entries.swap(pending_);
-  return !entries.empty() && mirvex::WriteProfileStrings(path_, entries);
+  return !entries.empty() && mirvex::WriteProfileStrings(path_, entries, why);
 }
 
 void CIniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) const {

@@ -35,9 +35,10 @@ class CIniFile {
                                    double z) const;
 
   // While a group is open, writes are collected; CommitGroup saves them in
-  // one locked update of the file, all or none. False when nothing was saved.
+  // one locked update of the file, all or none. False when nothing was
+  // saved, with the system's reason in `why` when given.
   void BeginGroup() const;
-  bool CommitGroup() const;
+  bool CommitGroup(std::string* why = nullptr) const;
 
   // Failed writes are ignored.
   void WriteString(const std::string& section, const std::string& key, const std::string& value) const;

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "GraphDataBlock.h"
 #include "SettingText.h"
 #include "platform/TextEncoding.h"
 
@@ -106,6 +107,43 @@ void CSettingTextReader::RemoveSectionKeys(const std::string& section, const std
       if (k == key) return false;
     return true;
   });
+}
+
+namespace {
+
+// Sections the readers take key by key without a table, or whose line alone
+// builds something (a memo, a section line, a group, a legend).
+bool IsUntabledSettingSection(const std::string& section) {
+  static const char* const kSections[] = {
+      "[ShapeData]",          "[MemoData]", "[ContourColor]", "[ContourToleranceColor]", "[ContourDetailColor]",
+      "[ContourDetailValue]", "[Group]",    "[SectionLine]",  "[ContourData]"};
+  for (const char* name : kSections)
+    if (section == name) return true;
+  return false;
+}
+
+bool IsTabledSettingKey(const std::string& section, const std::string& key) {
+  return FindGraphSettingKey(section, key) || FindDrawSettingTargetKey(section, key) ||
+         FindDrawSettingKey<ContourLegend>(section, key) || FindDrawSettingKey<CTitleDraw>(section, key) ||
+         FindDrawSettingKey<SelectMarkerStyle>(section, key) || FindDrawSettingKey<AxisTriad>(section, key) ||
+         FindDrawSettingKey<CBackImageDraw>(section, key) || FindDrawSettingKey<ScaleSetting>(section, key) ||
+         FindDrawSettingKey<CScalePlaneDraw>(section, key);
+}
+
+}  // namespace
+
+bool CSettingTextReader::HoldsReadSetting() const {
+  // A legend block makes a legend of its own.
+  bool found = false;
+  for (const std::string& line : Lines)
+    found = found || WithoutLineFeed(line) == SettingBlockName::kContourSetting;
+  WalkSettingSections(
+      Lines,
+      [&found](const std::string& section, const std::string& key, const std::string&) {
+        found = found || IsTabledSettingKey(section, key);
+      },
+      false, [&found](const std::string& section) { found = found || IsUntabledSettingSection(section); });
+  return found;
 }
 
 std::string CSettingTextReader::GetSectionValue(const std::string& section, const std::string& key) const {

@@ -31,6 +31,10 @@ class CSettingTextReader : public TextLineReader {
   // Removes the key lines of `keys` from every section named `section`;
   // lines before the first section line go too.
   void RemoveSectionKeys(const std::string& section, const std::vector<std::string>& keys);
+  // Whether a line of the list is one a block reader reads: a key of a
+  // section it reads (of its table where it has one), or a section line
+  // that builds something of its own ("[MemoData]").
+  bool HoldsReadSetting() const;
   // The value of the first line of `key` in a section named `section`; empty
   // when there is none.
   std::string GetSectionValue(const std::string& section, const std::string& key) const;

@@ -73,9 +73,11 @@ struct SystemIniSettings {
     }
   }
   // Writes every written key of `keys` from `targets`: one replacement of
-  // the file.
+  // the file. False when the file was left as it was, with the system's
+  // reason in `why` when given.
   template <class T>
-  void Write(const CIniFile& ini, const std::vector<SystemIniKey<T>>& keys, const T& targets) const {
+  bool Write(const CIniFile& ini, const std::vector<SystemIniKey<T>>& keys, const T& targets,
+             std::string* why = nullptr) const {
     ini.BeginGroup();
     for (const SystemIniKey<T>& k : keys) {
       if (!k.Written || !k.Key.Fetch) continue;
@@ -83,7 +85,7 @@ struct SystemIniSettings {
       k.Key.Fetch(targets, v);
       WriteIniValue(ini, k.Section, k.Key.Name, k.Key.Form, v);
     }
-    ini.CommitGroup();
+    return ini.CommitGroup(why);
   }
 };
 

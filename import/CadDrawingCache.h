@@ -3,7 +3,9 @@
 // lives: a document that names one drawing in many tables reads it once, and
 // every further table gets a copy, up to a point budget. The last table
 // expected to name a drawing takes the one read, so a drawing named once is
-// held once.
+// held once. Copies the tables yet to come would take past the byte budget
+// refuse the document at its first table naming the drawing, before any is
+// made.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -29,6 +31,14 @@ class CadDrawingCache {
   void Expect(const std::string& path) { ++expected_[path]; }
   // The points the copies may hold together.
   int64_t PointBudget() const { return CopyPointBudget(readPoints_); }
+  // Set when the copies a drawing's tables would need passed the byte
+  // budget: the drawing, how many tables name it and the budget in MB.
+  struct Refusal {
+    std::string Path;
+    int64_t Tables = 0;
+    int64_t BudgetMiB = 0;
+  };
+  const Refusal* Refused() const { return refused_.Tables > 0 ? &refused_ : nullptr; }
 
  private:
   // A failed read keeps a null drawing.
@@ -36,4 +46,7 @@ class CadDrawingCache {
   std::map<std::string, int64_t> expected_;  // tables yet to ask, by path
   int64_t readPoints_ = 0;  // of the distinct drawings read
   int64_t heldPoints_ = 0;  // of the copies handed out
+  int64_t readBytes_ = 0;   // CopyCostBytes of the distinct drawings read
+  int64_t heldBytes_ = 0;   // of the copies handed out
+  Refusal refused_;
 };

@@ -1,8 +1,15 @@
 #include "DataSetContent.h"
 
+#include <algorithm>
 #include <new>
 
 #include "cad/GeometryCopy.h"
+
+int64_t CopyCostBytes(const GeometryModel& model) {
+  // Leaves and the top-level list are mostly the same entities.
+  const int64_t entities = std::max<int64_t>(model.Entities.Count(), model.Meshes.Count());
+  return entities * kCopyBytesPerEntity + int64_t{model.Meshes.TotalPointCount} * kCopyBytesPerPoint;
+}
 
 std::unique_ptr<DataSetContent> CopyDataSetContent(const DataSetContent& from) {
   try {

@@ -47,6 +47,20 @@ struct DataSetContent {
 // when the memory can't be had.
 std::unique_ptr<DataSetContent> CopyDataSetContent(const DataSetContent& from);
 
+// What a copy of a drawing's model takes, roughly, in bytes: its entities
+// (each about a kilobyte with its model data, empty or not) and its points.
+constexpr int64_t kCopyBytesPerEntity = 1280;
+constexpr int64_t kCopyBytesPerPoint = 96;
+int64_t CopyCostBytes(const GeometryModel& model);
+// The bytes the copies of the drawings a document names may take together:
+// this many times what the distinct drawings read take, and at least
+// kCopyByteFloor.
+constexpr int64_t kCopyBytesPerReadByte = 8;
+constexpr int64_t kCopyByteFloor = int64_t{384} << 20;
+inline int64_t CopyByteBudget(int64_t readBytes) {
+  return readBytes * kCopyBytesPerReadByte > kCopyByteFloor ? readBytes * kCopyBytesPerReadByte : kCopyByteFloor;
+}
+
 // Data sets that name one file hold copies of what was read: together at
 // most this many times the points of the distinct files read, and at least
 // kCopyPointFloor points.

@@ -10,6 +10,7 @@
 #include "AsciiText.h"
 #include "RegularFile.h"
 #include "SafeFileWriter.h"
+#include "SystemError.h"
 #include "TextEncoding.h"
 
 namespace mirvex {
@@ -27,8 +28,11 @@ ReadResult ReadWholeFile(const std::string& path, std::string& bytes) {
   int fd = OpenRegularFile(path);
   if (fd < 0) return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
   struct stat st;
-  if (::fstat(fd, &st) != 0 || st.st_size > kMaxFileSize) {
+  const bool known = ::fstat(fd, &st) == 0;
+  if (!known || st.st_size > kMaxFileSize) {
+    const int error = known ? EFBIG : errno;
     ::close(fd);
+    errno = error;
     return ReadResult::Failed;
   }
   bytes.resize(static_cast<size_t>(st.st_size));
@@ -37,7 +41,9 @@ ReadResult ReadWholeFile(const std::string& path, std::string& bytes) {
     ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
+      const int error = errno;
       ::close(fd);
+      errno = error;
       return ReadResult::Failed;
     }
     if (n == 0) break;  // shrank meanwhile
@@ -157,12 +163,16 @@ class ProfileLock {
   explicit ProfileLock(const std::string& path) {
     std::string lockPath = path + ".lock";
     fd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd_ < 0) return;
+    if (fd_ < 0) {
+      error_ = errno;
+      return;
+    }
     int r;
     do {
       r = ::flock(fd_, LOCK_EX);
     } while (r != 0 && errno == EINTR);
     if (r != 0) {
+      error_ = errno;
       ::close(fd_);
       fd_ = -1;
     }
@@ -173,9 +183,12 @@ class ProfileLock {
   ProfileLock(const ProfileLock&) = delete;
   ProfileLock& operator=(const ProfileLock&) = delete;
   bool Held() const { return fd_ >= 0; }
+  // Why the lock could not be had (an errno value).
+  int Error() const { return error_; }
 
  private:
   int fd_ = -1;
+  int error_ = 0;
 };
 
 // Names and a value that can be written as one key line.
@@ -226,16 +239,20 @@ bool WriteProfileString(const std::string& path, std::string_view section, std::
   return WriteProfileStrings(path, {{std::string(section), std::string(key), std::string(value)}});
 }
 
-bool WriteProfileStrings(const std::string& path, const std::vector<ProfileEntry>& entries) {
-  if (path.empty()) return false;
+bool WriteProfileStrings(const std::string& path, const std::vector<ProfileEntry>& entries, std::string* why) {
+  auto fail = [why](int error) {
+    if (why) *why = SystemErrorText(error);
+    return false;
+  };
+  if (path.empty()) return fail(ENOENT);
   for (const ProfileEntry& e : entries)
-    if (!IsWritable(e)) return false;
+    if (!IsWritable(e)) return fail(EINVAL);
 
   ProfileLock lock(path);
-  if (!lock.Held()) return false;
+  if (!lock.Held()) return fail(lock.Error());
   std::string bytes;
   ReadResult read = ReadWholeFile(path, bytes);
-  if (read == ReadResult::Failed) return false;  // never replace a file we could not read
+  if (read == ReadResult::Failed) return fail(errno);  // never replace a file we could not read
 
   IniText text = SplitIniText(bytes);
   for (const ProfileEntry& e : entries)
@@ -247,7 +264,7 @@ bool WriteProfileStrings(const std::string& path, const std::vector<ProfileEntry
     out += line;
     out += text.eol;
   }
-  return WriteFileSafely(path, out);
+  return WriteFileSafely(path, out, why);
 }
 
 }  // namespace mirvex

@@ -41,7 +41,9 @@ bool WriteProfileString(const std::string& path, std::string_view section, std::
 
 // Sets every entry, in order, as WriteProfileString does, in one locked
 // read-modify-write and one rename: either all of them reach the file or
-// none. False, with nothing written, when any entry could not be written.
-bool WriteProfileStrings(const std::string& path, const std::vector<ProfileEntry>& entries);
+// none. False, with nothing written, when any entry could not be written;
+// `why`, when given, then receives the system's reason.
+bool WriteProfileStrings(const std::string& path, const std::vector<ProfileEntry>& entries,
+                         std::string* why = nullptr);
 
 }  // namespace mirvex

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -12,7 +13,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
+#include <time.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -29,6 +32,11 @@ std::string FolderOf(const std::string& path) {
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
   return path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // The file a path finally names: symbolic links are followed (relative ones
@@ -81,10 +89,12 @@ bool WriteAll(int fd, const char* p, size_t n) {
 }
 
 // Temporary files of the open writers, for the signal handler: it may only
-// read fixed memory and call unlink.
+// read fixed memory and call unlinkat. A writer's temporary is named within
+// its open folder, so its path never has to fit beside the target's.
 constexpr int kTempSlots = 64;
 struct TempSlot {
   std::atomic<int> State{0};  // 0 free, 1 being filled, 2 armed
+  int Folder = AT_FDCWD;      // Path is relative to it
   char Path[PATH_MAX];
 };
 TempSlot gTempSlots[kTempSlots];
@@ -95,7 +105,7 @@ struct sigaction gPreviousActions[kCleanSignalCount];
 extern "C" void RemoveTempFilesOnSignal(int sig, siginfo_t* info, void* context) {
   const int savedErrno = errno;
   for (TempSlot& slot : gTempSlots)
-    if (slot.State.load() == 2) ::unlink(slot.Path);
+    if (slot.State.load() == 2) ::unlinkat(slot.Folder, slot.Path, 0);
   for (int i = 0; i < kCleanSignalCount; ++i) {
     if (kCleanSignals[i] != sig) continue;
     const struct sigaction& previous = gPreviousActions[i];
@@ -131,11 +141,12 @@ void InstallSignalCleanup() {
   });
 }
 
-int ArmTempSlot(const std::string& path) {
+int ArmTempSlot(int folder, const std::string& path) {
   if (path.size() >= PATH_MAX) return -1;
   for (int i = 0; i < kTempSlots; ++i) {
     int expected = 0;
     if (gTempSlots[i].State.compare_exchange_strong(expected, 1)) {
+      gTempSlots[i].Folder = folder;
       std::memcpy(gTempSlots[i].Path, path.c_str(), path.size() + 1);
       gTempSlots[i].State.store(2);
       return i;
@@ -168,8 +179,7 @@ class CleanSignalsBlocked {
 // The start of the temporary files of a target: hidden, named after the
 // target (its first 96 bytes) so that the rest of a save that died is known.
 std::string TempPrefix(const std::string& target) {
-  const size_t slash = target.find_last_of('/');
-  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+  const std::string name = NameOf(target);
   size_t n = std::min<size_t>(name.size(), 96);
   while (n > 0 && n < name.size() && (static_cast<unsigned char>(name[n]) & 0xC0) == 0x80) --n;
   return "." + name.substr(0, n) + ".mirvex-save-";
@@ -178,9 +188,14 @@ std::string TempPrefix(const std::string& target) {
 // A writer holds a lock on its temporary file until it is renamed or
 // removed; one of the target's temporary files that nobody holds was left by
 // a save that died (killed, or a crash) and goes.
-void RemoveStaleTemps(const std::string& folder, const std::string& prefix) {
-  DIR* dir = ::opendir(folder.c_str());
-  if (!dir) return;
+void RemoveStaleTemps(int folder, const std::string& prefix) {
+  const int listed = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listed < 0) return;
+  DIR* dir = ::fdopendir(listed);
+  if (!dir) {
+    ::close(listed);
+    return;
+  }
   const int dirFd = ::dirfd(dir);
   while (const dirent* entry = ::readdir(dir)) {
     const std::string name = entry->d_name;
@@ -217,20 +232,43 @@ void CopyExtendedAttributes(const std::string& from, int to) {
   }
 }
 
-// Makes the rename durable; a folder that cannot be synced leaves the save
-// done as it is.
-void SyncFolder(const std::string& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
+// Six letters or digits for a temporary's name.
+std::string UniqueSuffix() {
+  static std::atomic<uint64_t> counter{0};
+  uint64_t bits = 0;
+  if (::getrandom(&bits, sizeof bits, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bits)) {
+    struct timespec now;
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    bits = static_cast<uint64_t>(now.tv_nsec) ^ (static_cast<uint64_t>(now.tv_sec) << 30) ^
+           (static_cast<uint64_t>(::getpid()) << 40);
+  }
+  bits ^= (counter.fetch_add(1) + 1) * 0x9E3779B97F4A7C15ull;
+  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::string out(6, 'x');
+  for (char& c : out) {
+    c = kLetters[bits % 62];
+    bits /= 62;
+  }
+  return out;
+}
+
+// A new file of mode 0600 named prefix + six characters in `folder`, made
+// exclusively as mkstemp makes it; -1 with errno set when none can be made.
+int CreateUniqueFile(int folder, const std::string& prefix, std::string& name) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    name = prefix + UniqueSuffix();
+    const int fd = ::openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
 }
 
 }  // namespace
 
 int RemoveOnSignal(const std::string& path) {
   InstallSignalCleanup();
-  return ArmTempSlot(path);
+  return ArmTempSlot(AT_FDCWD, path);
 }
 
 void ForgetOnSignal(int& slot) { ReleaseTempSlot(slot); }
@@ -261,16 +299,19 @@ bool SafeFileWriter::Open(const std::string& path) {
     if ((st.st_mode & 0222) == 0) return Fail(EACCES);
   }
   InstallSignalCleanup();
-  const std::string folder = FolderOf(target_), prefix = TempPrefix(target_);
-  RemoveStaleTemps(folder, prefix);
-  std::string pattern;
+  // The temporary is made and renamed within the open folder: a target whose
+  // path just fits under the system's limit is saved like any other.
+  folder_ = ::open(FolderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder_ < 0) return Fail(errno);
+  const std::string prefix = TempPrefix(target_);
+  RemoveStaleTemps(folder_, prefix);
+  std::string name;
   int fd = -1;
   for (int attempt = 0; fd < 0; ++attempt) {
     CleanSignalsBlocked blocked;
-    pattern = folder + "/" + prefix + "XXXXXX";
-    fd = ::mkstemp(pattern.data());
+    fd = CreateUniqueFile(folder_, prefix, name);
     if (fd < 0) return Fail(errno);
-    slot_ = ArmTempSlot(pattern);
+    slot_ = ArmTempSlot(folder_, name);
     // Held until the file is renamed or removed. A save that took the new
     // file for a stale one before the lock removed it: a new one is made.
     struct stat own;
@@ -282,7 +323,7 @@ bool SafeFileWriter::Open(const std::string& path) {
     if (attempt == 3) return Fail(error != 0 ? error : EAGAIN);
   }
   fd_ = fd;
-  temp_ = pattern;
+  temp_ = name;
   // mkstemp creates 0600; a saved file gets the target's owner, group,
   // attributes and mode, or the usual mode under the umask when it is new.
   // The mode comes last: a change of owner clears set-id bits.
@@ -345,11 +386,15 @@ bool SafeFileWriter::Commit() {
   if (ok && ::fsync(fd_) != 0) ok = Fail(errno);
   if (::close(fd_) != 0 && ok) ok = Fail(errno);
   fd_ = -1;
-  if (ok && ::rename(temp_.c_str(), target_.c_str()) != 0) ok = Fail(errno);
-  if (!ok) ::unlink(temp_.c_str());
+  if (ok && ::renameat(folder_, temp_.c_str(), folder_, NameOf(target_).c_str()) != 0) ok = Fail(errno);
+  if (!ok) ::unlinkat(folder_, temp_.c_str(), 0);
   ReleaseTempSlot(slot_);
   temp_.clear();
-  if (ok) SyncFolder(FolderOf(target_));
+  // Makes the rename durable; a folder that cannot be synced leaves the save
+  // done as it is.
+  if (ok) ::fsync(folder_);
+  ::close(folder_);
+  folder_ = -1;
   failed_ = !ok;
   return ok;
 }
@@ -360,10 +405,14 @@ void SafeFileWriter::Discard() {
     fd_ = -1;
   }
   if (!temp_.empty()) {
-    ::unlink(temp_.c_str());
+    ::unlinkat(folder_, temp_.c_str(), 0);
     temp_.clear();
   }
   ReleaseTempSlot(slot_);
+  if (folder_ >= 0) {
+    ::close(folder_);
+    folder_ = -1;
+  }
   buffer_.clear();
 }
 

@@ -44,10 +44,11 @@ class SafeFileWriter {
   bool Fail(int error);
 
   int fd_ = -1;
+  int folder_ = -1;  // the target's folder while a temporary is open
   int slot_ = -1;  // the temporary's entry in the signal clean-up table
   bool failed_ = false;
   std::string target_;
-  std::string temp_;
+  std::string temp_;  // the temporary's name within folder_
   std::string buffer_;
   std::string error_;
 };

@@ -78,6 +78,7 @@ void CSettingPropertyGridCtrl::ApplySystemPage() {
   if (ValueChangedFlg) {
     core_->AddChangedSetting(kChangeScales);
     core_->AddChangedSetting(kChangeLegend);
-    host_->WriteSystemSettings();
+    std::string message;
+    if (!host_->WriteSystemSettings(message)) host_->ShowWarning(message);
   }
 }

@@ -21,8 +21,9 @@ class SettingsGridHost {
   virtual void RestartTimer() = 0;
   virtual void RebuildTree() = 0;
   virtual void UpdateTreeCheckStates() = 0;
-  // The document's system settings into the INI file.
-  virtual void WriteSystemSettings() = 0;
+  // The document's system settings into the INI file; false, with what to
+  // tell the user in `message`, when the file could not be written.
+  virtual bool WriteSystemSettings(std::string& message) = 0;
   // One warning box.
   virtual void ShowWarning(const std::string& text) = 0;
   // Deletes the background picture's texture and list (context current), so

@@ -29,6 +29,7 @@
 #include "files/CIniFile.h"
 #include "files/SystemIniSettings.h"
 #include "platform/TextEncoding.h"
+#include "FullFileSystem.h"
 #include "IniTestFolders.h"
 #include "ProgramHarness.h"
 #include "TestSupport.h"
@@ -191,6 +192,37 @@ TEST(MirvexPlusApp, ClosingAWindowWritesTheSystemSettings) {
   const CIniFile ini;
   EXPECT_EQ(ini.GetString("System", "RunMultiAppFlg", "missing"), "1");
   EXPECT_EQ(ini.GetString("DrawData", "KeySettingRotateDelta", "missing"), "2.00000");
+}
+
+// On a full disk the INI file is kept as it was, and the user is told so
+// once, with the system's reason, however many windows close.
+TEST(MirvexPlusApp, ClosingOnAFullDiskSaysOnceThatTheSystemSettingsWereNotSaved) {
+  mirvex::test::FullFileSystem disk;
+  if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
+  mirvex::test::ScopedEnv user("XDG_CONFIG_HOME", disk.Path().c_str());
+  mirvex::test::ScopedEnv common("XDG_CONFIG_DIRS", disk.File("common").c_str());
+  mirvex::SetProgramFilePath("/opt/mirvex/MirvexPlus_x64");
+  WriteLocalizationType(mirvex::Language::English);
+  const CIniFile ini;
+  const std::string before = mirvex::test::ReadBytes(ini.GetPath());
+  disk.Fill();
+  MessageBoxRecorder boxes;
+  {
+    RunningProgram program({});
+    ASSERT_TRUE(program.Started());
+    ASSERT_TRUE(static_cast<CMirvexPlusApp*>(wxTheApp)->NewDocumentWindow());
+    ASSERT_EQ(RunningProgram::Documents().size(), 2u);
+    EXPECT_TRUE(boxes.Texts.empty());
+    FrameOf(RunningProgram::Documents()[1])->Close(true);
+    EXPECT_TRUE(program.PumpUntil([] { return RunningProgram::Documents().size() == 1; }));
+    ASSERT_EQ(boxes.Texts.size(), 1u);
+  }
+  ASSERT_EQ(boxes.Texts.size(), 1u) << boxes.Texts.back();
+  EXPECT_EQ(boxes.Texts[0],
+            "The system settings were not saved; the INI file keeps its earlier ones.\n"
+            "Can't save MirvexPlus_x64.ini: No space left on device.");
+  EXPECT_EQ(mirvex::test::ReadBytes(ini.GetPath()), before);
+  mirvex::SetProgramFilePath("");
 }
 
 TEST(MirvexPlusApp, ADocumentOnTheCommandLineOpensWhole) {

@@ -10,6 +10,7 @@
 #include "app/SettingPropertyGridWindow.h"
 #include "app/ViewSectionPane.h"
 #include "resources/UiResources.h"
+#include "FullFileSystem.h"
 #include "PaneSession.h"
 
 using mirvex::Language;
@@ -159,6 +160,39 @@ TEST(SettingPagesView, TreePagesOpenBesideOthersAndCloseRemovesEveryNonFixedPane
   Settle();
   EXPECT_EQ(TabClasses(s), (std::vector<std::string>{"CFileListTreeView", "CViewSectionFormView"}));
   EXPECT_TRUE(core.ViewSection.OnFlg);
+}
+
+// A change on the System page whose INI file can't be written (a full
+// disk) stays applied and tells the user once, with the system's reason;
+// the file stays as it was.
+TEST(SettingPagesView, ASystemPageApplyOnAFullDiskSaysOnceThatTheSettingsWereNotSaved) {
+  mirvex::test::FullFileSystem disk;
+  if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
+  std::string ini, before;
+  // Outlives the session: its close on the full disk has a box of its own.
+  mirvex::test::MessageBoxRecorder boxes;
+  ViewSession s(DataPath("csv/ft1_header.csv"), [&] {
+    ::setenv("XDG_CONFIG_HOME", disk.Path().c_str(), 1);  // the session's own folders restore it
+    mirvex::test::UseEnglish();
+    ini = CIniFile().GetPath();
+    before = mirvex::test::ReadBytes(ini);
+    disk.Fill();
+  });
+  ASSERT_TRUE(s.Ready());
+  ASSERT_TRUE(boxes.Texts.empty());
+  SendCommand(ID_SETTING_SYSTEM);
+  wxNotebook& tabs = Notebook(s);
+  auto* page = dynamic_cast<CSettingFormView*>(tabs.GetPage(tabs.GetPageCount() - 1));
+  ASSERT_NE(page, nullptr);
+  SettingPropertyGridWindow* grid = page->GetGrid(0);
+  ASSERT_TRUE(grid->ChangePropertyValue(grid->FindRow(5, 0), wxVariant(0L)));  // transparent copies: "Yes"
+  Settle();
+  EXPECT_TRUE(s.Doc().GetCore().ImageTransparentFlg);
+  ASSERT_EQ(boxes.Texts.size(), 1u);
+  EXPECT_EQ(boxes.Texts[0],
+            "The system settings were not saved; the INI file keeps its earlier ones.\n"
+            "Can't save MirvexPlus_x64.ini: No space left on device.");
+  EXPECT_EQ(mirvex::test::ReadBytes(ini), before);
 }
 
 }  // namespace

@@ -12,12 +12,14 @@
 #include <filesystem>
 
 #include "BinaryBytes.h"
+#include "FullFileSystem.h"
 #include "GraphData.h"
 #include "GraphSnapshot.h"
 #include "TestSupport.h"
 #include "core/CGraphDrawCore.h"
 #include "core/SettingFiles.h"
 #include "platform/ProcessMemory.h"
+#include "util/StringHelpers.h"
 
 using mirvex::test::Data;
 using mirvex::test::DataPath;
@@ -538,9 +540,42 @@ TEST_F(BinaryGraphFilesTest, FailedSavesSayWhyAndKeepTheOldFile) {
   messages.clear();
   EXPECT_FALSE(a.SaveGraphFile(dir.File("missing/x.mirvex"), true, &messages));
   ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0], "Can't save x.mirvex: the file can't be created.");
+  EXPECT_EQ(messages[0], "Can't save x.mirvex: No such file or directory.");
   EXPECT_TRUE(a.DocumentPath.empty());
   EXPECT_FALSE(a.SaveSettingFile(-1, "", &messages));
+}
+
+// On a full disk every save, binary or text, gives the system's reason and
+// keeps the older file as it was, with no temporary file left.
+TEST_F(BinaryGraphFilesTest, SavesOnAFullDiskGiveTheSystemsReason) {
+  namespace fs = std::filesystem;
+  mirvex::test::FullFileSystem disk;
+  if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
+  CGraphDrawCore core;
+  Load(core, DataPath("csv/ft2_grid.csv"));
+  // A graph file (binary or text) when Data is -2, else the settings of
+  // data set Data (-1: all of them) in the form of the extension.
+  struct Case {
+    const char* Name;
+    int Data;
+  };
+  const Case cases[] = {{"doc.mirvex", -2}, {"doc.txt", -2}, {"all.MirvexSetting", -1}, {"one.MirvexSetting", 0},
+                        {"all.txt", -1}};
+  for (const Case& c : cases) WriteBytes(disk.File(c.Name), std::string("older ") + c.Name);
+  disk.Fill();
+  for (const Case& c : cases) {
+    messages.clear();
+    const std::string path = disk.File(c.Name);
+    const bool binary = GetLowerExtension(path) == ".mirvex";
+    EXPECT_FALSE(c.Data == -2 ? core.SaveGraphFile(path, binary, &messages)
+                              : core.SaveSettingFile(c.Data, path, &messages))
+        << c.Name;
+    EXPECT_EQ(messages, std::vector<std::string>{std::string("Can't save ") + c.Name + ": No space left on device."});
+    EXPECT_EQ(ReadBytes(disk.File(c.Name)), std::string("older ") + c.Name);
+  }
+  size_t entries = 0;
+  for (const auto& entry : fs::directory_iterator(disk.Path())) entries += entry.path().filename() != ".filler";
+  EXPECT_EQ(entries, std::size(cases));
 }
 
 TEST_F(BinaryGraphFilesTest, ProbeSavesAndOpensBothBinaryFiles) {

@@ -231,6 +231,15 @@ TEST_F(LinkCommands, FailedLoadsAndSavesSayWhy) {
     ASSERT_FALSE(none.Messages.empty()) << code;
     EXPECT_NE(none.Messages[0].find("holds no settings"), std::string::npos) << none.Messages[0];
   }
+  // Nor does a text of sections and keys no reader takes.
+  const std::string unknown = dir.File("unknown.txt");
+  WriteBytes(unknown, "[Nothing]\nA=1\n");
+  for (int32_t code : {CmdReadDrawSetting, CmdReadDataSetting}) {
+    const Outcome none = Run(code, 0, unknown);
+    EXPECT_FALSE(none.Result) << code;
+    ASSERT_FALSE(none.Messages.empty()) << code;
+    EXPECT_NE(none.Messages[0].find("holds no setting the program reads"), std::string::npos) << none.Messages[0];
+  }
 }
 
 TEST_F(LinkCommands, AVideoRequestIsHandedToTheView) {

@@ -194,6 +194,38 @@ TEST_F(GraphDocumentTest, BadDocumentsLeaveTheGraphAsItWas) {
   }
 }
 
+// A document saved as UTF-16 (either byte order, with or without a mark) is
+// refused for its encoding, when opened and when reloaded.
+TEST_F(GraphDocumentTest, Utf16DocumentsSayTheTextIsUtf16) {
+  // Its data sets reload from the document itself.
+  std::string good = SmallDocument(dir);
+  for (size_t at; (at = good.find("FileName=/")) != std::string::npos;) good.erase(at, good.find("\r\n", at) + 2 - at);
+  auto utf16 = [](const std::string& text, bool littleEndian, bool mark) {
+    std::string out = mark ? (littleEndian ? "\xFF\xFE" : "\xFE\xFF") : "";
+    for (char c : text) out += littleEndian ? std::string{c, '\0'} : std::string{'\0', c};
+    return out;
+  };
+  const std::string said = "Can't read wide.mirvex: the text is UTF-16; save it as UTF-8 text.";
+  for (const bool littleEndian : {true, false}) {
+    for (const bool mark : {true, false}) {
+      SCOPED_TRACE(std::string(littleEndian ? "LE" : "BE") + (mark ? " with a mark" : ""));
+      CGraphDrawCore core;
+      core.SetLanguage(mirvex::Language::English);
+      messages.clear();
+      EXPECT_FALSE(core.LoadDataFile(Write("wide.mirvex", utf16(good, littleEndian, mark)), &messages, false));
+      EXPECT_EQ(messages, std::vector<std::string>{said});
+    }
+  }
+  CGraphDrawCore core;
+  core.SetLanguage(mirvex::Language::English);
+  const std::string path = Write("wide.mirvex", good);
+  ASSERT_TRUE(core.LoadDataFile(path, &messages, false));
+  WriteBytes(path, utf16(good, true, true));
+  messages.clear();
+  EXPECT_FALSE(core.ReloadDataFiles(&messages));
+  EXPECT_NE(std::find(messages.begin(), messages.end(), said), messages.end()) << messages.front();
+}
+
 // A failed document adds its reasons after what the caller's list already
 // holds (text and binary documents, failing early and in a data block).
 TEST_F(GraphDocumentTest, FailuresAppendToTheCallersMessages) {

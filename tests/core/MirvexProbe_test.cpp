@@ -744,6 +744,44 @@ TEST(MirvexProbe, ADrawingNamedOnceIsHeldOnce) {
   EXPECT_LT(ProbeNumber(named, "peak_mib"), 1.2 * ProbeNumber(alone, "peak_mib")) << alone.output << named.output;
 }
 
+// A document whose 2,000 tables name one drawing of 4,000 texts would hold
+// gigabytes of copies: it is refused at its first such table with the
+// reason, within a gigabyte (and a generous CPU limit). Named by three
+// tables, the drawing opens three times.
+TEST(MirvexProbe, ADrawingNamedByThousandsOfTablesIsRefusedCheaply) {
+  TempDir dir;
+  std::string dxf = "0\nSECTION\n2\nENTITIES\n";
+  for (int i = 0; i < 4000; ++i) {
+    const std::string n = std::to_string(i);
+    dxf += "0\nTEXT\n8\nLABELS\n10\n" + n + "\n20\n" + std::to_string(i % 50) + "\n30\n0\n40\n1\n50\n0\n" +
+           "1\nLabel text number " + n + " of the plan drawing\n";
+  }
+  WriteBytes(dir.File("plan.dxf"), dxf + "0\nENDSEC\n0\nEOF\n");
+  auto document = [&](const std::string& name, int tables) {
+    std::string text = "#DrawSetting\r\n[Window]\r\nWindowSize=400 300\r\n";
+    for (int i = 0; i < tables; ++i)
+      text += "#GraphData\r\nFormatType,300\r\nh\r\nh\r\nplan.dxf\r\n[GraphDraw]\r\nName=plan " + std::to_string(i) +
+              "\r\n";
+    WriteBytes(dir.File(name), text);
+    return "'" + dir.File(name) + "'";
+  };
+  // The probe's peak as the system counts it (a failed load prints no peak).
+  const std::string rss = dir.File("rss.txt");
+  const ProbeResult many = RunCommand("ulimit -t 120; /usr/bin/time -f 'peak_kib: %M' -o '" + rss + "' " +
+                                      std::string(MIRVEX_PROBE) + " " + document("many.mirvex", 2000) + " 2>/dev/null");
+  EXPECT_EQ(many.exitCode, 1) << many.output;
+  EXPECT_NE(many.output.find("message: Can't read many.mirvex: its 2000 tables name the drawing plan.dxf, and their "
+                             "copies of it would take more memory than one document may load (384 MB)."),
+            std::string::npos)
+      << many.output;
+  const ProbeResult peak{0, ReadBytes(rss)};
+  EXPECT_GT(ProbeNumber(peak, "peak_kib"), 0.0) << peak.output;
+  EXPECT_LT(ProbeNumber(peak, "peak_kib"), 1024.0 * 1024) << peak.output;
+  const ProbeResult three = RunProbe(document("three.mirvex", 3));
+  EXPECT_EQ(three.exitCode, 0) << three.output;
+  EXPECT_EQ(ProbeNumber(three, "data_sets"), 3) << three.output;
+}
+
 // A drawing of curves only shows each curve in its own colour.
 TEST(MirvexProbe, RenderDrawsTheCurvesOfACadDrawingInTheirColours) {
   TempDir dir;

@@ -439,6 +439,14 @@ TEST(SettingFiles, RefusalsSayWhyAndCountsAreBounded) {
   for (int i = 0; i <= CSettingTextReader::kMaxLegends; ++i) manyLegendSections += "[ContourData]\nName=L\n";
   std::string manyLegendBlocks;
   for (int i = 0; i <= CSettingTextReader::kMaxLegends; ++i) manyLegendBlocks += "#ContourSetting\n[ContourDraw]\n";
+  // ASCII text as UTF-16, little-endian with a byte-order mark or big-endian without.
+  auto utf16 = [](const std::string& text, bool littleEndian) {
+    std::string out = littleEndian ? "\xFF\xFE" : "";
+    for (char c : text) out += littleEndian ? std::string{c, '\0'} : std::string{'\0', c};
+    return out;
+  };
+  const std::string plain = "[Window]\nWindowSize=50 50\n";
+  const char* const nothingRead = "holds no setting the program reads";
   const struct {
     const char* name;
     std::string text;  // empty: no file at all
@@ -454,6 +462,12 @@ TEST(SettingFiles, RefusalsSayWhyAndCountsAreBounded) {
       {"a script", "#!/bin/sh\necho GraphDraw=1\n", false, {"holds no settings"}},
       {"a table", "FormatType,2\nx,y,z\n1,2,3\n", false, {"holds no settings"}},
       {"no file", "", false, {"can't be opened"}},
+      {"unknown sections and keys", "[Nothing]\nA=1\n", false, {nothingRead}},
+      {"unknown keys of known sections", "[GraphDraw]\nNoSuchKey=1\n[ScaleX]\nAlso=2\n", false, {nothingRead}},
+      {"unknown blocks", "#DrawSetting\n[Nothing]\nA=1\n#GraphData\n[Other]\nB=2\n", false, {nothingRead}},
+      {"one known key among unknown ones", "[Nothing]\nA=1\n" + plain, true, {}},
+      {"UTF-16 with a mark", utf16(plain, true), false, {"s.txt", "the text is UTF-16; save it as UTF-8 text"}},
+      {"UTF-16 without a mark", utf16(plain, false), false, {"the text is UTF-16"}},
       {"legend sections", manyLegendSections, false, {"more than 1024 legends"}},
       {"legend blocks", manyLegendBlocks, false, {"more than 1024 legends"}},
   };

@@ -15,6 +15,7 @@
 #include "core/CGraphDrawCore.h"
 #include "core/DataFileWatcher.h"
 #include "files/CIniFile.h"
+#include "FullFileSystem.h"
 #include "IniTestFolders.h"
 #include "util/StringHelpers.h"
 #include "TestSupport.h"
@@ -361,6 +362,41 @@ TEST(SystemIniSettings, WriteIsOneReplacementOfTheFile) {
   EXPECT_NE(text.find("[Other]\nKeep=1\n"), std::string::npos);
   EXPECT_NE(text.find("[Select2]\nLineColor="), std::string::npos);
   EXPECT_NE(text.find("MarkerFontColor=0.000000,0.000000,0.000000\n"), std::string::npos);
+}
+
+// A write that meets a full disk keeps the INI file as it was and says so,
+// with the system's reason, in the core's language.
+TEST(SystemIniSettings, AWriteOnAFullDiskKeepsTheFileAndSaysWhy) {
+  mirvex::test::FullFileSystem disk;
+  if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
+  mirvex::test::ScopedEnv user("XDG_CONFIG_HOME", disk.Path().c_str());
+  mirvex::SetProgramFilePath("/opt/mirvex/MirvexPlus_x64");
+  const CIniFile ini;
+  WriteBytes(ini.GetPath(), "[Other]\nKeep=1\n");
+  DocumentFields fields;
+  std::string message;
+  ASSERT_TRUE(WriteSystemSettings(fields.Targets(), message));
+  const std::string before = ReadBytes(ini.GetPath());
+  disk.Fill();
+  fields.TimeStep = 9;
+  const struct {
+    mirvex::Language Language;
+    std::string Said;
+  } cases[] = {
+      {mirvex::Language::English,
+       "The system settings were not saved; the INI file keeps its earlier ones.\n"
+       "Can't save MirvexPlus_x64.ini: No space left on device."},
+      {mirvex::Language::Japanese, "システム設定を保存できませんでした。INI ファイルは前の設定のままです。\n"},
+  };
+  for (const auto& c : cases) {
+    fields.Core.SetLanguage(c.Language);
+    message.clear();
+    EXPECT_FALSE(WriteSystemSettings(fields.Targets(), message));
+    EXPECT_EQ(message.substr(0, c.Said.size()), c.Said);
+    EXPECT_NE(message.find("MirvexPlus_x64.ini"), std::string::npos) << message;
+    EXPECT_EQ(ReadBytes(ini.GetPath()), before);
+  }
+  mirvex::SetProgramFilePath("");
 }
 
 // Each key sets the field the format names for it, and no other.

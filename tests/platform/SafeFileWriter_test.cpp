@@ -1,6 +1,8 @@
 #include "platform/SafeFileWriter.h"
 
+#include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -216,6 +218,61 @@ TEST(SafeFileWriter, ALaterSaveRemovesTheRestOfASaveThatDied) {
   EXPECT_EQ(EntryCount(dir.Path()), 2);
   struct stat st;
   EXPECT_EQ(::stat(dir.File(".other.txt.mirvex-save-abcdef").c_str(), &st), 0);
+}
+
+// A folder under `root` whose path is `length` bytes long, made of 200-byte
+// names.
+std::string DeepFolder(const std::string& root, size_t length) {
+  std::string folder = root;
+  while (folder.size() < length) {
+    const size_t name = std::min<size_t>(200, length - folder.size() - 1);
+    folder += "/" + std::string(name, 'd');
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return "";
+  }
+  return folder;
+}
+
+// A target whose path just fits under the system's limit, or whose name
+// is as long as a name may be, is saved like any other, interrupted saves
+// of it leave nothing, and a path past the limit is refused with the
+// system's reason.
+TEST(SafeFileWriter, PathsAndNamesUpToTheSystemsLimitsAreSaved) {
+  TempDir dir;
+  const std::string folder = DeepFolder(dir.Path(), 4000);
+  ASSERT_EQ(folder.size(), 4000u);
+  for (size_t length : {4080, 4094}) {
+    const std::string path = folder + "/" + std::string(length - folder.size() - 1, 'f');
+    ASSERT_EQ(path.size(), length);
+    WriteBytes(path, "old");
+    std::string why;
+    EXPECT_TRUE(mirvex::WriteFileSafely(path, "saved", &why)) << length << ": " << why;
+    EXPECT_EQ(ReadBytes(path), "saved");
+    EXPECT_EQ(EntryCount(folder), 1);
+    ::unlink(path.c_str());
+  }
+  const std::string longName = dir.File(std::string(NAME_MAX, 'n'));
+  WriteBytes(longName, "old");
+  ASSERT_TRUE(mirvex::WriteFileSafely(longName, "saved"));
+  EXPECT_EQ(ReadBytes(longName), "saved");
+  ::unlink(longName.c_str());
+
+  const std::string path = folder + "/" + std::string(93, 'f');
+  WriteBytes(path, "good");
+  const pid_t child = ChildSaving(path, 1000);
+  ASSERT_GT(child, 0);
+  EXPECT_EQ(EntryCount(folder), 2);
+  kill(child, SIGTERM);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_EQ(EntryCount(folder), 1);
+  EXPECT_EQ(ReadBytes(path), "good");
+
+  std::string why;
+  EXPECT_FALSE(mirvex::WriteFileSafely(folder + "/" + std::string(95, 'f'), "x", &why));
+  EXPECT_EQ(why, std::strerror(ENAMETOOLONG));
+  EXPECT_FALSE(mirvex::WriteFileSafely(dir.File(std::string(NAME_MAX + 1, 'n')), "x", &why));
+  EXPECT_EQ(why, std::strerror(ENAMETOOLONG));
+  EXPECT_EQ(EntryCount(folder), 1);
 }
 
 // A target that is a loop of links is refused with the system's reason; the

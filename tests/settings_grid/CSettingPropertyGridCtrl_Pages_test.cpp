@@ -423,4 +423,19 @@ TEST(SettingPages, SystemPageKeepsUntouchedRoundedAngleAndWritesIniOnlyForLaterR
   EXPECT_TRUE(host.Core.View.WindowSizeFitFlg);
 }
 
+// An apply whose INI file can't be written tells the user once, in the
+// words the document gave; the values stay applied.
+TEST(SettingPages, SystemPageThatCannotWriteTheIniFileSaysSoOnce) {
+  GridTestHost host;
+  host.IniFailure = "The system settings were not saved.\nCan't save MirvexPlus.ini: No space left on device.";
+  CSettingPropertyGridCtrl grid(mirvex::Language::English, &host);
+  grid.BuildPropertyPage(70);
+  grid.FindProperty(5, 0)->Value = grid.FindProperty(5, 0)->Options[0];  // the transparent background
+  grid.HandlePropertyChanged();
+  ASSERT_EQ(std::count(host.Calls.begin(), host.Calls.end(), "ini"), 1);
+  auto isBox = [](const std::string& call) { return call.rfind("box ", 0) == 0; };
+  EXPECT_EQ(std::count_if(host.Calls.begin(), host.Calls.end(), isBox), 1);
+  EXPECT_EQ(std::count(host.Calls.begin(), host.Calls.end(), "box " + host.IniFailure), 1);
+}
+
 }  // namespace

@@ -60,7 +60,11 @@ class GridTestHost : public SettingsGridHost {
   void RestartTimer() override { Calls.push_back("timer"); }
   void RebuildTree() override { Calls.push_back("tree"); }
   void UpdateTreeCheckStates() override { Calls.push_back("checks"); }
-  void WriteSystemSettings() override { Calls.push_back("ini"); }
+  bool WriteSystemSettings(std::string& message) override {
+    Calls.push_back("ini");
+    message = IniFailure;
+    return IniFailure.empty();
+  }
   void ShowWarning(const std::string& text) override { Calls.push_back("box " + text); }
   void DropBackgroundTexture() override { Calls.push_back("drop texture"); }
   bool* FileWatchFlg() override { return &WatchFlg; }
@@ -91,6 +95,7 @@ class GridTestHost : public SettingsGridHost {
   CGraphDrawCore Core;
   bool NoCore = false;
   bool WatchFlg = false;
+  std::string IniFailure;  // what WriteSystemSettings answers; empty: written
   double SelectionColor[3] = {0.5, 0.5, 1.0};
   std::vector<std::string> Calls;
 
