@@ -49,7 +49,7 @@ void LinkRequestWatcher::WaitUntilReady() {
 }
 
 bool LinkRequestWatcher::Ready() const {
-  const CMirvexPlusDrawView* view = frame_ ? frame_->GetActiveDrawView() : nullptr;
+  CMirvexPlusDrawView* view = frame_ ? frame_->GetActiveDrawView() : nullptr;
   return !view || view->ReadyForPictures();
 }
 
