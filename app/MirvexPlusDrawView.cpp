@@ -1,12 +1,12 @@
 #include "MirvexPlusDrawView.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
 #include <GL/gl.h>
 #include <gdk/gdk.h>
-#include <gtk/gtk.h>
 #include <wx/app.h>
 #include <wx/msgdlg.h>
 #include <wx/statusbr.h>

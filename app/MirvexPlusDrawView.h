@@ -3,7 +3,6 @@
 // hands it to the document's graph core, paints by asking the core for a
 // frame and swapping buffers, passes size changes to the camera and the
 // viewport, and opens the files given to the window.
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
