@@ -276,7 +276,7 @@ CMainFrame::CMainFrame(CMirvexPlusApp& app, wxDocManager* manager) : app_(app) {
   const wxRect area = wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
   const wxSize size = GetSize();
   if (area.IsEmpty())
-    askedSize_ = size;
+    AskRect(GetRect());
   else
     AskRect(wxRect(area.GetPosition(), wxSize(std::min(size.GetWidth(), area.width), std::min(size.GetHeight(), area.height))));
 }
@@ -304,7 +304,6 @@ bool CMainFrame::Show(bool show) {
 }
 
 void CMainFrame::AskRect(const wxRect& rect) {
-  askedSize_ = rect.GetSize();
   SetSize(rect);
   if (settle_) settle_->Asked();
 }
