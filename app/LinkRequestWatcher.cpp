@@ -35,7 +35,7 @@ void LinkRequestWatcher::OnReadWaiting() {
 }
 
 bool LinkRequestWatcher::Ready() const {
-  const CMirvexPlusDrawView* view = frame_ ? frame_->GetActiveDrawView() : nullptr;
+  CMirvexPlusDrawView* view = frame_ ? frame_->GetActiveDrawView() : nullptr;
   return !view || view->ReadyForPictures();
 }
 

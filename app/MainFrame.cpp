@@ -259,13 +259,25 @@ CMainFrame::CMainFrame(CMirvexPlusApp& app, wxDocManager* manager) : app_(app) {
   });
   CreateStatusBar();
   ApplyAppLook(app_.AppLook);
+  settle_ = std::make_unique<FrameSettle>(*this);
+  // Checked from the loop: the events come inside the toolkit's handlers.
+  settle_->Changed = [this] {
+    if (settleCheckPosted_) return;
+    settleCheckPosted_ = true;
+    CallAfter([this] {
+      settleCheckPosted_ = false;
+      for (wxDocument* d : GetDocumentManager()->GetDocumentsVector())
+        if (auto* doc = wxDynamicCast(d, CMirvexPlusDoc))
+          if (CMirvexPlusDrawView* view = doc->GetDrawView()) view->CheckSettled();
+    });
+  };
   // The frame's least size, and a first size within the screen's work area.
   SetMinSize(FromDIP(kLeastFrameSize));
   const int display = wxDisplay::GetFromWindow(this);
   const wxRect area = wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
   const wxSize size = GetSize();
   if (area.IsEmpty())
-    askedSize_ = size;
+    AskRect(GetRect());
   else
     AskRect(wxRect(area.GetPosition(), wxSize(std::min(size.GetWidth(), area.width), std::min(size.GetHeight(), area.height))));
 }
@@ -293,8 +305,8 @@ bool CMainFrame::Show(bool show) {
 }
 
 void CMainFrame::AskRect(const wxRect& rect) {
-  askedSize_ = rect.GetSize();
   SetSize(rect);
+  if (settle_) settle_->Asked();
 }
 
 wxAuiMDIClientWindow* CMainFrame::OnCreateClient() {

@@ -14,6 +14,7 @@
 #include <wx/aui/tabmdi.h>
 #include <wx/docview.h>
 
+#include "FrameSettle.h"
 #include "GraphWindowBook.h"
 #include "RibbonDefinition.h"
 #include "UiLanguage.h"
@@ -56,9 +57,12 @@ class CMainFrame : public wxDocParentFrameAny<wxAuiMDIParentFrame> {
   void ApplyAppLook(unsigned id);
 
   // Sets the frame's rectangle. A window manager may give the frame another
-  // size, or this one only after others: GetAskedSize is the size asked.
+  // size, or this one only after others: the size waits for its answer
+  // (Settle).
   void AskRect(const wxRect& rect);
-  const wxSize& GetAskedSize() const { return askedSize_; }
+  // The frame's map, configure and layout events; each change lets every
+  // graph view check whether it has settled.
+  const FrameSettle& Settle() const { return *settle_; }
 
   // The graph windows' area, which stacks or tiles them.
   CGraphWindowBook* GetWindowBook() const { return book_; }
@@ -133,7 +137,8 @@ class CMainFrame : public wxDocParentFrameAny<wxAuiMDIParentFrame> {
 
   RibbonDefinition definition_;
   CGraphWindowBook* book_ = nullptr;
-  wxSize askedSize_;
+  std::unique_ptr<FrameSettle> settle_;
+  bool settleCheckPosted_ = false;
   wxMenu* recentMenu_ = nullptr;
   CMainRibbonBar* ribbon_ = nullptr;
   wxRibbonToolBar* tabRow_ = nullptr;

@@ -1,12 +1,12 @@
 #include "MirvexPlusDrawView.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
 #include <GL/gl.h>
 #include <gdk/gdk.h>
-#include <gtk/gtk.h>
 #include <wx/app.h>
 #include <wx/msgdlg.h>
 #include <wx/statusbr.h>
@@ -15,44 +15,25 @@
 #include <wx/display.h>
 
 #include "core/CGraphDrawCore.h"
+#include "resources/UiResources.h"
 #include "CommandEnvelope.h"
+#include "FrameSettle.h"
 #include "GraphSelectInformationDialog.h"
 #include "MainFrame.h"
 #include "MirvexPlusApp.h"
 #include "MirvexPlusDoc.h"
 #include "MirvexPlusTabView.h"
+#include "UiLanguage.h"
 
 namespace {
 
 // The smallest client size a stored window size resizes the view to.
 constexpr int kMinStoredViewSize = 100;
 
-// Under a window manager the frame counts as sized once its view has kept
-// its size this long: the manager sizes a new frame in several steps.
-constexpr std::chrono::milliseconds kSettleQuiet(300);
-constexpr std::chrono::seconds kOtherSizeQuiet(2);
-// Longest wait for a settled window before a picture or a link request
-// goes ahead at the view's size of the moment.
-constexpr std::chrono::seconds kSettleLimit(10);
-// Longest hold of the scale after the view was resized to a stored size: a
-// loaded machine or a window manager may take that long to size the frame.
-constexpr std::chrono::seconds kSizeHoldLimit(4);
-
-// Whether a window manager runs on the display: one that follows the
-// window-manager hints names itself on the root window.
-bool WindowManagerRuns() {
-  GdkScreen* screen = gdk_screen_get_default();
-  GdkWindow* root = screen ? gdk_screen_get_root_window(screen) : nullptr;
-  if (!root) return true;
-  GdkAtom type = GDK_NONE;
-  gint format = 0, length = 0;
-  guchar* data = nullptr;
-  const bool named = gdk_property_get(root, gdk_atom_intern_static_string("_NET_SUPPORTING_WM_CHECK"), GDK_NONE, 0, 1,
-                                      FALSE, &type, &format, &length, &data) &&
-                     length > 0;
-  g_free(data);
-  return named;
-}
+// Longest wait for a settled window: a picture or a link request that
+// waits longer fails and says which event did not come. A loaded machine
+// under the sanitizers takes seconds where an idle one takes milliseconds.
+constexpr std::chrono::seconds kSettleLimit(20);
 
 // RGBA, double buffer, 32-bit depth where the display has it, else 24.
 wxGLAttributes CanvasAttributes() {
@@ -90,8 +71,6 @@ CMirvexPlusDrawView::CMirvexPlusDrawView(wxWindow* parent, CMirvexPlusDoc* doc)
       doc_(doc),
       timer_(this, 1),
       pointList_(std::make_unique<CGraphSelectInformationDialog>(this)),
-      sizeHoldTimer_(this, 2),
-      repaintTimer_(this, 3),
       settleTimer_(this, 4) {
   SetBackgroundStyle(wxBG_STYLE_PAINT);
   Bind(wxEVT_CREATE, [this](wxWindowCreateEvent& event) {
@@ -102,9 +81,16 @@ CMirvexPlusDrawView::CMirvexPlusDrawView(wxWindow* parent, CMirvexPlusDoc* doc)
   Bind(wxEVT_SIZE, &CMirvexPlusDrawView::OnSize, this);
   Bind(wxEVT_ERASE_BACKGROUND, [](wxEraseEvent&) {});
   SetCursor(wxCursor(wxCURSOR_ARROW));
-  Bind(wxEVT_TIMER, [this](wxTimerEvent&) { CheckSizeHold(); }, sizeHoldTimer_.GetId());
-  Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Refresh(false); }, repaintTimer_.GetId());
-  Bind(wxEVT_TIMER, [this](wxTimerEvent&) { CheckSettled(); }, settleTimer_.GetId());
+  Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+    settleTimedOut_ = true;
+    CheckSettled();
+  }, settleTimer_.GetId());
+  // Whatever waits for the settled window is checked once the loop has
+  // handled the events that may have settled it.
+  Bind(wxEVT_IDLE, [this](wxIdleEvent& event) {
+    event.Skip();
+    if (!whenSettled_.empty() || waitingSize_ || sizeHoldPending_ || !sawMap_) CheckSettled();
+  });
   BindInput();
 }
 
@@ -167,8 +153,6 @@ void CMirvexPlusDrawView::OnCreate() {
 void CMirvexPlusDrawView::ReleaseGraph() {
   if (released_) return;
   StopTimer();
-  sizeHoldTimer_.Stop();
-  repaintTimer_.Stop();
   settleTimer_.Stop();
   whenSettled_.clear();
   if (doc_ && context_ && created_ && context_->MakeCurrent()) doc_->GetCore().ReleaseAll();
@@ -194,14 +178,6 @@ void CMirvexPlusDrawView::OnPaint(wxPaintEvent&) {
   CGraphDrawCore* core = Core();
   if (!core || !created_) return;
   const wxSize size = ToPhys(GetClientSize());
-  // The first picture at a new size of the window is drawn once more a
-  // moment later: while a window manager maps the frame, the GL library can
-  // still draw into the window at its old size (a small corner of the view),
-  // and that picture would stand until the next change.
-  if (size != currentSize_) {
-    currentSize_ = size;
-    repaintTimer_.StartOnce(100);
-  }
   if (!MakeCurrent()) return;
   if (!frameStale_ && PaintFrame(lastFrame_, lastFrameSize_)) return;
   ++drawCount_;
@@ -253,8 +229,7 @@ void CMirvexPlusDrawView::OnSize(wxSizeEvent& event) {
   const int h = size.GetHeight();
   if (size != sizedTo_) {
     sizedTo_ = size;
-    lastSizeChange_ = std::chrono::steady_clock::now();
-    sizeHoldMoved_ = sizeHoldPending_;
+    drawnSize_ = wxSize();  // settled again once a frame is drawn at it
   }
   KeepStoredSize(*core);
   if (core->GetDataCount() > 0) {
@@ -288,25 +263,14 @@ void CMirvexPlusDrawView::ResizeToCameraWindowSize(CGraphDrawCore& core) {
   storedSize_.reset();
   const wxSize wanted(std::max(stored.GetWidth(), kMinStoredViewSize), std::max(stored.GetHeight(), kMinStoredViewSize));
   // A window manager gives the frame its first size after the first
-  // rebuild (before that the frame may measure a few pixels, then its least
-  // size): the size waits until the manager has sized the frame, else the
-  // manager's own sizing would follow it.
-  if (!FrameSizedByManager()) {
+  // rebuild: the size waits until the frame is mapped and its own asked
+  // size answered, else the manager's own sizing would follow it.
+  if (!FrameSized()) {
     waitingSize_ = wanted;
-    if (!settleTimer_.IsRunning()) settleTimer_.Start(25);
+    StartSettleLimit();
     return;
   }
   ResizeViewTo(wanted);
-}
-
-bool CMirvexPlusDrawView::FrameSettled(const wxWindow& frame) {
-  if (!frame.IsShownOnScreen()) return false;
-  const int display = wxDisplay::GetFromWindow(&frame);
-  const wxRect area = wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
-  const wxSize size = frame.GetSize();
-  const wxSize least = frame.GetMinSize();
-  return size.GetWidth() >= std::min(least.GetWidth(), area.width) &&
-         size.GetHeight() >= std::min(least.GetHeight(), area.height);
 }
 
 void CMirvexPlusDrawView::ResizeViewTo(const wxSize& wanted) {
@@ -347,72 +311,116 @@ void CMirvexPlusDrawView::HoldSizeUntilSettled(const wxSize& target) {
   if (CGraphDrawCore* core = Core()) core->View.HoldScaleFlg = true;
   sizeHoldTarget_ = target;
   sizeHoldPending_ = true;
-  sizeHoldMoved_ = false;
-  sizeHoldStart_ = lastSizeChange_ = std::chrono::steady_clock::now();
-  sizeHoldTimer_.Start(25);
-}
-
-void CMirvexPlusDrawView::CheckSizeHold() {
-  const auto now = std::chrono::steady_clock::now();
-  // The view has taken a new size (no size event on its way) and kept it
-  // a moment: the frame's size there is final, also where it is not the
-  // one asked for (tiled windows share a change of the frame).
-  const bool settled = sizeHoldMoved_ && sizedTo_ == ToPhys(GetClientSize()) && now - lastSizeChange_ >= kSettleQuiet;
-  if (settled || now - sizeHoldStart_ >= kSizeHoldLimit) EndSizeHold();
+  StartSettleLimit();
 }
 
 void CMirvexPlusDrawView::EndSizeHold() {
-  sizeHoldTimer_.Stop();
   sizeHoldPending_ = false;
   if (CGraphDrawCore* core = Core()) core->View.HoldScaleFlg = false;
 }
 
-bool CMirvexPlusDrawView::FrameSizedByManager() const {
+const FrameSettle* CMirvexPlusDrawView::Frame() const {
   const CMainFrame* frame = doc_ ? doc_->MainFrame() : nullptr;
-  GtkWidget* top = frame ? static_cast<GtkWidget*>(frame->GetHandle()) : nullptr;
-  if (!top || !gtk_widget_get_mapped(top) || !FrameSettled(*frame)) return false;
-  if (!WindowManagerRuns()) return true;
-  // A manager gives a new frame its least size before the one asked for,
-  // and the program may be busy in between; a size the manager keeps
-  // instead of the one asked for counts after a longer quiet.
-  const auto quiet = std::chrono::steady_clock::now() - lastSizeChange_;
-  return quiet >= (frame->GetSize() == frame->GetAskedSize() ? kSettleQuiet : kOtherSizeQuiet);
+  return frame ? &frame->Settle() : nullptr;
 }
 
-bool CMirvexPlusDrawView::IsSettled() const {
-  if (!Core() || !created_ || !context_ || CommandEnvelope::Running()) return false;
-  if (!pendingFiles_.empty() || !pendingRecentFile_.empty() || waitingSize_ || sizeHoldPending_) return false;
-  if (!FrameSizedByManager()) return false;
+bool CMirvexPlusDrawView::FrameSized() const {
+  const FrameSettle* frame = Frame();
+  return frame && frame->Mapped() && frame->Answered() && frame->LaidOut();
+}
+
+bool CMirvexPlusDrawView::ViewSized() const {
+  // No size event of the view on its way: the frame's layout gave the
+  // view its size, and the view heard of it.
+  return FrameSized() && sizedTo_ == ToPhys(GetClientSize());
+}
+
+std::string CMirvexPlusDrawView::UnsettledReason() const {
+  auto text = [](const char* key, const std::vector<std::string>& values = {}) {
+    return mirvex::UiText(UiLanguage(), key, values);
+  };
+  auto format = [](const wxSize& size) { return std::to_string(size.x) + "x" + std::to_string(size.y); };
+  if (!Core() || !created_ || !context_) return text("SettleWaitContext");
+  if (CommandEnvelope::Running()) return text("SettleWaitCommand");
+  if (!pendingFiles_.empty() || !pendingRecentFile_.empty()) return text("SettleWaitFiles");
+  const FrameSettle* frame = Frame();
+  if (!frame || !frame->Mapped()) return text("SettleWaitMap");
+  if (!frame->Answered()) return text("SettleWaitConfigure", {format(frame->AskedSize()), format(frame->Configured())});
+  if (!frame->LaidOut()) return text("SettleWaitLayout", {format(frame->Configured())});
+  if (waitingSize_ || sizeHoldPending_) return text("SettleWaitStoredSize");
   // A view in a hidden tab draws nothing, and waits for nothing.
-  if (!IsShownOnScreen()) return true;
+  if (!IsShownOnScreen()) return {};
   const wxSize size = ToPhys(GetClientSize());
-  return size.GetWidth() > 0 && size.GetHeight() > 0 && drawnSize_ == size;
+  if (sizedTo_ != size || size.GetWidth() <= 0 || size.GetHeight() <= 0) return text("SettleWaitCanvas", {format(size)});
+  if (drawnSize_ != size) return text("SettleWaitSwap", {format(size)});
+  return {};
 }
 
-bool CMirvexPlusDrawView::ReadyForPictures() const {
-  return IsSettled() || std::chrono::steady_clock::now() - lastSizeChange_ >= kSettleLimit;
+bool CMirvexPlusDrawView::IsSettled() const { return UnsettledReason().empty(); }
+
+bool CMirvexPlusDrawView::ReadyForPictures() {
+  if (IsSettled()) return true;
+  readyAsked_ = true;
+  StartSettleLimit();
+  return settleTimedOut_;
 }
 
-void CMirvexPlusDrawView::WhenSettled(std::function<void()> action) {
+std::string CMirvexPlusDrawView::TakeSettleTimeout() {
+  if (!settleTimedOut_) return {};
+  settleTimedOut_ = readyAsked_ = false;
+  const std::string reason = UnsettledReason();
+  if (reason.empty()) return {};
+  const std::string text =
+      mirvex::UiText(UiLanguage(), "SettleTimeout", {std::to_string(kSettleLimit.count()), reason});
+  std::fprintf(stderr, "MirvexPlus: %s\n", text.c_str());
+  std::fflush(stderr);
+  return text;
+}
+
+void CMirvexPlusDrawView::WhenSettled(std::function<void(const std::string& timeout)> action) {
   if (released_) return;
   whenSettled_.push_back(std::move(action));
-  if (!settleTimer_.IsRunning()) settleTimer_.Start(25);
+  StartSettleLimit();
+  CallAfter([this] { CheckSettled(); });
+}
+
+void CMirvexPlusDrawView::StartSettleLimit() {
+  if (!settleTimer_.IsRunning() && !settleTimedOut_) settleTimer_.StartOnce(static_cast<int>(kSettleLimit.count() * 1000));
 }
 
 void CMirvexPlusDrawView::CheckSettled() {
-  if (!CommandEnvelope::Running()) {
-    if (waitingSize_ && FrameSizedByManager()) {
-      const wxSize wanted = *waitingSize_;
-      waitingSize_.reset();
-      ResizeViewTo(wanted);
-    }
-    if (!whenSettled_.empty() && ReadyForPictures()) {
-      std::vector<std::function<void()>> actions;
-      actions.swap(whenSettled_);
-      for (const std::function<void()>& action : actions) action();
-    }
+  if (released_ || CommandEnvelope::Running()) return;
+  const FrameSettle* frame = Frame();
+  // The first picture after the frame was mapped is drawn again: while a
+  // window manager maps the frame, the GL library can still draw into the
+  // window at its old size (a small corner of the view).
+  if (frame && frame->Mapped() && !sawMap_) {
+    sawMap_ = true;
+    drawnSize_ = wxSize();
+    Refresh(false);
   }
-  if (whenSettled_.empty() && !waitingSize_) settleTimer_.Stop();
+  if (waitingSize_ && (FrameSized() || settleTimedOut_)) {
+    const wxSize wanted = *waitingSize_;
+    waitingSize_.reset();
+    ResizeViewTo(wanted);
+  }
+  // The frame has its answer and the view its size event there: the size
+  // is final, also where it is not the one held for (tiled windows share a
+  // change of the frame).
+  if (sizeHoldPending_ && (ViewSized() || settleTimedOut_)) EndSizeHold();
+  const bool settled = IsSettled();
+  if (!whenSettled_.empty() && (settled || settleTimedOut_)) {
+    const std::string timeout = settled ? std::string() : TakeSettleTimeout();
+    std::vector<std::function<void(const std::string&)>> actions;
+    actions.swap(whenSettled_);
+    for (const auto& action : actions) action(timeout);
+  }
+  // A limit that nothing waits for any more is dropped; the next wait
+  // starts its own.
+  if (settled || (whenSettled_.empty() && !readyAsked_)) {
+    if (settled) settleTimer_.Stop();
+    settleTimedOut_ = readyAsked_ = false;
+  }
 }
 
 void CMirvexPlusDrawView::RefreshPointList() {
@@ -570,9 +578,9 @@ void CMirvexPlusDrawView::CaptureIfAsked() {
   CGraphDrawCore* core = Core();
   if (!core || core->GetDataCount() == 0) return;
   captured_ = true;
-  WhenSettled([this, path = std::string(out)] {
+  WhenSettled([this, path = std::string(out)](const std::string& timeout) {
     std::vector<std::string> messages;
-    const bool saved = SaveImageFile(path, &messages);
+    const bool saved = timeout.empty() && SaveImageFile(path, &messages);
     for (const std::string& m : messages) std::fprintf(stderr, "MirvexPlus: %s\n", m.c_str());
     std::fflush(stderr);
     if (CMirvexPlusApp* app = doc_ ? doc_->App() : nullptr) app->ExitProgram(saved ? 0 : 1);

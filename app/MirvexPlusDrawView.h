@@ -3,7 +3,6 @@
 // hands it to the document's graph core, paints by asking the core for a
 // frame and swapping buffers, passes size changes to the camera and the
 // viewport, and opens the files given to the window.
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -17,6 +16,8 @@
 #include "platform/GlContext.h"
 #include "platform/Language.h"
 #include "MouseFlags.h"
+
+class FrameSettle;
 
 class CGraphDrawCore;
 struct LinkCopyData;
@@ -93,19 +94,29 @@ class CMirvexPlusDrawView : public wxGLCanvas {
   // A picture of the view at its size; a failure's reason goes into
   // `messages` when given.
   bool SaveImageFile(const std::string& path, std::vector<std::string>* messages = nullptr);
-  // Whether the window shows its picture at its settled size: the frame
-  // mapped and sized by the window manager (under one, no size change for
-  // a moment), no stored window size on its way, no command running, and a
-  // frame drawn at the view's size (a view in a hidden tab draws none and
-  // needs none). Without a window manager a shown window settles at once.
+  // Whether the window shows its picture at its settled size, known from
+  // events: the frame mapped, each size asked of it answered by its
+  // configure event and the frame laid out there, no stored window size on
+  // its way, no command running, the view's size event at its size and a
+  // frame drawn at it (a view in a hidden tab draws none and needs none).
   bool IsSettled() const;
-  // IsSettled, or the view has waited for it longer than a limit since its
-  // last size change: a frame that never settles delays pictures and link
-  // requests, it does not stop them.
-  bool ReadyForPictures() const;
-  // Runs `action` from the event loop once ReadyForPictures holds and no
-  // command runs; dropped when the view goes first.
-  void WhenSettled(std::function<void()> action);
+  // Why the window is not settled (the first condition that is false, in
+  // the UI language); empty when it is.
+  std::string UnsettledReason() const;
+  // IsSettled, or the wait for it has reached its limit (started here when
+  // none runs): TakeSettleTimeout then says so.
+  bool ReadyForPictures();
+  // After a wait that reached its limit with the window still unsettled:
+  // the message naming the condition, also written to standard error;
+  // empty otherwise. Taken once per limit.
+  std::string TakeSettleTimeout();
+  // Runs `action` from the event loop once the window is settled and no
+  // command runs, with an empty text; when the limit comes first, with the
+  // limit's message (TakeSettleTimeout). Dropped when the view goes first.
+  void WhenSettled(std::function<void(const std::string& timeout)> action);
+  // Runs what waits for the settled window when it may run now; the
+  // frame's events call it.
+  void CheckSettled();
   // Settings files for all data sets: the first here, each further one in a
   // new window; false when the first cannot be applied.
   bool OpenFileList(const std::vector<std::string>& names);
@@ -226,22 +237,22 @@ class CMirvexPlusDrawView : public wxGLCanvas {
   // The WindowSizeChangeFlg step of RebuildGraph. Under GTK the document
   // windows are tabs of the main frame, so the main frame is resized; its
   // size arrives later, so HoldScaleFlg stays set until this view's size
-  // events reach the expected size or its size settles elsewhere (or four
-  // seconds have passed); pictures wait for it too.
+  // events reach the expected size or the frame's answer gave it another
+  // (or the settle limit has passed); pictures wait for it too.
   void ResizeToCameraWindowSize(CGraphDrawCore& core);
   // Resizes the main frame so that this view gets the client size `wanted`.
   void ResizeViewTo(const wxSize& wanted);
-  // Whether the frame is on the screen at its own size (at least its
-  // minimum, as far as the work area allows).
-  static bool FrameSettled(const wxWindow& frame);
-  // FrameSettled, the frame mapped, and under a window manager no size
-  // change of the view for a moment (longer while the frame is not at the
-  // size it asked for): the manager has sized the frame.
-  bool FrameSizedByManager() const;
+  // The main frame's events, or null.
+  const FrameSettle* Frame() const;
+  // The frame mapped, its asked sizes answered and its layout run there.
+  bool FrameSized() const;
+  // FrameSized, and the view's last size event at its size.
+  bool ViewSized() const;
   // Holds the scale until the view's size events reach `target` or settle.
   void HoldSizeUntilSettled(const wxSize& target);
-  void CheckSizeHold();
   void EndSizeHold();
+  // Starts the settle limit unless it runs or was reached.
+  void StartSettleLimit();
   // Test and diagnosis hook: with MIRVEX_CAPTURE_PNG set, once a frame
   // shows data, the view's picture is saved there when the window is
   // settled (as Save Image takes it) and the program closes (status 1, the
@@ -251,8 +262,6 @@ class CMirvexPlusDrawView : public wxGLCanvas {
   // WindowSizeChangeFlg on and a window size read from a file, the window
   // takes that size (ResizeToCameraWindowSize).
   void ApplyStoredWindowSize(CGraphDrawCore& core);
-  // Runs the actions of WhenSettled that may run now.
-  void CheckSettled();
   // OpenFiles; with `keyFileRan` the first key file has run (these are the
   // files after it).
   bool OpenFileKinds(const std::vector<std::string>& paths, bool keyFileRan);
@@ -290,21 +299,18 @@ class CMirvexPlusDrawView : public wxGLCanvas {
   std::optional<wxSize> waitingSize_;  // a stored size waiting for the frame's first size
   bool sizeHoldPending_ = false;
   wxSize sizeHoldTarget_;
-  bool sizeHoldMoved_ = false;  // a size event changed the size during the hold
-  std::chrono::steady_clock::time_point sizeHoldStart_;
-  wxTimer sizeHoldTimer_;
-  wxTimer repaintTimer_;  // draws the first picture at a new size again
-  std::vector<std::function<void()>> whenSettled_;
-  wxTimer settleTimer_;
-  wxSize drawnSize_;  // the view's size at the last frame drawn
+  std::vector<std::function<void(const std::string&)>> whenSettled_;
+  wxTimer settleTimer_;         // the settle limit
+  bool settleTimedOut_ = false;  // the limit was reached, not yet taken
+  bool readyAsked_ = false;      // ReadyForPictures waits for the limit
+  bool sawMap_ = false;          // the frame's map was seen
+  wxSize drawnSize_;  // the view's size at the last frame drawn since its last size change
   wxSize sizedTo_;    // the view's size at the last size event
-  std::chrono::steady_clock::time_point lastSizeChange_ = std::chrono::steady_clock::now();
   std::vector<uint8_t> keptFrame_;  // RGBA, bottom row first
   wxSize keptFrameSize_;
   // The last drawn frame and whether anything changed since.
   std::vector<uint8_t> lastFrame_;
   wxSize lastFrameSize_;
-  wxSize currentSize_;  // the window's size at the last paint
   bool frameStale_ = true;
   // Set by a rebuild: the next drawn frame is the first of the new lists.
   bool listsRebuilt_ = false;

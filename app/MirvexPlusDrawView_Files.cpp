@@ -358,9 +358,10 @@ bool CMirvexPlusDrawView::RunStartupFileInfo(const StartupFileInfo& info, std::f
   }
   // The picture is what the window shows once the window manager has sized
   // it and the view has drawn at that size.
-  WhenSettled([this, closes, out = info.OutputImageFileName, messages, finish] {
+  WhenSettled([this, closes, out = info.OutputImageFileName, messages, finish](const std::string& timeout) {
     std::vector<std::string> why{"Save Error"};
-    const bool saved = SaveImageFile(out, &why);
+    if (!timeout.empty()) why.push_back(timeout);
+    const bool saved = timeout.empty() && SaveImageFile(out, &why);
     if (!saved && closes)
       messages->insert(messages->end(), why.begin(), why.end());
     else if (!saved)

@@ -1,6 +1,9 @@
 // Requests of other programs through the link library, run on this window's
 // graph between a stop and a restart of the timer.
+#include <cstring>
+
 #include "core/CGraphDrawCore.h"
+#include "platform/TextEncoding.h"
 #include "CommandEnvelope.h"
 #include "MirvexPlusLink/LinkProcess.h"
 #include "MirvexPlusDoc.h"
@@ -13,6 +16,18 @@ void CMirvexPlusDrawView::OnLinkData(const LinkCopyData* copyData) {
   // not be entered: the request runs nothing and its caller reads a failed
   // reply.
   if (!Core() || CommandEnvelope::Running() || !MakeCurrent()) return;
+  // A picture of a window that did not settle in time is not taken: the
+  // caller reads why in its reply. Other requests go ahead.
+  const std::string timeout = TakeSettleTimeout();
+  LinkProcess link;
+  if (!timeout.empty() && link.ParseRequest(copyData) &&
+      (link.IsCommand(CmdWriteImage) || link.IsCommand(CmdWriteAnimationVideo))) {
+    LinkSharedBlock& reply = link.GetSharedBlock();
+    reply.OkFlg = 0;
+    std::memcpy(reply.Text, timeout.data(), mirvex::Utf8PrefixLength(timeout, LinkSharedBlock::kTextBytes - 1));
+    link.WriteReply();
+    return;
+  }
   CommandEnvelope::Run(*this, kCommandStopAnimation, [&](CGraphDrawCore& core, std::vector<std::string>& messages) {
     bool dataChanged = false;
     bool videoRequested = false;

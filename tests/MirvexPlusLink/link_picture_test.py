@@ -12,6 +12,8 @@ MIRVEX_TEST_DATA (tests/data)."""
 import os
 import re
 import shutil
+import socket
+import struct
 import subprocess
 import sys
 import tempfile
@@ -125,6 +127,51 @@ class Pictures(unittest.TestCase):
         image = self.picture('tall.png')
         self.assertEqual(image.size[0], 900)
         self.assertLess(image.size[1], 1024)
+
+
+class UnansweredWindow(unittest.TestCase):
+    """A program whose window manager never maps its window: a picture
+    request waits for the settle limit and its reply says why no picture
+    was taken."""
+
+    def test_a_picture_request_fails_with_the_limits_message(self):
+        own = tempfile.mkdtemp(prefix='mirvex-link-unanswered-')
+        self.addCleanup(shutil.rmtree, own, True)
+        runtime = os.path.join(own, 'run')
+        os.mkdir(runtime, 0o700)
+        env = {k: v for k, v in os.environ.items() if k not in ('LD_PRELOAD', 'DISPLAY')}
+        env.update({'XDG_RUNTIME_DIR': runtime, 'XDG_CONFIG_HOME': os.path.join(own, 'config'),
+                    'LANG': 'C.UTF-8', 'LC_ALL': 'C.UTF-8', 'ASAN_OPTIONS': 'detect_leaks=0'})
+        unanswering = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'support',
+                                   'unanswering_window_manager.py')
+        log = open(os.path.join(own, 'console.txt'), 'w+')
+        self.addCleanup(log.close)
+        run = subprocess.Popen(['xvfb-run', '-a', '-s', '-screen 0 1280x1024x24', '/usr/bin/python3', unanswering,
+                                '--never-map', '--', PROGRAM], env=env, stdout=log, stderr=subprocess.STDOUT,
+                               start_new_session=True)
+        self.addCleanup(lambda: (os.killpg(run.pid, 9), run.wait()))
+        folder = os.path.join(runtime, 'MirvexPlus')
+        for _ in range(1200):
+            sockets = [n for n in os.listdir(folder) if n.endswith('.sock')] if os.path.isdir(folder) else []
+            if sockets:
+                break
+            time.sleep(0.05)
+        else:
+            self.fail('the program did not open its link socket')
+        path = os.path.join(work, 'unanswered.png')
+        with socket.socket(socket.AF_UNIX, socket.SOCK_SEQPACKET) as s:
+            s.connect(os.path.join(folder, sockets[0]))
+            s.settimeout(120)
+            s.send(struct.pack('<IiI', 0x4B4C584D, 100, 264) + struct.pack('<Ii256s', 0, 0, path.encode()))
+            reply = s.recv(4096)
+        self.assertEqual(len(reply), 12 + 384)
+        self.assertEqual(reply[12], 0)
+        text = reply[13:13 + 256].split(b'\0', 1)[0].decode()
+        self.assertEqual(text, 'The window did not settle within 20 seconds (the window manager has not mapped '
+                               'the window): no picture was taken.')
+        self.assertFalse(os.path.exists(path))
+        log.seek(0)
+        self.assertIn('MirvexPlus: ' + text, log.read())
 
 
 if __name__ == '__main__':

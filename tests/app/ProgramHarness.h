@@ -2,6 +2,7 @@
 // The program started in-process for the GUI tests, and a recorder that
 // answers every modal box at once.
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -106,7 +107,7 @@ class RunningProgram {
   // The first window once its graph context exists, it holds `dataCount`
   // data sets and it is settled as the program takes its pictures (under a
   // window manager, the manager has sized the frame); null when that does
-  // not happen in time.
+  // not happen in time, with what was missing on standard error.
   CMirvexPlusDoc* FirstWindowWithData(int dataCount) {
     if (!Started() || Documents().empty()) return nullptr;
     CMirvexPlusDoc* doc = Documents()[0];
@@ -114,6 +115,15 @@ class RunningProgram {
       CMirvexPlusDrawView* view = doc->GetDrawView();
       return view && view->HasContext() && doc->GetCore().GetDataCount() == dataCount && view->IsSettled();
     });
+    if (!ready) {
+      const CMirvexPlusDrawView* view = doc->GetDrawView();
+      std::string missing = !view                                        ? "the window has no graph view"
+                            : doc->GetCore().GetDataCount() != dataCount ? "the graph holds " +
+                                                                               std::to_string(doc->GetCore().GetDataCount()) +
+                                                                               " data sets, not " + std::to_string(dataCount)
+                                                                         : view->UnsettledReason();
+      std::fprintf(stderr, "FirstWindowWithData: the first window is not ready: %s\n", missing.c_str());
+    }
     return ready ? doc : nullptr;
   }
 

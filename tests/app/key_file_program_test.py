@@ -21,6 +21,8 @@ PROGRAM = os.environ.get('MIRVEX_PROGRAM', '')
 DATA = os.environ.get('MIRVEX_TEST_DATA', '')
 WINDOW_MANAGER = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'scripts',
                               'with-window-manager')
+UNANSWERING = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'support',
+                           'unanswering_window_manager.py')
 
 
 class KeyFileRun(unittest.TestCase):
@@ -32,14 +34,15 @@ class KeyFileRun(unittest.TestCase):
     def tearDown(self):
         shutil.rmtree(self.work, ignore_errors=True)
 
-    def run_key_file(self, text, name='job.ini', encoding='utf-8'):
+    def run_key_file(self, text, name='job.ini', encoding='utf-8', managed=None):
         path = os.path.join(self.work, name)
         with open(path, 'wb') as f:
             f.write(text.encode(encoding))
         env = {k: v for k, v in os.environ.items() if k not in ('LD_PRELOAD', 'DISPLAY')}
         env.update({'XDG_CONFIG_HOME': self.config, 'ASAN_OPTIONS': 'detect_leaks=0',
                     'LANG': 'C.UTF-8', 'LC_ALL': 'C.UTF-8'})
-        managed = [WINDOW_MANAGER] if os.environ.get('MIRVEX_TEST_WINDOW_MANAGER') else []
+        if managed is None:
+            managed = [WINDOW_MANAGER] if os.environ.get('MIRVEX_TEST_WINDOW_MANAGER') else []
         return subprocess.run(['xvfb-run', '-a', '-s', '-screen 0 1280x1024x24'] + managed + [PROGRAM, path],
                               env=env, capture_output=True, text=True, timeout=300)
 
@@ -67,6 +70,27 @@ class KeyFileRun(unittest.TestCase):
                 with Image.open(out) as picture:
                     self.assertTrue(check(*picture.size), picture.size)
                     self.assertEqual(whole_picture_faults(picture), [])
+
+    def test_a_window_manager_that_never_answers_fails_the_picture_with_the_limits_message(self):
+        # A manager that never maps the window, and one that maps it but
+        # never answers the program's resize to a stored window size: no
+        # picture of a window that did not settle, and the console and the
+        # exit status say which event did not come.
+        settings = os.path.join(self.work, 'size.txt')
+        with open(settings, 'w', newline='') as f:
+            f.write('#DrawSetting\r\n[Window]\r\nWindowSize=800 600\r\n')
+        for mode, condition in [('--never-map', 'the window manager has not mapped the window'),
+                                ('--never-configure', 'asked of the window has no configure event')]:
+            with self.subTest(mode):
+                out = os.path.join(self.work, 'never.png')
+                run = self.run_key_file('[CommandLine]\nGraphFileName=%s\nSettingFileName=%s\n'
+                                        'OutputImageFileName=%s\nApplicationCloseFlg=1\n' % (self.table, settings, out),
+                                        managed=['/usr/bin/python3', UNANSWERING, mode, '--'])
+                self.assertEqual(run.returncode, 1, run.stderr)
+                self.assertIn('MirvexPlus: The window did not settle within 20 seconds (', run.stderr)
+                self.assertIn(condition, run.stderr)
+                self.assertIn('key file', run.stderr)
+                self.assertFalse(os.path.exists(out))
 
     def test_picture_written_and_status_zero(self):
         # A CP932 key file naming a picture with a blank and Japanese

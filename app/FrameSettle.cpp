@@ -1,0 +1,71 @@
+#include "FrameSettle.h"
+
+#include <gtk/gtk.h>
+#include <wx/toplevel.h>
+
+FrameSettle::FrameSettle(wxTopLevelWindow& frame) : frame_(frame), widget_(frame.GetHandle()) {
+  if (!widget_) return;
+  g_signal_connect(widget_, "map-event", G_CALLBACK(OnMap), this);
+  g_signal_connect(widget_, "configure-event", G_CALLBACK(OnConfigure), this);
+  g_signal_connect_after(widget_, "size-allocate", G_CALLBACK(OnAllocate), this);
+}
+
+FrameSettle::~FrameSettle() {
+  if (widget_) g_signal_handlers_disconnect_by_data(widget_, this);
+}
+
+wxSize FrameSettle::WindowSize(const wxSize& outer) const {
+  // wx asks the toolkit window for the frame's size without the decorations
+  // the manager adds; it asks again when it learns them.
+  const wxTopLevelWindow::DecorSize& decor = frame_.m_decorSize;
+  return wxSize(outer.x - decor.left - decor.right, outer.y - decor.top - decor.bottom);
+}
+
+void FrameSettle::Asked() {
+  const wxSize outer = frame_.GetSize();
+  // A size the window has already brings no configure event.
+  if (configured_ == WindowSize(outer))
+    asked_.reset();
+  else
+    asked_ = outer;
+}
+
+wxSize FrameSettle::AskedSize() const { return asked_ ? WindowSize(*asked_) : wxSize(); }
+
+bool FrameSettle::LaidOut() const {
+  return configured_ == wxSize() || allocated_ == configured_;
+}
+
+int FrameSettle::OnMap(void* widget, void*, FrameSettle* self) {
+  // Without a window manager the server maps the window at the size it was
+  // made with, and no configure event comes.
+  if (self->configured_ == wxSize())
+    if (GdkWindow* window = gtk_widget_get_window(static_cast<GtkWidget*>(widget))) {
+      self->configured_ = wxSize(gdk_window_get_width(window), gdk_window_get_height(window));
+      if (self->asked_ && self->WindowSize(*self->asked_) == self->configured_) self->asked_.reset();
+    }
+  self->mapped_ = true;
+  self->Notify();
+  return FALSE;
+}
+
+int FrameSettle::OnConfigure(void*, void* event, FrameSettle* self) {
+  const auto* configure = static_cast<const GdkEventConfigure*>(event);
+  const wxSize size(configure->width, configure->height);
+  self->configured_ = size;
+  if (self->asked_ && self->WindowSize(*self->asked_) == size) self->asked_.reset();
+  self->Notify();
+  return FALSE;
+}
+
+void FrameSettle::OnAllocate(void*, void* allocation, FrameSettle* self) {
+  const auto* rect = static_cast<const GtkAllocation*>(allocation);
+  const wxSize size(rect->width, rect->height);
+  if (size == self->allocated_) return;
+  self->allocated_ = size;
+  self->Notify();
+}
+
+void FrameSettle::Notify() {
+  if (Changed) Changed();
+}
