@@ -24,10 +24,12 @@ wxSize FrameSettle::WindowSize(const wxSize& outer) const {
 void FrameSettle::Asked() {
   const wxSize outer = frame_.GetSize();
   // A size the window has already brings no configure event.
-  if (configured_ == WindowSize(outer))
+  if (configured_ == WindowSize(outer)) {
     asked_.reset();
-  else
+  } else {
     asked_ = outer;
+    sizeAtAsk_ = configured_;
+  }
 }
 
 wxSize FrameSettle::AskedSize() const { return asked_ ? WindowSize(*asked_) : wxSize(); }
@@ -53,7 +55,11 @@ int FrameSettle::OnConfigure(void*, void* event, FrameSettle* self) {
   const auto* configure = static_cast<const GdkEventConfigure*>(event);
   const wxSize size(configure->width, configure->height);
   self->configured_ = size;
-  if (self->asked_ && self->WindowSize(*self->asked_) == size) self->asked_.reset();
+  // The ask is answered by its own size; or by the manager's choice of
+  // another one, or its refusal, which it tells by a synthetic event.
+  if (self->asked_ &&
+      (self->WindowSize(*self->asked_) == size || size != self->sizeAtAsk_ || configure->send_event))
+    self->asked_.reset();
   self->Notify();
   return FALSE;
 }

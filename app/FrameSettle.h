@@ -1,7 +1,7 @@
 #pragma once
 // What the X server has told of a top-level frame, from its events: whether
 // it was mapped, whether each size the program asked of it was answered by a
-// configure event of that size, and whether the toolkit has laid the frame
+// configure event (of that size, or the window manager's own), and whether the toolkit has laid the frame
 // out at the size of its last configure event.
 #include <functional>
 #include <optional>
@@ -46,6 +46,7 @@ class FrameSettle {
   void* widget_;
   bool mapped_ = false;
   std::optional<wxSize> asked_;  // the frame's size asked, decorations included
+  wxSize sizeAtAsk_;             // the configured size when it was asked
   wxSize configured_;
   wxSize allocated_;
 };

@@ -66,8 +66,15 @@ def view_sizes():
     """The sizes of the X windows inside the program's frames: the graph
     view draws into one of its own."""
     sizes = set()
-    ids = subprocess.run(['xdotool', 'search', '--pid', str(program.pid)], capture_output=True, text=True,
-                         env=TOOL_ENV).stdout.split()
+    # The program's windows, once the search finds them (a search under load
+    # may come back empty).
+    deadline = time.monotonic() + 30
+    while True:
+        ids = subprocess.run(['xdotool', 'search', '--pid', str(program.pid)], capture_output=True, text=True,
+                             env=TOOL_ENV).stdout.split()
+        if ids or time.monotonic() > deadline:
+            break
+        time.sleep(0.1)
     for window in ids:
         tree = subprocess.run(['xwininfo', '-tree', '-id', window], capture_output=True, text=True,
                               env=TOOL_ENV).stdout
