@@ -943,7 +943,11 @@ bool ResizeFrame(RunningProgram& program, const wxSize& size) {
 }
 
 bool ClickAt(const wxPoint& at) {
-  return mirvex::test::Xdo("mousemove " + std::to_string(at.x) + " " + std::to_string(at.y) + " sleep 0.1 click 1");
+  // The pointer rests on the spot first: the ribbon takes a click on what it
+  // hovers.
+  if (!mirvex::test::Xdo("mousemove " + std::to_string(at.x) + " " + std::to_string(at.y))) return false;
+  RunningProgram::HandleAll();
+  return mirvex::test::Xdo("click 1");
 }
 
 wxPoint RectCentre(const wxRect& r) { return r.GetPosition() + r.GetSize() / 2; }

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -108,30 +110,39 @@ class ViewSession {
   std::chrono::steady_clock::time_point lastPress_;
 };
 
-// Sends `keys` to the popup `menu` as soon as it is mapped and holds the
-// keyboard, from a timer of the menu's own loop (a key sent before reaches
-// the window below); after kStateWait they are sent anyway.
-inline void KeysToMenuOnceShown(wxMenu& menu, const std::string& keys) {
+// Sends `keys` with xdotool as soon as `ready` holds, polled from a timer of
+// whatever loop runs then (a popup menu's or a modal box's own); after
+// kStateWait they are sent anyway. Nothing is sent when `ready` answers that
+// the window it waits for is gone.
+inline void KeysOnceReady(std::function<std::optional<bool>()> ready, const std::string& keys) {
   struct Pending {
-    GtkWidget* Menu;
+    std::function<std::optional<bool>()> Ready;
     std::string Keys;
     std::chrono::steady_clock::time_point End;
   };
-  auto* pending =
-      new Pending{GTK_WIDGET(g_object_ref(menu.m_menu)), keys, std::chrono::steady_clock::now() + kStateWait};
+  auto* pending = new Pending{std::move(ready), keys, std::chrono::steady_clock::now() + kStateWait};
   g_timeout_add(5, [](gpointer data) -> gboolean {
     auto* p = static_cast<Pending*>(data);
-    GdkDisplay* display = gdk_display_get_default();
-    GdkDevice* keyboard = gdk_seat_get_keyboard(gdk_display_get_default_seat(display));
-    const bool shown = gtk_widget_get_mapped(gtk_widget_get_toplevel(p->Menu)) &&
-                       gdk_display_device_is_grabbed(display, keyboard);
-    if (!shown && std::chrono::steady_clock::now() < p->End) return G_SOURCE_CONTINUE;
-    gdk_display_sync(display);  // the server has the menu's window and grab
-    Xdo("key " + p->Keys);
-    g_object_unref(p->Menu);
+    const std::optional<bool> now = p->Ready();
+    if (now && !*now && std::chrono::steady_clock::now() < p->End) return G_SOURCE_CONTINUE;
+    if (now) {
+      gdk_display_sync(gdk_display_get_default());  // the server has what the window asked for
+      Xdo("key " + p->Keys);
+    }
     delete p;
     return G_SOURCE_REMOVE;
   }, pending);
+}
+
+// Sends `keys` to the popup `menu` once it is mapped and holds the keyboard
+// (a key sent before reaches the window below).
+inline void KeysToMenuOnceShown(wxMenu& menu, const std::string& keys) {
+  std::shared_ptr<GtkWidget> widget(GTK_WIDGET(g_object_ref(menu.m_menu)), [](GtkWidget* w) { g_object_unref(w); });
+  KeysOnceReady([widget]() -> std::optional<bool> {
+    GdkDisplay* display = gdk_display_get_default();
+    return gtk_widget_get_mapped(gtk_widget_get_toplevel(widget.get())) &&
+           gdk_display_device_is_grabbed(display, gdk_seat_get_keyboard(gdk_display_get_default_seat(display)));
+  }, keys);
 }
 
 // Every menu the view of `s` opens, as its item texts; each is then answered
