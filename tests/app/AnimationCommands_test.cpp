@@ -82,7 +82,7 @@ TEST(AnimationCommands, PlayStepsOnTheTimerAndStopStops) {
   drop.GetFiles()[0] = wxString::FromUTF8(b);
   drop.GetFiles()[1] = wxString::FromUTF8(c);
   s.View().GetEventHandler()->ProcessEvent(drop);
-  RunningProgram::Pump(std::chrono::milliseconds(20));
+  RunningProgram::HandleAll();
   CGraphDrawCore& core = s.Doc().GetCore();
   ASSERT_EQ(core.GetDataCount(), 3);
 
@@ -131,7 +131,7 @@ TEST(AnimationCommands, PlayStepsOnTheTimerAndStopStops) {
 // A new empty window beside the open one.
 CMirvexPlusDoc* SecondWindow() {
   RunningProgram::SendMenuCommand(ID_FILE_NEW_JP);
-  for (int i = 0; i < 10; ++i) RunningProgram::Pump(std::chrono::milliseconds(20));
+  RunningProgram::HandleAll();
   return RunningProgram::Documents().size() == 2 ? RunningProgram::Documents()[1] : nullptr;
 }
 
@@ -238,7 +238,7 @@ TEST(AnimationCommands, TheAnimationPageOpensByItsTabWithoutToolkitComplaints) {
       auto* interval = dynamic_cast<wxSpinCtrl*>(wxWindow::FindWindowById(ID_ANIMATION_INTERVAL, ribbon));
       ASSERT_TRUE(interval);
       EXPECT_TRUE(s.Program().PumpUntil([&] { return interval->IsShownOnScreen(); }));
-      for (int i = 0; i < 10; ++i) RunningProgram::Pump(std::chrono::milliseconds(10));
+      RunningProgram::HandleAll();
     }
     for (const std::string& line : mirvex::test::ToolkitComplaints(errors.Text())) ADD_FAILURE() << line;
   }

@@ -76,7 +76,7 @@ TEST(ChildFrame, SmallWindowSizesLeaveTheLayoutWhole) {
   ResizeThroughSmallSizes(frame);
   EXPECT_EQ(child->GetSettingsColumnWidth(), 0);
   ASSERT_TRUE(RunningProgram::SendMenuCommand(ID_TAB_VIEW_WINDOW_ALL_SHOW));
-  for (int i = 0; i < 10; ++i) RunningProgram::Pump(std::chrono::milliseconds(20));
+  RunningProgram::HandleAll();
   EXPECT_EQ(child->GetSettingsColumnWidth(), rule);
 
   for (const std::string& line : mirvex::test::ToolkitComplaints(errors.Text())) ADD_FAILURE() << line;
@@ -119,7 +119,7 @@ std::vector<std::string> SettingsFiles(const TempDir& dir, int count, const std:
 }
 
 // Whether the program comes to `count` windows, each holding its data set
-// and its graph context made, within a minute.
+// and its graph context made, within twice the wait for one state.
 bool EachWindowHoldsItsData(RunningProgram& program, size_t count) {
   return program.PumpUntil([&] {
     const std::vector<CMirvexPlusDoc*> docs = RunningProgram::Documents();
@@ -127,7 +127,7 @@ bool EachWindowHoldsItsData(RunningProgram& program, size_t count) {
     for (CMirvexPlusDoc* doc : docs)
       if (doc->GetCore().GetDataCount() != 1 || !doc->GetDrawView()->HasContext()) return false;
     return true;
-  }, std::chrono::seconds(60));
+  }, 2 * mirvex::test::kStateWait);
 }
 
 // Three tiled windows, side by side and then one above the other, their
@@ -164,7 +164,7 @@ TEST(ChildFrame, SmallWindowSizesLeaveTiledWindowsWhole) {
     SCOPED_TRACE(step.Name);
     ASSERT_TRUE(RunningProgram::SendMenuCommand(step.Command));
     ResizeThroughSmallSizes(frame);
-    EXPECT_TRUE(program.PumpUntil([&] { return TilesShareTheArea(docs, step.Columns); }, std::chrono::seconds(30)))
+    EXPECT_TRUE(program.PumpUntil([&] { return TilesShareTheArea(docs, step.Columns); }, mirvex::test::kStateWait))
         << TilesShareTheArea(docs, step.Columns).message();
     for (CMirvexPlusDoc* doc : docs) EXPECT_EQ(FrameOf(doc)->GetSettingsColumnWidth(), step.ColumnWidth);
   }
@@ -234,7 +234,7 @@ TEST(ChildFrame, HiddenSettingsColumnLeavesTheGraphToTheWindowsEdge) {
     if (step.Command != 0) {
       ASSERT_TRUE(RunningProgram::SendMenuCommand(step.Command));
     }
-    EXPECT_TRUE(program.PumpUntil([&] { return edgesShow(step.ColumnWidth).empty(); }, std::chrono::seconds(20)))
+    EXPECT_TRUE(program.PumpUntil([&] { return edgesShow(step.ColumnWidth).empty(); }, mirvex::test::kStateWait))
         << edgesShow(step.ColumnWidth);
   }
 
@@ -258,9 +258,9 @@ TEST(ChildFrame, HiddenSettingsColumnLeavesTheGraphToTheWindowsEdge) {
     }
     EXPECT_TRUE(program.PumpUntil([&] {
       return active->GetSettingsColumnWidth() == 0 && LeftEdgeShare(*active, background, shot) == 1.0;
-    }, std::chrono::seconds(20))) << "column " << active->GetSettingsColumnWidth() << " wide";
+    }, mirvex::test::kStateWait)) << "column " << active->GetSettingsColumnWidth() << " wide";
     ASSERT_TRUE(RunningProgram::SendMenuCommand(reopen));
-    EXPECT_TRUE(program.PumpUntil([&] { return edgesShow(rule).empty(); }, std::chrono::seconds(20)))
+    EXPECT_TRUE(program.PumpUntil([&] { return edgesShow(rule).empty(); }, mirvex::test::kStateWait))
         << edgesShow(rule);
   }
 }

@@ -190,7 +190,7 @@ TEST(DrawViewInput, ContextMenuOnlyInSelectModeInTheUiLanguage) {
     auto rightClick = [&](size_t menus) {
       EXPECT_TRUE(s.Send("mousemove " + s.At(0, 0) + " click 3"));
       s.Program().PumpUntil([&] { return shown.size() >= menus; }, mirvex::test::kStateWait);
-      for (int i = 0; i < 10; ++i) RunningProgram::Pump(std::chrono::milliseconds(20));
+      RunningProgram::HandleAll();
     };
 
     core.SetMouseMode(9);
@@ -228,7 +228,7 @@ TEST(DrawViewInput, SelectModePicksAPointAndWindowZoomZoomsToARectangle) {
   core.View.SetPresetView(2);  // from above: the nearest point is the highest
   core.View.Changed = true;
   s.View().Refresh(false);
-  RunningProgram::Pump(std::chrono::milliseconds(100));
+  RunningProgram::HandleAll();
   const PointTable& points = core.GetDataAt(0)->Data.Model.Meshes.Entities[0]->Model.Points;
   int32_t highest = 0;
   for (int32_t i = 1; i < points.Count(); ++i)
@@ -304,7 +304,7 @@ TEST(DrawViewInput, WindowZoomAfterARightClickRedrawsTheAxesAtTheNewScale) {
   const wxSize size = s.View().GetClientSize();
   ASSERT_TRUE(s.Send("mousemove " + s.At(0, size.y / 2 - 10) + " click 3"));
   s.Program().PumpUntil([&] { return !shown.empty(); }, mirvex::test::kStateWait);
-  RunningProgram::Pump(std::chrono::milliseconds(300));
+  RunningProgram::HandleAll();
 
   const double scale = core.View.Scale;
   s.View().SetFocus();
@@ -406,7 +406,7 @@ TEST(DrawViewInput, MemoAndNameLabelDragsReachTheSettingsText) {
     core.RebuildGraphLabels();
     core.SetMouseMode(9);
     s.View().Refresh(false);
-    RunningProgram::Pump(std::chrono::milliseconds(100));
+    RunningProgram::HandleAll();
 
     std::vector<std::vector<std::string>> shown;
     RecordMenus(s, shown);
@@ -416,7 +416,7 @@ TEST(DrawViewInput, MemoAndNameLabelDragsReachTheSettingsText) {
     const std::vector<std::string> expected =
         language == Language::Japanese ? std::vector<std::string>{"編集", "", "削除"} : std::vector<std::string>{"Edit", "", "Delete"};
     EXPECT_EQ(shown[0], expected);
-    RunningProgram::Pump(std::chrono::milliseconds(300));
+    RunningProgram::HandleAll();
 
     // The memo, dragged 30 pixels right and 10 down.
     const std::string memoLeft = s.At(-100, 0);
@@ -477,7 +477,7 @@ TEST(DrawViewInput, PickedPointsFillTheListAndTheirLabelsDragAndDelete) {
     // clicks below reach the points it would cover.
     window->GetWindow()->Move(0, 0);
     s.View().Refresh(false);
-    RunningProgram::Pump(std::chrono::milliseconds(200));
+    RunningProgram::HandleAll();
     const wxListCtrl* rows = window->GetListCtrl();
     CSelectPointList& list = core.ActivePointList();
     auto count = [&] { return static_cast<size_t>(rows->GetItemCount()); };
@@ -499,7 +499,7 @@ TEST(DrawViewInput, PickedPointsFillTheListAndTheirLabelsDragAndDelete) {
     EXPECT_EQ(ListRow(*rows, 0)[2], "5");
 
     // The label, dragged 40 pixels right and 10 down.
-    RunningProgram::Pump(std::chrono::milliseconds(100));  // a frame builds the label
+    RunningProgram::HandleAll();  // a frame builds the label
     const SelectPointRecord& r = list.Records()[0];
     ASSERT_GT(r.LabelWidth, 0.0);
     double c[2];
@@ -606,7 +606,7 @@ TEST(DrawViewInput, DroppedFilesByKind) {
     wxDropFilesEvent event(wxEVT_DROP_FILES, static_cast<int>(files.size()), new wxString[files.size()]);
     for (size_t i = 0; i < files.size(); ++i) event.GetFiles()[i] = files[i];
     s.View().GetEventHandler()->ProcessEvent(event);
-    RunningProgram::Pump(std::chrono::milliseconds(20));
+    RunningProgram::HandleAll();
   };
   // A folder says so and stops the list; a text of no known kind is read as
   // the open dialog reads it (words are no table: one box, the rest stops).

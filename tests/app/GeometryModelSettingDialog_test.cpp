@@ -55,9 +55,7 @@ TEST(GeometryModelSettingModel, UnsupportedData) {
 
 class GeometryModelSettingDialogTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    if (!mirvex::test::PrivateDisplay::Use()) GTEST_SKIP() << "no private display";
-  }
+  void SetUp() override { ASSERT_TRUE(mirvex::test::PrivateDisplay::Use()); }
   mirvex::test::IniTestFolders folders_;
 };
 

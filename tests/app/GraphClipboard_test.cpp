@@ -58,7 +58,7 @@ TEST(GraphClipboard, CopyImageOffersThePictureAndReadClipboardTakesATable) {
   CMirvexPlusDoc* doc = program.FirstWindowWithData(1);
   ASSERT_TRUE(doc);
   CMirvexPlusDrawView* view = doc->GetDrawView();
-  for (int i = 0; i < 20; ++i) RunningProgram::Pump(std::chrono::milliseconds(10));
+  RunningProgram::HandleAll();
   CGraphDrawCore& core = const_cast<CGraphDrawCore&>(doc->GetCore());
   const wxSize size = view->ToPhys(view->GetClientSize());
 

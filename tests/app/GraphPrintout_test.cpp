@@ -387,8 +387,7 @@ TEST(GraphPrintout, PrintFromThePreviewWritesAPdfPageHoldingTheGraph) {
   // when the user has no documents folder (none in the test's settings).
   const mirvex::test::TempDir dir;
   const std::string pdf = dir.File("output.pdf");
-  char* oldFolder = getcwd(nullptr, 0);
-  ASSERT_EQ(chdir(dir.Path().c_str()), 0);
+  const mirvex::test::ScopedWorkingFolder working(dir.Path());
   RunningProgram program({DataPath("csv/ft1_header.csv")});
   CMirvexPlusDoc* doc = program.FirstWindowWithData(1);
   ASSERT_TRUE(doc) << "no window from program.FirstWindowWithData";
@@ -421,13 +420,11 @@ TEST(GraphPrintout, PrintFromThePreviewWritesAPdfPageHoldingTheGraph) {
         const std::string bytes = mirvex::test::ReadBytes(pdf);
         return bytes.find("%%EOF") != std::string::npos;
       },
-      std::chrono::seconds(30));
+      mirvex::test::kStateWait);
   answer.Stop();
   EXPECT_GE(presses, 1);
   EXPECT_LE(ticks, 40);
   ASSERT_TRUE(written);
-  EXPECT_EQ(chdir(oldFolder), 0);
-  free(oldFolder);
 
   const std::string page = dir.File("page");
   ASSERT_EQ(std::system(("pdftoppm -r 60 -png -singlefile '" + pdf + "' '" + page + "'").c_str()), 0);

@@ -44,7 +44,7 @@ class ModalAnswer : public wxModalDialogHook {
 };
 
 TEST(GraphSelectDialog, ListsTheNamesAndAnswersThePosition) {
-  if (!mirvex::test::PrivateDisplay::Use()) GTEST_SKIP() << "no private display";
+  ASSERT_TRUE(mirvex::test::PrivateDisplay::Use());
   mirvex::test::IniTestFolders folders;
   RunningProgram program({});
   ASSERT_TRUE(program.Started());

@@ -112,7 +112,7 @@ TEST(GraphSelectInformationDialog, ListFollowsPickedPointsMarkersAndCommands) {
   EXPECT_EQ(Row(rows, 0)[0], "Min");
   EXPECT_EQ(Row(rows, 1)[0], "Max");
   EXPECT_EQ(Row(rows, 2)[0], "1");
-  mirvex::test::RunningProgram::Pump(std::chrono::milliseconds(50));  // a frame builds the markers
+  mirvex::test::RunningProgram::HandleAll();  // a frame builds the markers
 
   // The marker menu's delete removes the picked marker.
   core.ActivePointList().PickedLabel = 1;

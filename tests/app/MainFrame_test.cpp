@@ -416,11 +416,11 @@ TEST(MainFrame, SettingsFilesOpeningWindowsHideEveryColumn) {
   ASSERT_TRUE(s.Program().PumpUntil([] {
     return RunningProgram::Documents().size() == 2 && RunningProgram::Documents()[1]->GetCore().GetDataCount() == 1;
   }));
-  RunningProgram::Pump(std::chrono::milliseconds(200));
+  RunningProgram::HandleAll();
   for (CMirvexPlusDoc* doc : RunningProgram::Documents()) EXPECT_EQ(FrameOf(doc)->GetSettingsColumnWidth(), 0);
   EXPECT_TRUE(SendNumber(57600));
   ASSERT_EQ(RunningProgram::Documents().size(), 3u);
-  RunningProgram::Pump(std::chrono::milliseconds(200));
+  RunningProgram::HandleAll();
   EXPECT_EQ(FrameOf(RunningProgram::Documents()[2])->GetSettingsColumnWidth(), 0);
   EXPECT_TRUE(SendNumber(32953));
   for (CMirvexPlusDoc* doc : RunningProgram::Documents())
@@ -500,7 +500,7 @@ TEST(MainFrame, ScreenshotsShowTheRibbonInBothLanguages) {
     ASSERT_TRUE(program.Started());
     CMirvexPlusDoc* doc = RunningProgram::Documents()[0];
     ASSERT_TRUE(program.PumpUntil([&] { return doc->GetCore().GetDataCount() == 1; }));
-    for (int i = 0; i < 30; ++i) RunningProgram::Pump(std::chrono::milliseconds(20));
+    RunningProgram::HandleAll();
     wxRibbonBar* ribbon = GetMainFrame()->GetRibbonBar();
     ASSERT_EQ(ribbon->GetPageCount(), c.pages.size());
     for (size_t i = 0; i < c.pages.size(); ++i) EXPECT_EQ(ribbon->GetPage(i)->GetLabel().utf8_string(), c.pages[i]);
@@ -645,14 +645,14 @@ TEST(MainFrame, EveryRibbonButtonRowIsWholeAt1024Pixels) {
     ASSERT_TRUE(program.PumpUntil([&] { return frame->IsShownOnScreen(); }));
     frame->SetSize(1024, 768);
     ASSERT_TRUE(program.PumpUntil([&] { return frame->GetSize() == wxSize(1024, 768); }));
-    for (int i = 0; i < 20; ++i) RunningProgram::Pump(std::chrono::milliseconds(10));
+    RunningProgram::HandleAll();
     const wxRect bar = ribbon->GetScreenRect();
     EXPECT_GE(bar.width, frame->GetClientSize().GetWidth());
     int folded = 0;
     for (size_t p = 0; p < ribbon->GetPageCount(); ++p) {
       wxRibbonPage* page = ribbon->GetPage(p);
       ribbon->SetActivePage(page);
-      for (int i = 0; i < 10; ++i) RunningProgram::Pump(std::chrono::milliseconds(10));
+      RunningProgram::HandleAll();
       const wxRect visible = page->GetScreenRect().Intersect(bar);
       int buttons = 0;
       for (wxWindow* child : page->GetChildren()) {
@@ -730,7 +730,7 @@ TEST(MainFrame, TabRowToolsSitInTheTabRowAndRunTheirCommands) {
   ASSERT_TRUE(program.PumpUntil([&] { return frame->IsShownOnScreen(); }));
   frame->SetSize(1024, 768);
   ASSERT_TRUE(program.PumpUntil([&] { return frame->GetSize() == wxSize(1024, 768); }));
-  for (int i = 0; i < 20; ++i) RunningProgram::Pump(std::chrono::milliseconds(10));
+  RunningProgram::HandleAll();
   wxRibbonBar* ribbon = frame->GetRibbonBar();
   wxRibbonToolBar* row = frame->GetTabRowBar();
   // The layout settles (the ribbon may grow once for its buttons).
@@ -773,7 +773,7 @@ TEST(MainFrame, TabRowToolsSitInTheTabRowAndRunTheirCommands) {
     // The pointer first rests on the tool (it takes clicks on the tool it
     // hovers), then clicks.
     ASSERT_TRUE(mirvex::test::Xdo("mousemove " + std::to_string(at.x) + " " + std::to_string(at.y)));
-    for (int i = 0; i < 10; ++i) RunningProgram::Pump(std::chrono::milliseconds(10));
+    RunningProgram::HandleAll();
     ASSERT_TRUE(mirvex::test::Xdo("click 1"));
     EXPECT_TRUE(program.PumpUntil([&] { return core.MouseMode == mode; }, mirvex::test::kStateWait)) << id;
   }
@@ -795,7 +795,7 @@ TEST(MainFrame, CtrlOWithoutWindowsShowsTheOpenDialog) {
   ASSERT_TRUE(program.PumpUntil([] { return GetMainFrame()->IsShownOnScreen(); }));
   ASSERT_TRUE(wxDocManager::GetDocumentManager()->CloseDocuments(true));
   ASSERT_TRUE(program.PumpUntil([] { return RunningProgram::Documents().empty(); }));
-  for (int i = 0; i < 10; ++i) RunningProgram::Pump(std::chrono::milliseconds(10));
+  RunningProgram::HandleAll();
   const wxRect frame = GetMainFrame()->GetScreenRect();
   const std::string window = mirvex::test::MainWindowId();
   ASSERT_FALSE(window.empty());
@@ -943,7 +943,11 @@ bool ResizeFrame(RunningProgram& program, const wxSize& size) {
 }
 
 bool ClickAt(const wxPoint& at) {
-  return mirvex::test::Xdo("mousemove " + std::to_string(at.x) + " " + std::to_string(at.y) + " sleep 0.1 click 1");
+  // The pointer rests on the spot first: the ribbon takes a click on what it
+  // hovers.
+  if (!mirvex::test::Xdo("mousemove " + std::to_string(at.x) + " " + std::to_string(at.y))) return false;
+  RunningProgram::HandleAll();
+  return mirvex::test::Xdo("click 1");
 }
 
 wxPoint RectCentre(const wxRect& r) { return r.GetPosition() + r.GetSize() / 2; }
@@ -988,7 +992,7 @@ TEST(MainFrame, AFoldedPanelClosesAndGivesItsButtonsBack) {
     ASSERT_TRUE(program.PumpUntil([&] {
       return settings->GetExpandedPanel() && settings->GetExpandedPanel()->IsShownOnScreen();
     }, mirvex::test::kStateWait)) << "the first click opens the panel";
-    for (int i = 0; i < 20; ++i) RunningProgram::Pump(std::chrono::milliseconds(10));
+    RunningProgram::HandleAll();
     if (way == ways[0]) {
       ASSERT_TRUE(mirvex::test::Xdo("key Escape"));
     } else if (way == ways[1]) {
@@ -1044,7 +1048,7 @@ TEST(MainFrame, DisabledRibbonButtonsGreyTheirLabels) {
       for (wxWindow* child : panel->GetChildren())
         if (auto* buttons = dynamic_cast<wxRibbonButtonBar*>(child)) bar = buttons;
   ASSERT_NE(bar, nullptr);
-  for (int i = 0; i < 30; ++i) RunningProgram::Pump(std::chrono::milliseconds(10));
+  RunningProgram::HandleAll();
   // The label: right of the 16-pixel picture.
   auto label = [&](int number) {
     const wxRect button = bar->GetItemRect(CommandNumber(number));
@@ -1080,7 +1084,7 @@ TEST(MainFrame, TheAnimationTypeListShowsEveryEntryWhole) {
     ASSERT_EQ(combo->GetCount(), 4u);
     for (unsigned i = 0; i < combo->GetCount(); ++i) {
       combo->SetSelection(static_cast<int>(i));
-      for (int k = 0; k < 5; ++k) RunningProgram::Pump(std::chrono::milliseconds(10));
+      RunningProgram::HandleAll();
       GdkRectangle area;
       gtk_entry_get_text_area(GTK_ENTRY(entry), &area);
       int width = 0, height = 0;
@@ -1508,7 +1512,7 @@ TEST(MainFrame, WindowCommandsTileAndStackTheGraphWindows) {
       for (CMirvexPlusDoc* doc : docs)
         if (doc->GetCore().GetDataCount() != 1 || !doc->GetDrawView()->HasContext()) return false;
       return true;
-    }, std::chrono::seconds(60)));
+    }, 2 * mirvex::test::kStateWait));
     const std::vector<CMirvexPlusDoc*> docs = RunningProgram::Documents();
     CGraphWindowBook* book = GetMainFrame()->GetWindowBook();
     for (CMirvexPlusDoc* doc : docs) EXPECT_EQ(FrameOf(doc)->GetSettingsColumnWidth(), 0);
@@ -1520,7 +1524,7 @@ TEST(MainFrame, WindowCommandsTileAndStackTheGraphWindows) {
                 "ft1_header.csv (" + std::to_string(i + 1) + ")");
       EXPECT_EQ(book->GetPageToolTip(static_cast<size_t>(page)).utf8_string(), DataPath("csv/ft1_header.csv"));
     }
-    EXPECT_TRUE(program.PumpUntil([&] { return Tiled(docs, true); }, std::chrono::seconds(30))) << Tiled(docs, true).message();
+    EXPECT_TRUE(program.PumpUntil([&] { return Tiled(docs, true); }, mirvex::test::kStateWait)) << Tiled(docs, true).message();
     std::remove(c.shot);
     EXPECT_EQ(std::system((std::string("import -window root ") + c.shot + " >/dev/null 2>&1").c_str()), 0);
 
@@ -1528,9 +1532,9 @@ TEST(MainFrame, WindowCommandsTileAndStackTheGraphWindows) {
     ASSERT_NE(active, nullptr);
     EXPECT_TRUE(SendNumber(57651));
     EXPECT_EQ(book->GetArrangement(), WindowArrangement::Rows);
-    EXPECT_TRUE(program.PumpUntil([&] { return Tiled(docs, false); }, std::chrono::seconds(30))) << Tiled(docs, false).message();
+    EXPECT_TRUE(program.PumpUntil([&] { return Tiled(docs, false); }, mirvex::test::kStateWait)) << Tiled(docs, false).message();
     EXPECT_TRUE(SendNumber(57652));
-    EXPECT_TRUE(program.PumpUntil([&] { return Tiled(docs, true); }, std::chrono::seconds(30))) << Tiled(docs, true).message();
+    EXPECT_TRUE(program.PumpUntil([&] { return Tiled(docs, true); }, mirvex::test::kStateWait)) << Tiled(docs, true).message();
     // Overlay: one stack, the active window on top and over the whole area.
     EXPECT_TRUE(SendNumber(57650));
     EXPECT_EQ(book->GetArrangement(), WindowArrangement::Stacked);

@@ -144,9 +144,11 @@ TEST(MemoPane, CloseAsksAboutAnEmptyInputMemoOnly) {
   EXPECT_EQ(core.Memos.Memos[0].MemoType, 1);
   core.Memos.PickedIndex = 0;
   pane = dynamic_cast<CMemoSettingFormView*>(Tabs(s).OpenMemoPane(true));
+  ASSERT_NE(pane, nullptr);
   EXPECT_EQ(pane->GetCaption().utf8_string(), "メモ（編集）");
   EXPECT_EQ(core.Memos.GetCount(), 1);
-  EXPECT_EQ(type = dynamic_cast<wxChoice*>(pane->FindWindow(1087)), type);
+  type = dynamic_cast<wxChoice*>(pane->FindWindow(1087));  // the edit pane's own choice
+  ASSERT_NE(type, nullptr);
   EXPECT_EQ(type->GetSelection(), 1);
 }
 
@@ -365,7 +367,7 @@ TEST(MemoPane, EveryControlLiesInsideTheColumn) {
     wxNotebook& column = mirvex::test::Notebook(s);
     auto* pane = dynamic_cast<CMemoSettingFormView*>(column.GetCurrentPage());
     ASSERT_NE(pane, nullptr);
-    for (int i = 0; i < 10; ++i) RunningProgram::Pump(std::chrono::milliseconds(10));
+    RunningProgram::HandleAll();
     const wxRect shown = pane->GetScreenRect().Intersect(column.GetScreenRect());
     int controls = 0;
     for (wxWindow* child : pane->GetChildren()) {

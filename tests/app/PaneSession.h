@@ -49,9 +49,8 @@ inline Frame Render(ViewSession& s) {
   return f;
 }
 
-inline void Settle() {
-  for (int i = 0; i < 5; ++i) RunningProgram::Pump(std::chrono::milliseconds(20));
-}
+// Handles what the last action caused (RunningProgram::HandleAll).
+inline void Settle() { RunningProgram::HandleAll(); }
 
 // A command of the main frame, as the ribbon sends it.
 inline void SendCommand(int id) {

@@ -45,7 +45,10 @@ class PrivateDisplay {
     return display.ok_ && display.managed_ == windowManager;
   }
   PrivateDisplay(bool windowManager, const char* screen) {
-    if (!WriteKey()) return;
+    if (!WriteKey()) {
+      Fail("its key could not be written");
+      return;
+    }
     // Xvfb servers started side by side on a loaded machine sometimes lose
     // the race for a display number and end: a few tries.
     std::string number;
@@ -53,12 +56,19 @@ class PrivateDisplay {
       if (attempt > 0) usleep(200000 * attempt);
       number = StartServer(screen);
     }
-    if (number.empty()) return;
+    if (number.empty()) {
+      Fail("Xvfb did not come up");
+      return;
+    }
     setenv("DISPLAY", (":" + number).c_str(), 1);
     setenv("XAUTHORITY", key_.c_str(), 1);
     ok_ = !windowManager || StartWindowManager();
     managed_ = windowManager;
+    if (!ok_) Fail("openbox did not come up");
   }
+  // Says on the test's output that the display never came up, the one
+  // failure that the suite's run (scripts/test) gives a second chance.
+  static void Fail(const char* why) { std::fprintf(stderr, "mirvex test: no private display: %s\n", why); }
   ~PrivateDisplay() {
     for (pid_t pid : {wm_, pid_}) {
       if (pid <= 0) continue;

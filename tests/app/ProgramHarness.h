@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include <gdk/gdk.h>
+#include <glib.h>
+
 #include <wx/docview.h>
 #include <wx/init.h>
 #include <wx/modalhook.h>
@@ -22,10 +25,32 @@
 
 namespace mirvex::test {
 
+// How many times longer than a plain build the sanitizers in use make the
+// program take (GCC and clang name them; tests/CMakeLists.txt scales the
+// tests' time limits alike).
+#if defined(__SANITIZE_THREAD__)
+constexpr int kSanitizerSlowdown = 5;
+#elif defined(__SANITIZE_ADDRESS__)
+constexpr int kSanitizerSlowdown = 2;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr int kSanitizerSlowdown = 5;
+#elif __has_feature(address_sanitizer)
+constexpr int kSanitizerSlowdown = 2;
+#else
+constexpr int kSanitizerSlowdown = 1;
+#endif
+#else
+constexpr int kSanitizerSlowdown = 1;
+#endif
+
 // The longest wait for the program to reach a state: a loaded machine may
 // take seconds where an idle one takes milliseconds, and a wait ends as soon
 // as the state holds.
-constexpr std::chrono::seconds kStateWait(30);
+constexpr std::chrono::seconds kStateWait(15 * kSanitizerSlowdown);
+
+// Somewhat longer than a frame of GDK's frame clock (60 frames a second).
+constexpr unsigned long kFrameMilliseconds = 20;
 
 // Answers every modal box at once and keeps its text.
 class MessageBoxRecorder : public wxModalDialogHook {
@@ -71,6 +96,9 @@ class RunningProgram {
     CMirvexPlusApp::KeepRawArguments(argc_, argv_.data());
     wxApp::SetInstance(new CMirvexPlusApp());
     started_ = wxEntryStart(argc_, argv_.data());
+    // The one failure that the suite's run (scripts/test) gives a second
+    // chance: GTK never came up on the display.
+    if (!started_) std::fprintf(stderr, "mirvex test: the toolkit did not start\n");
     if (started_) initialised_ = wxTheApp->CallOnInit();
   }
   ~RunningProgram() {
@@ -102,6 +130,28 @@ class RunningProgram {
     wxTheApp->ProcessPendingEvents();
     wxTheApp->ProcessIdle();
     wxMilliSleep(static_cast<unsigned long>(wait.count()));
+  }
+  // Handles events until none is left to handle: the X server has answered
+  // every request made so far (a round trip), nothing waits in GLib's or the
+  // toolkit's queues, no idle handler asks for more, and that still holds a
+  // frame of GDK's clock later (GDK holds input events back until the next
+  // frame). False when that does not come within `limit`.
+  static bool HandleAll(std::chrono::milliseconds limit = kStateWait) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    GdkDisplay* display = gdk_display_get_default();
+    bool quietBefore = false;
+    for (;;) {
+      if (display) gdk_display_sync(display);
+      wxTheApp->Yield(true);
+      wxTheApp->ProcessPendingEvents();
+      const bool moreIdle = wxTheApp->ProcessIdle();
+      if (display) gdk_display_sync(display);
+      const bool quiet = !moreIdle && !wxTheApp->HasPendingEvents() && !g_main_context_pending(nullptr);
+      if (quiet && quietBefore) return true;
+      if (std::chrono::steady_clock::now() > end) return false;
+      if (quiet) wxMilliSleep(kFrameMilliseconds);
+      quietBefore = quiet;
+    }
   }
 
   // The first window once its graph context exists, it holds `dataCount`

@@ -422,19 +422,7 @@ TEST(SettingPropertyGridWindow, FacesPickedOrTypedAndThePaneClosedAfterwards) {
 
 namespace {
 
-// The process's working folder for a scope.
-class WorkingFolder {
- public:
-  explicit WorkingFolder(const std::string& path) {
-    char old[4096];
-    old_ = ::getcwd(old, sizeof old) ? old : "/";
-    EXPECT_EQ(::chdir(path.c_str()), 0);
-  }
-  ~WorkingFolder() { EXPECT_EQ(::chdir(old_.c_str()), 0); }
-
- private:
-  std::string old_;
-};
+using WorkingFolder = mirvex::test::ScopedWorkingFolder;
 
 // The picture rows of the background page and of a scale plane take the
 // picture whose path the user typed: it is loaded, the row shows and the
@@ -571,7 +559,7 @@ TEST(SettingPropertyGridWindow, PictureChosenInTheFileDialogIsLoadedByItsWholePa
     const wxPoint at = button->GetScreenPosition() + button->GetSize() / 2;
     PastedFileDialog dialog(chosen);
     ASSERT_TRUE(mirvex::test::Xdo("mousemove " + std::to_string(at.x) + " " + std::to_string(at.y) + " click 1"));
-    EXPECT_TRUE(s.Program().PumpUntil([&] { return dialog.Closed; }, std::chrono::seconds(40)));
+    EXPECT_TRUE(s.Program().PumpUntil([&] { return dialog.Closed; }, 2 * mirvex::test::kStateWait));
     Settle();
     EXPECT_EQ(dialog.Titles, std::vector<std::string>{"Image File"});
     EXPECT_TRUE(dialog.Boxes.empty());

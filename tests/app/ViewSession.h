@@ -3,14 +3,20 @@
 // xdotool input sent to it.
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include <gtk/gtk.h>
+
 #include <wx/menu.h>
+#include <wx/settings.h>
 
 #include "app/MirvexPlusDoc.h"
 #include "app/MirvexPlusDrawView.h"
@@ -60,10 +66,20 @@ class ViewSession {
     const wxSize size = View().GetClientSize();
     return std::to_string(origin.x + size.x / 2 + dx) + " " + std::to_string(origin.y + size.y / 2 + dy);
   }
-  // Runs xdotool, then handles the events it caused.
+  // Runs xdotool, then handles the events it caused. A press comes after
+  // the toolkit's double-click time since the press before, as separate
+  // presses of a user do (the toolkit takes a second press within it for the
+  // second half of a double click).
   bool Send(const std::string& args) {
+    const bool press = args.find("click") != std::string::npos || args.find("mousedown") != std::string::npos;
+    if (press) {
+      const int doubleClick = std::max(wxSystemSettings::GetMetric(wxSYS_DCLICK_MSEC), 400);
+      const auto apart = lastPress_ + std::chrono::milliseconds(doubleClick + 50);
+      program_.PumpUntil([&] { return std::chrono::steady_clock::now() >= apart; });
+    }
     const bool ok = Xdo(args);
-    for (int i = 0; i < 6; ++i) RunningProgram::Pump(std::chrono::milliseconds(20));
+    if (press) lastPress_ = std::chrono::steady_clock::now();
+    RunningProgram::HandleAll();
     return ok;
   }
   // A drag with `button` (1 left, 3 right) and `key` held ("" for none), in
@@ -91,7 +107,43 @@ class ViewSession {
   RunningProgram program_;
   CMirvexPlusDoc* doc_ = nullptr;
   bool ready_ = false;
+  std::chrono::steady_clock::time_point lastPress_;
 };
+
+// Sends `keys` with xdotool as soon as `ready` holds, polled from a timer of
+// whatever loop runs then (a popup menu's or a modal box's own); after
+// kStateWait they are sent anyway. Nothing is sent when `ready` answers that
+// the window it waits for is gone.
+inline void KeysOnceReady(std::function<std::optional<bool>()> ready, const std::string& keys) {
+  struct Pending {
+    std::function<std::optional<bool>()> Ready;
+    std::string Keys;
+    std::chrono::steady_clock::time_point End;
+  };
+  auto* pending = new Pending{std::move(ready), keys, std::chrono::steady_clock::now() + kStateWait};
+  g_timeout_add(5, [](gpointer data) -> gboolean {
+    auto* p = static_cast<Pending*>(data);
+    const std::optional<bool> now = p->Ready();
+    if (now && !*now && std::chrono::steady_clock::now() < p->End) return G_SOURCE_CONTINUE;
+    if (now) {
+      gdk_display_sync(gdk_display_get_default());  // the server has what the window asked for
+      Xdo("key " + p->Keys);
+    }
+    delete p;
+    return G_SOURCE_REMOVE;
+  }, pending);
+}
+
+// Sends `keys` to the popup `menu` once it is mapped and holds the keyboard
+// (a key sent before reaches the window below).
+inline void KeysToMenuOnceShown(wxMenu& menu, const std::string& keys) {
+  std::shared_ptr<GtkWidget> widget(GTK_WIDGET(g_object_ref(menu.m_menu)), [](GtkWidget* w) { g_object_unref(w); });
+  KeysOnceReady([widget]() -> std::optional<bool> {
+    GdkDisplay* display = gdk_display_get_default();
+    return gtk_widget_get_mapped(gtk_widget_get_toplevel(widget.get())) &&
+           gdk_display_device_is_grabbed(display, gdk_seat_get_keyboard(gdk_display_get_default_seat(display)));
+  }, keys);
+}
 
 // Every menu the view of `s` opens, as its item texts; each is then answered
 // with `keys` (closed by default).
@@ -99,10 +151,11 @@ inline void RecordMenus(ViewSession& s, std::vector<std::vector<std::string>>& s
                         const std::string& keys = "Escape") {
   s.View().Bind(wxEVT_MENU_OPEN, [&shown, keys](wxMenuEvent& event) {
     std::vector<std::string> labels;
-    if (wxMenu* menu = event.GetMenu())
+    wxMenu* menu = event.GetMenu();
+    if (menu)
       for (const wxMenuItem* item : menu->GetMenuItems()) labels.push_back(item->GetItemLabelText().utf8_string());
     shown.push_back(labels);
-    std::system(("(sleep 0.2; xdotool key " + keys + ") >/dev/null 2>&1 &").c_str());
+    if (menu) KeysToMenuOnceShown(*menu, keys);
   });
 }
 

@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "ScopedWorkerThreads.h"
 #include "util/WorkerThreads.h"
 
 namespace {
@@ -267,7 +268,7 @@ void TakeNormalTables(const ModelData& m, MeshTables& t) {
 }
 
 MeshTables UpdateWithThreads(int threads) {
-  mirvex::SetWorkerThreads(threads);
+  mirvex::test::ScopedWorkerThreads workers(threads);
   GeometryModel model;
   CGeometry* e = model.Entities.AddNew(GeometryMesh);
   ModelData& m = e->Model;
@@ -287,7 +288,6 @@ MeshTables UpdateWithThreads(int threads) {
     t.ElementCells.push_back(items);
   }
   TakeNormalTables(m, t);
-  mirvex::SetWorkerThreads(0);
   return t;
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ScopedWorkerThreads.h"
 #include "TestSupport.h"
 
 #include <algorithm>
@@ -272,6 +273,7 @@ void PlainPointNormals(const ModelData& m, std::vector<double>& sums, std::vecto
 }
 
 TEST(ModelDataTest, PointNormalsAreSummedInElementOrderOnAnyNumberOfThreads) {
+  mirvex::test::ScopedWorkerThreads workers;
   for (bool shuffled : {false, true}) {
     ModelData m;
     MakeSheet(m, 380, shuffled);
@@ -281,7 +283,7 @@ TEST(ModelDataTest, PointNormalsAreSummedInElementOrderOnAnyNumberOfThreads) {
     std::vector<uint8_t> flags;
     PlainPointNormals(m, sums, flags);
     for (int threads : {1, 2, 7}) {
-      mirvex::SetWorkerThreads(threads);
+      workers.Set(threads);
       m.PointNormals.Clear();
       EXPECT_FALSE(m.ComputePointNormals());  // the triangle off the points
       ASSERT_EQ(m.PointNormals.Vectors.size(), sums.size());
@@ -290,7 +292,6 @@ TEST(ModelDataTest, PointNormalsAreSummedInElementOrderOnAnyNumberOfThreads) {
       EXPECT_EQ(m.PointNormals.Flags, flags) << "shuffled " << shuffled << ", threads " << threads;
     }
   }
-  mirvex::SetWorkerThreads(0);
 }
 
 TEST(ModelDataTest, SpatialGrids) {

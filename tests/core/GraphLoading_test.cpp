@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "FakeClipboard.h"
 #include "SquareTables.h"
 #include "TestSupport.h"
 #include "core/CGraphDrawCore.h"
@@ -95,17 +96,10 @@ TEST_F(GraphLoading, OwnDocumentsInAnyCaseAndAnEmptyClipboard) {
 // gone afterwards. A clipboard without a
 // usable table leaves the graph as it was, in both modes.
 TEST_F(GraphLoading, ClipboardTableIsADataSetAndAFailureKeepsTheGraph) {
-  std::string clipboard = "0\t0\t0\r\n1\t0\t1\r\n0\t1\t1\r\n1\t1\t2\r\n";
-  bool has = true;
-  SetClipboardTextSource([&](std::string& out) {
-    out = clipboard;
-    return has;
-  });
+  mirvex::test::FakeClipboard clipboard("0\t0\t0\r\n1\t0\t1\r\n0\t1\t1\r\n1\t1\t2\r\n");
   const std::string tmp = dir.File("tmp");
   ASSERT_EQ(::mkdir(tmp.c_str(), 0700), 0);
-  const char* oldTmp = std::getenv("TMPDIR");
-  const std::string keptTmp = oldTmp ? oldTmp : "";
-  ::setenv("TMPDIR", tmp.c_str(), 1);
+  mirvex::test::ScopedEnv tmpdir("TMPDIR", tmp.c_str());
   auto tmpIsEmpty = [&] { return std::filesystem::is_empty(tmp); };
 
   ASSERT_TRUE(core.LoadDataFile(Write("a.csv", kFarSquare), &messages, false));
@@ -118,7 +112,7 @@ TEST_F(GraphLoading, ClipboardTableIsADataSetAndAFailureKeepsTheGraph) {
   EXPECT_TRUE(tmpIsEmpty());
 
   // A reload of all data reads the clipboard again.
-  clipboard = "0\t0\t0\r\n1\t0\t1\r\n0\t1\t1\r\n1\t1\t30\r\n";
+  clipboard.Set("0\t0\t0\r\n1\t0\t1\r\n0\t1\t1\r\n1\t1\t30\r\n");
   ASSERT_TRUE(core.ReloadDataFiles(&messages));
   EXPECT_DOUBLE_EQ(Data(1).GetBoundingBox()[5], 30.0);
   EXPECT_TRUE(tmpIsEmpty());
@@ -126,8 +120,8 @@ TEST_F(GraphLoading, ClipboardTableIsADataSetAndAFailureKeepsTheGraph) {
   for (bool replace : {false, true}) {
     SCOPED_TRACE(replace);
     for (bool text : {false, true}) {
-      has = text;
-      clipboard = "no\tnumbers\r\nat\tall\r\n";
+      clipboard.Set("no\tnumbers\r\nat\tall\r\n");
+      if (!text) clipboard.Empty();
       messages.clear();
       EXPECT_FALSE(core.LoadClipboardData(&messages, replace));
       EXPECT_EQ(core.GetDataCount(), 2);
@@ -137,7 +131,6 @@ TEST_F(GraphLoading, ClipboardTableIsADataSetAndAFailureKeepsTheGraph) {
   }
   // A refused table names the clipboard and quotes the start of the pasted
   // text, never the temporary copy or a row of it.
-  has = true;
   const struct {
     const char* Pasted;
     const char* Quoted;
@@ -148,7 +141,7 @@ TEST_F(GraphLoading, ClipboardTableIsADataSetAndAFailureKeepsTheGraph) {
   };
   for (const auto& r : refused) {
     SCOPED_TRACE(r.Pasted);
-    clipboard = r.Pasted;
+    clipboard.Set(r.Pasted);
     messages.clear();
     EXPECT_FALSE(core.LoadClipboardData(&messages, false));
     ASSERT_EQ(messages.size(), 1u);
@@ -160,11 +153,6 @@ TEST_F(GraphLoading, ClipboardTableIsADataSetAndAFailureKeepsTheGraph) {
     EXPECT_EQ(core.GetDataCount(), 2);
     EXPECT_TRUE(tmpIsEmpty());
   }
-  SetClipboardTextSource(nullptr);
-  if (oldTmp)
-    ::setenv("TMPDIR", keptTmp.c_str(), 1);
-  else
-    ::unsetenv("TMPDIR");
 }
 
 TEST_F(GraphLoading, FailedFileLeavesTheGraphAsItWasInBothModes) {

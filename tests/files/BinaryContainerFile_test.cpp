@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "BinaryBytes.h"
+#include "ScopedWorkerThreads.h"
 #include "TestSupport.h"
 #include "ZlibBomb.h"
 #include "files/ReadBudget.h"
@@ -114,8 +115,8 @@ TEST(BinaryContainerFile, ABigBodyIsOneStreamWhateverTheThreads) {
   TempDir dir;
   const std::string content = NoisyText((size_t(11) << 20) + 777);
   auto write = [&](int threads) {
-    mirvex::SetWorkerThreads(threads);
-    const std::string bytes = RawBytes(dir, [&](BinaryOutStream& o) {
+    mirvex::test::ScopedWorkerThreads workers(threads);
+    return RawBytes(dir, [&](BinaryOutStream& o) {
       o.WriteMarkerField("Mirvex Binary");
       o.BeginBody();
       for (size_t at = 0; at < content.size(); at += 300007) {
@@ -123,8 +124,6 @@ TEST(BinaryContainerFile, ABigBodyIsOneStreamWhateverTheThreads) {
         o.WriteBytes(content.data() + at, n);
       }
     });
-    mirvex::SetWorkerThreads(0);
-    return bytes;
   };
   const std::string one = write(1), eight = write(8);
   EXPECT_TRUE(one == eight) << FirstDifference(one, eight);
@@ -176,7 +175,7 @@ struct WholeRead {
 WholeRead ReadWhole(const TempDir& dir, const std::string& fileBytes, int threads) {
   const std::string path = dir.File("whole.bin");
   WriteBytes(path, fileBytes);
-  mirvex::SetWorkerThreads(threads);
+  mirvex::test::ScopedWorkerThreads workers(threads);
   BinaryInStream in;
   WholeRead r;
   if (in.Open(path) && in.BeginBody()) {
@@ -189,7 +188,6 @@ WholeRead ReadWhole(const TempDir& dir, const std::string& fileBytes, int thread
       r.Bytes += piece;
     }
   }
-  mirvex::SetWorkerThreads(0);
   r.Ok = !in.Failed();
   r.Failure = in.Failure;
   return r;
@@ -205,12 +203,12 @@ TEST(BinaryContainerFile, BigBodiesReadTheSameWhateverWroteThem) {
   const std::string content = NoisyText(size_t(300007) * 40).substr(0, size_t(300007) * 40);
   std::string marked = content;  // marker bytes all through the data
   for (size_t at = 0; at + 4 <= marked.size(); at += 997) marked.replace(at, 4, std::string("\0\0\xff\xff", 4));
-  mirvex::SetWorkerThreads(8);
+  mirvex::test::ScopedWorkerThreads workers(8);
   const std::string ours = RawBytes(dir, [&](BinaryOutStream& o) {
     o.BeginBody();
     o.WriteBytes(content.data(), content.size());
   });
-  mirvex::SetWorkerThreads(0);
+  workers.Set(0);
   const struct {
     const char* Name;
     std::string Stream;

@@ -17,6 +17,7 @@
 
 #include "import/CShapeData.h"
 #include "util/WorkerThreads.h"
+#include "ScopedWorkerThreads.h"
 #include "TestSupport.h"
 
 using mirvex::test::DataPath;
@@ -64,9 +65,9 @@ const char* RowEnd(int row) { return row % 3 == 0 ? "\r\n" : row % 3 == 1 ? "\n"
 // messages and its success (`expectOk`) included.
 void ReadTheSameOnAnyThreads(const std::string& path, std::unique_ptr<CCSVReader>& one, bool expectOk = true) {
   bool ok = false;
-  mirvex::SetWorkerThreads(1);
+  mirvex::test::ScopedWorkerThreads workers(1);
   one = ReadPath(path, ok, "English");
-  mirvex::SetWorkerThreads(0);
+  workers.Set(0);
   ASSERT_EQ(ok, expectOk);
   auto stream = ReadPath(path, ok, "English", false);
   ASSERT_EQ(ok, expectOk);
@@ -76,9 +77,9 @@ void ReadTheSameOnAnyThreads(const std::string& path, std::unique_ptr<CCSVReader
   };
   for (int threads : {2, 7}) {
     SCOPED_TRACE(threads);
-    mirvex::SetWorkerThreads(threads);
+    workers.Set(threads);
     auto many = ReadPath(path, ok, "English");
-    mirvex::SetWorkerThreads(0);
+    workers.Set(0);
     ASSERT_EQ(ok, expectOk);
     for (const CCSVReader* other : {many.get(), stream.get()}) {
       ASSERT_EQ(other->Points.Count(), one->Points.Count());

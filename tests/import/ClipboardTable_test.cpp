@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "FakeClipboard.h"
 #include "TestSupport.h"
 #include "import/CShapeData.h"
 
@@ -14,23 +15,7 @@ namespace {
 
 using mirvex::test::ReadBytes;
 
-// The clipboard as a test sets it; removed again at the end of the test.
-class FakeClipboard {
- public:
-  explicit FakeClipboard(std::string text) : text_(std::move(text)) {
-    SetClipboardTextSource([this](std::string& out) {
-      out = text_;
-      return has_;
-    });
-  }
-  ~FakeClipboard() { SetClipboardTextSource(nullptr); }
-  void Set(std::string text) { text_ = std::move(text), has_ = true; }
-  void Empty() { has_ = false; }
-
- private:
-  std::string text_;
-  bool has_ = true;
-};
+using mirvex::test::FakeClipboard;
 
 TEST(ClipboardTable, CellsEndAtTabsAndRowsAtLineEnds) {
   const std::string long150(150, 'x');

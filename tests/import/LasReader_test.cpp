@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "import/CShapeData.h"
+#include "ScopedWorkerThreads.h"
 #include "TestSupport.h"
 #include "cad/CGeometry.h"
 #include "util/WorkerThreads.h"
@@ -239,7 +240,7 @@ TEST(LasReader, ManyBlocksReadInOrder) {
                         {"one 16-bit colour at the end", wide, kRecords, 65535.0f},
                         {"ends inside a record of a later block", bytes.substr(0, 227 + size_t(250001) * 34 + 20),
                          250001, 255.0f}};
-  mirvex::SetWorkerThreads(4);
+  mirvex::test::ScopedWorkerThreads workers(4);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = dir.File("many.las");
@@ -261,7 +262,6 @@ TEST(LasReader, ManyBlocksReadInOrder) {
       }
     EXPECT_EQ(wrong, 0u);
   }
-  mirvex::SetWorkerThreads(0);
 }
 
 }  // namespace

@@ -255,8 +255,7 @@ TEST(MeshExport, ElementsOutsideThePointsAreLeftOut) {
 
 TEST(MeshExport, NumbersMatchTheCLibraryWhateverTheThreadLocale) {
   // A thread locale with a decimal comma, where one is installed.
-  locale_t comma = newlocale(LC_ALL_MASK, "de_DE.UTF-8", static_cast<locale_t>(0));
-  locale_t previous = comma ? uselocale(comma) : static_cast<locale_t>(0);
+  mirvex::test::ScopedThreadLocale comma(newlocale(LC_ALL_MASK, "de_DE.UTF-8", static_cast<locale_t>(0)));
   const double values[] = {0.0,     -0.0,        12.5,        0.1,    -3.0,     1e-5,    9.99999999995e-5,
                            5e-324,  2.2250738585072014e-308,  1e300,  -1.7976931348623157e308,
                            123456789.123456789, 0.0000005, 2.5e-7, 999999.9999995,
@@ -267,10 +266,6 @@ TEST(MeshExport, NumbersMatchTheCLibraryWhateverTheThreadLocale) {
     out.PutChar('|');
     out.PutFixed(v);
     EXPECT_EQ(out.Text(), mirvex::FormatC("%.8e|%f", v, v)) << v;
-  }
-  if (comma) {
-    uselocale(previous);
-    freelocale(comma);
   }
 }
 

@@ -24,6 +24,18 @@ bool HugePagesOn() {
   return !modes.empty() && modes.find("[never]") == std::string::npos;
 }
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitizerHeap = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kSanitizerHeap = true;
+#else
+constexpr bool kSanitizerHeap = false;
+#endif
+#else
+constexpr bool kSanitizerHeap = false;
+#endif
+
 // What the driver does with a list's arrays: blocks of a few MiB taken,
 // cleared and filled.
 constexpr size_t kCopy = size_t(2400) << 10;
@@ -56,7 +68,10 @@ TEST(DriverHeapReserveTest, CopiesAfterAReserveHoldTheirBytesAndTakeHugePages) {
       EXPECT_EQ(copies[i][kCopy - 1], i + 1);
     }
     for (char* p : copies) std::free(p);
-    if (!reserve.Active() || !HugePagesOn()) GTEST_SKIP() << "the heap is not steered in this build";
+    // A sanitizer's allocator stands in for glibc's: nothing is steered.
+    EXPECT_EQ(reserve.Active(), !kSanitizerHeap);
+    if (!reserve.Active()) return;
+    if (!HugePagesOn()) GTEST_SKIP() << "transparent huge pages are off on this machine";
   }
   // 4 KiB pages would fault once per page.
   EXPECT_LT(faults, static_cast<long>(kCopies * (kCopy / 4096) / 4));

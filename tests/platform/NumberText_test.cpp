@@ -146,22 +146,19 @@ TEST(NumberText, IgnoresTheUserLocale) {
     // Compile one into a private folder when none is installed.
     std::string command = "localedef -i de_DE -f UTF-8 '" + dir.File("de_DE.UTF-8") + "' >/dev/null 2>&1";
     if (std::system(command.c_str()) == 0) {
-      setenv("LOCPATH", dir.Path().c_str(), 1);
+      mirvex::test::ScopedEnv path("LOCPATH", dir.Path().c_str());
       comma = newlocale(LC_ALL_MASK, "de_DE.UTF-8", static_cast<locale_t>(0));
-      unsetenv("LOCPATH");
     }
   }
   if (!comma) GTEST_SKIP() << "no locale with a decimal comma available";
+  mirvex::test::ScopedThreadLocale thread(comma);
   ASSERT_STREQ(nl_langinfo_l(RADIXCHAR, comma), ",");
-  locale_t previous = uselocale(comma);
   char raw[16];
   std::snprintf(raw, sizeof raw, "%.2f", 1.5);
   EXPECT_STREQ(raw, "1,50");  // the plain C library follows the thread's locale
   EXPECT_EQ(FormatC("%.2f", 1.5), "1.50");
   EXPECT_EQ(ParseDoubleC("2.75"), 2.75);
   EXPECT_EQ(ParseDoubleC("1e400"), HUGE_VAL);
-  uselocale(previous);
-  freelocale(comma);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "platform/offscreen/OffscreenGlContext.h"
 #include "render/CBaseMultiDraw.h"
 #include "util/WorkerThreads.h"
+#include "ScopedWorkerThreads.h"
 
 namespace {
 
@@ -355,9 +356,10 @@ TEST_F(VertexArrayListTest, PointsHiddenBehindNearerPointsAreLeftOutUnseen) {
 // compiles; the items still reach compile in order, and a fill that throws
 // stops the run after the items before it, whatever the batch size.
 TEST(FillAndCompileInOrder, ItemsArriveInOrderAndAFailureStopsThere) {
+  mirvex::test::ScopedWorkerThreads workers;
   for (const int threads : {1, 3, 0}) {
     SCOPED_TRACE(threads);
-    mirvex::SetWorkerThreads(threads);
+    workers.Set(threads);
     std::vector<size_t> order;
     FillAndCompileInOrder(
         37,
@@ -385,7 +387,6 @@ TEST(FillAndCompileInOrder, ItemsArriveInOrderAndAFailureStopsThere) {
                  std::bad_alloc);
     EXPECT_EQ(order, (std::vector<size_t>{0, 1, 2, 3, 4}));
   }
-  mirvex::SetWorkerThreads(0);
 }
 
 }  // namespace

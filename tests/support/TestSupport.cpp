@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 namespace mirvex::test {
@@ -89,5 +91,13 @@ ScopedEnv::~ScopedEnv() {
   else
     ::unsetenv(name_.c_str());
 }
+
+ScopedWorkingFolder::ScopedWorkingFolder(const std::string& path) {
+  char old[4096];
+  old_ = ::getcwd(old, sizeof old) ? old : "/";
+  EXPECT_EQ(::chdir(path.c_str()), 0) << path;
+}
+
+ScopedWorkingFolder::~ScopedWorkingFolder() { EXPECT_EQ(::chdir(old_.c_str()), 0) << old_; }
 
 }  // namespace mirvex::test

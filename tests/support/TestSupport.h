@@ -1,5 +1,7 @@
 #pragma once
 // Small helpers shared by the unit tests.
+#include <locale.h>
+
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -47,6 +49,39 @@ class ScopedEnv {
   std::string name_;
   std::string old_;
   bool hadOld_ = false;
+};
+
+// The process's working folder changed to `path` for a scope, the previous
+// one restored when the object goes.
+class ScopedWorkingFolder {
+ public:
+  explicit ScopedWorkingFolder(const std::string& path);
+  ~ScopedWorkingFolder();
+  ScopedWorkingFolder(const ScopedWorkingFolder&) = delete;
+  ScopedWorkingFolder& operator=(const ScopedWorkingFolder&) = delete;
+
+ private:
+  std::string old_;
+};
+
+// The calling thread's locale set to `locale` (none for a null one) for a
+// scope; the previous one restored and `locale` freed when the object goes.
+class ScopedThreadLocale {
+ public:
+  explicit ScopedThreadLocale(locale_t locale) : locale_(locale) {
+    if (locale_) previous_ = uselocale(locale_);
+  }
+  ~ScopedThreadLocale() {
+    if (!locale_) return;
+    uselocale(previous_);
+    freelocale(locale_);
+  }
+  ScopedThreadLocale(const ScopedThreadLocale&) = delete;
+  ScopedThreadLocale& operator=(const ScopedThreadLocale&) = delete;
+
+ private:
+  locale_t locale_;
+  locale_t previous_ = static_cast<locale_t>(0);
 };
 
 // The fields of a table row as "{a, b, {c, d}}", for parameterised tests to

@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "ScopedWorkerThreads.h"
 #include "util/WorkerThreads.h"
 
 // The box taken in runs on the threads is the one-thread box bit for bit:
@@ -34,14 +35,15 @@ TEST(BoundingBoxTest, ThreadedBoxEqualsTheOneThreadBoxBitForBit) {
       if (v > expected[2 * a + 1]) expected[2 * a + 1] = v;
     }
   ASSERT_FALSE(std::signbit(expected[4]));  // +0 came first
+  mirvex::test::ScopedWorkerThreads workers;
   for (const int threads : {1, 2, 7}) {
     SCOPED_TRACE(threads);
-    mirvex::SetWorkerThreads(threads);
+    workers.Set(threads);
     double box[6];
     mirvex::ComputeFiniteBox(xyz.data(), n, box);
     EXPECT_EQ(std::memcmp(box, expected, sizeof box), 0);
   }
-  mirvex::SetWorkerThreads(0);
+  workers.Set(0);
   double empty[6] = {1, 1, 1, 1, 1, 1};
   mirvex::ComputeFiniteBox(static_cast<const double*>(nullptr), 0, empty);
   for (double v : empty) EXPECT_EQ(v, 0.0);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ScopedWorkerThreads.h"
 #include "TestSupport.h"
 
 #include <algorithm>
@@ -102,8 +103,9 @@ TEST(DataArrayTest, BigArraysRangeAsOneLoopOfMinAndMax) {
   };
   const Case cases[] = {{1, kArrayValue, false},       {1, kArrayValue, true},      {3, kArrayVector, false},
                         {4, kArrayVectorValue, false}, {2, kArrayTwoValues, false}, {4, kArrayColour, false}};
+  mirvex::test::ScopedWorkerThreads workers;
   for (int threads : {1, 8}) {
-    mirvex::SetWorkerThreads(threads);
+    workers.Set(threads);
     for (const Case& c : cases) {
       DataArray a;
       ASSERT_TRUE(a.Allocate(rows, c.components, c.kind));
@@ -150,7 +152,6 @@ TEST(DataArrayTest, BigArraysRangeAsOneLoopOfMinAndMax) {
       }
     }
   }
-  mirvex::SetWorkerThreads(0);
 }
 
 TEST(DataArrayTest, TableGetAt) {

@@ -15,6 +15,7 @@
 
 #include "ExactSign.h"
 #include "util/WorkerThreads.h"
+#include "ScopedWorkerThreads.h"
 #include "TestSupport.h"
 
 namespace {
@@ -251,7 +252,7 @@ TEST(DelaunayTriangulatorTest, SoundOnHardInput) {
       {"uniform random", Uniform(7, 4000), 0, 1},
       {"uniform random, x range 1000 times y range", Uniform(8, 3000, 1000.0, 1.0), 0, 1},
   };
-  mirvex::SetWorkerThreads(4);  // big sets are numbered in parts
+  mirvex::test::ScopedWorkerThreads workers(4);  // big sets are numbered in parts
   for (const Set& s : sets) {
     SCOPED_TRACE(s.name);
     DelaunayTriangulator tr;
@@ -265,7 +266,6 @@ TEST(DelaunayTriangulatorTest, SoundOnHardInput) {
       EXPECT_EQ(shape.loops, s.loops);
     }
   }
-  mirvex::SetWorkerThreads(0);
 }
 
 // Inserting pass by pass (the plain order) or in groups of passes gives the

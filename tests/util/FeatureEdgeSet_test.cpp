@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ScopedWorkerThreads.h"
 #include "TestSupport.h"
 
 #include <cmath>
@@ -294,8 +295,9 @@ TEST(FeatureEdgeSetTest, RandomMeshesMatchTheEdgeMapOnAnyNumberOfThreads) {
     const Mesh mesh = RandomMesh(c.points, c.elements, c.reach, static_cast<unsigned>(c.points), c.sorted);
     const Expected want = FromEdgeMap(mesh, c.angle);
     ASSERT_FALSE(want.feature.empty());
+    mirvex::test::ScopedWorkerThreads workers;
     for (int threads : {1, 3, 7}) {
-      mirvex::SetWorkerThreads(threads);
+      workers.Set(threads);
       Mesh m = mesh;
       FeatureEdgeSet set;
       set.FeatureLineAngle = c.angle;
@@ -306,7 +308,6 @@ TEST(FeatureEdgeSetTest, RandomMeshesMatchTheEdgeMapOnAnyNumberOfThreads) {
       EXPECT_EQ(m.pointNormals.Flags, want.pointFlags) << c.points << " points, threads " << threads;
       EXPECT_EQ(m.pointNormals.Vectors, mesh.pointNormals.Vectors);
     }
-    mirvex::SetWorkerThreads(0);
   }
 }
 
@@ -345,8 +346,9 @@ TEST(FeatureEdgeSetTest, GridQuadsMatchTheEdgeMap) {
         mesh.pointNormals.Set(p, directions[static_cast<size_t>(pick(4))].data());
     }
     const Expected want = FromEdgeMap(mesh, 30.0);
+    mirvex::test::ScopedWorkerThreads workers;
     for (int threads : {1, 8}) {
-      mirvex::SetWorkerThreads(threads);
+      workers.Set(threads);
       Mesh m = mesh;
       FeatureEdgeSet set;
       ASSERT_TRUE(m.Build(set));
@@ -357,7 +359,6 @@ TEST(FeatureEdgeSetTest, GridQuadsMatchTheEdgeMap) {
       EXPECT_EQ(set.PointClasses, want.classes) << what;
       EXPECT_EQ(m.pointNormals.Flags, want.pointFlags) << what;
     }
-    mirvex::SetWorkerThreads(0);
   }
 }
 

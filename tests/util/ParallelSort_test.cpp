@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "util/WorkerThreads.h"
+#include "ScopedWorkerThreads.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ bool ItemLess(const Item& a, const Item& b) { return a.Key != b.Key ? a.Key < b.
 TEST(ParallelSort, GivesTheOrderOfStdSortOnAnyNumberOfThreads) {
   std::mt19937 random(5);
   std::uniform_int_distribution<int> key(0, 999);  // many equal keys: the index decides
+  mirvex::test::ScopedWorkerThreads workers;
   for (const size_t n : {size_t(0), size_t(1), size_t(17), size_t(1000), size_t(100003)}) {
     std::vector<Item> items(n);
     for (size_t i = 0; i < n; ++i) items[i] = {key(random) * 0.5, static_cast<int32_t>(i)};
@@ -35,7 +37,7 @@ TEST(ParallelSort, GivesTheOrderOfStdSortOnAnyNumberOfThreads) {
     for (const int threads : {1, 2, 3, 7, 8}) {
       for (const int64_t grain : {int64_t(1), int64_t(100), int64_t(1) << 15}) {
         SCOPED_TRACE(testing::Message() << n << " items, " << threads << " threads, grain " << grain);
-        mirvex::SetWorkerThreads(threads);
+        workers.Set(threads);
         std::vector<Item> sorted = items;
         mirvex::ParallelSort(sorted, ItemLess, grain);
         ASSERT_EQ(sorted.size(), expected.size());
@@ -48,7 +50,6 @@ TEST(ParallelSort, GivesTheOrderOfStdSortOnAnyNumberOfThreads) {
       }
     }
   }
-  mirvex::SetWorkerThreads(0);
 }
 
 TEST(ParallelSort, GatherTakesEveryIndexedItem) {
@@ -57,11 +58,11 @@ TEST(ParallelSort, GatherTakesEveryIndexedItem) {
   std::vector<int32_t> index(in.size() / 2);
   std::mt19937 random(3);
   for (int32_t& k : index) k = static_cast<int32_t>(random() % in.size());
+  mirvex::test::ScopedWorkerThreads workers;
   for (const int threads : {1, 5}) {
-    mirvex::SetWorkerThreads(threads);
+    workers.Set(threads);
     std::vector<double> out(index.size(), -1.0);
     mirvex::ParallelGather(in.data(), index, out.data(), 1000);
     for (size_t k = 0; k < index.size(); ++k) ASSERT_EQ(out[k], static_cast<double>(index[k]) * 1.5) << k;
   }
-  mirvex::SetWorkerThreads(0);
 }

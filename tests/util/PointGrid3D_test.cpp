@@ -9,6 +9,7 @@
 #include "util/PointGrid2D.h"
 #include "util/PointGrid3D.h"
 #include "util/WorkerThreads.h"
+#include "ScopedWorkerThreads.h"
 
 namespace {
 
@@ -176,8 +177,9 @@ TEST(PointGrid3DTest, InsertPointsEqualsInsertInItemOrderWithAnyThreadCount) {
   PointGrid3D literal;
   ASSERT_TRUE(literal.Build(box, n));
   for (int32_t i = 0; i < n; ++i) ASSERT_TRUE(literal.Insert(i, &xyz[3 * static_cast<size_t>(i)]));
+  mirvex::test::ScopedWorkerThreads workers;
   for (int threads : {1, 4}) {
-    mirvex::SetWorkerThreads(threads);
+    workers.Set(threads);
     PointGrid3D bulk;
     ASSERT_TRUE(bulk.Build(box, n));
     ASSERT_TRUE(bulk.InsertPoints(xyz.data(), n));
@@ -191,7 +193,6 @@ TEST(PointGrid3DTest, InsertPointsEqualsInsertInItemOrderWithAnyThreadCount) {
     }
     EXPECT_FALSE(bulk.InsertPoints(xyz.data(), n));  // only into an empty grid
   }
-  mirvex::SetWorkerThreads(0);
 }
 
 TEST(PointGrid3DTest, CellIndexIsTheClampedFloorOfTheOffset) {
@@ -248,6 +249,7 @@ TEST(PointGrid3DTest, InsertPointsKeepsItemOrderForCrowdedCellsAndManyCells) {
     p[1] = crowd ? 1.0 : 2.0 * u(random);
     p[2] = 0.5 * p[1] + (crowd ? 0.0 : 0.01 * u(random));
   }
+  mirvex::test::ScopedWorkerThreads workers;
   for (const Cloud& cloud : clouds)
     for (int32_t perCell : {1, 40}) {
       PointGrid3D literal;
@@ -255,7 +257,7 @@ TEST(PointGrid3DTest, InsertPointsKeepsItemOrderForCrowdedCellsAndManyCells) {
       ASSERT_TRUE(literal.Build(cloud.box, n));
       for (int32_t i = 0; i < n; ++i) ASSERT_TRUE(literal.Insert(i, &cloud.xyz[3 * static_cast<size_t>(i)]));
       for (int threads : {1, 3, 8}) {
-        mirvex::SetWorkerThreads(threads);
+        workers.Set(threads);
         PointGrid3D bulk;
         bulk.PointsPerCell = perCell;
         ASSERT_TRUE(bulk.Build(cloud.box, n));
@@ -268,7 +270,6 @@ TEST(PointGrid3DTest, InsertPointsKeepsItemOrderForCrowdedCellsAndManyCells) {
         }
       }
     }
-  mirvex::SetWorkerThreads(0);
 }
 
 // Random boxes, from points to boxes wider than the grid (shrink 1), some
@@ -298,7 +299,7 @@ bool BoxOf(const void* context, int32_t item, double box[6]) {
 TEST(PointGrid3DTest, LimitedBoxesAreFoundInEveryCellTheyOverlap) {
   const int n = 9000;
   const std::vector<double> boxes = RandomBoxes(n, 8);
-  mirvex::SetWorkerThreads(3);  // the bulk build in three runs of cells
+  mirvex::test::ScopedWorkerThreads workers(3);  // the bulk build in three runs of cells
   const double box[6] = {0, 1, 0, 2, 0, 3};
   // The unlimited grid on the same cells is the reference.
   PointGrid3D literal, limited, bulk;
@@ -327,7 +328,6 @@ TEST(PointGrid3DTest, LimitedBoxesAreFoundInEveryCellTheyOverlap) {
     ASSERT_EQ(got, expected) << "cell " << c;
     ASSERT_EQ(CellItems(bulk, c), CellItems(limited, c));
   }
-  mirvex::SetWorkerThreads(0);
 }
 
 TEST(PointGrid3DTest, WideItemRangesAreTheCellsAnUnlimitedGridEnters) {
@@ -365,6 +365,7 @@ TEST(PointGrid3DTest, InsertBoxesEqualsInsertBoxWithAnyThreadCount) {
   const int n = 70000;
   const std::vector<double> boxes = RandomBoxes(n, 21, 0.1);
   const double box[6] = {0, 1, 0, 2, 0, 3};
+  mirvex::test::ScopedWorkerThreads workers;
   for (int32_t limit : {0, 8}) {
     PointGrid3D literal;
     ASSERT_TRUE(literal.BuildForBoxes(box, n, limit));
@@ -376,7 +377,7 @@ TEST(PointGrid3DTest, InsertBoxesEqualsInsertBoxWithAnyThreadCount) {
     }
     EXPECT_EQ(literal.WideItems.empty(), limit == 0);
     for (int threads : {1, 5}) {
-      mirvex::SetWorkerThreads(threads);
+      workers.Set(threads);
       PointGrid3D bulk;
       ASSERT_TRUE(bulk.BuildForBoxes(box, n, limit));
       ASSERT_TRUE(bulk.InsertBoxes(n, BoxOf, boxes.data()));
@@ -393,7 +394,6 @@ TEST(PointGrid3DTest, InsertBoxesEqualsInsertBoxWithAnyThreadCount) {
       }
     }
   }
-  mirvex::SetWorkerThreads(0);
 }
 
 TEST(PointGrid3DTest, BoxGridCellsFollowEachAxisAndStayNearTheItemCount) {

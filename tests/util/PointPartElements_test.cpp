@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "ScopedWorkerThreads.h"
+
 namespace {
 
 TEST(PointPartElementsTest, RunsCoverThePointsAndHoldTheElementsOfTheirPoints) {
@@ -15,8 +17,9 @@ TEST(PointPartElementsTest, RunsCoverThePointsAndHoldTheElementsOfTheirPoints) {
   };
   const Case cases[] = {{0, 4, 3, 1},       {1, 1, 2, 1},        {5, 7, 40, 3},     {10, 3, 50, 1},
                         {1000, 7, 2000, 7}, {99991, 8, 70000, 7}, {1 << 20, 6, 0, 4}};
+  mirvex::test::ScopedWorkerThreads workers;
   for (const Case& c : cases) {
-    mirvex::SetWorkerThreads(c.threads);
+    workers.Set(c.threads);
     std::mt19937 random(static_cast<unsigned>(c.points));
     std::vector<ElementRecord> elements;
     const int types[] = {0, 10, 20, 30, 99};
@@ -50,7 +53,6 @@ TEST(PointPartElementsTest, RunsCoverThePointsAndHoldTheElementsOfTheirPoints) {
       EXPECT_EQ(std::vector<int32_t>(byPart.First(t), byPart.Last(t)), want) << where << ", run " << t;
     }
   }
-  mirvex::SetWorkerThreads(0);
 }
 
 }  // namespace
