@@ -99,6 +99,9 @@ void mirvex::ParallelChunks(int64_t n, int64_t grain, Body body) {
   auto run = [&chunk, &failure](int64_t t) { failure.Run([&chunk, t] { chunk(t); }); };
   std::vector<std::thread> started;
   std::vector<int64_t> leftOver;
+  // Reserved before any thread starts: nothing below allocates.
+  started.reserve(static_cast<size_t>(threads - 1));
+  leftOver.reserve(static_cast<size_t>(threads - 1));
   for (int64_t t = 1; t < threads; ++t) {
     try {
       started.emplace_back([&run, t] { run(t); });
