@@ -50,6 +50,19 @@ TestModel ValuesModel(const std::vector<double>& values) {
   return TestModel(points, values);
 }
 
+// Four levels of the typed-boundary kind over the values 0 .. 10, evenly
+// spaced to start with.
+ContourScale FourTypedLevels() {
+  TestModel m = ValuesModel({0, 10});
+  ContourScale s;
+  s.SetDataRange(m.Model);
+  s.SetContourType(4);
+  s.SetColorCount(4);
+  s.AutoScaleFlg = true;
+  s.UpdateScale();
+  return s;
+}
+
 // A scale over the data values of the model with the given type.
 ContourScale ScaleFor(const TestModel& m, int type, bool automatic = true) {
   ContourScale scale;
@@ -316,13 +329,7 @@ TEST(ContourScale, AbsoluteValueIsSymmetric) {
 }
 
 TEST(ContourScale, NumericalInputBoundaries) {
-  TestModel m = ValuesModel({0, 10});
-  ContourScale s;
-  s.SetDataRange(m.Model);
-  s.SetContourType(4);
-  s.SetColorCount(4);
-  s.AutoScaleFlg = true;
-  s.UpdateScale();
+  ContourScale s = FourTypedLevels();
   EXPECT_DOUBLE_EQ(s.GetDetailValues()[1], 2.5);
 
   EXPECT_FALSE(s.SetDetailValues({0, 1, 1, 5, 10}));    // equal neighbours
@@ -561,13 +568,7 @@ TEST(ContourScale, ColorTexturesHoldTheTableAndSelectLevelsByCoordinate) {
 // finds the level between the typed boundaries (and, under the thread
 // sanitizer, only reads the scale).
 TEST(ContourScaleTest, LevelsLookedUpOnEveryWorkerThreadAtOnce) {
-  TestModel m = ValuesModel({0, 10});
-  ContourScale s;
-  s.SetDataRange(m.Model);
-  s.SetContourType(4);
-  s.SetColorCount(4);
-  s.AutoScaleFlg = true;
-  s.UpdateScale();
+  ContourScale s = FourTypedLevels();
   mirvex::SetWorkerThreads(8);
   constexpr int kCount = 80000;
   for (const std::vector<double>& bounds : {std::vector<double>{0, 1, 2, 5, 10}, std::vector<double>{0, 3, 4, 8, 10}}) {
