@@ -154,7 +154,6 @@ void CMirvexPlusDoc::SetViewDirection(int direction) {
   if (!HasData() || !view) return;
   view->MakeCurrent();
   core_.View.SetPresetView(direction);
-  core_.View.Changed = true;
   view->Refresh(false);
 }
 
@@ -171,6 +170,5 @@ void CMirvexPlusDoc::ToggleViewSection() {
     // The cut is built before the next frame, once the pane has set it up.
     core_.RequestSections();
   }
-  core_.View.Changed = true;
   view->Refresh(false);
 }

@@ -131,8 +131,7 @@ void CMirvexPlusDrawView::OnCreate() {
   core.CheckGlVersion();
   const wxSize size = ToPhys(GetClientSize());
   KeepStoredSize(core);
-  core.View.WindowWidth = size.GetWidth() > 0 ? size.GetWidth() : 1;
-  core.View.WindowHeight = size.GetHeight() > 0 ? size.GetHeight() : 1;
+  core.View.SetWindowSize(size.GetWidth(), size.GetHeight(), true);
   core.SetViewport(size.GetWidth(), size.GetHeight());
   if (!pendingFiles_.empty()) {
     CallAfter([this] {
@@ -235,14 +234,12 @@ void CMirvexPlusDrawView::OnSize(wxSizeEvent& event) {
   if (core->GetDataCount() > 0) {
     core->View.SetWindowSize(w, h, core->View.HoldScaleFlg);
   } else {
-    core->View.WindowWidth = w > 0 ? w : 1;
-    core->View.WindowHeight = h > 0 ? h : 1;
+    core->View.SetWindowSize(w, h, true);
   }
   if (sizeHoldPending_ && size == sizeHoldTarget_) EndSizeHold();
   if (!created_) OnCreate();
   frameStale_ = true;  // the camera may have changed with the size
   if (!created_ || !MakeCurrent()) return;
-  core->View.Changed = true;
   core->SetViewport(w, h);
 }
 

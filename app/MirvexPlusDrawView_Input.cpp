@@ -131,8 +131,7 @@ void CMirvexPlusDrawView::OnRightDown(wxMouseEvent& event) {
     if (menuKind == 0) {
       core->View.AnchorX = p.x;
       core->View.AnchorY = p.y;
-      core->View.Changed = true;
-      core->View.DragMode = f.Ctrl ? 3 : f.Shift ? 1 : 2;
+      core->View.SetDragMode(f.Ctrl ? 3 : f.Shift ? 1 : 2);
     }
   }
   if (menuKind == 1 || menuKind == 2) {
@@ -145,8 +144,7 @@ void CMirvexPlusDrawView::OnRightUp(wxMouseEvent& event) {
   event.Skip();
   CGraphDrawCore* core = Core();
   if (!core || !MakeCurrent()) return;
-  core->View.DragMode = 0;
-  core->View.Changed = true;
+  core->View.SetDragMode(0);
   EndButtonRelease(*core);
 }
 
@@ -154,8 +152,7 @@ void CMirvexPlusDrawView::OnMiddleUp(wxMouseEvent& event) {
   event.Skip();
   CGraphDrawCore* core = Core();
   if (!core) return;
-  core->View.DragMode = 0;
-  core->View.Changed = true;
+  core->View.SetDragMode(0);
   SetCursor(wxCursor(wxCURSOR_ARROW));
 }
 
@@ -185,8 +182,7 @@ void CMirvexPlusDrawView::OnWheel(wxMouseEvent& event) {
   core->ResetMouseOperation();
   // One notch (120) is -6 zoom steps.
   core->View.ZoomStep(event.GetWheelRotation() / -20.0);
-  core->View.DragMode = 0;
-  core->View.Changed = true;
+  core->View.SetDragMode(0);
   core->SetViewport(core->WindowWidth, core->WindowHeight);
   Refresh(false);
 }
@@ -231,7 +227,6 @@ void CMirvexPlusDrawView::FitView() {
   // Data a reload took beyond the axes are shown with axes that hold them.
   if (core->FitAxesToReloadedData()) RebuildGraph();
   core->View.FitToWindow(core->Render.DpiFactor, core->AxisScales);
-  core->View.Changed = true;
   core->SetViewport(core->WindowWidth, core->WindowHeight);
   Refresh(false);
 }

@@ -36,7 +36,7 @@ CGraphDrawCore::CGraphDrawCore() {
   // The camera a new view starts with, also for a graph that is saved
   // before any view showed it; nothing has changed yet.
   View.SetPresetView(0);
-  View.Changed = false;
+  drawnViewRevision_ = View.Revision();
 }
 
 CGraphDrawCore::~CGraphDrawCore() { DeleteAllData(); }

@@ -609,6 +609,8 @@ class CGraphDrawCore {
 
   FailureLatch displayError_;
   bool creationErrorPending_ = false;
+  // The camera's revision the view-dependent lists were last built for.
+  uint64_t drawnViewRevision_ = 0;
   // Data boxes were taken since the last SetupAxisRanges.
   bool axisSetupPending_ = false;
   bool sectionErrorPending_ = false;

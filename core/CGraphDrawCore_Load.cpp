@@ -219,8 +219,7 @@ void CGraphDrawCore::TakeNewDataBox(CShapeData& data, int index, const std::arra
     View.Translation[0] = View.Translation[1] = View.Translation[2] = 0.0;
     double centreAfter[2];
     AxisBoxCentreOnScreen(centreAfter);
-    View.ViewMatrix[12] += centreBefore[0] - centreAfter[0];
-    View.ViewMatrix[13] += centreBefore[1] - centreAfter[1];
+    View.Pan(centreBefore[0] - centreAfter[0], centreBefore[1] - centreAfter[1]);
   }
 }
 

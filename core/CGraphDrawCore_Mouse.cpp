@@ -45,16 +45,16 @@ void CGraphDrawCore::OnLButtonDown(int x, int y, bool down, bool ctrl) {
     case 0:
     case 1:
     case 3:
-      View.DragMode = MouseMode == 0 ? 1 : MouseMode == 1 ? 2 : 3;
+      View.SetDragMode(MouseMode == 0 ? 1 : MouseMode == 1 ? 2 : 3);
       break;
     case 4:
     case 5:
     case 8:
-      View.DragMode = 4;
+      View.SetDragMode(4);
       break;
     case 6:
     case 7: {
-      View.DragMode = 4;
+      View.SetDragMode(4);
       PickedLegendIndex = -1;
       double best = 1e20;
       for (int i = 0; i < Legends.GetCount(); ++i) {
@@ -79,7 +79,6 @@ void CGraphDrawCore::OnLButtonDown(int x, int y, bool down, bool ctrl) {
     default:
       return;
   }
-  View.Changed = true;
   View.AnchorX = x;
   View.AnchorY = y;
 }
@@ -103,8 +102,7 @@ void CGraphDrawCore::OnMouseMove(int x, int y, bool left, bool right) {
     case 0:
     case 1:
     case 3:
-      View.DragMode = MouseMode == 0 ? 1 : MouseMode == 1 ? 2 : 3;
-      View.Changed = true;
+      View.SetDragMode(MouseMode == 0 ? 1 : MouseMode == 1 ? 2 : 3);
       View.DragByMouse(x, y, left, right);
       break;
     case 4:
@@ -191,8 +189,7 @@ void CGraphDrawCore::ResetMouseOperation() {
       !GraphLabelHitFlg)
     return;
   DragFlg = false;
-  View.DragMode = 0;
-  View.Changed = true;
+  View.SetDragMode(0);
   GlobalTool.OperationDoneFlg = true;
   tool.OperationDoneFlg = true;
   points.LabelDragFlg = false;

@@ -97,11 +97,11 @@ void CGraphDrawCore::RenderScene() {
         else
           data.Draw.DrawGraph(Render, state);
       }
-      if (View.Changed) {
+      if (View.Revision() != drawnViewRevision_) {
         // The markers and labels follow the new view.
         CancelSelectTools();
         ScaleAxes.BuildLists(Render, TextContext, View, AxisScales, ScalePlanes, false);
-        View.Changed = false;
+        drawnViewRevision_ = View.Revision();
       }
       DrawSelectTools();
       DrawMiddleDecorations();

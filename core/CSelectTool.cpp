@@ -259,14 +259,12 @@ void CSelectTool::FinishWindowZoom(ViewTransform& camera) {
   } else {
     w = w < kMinZoomExtent ? -1e100 : w / kPixel;
     h = h < kMinZoomExtent ? -1e100 : h / kPixel;
-    camera.ViewMatrix[12] -= (a[0] + b[0]) / 2;
-    camera.ViewMatrix[13] -= (a[1] + b[1]) / 2;
+    camera.Pan(-(a[0] + b[0]) / 2, -(a[1] + b[1]) / 2);
     const double factor = w > h ? camera.WindowWidth / w : camera.WindowHeight / h;
     const double scale = factor * camera.Scale;
+    // SetScale makes the scale-dependent lists (axis numbers among them)
+    // follow, also when the mouse operation does not end through the reset.
     if (std::isfinite(scale)) camera.SetScale(scale);
-    // The scale-dependent lists (axis numbers among them) follow the new
-    // scale also when the mouse operation does not end through the reset.
-    camera.Changed = true;
     OperationDoneFlg = true;
     Kind = kNone;
   }

@@ -10,8 +10,8 @@ namespace {
 
 std::atomic<BusyPulseHandler> gHandler{nullptr};
 // Only the thread that installed the handler (the GUI thread) calls it:
-// readers also run on worker threads.
-std::thread::id gOwner;
+// readers also run on worker threads, and read it while it is set.
+std::atomic<std::thread::id> gOwner{std::thread::id()};
 thread_local unsigned gCalls = 0;
 thread_local std::chrono::steady_clock::time_point gLast;
 
@@ -20,8 +20,8 @@ constexpr std::chrono::milliseconds kInterval(100);
 }  // namespace
 
 void SetBusyPulseHandler(BusyPulseHandler handler) {
-  gOwner = std::this_thread::get_id();
-  gHandler = handler;
+  gOwner.store(std::this_thread::get_id(), std::memory_order_relaxed);
+  gHandler.store(handler, std::memory_order_release);
   gLast = std::chrono::steady_clock::now();
 }
 
@@ -31,7 +31,7 @@ void BusyPulse(unsigned weight) {
   gCalls += weight;
   if (gCalls < kBusyPulseBlock) return;
   gCalls = 0;
-  if (std::this_thread::get_id() != gOwner) return;
+  if (std::this_thread::get_id() != gOwner.load(std::memory_order_relaxed)) return;
   const auto now = std::chrono::steady_clock::now();
   if (now - gLast < kInterval) return;
   gLast = now;

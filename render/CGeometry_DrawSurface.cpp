@@ -149,7 +149,6 @@ FacePrep PrepareFaces(const ModelData& model, const GraphDrawState& state, const
     const DataArray* current = model.GetCurrentDataArray();
     prep.ElementMode = current && current->Kind == kArrayElementValue && scale->ScaleDataType > 2;
     scale->NormalisedValues(model, current, prep.ElementMode, prep.T);
-    scale->ValueToColorIndex(0.5);  // settles the scale's search cache before the fills share it
   }
   prep.Smooth = draw.SmoothShading();
   if (prep.Smooth) {

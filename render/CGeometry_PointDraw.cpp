@@ -388,7 +388,6 @@ void CGeometry_PointDraw::BuildLists(const CGeometry& entity, const RenderContex
   // With a colour array each range gives an opaque and a translucent list.
   const bool circle = shape == 2;
   const size_t passes = colours ? 2 : 1;
-  if (scale) scale->ValueToColorIndex(0.5);  // settles the scale's search cache before the fills share it
   FillAndCompileInOrder(
       lists * passes,
       [&](size_t item) {

@@ -105,7 +105,7 @@ void ContourScale::SetDefaults() {
   UpdatePendingFlg = false;
   std::fill(std::begin(detailValues_), std::end(detailValues_), 0.0);
   std::fill(std::begin(FrequencyCounts), std::end(FrequencyCounts), 0);
-  sortedFor_ = -1;
+  NoteDetailOrder();
 }
 
 void ContourScale::SetDefaultColors() {
@@ -149,14 +149,14 @@ bool ContourScale::CheckDetailValues(const std::vector<double>& values) const {
 bool ContourScale::SetDetailValues(const std::vector<double>& values) {
   if (!CheckDetailValues(values)) return false;
   std::copy(values.begin(), values.end(), detailValues_);
-  sortedFor_ = -1;
+  NoteDetailOrder();
   return true;
 }
 
 void ContourScale::SetDetailValue(int index, double value) {
   if (index < 0 || index > MaxColorCount) return;
   detailValues_[index] = value;
-  sortedFor_ = -1;
+  NoteDetailOrder();
 }
 
 void ContourScale::DataRangeOfCurrentKind(double& dmin, double& dmax) const {
@@ -419,7 +419,17 @@ void ContourScale::ComputeAutoLogLevels() {
 }
 
 void ContourScale::ComputeLevels() {
-  sortedFor_ = -1;
+  ComputeLevelValues();
+  NoteDetailOrder();
+}
+
+void ContourScale::NoteDetailOrder() {
+  int n = std::isnan(detailValues_[0]) ? 0 : 1;
+  while (n > 0 && n <= MaxColorCount && detailValues_[n] >= detailValues_[n - 1]) ++n;
+  orderedCount_ = n;
+}
+
+void ContourScale::ComputeLevelValues() {
   int N = ColorCount;
   const int M = ContourBarValueMax;
   const int s = ScaleDataTypeIndex(ScaleDataType);
@@ -560,13 +570,8 @@ bool ContourScale::HasUsableWidth() const {
 
 int ContourScale::SearchDetail(double v) const {
   const int N = ColorCount;
-  if (sortedFor_ != N) {
-    sorted_ = !std::isnan(detailValues_[0]);
-    for (int k = 1; k < N && sorted_; ++k) sorted_ = detailValues_[k] >= detailValues_[k - 1];
-    sortedFor_ = N;
-  }
   int first = N;  // first k in 0 .. N-1 with detail k > v
-  if (sorted_) {
+  if (N <= orderedCount_) {
     first = static_cast<int>(std::upper_bound(detailValues_, detailValues_ + N, v) - detailValues_);
   } else {
     for (int k = 0; k < N; ++k) {

@@ -137,12 +137,16 @@ class ContourScale {
   void DataRangeOfCurrentKind(double& dmin, double& dmax) const;
   void ApplyLogCheck();
   void ComputeAutoLogLevels();
+  // ComputeLevels without NoteDetailOrder.
+  void ComputeLevelValues();
   bool HasUsableWidth() const;
   int SearchDetail(double v) const;
+  // Sets orderedCount_ from the detail values: called by every change of them.
+  void NoteDetailOrder();
 
   double detailValues_[MaxColorCount + 1] = {};
-  // Whether detail values 0 .. ColorCount-1 are known to be non-decreasing
-  // and free of NaN (binary search allowed), for which count.
-  mutable int sortedFor_ = -1;
-  mutable bool sorted_ = false;
+  // The longest run of detail values from the first that is non-decreasing
+  // and free of NaN: a search of the first n values may be binary when n is
+  // at most this. Read only, so the parallel fills may share the scale.
+  int orderedCount_ = MaxColorCount + 1;
 };

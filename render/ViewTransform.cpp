@@ -1,5 +1,6 @@
 #include "ViewTransform.h"
 
+#include <atomic>
 #include <cmath>
 
 #include "GraphSpaceMapping.h"
@@ -81,6 +82,11 @@ double NormalizeViewAngle(double angle) {
   return m * 0.001;
 }
 
+void ViewTransform::Touch() {
+  static std::atomic<uint64_t> last{0};
+  revision_ = last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 void ViewTransform::RescaleTo(double newScale) {
   const double old = Scale;
   Scale = newScale;
@@ -103,18 +109,31 @@ void ViewTransform::SetWindowSize(int width, int height, bool noRescale) {
   }
   WindowWidth = width;
   WindowHeight = height;
+  Touch();
+}
+
+void ViewTransform::SetDragMode(int32_t mode) {
+  DragMode = mode;
+  Touch();
 }
 
 void ViewTransform::SetScale(double scale) {
   if (std::isnan(scale)) return;
   RescaleTo(ClampScale(scale));
+  Touch();
 }
 
 void ViewTransform::ZoomStep(double steps) {
   if (!std::isfinite(steps)) return;
   const double s = Scale > 75.0 ? Scale * std::pow(1.02, steps) : Scale + steps;
   RescaleTo(ClampScale(s));
-  Changed = true;
+  Touch();
+}
+
+void ViewTransform::Pan(double dx, double dy) {
+  ViewMatrix[12] += dx;
+  ViewMatrix[13] += dy;
+  Touch();
 }
 
 void ViewTransform::SetRotation(double angleX, double angleZ) {
@@ -123,6 +142,7 @@ void ViewTransform::SetRotation(double angleX, double angleZ) {
   Matrix4SetIdentity(RotationMatrix);
   MultiplyRotationX(RotationMatrix, AngleX);
   MultiplyRotationZ(RotationMatrix, AngleZ);
+  Touch();
 }
 
 void ViewTransform::SetPresetView(int preset) {
@@ -138,7 +158,7 @@ void ViewTransform::SetPresetView(int preset) {
     }
   }
   Translation[0] = Translation[1] = Translation[2] = 0.0;
-  Changed = true;
+  Touch();
 }
 
 void ViewTransform::GetModelViewMatrix(double magnification, double out[16]) const {
@@ -191,7 +211,7 @@ void ViewTransform::FitToWindow(double magnification, const ScaleSetting axes[3]
   Matrix4SetIdentity(ViewMatrix);
   ViewMatrix[0] = ViewMatrix[5] = ViewMatrix[10] = Scale / 100.0;
   Translation[0] = Translation[1] = Translation[2] = 0.0;
-  Changed = true;
+  Touch();
 }
 
 void ViewTransform::KeepCenterOnRotate(double magnification, const ScaleSetting axes[3]) {
@@ -221,8 +241,7 @@ void ViewTransform::DragByMouse(int x, int y, bool leftDown, bool rightDown) {
   if (DragMode == 0) return;
   if (DragMode != 4) {
     if (!leftDown && !rightDown) {
-      DragMode = 0;
-      Changed = true;
+      SetDragMode(0);
       return;
     }
     const double dx = static_cast<double>(x) - AnchorX, dy = static_cast<double>(y) - AnchorY;
@@ -243,8 +262,7 @@ void ViewTransform::DragByMouse(int x, int y, bool leftDown, bool rightDown) {
         }
         break;
       case 3:
-        ViewMatrix[12] += dx * kGraphUnitsPerPixel;
-        ViewMatrix[13] -= dy * kGraphUnitsPerPixel;
+        Pan(dx * kGraphUnitsPerPixel, -dy * kGraphUnitsPerPixel);
         break;
       default:
         break;
@@ -252,11 +270,11 @@ void ViewTransform::DragByMouse(int x, int y, bool leftDown, bool rightDown) {
   }
   AnchorX = x;
   AnchorY = y;
-  Changed = true;
+  Touch();
 }
 
 void ViewTransform::StepByKey(double a, double b, int op) {
-  Changed = true;
+  Touch();
   if (!std::isfinite(a) || !std::isfinite(b)) return;
   const double k = std::isfinite(KeyRotationStep) ? KeyRotationStep : 0.0;
   double r[16];
@@ -282,8 +300,7 @@ void ViewTransform::StepByKey(double a, double b, int op) {
       }
       break;
     case 3:
-      ViewMatrix[12] += a * kGraphUnitsPerPixel;
-      ViewMatrix[13] -= b * kGraphUnitsPerPixel;
+      Pan(a * kGraphUnitsPerPixel, -b * kGraphUnitsPerPixel);
       break;
     default:
       break;
@@ -314,6 +331,7 @@ void ViewTransform::GetRotationVector(double v[3], double& angle) const {
 
 void ViewTransform::SetRotationVector(double v[3], double angle) {
   if (!AllFinite(v, 3) || !std::isfinite(angle)) return;
+  Touch();
   NormalizeVector(v);
   double t, p;
   ViewDirectionAngles(v, t, p);
@@ -343,6 +361,7 @@ void ViewTransform::GetDrawPosition(double position[2]) const {
 
 void ViewTransform::SetDrawPosition(double x, double y) {
   if (!std::isfinite(x) || !std::isfinite(y)) return;
+  Touch();
   ViewMatrix[12] = x / 400.0;
   ViewMatrix[13] = y / 400.0;
 }

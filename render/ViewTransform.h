@@ -2,7 +2,9 @@
 // The camera of one graph: zoom scale, rotation, pan, rotation-centre shift,
 // window size and the state of a mouse drag. It builds the model-view matrix
 // of every drawing pass and turns drags, keys, presets and the window fit into
-// changes of these. No OpenGL calls. Matrices are column-major 4x4 doubles;
+// changes of these. Every change made through its methods gives it a new
+// Revision(), which the drawing compares with the one it last drew. No
+// OpenGL calls. Matrices are column-major 4x4 doubles;
 // the view shows 0.005 graph units per window pixel times the magnification.
 #include <cstdint>
 
@@ -14,10 +16,14 @@ class ViewTransform {
   static constexpr double kMaxScale = 10000000.0;
 
   void SetWindowSize(int width, int height, bool noRescale);
+  // 0 ends a drag; while it is not 0 the graph is drawn in its light form.
+  void SetDragMode(int32_t mode);
   // Clamped to kMinScale .. kMaxScale; the pan follows, so the zoom is about
   // the window centre. A value that is not a number changes nothing.
   void SetScale(double scale);
   void ZoomStep(double steps);
+  // Moves the picture by (dx, dy) graph units.
+  void Pan(double dx, double dy);
   // Both angles in degrees, normalised to thousandths in 0 .. 360; the
   // rotation becomes Rx(angleX) Rz(angleZ).
   void SetRotation(double angleX, double angleZ);
@@ -49,6 +55,10 @@ class ViewTransform {
   void SetDrawRotate(double x, double y, double z, double angle);
   void SetDrawAxisRotate(double flag, double angleX, double angleZ);
 
+  // Unique to the camera as it is: a change gives a value no camera of the
+  // process had before; a copy keeps it.
+  uint64_t Revision() const { return revision_; }
+
   double Scale = 100.0;
   double RotationMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   // Scale / 100 in elements 0, 5 and 10; the pan in elements 12 and 13.
@@ -60,11 +70,10 @@ class ViewTransform {
   double AngleZ = 0.0;
   int32_t WindowWidth = 0;
   int32_t WindowHeight = 0;
-  int32_t DragMode = 0;      // 0 none, 1 zoom, 2 rotate, 3 pan, 4 another object
+  int32_t DragMode = 0;      // 0 none, 1 zoom, 2 rotate, 3 pan, 4 another object (SetDragMode)
   int32_t RotationMode = 0;  // 0 free, 1 about the X and Z axes
   int32_t AnchorX = 0;
   int32_t AnchorY = 0;
-  bool Changed = false;
   bool WindowSizeChangeFlg = true;
   // A settings file or document named the window size; the next rebuild
   // gives it to the window (WindowSizeChangeFlg) and clears this.
@@ -77,6 +86,9 @@ class ViewTransform {
   void RescaleTo(double newScale);
   // RotationMatrix := r * RotationMatrix.
   void TurnInScreen(const double r[16]);
+  void Touch();
+
+  uint64_t revision_ = 0;
 };
 
 // Angle in degrees cut to thousandths and brought into 0 <= a < 360; a value

@@ -69,7 +69,6 @@ void CSettingPropertyGridCtrl::ApplySystemPage() {
     if (changed && change == SystemPageChange::FileWatch) host_->RestartTimer();
     if (changed && change == SystemPageChange::RotationMethod) {
       core_->View.SetPresetView(0);
-      core_->View.Changed = true;
       host_->InvalidateDrawView();
     }
     ValueChangedFlg =

@@ -6,7 +6,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
-#include <exception>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -38,14 +37,9 @@ class KeptThreads {
       ++generation_;
     }
     wake_.notify_all();
-    std::exception_ptr failure;
     inKeptThread_ = true;  // a nested call from a chunk here starts its own threads
-    try {
-      task(context, 0);
-      TakeChunks(task, context, count);
-    } catch (...) {
-      failure = std::current_exception();  // the others still use the task
-    }
+    failure_.Run([&] { task(context, 0); });
+    TakeChunks(task, context, count);
     // The caller gives signs of life while the others finish: on the GUI
     // thread a long parallel pass of a read keeps the windows drawn. A call
     // from what the pulse runs (a repaint) starts its own threads.
@@ -56,7 +50,8 @@ class KeptThreads {
       lock.lock();
     }
     inKeptThread_ = false;
-    if (failure) std::rethrow_exception(failure);
+    lock.unlock();
+    failure_.Rethrow();
     return true;
   }
 
@@ -73,7 +68,7 @@ class KeptThreads {
   void TakeChunks(void (*task)(void*, int64_t), void* context, int64_t count) {
     for (int64_t t = next_.fetch_add(1, std::memory_order_relaxed); t < count;
          t = next_.fetch_add(1, std::memory_order_relaxed))
-      task(context, t);
+      failure_.Run([task, context, t] { task(context, t); });
   }
   void Work() {
     inKeptThread_ = true;
@@ -108,6 +103,7 @@ class KeptThreads {
   int64_t count_ = 0;
   std::atomic<int64_t> next_{0};
   int64_t working_ = 0;
+  mirvex::detail::FirstFailure failure_;  // of the current call
 };
 
 thread_local bool KeptThreads::inKeptThread_ = false;

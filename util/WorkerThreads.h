@@ -3,6 +3,8 @@
 // the environment variable MIRVEX_THREADS when it holds a positive number,
 // else every core. Results never depend on it.
 #include <cstdint>
+#include <exception>
+#include <mutex>
 
 namespace mirvex {
 
@@ -13,8 +15,9 @@ void SetWorkerThreads(int count);
 // Runs body(begin, end) over [0, n) split into equal contiguous chunks, one
 // per thread; chunks of fewer than `grain` items are not worth a thread. The
 // chunks run at once on threads kept for the purpose (started ones when those
-// are busy, as in a nested call); a chunk must not wait for another. The body
-// must not throw.
+// are busy, as in a nested call); a chunk must not wait for another. Every
+// chunk runs; the first exception a chunk throws, on whichever thread, is
+// thrown on the calling thread once all of them are done.
 template <class Body>
 void ParallelChunks(int64_t n, int64_t grain, Body body);
 
@@ -28,16 +31,42 @@ template <class Body>
 void ParallelParts(int64_t n, int64_t parts, Body body);
 
 namespace detail {
+// The first exception of the chunks of one call, kept for its caller.
+class FirstFailure {
+ public:
+  template <class F>
+  void Run(F&& f) noexcept {
+    try {
+      f();
+    } catch (...) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (!first_) first_ = std::current_exception();
+    }
+  }
+  // Throws the exception kept, if any, and forgets it.
+  void Rethrow() {
+    std::exception_ptr first;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      first.swap(first_);
+    }
+    if (first) std::rethrow_exception(first);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::exception_ptr first_;
+};
+
 // Runs task(context, t) for t in [0, count): t = 0 and any not yet taken on
 // this thread, the others on the kept threads; false, with nothing run, when
-// those are busy or can't be had.
+// those are busy or can't be had. Throws the first exception of a task.
 bool RunOnKeptThreads(int64_t count, void (*task)(void*, int64_t), void* context);
 }  // namespace detail
 
 }  // namespace mirvex
 
 #include <algorithm>
-#include <exception>
 #include <thread>
 #include <vector>
 
@@ -66,16 +95,22 @@ void mirvex::ParallelChunks(int64_t n, int64_t grain, Body body) {
   if (detail::RunOnKeptThreads(threads, [](void* c, int64_t t) { (*static_cast<Chunk*>(c))(t); }, &chunk)) return;
   // Chunk 0 runs here. A thread that can't be started leaves its chunk to
   // this thread.
+  detail::FirstFailure failure;
+  auto run = [&chunk, &failure](int64_t t) { failure.Run([&chunk, t] { chunk(t); }); };
   std::vector<std::thread> started;
   std::vector<int64_t> leftOver;
+  // Reserved before any thread starts: nothing below allocates.
+  started.reserve(static_cast<size_t>(threads - 1));
+  leftOver.reserve(static_cast<size_t>(threads - 1));
   for (int64_t t = 1; t < threads; ++t) {
     try {
-      started.emplace_back([&chunk, t] { chunk(t); });
+      started.emplace_back([&run, t] { run(t); });
     } catch (const std::exception&) {
       leftOver.push_back(t);
     }
   }
-  chunk(0);
-  for (int64_t t : leftOver) chunk(t);
+  run(0);
+  for (int64_t t : leftOver) run(t);
   for (std::thread& thread : started) thread.join();
+  failure.Rethrow();
 }

@@ -226,7 +226,6 @@ TEST(DrawViewInput, SelectModePicksAPointAndWindowZoomZoomsToARectangle) {
   ASSERT_TRUE(s.Ready());
   CGraphDrawCore& core = s.Doc().GetCore();
   core.View.SetPresetView(2);  // from above: the nearest point is the highest
-  core.View.Changed = true;
   s.View().Refresh(false);
   RunningProgram::HandleAll();
   const PointTable& points = core.GetDataAt(0)->Data.Model.Meshes.Entities[0]->Model.Points;
@@ -315,7 +314,7 @@ TEST(DrawViewInput, WindowZoomAfterARightClickRedrawsTheAxesAtTheNewScale) {
   ASSERT_EQ(core.GlobalTool.Kind, 0);
   ASSERT_GT(core.View.Scale, 1.1 * scale);
   const std::vector<unsigned char> zoomed = ViewPixels(s);
-  core.View.Changed = true;
+  core.View.SetScale(core.View.Scale);  // the same camera, its axes built again
   const std::vector<unsigned char> rebuilt = ViewPixels(s);
   ASSERT_EQ(zoomed.size(), rebuilt.size());
   size_t different = 0;
@@ -360,7 +359,6 @@ TEST(DrawViewInput, RotationCentreKeepsThePictureStill) {
   ASSERT_TRUE(s.Ready());
   CGraphDrawCore& core = s.Doc().GetCore();
   core.View.SetRotation(30.0, 40.0);
-  core.View.Changed = true;
   ViewPixels(s);
   const std::vector<unsigned char> before = ViewPixels(s);
   size_t drawn = 0;  // the graph is in the picture
@@ -464,7 +462,6 @@ TEST(DrawViewInput, PickedPointsFillTheListAndTheirLabelsDragAndDelete) {
     ASSERT_TRUE(s.Ready());
     CGraphDrawCore& core = s.Doc().GetCore();
     core.View.SetPresetView(2);  // from above
-    core.View.Changed = true;
     wxCommandEvent start(wxEVT_MENU, ID_SELECT_INFORMATION_EN);
     s.Doc().ProcessEvent(start);
     // The list window in both languages: the second program of the process

@@ -775,7 +775,7 @@ TEST_F(BinaryGraphFilesTest, ZeroComponentArraysCostNothing) {
     EXPECT_EQ(a.ValueCount, 0);
     EXPECT_TRUE(a.Values.empty());
   }
-  EXPECT_LT(mirvex::PeakMemoryMiB() - before, 64.0);
+  EXPECT_LT(mirvex::PeakMemoryMiB() - before, 64.0 * mirvex::test::kMemoryGrowthFactor);
   CGraphDrawCore back;
   Load(back, Save(core, "again.mirvex"));
   EXPECT_EQ((*Data(back, 0).Model.Entities.begin())->Model.DataArrays.Count(), 10);
@@ -933,7 +933,7 @@ TEST_F(BinaryGraphFilesTest, SectionLinesMemosAndSelectionsPastTheLimitsAreRefus
     const double peak = mirvex::PeakMemoryMiB();
     const bool ok = c.Settings ? core.LoadSettingFile(-1, path, &messages) : core.LoadDataFile(path, &messages, true);
     // The lines are read; nothing they name is built.
-    EXPECT_LT(mirvex::PeakMemoryMiB() - peak, 64.0);
+    EXPECT_LT(mirvex::PeakMemoryMiB() - peak, 64.0 * mirvex::test::kMemoryGrowthFactor);
     EXPECT_FALSE(ok);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find(c.Said), std::string::npos) << messages[0];

@@ -84,7 +84,7 @@ class BinaryHostileFilesTest : public ::testing::Test {
     EXPECT_NE(messages[0].find(reason), std::string::npos) << messages[0];
     EXPECT_EQ(GraphSnapshot(core), before);
     const double budget = static_cast<double>(ReadBudget::RecordLimit(bytes.size())) / (1 << 20);
-    EXPECT_LT(grown, budget + 64.0) << "MiB grown; file of " << bytes.size() << " bytes";
+    EXPECT_LT(grown, (budget + 64.0) * mirvex::test::kMemoryGrowthFactor) << "MiB grown; file of " << bytes.size() << " bytes";
   }
 };
 

@@ -110,7 +110,7 @@ TEST_F(SelectTool, WindowZoomAfterARightPressInPointSelectionRedrawsTheAxes) {
   ASSERT_EQ(core.GlobalTool.Kind, 0);
   ASSERT_GT(core.View.Scale, 1.2 * scale);
   const std::vector<uint8_t> zoomed = Frame();
-  core.View.Changed = true;
+  core.View.SetWindowSize(kToolWidth, kToolHeight, true);  // the same camera, its axes built again
   const std::vector<uint8_t> rebuilt = Frame();
   ASSERT_EQ(zoomed.size(), rebuilt.size());
   size_t different = 0;
@@ -128,7 +128,7 @@ TEST_F(SelectTool, WindowZoomTogglesFromEveryOtherKindAndAViewChangeEndsIt) {
   EXPECT_EQ(core.GlobalTool.Kind, 0);
   core.ToggleWindowZoom();
   Click(100, 100);
-  core.View.Changed = true;  // a turn, a zoom, a resize
+  core.View.SetWindowSize(kToolWidth, kToolHeight, true);  // a resize
   Frame();
   EXPECT_EQ(core.GlobalTool.Kind, 0);
   EXPECT_TRUE(core.GlobalTool.Corners.empty());
@@ -141,7 +141,6 @@ TEST_F(SelectTool, WindowZoomTogglesFromEveryOtherKindAndAViewChangeEndsIt) {
 
 TEST_F(SelectTool, RotationCentreKeepsThePictureStill) {
   core.View.SetRotation(30.0, 40.0);
-  core.View.Changed = true;
   Frame();
   const std::vector<uint8_t> before = Frame();
   const double p[3] = {1, 1, 2};
@@ -201,7 +200,6 @@ TEST_F(SelectTool, RebuildsEndAnUnfinishedZoomOrRotationCentrePick) {
 
 TEST_F(SelectTool, SettingsSavedAfterARotationCentrePickReopenToTheSamePicture) {
   core.View.SetRotation(30.0, 40.0);
-  core.View.Changed = true;
   Frame();
   const double p[3] = {1, 1, 2};
   int x, y;
@@ -270,7 +268,7 @@ TEST_F(SelectTool, PointSelectionPicksTheNearestPointAndCtrlRemovesOnlyOnAHit) {
   // A changed view keeps the selection; ending it drops it and returns to
   // the move mode.
   Click(x, y);
-  core.View.Changed = true;
+  core.View.ZoomStep(1.0);
   Frame();
   EXPECT_EQ(tool.Kind, 3);
   EXPECT_EQ(Listed(), std::vector<int32_t>{expected});
@@ -393,7 +391,6 @@ TEST_F(SelectTool, MarkerLabelsAreDraggedAndAskForTheMarkerMenu) {
     SCOPED_TRACE(type);
     list.SetMarkerType(type);
     core.View.SetScale(100.0);
-    core.View.Changed = true;
     Frame();
     double from[2], to[2], marker[2], zoomed[2];
     list.GetLabelCenter(type, r, core, from);
@@ -415,7 +412,6 @@ TEST_F(SelectTool, MarkerLabelsAreDraggedAndAskForTheMarkerMenu) {
     EXPECT_NEAR(d1 / d0, type == 5 ? 2.0 : 1.0, 1e-9);
   }
   core.View.SetScale(100.0);
-  core.View.Changed = true;
   Frame();
 
   // Right clicks: on the label the marker menu for it, elsewhere none.

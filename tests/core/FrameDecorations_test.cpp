@@ -131,8 +131,42 @@ TEST_F(FrameDecorations, AxisBoxInARotatedView) {
   core.View.SetPresetView(2);
   EXPECT_EQ(core.ScaleAxes.AxisLists[0], before);
   core.RenderScene();
-  EXPECT_FALSE(core.View.Changed);
   EXPECT_EQ(core.ScaleAxes.AxisLists[2], -1);  // seen end-on from above
+}
+
+// A camera changed by a setting's setter, a command or a drag draws its
+// next frame as a full rebuild of the same camera does: the axes and their
+// numbers follow the new view.
+TEST_F(FrameDecorations, TheFrameAfterACameraChangeIsThatOfARebuild) {
+  LoadSurface();
+  core.GetDataAt(0)->Data.Draw.SurfaceType = 1;
+  const struct {
+    const char* name;
+    void (*change)(ViewTransform&);
+  } changes[] = {
+      {"scale", [](ViewTransform& v) { v.SetScale(90.0); }},
+      {"rotation", [](ViewTransform& v) { v.SetRotation(20.0, 50.0); }},
+      {"draw scale", [](ViewTransform& v) { v.SetDrawScale(45.0); }},
+      {"draw rotate", [](ViewTransform& v) { v.SetDrawRotate(0.2, -0.5, 0.8, 25.0); }},
+      {"draw axis rotate", [](ViewTransform& v) { v.SetDrawAxisRotate(1.0, 60.0, 120.0); }},
+      {"preset view", [](ViewTransform& v) { v.SetPresetView(4); }},
+  };
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.name);
+    core.View.SetScale(60.0);
+    core.View.SetRotation(300.0, 30.0);
+    Frame();
+    c.change(core.View);
+    core.RenderScene();
+    const std::vector<uint8_t> next = context.ReadPixels();
+    Frame();
+    const std::vector<uint8_t> rebuilt = context.ReadPixels();
+    ASSERT_EQ(next.size(), rebuilt.size());
+    size_t different = 0;
+    for (size_t i = 0; i < next.size(); i += 4)
+      different += next[i] != rebuilt[i] || next[i + 1] != rebuilt[i + 1] || next[i + 2] != rebuilt[i + 2];
+    EXPECT_EQ(different, 0u);
+  }
 }
 
 TEST_F(FrameDecorations, ViewChangeRebuildsOnlyTheAxisLists) {

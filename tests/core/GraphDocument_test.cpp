@@ -524,7 +524,7 @@ TEST_F(GraphDocumentTest, ADrawingNamedByManyTablesIsReadOnce) {
   const double peak = mirvex::PeakMemoryMiB();
   ASSERT_TRUE(core.LoadDataFile(many, &messages, false));
   EXPECT_EQ(opens.Take(), opensOfOneRead);
-  EXPECT_LT(mirvex::PeakMemoryMiB() - peak, 1024.0);
+  EXPECT_LT(mirvex::PeakMemoryMiB() - peak, 1024.0 * mirvex::test::kMemoryGrowthFactor);
   // Copies up to the budget, each the whole drawing.
   const int64_t kept = std::min<int64_t>(2000, 1 + CopyPointBudget(points) / points);
   ASSERT_EQ(core.GetDataCount(), kept);

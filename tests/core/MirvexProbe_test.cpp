@@ -689,7 +689,7 @@ TEST(MirvexProbe, LargePointLabelsStayWithinTheirBudget) {
   EXPECT_EQ(r.output.find("Graph Creation Error"), std::string::npos) << r.output;
   const size_t peak = r.output.find("\npeak_mib: ");
   ASSERT_NE(peak, std::string::npos) << r.output;
-  EXPECT_LT(std::atof(r.output.c_str() + peak + 11), 1024.0) << r.output;
+  EXPECT_LT(std::atof(r.output.c_str() + peak + 11), 1024.0 * mirvex::test::kMemoryGrowthFactor) << r.output;
   EXPECT_GT(DrawnPixels(png, 200, 150), 200 * 150 / 10);  // the labels cover the view
 
   r = RunProbe("--render 200x150 '" + png + "' '" + dir.File("sizes.csv") + "'");
@@ -718,7 +718,7 @@ TEST(MirvexProbe, HugeIgesSurfacesAreDrawnWithinTheBudget) {
   EXPECT_GT(points, 1000000) << r.output;
   EXPECT_LE(points, GeometryModel::kTessellationPointFloor + 20 * 2 * kPastBudgetGridSamples) << r.output;
   EXPECT_GT(ProbeNumber(r, "peak_mib"), 0.0) << r.output;
-  EXPECT_LT(ProbeNumber(r, "peak_mib"), 1536.0) << r.output;
+  EXPECT_LT(ProbeNumber(r, "peak_mib"), 1536.0 * mirvex::test::kMemoryGrowthFactor) << r.output;
   EXPECT_GT(DrawnPixels(png, 64, 48), 64 * 48 / 4);
 }
 

@@ -51,8 +51,9 @@ TEST_F(MouseOperations, WithoutDataNothingStarts) {
   EXPECT_FALSE(core.DragFlg);
   core.OnMouseMove(50, 50, true, false);
   EXPECT_EQ(core.View.DragMode, 0);
+  const uint64_t revision = core.View.Revision();
   core.OnKeyDown(false, false, 0, 1);
-  EXPECT_FALSE(core.View.Changed);
+  EXPECT_EQ(core.View.Revision(), revision);
   // A mouse-mode command needs data too.
   core.SetMouseMode(3);
   EXPECT_EQ(core.MouseMode, 1);
@@ -68,12 +69,12 @@ TEST_F(MouseOperations, PressStartsTheDragOfTheMode) {
                        Case{2, 0}}) {
     SCOPED_TRACE(c.mode);
     core.SetMouseMode(c.mode);
-    core.View.Changed = false;
+    const uint64_t revision = core.View.Revision();
     core.OnLButtonDown(30, 40, true, false);
     EXPECT_TRUE(core.DragFlg);
     EXPECT_EQ(core.View.DragMode, c.dragMode);
     if (c.mode != 2) {
-      EXPECT_TRUE(core.View.Changed);
+      EXPECT_NE(core.View.Revision(), revision);
       EXPECT_EQ(core.View.AnchorX, 30);
       EXPECT_EQ(core.View.AnchorY, 40);
     }
@@ -277,10 +278,10 @@ TEST_F(MouseOperations, ShiftRollsOnlyInTheFreeRotation) {
   core.View.SetPresetView(2);
   core.View.RotationMode = 1;
   core.View.SetRotation(0, 0);
-  core.View.Changed = false;
+  const uint64_t revision = core.View.Revision();
   const double before[16] = {core.View.RotationMatrix[0], core.View.RotationMatrix[1]};
   core.OnKeyDown(false, true, 0, 1);
-  EXPECT_TRUE(core.View.Changed);
+  EXPECT_NE(core.View.Revision(), revision);
   EXPECT_EQ(core.View.RotationMatrix[0], before[0]);
   EXPECT_EQ(core.View.RotationMatrix[1], before[1]);
 }

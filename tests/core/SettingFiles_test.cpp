@@ -419,7 +419,8 @@ TEST(SettingFiles, HugeLegendCountsAreRefusedWithinAMultipleOfTheFileSize) {
     std::vector<std::string> messages;
     const double peak = mirvex::PeakMemoryMiB();
     const bool ok = core.LoadSettingFile(c.Index, path, &messages);
-    EXPECT_LT(mirvex::PeakMemoryMiB() - peak, 64.0 + 16.0 * static_cast<double>(bytes.size()) / (1 << 20));
+    EXPECT_LT(mirvex::PeakMemoryMiB() - peak,
+              (64.0 + 16.0 * static_cast<double>(bytes.size()) / (1 << 20)) * mirvex::test::kMemoryGrowthFactor);
     const bool one = c.Index >= 0 && c.WithData;
     EXPECT_EQ(ok, one);
     if (one) continue;

@@ -9,6 +9,7 @@
 
 #include "GraphPictureFixture.h"
 #include "TestNumbers.h"
+#include "TestSupport.h"
 #include "platform/ProcessMemory.h"
 #include "render/SectionLineList.h"
 
@@ -313,7 +314,7 @@ TEST(SectionCut, CutWorkStopsAtTheSegmentBudget) {
     EXPECT_FALSE(sections.OverBudgetFlg);
   }
   // The 8 million segments the fine line asks for are never made.
-  EXPECT_LT(mirvex::PeakMemoryMiB() - before, 768.0);
+  EXPECT_LT(mirvex::PeakMemoryMiB() - before, 768.0 * mirvex::test::kMemoryGrowthFactor);
 }
 
 class SplitTest : public ::testing::Test {

@@ -15,6 +15,7 @@
 #include "cad/CGeometry.h"
 #include "cad/GeometryModel.h"
 #include "platform/offscreen/OffscreenGlContext.h"
+#include "util/WorkerThreads.h"
 
 namespace {
 
@@ -47,6 +48,19 @@ TestModel ValuesModel(const std::vector<double>& values) {
   std::vector<std::array<double, 3>> points;
   for (size_t i = 0; i < values.size(); ++i) points.push_back({static_cast<double>(i), 0.0, 0.0});
   return TestModel(points, values);
+}
+
+// Four levels of the typed-boundary kind over the values 0 .. 10, evenly
+// spaced to start with.
+ContourScale FourTypedLevels() {
+  TestModel m = ValuesModel({0, 10});
+  ContourScale s;
+  s.SetDataRange(m.Model);
+  s.SetContourType(4);
+  s.SetColorCount(4);
+  s.AutoScaleFlg = true;
+  s.UpdateScale();
+  return s;
 }
 
 // A scale over the data values of the model with the given type.
@@ -315,13 +329,7 @@ TEST(ContourScale, AbsoluteValueIsSymmetric) {
 }
 
 TEST(ContourScale, NumericalInputBoundaries) {
-  TestModel m = ValuesModel({0, 10});
-  ContourScale s;
-  s.SetDataRange(m.Model);
-  s.SetContourType(4);
-  s.SetColorCount(4);
-  s.AutoScaleFlg = true;
-  s.UpdateScale();
+  ContourScale s = FourTypedLevels();
   EXPECT_DOUBLE_EQ(s.GetDetailValues()[1], 2.5);
 
   EXPECT_FALSE(s.SetDetailValues({0, 1, 1, 5, 10}));    // equal neighbours
@@ -553,6 +561,29 @@ TEST(ContourScale, ColorTexturesHoldTheTableAndSelectLevelsByCoordinate) {
   EXPECT_EQ(two[5], 127);
   name = static_cast<GLuint>(single);
   glDeleteTextures(1, &name);
+}
+
+// The fills of a data set's colours look levels up on every worker thread
+// at once, the first time right after the boundaries changed: each lookup
+// finds the level between the typed boundaries (and, under the thread
+// sanitizer, only reads the scale).
+TEST(ContourScaleTest, LevelsLookedUpOnEveryWorkerThreadAtOnce) {
+  ContourScale s = FourTypedLevels();
+  mirvex::SetWorkerThreads(8);
+  constexpr int kCount = 80000;
+  for (const std::vector<double>& bounds : {std::vector<double>{0, 1, 2, 5, 10}, std::vector<double>{0, 3, 4, 8, 10}}) {
+    ASSERT_TRUE(s.SetDetailValues(bounds));
+    std::vector<int> levels(kCount);
+    mirvex::ParallelChunks(kCount, 1000, [&](int64_t begin, int64_t end) {
+      for (int64_t i = begin; i < end; ++i) levels[static_cast<size_t>(i)] = s.ValueToColorIndex((i + 0.5) / kCount);
+    });
+    for (int i = 0; i < kCount; ++i) {
+      const double v = 10.0 * ((i + 0.5) / kCount);
+      const int expected = (v >= bounds[1]) + (v >= bounds[2]) + (v >= bounds[3]);
+      ASSERT_EQ(levels[static_cast<size_t>(i)], expected) << v;
+    }
+  }
+  mirvex::SetWorkerThreads(0);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -55,7 +56,7 @@ TEST(ViewTransform, NewCameraShowsTheGraphUnturned) {
   ViewTransform v;
   EXPECT_EQ(v.WindowWidth, 0);
   EXPECT_EQ(v.DragMode, 0);
-  EXPECT_FALSE(v.HoldScaleFlg || v.Changed);
+  EXPECT_FALSE(v.HoldScaleFlg);
   // No turn and no pan: the zoom alone on the diagonal.
   for (int i = 0; i < 16; ++i) EXPECT_EQ(v.ViewMatrix[i], i == 15 ? 1.0 : i % 5 == 0 ? v.Scale / 100 : 0.0) << i;
 }
@@ -182,6 +183,7 @@ TEST(ViewTransform, SevenPresetViews) {
       v.SetDrawPosition(40, 40);
       v.Translation[0] = 0.3;
       v.SetRotation(12, 34);
+      const uint64_t revision = v.Revision();
       v.SetPresetView(c.preset);
       SCOPED_TRACE(testing::Message() << "preset " << c.preset << " mode " << mode);
       ExpectVector(Turn(v, 1, 0, 0), c.x[0], c.x[1], c.x[2]);
@@ -190,7 +192,7 @@ TEST(ViewTransform, SevenPresetViews) {
       EXPECT_EQ(v.Translation[0], 0.0);
       EXPECT_EQ(v.Scale, 300.0);
       EXPECT_DOUBLE_EQ(v.ViewMatrix[12], 0.1);
-      EXPECT_TRUE(v.Changed);
+      EXPECT_NE(v.Revision(), revision);
       if (mode == 1) {
         EXPECT_NEAR(v.AngleX, c.ax, 1e-9);
         EXPECT_NEAR(v.AngleZ, c.az, 1e-9);
@@ -216,11 +218,12 @@ TEST(ViewTransform, MouseDrags) {
     v.DragMode = 2;
     v.AnchorX = 100;
     v.AnchorY = 100;
+    const uint64_t revision = v.Revision();
     v.DragByMouse(110, 100, false, true);
     const double c = std::cos(10 * kPi / 180), s = std::sin(10 * kPi / 180);
     ExpectVector(Turn(v, 0.2, -0.7, 0.4), c * before[0] + s * before[2], before[1], -s * before[0] + c * before[2]);
     EXPECT_EQ(v.AnchorX, 110);
-    EXPECT_TRUE(v.Changed);
+    EXPECT_NE(v.Revision(), revision);
   }
   {  // Axis-rotation mode: 0.8 degree per pixel.
     ViewTransform v;
@@ -244,7 +247,7 @@ TEST(ViewTransform, MouseDrags) {
   {  // No drag: nothing; released buttons end the drag; mode 4 only moves the anchor.
     ViewTransform v;
     v.DragByMouse(50, 50, true, false);
-    EXPECT_FALSE(v.Changed);
+    EXPECT_EQ(v.Revision(), 0u);
     EXPECT_EQ(v.AnchorX, 0);
     v.DragMode = 4;
     v.DragByMouse(50, 60, true, false);
@@ -277,11 +280,70 @@ TEST(ViewTransform, KeySteps) {
   EXPECT_NEAR(axis.AngleX, 18, 1e-9);
   double kept[16];
   for (int i = 0; i < 16; ++i) kept[i] = axis.RotationMatrix[i];
-  axis.Changed = false;
-  axis.StepByKey(1, 0, 2);  // no roll in axis-rotation mode
-  axis.StepByKey(kNaN, 0, 1);
+  uint64_t revision = axis.Revision();
+  // No roll in axis-rotation mode, and no step by a value that is not a
+  // number: the frame is drawn again all the same.
+  for (const double a : {1.0, kNaN}) {
+    axis.StepByKey(a, 0, a == 1.0 ? 2 : 1);
+    EXPECT_NE(axis.Revision(), revision);
+    revision = axis.Revision();
+  }
   ExpectSameRotation(axis.RotationMatrix, kept, 0);
-  EXPECT_TRUE(axis.Changed);
+}
+
+// Every change through the camera's methods gives it a revision that no
+// camera had before; a copy keeps it, and reading the camera changes nothing.
+TEST(ViewTransform, EveryChangeGivesANewRevision) {
+  Axes a;
+  const struct {
+    const char* name;
+    void (*change)(ViewTransform&, const ScaleSetting*);
+  } changes[] = {
+      {"window size", [](ViewTransform& v, const ScaleSetting*) { v.SetWindowSize(400, 300, true); }},
+      {"drag mode", [](ViewTransform& v, const ScaleSetting*) { v.SetDragMode(2); }},
+      {"scale", [](ViewTransform& v, const ScaleSetting*) { v.SetScale(250); }},
+      {"zoom step", [](ViewTransform& v, const ScaleSetting*) { v.ZoomStep(3); }},
+      {"pan", [](ViewTransform& v, const ScaleSetting*) { v.Pan(0.1, -0.2); }},
+      {"rotation", [](ViewTransform& v, const ScaleSetting*) { v.SetRotation(20, 40); }},
+      {"preset view", [](ViewTransform& v, const ScaleSetting*) { v.SetPresetView(3); }},
+      {"fit", [](ViewTransform& v, const ScaleSetting* axes) { v.FitToWindow(1.0, axes); }},
+      {"drag", [](ViewTransform& v, const ScaleSetting*) {
+         v.SetDragMode(3);
+         v.DragByMouse(30, 40, true, false);
+       }},
+      {"key step", [](ViewTransform& v, const ScaleSetting*) { v.StepByKey(1, 0, 1); }},
+      {"rotation vector",
+       [](ViewTransform& v, const ScaleSetting*) {
+         double d[3] = {0, 1, 1};
+         v.SetRotationVector(d, 30);
+       }},
+      {"draw position", [](ViewTransform& v, const ScaleSetting*) { v.SetDrawPosition(40, 20); }},
+      {"draw scale", [](ViewTransform& v, const ScaleSetting*) { v.SetDrawScale(300); }},
+      {"draw rotate", [](ViewTransform& v, const ScaleSetting*) { v.SetDrawRotate(1, 0, 1, 10); }},
+      {"draw axis rotate", [](ViewTransform& v, const ScaleSetting*) { v.SetDrawAxisRotate(1, 30, 60); }},
+  };
+  std::vector<uint64_t> seen;
+  ViewTransform v;
+  v.SetWindowSize(640, 480, true);
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.name);
+    const ViewTransform copy = v;
+    EXPECT_EQ(copy.Revision(), v.Revision());
+    seen.push_back(v.Revision());
+    c.change(v, a.axes);
+    for (const uint64_t earlier : seen) EXPECT_NE(v.Revision(), earlier);
+    // Another camera's change is not this one's.
+    ViewTransform other;
+    c.change(other, a.axes);
+    EXPECT_NE(other.Revision(), v.Revision());
+  }
+  const uint64_t revision = v.Revision();
+  double m[16], box[6], d[3], angle;
+  v.GetModelViewMatrix(1.0, m);
+  v.GetScreenBox(1.0, a.axes, box);
+  v.GetRotationVector(d, angle);
+  v.GetDrawPosition(d);
+  EXPECT_EQ(v.Revision(), revision);
 }
 
 TEST(ViewTransform, FitToWindowAndScreenBox) {

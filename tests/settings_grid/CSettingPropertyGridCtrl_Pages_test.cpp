@@ -239,7 +239,9 @@ const EditCase kEdits[] = {
     {"system rotation", 70, 0, 4, 0, 1, nullptr, kNoColour, {20, 30}, {"invalidate", "ini"},
      [](GridTestHost& h) {
        EXPECT_EQ(h.Core.View.RotationMode, 1);
-       EXPECT_TRUE(h.Core.View.Changed);
+       // The first preset view, by the new method's angles.
+       EXPECT_EQ(h.Core.View.AngleX, 315.0);
+       EXPECT_EQ(h.Core.View.AngleZ, 315.0);
      }},
     {"system angle", 70, 0, 4, 1, -1, "12abc", kNoColour, {20, 30}, {"ini"},
      [](GridTestHost& h) { EXPECT_EQ(h.Core.View.KeyRotationStep, 12.0); }},

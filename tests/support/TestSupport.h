@@ -10,6 +10,14 @@
 
 namespace mirvex::test {
 
+// How many times the memory a test may see its process grow by: the
+// shadow of ThreadSanitizer grows with the memory the program touches.
+#if defined(__SANITIZE_THREAD__)
+constexpr double kMemoryGrowthFactor = 4.0;
+#else
+constexpr double kMemoryGrowthFactor = 1.0;
+#endif
+
 // A fresh folder under the system's temporary folder, removed with its
 // contents when the object goes.
 class TempDir {

@@ -5,6 +5,9 @@
 #include <chrono>
 #include <cstdint>
 #include <mutex>
+#include <new>
+#include <stdexcept>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -63,6 +66,65 @@ TEST(WorkerThreadsTest, NestedAndConcurrentCallsComplete) {
       for (int round = 0; round < 20; ++round) ExpectEachIndexOnce(5000, 1);
     });
   for (std::thread& t : callers) t.join();
+  mirvex::SetWorkerThreads(0);
+}
+
+// A chunk that throws, on the calling thread, a kept one or a started one
+// (a nested call): the caller gets that exception once every chunk has run,
+// and the threads serve the next call. Thrower -1: every chunk throws, and
+// one of the exceptions arrives.
+std::string ThrowFromChunk(int thrower, std::vector<int>& ran) {
+  std::vector<std::atomic<int>> runs(8);
+  try {
+    mirvex::ParallelChunks(8, 1, [&](int64_t begin, int64_t end) {
+      for (int64_t t = begin; t < end; ++t) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(t == thrower ? 0 : 5));
+        ++runs[static_cast<size_t>(t)];
+        if (t == thrower || thrower < 0) {
+          if (t % 2) throw std::bad_alloc();
+          throw std::runtime_error("chunk " + std::to_string(t));
+        }
+      }
+    });
+  } catch (const std::bad_alloc&) {
+    ran.assign(runs.begin(), runs.end());
+    return "bad_alloc";
+  } catch (const std::runtime_error& e) {
+    ran.assign(runs.begin(), runs.end());
+    return e.what();
+  }
+  ran.assign(runs.begin(), runs.end());
+  return "none";
+}
+
+TEST(WorkerThreadsTest, AChunkThatThrowsOnAnyThreadReachesTheCaller) {
+  mirvex::SetWorkerThreads(8);
+  const std::vector<int> once(8, 1);
+  for (const bool nested : {false, true}) {
+    for (int thrower = -1; thrower < 8; ++thrower) {
+      SCOPED_TRACE((nested ? "nested, thrower " : "thrower ") + std::to_string(thrower));
+      std::vector<std::string> caught(2);
+      std::vector<std::vector<int>> ran(2);
+      if (nested) {
+        // Both outer chunks run on the kept threads' call: their own calls
+        // start threads.
+        mirvex::ParallelChunks(2, 1, [&](int64_t begin, int64_t) {
+          caught[static_cast<size_t>(begin)] = ThrowFromChunk(thrower, ran[static_cast<size_t>(begin)]);
+        });
+      } else {
+        caught[0] = ThrowFromChunk(thrower, ran[0]);
+        caught.resize(1);
+      }
+      for (size_t k = 0; k < caught.size(); ++k) {
+        if (thrower < 0)
+          EXPECT_TRUE(caught[k] == "bad_alloc" || caught[k].rfind("chunk ", 0) == 0) << caught[k];
+        else
+          EXPECT_EQ(caught[k], thrower % 2 ? "bad_alloc" : "chunk " + std::to_string(thrower));
+        EXPECT_EQ(ran[k], once);
+      }
+      ExpectEachIndexOnce(1000, 1);
+    }
+  }
   mirvex::SetWorkerThreads(0);
 }
 

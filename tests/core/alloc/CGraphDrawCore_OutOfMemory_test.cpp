@@ -1,27 +1,40 @@
-// Loads whose data-set allocation fails. A program of its own: it replaces
-// the global operator new, which fails once for a block of the size asked
-// and counts the bytes it hands out.
+// Loads whose data-set allocation fails, and an export whose allocation on
+// a worker thread fails. A program of its own: it replaces the global
+// operator new, which fails once for a block of the size asked or for the
+// first block a thread other than the test's asks for, and counts the bytes
+// it hands out.
 #include "core/CGraphDrawCore.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "AllocatedBytes.h"
 #include "TestSupport.h"
+#include "util/WorkerThreads.h"
 
 namespace {
 
 std::atomic<size_t> gFailSize{0};  // 0: no allocation fails
+std::atomic<bool> gFailOffThread{false};
+std::atomic<std::thread::id> gTestThread{std::thread::id()};
 std::atomic<size_t> gAllocated{0};
 
 void* Allocate(size_t n) {
   size_t armed = n;
   if (n != 0 && gFailSize.compare_exchange_strong(armed, 0)) throw std::bad_alloc();
+  if (gFailOffThread.load(std::memory_order_relaxed) && std::this_thread::get_id() != gTestThread.load() &&
+      gFailOffThread.exchange(false))
+    throw std::bad_alloc();
   gAllocated.fetch_add(n, std::memory_order_relaxed);
   if (void* p = std::malloc(n ? n : 1)) return p;
   throw std::bad_alloc();
@@ -87,6 +100,60 @@ TEST(CGraphDrawCoreOutOfMemory, DataSetsThatCantBeHadSaySo) {
   EXPECT_EQ(gFailSize, 0u);
   EXPECT_EQ(messages, std::vector<std::string>{"g.mirvex を読めません: メモリが足りません"});
   EXPECT_EQ(reread.GetDataAt(0)->Data.Model.Entities.First()->Model.PointCount(), 2);
+}
+
+// A binary STL of a grid of n x n points, two triangles per cell; one
+// corner is not a number, so that the export collects each part's
+// triangles on the worker threads.
+void WriteGridStl(const std::string& path, int n) {
+  std::string bytes(80, '\0');
+  const uint32_t count = 2u * static_cast<uint32_t>((n - 1) * (n - 1));
+  bytes.append(reinterpret_cast<const char*>(&count), 4);
+  auto put = [&bytes](float x, float y, float z) {
+    const float v[3] = {x, y, z};
+    bytes.append(reinterpret_cast<const char*>(v), sizeof v);
+  };
+  for (int j = 0; j + 1 < n; ++j)
+    for (int i = 0; i + 1 < n; ++i)
+      for (int t = 0; t < 2; ++t) {
+        put(0, 0, 1);
+        const float x = static_cast<float>(i), y = static_cast<float>(j);
+        const float z = i == 0 && j == 0 ? std::nanf("") : 0.01f * static_cast<float>((i * j) % 7);
+        put(x, y, z);
+        if (t == 0) {
+          put(x + 1, y, 0.0f);
+          put(x, y + 1, 0.0f);
+        } else {
+          put(x + 1, y, 0.0f);
+          put(x + 1, y + 1, 0.0f);
+        }
+        bytes.append(2, '\0');
+      }
+  WriteBytes(path, bytes);
+}
+
+// A block that a worker thread of the 3-D model export can't have fails the
+// export with that reason, not the program; the next export succeeds.
+TEST(CGraphDrawCoreOutOfMemory, AnExportWhoseWorkerCantHaveMemorySaysSo) {
+  mirvex::SetWorkerThreads(4);
+  TempDir dir;
+  const std::string mesh = dir.File("grid.stl"), model = dir.File("m.glb");
+  WriteGridStl(mesh, 300);
+  CGraphDrawCore core;
+  core.SetLanguage(mirvex::Language::English);
+  std::vector<std::string> messages;
+  ASSERT_TRUE(core.LoadDataFile(mesh, &messages, false));
+  const std::vector<double> options = {1.0, 1.0, 1.0, -1.2, -1.2, -1.2};
+  gTestThread = std::this_thread::get_id();
+  gFailOffThread = true;
+  EXPECT_FALSE(core.SaveGlbFile(model, options, &messages));
+  EXPECT_FALSE(gFailOffThread) << "no worker thread allocated";
+  gFailOffThread = false;
+  EXPECT_EQ(messages, std::vector<std::string>{"Can't save m.glb: there is not enough memory."});
+  EXPECT_FALSE(std::ifstream(model).good());
+  messages.clear();
+  EXPECT_TRUE(core.SaveGlbFile(model, options, &messages)) << (messages.empty() ? "" : messages[0]);
+  mirvex::SetWorkerThreads(0);
 }
 
 }  // namespace
