@@ -2,8 +2,10 @@
 
 #include <wx/msgdlg.h>
 
+#include "resources/UiResources.h"
 #include "MirvexPlusDoc.h"
 #include "MirvexPlusDrawView.h"
+#include "UiLanguage.h"
 
 CGraphDrawCore* DocumentGridHost::GetCore() { return doc_ ? &doc_->GetCore() : nullptr; }
 
@@ -32,7 +34,7 @@ bool DocumentGridHost::WriteSystemSettings(std::string& message) {
 }
 
 void DocumentGridHost::ShowWarning(const std::string& text) {
-  wxMessageBox(wxString::FromUTF8(text), wxTheApp ? wxTheApp->GetAppDisplayName() : wxString(),
+  wxMessageBox(wxString::FromUTF8(text), wxString::FromUTF8(mirvex::UiText(UiLanguage(), "AppTitle")),
                wxOK | wxICON_WARNING);
 }
 

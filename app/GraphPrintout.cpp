@@ -129,17 +129,43 @@ void GraphPrintout::Detach() {
   core_ = nullptr;
 }
 
+namespace {
+
+// The page in printer pixels and the area inside its half-inch margins.
+struct PageArea {
+  int PageW = 0, PageH = 0, MarginX = 0, MarginY = 0, AreaW = 0, AreaH = 0;
+};
+
+bool PageAreaOf(const wxPrintout& printout, PageArea& page) {
+  int ppiX = 0, ppiY = 0;
+  printout.GetPageSizePixels(&page.PageW, &page.PageH);
+  printout.GetPPIPrinter(&ppiX, &ppiY);
+  if (page.PageW <= 0 || page.PageH <= 0) return false;
+  page.MarginX = std::max(0, ppiX / 2);
+  page.MarginY = std::max(0, ppiY / 2);
+  page.AreaW = std::max(1, page.PageW - 2 * page.MarginX);
+  page.AreaH = std::max(1, page.PageH - 2 * page.MarginY);
+  return true;
+}
+
+}  // namespace
+
+bool GraphPrintout::PreparePage() {
+  if (picture_.IsOk()) return true;
+  PageArea page;
+  if (!view_ || !core_ || !PageAreaOf(*this, page)) return false;
+  // A page at a printer's resolution takes seconds to draw.
+  wxBusyCursor wait;
+  return RenderGraphPicture(*view_, *core_, page.AreaW, page.AreaH, picture_);
+}
+
 bool GraphPrintout::OnPrintPage(int page) {
   wxDC* dc = GetDC();
   if (page != 1 || !dc || !view_ || !core_) return false;
-  int pageW = 0, pageH = 0, ppiX = 0, ppiY = 0;
-  GetPageSizePixels(&pageW, &pageH);
-  GetPPIPrinter(&ppiX, &ppiY);
-  if (pageW <= 0 || pageH <= 0) return false;
-  // Half an inch around the picture.
-  const int marginX = std::max(0, ppiX / 2), marginY = std::max(0, ppiY / 2);
-  const int areaW = std::max(1, pageW - 2 * marginX), areaH = std::max(1, pageH - 2 * marginY);
-  if (!picture_.IsOk() && !RenderGraphPicture(*view_, *core_, areaW, areaH, picture_)) return false;
+  PageArea area;
+  if (!PageAreaOf(*this, area) || !PreparePage()) return false;
+  const int pageW = area.PageW, pageH = area.PageH, marginX = area.MarginX, marginY = area.MarginY;
+  const int areaW = area.AreaW, areaH = area.AreaH;
   // Page pixels are the logical units; the DC may be smaller (the preview).
   int dcW = 0, dcH = 0;
   dc->GetSize(&dcW, &dcH);
@@ -309,6 +335,9 @@ void CMirvexPlusDoc::BindPrintCommands() {
         messages.push_back("Print Error");
         return false;
       }
+      // The page is drawn before the preview shows (under the wait sign),
+      // not blank until its first paint.
+      static_cast<GraphPrintout*>(preview->GetPrintout())->PreparePage();
       auto* frame = new GraphPreviewFrame(preview.release(), MainFrame(), view);
       frame->InitializeWithModality(wxPreviewFrame_NonModal);
       frame->Show();

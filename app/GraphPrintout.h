@@ -18,6 +18,12 @@ class GraphPrintout : public wxPrintout {
   GraphPrintout(CMirvexPlusDrawView* view, CGraphDrawCore* core, const wxString& title);
 
   bool OnPrintPage(int page) override;
+  // Draws the page's picture now, with the wait cursor, once the page's size
+  // is known (a preview knows it from its start); false when nothing can be
+  // drawn.
+  bool PreparePage();
+  // The page's picture, once drawn.
+  const wxImage& PagePicture() const { return picture_; }
   bool HasPage(int page) override { return page == 1; }
   void GetPageInfo(int* minPage, int* maxPage, int* pageFrom, int* pageTo) override;
   // Forgets the view and its graph (the view is going): no page is drawn

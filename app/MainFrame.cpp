@@ -34,6 +34,7 @@
 #include "core/SystemSettingKeys.h"
 #include "files/CIniFile.h"
 #include "files/SystemIniSettings.h"
+#include "platform/SystemError.h"
 #include "resources/UiResources.h"
 #include "ChildFrame.h"
 #include "CommandEnvelope.h"
@@ -77,6 +78,7 @@ void FollowLanguageInToolkitTexts(mirvex::Language language) {
     for (const char* name : names) set = set || std::setlocale(LC_MESSAGES, name) != nullptr;
   if (!set && !std::setlocale(LC_MESSAGES, "C.UTF-8")) std::setlocale(LC_MESSAGES, "C");
   setenv("LANGUAGE", japanese && set ? "ja" : "en", 1);
+  mirvex::SetSystemErrorLanguage(language);
 }
 
 // The language a language command chooses.

@@ -58,6 +58,19 @@ struct MTextPiece {
 // "\H" heights and lays out up to three pieces around the insertion point.
 void SplitMText(const std::string& text, std::vector<MTextPiece>& pieces, double height, double widthFactor);
 
+// The lines of an MTEXT text as plain text: broken at paragraphs ("\P",
+// a column "\N", a line feed), formatting codes and braces dropped, escaped
+// characters, blanks and stacked values kept, special-character codes
+// replaced as by ConvertTextCodes.
+std::vector<std::string> MTextPlainLines(const std::string& text);
+// The distance of MTEXT lines: 5/3 of the text height, the spacing of a
+// line-spacing factor of 1.
+inline constexpr double kMTextLineSpacing = 5.0 / 3.0;
+// The lines one under the other from the insertion point down, each centred
+// on it as a single piece is, at the text height.
+void LayOutMTextLines(const std::vector<std::string>& lines, std::vector<MTextPiece>& pieces, double height,
+                      double widthFactor);
+
 class DxfReader {
  public:
   DxfReader();

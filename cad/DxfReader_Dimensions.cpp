@@ -1,5 +1,6 @@
 // Dimension blocks, their arrowheads, and the texts of the DXF reader.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <new>
 
@@ -257,8 +258,15 @@ void DxfReader::StoreText(GeometryList& target, bool inDimension) {
   }
   std::string whole = textChunks_;
   whole += text_;
+  whole = decoder_.Decode(whole);
   std::vector<MTextPiece> pieces;
-  SplitMText(decoder_.Decode(whole), pieces, h, w);
+  SplitMText(whole, pieces, h, w);
+  // Dimension texts keep their pieces; a note of several paragraphs, or of
+  // more pieces than a stacked value has, is shown as its lines of text.
+  if (!inDimension) {
+    const std::vector<std::string> lines = MTextPlainLines(whole);
+    if (lines.size() > 1 || pieces.size() > 3) LayOutMTextLines(lines, pieces, h, w);
+  }
   for (const MTextPiece& piece : pieces)
     if (!text->AddTextLine(piece.Text, piece.X, piece.Y, piece.Height > 0.0 ? piece.Height : h, w))
       throw std::bad_alloc();
@@ -298,6 +306,106 @@ size_t CellWidth(const std::string& text) {
 }
 
 }  // namespace
+
+namespace {
+
+// Past a number of an MTEXT code ("0.7", "-2", "1.5x") and the ';' that
+// may end it.
+size_t SkipMTextNumber(const std::string& text, size_t i, bool factor) {
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  while (i < text.size() && (std::isdigit(static_cast<unsigned char>(text[i])) || text[i] == '.')) ++i;
+  if (i + 1 < text.size() && (text[i] == 'e' || text[i] == 'E') &&
+      (std::isdigit(static_cast<unsigned char>(text[i + 1])) || text[i + 1] == '+' || text[i + 1] == '-')) {
+    i += 2;
+    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i;
+  }
+  if (factor && i < text.size() && text[i] == 'x') ++i;
+  if (i < text.size() && text[i] == ';') ++i;
+  return i;
+}
+
+// Past the ';' that ends a code's argument (or to the end).
+size_t SkipMTextArgument(const std::string& text, size_t i) {
+  const size_t end = text.find(';', i);
+  return end == std::string::npos ? text.size() : end + 1;
+}
+
+}  // namespace
+
+std::vector<std::string> MTextPlainLines(const std::string& text) {
+  std::vector<std::string> lines(1);
+  // A character after the codes are read: a line break, a tab, another
+  // control character (a blank) or text.
+  auto put = [&lines](char c) {
+    if (c == '\n') lines.emplace_back();
+    else if (c == '\t') lines.back() += "    ";
+    else lines.back() += static_cast<unsigned char>(c) < 0x20 ? ' ' : c;
+  };
+  size_t i = 0;
+  while (i < text.size()) {
+    const char c = text[i];
+    if (c == '{' || c == '}') {
+      ++i;
+    } else if (c == '^' && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) < 0x80) {
+      // Caret notation: "^J" a line feed, "^I" a tab, "^ " the caret.
+      put(static_cast<char>(((text[i + 1] - 64) % 126 + 126) % 126));
+      i += 2;
+    } else if (c != '\\' || i + 1 >= text.size()) {
+      put(c);
+      ++i;
+    } else {
+      const char code = text[i + 1];
+      i += 2;
+      switch (code) {
+        case '\\': case '{': case '}': lines.back() += code; break;
+        case '~': lines.back() += ' '; break;
+        case 'P': case 'N': lines.emplace_back(); break;
+        case 'X': case 'L': case 'l': case 'O': case 'o': case 'K': case 'k': break;
+        case 'A':
+          if (i < text.size()) ++i;
+          if (i < text.size() && text[i] == ';') ++i;
+          break;
+        case 'H': case 'W': case 'T': i = SkipMTextNumber(text, i, true); break;
+        case 'Q': case 'C': case 'c': i = SkipMTextNumber(text, i, false); break;
+        case 'p': case 'f': case 'F': i = SkipMTextArgument(text, i); break;
+        case 'S': {
+          // A stacked value: upper part, divider and lower part in a row.
+          const size_t end = SkipMTextArgument(text, i);
+          for (size_t k = i; k < end; ++k) {
+            if (text[k] == ';') break;
+            if (text[k] == '\\' && k + 1 < end) ++k;
+            lines.back() += text[k];
+          }
+          i = end;
+          break;
+        }
+        default:  // no code: shown as written
+          lines.back() += '\\';
+          lines.back() += code;
+      }
+    }
+  }
+  for (std::string& line : lines) {
+    std::vector<std::string> converted;
+    ConvertTextCodes(line, converted);
+    line = std::move(converted.back());
+  }
+  return lines;
+}
+
+void LayOutMTextLines(const std::vector<std::string>& lines, std::vector<MTextPiece>& pieces, double height,
+                      double widthFactor) {
+  pieces.clear();
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].empty()) continue;  // an empty paragraph keeps its space
+    MTextPiece line;
+    line.Text = lines[i];
+    line.Height = height;
+    line.X = -static_cast<double>(CellWidth(line.Text)) * height * widthFactor * 0.25;
+    line.Y = -static_cast<double>(i) * height * kMTextLineSpacing;
+    pieces.push_back(std::move(line));
+  }
+}
 
 void SplitMText(const std::string& text, std::vector<MTextPiece>& pieces, double height, double widthFactor) {
   pieces.clear();

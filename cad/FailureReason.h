@@ -11,6 +11,8 @@
 // from this list.
 #define MIRVEX_FAILURE_CODES(X)                                                                                \
   X(None) X(OpenFailed) X(NotRegularFile) X(Utf16Text) X(OutOfMemory) X(ModelUpdate) X(Unexpected)          \
+  /* text files with no text to read */                                                                       \
+  X(EmptyFile) X(NotText)                                                                                      \
   /* point, mesh and table readers */                                                                         \
   X(NoStlFacets) X(NoObjVertices) X(NoObjFaces) X(NoXyzPoints) X(NoNastranCards) X(DuplicateGridNumber)       \
   X(MissingGridNumber) X(LasHeader) X(NoLasPoints) X(VtkNotAscii) X(XmlSyntax) X(NoVtkPiece) X(VtkCounts)      \

@@ -39,7 +39,7 @@ void CGraphDrawCore::ReleaseFrameDecorations() {
 }
 
 void CGraphDrawCore::DrawBackDecorations() {
-  BackImage.Draw(View);
+  BackImage.Draw(View, Render.DpiFactor);
   if (MemoRebuildFlg) {
     if (UpdateAutomaticMemos()) RebuildMemoOverlays();
     MemoRebuildFlg = false;

@@ -55,7 +55,10 @@ void CGraphDrawCore::SetViewport(int width, int height) {
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
   const float triadSize = static_cast<float>(Axis.Size);
-  const float depth = static_cast<float>(View.Scale) / 100.0f * 3.0f + triadSize / 100.0f * 5.0f + 1.0f;
+  // The graph is drawn f times as large in depth as in width: the depth
+  // range with it.
+  const float depth =
+      (static_cast<float>(View.Scale) / 100.0f * 3.0f + triadSize / 100.0f * 5.0f + 1.0f) * static_cast<float>(f);
   const float hw = static_cast<float>(w) / 400.0f;
   const float hh = static_cast<float>(h) / 400.0f;
   glOrtho(-hw, hw, -hh, hh, -depth, depth);

@@ -90,6 +90,14 @@ bool ReadDataContent(const DataReadRequest& request, DataSetContent& content, st
       status = ReadStatus{ReadFailure::Utf16Text, std::string()};
     const bool quotesRow = status.Code == ReadFailure::NoFormatTypeRow || status.Code == ReadFailure::TooFewColumns ||
                            status.Code == ReadFailure::NoTableRows;
+    // A text reader that found nothing in an empty file says it is empty;
+    // binary data is not quoted as a table's first row.
+    if (!format.BinaryForm && status.Code != ReadFailure::Utf16Text && status.Code != ReadFailure::OpenFailed &&
+        status.Code != ReadFailure::OutOfMemory && request.ShownText.empty()) {
+      const FailureCode content = TextContentFailure(request.Path);
+      if (content == ReadFailure::EmptyFile || (content == ReadFailure::NotText && quotesRow))
+        status = ReadStatus{content, std::string()};
+    }
     if (quotesRow && !request.ShownText.empty())
       status.Detail = QuotedRow(request.ShownText.substr(0, request.ShownText.find_first_of("\r\n")));
     if (!result.ReplacesMessages || messages.empty())

@@ -28,3 +28,21 @@ bool LooksLikeUtf16(const std::string& path) {
   const int pairs = static_cast<int>(n / 2);
   return (evenNul == pairs && oddNul == 0) || (oddNul == pairs && evenNul == 0);
 }
+
+FailureCode TextContentFailure(const std::string& path) {
+  mirvex::BinaryInputFile file(path);
+  if (!file.IsOpen()) return FailureCode::None;
+  unsigned char head[4096];
+  const int64_t n = file.ReadAt(0, head, sizeof head);
+  if (n < 0) return FailureCode::None;
+  int64_t at = n >= 3 && head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF ? 3 : 0;
+  int64_t blanks = at, controls = 0;
+  for (; at < n; ++at) {
+    const unsigned char c = head[at];
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') ++blanks;
+    else if (c == 0) return FailureCode::NotText;
+    else if (c < 0x20 && c != '\f' && c != '\v' && c != 0x1A) ++controls;
+  }
+  if (blanks == n && n < static_cast<int64_t>(sizeof head)) return FailureCode::EmptyFile;
+  return controls * 32 > n ? FailureCode::NotText : FailureCode::None;
+}

@@ -16,3 +16,8 @@ std::string QuotedRow(const std::string& row);
 // True when the file starts like UTF-16 text: a UTF-16 byte-order mark, or
 // a NUL in every other one of its first bytes.
 bool LooksLikeUtf16(const std::string& path);
+
+// EmptyFile for a file that holds nothing but blanks and line ends, NotText
+// for one that holds binary data (a NUL or control characters among its
+// first bytes), else None.
+FailureCode TextContentFailure(const std::string& path);

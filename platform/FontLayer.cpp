@@ -6,7 +6,6 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
-#include FT_FONT_FORMATS_H
 
 #include <algorithm>
 #include <array>
@@ -15,7 +14,6 @@
 #include <map>
 #include <memory>
 #include <set>
-#include <string_view>
 #include <unordered_map>
 #include <utility>
 
@@ -27,6 +25,11 @@ namespace {
 // Faces that stand for the Japanese Gothic defaults, in order of preference.
 const char* const kProportionalGothic[] = {"Noto Sans CJK JP", "Noto Sans JP", "Noto Sans CJK SC"};
 const char* const kFixedGothic[] = {"Noto Sans Mono CJK JP", "Noto Sans CJK JP", "Noto Sans JP"};
+
+bool IsProportionalGothic(const std::string& name) {
+  return name == kProportionalGothicName || AsciiLower(name) == "ms pgothic";
+}
+bool IsFixedGothic(const std::string& name) { return name == kFixedGothicName || AsciiLower(name) == "ms gothic"; }
 
 struct Outline {
   std::vector<std::vector<double>> Contours;  // x, y, z triples in em units
@@ -64,10 +67,10 @@ class FontState {
     auto found = resolved_.find(name);
     if (found != resolved_.end()) return found->second;
     ResolvedFontFace face;
-    if (name == kProportionalGothicName || AsciiLower(name) == "ms pgothic") {
+    if (IsProportionalGothic(name)) {
       for (const char* c : kProportionalGothic)
         if (MatchExact(c, face)) break;
-    } else if (name == kFixedGothicName || AsciiLower(name) == "ms gothic") {
+    } else if (IsFixedGothic(name)) {
       for (const char* c : kFixedGothic)
         if (MatchExact(c, face)) break;
     } else if (!name.empty()) {
@@ -141,11 +144,10 @@ class FontState {
     GlyphImage image;
     FT_UInt index = 0;
     FT_Face face = FaceWithGlyph(name, cp, index);
-    FT_Int32 load = FT_LOAD_NO_BITMAP | (mono ? FT_LOAD_TARGET_MONO : FT_LOAD_DEFAULT);
-    // TrueType faces bring hints for one-bit output; the hints of other
-    // outlines (CFF) only align heights, so the auto-hinter snaps their
-    // stems to whole pixels instead.
-    if (mono && face && std::string_view(FT_Get_Font_Format(face)) != "TrueType") load |= FT_LOAD_FORCE_AUTOHINT;
+    // The face's own hints for one-bit output. (The auto-hinter widened
+    // advances and closed the counters of narrow glyphs: a half-width "m"
+    // became a filled block.)
+    const FT_Int32 load = FT_LOAD_NO_BITMAP | (mono ? FT_LOAD_TARGET_MONO : FT_LOAD_DEFAULT);
     if (cp < 0x20) {
       // Control characters draw nothing and do not advance.
     } else if (SetSize(face, size) && FT_Load_Glyph(face, index, load) == 0 &&
@@ -171,6 +173,8 @@ class FontState {
           for (int c = 0; c < image.Width; ++c) dst[c] = (src[c / 8] & (0x80 >> (c % 8))) ? 255 : 0;
         }
       }
+      if (mono && std::none_of(image.Coverage.begin(), image.Coverage.end(), [](uint8_t v) { return v != 0; }))
+        KeepSmallMark(name, em, cp, image);
     }
     // The images of large sizes fill memory quickly: past the bound the
     // cache starts again (callers use an image before they ask for another).
@@ -181,6 +185,22 @@ class FontState {
     }
     bytes += image.Coverage.size();
     return &cache.emplace(key, std::move(image)).first->second;
+  }
+
+  // A mark thinner than a pixel (a point or a hyphen at a small size) sets
+  // no pixel in one bit: it takes the strongest pixels of its grey image.
+  void KeepSmallMark(const std::string& name, double em, char32_t cp, GlyphImage& image) {
+    const GlyphImage* grey = Glyph(name, em, cp);
+    if (!grey || grey->Coverage.empty()) return;
+    const uint8_t strongest = *std::max_element(grey->Coverage.begin(), grey->Coverage.end());
+    if (strongest == 0) return;
+    image.Width = grey->Width;
+    image.Rows = grey->Rows;
+    image.Left = grey->Left;
+    image.Top = grey->Top;
+    image.Coverage.resize(grey->Coverage.size());
+    std::transform(grey->Coverage.begin(), grey->Coverage.end(), image.Coverage.begin(),
+                   [strongest](uint8_t v) { return 2 * v >= strongest ? uint8_t{255} : uint8_t{0}; });
   }
 
   bool Metrics(const std::string& name, double em, FontLineMetrics& m) {
@@ -195,6 +215,10 @@ class FontState {
 
   double CellToEm(const std::string& name, double cell) {
     FT_Face face = FaceFor(name);
+    // The Gothic faces these names stand for have a cell as high as their
+    // em; the installed stand-in keeps their size (and the memo boxes,
+    // measured for it, fit the text).
+    if (face && (IsProportionalGothic(name) || IsFixedGothic(name))) return cell;
     if (!face || !FT_IS_SCALABLE(face) || face->units_per_EM == 0) return 0.0;
     const double cellUnits = static_cast<double>(face->ascender) - static_cast<double>(face->descender);
     if (cellUnits <= 0.0) return cell;

@@ -51,8 +51,8 @@ struct GlyphImage {
 // face cannot be loaded or the size is outside 0 < em <= MaxEmPixels.
 const GlyphImage* GetGlyphImage(const std::string& faceName, double emPixels, char32_t codePoint);
 constexpr double MaxEmPixels = 2048.0;
-// The same glyph hinted for one-bit output and rendered to one bit, as a
-// bitmap font draws it: Coverage holds 0 or 255.
+// The same glyph hinted for one-bit output by the face's own hints and
+// rendered to one bit, as a bitmap font draws it: Coverage holds 0 or 255.
 const GlyphImage* GetMonoGlyphImage(const std::string& faceName, double emPixels, char32_t codePoint);
 
 struct FontLineMetrics {
@@ -64,7 +64,8 @@ struct FontLineMetrics {
 bool GetLineMetrics(const std::string& faceName, double emPixels, FontLineMetrics& metrics);
 
 // The em size whose cell (ascender + descender) is `cellHeight` pixels, as a
-// font height in logical units asks; 0 when the face cannot be loaded.
+// font height in logical units asks (for the two Gothic default names the
+// cell itself, as in the faces they name); 0 when the face cannot be loaded.
 double CellHeightToEmPixels(const std::string& faceName, double cellHeight);
 
 // Sum of the advances of the code points.

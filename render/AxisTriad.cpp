@@ -90,7 +90,8 @@ void AxisTriad::Draw(const RenderContext& context, const GraphDrawState& state, 
   const ViewTransform& view = *state.View;
   const double d = context.DpiFactor;
   const double k = Size * 0.01 * d;
-  const double z = view.Scale / 100.0 * 2.0 + Size / 100.0 * 2.5 + 0.5;
+  // In front of the graph, whose depth grows with the factor as its width does.
+  const double z = (view.Scale / 100.0 * 2.0 + Size / 100.0 * 2.5 + 0.5) * d;
   double x, y, zTriad = z;
   if (PositionType == 1) {
     const double origin[3] = {0.0, 0.0, 0.0};

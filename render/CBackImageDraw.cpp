@@ -44,10 +44,11 @@ bool CBackImageDraw::LoadImageFile(const std::string& documentPath) {
   }
 }
 
-void CBackImageDraw::Draw(const ViewTransform& camera) const {
+void CBackImageDraw::Draw(const ViewTransform& camera, double factor) const {
   if (DisplayList < 0 || !DrawFlg) return;
   glPushMatrix();
-  glTranslated(0.0, 0.0, -(camera.Scale / 100.0 * 2.0));
+  // Behind the graph, whose depth grows with the factor.
+  glTranslated(0.0, 0.0, -(camera.Scale / 100.0 * 2.0) * factor);
   glCallList(static_cast<GLuint>(DisplayList));
   glPopMatrix();
 }

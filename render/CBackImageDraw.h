@@ -20,8 +20,9 @@ class CBackImageDraw : public CBaseDraw {
   // tried in the folder of `documentPath` (an empty path: no retry); a hit
   // there becomes FileName, a miss keeps the stored name. Needs the context.
   bool LoadImageFile(const std::string& documentPath);
-  // The quad behind the graph's depth range; the model-view is the identity.
-  void Draw(const ViewTransform& camera) const;
+  // The quad behind the graph's depth range (which grows with the factor);
+  // the model-view is the identity.
+  void Draw(const ViewTransform& camera, double factor = 1.0) const;
   // Deletes the list and the texture.
   void DeleteGlObjects();
   // Deletes them, frees the picture and empties FileName.

@@ -22,7 +22,7 @@ void CTitleDraw::Draw(const RenderContext& render, const ViewTransform& camera) 
   const double m = render.DpiFactor;
   glPushMatrix();
   glTranslated(m * DrawPosition[0] * 0.5 * 0.005, m * (camera.WindowHeight + DrawPosition[1]) * 0.5 * 0.005,
-               camera.Scale / 100.0 * 2.0 - 0.02);
+               (camera.Scale / 100.0 * 2.0 - 0.02) * m);
   // The text was rasterised at m times its size: one of its pixels is one
   // device pixel, as for the other texts, so it keeps its size against the
   // graph at any factor (a print).

@@ -195,7 +195,7 @@ void ContourLegendList::Draw(double d, const LegendViewState& view) const {
       glPushMatrix();
       glTranslated((view.WindowWidth - legend.DrawPosition[0]) * 0.5 * d * 0.005,
                    -(legend.Height * legend.Size / 100.0 + legend.DrawPosition[1]) * 0.5 * d * 0.005,
-                   view.Scale / 100.0 * 2.0);
+                   view.Scale / 100.0 * 2.0 * d);
       glCallList(static_cast<GLuint>(legend.BarList));
       glPopMatrix();
     }

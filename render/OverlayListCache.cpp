@@ -39,7 +39,9 @@ void CallPlaced(const OverlayListCache::Placement& place, int32_t list, const Vi
   double cx, cy;
   place.Centre(cx, cy);
   glPushMatrix();
-  glScaled(scale, scale, 1.0);
+  // The graph's depth grows with the factor as its width does: the overlay's
+  // depth with it, so that it stays in front.
+  glScaled(scale, scale, scale);
   glTranslated(cx, cy, OverlayDepth(camera));
   glCallList(static_cast<GLuint>(list));
   glPopMatrix();

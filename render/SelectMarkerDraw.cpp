@@ -261,9 +261,9 @@ void SelectMarkerDraw::Draw(const ViewTransform& camera, double dpiFactor, int h
   if (LeaderList <= 0 && Labels.empty()) return;
   const double f = dpiFactor > 0.0 ? dpiFactor : 1.0;
   // View units of the window, scaled about its centre into those of the
-  // picture; a label pixel is a picture pixel.
+  // picture (the depth too, as the graph's); a label pixel is a picture pixel.
   glPushMatrix();
-  glScaled(f, f, 1.0);
+  glScaled(f, f, f);
   if (LeaderList > 0) glCallList(static_cast<GLuint>(LeaderList));
   const double s = 0.005 / f;
   // Each later label a little nearer, within a fixed band of depth.

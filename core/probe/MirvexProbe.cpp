@@ -64,6 +64,7 @@
 #include "platform/NumberText.h"
 #include "platform/ProcessMemory.h"
 #include "platform/SafeFileWriter.h"
+#include "platform/SystemError.h"
 #if MIRVEX_PROBE_DRAWS
 #include "platform/offscreen/OffscreenGlContext.h"
 #endif
@@ -607,6 +608,7 @@ int main(int argc, char** argv) {
     } else if (std::strcmp(argv[i], "--language") == 0) {
       if (++i >= argc) return Usage();
       language = mirvex::LanguageOfName(argv[i]);
+      mirvex::SetSystemErrorLanguage(language);
     } else if (std::strcmp(argv[i], "--settings") == 0) {
       if (++i >= argc) return Usage();
       settings = argv[i];

@@ -11,6 +11,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/stat.h>
@@ -246,7 +247,10 @@ TEST(FileCommands, FailedSavesAndChangedNamesAskAndKeepFiles) {
   prompts.QueueFile(dir.File("taken.xyz"), 3);
   RunningProgram::SendMenuCommand(ID_FILE_SAVE_JP);
   ASSERT_EQ(prompts.Warnings.size(), 2u);
-  EXPECT_NE(prompts.Warnings[1].find("Is a directory"), std::string::npos) << prompts.Warnings[1];
+  // The system's reason in the interface's language, as the C library's
+  // catalog words it ("Is a directory").
+  EXPECT_NE(prompts.Warnings[1].find(": ディレクトリです"), std::string::npos) << prompts.Warnings[1];
+  EXPECT_EQ(prompts.Warnings[1].find('?'), std::string::npos) << prompts.Warnings[1];
   EXPECT_TRUE(fs::is_directory(dir.File("taken.xyz")));
 
   // A folder the user may not write: the old file stays (root writes
@@ -625,6 +629,8 @@ TEST(FileCommands, AFailedOpenSaysWhyInOneBox) {
   TempDir dir;
   WriteBytes(dir.File("broken.stl"), "solid nothing\nendsolid\n");
   WriteBytes(dir.File("empty.csv"), "");
+  WriteBytes(dir.File("blank.csv"), "\r\n  \r\n");
+  WriteBytes(dir.File("binary.csv"), std::string("\x7f" "ELF\x02\x01\x01\0\0\0\x03\0>\0\x01\0\0\0\xa0\x1b", 20) + "0,0,0\n");
   ViewSession s(DataPath("csv/ft3_grid.csv"));
   ASSERT_TRUE(s.Ready());
   MessageBoxRecorder boxes;
@@ -642,6 +648,20 @@ TEST(FileCommands, AFailedOpenSaysWhyInOneBox) {
       EXPECT_TRUE(prompts.Warnings.empty()) << Lines(prompts.Warnings);
       EXPECT_EQ(core.GetDataCount(), 1);
     }
+  }
+  // A table with nothing in it says so; binary data is not quoted as its
+  // first row.
+  const std::pair<const char*, const char*> reasons[] = {{"empty.csv", "ファイルが空です"},
+                                                         {"blank.csv", "ファイルが空です"},
+                                                         {"binary.csv", "テキストではなくバイナリのデータです"}};
+  for (const auto& [name, reason] : reasons) {
+    boxes.Texts.clear();
+    prompts.QueueFile(dir.File(name), 1);
+    RunningProgram::SendMenuCommand(ID_FILE_OPEN_EN);
+    ASSERT_EQ(boxes.Texts.size(), 1u) << Lines(boxes.Texts);
+    EXPECT_EQ(boxes.Texts[0].rfind(std::string(name) + " を読めません: " + reason, 0), 0u) << boxes.Texts[0];
+    EXPECT_EQ(boxes.Texts[0].find("「"), std::string::npos) << boxes.Texts[0];
+    EXPECT_EQ(core.GetDataCount(), 1);
   }
   boxes.Texts.clear();
   prompts.QueueFiles({DataPath("stl/cube_ascii.stl"), dir.File("missing.csv"), dir.File("broken.stl"),

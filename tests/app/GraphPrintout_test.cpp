@@ -24,7 +24,9 @@
 #include <wx/print.h>
 #include <wx/prntbase.h>
 #include <wx/statusbr.h>
+#include <wx/textctrl.h>
 #include <wx/timer.h>
+#include <wx/utils.h>
 
 #include <gtest/gtest.h>
 
@@ -524,6 +526,92 @@ TEST(GraphPrintout, QuickPrintWithoutAPrinterSaysWhy) {
     ASSERT_EQ(boxes.Texts.size(), 1u);
     EXPECT_NE(boxes.Texts[0].find(words), std::string::npos) << boxes.Texts[0];
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The memo of the window in a picture of the graph `scale` times the
+// window's size: how many pixels of its frame's outline are dark, of how
+// many, and the share of dark pixels inside the frame (its text).
+struct MemoInk {
+  int FrameDark = 0, FrameTotal = 0;
+  double TextShare = 0.0;
+};
+MemoInk InkOfMemo(const wxImage& picture, const MemoData& memo, double scale) {
+  MemoInk ink;
+  const int cx = picture.GetWidth() / 2, cy = picture.GetHeight() / 2;
+  const int hw = static_cast<int>(memo.BoxWidth / 2 / 0.005 * scale), hh = static_cast<int>(memo.BoxHeight / 2 / 0.005 * scale);
+  auto dark = [&](int x, int y) { return picture.GetRed(x, y) + picture.GetGreen(x, y) + picture.GetBlue(x, y) < 3 * 128; };
+  // The outline, a pixel or two of rounding either way.
+  auto edge = [&](int x, int y, bool vertical) {
+    bool any = false;
+    for (int d = -2; d <= 2; ++d) any = any || dark(vertical ? x + d : x, vertical ? y : y + d);
+    ++ink.FrameTotal;
+    ink.FrameDark += any;
+  };
+  for (int x = cx - hw + 3; x <= cx + hw - 3; ++x) edge(x, cy - hh, false), edge(x, cy + hh, false);
+  for (int y = cy - hh + 3; y <= cy + hh - 3; ++y) edge(cx - hw, y, true), edge(cx + hw, y, true);
+  int inside = 0, inked = 0;
+  for (int y = cy - hh + 3; y <= cy + hh - 3; ++y)
+    for (int x = cx - hw + 3; x <= cx + hw - 3; ++x, ++inside) inked += dark(x, y);
+  ink.TextShare = inside > 0 ? static_cast<double>(inked) / inside : 0.0;
+  return ink;
+}
+
+// File > Print Preview at the printer's resolution with a memo added by Add
+// Memo: the preview shows with its page drawn (drawn under the wait cursor,
+// not blank until its first paint), and that page holds the memo whole, its
+// frame and its text as in the window's own picture.
+TEST(GraphPrintout, PreviewShowsItsDrawnPageWithTheMemoWhole) {
+  mirvex::test::IniTestFolders folders;
+  RunningProgram program({DataPath("csv/ft1_header.csv")});
+  CMirvexPlusDoc* doc = program.FirstWindowWithData(1);
+  ASSERT_TRUE(doc);
+  CGraphDrawCore& core = doc->GetCore();
+  ASSERT_TRUE(RunningProgram::SendMenuCommand(ID_MEMO_ADD_JP));
+  auto* text = dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowById(1088));
+  ASSERT_NE(text, nullptr);
+  text->SetValue("abc m mm M nm w 2 m");
+  ASSERT_TRUE(program.PumpUntil([&] { return core.Memos.GetCount() == 1 && !core.Memos.Memos[0].TextLines.empty(); }));
+  wxImage window;
+  ASSERT_TRUE(GraphPrintout::RenderGraphPicture(*doc->GetDrawView(), core, core.WindowWidth, core.WindowHeight, window));
+
+  struct ShowSeen : wxEventFilter {
+    ShowSeen() { wxEvtHandler::AddFilter(this); }
+    ~ShowSeen() override { wxEvtHandler::RemoveFilter(this); }
+    int FilterEvent(wxEvent& event) override {
+      auto* frame = dynamic_cast<wxPreviewFrame*>(event.GetEventObject());
+      if (event.GetEventType() == wxEVT_SHOW && frame && !Seen && frame->GetControlBar()) {
+        Seen = true;
+        Busy = wxIsBusy();
+        Printout = dynamic_cast<GraphPrintout*>(frame->GetControlBar()->GetPrintPreview()->GetPrintout());
+        Drawn = Printout && Printout->PagePicture().IsOk();
+      }
+      return Event_Skip;
+    }
+    bool Seen = false, Busy = false, Drawn = false;
+    GraphPrintout* Printout = nullptr;
+  } show;
+  ASSERT_TRUE(RunningProgram::SendMenuCommand(ID_FILE_PRINT_PREVIEW));
+  ASSERT_TRUE(program.PumpUntil([] { return ShownPreview() != nullptr; }));
+  ASSERT_TRUE(show.Seen);
+  EXPECT_TRUE(show.Busy);
+  EXPECT_TRUE(show.Drawn);
+  ASSERT_NE(show.Printout, nullptr);
+  const wxImage& page = show.Printout->PagePicture();
+  ASSERT_TRUE(page.IsOk());
+  const double scale = static_cast<double>(page.GetWidth()) / window.GetWidth();
+  ASSERT_GT(scale, 2.0);  // 600 dpi
+  const MemoData& memo = core.Memos.Memos[0];
+  const MemoInk onScreen = InkOfMemo(window, memo, 1.0), printed = InkOfMemo(page, memo, scale);
+  EXPECT_EQ(onScreen.FrameDark, onScreen.FrameTotal);
+  EXPECT_EQ(printed.FrameDark, printed.FrameTotal);
+  EXPECT_GT(onScreen.TextShare, 0.05);
+  EXPECT_NEAR(printed.TextShare, onScreen.TextShare, 0.5 * onScreen.TextShare);
+  ASSERT_TRUE(RunningProgram::SendMenuCommand(ID_FILE_PRINT_PREVIEW));
+  EXPECT_TRUE(program.PumpUntil([] { return ShownPreview() == nullptr; }));
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 #include "app/MemoPane.h"
 
 #include <chrono>
+#include <climits>
 #include <cstring>
+#include <sstream>
 #include <utility>
 
 #include <gtest/gtest.h>
@@ -16,7 +18,9 @@
 
 #include "app/CommandIds.h"
 #include "app/ViewSectionPane.h"
+#include "platform/FontLayer.h"
 #include "util/StringHelpers.h"
+#include "PilGlyphs.h"
 #include "PaneSession.h"
 #include "TestSupport.h"
 
@@ -347,6 +351,86 @@ TEST(MemoPane, TheMemosFaceIsKeptWhenTheSystemLacksIt) {
   Settle();
   EXPECT_EQ(core.Memos.Memos[0].TextFontName, "DejaVu Serif");
   EXPECT_EQ(core.Memos.Memos[0].TextLines, std::vector<std::string>{"memo edited"});
+}
+
+}  // namespace
+
+namespace {
+
+// Home → Add Memo, a text typed in the default face at its default size:
+// in the graph's picture each glyph is the one PIL's ImageFont draws from the
+// font file that face stands for at 12 pixels, within two pixels (no "m"
+// filled to a block, no "M" drawn as an "H").
+TEST(MemoPane, TypedMemoTextDrawsEachGlyphAsTheFontFileHasIt) {
+  ViewSession s(DataPath("csv/ft1_header.csv"));
+  ASSERT_TRUE(s.Ready());
+  CGraphDrawCore& core = s.Doc().GetCore();
+  const std::string typed = "abc m mm M nm w 2 m";
+  SendCommand(ID_MEMO_ADD_JP);
+  auto* text = dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowById(kTextId));
+  ASSERT_NE(text, nullptr);
+  GetMainFrame()->Raise();
+  text->SetFocus();
+  Settle();
+  ASSERT_TRUE(Xdo("type --delay 20 '" + typed + "'"));
+  ASSERT_TRUE(s.Program().PumpUntil([&] {
+    return core.Memos.GetCount() == 1 && core.Memos.Memos[0].TextLines == std::vector<std::string>{typed};
+  }));
+  ClickButton(text->GetParent(), kCloseButtonId);
+  Settle();
+  ASSERT_EQ(core.Memos.GetCount(), 1);
+  const MemoData& memo = core.Memos.Memos[0];
+  ASSERT_EQ(memo.TextFontName, "ＭＳ ゴシック");
+  ASSERT_EQ(memo.TextFontSize, 12);
+
+  const mirvex::ResolvedFontFace face = mirvex::ResolveFontFace(memo.TextFontName);
+  FILE* run = mirvex::test::StartPil("line " + mirvex::test::ShellQuoted(face.File) + " " + std::to_string(face.Index) +
+                                     " 12 " + mirvex::test::ShellQuoted(typed));
+  ASSERT_NE(run, nullptr);
+  std::string out;
+  ASSERT_TRUE(mirvex::test::FinishPil(run, out));
+  std::istringstream lines(out);
+  std::string inkLine, penLine;
+  std::getline(lines, inkLine);
+  std::getline(lines, penLine);
+  std::istringstream inkIn(inkLine), penIn(penLine);
+  const mirvex::test::Ink reference = mirvex::test::ParseInk(inkIn);
+  std::vector<int> pens;
+  for (int pen; penIn >> pen;) pens.push_back(pen);
+  ASSERT_EQ(pens.size(), typed.size());
+
+  // The dark pixels inside the memo's frame, rows from the top; the memo
+  // sits at the window's centre.
+  const Frame frame = Render(s);
+  const int halfW = static_cast<int>(memo.BoxWidth / 2 / 0.005), halfH = static_cast<int>(memo.BoxHeight / 2 / 0.005);
+  const int left = frame.Width / 2 - halfW + 2, right = frame.Width / 2 + halfW - 2;
+  const int top = frame.Height / 2 - halfH + 2, bottom = frame.Height / 2 + halfH - 2;
+  ASSERT_GT(right - left, 100);
+  auto dark = [&](int x, int y) {
+    const uint8_t* p = &frame.Pixels[(static_cast<size_t>(frame.Height - 1 - y) * frame.Width + x) * 4];
+    return p[0] + p[1] + p[2] < 3 * 128;
+  };
+  // The text's pen starts 8 pixels inside the box, its baseline 15 pixels
+  // below the box's top: the reference is laid there, give or take a few
+  // pixels of rounding.
+  auto mismatches = [&](int penX, int baseY, int x0, int x1) {
+    int n = 0;
+    for (int y = top; y <= bottom; ++y)
+      for (int x = x0; x < x1; ++x) n += dark(x, y) != reference.At(x - penX, y - baseY);
+    return n;
+  };
+  int penX = 0, baseY = 0, best = INT_MAX;
+  for (int dy = -4; dy <= 4; ++dy)
+    for (int dx = -4; dx <= 4; ++dx) {
+      const int x = left - 2 + 8 + dx, y = top - 2 + 15 + dy;
+      if (const int n = mismatches(x, y, left, right + 1); n < best) best = n, penX = x, baseY = y;
+    }
+  EXPECT_GT(reference.Count(), 100);
+  for (size_t i = 0; i < typed.size(); ++i) {
+    const int x0 = std::max(left, penX + pens[i]);
+    const int x1 = i + 1 < typed.size() ? penX + pens[i + 1] : right + 1;
+    EXPECT_LE(mismatches(penX, baseY, x0, x1), 2) << "glyph " << i << " '" << typed[i] << "'";
+  }
 }
 
 }  // namespace

@@ -58,6 +58,7 @@ class MessageBoxRecorder : public wxModalDialogHook {
   MessageBoxRecorder() { Register(); }
   ~MessageBoxRecorder() override { Unregister(); }
   std::vector<std::string> Texts;
+  std::vector<std::string> Titles;  // each box's own title
   std::vector<wxWindow*> Parents;  // each dialog's parent window
   int Answer = wxID_OK;  // what every box answers
   std::function<void()> OnEnter;  // called as each box opens
@@ -67,6 +68,7 @@ class MessageBoxRecorder : public wxModalDialogHook {
     if (OnEnter) OnEnter();
     auto* box = dynamic_cast<wxMessageDialogBase*>(dialog);
     Texts.push_back(box ? box->GetMessage().utf8_string() : std::string("(dialog)"));
+    Titles.push_back(dialog->GetTitle().utf8_string());
     Parents.push_back(dialog->GetParent());
     return Answer;
   }

@@ -460,6 +460,26 @@ TEST(SettingPropertyGridWindow, PictureRowsKeepTheWholePath) {
   }
 }
 
+// A picture row given a file that is no picture says so in one box,
+// titled as every other box of the program.
+TEST(SettingPropertyGridWindow, APictureThatCannotBeReadSaysSoUnderTheProgramsTitle) {
+  mirvex::test::TempDir folder;
+  const std::string broken = folder.File("broken.png");
+  mirvex::test::WriteBytes(broken, "no picture");
+  ViewSession s(DataPath("csv/ft1_header.csv"));
+  ASSERT_TRUE(s.Ready());
+  GridFrame grid(s, Language::Japanese);
+  grid.window->BuildPropertyPage(60);
+  Settle();
+  wxPGProperty* row = grid.window->FindRow(0, 1);
+  ASSERT_NE(row, nullptr);
+  mirvex::test::MessageBoxRecorder boxes;
+  ASSERT_TRUE(TypeIntoRow(*grid.window, row, broken));
+  ASSERT_EQ(boxes.Texts.size(), 1u);
+  EXPECT_EQ(boxes.Texts[0].rfind("Image Open Error", 0), 0u) << boxes.Texts[0];
+  EXPECT_EQ(boxes.Titles[0], "MirvexPlus");
+}
+
 // Each file dialog shown as it is and answered as the user does: the path
 // pasted (Ctrl+V opens the dialog's location field with it), then Enter. A
 // dialog still open after a while is cancelled, so that one that missed the

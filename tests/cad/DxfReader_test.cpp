@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -377,6 +378,71 @@ TEST(DxfReader, SplitMTextPieces) {
   SplitMText("ABCD", one, 2.0, 1.0);
   ASSERT_EQ(one.size(), 1u);
   EXPECT_DOUBLE_EQ(one[0].X, -2.0);  // centred: 4 cells x height 2 x 0.5
+}
+
+// MTEXT notes of several paragraphs, or of more pieces than a stacked value,
+// show their lines of plain text as ezdxf reads them (plain_mtext): one line
+// per paragraph, one under the other from the insertion point, each centred
+// on it, formatting codes dropped.
+TEST(DxfReader, LongerMTextsShowTheirLinesOfPlainText) {
+  const std::vector<std::string> texts = {
+      "Living room\\P24.0 m\xC2\xB2",
+      "{\\fArial|b0;\\C1;Kitchen}\\P{\\H0.5x;12.5 m2}",
+      "One\\PTwo\\P\\PFour",
+      "\\LUnder\\l and \\Oover\\o\\Pa\\~b \\Q15;slanted\\W0.8;narrow",
+      "Tab^Ihere^Jnext",
+      "{\\C1;A}{\\C2;B}{\\C3;C}{\\C4;D}",
+      "\\A1;Left\\PRight \\S1/2;",
+      "a\\\\b\\{c\\}\\Pend\\Zq",
+  };
+  TempDir dir;
+  std::string list;
+  for (const std::string& t : texts) list += t + "\n";
+  WriteBytes(dir.File("texts.txt"), list);
+  FILE* run = popen(("/usr/bin/python3 -c \"import sys; from ezdxf.tools.text import plain_mtext\n"
+                     "for t in open(sys.argv[1], encoding='utf-8').read().split('\\n')[:-1]:\n"
+                     "    print('\\t'.join(plain_mtext(t, split=True)))\" '" + dir.File("texts.txt") + "'")
+                        .c_str(),
+                    "r");
+  ASSERT_NE(run, nullptr);
+  std::string out;
+  char chunk[4096];
+  for (size_t n; (n = fread(chunk, 1, sizeof chunk, run)) > 0;) out.append(chunk, n);
+  ASSERT_EQ(pclose(run), 0) << out;
+  std::vector<std::vector<std::string>> expected;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    expected.emplace_back();
+    std::istringstream parts(line);
+    for (std::string part; std::getline(parts, part, '\t');) expected.back().push_back(part);
+    if (!line.empty() && line.back() == '\t') expected.back().push_back("");
+  }
+  ASSERT_EQ(expected.size(), texts.size()) << out;
+
+  std::vector<std::string> pairs;
+  for (size_t i = 0; i < texts.size(); ++i)
+    pairs.insert(pairs.end(), {"0", "MTEXT", "8", "0", "10", std::to_string(10 * i), "20", "0", "30", "0", "40", "2",
+                               "1", texts[i]});
+  Loaded l;
+  LoadText(l, Entities(pairs));
+  ASSERT_TRUE(l.ok);
+  const std::vector<CGeometry*> shown = OfType(l.model.Entities, GeometryText);
+  ASSERT_EQ(shown.size(), texts.size());
+  for (size_t i = 0; i < texts.size(); ++i) {
+    SCOPED_TRACE(texts[i]);
+    const auto* text = static_cast<const CGeometry_Text*>(shown[i]);
+    std::vector<std::string> got(expected[i].size());
+    for (const auto& line : text->Lines) {
+      // Line k of the text lies k line spacings under the insertion point.
+      const double k = -line.Y / (2.0 * kMTextLineSpacing);
+      ASSERT_NEAR(k, std::round(k), 1e-9);
+      ASSERT_LT(std::lround(k), static_cast<long>(got.size()));
+      got[static_cast<size_t>(std::lround(k))] = line.Text;
+      EXPECT_DOUBLE_EQ(line.XScale, 2.0);
+      EXPECT_LT(line.X, 0.0);
+    }
+    EXPECT_EQ(got, expected[i]);
+  }
 }
 
 // ---- Entities and their edge cases, from small hand-written files

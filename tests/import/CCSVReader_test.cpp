@@ -323,8 +323,11 @@ TEST(CCSVReader, FailuresWithoutLayoutMessage) {
     const char* text;
     std::string message;
   } cases[] = {
-      {"", "Can't read t.csv: no data row could be read (first row \"\")."},
-      {"\n\n", "Can't read t.csv: the rows hold too few numbers (first row \"\")" + forms},
+      // Nothing to read says so; binary data is not quoted as a first row.
+      {"", "Can't read t.csv: the file is empty."},
+      {"\n\n", "Can't read t.csv: the file is empty."},
+      {"\x7f" "ELF\x02\x01\x01\x03\x04\x05\x06\x07\x08\x0e\x0f,0,0\n",
+       "Can't read t.csv: it holds binary data, not text; tables are read from text files."},
       // pandas to_csv and numpy.savetxt(header=...) start with column titles.
       {"x,y,z\n1,2,3\n",
        "Can't read t.csv: the first row \"x,y,z\" is neither a FormatType row nor a row of numbers" + forms},

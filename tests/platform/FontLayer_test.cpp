@@ -3,18 +3,27 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdio>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/TextEncoding.h"
 #include "platform/offscreen/OffscreenGlContext.h"
+#include "PilGlyphs.h"
+#include "TestSupport.h"
 
 namespace {
 
 using mirvex::GlyphImage;
+using mirvex::test::Ink;
+using mirvex::test::InkDifference;
+using mirvex::test::ParseInk;
 
 const char* const kGothic = "ＭＳ Ｐゴシック";
 
@@ -71,12 +80,14 @@ TEST(FontLayer, GlyphsScaleWithTheSizeAndRefuseBadSizes) {
   EXPECT_EQ(control->Advance, 0.0);
 
   mirvex::FontLineMetrics m;
-  ASSERT_TRUE(mirvex::GetLineMetrics(kGothic, 20.0, m));
+  ASSERT_TRUE(mirvex::GetLineMetrics("Noto Sans CJK JP", 20.0, m));
   EXPECT_GT(m.Ascent, 10.0);
   EXPECT_GT(m.Descent, 1.0);
   EXPECT_DOUBLE_EQ(m.LineHeight, m.Ascent + m.Descent);
-  // A cell of the line height is about the em size of the metrics above.
-  EXPECT_NEAR(mirvex::CellHeightToEmPixels(kGothic, m.LineHeight), 20.0, 1.0);
+  // A cell of the line height is about the em size of the metrics above;
+  // the Gothic default names keep the em of the faces they name, their cell.
+  EXPECT_NEAR(mirvex::CellHeightToEmPixels("Noto Sans CJK JP", m.LineHeight), 20.0, 1.0);
+  EXPECT_EQ(mirvex::CellHeightToEmPixels(kGothic, m.LineHeight), m.LineHeight);
 }
 
 // The 8-connected groups of set pixels of a one-bit glyph.
@@ -132,6 +143,118 @@ TEST(FontLayer, MonoGlyphsKeepEveryStrokeAtSmallSizes) {
       for (const auto& p : parts) EXPECT_EQ(Components(*mirvex::GetMonoGlyphImage(face, em, p.Letter)), p.Parts) << static_cast<char>(p.Letter);
     }
   EXPECT_EQ(mirvex::GetMonoGlyphImage(kGothic, 0.0, U'H'), nullptr);
+}
+
+// A glyph of the reference (PIL's ImageFont over the same font file): its
+// one-bit pixels, and the boxes of its grey image's pixels of any and of
+// half coverage or more.
+struct ReferenceGlyph {
+  int Em = 0;
+  char32_t CodePoint = 0;
+  Ink Mono;
+  bool HasGrey = false, HasHalf = false;
+  int Grey[4] = {}, Half[4] = {};  // x0, y0, x1, y1 inclusive
+};
+
+bool ParseBox(std::istringstream& in, int (&box)[4]) {
+  std::string v[4];
+  for (std::string& s : v) in >> s;
+  if (v[0] == "-") return false;
+  for (int i = 0; i < 4; ++i) box[i] = std::stoi(v[i]);
+  return true;
+}
+
+std::vector<ReferenceGlyph> ParseReference(const std::string& text) {
+  std::vector<ReferenceGlyph> glyphs;
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream in(line);
+    ReferenceGlyph g;
+    unsigned long cp = 0;
+    in >> g.Em >> cp;
+    g.CodePoint = static_cast<char32_t>(cp);
+    g.Mono = ParseInk(in);
+    g.HasGrey = ParseBox(in, g.Grey);
+    g.HasHalf = ParseBox(in, g.Half);
+    glyphs.push_back(std::move(g));
+  }
+  return glyphs;
+}
+
+Ink InkOf(const GlyphImage& g) {
+  Ink ink;
+  ink.X0 = g.Left;
+  ink.Y0 = -g.Top;
+  ink.W = g.Width;
+  ink.H = g.Rows;
+  for (uint8_t v : g.Coverage) ink.Set.push_back(v != 0);
+  return ink;
+}
+
+// Every printable ASCII glyph at every em size from 6 to 72 pixels, in the
+// faces the Gothic default names stand for (whose em is the font height:
+// memo size 12 draws at 12 pixels) and in installed faces of both outline
+// kinds: the one-bit glyph is the font's own one-bit rendering as PIL draws
+// it from the same file, within two pixels, and lies on the grey glyph's
+// place, covering its strokes (a half-width "m" is no filled block).
+TEST(FontLayer, OneBitGlyphsMatchPilsRenderingOfTheSameFontFile) {
+  std::string ascii;
+  for (char c = '!'; c <= '~'; ++c) ascii += c;
+  const struct {
+    const char* Face;
+    std::string Text;
+  } faces[] = {{"ＭＳ ゴシック", ascii + "あア漢"},
+               {kGothic, ascii + "あ漢"},
+               {"DejaVu Sans", ascii},
+               {"Nimbus Sans", ascii}};
+  for (const char* gothic : {faces[0].Face, faces[1].Face})
+    for (double size : {6.0, 12.0, 72.0}) EXPECT_EQ(mirvex::CellHeightToEmPixels(gothic, size), size) << gothic;
+  // One reference run per face, all at once.
+  std::vector<FILE*> runs;
+  for (const auto& f : faces) {
+    const mirvex::ResolvedFontFace file = mirvex::ResolveFontFace(f.Face);
+    ASSERT_FALSE(file.File.empty()) << f.Face;
+    runs.push_back(mirvex::test::StartPil("glyphs " + mirvex::test::ShellQuoted(file.File) + " " +
+                                          std::to_string(file.Index) + " 6 72 " + mirvex::test::ShellQuoted(f.Text)));
+    ASSERT_NE(runs.back(), nullptr);
+  }
+  for (size_t i = 0; i < runs.size(); ++i) {
+    const char* face = faces[i].Face;
+    std::string out;
+    ASSERT_TRUE(mirvex::test::FinishPil(runs[i], out)) << face << " reference failed";
+    const std::vector<ReferenceGlyph> reference = ParseReference(out);
+    ASSERT_EQ(reference.size(), 67 * mirvex::Utf8ToCodePoints(faces[i].Text).size()) << face;
+    std::vector<std::string> faults;
+    for (const ReferenceGlyph& ref : reference) {
+      const GlyphImage* ours = mirvex::GetMonoGlyphImage(face, ref.Em, ref.CodePoint);
+      ASSERT_NE(ours, nullptr);
+      const Ink ink = InkOf(*ours);
+      std::string why;
+      // A mark thinner than a pixel vanishes from PIL's one bit; ours keeps it.
+      if (ref.Mono.Count() > 0) {
+        const int difference = InkDifference(ink, ref.Mono);
+        if (difference > 2) why += " differs from PIL's by " + std::to_string(difference) + " px;";
+      }
+      if (ref.HasGrey) {
+        int box[4] = {INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+        for (int y = 0; y < ink.H; ++y)
+          for (int x = 0; x < ink.W; ++x)
+            if (ink.At(ink.X0 + x, ink.Y0 + y)) {
+              box[0] = std::min(box[0], ink.X0 + x), box[1] = std::min(box[1], ink.Y0 + y);
+              box[2] = std::max(box[2], ink.X0 + x), box[3] = std::max(box[3], ink.Y0 + y);
+            }
+        if (ink.Count() == 0) why += " no ink;";
+        else if (box[0] < ref.Grey[0] - 1 || box[1] < ref.Grey[1] - 1 || box[2] > ref.Grey[2] + 1 || box[3] > ref.Grey[3] + 1)
+          why += " ink outside the glyph;";
+        else if (ref.HasHalf && (box[0] > ref.Half[0] + 2 || box[1] > ref.Half[1] + 2 || box[2] < ref.Half[2] - 2 ||
+                                 box[3] < ref.Half[3] - 2))
+          why += " strokes lost;";
+      }
+      if (!why.empty()) faults.push_back("em " + std::to_string(ref.Em) + " U+" + std::to_string(ref.CodePoint) + why);
+    }
+    EXPECT_TRUE(faults.empty()) << face << ": " << faults.size() << " glyphs, first: " << faults.front();
+  }
 }
 
 TEST(FontLayer, DrawTextRunStaysInsideTheImage) {
