@@ -176,7 +176,7 @@ TEST(NastranReader, FilesThatFail) {
        "GRID    1               0.      0.      0.\nGRID    2               1.      0.      0.\n"
        "CBAR    1       1       1       2\nCHEXA   2       1       1       2\n",
        kNoCards},
-      {"empty", "", kNoCards},
+      {"empty", "", "the file is empty"},
       {"binary junk", junk, kNoCards},
       {"number twice", "GRID    7               0.      0.      0.\nGRID    7               1.      0.      0.\n",
        "two GRID points have the number 7"},

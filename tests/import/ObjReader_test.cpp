@@ -111,7 +111,7 @@ TEST(ObjReader, FilesThatFail) {
     const char* reason;
   } cases[] = {{"vertices only", "v 0 0 0\nv 1 0 0\nv 0 1 0\n", kNoFaces},
                {"faces only", "f 1 2 3\n", kNoVertices},
-               {"empty", "", kNoVertices},
+               {"empty", "", "the file is empty"},
                {"binary junk", junk, kNoVertices},
                // "v" and a TAB is no vertex line of this reader; the message says which form is read.
                {"v and TAB", "v\t0 0 0\nv\t1 0 0\nv\t0 1 0\nf 1 2 3\n", kNoVertices}};

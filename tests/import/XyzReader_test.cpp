@@ -91,10 +91,12 @@ TEST(XyzReader, SinglePointAndFilesWithoutPoints) {
 
   std::string junk;
   for (int i = 0; i < 4096; ++i) junk.push_back(i % 50 == 49 ? '\n' : static_cast<char>(0x80 + (i * 37) % 128));
+  const char* const kNoPoint = "no point was found (rows of x y z, or a name and x y z)";
   const struct {
     const char* name;
     std::string bytes;
-  } bad[] = {{"empty.xyz", ""}, {"words.xyz", "X Y Z\nx y z\n"}, {"junk.xyz", junk}};
+    const char* reason;
+  } bad[] = {{"empty.xyz", "", "the file is empty"}, {"words.xyz", "X Y Z\nx y z\n", kNoPoint}, {"junk.xyz", junk, kNoPoint}};
   for (const auto& b : bad) {
     const std::string path = dir.File(b.name);
     WriteBytes(path, b.bytes);
@@ -105,8 +107,7 @@ TEST(XyzReader, SinglePointAndFilesWithoutPoints) {
     e.Language = mirvex::Language::English;
     messages.clear();
     EXPECT_FALSE(e.LoadFile(path, messages, true, true)) << b.name;
-    EXPECT_EQ(messages, std::vector<std::string>{"Can't read " + std::string(b.name) +
-                                                 ": no point was found (rows of x y z, or a name and x y z)."});
+    EXPECT_EQ(messages, std::vector<std::string>{"Can't read " + std::string(b.name) + ": " + b.reason + "."});
   }
   XyzReader missing;
   missing.FilePath = dir.File("none.xyz");
