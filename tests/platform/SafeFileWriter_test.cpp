@@ -175,7 +175,11 @@ pid_t ChildSaving(const std::string& path, size_t bytes) {
 }
 
 // A process ended by SIGINT, SIGTERM, SIGHUP, SIGQUIT or SIGPIPE while
-// saving leaves no temporary file, and the old file stays.
+// saving leaves no temporary file, and the old file stays. Not under
+// ThreadSanitizer: a signal that comes outside a blocking call is handed to
+// the handler later, and the signal the handler raises again to end the
+// process is then dropped.
+#ifndef __SANITIZE_THREAD__
 TEST(SafeFileWriter, InterruptedSavesLeaveNoTemporaryFile) {
   for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
     struct sigaction current;
@@ -195,6 +199,7 @@ TEST(SafeFileWriter, InterruptedSavesLeaveNoTemporaryFile) {
     EXPECT_EQ(ReadBytes(path), "good");
   }
 }
+#endif
 
 // The rest of a save whose process was killed (no handler runs for SIGKILL)
 // goes at the next save of the same target; a save still running keeps its
@@ -256,6 +261,7 @@ TEST(SafeFileWriter, PathsAndNamesUpToTheSystemsLimitsAreSaved) {
   EXPECT_EQ(ReadBytes(longName), "saved");
   ::unlink(longName.c_str());
 
+#ifndef __SANITIZE_THREAD__  // (see InterruptedSavesLeaveNoTemporaryFile)
   const std::string path = folder + "/" + std::string(93, 'f');
   WriteBytes(path, "good");
   const pid_t child = ChildSaving(path, 1000);
@@ -266,6 +272,7 @@ TEST(SafeFileWriter, PathsAndNamesUpToTheSystemsLimitsAreSaved) {
   waitpid(child, &status, 0);
   EXPECT_EQ(EntryCount(folder), 1);
   EXPECT_EQ(ReadBytes(path), "good");
+#endif
 
   std::string why;
   EXPECT_FALSE(mirvex::WriteFileSafely(folder + "/" + std::string(95, 'f'), "x", &why));
