@@ -266,3 +266,56 @@ TEST(ChildFrame, HiddenSettingsColumnLeavesTheGraphToTheWindowsEdge) {
 }
 
 }  // namespace
+
+namespace {
+
+// The title the X server shows for the main frame `window`.
+std::string ShownTitle(const std::string& window) {
+  std::string title;
+  if (FILE* pipe = ::popen(("xdotool getwindowname " + window + " 2>/dev/null").c_str(), "r")) {
+    char line[1024];
+    if (std::fgets(line, sizeof line, pipe)) title = line;
+    ::pclose(pipe);
+  }
+  while (!title.empty() && title.back() == '\n') title.pop_back();
+  return title;
+}
+
+// The main frame's title names the active graph window ("<its title> -
+// MirvexPlus", the full path of its first data set), follows a click into
+// another tiled window, and is "MirvexPlus" alone once every window closed.
+TEST(ChildFrame, TheMainFramesTitleNamesTheActiveWindow) {
+  ASSERT_TRUE(mirvex::test::PrivateDisplay::Use());
+  mirvex::test::IniTestFolders folders;
+  TempDir dir;
+  const std::vector<std::string> data = {DataPath("csv/ft1_header.csv"), DataPath("csv/ft3_grid.csv")};
+  std::vector<std::string> files;
+  for (size_t i = 0; i < data.size(); ++i) {
+    files.push_back(dir.File("survey" + std::to_string(i) + ".txt"));
+    mirvex::test::WriteBytes(files.back(), "[GraphDraw]\nFileName=" + data[i] + "\n");
+  }
+  RunningProgram program(files);
+  ASSERT_TRUE(program.Started());
+  ASSERT_TRUE(EachWindowHoldsItsData(program, files.size()));
+  const std::string window = MainWindowId();
+  ASSERT_FALSE(window.empty());
+  const std::vector<CMirvexPlusDoc*> docs = RunningProgram::Documents();
+  auto titleOf = [&](CMirvexPlusDoc* doc) {
+    return doc->GetCore().GetDataAt(0)->Data.GetFilePath() + " - MirvexPlus";
+  };
+  const std::string first = ShownTitle(window);
+  ASSERT_TRUE(first == titleOf(docs[0]) || first == titleOf(docs[1])) << first;
+  // A click into the other window's graph.
+  for (CMirvexPlusDoc* doc : {docs[0], docs[1], docs[0]}) {
+    const wxRect graph = doc->GetDrawView()->GetScreenRect();
+    ASSERT_TRUE(Xdo("mousemove " + std::to_string(graph.x + graph.width / 2) + " " +
+                    std::to_string(graph.y + graph.height / 2) + " click 1"));
+    EXPECT_TRUE(program.PumpUntil([&] { return ShownTitle(window) == titleOf(doc); }, std::chrono::seconds(10)))
+        << ShownTitle(window);
+  }
+  ASSERT_TRUE(wxDocManager::GetDocumentManager()->CloseDocuments(true));
+  EXPECT_TRUE(program.PumpUntil([&] { return ShownTitle(window) == "MirvexPlus"; }, std::chrono::seconds(10)))
+      << ShownTitle(window);
+}
+
+}  // namespace
