@@ -1650,9 +1650,8 @@ wxRect HomeButtonLabel(int number) {
   return wxRect();
 }
 
-// Lets the real file dialog show and answers it as a user does: the path
-// pasted (it opens the location field; typed keys would mix with the
-// field's completion), Return. Other boxes are answered at once.
+// Lets the real file dialog show and answers it as a user does: Ctrl+L,
+// the path typed, Return. Other boxes are answered at once.
 class TypedOpenDialog : public wxModalDialogHook {
  public:
   explicit TypedOpenDialog(std::string path) : path_(std::move(path)) { Register(); }
@@ -1667,10 +1666,9 @@ class TypedOpenDialog : public wxModalDialogHook {
       Boxes.push_back(box ? box->GetMessage().utf8_string() : std::string("(dialog)"));
       return wxID_OK;
     }
-    std::system(("(printf %s '" + path_ + "' | xclip -selection clipboard; timeout 10 xdotool search --sync " +
-                 "--onlyvisible --name '^" + files->GetMessage().utf8_string() +
-                 "$' windowfocus --sync sleep 0.5 key ctrl+v sleep 0.5 key Return) " +
-                 ">/dev/null 2>&1 &").c_str());
+    std::system(("(timeout 10 xdotool search --sync --onlyvisible --name '^" + files->GetMessage().utf8_string() +
+                 "$' windowfocus --sync sleep 0.5 key ctrl+l sleep 0.5 type --delay 40 '" + path_ +
+                 "'; sleep 0.8; xdotool key Return) >/dev/null 2>&1 &").c_str());
     return wxID_NONE;
   }
   void Exit(wxDialog*) override {}
