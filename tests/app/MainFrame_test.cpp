@@ -29,6 +29,7 @@
 
 #include <wx/combobox.h>
 #include <wx/docview.h>
+#include <wx/dirdlg.h>
 #include <wx/display.h>
 #include <wx/filehistory.h>
 #include <wx/msgdlg.h>
@@ -1762,6 +1763,63 @@ TEST(MainFrame, TheRibbonFollowsAnOpenWithThePointerUntouched) {
     EXPECT_LT(open, 80);
     for (int number : needData)
       EXPECT_LT(Darkest(mirvex::test::ScreenPixels(shot, HomeButtonLabel(number))), open + 20) << number;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// List Display, Display Left And Right and the image sequence's folder
+// dialog (shown, then closed with Escape) leave the console as clean as the
+// start left it, in both languages on a 1366x768 screen: no complaint of the
+// toolkit.
+TEST(MainFrame, ListsTilesAndTheFolderDialogLeaveTheConsoleClean) {
+  ASSERT_TRUE(mirvex::test::PrivateDisplay::Use("1366x768x24"));
+  for (const Language language : {Language::English, Language::Japanese}) {
+    SCOPED_TRACE(static_cast<int>(language));
+    mirvex::test::IniTestFolders folders;
+    WriteLocalizationType(language);
+    TempDir dir;
+    mirvex::test::StandardErrorCapture errors(dir.File("stderr.txt"));
+    RunningProgram program({DataPath("csv/ft1_header.csv")});
+    CMirvexPlusDoc* doc = DrawnWindow(program, 1);
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(SendNumber(32977));  // New Window
+    ASSERT_TRUE(program.PumpUntil([] { return RunningProgram::Documents().size() == 2; }));
+    ASSERT_TRUE(program.PumpUntil([] { return RunningProgram::Documents()[1]->GetDrawView()->IsSettled(); }));
+    FrameOf(doc)->Activate();
+    for (int i = 0; i < 20; ++i) RunningProgram::Pump(std::chrono::milliseconds(10));
+    ASSERT_TRUE(RunningProgram::SendMenuCommand(ID_SELECT_LIST_DISPLAY_JP));
+    for (int i = 0; i < 30; ++i) RunningProgram::Pump(std::chrono::milliseconds(10));
+    ASSERT_TRUE(RunningProgram::SendMenuCommand(ID_WINDOW_TILE_VERT));
+    for (int i = 0; i < 50; ++i) RunningProgram::Pump(std::chrono::milliseconds(10));
+    FrameOf(doc)->Activate();
+    for (int i = 0; i < 20; ++i) RunningProgram::Pump(std::chrono::milliseconds(10));
+    // The folder dialog shows as it is and is closed by the user's Escape.
+    class Escaped : public wxModalDialogHook {
+     public:
+      Escaped() { Register(); }
+      ~Escaped() override { Unregister(); }
+      int Shown = 0;
+
+     protected:
+      int Enter(wxDialog* dialog) override {
+        if (!dynamic_cast<wxDirDialogBase*>(dialog)) return wxID_CANCEL;
+        ++Shown;
+        // Escape until the dialog is gone (a key before GTK has it up is lost).
+        const std::string find = "xdotool search --onlyvisible --name '^" + dialog->GetTitle().utf8_string() + "$'";
+        std::system(("(for i in $(seq 20); do sleep 1; w=$(" + find + " | head -1); [ -n \"$w\" ] || continue; " +
+                     "xdotool windowfocus --sync $w key Escape; sleep 1; " + find + " >/dev/null || break; done) " +
+                     ">/dev/null 2>&1 &").c_str());
+        return wxID_NONE;
+      }
+      void Exit(wxDialog*) override {}
+    } folderDialog;
+    ASSERT_TRUE(RunningProgram::SendMenuCommand(ID_ANIMATION_SAVE_IMAGE));
+    for (int i = 0; i < 20; ++i) RunningProgram::Pump(std::chrono::milliseconds(10));
+    EXPECT_EQ(folderDialog.Shown, 1);
+    for (const std::string& line : mirvex::test::ToolkitComplaints(errors.Text())) ADD_FAILURE() << line;
   }
 }
 
