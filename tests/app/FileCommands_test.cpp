@@ -756,9 +756,14 @@ class TypedFolder : public wxModalDialogHook {
       }
     });
     poll_.Start(50);
-    std::system(("(timeout 10 xdotool search --sync --onlyvisible --name '^" + folders->GetMessage().utf8_string() +
-                 "$' windowfocus --sync sleep 1 key ctrl+l sleep 0.5 type --delay 40 '" + path_ +
-                 "'; sleep 0.8; xdotool key Return) >/dev/null 2>&1 &").c_str());
+    // A dialog that stays after the Return is closed with Escape.
+    const std::string title = "--onlyvisible --name '^" + folders->GetMessage().utf8_string() + "$'";
+    const std::string find = "xdotool search " + title;
+    std::system(("(timeout 10 xdotool search --sync " + title +
+                 " windowfocus --sync sleep 1 key ctrl+l sleep 0.5 type --delay 40 '" +
+                 path_ + "'; sleep 0.8; xdotool key Return; sleep 3; w=$(" + find +
+                 " | head -1); [ -z \"$w\" ] || xdotool windowfocus --sync $w key Escape) >/dev/null 2>&1 &")
+                    .c_str());
     return wxID_NONE;
   }
   void Exit(wxDialog*) override { poll_.Stop(); }
