@@ -191,9 +191,21 @@ TEST(ChildFrame, SmallWindowSizesLeaveTiledWindowsWhole) {
   for (const std::string& line : mirvex::test::ToolkitComplaints(errors.Text())) ADD_FAILURE() << line;
 }
 
+// The share of the screen's pixels in `rect` that show the colour `rgb`;
+// -1 when the screen could not be read.
+double ColourShare(const wxRect& rect, const int (&rgb)[3], const std::string& shot) {
+  const std::vector<uint8_t> pixels = mirvex::test::ScreenPixels(shot, rect);
+  if (pixels.empty()) return -1.0;
+  size_t hits = 0;
+  for (size_t i = 0; i + 2 < pixels.size(); i += 3)
+    hits += std::abs(pixels[i] - rgb[0]) <= 10 && std::abs(pixels[i + 1] - rgb[1]) <= 10 &&
+            std::abs(pixels[i + 2] - rgb[2]) <= 10;
+  return static_cast<double>(hits) / static_cast<double>(pixels.size() / 3);
+}
+
 // Four windows tiled side by side in a 1280-pixel frame, Show Settings:
-// each tile keeps a graph beside its narrower column, its right edge on the
-// screen showing the graph's background. Stacked again, every window is
+// each tile keeps a graph beside its narrower column, the top of it on the
+// screen showing the graph's background across its width. Stacked again, every window is
 // wide enough and its column gets its width back.
 TEST(ChildFrame, NarrowTilesKeepTheirGraphsBesideTheColumn) {
   ASSERT_TRUE(mirvex::test::PrivateDisplay::Use());
@@ -218,13 +230,7 @@ TEST(ChildFrame, NarrowTilesKeepTheirGraphsBesideTheColumn) {
     const wxRect graph = doc->GetDrawView()->GetScreenRect();
     const wxRect tile = FrameOf(doc)->GetScreenRect();
     if (graph.GetRight() > tile.GetRight() + 1 || graph.width < 100) return 0.0;
-    const std::vector<uint8_t> pixels =
-        mirvex::test::ScreenPixels(shot, wxRect(graph.x + 4, graph.y + 8, graph.width - 8, 9));
-    size_t hits = 0;
-    for (size_t i = 0; i + 2 < pixels.size(); i += 3)
-      hits += std::abs(pixels[i] - background[0]) <= 10 && std::abs(pixels[i + 1] - background[1]) <= 10 &&
-              std::abs(pixels[i + 2] - background[2]) <= 10;
-    return pixels.empty() ? 0.0 : static_cast<double>(hits) / static_cast<double>(pixels.size() / 3);
+    return ColourShare(wxRect(graph.x + 4, graph.y + 8, graph.width - 8, 9), background, shot);
   };
   struct Step {
     const char* Name;
@@ -259,14 +265,7 @@ TEST(ChildFrame, NarrowTilesKeepTheirGraphsBesideTheColumn) {
 // wider than a splitter's sash, the window's height) that show the colour
 // `rgb`; -1 when the screen could not be read.
 double LeftEdgeShare(const wxWindow& window, const int (&rgb)[3], const std::string& shot) {
-  const std::vector<uint8_t> pixels =
-      mirvex::test::ScreenPixels(shot, wxRect(window.GetScreenPosition(), wxSize(9, window.GetSize().GetHeight())));
-  if (pixels.empty()) return -1.0;
-  size_t hits = 0;
-  for (size_t i = 0; i + 2 < pixels.size(); i += 3)
-    hits += std::abs(pixels[i] - rgb[0]) <= 10 && std::abs(pixels[i + 1] - rgb[1]) <= 10 &&
-            std::abs(pixels[i + 2] - rgb[2]) <= 10;
-  return static_cast<double>(hits) / static_cast<double>(pixels.size() / 3);
+  return ColourShare(wxRect(window.GetScreenPosition(), wxSize(9, window.GetSize().GetHeight())), rgb, shot);
 }
 
 // With its settings column hidden a graph window is all graph, tiled or

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
@@ -39,6 +40,7 @@
 #include <wx/ribbon/page.h>
 #include <wx/ribbon/panel.h>
 #include <wx/ribbon/toolbar.h>
+#include <wx/timer.h>
 
 #include <gtest/gtest.h>
 
@@ -1307,7 +1309,7 @@ std::string ConsoleOfAStart(const std::string& file) {
   bool shown = false, ended = false;
   int status = 0;
   for (int i = 0; i < 360 && !shown && !ended; ++i) {
-    shown = mirvex::test::Xdo("search --onlyvisible --name '^MirvexPlus$'");
+    shown = mirvex::test::Xdo("search --onlyvisible --name '(^| - )MirvexPlus$'");
     ended = !shown && waitpid(pid, &status, WNOHANG) == pid;
     if (!shown && !ended) usleep(500000);
   }
@@ -1651,8 +1653,11 @@ wxRect HomeButtonLabel(int number) {
   return wxRect();
 }
 
-// Lets the real file dialog show and answers it as a user does: Ctrl+L,
-// the path typed, Return. Other boxes are answered at once.
+// Lets the real file dialog show and answers it: once it is up the file is
+// chosen in it (typed keys race with the chooser's own completion and
+// type-ahead) and the user's Return opens it; a dialog still up after that
+// is closed with Escape, so that a fault fails rather than waits. Other
+// boxes are answered at once.
 class TypedOpenDialog : public wxModalDialogHook {
  public:
   explicit TypedOpenDialog(std::string path) : path_(std::move(path)) { Register(); }
@@ -1667,15 +1672,23 @@ class TypedOpenDialog : public wxModalDialogHook {
       Boxes.push_back(box ? box->GetMessage().utf8_string() : std::string("(dialog)"));
       return wxID_OK;
     }
-    std::system(("(timeout 10 xdotool search --sync --onlyvisible --name '^" + files->GetMessage().utf8_string() +
-                 "$' windowfocus --sync sleep 0.5 key ctrl+l sleep 0.5 type --delay 40 '" + path_ +
-                 "'; sleep 0.8; xdotool key Return) >/dev/null 2>&1 &").c_str());
+    const std::string title = "--onlyvisible --name '^" + files->GetMessage().utf8_string() + "$'";
+    // Made here: the program's toolkit exists only once it runs.
+    poll_ = std::make_unique<wxTimer>();
+    poll_->Bind(wxEVT_TIMER, [this, dialog](wxTimerEvent&) {
+      gtk_file_chooser_set_filename(GTK_FILE_CHOOSER(dialog->GetHandle()), path_.c_str());
+    });
+    poll_->StartOnce(500);
+    std::system(("(sleep 2; timeout 10 xdotool search --sync " + title + " windowfocus --sync key Return; " +
+                 "for i in 1 2 3; do sleep 3; w=$(xdotool search " + title + " | head -1); [ -n \"$w\" ] || " +
+                 "break; xdotool windowfocus --sync $w key Escape; done) >/dev/null 2>&1 &").c_str());
     return wxID_NONE;
   }
-  void Exit(wxDialog*) override {}
+  void Exit(wxDialog*) override { poll_.reset(); }
 
  private:
   std::string path_;
+  std::unique_ptr<wxTimer> poll_;
 };
 
 // A request of another program through the link socket of this process,
@@ -1703,8 +1716,8 @@ bool LinkRequest(int32_t command, const std::string& text) {
   return ok;
 }
 
-// A fresh start, a file opened through the open dialog (Ctrl+O, the path
-// typed, Return) or by a request of another program, and the pointer left
+// A fresh start, a file opened through the open dialog (Ctrl+O, the file
+// chosen, Return) or by a request of another program, and the pointer left
 // where it is: within a second the ribbon shows the commands that need data
 // (Save, Save Image, Scale, Axis, Title, Add Memo) enabled, their labels as
 // dark as Open's, as the program's own main loop runs.
