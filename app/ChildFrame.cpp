@@ -1,6 +1,7 @@
 #include "ChildFrame.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <wx/notebook.h>
 
@@ -13,6 +14,10 @@
 #include "NativeMinimumSize.h"
 
 namespace {
+
+// The graph keeps this many pixels beside the settings column (half of a
+// narrower window).
+const int kUsableGraphWidth = 240;
 
 // The tallest native minimum among `window` and its descendants.
 int TallestNativeMinimum(const wxWindow& window) {
@@ -28,6 +33,19 @@ CMirvexPlusSplitterWnd::CMirvexPlusSplitterWnd(wxWindow* parent)
   SetMinimumPaneSize(0);
 }
 
+bool CMirvexPlusSplitterWnd::TakeUserMove() { return std::exchange(userMove_, false); }
+
+int CMirvexPlusSplitterWnd::OnSashPositionChanging(int position) {
+  position = wxSplitterWindow::OnSashPositionChanging(position);
+  if (position < 0) return position;
+  userMove_ = true;
+  if (wxWindow* first = GetWindow1(); first && IsSplit()) {
+    const int least = NativeMinimumSize(*first).GetWidth();
+    if (position > 0 && position < least) position = position * 2 < least ? 0 : least;
+  }
+  return position;
+}
+
 CChildFrame::CChildFrame(CMirvexPlusDoc* doc, CMirvexPlusTabView* view, wxAuiMDIParentFrame* parent) : doc_(doc) {
   // Created here, not by the base's constructor, so that the window's own
   // realisation (GTKHandleRealized) runs as it is made.
@@ -37,6 +55,12 @@ CChildFrame::CChildFrame(CMirvexPlusDoc* doc, CMirvexPlusTabView* view, wxAuiMDI
     if (!CommandEnvelope::DeferClose(event)) event.Skip();
   });
   Bind(wxEVT_SIZE, &CChildFrame::LayoutClient, this);
+  // The main frame's title follows the active window, once the book has
+  // made it the active child.
+  Bind(wxEVT_ACTIVATE, [this](wxActivateEvent& event) {
+    event.Skip();
+    if (CMainFrame* main = MainFrame()) main->CallAfter(&CMainFrame::ShowActiveTitle);
+  });
 }
 
 CMainFrame* CChildFrame::MainFrame() const { return dynamic_cast<CMainFrame*>(GetMDIParentFrame()); }
@@ -54,15 +78,18 @@ void CChildFrame::GTKHandleRealized() { wxWindow::GTKHandleRealized(); }
 
 void CChildFrame::SetTitle(const wxString& title) {
   wxDocChildFrameAny::SetTitle(title);
-  if (CMainFrame* main = MainFrame())
+  if (CMainFrame* main = MainFrame()) {
     if (CGraphWindowBook* book = main->GetWindowBook()) book->UpdateTabLabels();
+    main->ShowActiveTitle();
+  }
 }
 
 wxSize CChildFrame::MinimumClientSize() const {
   if (!splitter_) return wxSize(0, 0);
   int pages = 0;
   for (size_t i = 0; i < tabs_->GetPageCount(); ++i) pages = std::max(pages, TallestNativeMinimum(*tabs_->GetPage(i)));
-  const int column = columnWidth_ > 0 ? columnWidth_ + splitter_->GetSashSize() : 0;
+  const int shown = ShownColumnWidth(GetClientSize().GetWidth());
+  const int column = shown > 0 ? shown + splitter_->GetSashSize() : 0;
   return wxSize(column + std::max(0, drawView_->GetMinWidth()),
                 NativeMinimumSize(*tabs_).GetHeight() + pages);
 }
@@ -79,6 +106,19 @@ void CChildFrame::LayoutSplitter() {
   const wxSize client = GetClientSize();
   const wxSize least = MinimumClientSize();
   splitter_->SetSize(0, 0, std::max(client.GetWidth(), least.GetWidth()), std::max(client.GetHeight(), least.GetHeight()));
+  // A narrower window shows less of the column, a wider one gives it back.
+  if (splitter_->IsSplit() && columnWidth_ > 0) {
+    const int shown = ShownColumnWidth(client.GetWidth());
+    if (splitter_->GetSashPosition() != shown) splitter_->SetSashPosition(shown);
+  }
+}
+
+int CChildFrame::ShownColumnWidth(int clientWidth) const {
+  if (columnWidth_ <= 0) return 0;
+  const int graph = std::min(FromDIP(kUsableGraphWidth), std::max(0, clientWidth) / 2);
+  // Never narrower than its tabs take: the window clips the graph then.
+  const int least = tabs_ ? NativeMinimumSize(*tabs_).GetWidth() : 0;
+  return std::min(columnWidth_, std::max(clientWidth - graph, least));
 }
 
 bool CChildFrame::CreateClient() {
@@ -102,7 +142,7 @@ bool CChildFrame::CreateClient() {
   // The user's drag sets the width the column keeps; one to the edge
   // unsplits, and the sash then stands at the view's least width.
   splitter_->Bind(wxEVT_SPLITTER_SASH_POS_CHANGED, [this](wxSplitterEvent& event) {
-    columnWidth_ = splitter_->IsSplit() ? std::max(0, event.GetSashPosition()) : 0;
+    if (splitter_->TakeUserMove()) columnWidth_ = splitter_->IsSplit() ? std::max(0, event.GetSashPosition()) : 0;
     event.Skip();
   });
   return true;
@@ -127,11 +167,12 @@ void CChildFrame::SetSettingsColumnWidth(int width) {
     // Room for the column first: the splitter narrows a column it has no
     // room for.
     LayoutSplitter();
+    const int shown = ShownColumnWidth(GetClientSize().GetWidth());
     if (splitter_->IsSplit()) {
-      splitter_->SetSashPosition(column);
+      splitter_->SetSashPosition(shown);
     } else {
       tabs_->Show();
-      splitter_->SplitVertically(tabs_, drawView_, column);
+      splitter_->SplitVertically(tabs_, drawView_, shown);
     }
   }
   splitter_->UpdateSize();

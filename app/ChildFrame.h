@@ -16,6 +16,17 @@ class wxNotebook;
 class CMirvexPlusSplitterWnd : public wxSplitterWindow {
  public:
   explicit CMirvexPlusSplitterWnd(wxWindow* parent);
+  // Whether the sash was moved by the user's drag since the last call (the
+  // splitter moves it itself too, to fit a resize).
+  bool TakeUserMove();
+
+ protected:
+  // A live drag never lays the first pane out narrower than its widgets
+  // take: below that it snaps shut (under half of it) or holds at it.
+  int OnSashPositionChanging(int position) override;
+
+ private:
+  bool userMove_ = false;
 };
 
 class CChildFrame : public wxDocChildFrameAny<wxAuiMDIChildFrame, wxAuiMDIParentFrame> {
@@ -34,8 +45,12 @@ class CChildFrame : public wxDocChildFrameAny<wxAuiMDIChildFrame, wxAuiMDIParent
   // Brings a collapsed settings column back.
   void ShowSettingsColumn();
   // The settings column at `width` pixels (0 hides it); the draw view
-  // repaints.
+  // repaints. A narrow window shows less of it (ShownColumnWidth).
   void SetSettingsColumnWidth(int width);
+  // The width the column is shown at in a client `clientWidth` wide: the
+  // one asked while the graph keeps a usable width (240 pixels, or half of
+  // a narrower window), less otherwise, but never less than its tabs take.
+  int ShownColumnWidth(int clientWidth) const;
   // The main frame it was made in; null while that one is being destroyed.
   CMainFrame* MainFrame() const;
   int GetSettingsColumnWidth() const;

@@ -195,6 +195,11 @@ class CommandEnvelope::OutermostScope {
           if (window) window->Close();
         });
     gDeferredCloses.clear();
+    // The ribbon's enabled states follow the graph: they are refreshed in
+    // the idle time that follows input, and a command that ran without
+    // input to come (a link request, a load after its dialog's last key)
+    // would leave them as they were.
+    wxWakeUpIdle();
   }
 
  private:

@@ -7,6 +7,7 @@
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
 
+#include "core/CGraphDrawCore.h"
 #include "files/CIniFile.h"
 #include "files/SystemIniSettings.h"
 #include "import/FileFormats.h"
@@ -92,8 +93,24 @@ DocumentPrompts& DocumentPrompts::Current() {
 
 void DocumentPrompts::Install(DocumentPrompts* prompts) { installed = prompts; }
 
+std::string SaveNameSource(const CGraphDrawCore& core) {
+  if (!core.DocumentPath.empty()) return core.DocumentPath;
+  for (int i = 0; i < core.GetDataCount(); ++i)
+    if (const ShapeDataNode* node = core.GetDataAt(i); node && !node->Data.FromClipboardFlg)
+      return node->Data.GetFilePath();
+  return std::string();
+}
+
+void SuggestSaveName(FileDialogRequest& request, const std::string& source, const std::string& extension) {
+  if (source.empty()) return;
+  if (request.DefaultName.empty()) request.DefaultName = ChangeExtension(GetFileName(source), extension);
+  request.DefaultFolder = GetFolderPath(source);
+}
+
 FileDialogAnswer ShowFileDialog(wxWindow* parent, const FileDialogRequest& request) {
-  return DocumentPrompts::Current().AskFile(parent, request, LoadFileDialogState(request));
+  FileDialogStart start = LoadFileDialogState(request);
+  if (start.Folder.empty()) start.Folder = request.DefaultFolder;
+  return DocumentPrompts::Current().AskFile(parent, request, start);
 }
 
 std::string ConfirmSavePath(wxWindow* parent, const FileDialogAnswer& answer,

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+class CGraphDrawCore;
 class wxWindow;
 
 struct FileDialogRequest {
@@ -18,6 +19,8 @@ struct FileDialogRequest {
   // Filter entries as the dialog shows them: description, pattern, ...
   std::vector<std::string> Filter;
   std::string DefaultName;
+  // Where the dialog starts when it remembers no folder (empty: its own).
+  std::string DefaultFolder;
 };
 
 struct FileDialogAnswer {
@@ -55,7 +58,17 @@ class DocumentPrompts {
   static void Install(DocumentPrompts* prompts);
 };
 
-// The dialog with its stored state: LoadFileDialogState, then the prompts.
+// The file a save dialog of `core` names its suggestion after: the own
+// document last read or saved, else the first data set read from a file;
+// empty when there is none.
+std::string SaveNameSource(const CGraphDrawCore& core);
+// A save dialog's suggestion from a file of the graph (its document, else
+// its first data set read from a file; none when `source` is empty): the
+// file's name with `extension`, in its folder.
+void SuggestSaveName(FileDialogRequest& request, const std::string& source, const std::string& extension);
+
+// The dialog with its stored state: LoadFileDialogState (the request's
+// default folder when none is stored), then the prompts.
 FileDialogAnswer ShowFileDialog(wxWindow* parent, const FileDialogRequest& request);
 
 // The path a save writes: the chosen path with the extension of the chosen

@@ -14,6 +14,7 @@
 #include "files/CIniFile.h"
 #include "files/SystemIniSettings.h"
 #include "util/StringHelpers.h"
+#include "FileDialogState.h"
 
 namespace {
 
@@ -105,8 +106,12 @@ CommandResult RunModelExportCommand(wxWindow* parent, CGraphDrawCore& core, cons
   int filterIndex = 1;
   std::string folder;
   ReadFileDialogState(ini, kStateKey, true, filterIndex, folder);
+  // Named after the graph's file, in its folder unless one is remembered.
+  const std::string source = SaveNameSource(core);
+  if (folder.empty()) folder = GetFolderPath(source);
+  const std::string name = source.empty() ? std::string() : ChangeExtension(GetFileName(source), ".glb");
   wxFileDialog files(parent, wxString::FromUTF8(translator.TranslateText("Save")), wxString::FromUTF8(folder),
-                     wxString(), "GLB File (*.glb)|*.glb", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+                     wxString::FromUTF8(name), "GLB File (*.glb)|*.glb", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
   files.SetFilterIndex(filterIndex > 0 ? filterIndex - 1 : 0);
   if (files.ShowModal() != wxID_OK) {
     WriteFileDialogState(ini, kStateKey, true, files.GetFilterIndex() + 1, std::string());

@@ -702,6 +702,16 @@ void CMainFrame::ArrangeWindows(WindowArrangement arrangement) { book_->Arrange(
 void CMainFrame::WindowsChanged() {
   book_->KeepTilesEqual();
   book_->UpdateTabLabels();
+  ShowActiveTitle();
+}
+
+void CMainFrame::ShowActiveTitle() {
+  wxString title = kFrameCaption;
+  const std::vector<CChildFrame*> windows = book_ ? book_->GraphWindows() : std::vector<CChildFrame*>();
+  auto* active = dynamic_cast<CChildFrame*>(GetActiveChild());
+  if (active && std::find(windows.begin(), windows.end(), active) != windows.end())
+    title = active->GetTitleText() + " - " + kFrameCaption;
+  if (GetTitle() != title) SetTitle(title);
 }
 
 void CMainFrame::OnFileOpen(wxCommandEvent& event) {

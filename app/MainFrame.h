@@ -71,6 +71,9 @@ class CMainFrame : public wxDocParentFrameAny<wxAuiMDIParentFrame> {
   void ArrangeWindows(WindowArrangement arrangement);
   // A window closed: the tiles and the tab labels of the windows left.
   void WindowsChanged();
+  // The frame's title names the active graph window: "<its title> -
+  // MirvexPlus", "MirvexPlus" alone with no window.
+  void ShowActiveTitle();
 
   // The keys of the accelerator table: they send the Japanese ids under
   // both UI languages.

@@ -8,6 +8,7 @@
 
 #include "files/CIniFile.h"
 #include "resources/UiResources.h"
+#include "util/StringHelpers.h"
 #include "CommandIds.h"
 #include "FileDialogState.h"
 #include "MainFrame.h"
@@ -66,7 +67,9 @@ void CMirvexPlusDoc::StartImageSequence() {
   CMirvexPlusDrawView* view = GetDrawView();
   if (!view || Animation.Playing || !HasData()) return;
   const CIniFile ini;
-  const std::string folder = ini.GetString("SaveAnimationImage", "InitialDir", "");
+  // The remembered folder, else the data's.
+  std::string folder = ini.GetString("SaveAnimationImage", "InitialDir", "");
+  if (folder.empty()) folder = GetFolderPath(SaveNameSource(core_));
   wxDirDialog dialog(view, wxString::FromUTF8(mirvex::UiText(UiLanguage(), "AnimationFolderTitle")),
                      wxString::FromUTF8(folder));
   if (dialog.ShowModal() != wxID_OK) return;
@@ -86,6 +89,7 @@ void CMirvexPlusDoc::StartVideo() {
   request.Key = "SaveAnimationVideo";
   request.Title = mirvex::UiText(UiLanguage(), "SaveTitle");
   request.Filter = {"Avi File (*.avi)", "*.avi"};
+  SuggestSaveName(request, SaveNameSource(core_), ".avi");
   const FileDialogAnswer answer = ShowFileDialog(view, request);
   if (!answer.Ok || answer.Path().empty()) return;
   // The file is an AVI file whatever its name: the name gets ".avi".

@@ -5,6 +5,8 @@
 // under its key; a failure says "Save Error" or "Open Error" with the reason
 // the core gave.
 
+#include <algorithm>
+
 #include "core/CGraphDrawCore.h"
 #include "import/FileFormats.h"
 #include "util/StringHelpers.h"
@@ -89,6 +91,16 @@ void CMirvexPlusDoc::SaveShapeData() {
   SaveShapeDataDialog(index);
 }
 
+namespace {
+
+// The extension of the entry a save dialog starts at.
+std::string SaveStartExtension(const FileDialogRequest& request, const std::vector<std::string>& extensions) {
+  const size_t entry = static_cast<size_t>(std::max(1, LoadFileDialogState(request).FilterIndex) - 1);
+  return entry < extensions.size() ? extensions[entry] : extensions.empty() ? std::string() : extensions[0];
+}
+
+}  // namespace
+
 bool CMirvexPlusDoc::SaveShapeDataDialog(int dataIndex) {
   RemoveSettingTabs();
   const ShapeDataNode* node = core_.GetDataAt(dataIndex);
@@ -104,8 +116,10 @@ bool CMirvexPlusDoc::SaveShapeDataDialog(int dataIndex) {
                      FileFormatId::Obj},
                     request.Filter, extensions);
   if (node->Data.Model.Meshes.CountMultiNodeElements() == 0) request.Filter.resize(4);
-  if (!node->Data.FromClipboardFlg)
+  if (!node->Data.FromClipboardFlg) {
     request.DefaultName = ChangeExtension(GetFileTitle(node->Data.GetFilePath()), ".csv");
+    request.DefaultFolder = GetFolderPath(node->Data.GetFilePath());
+  }
   const bool saved = RunSaveDialog(view, request, extensions,
                                    [&](const std::string& path, int, std::vector<std::string>& reasons) {
                                      return core_.SaveShapeDataFile(dataIndex, path, true, &reasons);
@@ -123,6 +137,7 @@ void CMirvexPlusDoc::SaveImage() {
   std::vector<std::string> extensions;
   SaveDialogEntries({FileFormatId::Png, FileFormatId::Jpeg, FileFormatId::Gif, FileFormatId::Bmp, FileFormatId::Tiff},
                     request.Filter, extensions);
+  SuggestSaveName(request, SaveNameSource(core_), SaveStartExtension(request, extensions));
   RunSaveDialog(view, request, extensions,
                 [view](const std::string& path, int, std::vector<std::string>& reasons) {
                   if (view) return view->SaveImageFile(path, &reasons);
@@ -225,6 +240,7 @@ bool CMirvexPlusDoc::SaveAllDialog() {
   SaveDialogEntries({FileFormatId::Points, FileFormatId::Stl, FileFormatId::Dxf, FileFormatId::Obj}, request.Filter,
                     extensions);
   if (!meshes) request.Filter.resize(6);
+  SuggestSaveName(request, SaveNameSource(core_), SaveStartExtension(request, extensions));
   std::string written;
   const bool saved = RunSaveDialog(view, request, extensions,
                                    [&](const std::string& path, int filterIndex, std::vector<std::string>& reasons) {

@@ -91,6 +91,10 @@ void CSettingFormView::OnInitialUpdate() {
   Layout();
 }
 
+void CSettingFormView::OnRemovePane() {
+  for (SettingPropertyGridWindow* grid : grids_) grid->CommitOpenEdit();
+}
+
 void CSettingFormView::RebuildTabOfKind(int kind) {
   const SettingPageInfo* info = GetInfo();
   if (!info) return;

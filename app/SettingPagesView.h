@@ -44,6 +44,8 @@ class CSettingFormView : public CCommandFormView {
   explicit CSettingFormView(const char* className = nullptr);
   ~CSettingFormView() override;
   void OnInitialUpdate() override;
+  // The text being typed into a row is committed before the pane goes.
+  void OnRemovePane() override;
 
   const SettingPageInfo* GetInfo() const;
   // Null until the page has grids.

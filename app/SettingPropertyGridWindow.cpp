@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <wx/app.h>
 #include <wx/msgdlg.h>
 #include <wx/valtext.h>
 #include <wx/propgrid/advprops.h>
@@ -89,6 +90,14 @@ SettingPropertyGridWindow::~SettingPropertyGridWindow() {
   Unbind(wxEVT_PG_CHANGED, &SettingPropertyGridWindow::OnChanged, this);
 }
 
+void SettingPropertyGridWindow::CommitOpenEdit() {
+  wxPropertyGrid* grid = GetGrid();
+  if (!grid || !grid->GetSelection() || !grid->IsEditorsValueModified()) return;
+  closing_ = true;
+  grid->CommitChangesFromEditor();
+  closing_ = false;
+}
+
 void SettingPropertyGridWindow::BuildPropertyPage(int kind) {
   grid_.BuildPropertyPage(kind);
   MirrorPage();
@@ -121,7 +130,8 @@ wxPGProperty* SettingPropertyGridWindow::MakeProperty(PropertyNode* node, const 
       break;
     case PropertyKind::Combo: {
       wxPGChoices& choices = ChoicesOf(*node);
-      if (node->IsOffList()) {
+      // A text size may be typed; a face only off the list.
+      if (node->IsOffList() || node->OptionList == PropertyOptionList::TextSizes) {
         property = new wxEditEnumProperty(label, name, choices, Wide(node->Value));
       } else {
         const int index = choices.Index(Wide(node->Value));
@@ -232,6 +242,14 @@ void SettingPropertyGridWindow::OnChanging(wxPropertyGridEvent& event) {
     if (!AcceptsRowText(*node, event.GetValue().GetString().utf8_string(), grid_.GetLanguage(), message)) {
       event.Veto();
       event.SetValidationFailureBehavior(wxPG_VFB_BEEP);
+      if (closing_) {
+        // This window is destroyed before its own calls would come.
+        wxTheApp->CallAfter([message] {
+          wxMessageBox(wxString::FromUTF8(message), wxMessageBoxCaptionStr, wxOK | wxICON_WARNING,
+                       wxTheApp->GetTopWindow());
+        });
+        return;
+      }
       if (refusing_) return;
       refusing_ = true;
       CallAfter([this, message] {
@@ -241,10 +259,11 @@ void SettingPropertyGridWindow::OnChanging(wxPropertyGridEvent& event) {
     }
     return;
   }
-  // An edit-enum shows an off-list text but offers only its options.
+  // An edit-enum shows an off-list text (or takes a typed size) but offers
+  // only its options.
   if (!node || node->Kind != PropertyKind::Combo || !dynamic_cast<wxEditEnumProperty*>(event.GetProperty())) return;
   const std::string text = ChoiceText(event.GetProperty(), event.GetValue());
-  if (std::find(node->Options.begin(), node->Options.end(), text) == node->Options.end() && text != node->Value) {
+  if (!AcceptsTypedOption(*node, text) && text != node->Value) {
     event.Veto();
     event.SetValidationFailureBehavior(wxPG_VFB_BEEP);  // the old text comes back, no box
   }

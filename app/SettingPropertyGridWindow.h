@@ -18,6 +18,9 @@ class SettingPropertyGridWindow : public wxPropertyGridManager {
   // shows it.
   void BuildPropertyPage(int kind);
   CSettingPropertyGridCtrl& Grid() { return grid_; }
+  // Commits the text being typed into a row, as a click elsewhere does,
+  // before the window goes: a refused number still shows its box.
+  void CommitOpenEdit();
   // The property of the row at a position, or null.
   wxPGProperty* FindRow(int prop, int sub, int subsub = -1, int subsubsub = -1) const;
 
@@ -43,4 +46,5 @@ class SettingPropertyGridWindow : public wxPropertyGridManager {
   int mirroredBuild_ = -1;
   int mirroredRefresh_ = -1;
   bool refusing_ = false;  // a refused number's box is on its way or open
+  bool closing_ = false;   // CommitOpenEdit runs: the window goes after it
 };

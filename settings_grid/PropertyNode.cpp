@@ -41,6 +41,23 @@ bool PropertyNode::IsOffList() const {
   return Kind == PropertyKind::Combo && std::find(Options.begin(), Options.end(), Value) == Options.end();
 }
 
+bool AcceptsTypedOption(const PropertyNode& row, const std::string& text) {
+  if (std::find(row.Options.begin(), row.Options.end(), text) != row.Options.end()) return true;
+  if (row.OptionList != PropertyOptionList::TextSizes) return false;
+  double size = 0.0;
+  if (!ReadWholeGridNumber(text, true, size)) return false;
+  double least = 0.0, most = 0.0;
+  bool any = false;
+  for (const std::string& option : row.Options) {
+    double listed = 0.0;
+    if (!ReadWholeGridNumber(option, true, listed)) continue;
+    least = any ? std::min(least, listed) : listed;
+    most = any ? std::max(most, listed) : listed;
+    any = true;
+  }
+  return any && size >= least && size <= most;
+}
+
 uint8_t ColourByte(double c) {
   if (!(c > 0.0)) return 0;  // NaN too
   if (c >= 1.0) return 255;

@@ -99,6 +99,10 @@ PropertyColour ColourBytes(const double colour[3]);
 // that names the row and what it takes.
 bool AcceptsRowText(const PropertyNode& row, const std::string& text, mirvex::Language language,
                     std::string& message);
+// Whether `text`, typed into a combo, counts as one of its options: an
+// option's own text, or for a text-size row a whole number within the
+// listed sizes' range.
+bool AcceptsTypedOption(const PropertyNode& row, const std::string& text);
 // One channel by the same rule; values outside 0..1 are clamped first, so
 // a stored colour out of range cannot wrap around a byte.
 uint8_t ColourByte(double c);

@@ -4,6 +4,7 @@
 // widget out below its own minimum (its complaints read from the process's
 // standard error, start-up included), and the settings columns and tiles
 // keep their widths through it all.
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -130,11 +131,26 @@ bool EachWindowHoldsItsData(RunningProgram& program, size_t count) {
   }, 2 * mirvex::test::kStateWait);
 }
 
+// Whether the settings column of `doc`'s window is as the window's width
+// allows: `rule` wide while the graph beside it keeps 240 pixels (half of a
+// narrower window), narrower but never below `rule` otherwise; the graph
+// then has that room and no more. Empty when it is, else what was seen.
+std::string ColumnLeavesTheGraphRoom(CMirvexPlusDoc* doc, int rule) {
+  CChildFrame* frame = FrameOf(doc);
+  const int window = frame->GetClientSize().GetWidth();
+  const int column = frame->GetSettingsColumnWidth();
+  const int graph = frame->GetDrawView()->GetSize().GetWidth();
+  const int room = std::min(240, window / 2);
+  const bool ok = column == rule ? graph >= room - 12 : column > 0 && column < rule && std::abs(graph - room) <= 12;
+  return ok ? std::string() : "window " + std::to_string(window) + ", column " + std::to_string(column) +
+                                  ", graph " + std::to_string(graph) + ";";
+}
+
 // Three tiled windows, side by side and then one above the other, their
 // columns shown and hidden, through the same sizes: at the frame's least
 // size three tiles side by side are narrower than a column, and each clips
 // what it has no room for. Back at a large size the tiles share the area
-// again and each column has its width.
+// again and each column is as wide as its window allows (ColumnLeavesTheGraphRoom).
 TEST(ChildFrame, SmallWindowSizesLeaveTiledWindowsWhole) {
   ASSERT_TRUE(mirvex::test::PrivateDisplay::Use());
   mirvex::test::IniTestFolders folders;
@@ -166,17 +182,19 @@ TEST(ChildFrame, SmallWindowSizesLeaveTiledWindowsWhole) {
     ResizeThroughSmallSizes(frame);
     EXPECT_TRUE(program.PumpUntil([&] { return TilesShareTheArea(docs, step.Columns); }, mirvex::test::kStateWait))
         << TilesShareTheArea(docs, step.Columns).message();
-    for (CMirvexPlusDoc* doc : docs) EXPECT_EQ(FrameOf(doc)->GetSettingsColumnWidth(), step.ColumnWidth);
+    for (CMirvexPlusDoc* doc : docs)
+      if (step.ColumnWidth == 0)
+        EXPECT_EQ(FrameOf(doc)->GetSettingsColumnWidth(), 0);
+      else
+        EXPECT_EQ(ColumnLeavesTheGraphRoom(doc, rule), "");
   }
   for (const std::string& line : mirvex::test::ToolkitComplaints(errors.Text())) ADD_FAILURE() << line;
 }
 
-// The share of the screen's pixels along the left edge of `window` (a strip
-// wider than a splitter's sash, the window's height) that show the colour
-// `rgb`; -1 when the screen could not be read.
-double LeftEdgeShare(const wxWindow& window, const int (&rgb)[3], const std::string& shot) {
-  const std::vector<uint8_t> pixels =
-      mirvex::test::ScreenPixels(shot, wxRect(window.GetScreenPosition(), wxSize(9, window.GetSize().GetHeight())));
+// The share of the screen's pixels in `rect` that show the colour `rgb`;
+// -1 when the screen could not be read.
+double ColourShare(const wxRect& rect, const int (&rgb)[3], const std::string& shot) {
+  const std::vector<uint8_t> pixels = mirvex::test::ScreenPixels(shot, rect);
   if (pixels.empty()) return -1.0;
   size_t hits = 0;
   for (size_t i = 0; i + 2 < pixels.size(); i += 3)
@@ -185,10 +203,75 @@ double LeftEdgeShare(const wxWindow& window, const int (&rgb)[3], const std::str
   return static_cast<double>(hits) / static_cast<double>(pixels.size() / 3);
 }
 
+// Four windows tiled side by side in a 1280-pixel frame, Show Settings:
+// each tile keeps a graph beside its narrower column, the top of it on the
+// screen showing the graph's background across its width. Stacked again, every window is
+// wide enough and its column gets its width back.
+TEST(ChildFrame, NarrowTilesKeepTheirGraphsBesideTheColumn) {
+  ASSERT_TRUE(mirvex::test::PrivateDisplay::Use());
+  mirvex::test::IniTestFolders folders;
+  TempDir dir;
+  StandardErrorCapture errors(dir.File("stderr.txt"));
+  const int background[3] = {0, 0, 64};
+  const std::vector<std::string> files = SettingsFiles(dir, 4, "[Window]\nBackColor=0 0 0.25\n");
+  RunningProgram program(files);
+  ASSERT_TRUE(program.Started());
+  ASSERT_TRUE(EachWindowHoldsItsData(program, files.size()));
+  const std::vector<CMirvexPlusDoc*> docs = RunningProgram::Documents();
+  const std::string frame = MainWindowId();
+  ASSERT_FALSE(frame.empty());
+  ASSERT_TRUE(Xdo("windowsize " + frame + " 1280 800"));
+  const int rule = CMainFrame::SettingsColumnWidth();
+  const std::string shot = dir.File("screen.png");
+  // The share of a 9-pixel strip along the top of the window's graph (above
+  // the drawing) that shows the background: the graph is there on the
+  // screen, as wide as its window says.
+  auto graphShown = [&](CMirvexPlusDoc* doc) {
+    const wxRect graph = doc->GetDrawView()->GetScreenRect();
+    const wxRect tile = FrameOf(doc)->GetScreenRect();
+    if (graph.GetRight() > tile.GetRight() + 1 || graph.width < 100) return 0.0;
+    return ColourShare(wxRect(graph.x + 4, graph.y + 8, graph.width - 8, 9), background, shot);
+  };
+  struct Step {
+    const char* Name;
+    int Command;
+    bool Narrow;
+  };
+  for (const Step& step : {Step{"side by side", ID_WINDOW_TILE_VERT, true},
+                           Step{"side by side, columns shown", ID_TAB_VIEW_WINDOW_ALL_SHOW, true},
+                           Step{"stacked", ID_WINDOW_CASCADE, false}}) {
+    SCOPED_TRACE(step.Name);
+    ASSERT_TRUE(RunningProgram::SendMenuCommand(step.Command));
+    auto seen = [&] {
+      std::string faults;
+      for (CMirvexPlusDoc* doc : docs) {
+        if (!FrameOf(doc)->IsShownOnScreen()) continue;
+        faults += ColumnLeavesTheGraphRoom(doc, rule);
+        if (step.Narrow && FrameOf(doc)->GetSettingsColumnWidth() == rule) faults += " a whole column in a tile;";
+        if (graphShown(doc) < 0.9) faults += " graph not on the screen;";
+      }
+      return faults;
+    };
+    if (std::string(step.Name) == "side by side") {
+      EXPECT_TRUE(program.PumpUntil([&] { return TilesShareTheArea(docs, true); }, std::chrono::seconds(30)));
+      continue;
+    }
+    EXPECT_TRUE(program.PumpUntil([&] { return seen().empty(); }, std::chrono::seconds(30))) << seen();
+  }
+  for (const std::string& line : mirvex::test::ToolkitComplaints(errors.Text())) ADD_FAILURE() << line;
+}
+
+// The share of the screen's pixels along the left edge of `window` (a strip
+// wider than a splitter's sash, the window's height) that show the colour
+// `rgb`; -1 when the screen could not be read.
+double LeftEdgeShare(const wxWindow& window, const int (&rgb)[3], const std::string& shot) {
+  return ColourShare(wxRect(window.GetScreenPosition(), wxSize(9, window.GetSize().GetHeight())), rgb, shot);
+}
+
 // With its settings column hidden a graph window is all graph, tiled or
 // not: its left edge on the screen shows the graph's background, no sash's
 // room and no notebook squeezed into it. "Show Settings" brings the column
-// back, also one the user dragged shut at its sash.
+// back, also one the user dragged shut at its sash. The console stays clean.
 TEST(ChildFrame, HiddenSettingsColumnLeavesTheGraphToTheWindowsEdge) {
   ASSERT_TRUE(mirvex::test::PrivateDisplay::Use());
   mirvex::test::IniTestFolders folders;
@@ -238,12 +321,9 @@ TEST(ChildFrame, HiddenSettingsColumnLeavesTheGraphToTheWindowsEdge) {
         << edgesShow(step.ColumnWidth);
   }
 
-  // Hiding, showing and tiling leave the console clean. (Not the drag below:
-  // a live drag through the last pixels to the edge lays the settings tabs
-  // out narrower than GTK takes, and GTK may say so.)
-  for (const std::string& line : mirvex::test::ToolkitComplaints(errors.Text())) ADD_FAILURE() << line;
   // The active window's column dragged shut at its sash, to the window's
-  // edge, and opened again by a settings page or "Show Settings".
+  // edge, and opened again by a settings page or "Show Settings"; the drag
+  // passes through the last pixels before the edge.
   CChildFrame* active = FrameOf(
       wxDynamicCast(wxDocManager::GetDocumentManager()->GetCurrentDocument(), CMirvexPlusDoc));
   ASSERT_NE(active, nullptr);
@@ -252,7 +332,8 @@ TEST(ChildFrame, HiddenSettingsColumnLeavesTheGraphToTheWindowsEdge) {
     const wxRect column = active->GetTabWindow()->GetScreenRect();
     const std::string y = std::to_string(column.y + column.height / 2);
     for (const auto& [x, button] : std::vector<std::pair<int, std::string>>{
-             {column.GetRight() + 3, " mousedown 1"}, {column.x + column.width / 2, ""}, {column.x, " mouseup 1"}}) {
+             {column.GetRight() + 3, " mousedown 1"}, {column.x + column.width / 2, ""}, {column.x + 40, ""},
+             {column.x + 12, ""}, {column.x + 3, ""}, {column.x, " mouseup 1"}}) {
       ASSERT_TRUE(Xdo("mousemove " + std::to_string(x) + " " + y + button));
       for (int i = 0; i < 6; ++i) RunningProgram::Pump(std::chrono::milliseconds(20));
     }
@@ -263,6 +344,61 @@ TEST(ChildFrame, HiddenSettingsColumnLeavesTheGraphToTheWindowsEdge) {
     EXPECT_TRUE(program.PumpUntil([&] { return edgesShow(rule).empty(); }, mirvex::test::kStateWait))
         << edgesShow(rule);
   }
+  // Hiding, showing, tiling and the drags leave the console clean.
+  for (const std::string& line : mirvex::test::ToolkitComplaints(errors.Text())) ADD_FAILURE() << line;
+}
+
+}  // namespace
+
+namespace {
+
+// The title the X server shows for the main frame `window`.
+std::string ShownTitle(const std::string& window) {
+  std::string title;
+  if (FILE* pipe = ::popen(("xdotool getwindowname " + window + " 2>/dev/null").c_str(), "r")) {
+    char line[1024];
+    if (std::fgets(line, sizeof line, pipe)) title = line;
+    ::pclose(pipe);
+  }
+  while (!title.empty() && title.back() == '\n') title.pop_back();
+  return title;
+}
+
+// The main frame's title names the active graph window ("<its title> -
+// MirvexPlus", the full path of its first data set), follows a click into
+// another tiled window, and is "MirvexPlus" alone once every window closed.
+TEST(ChildFrame, TheMainFramesTitleNamesTheActiveWindow) {
+  ASSERT_TRUE(mirvex::test::PrivateDisplay::Use());
+  mirvex::test::IniTestFolders folders;
+  TempDir dir;
+  const std::vector<std::string> data = {DataPath("csv/ft1_header.csv"), DataPath("csv/ft3_grid.csv")};
+  std::vector<std::string> files;
+  for (size_t i = 0; i < data.size(); ++i) {
+    files.push_back(dir.File("survey" + std::to_string(i) + ".txt"));
+    mirvex::test::WriteBytes(files.back(), "[GraphDraw]\nFileName=" + data[i] + "\n");
+  }
+  RunningProgram program(files);
+  ASSERT_TRUE(program.Started());
+  ASSERT_TRUE(EachWindowHoldsItsData(program, files.size()));
+  const std::string window = MainWindowId();
+  ASSERT_FALSE(window.empty());
+  const std::vector<CMirvexPlusDoc*> docs = RunningProgram::Documents();
+  auto titleOf = [&](CMirvexPlusDoc* doc) {
+    return doc->GetCore().GetDataAt(0)->Data.GetFilePath() + " - MirvexPlus";
+  };
+  const std::string first = ShownTitle(window);
+  ASSERT_TRUE(first == titleOf(docs[0]) || first == titleOf(docs[1])) << first;
+  // A click into the other window's graph.
+  for (CMirvexPlusDoc* doc : {docs[0], docs[1], docs[0]}) {
+    const wxRect graph = doc->GetDrawView()->GetScreenRect();
+    ASSERT_TRUE(Xdo("mousemove " + std::to_string(graph.x + graph.width / 2) + " " +
+                    std::to_string(graph.y + graph.height / 2) + " click 1"));
+    EXPECT_TRUE(program.PumpUntil([&] { return ShownTitle(window) == titleOf(doc); }, std::chrono::seconds(10)))
+        << ShownTitle(window);
+  }
+  ASSERT_TRUE(wxDocManager::GetDocumentManager()->CloseDocuments(true));
+  EXPECT_TRUE(program.PumpUntil([&] { return ShownTitle(window) == "MirvexPlus"; }, std::chrono::seconds(10)))
+      << ShownTitle(window);
 }
 
 }  // namespace

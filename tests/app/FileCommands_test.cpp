@@ -14,8 +14,15 @@
 #include <utility>
 #include <vector>
 
+#include <gtk/gtk.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <wx/dirdlg.h>
+#include <wx/timer.h>
+#include <wx/filedlg.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
 
 #include <gtest/gtest.h>
 
@@ -673,6 +680,136 @@ TEST(FileCommands, AFailedOpenSaysWhyInOneBox) {
             "ファイルがありません\n" + dir.File("missing.csv") + "\n開かなかったファイル: broken.stl, ft1_header.csv");
   ASSERT_EQ(core.GetDataCount(), 2);
   EXPECT_EQ(core.GetDataAt(1)->Data.GetFilePath(), DataPath("stl/cube_ascii.stl"));
+}
+
+}  // namespace
+
+namespace {
+
+// What each file dialog offers as it opens (its folder and file name as the
+// toolkit's dialog holds them); every dialog is cancelled.
+class OfferedNames : public wxModalDialogHook {
+ public:
+  OfferedNames() { Register(); }
+  ~OfferedNames() override { Unregister(); }
+  std::vector<std::pair<std::string, std::string>> Offers;  // folder, name
+  std::vector<std::string> Boxes;
+
+ protected:
+  int Enter(wxDialog* dialog) override {
+    if (auto* files = dynamic_cast<wxFileDialogBase*>(dialog))
+      Offers.emplace_back(files->GetDirectory().utf8_string(), files->GetFilename().utf8_string());
+    else if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog))
+      Boxes.push_back(box->GetMessage().utf8_string());
+    return wxID_CANCEL;
+  }
+  void Exit(wxDialog*) override {}
+};
+
+// A folder's path without a closing separator.
+std::string Folder(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+// Save, Save Image, Save Video, Save 3D Model and Save Graph Data start in
+// the folder of the graph's file and offer its name with the command's
+// extension (the data set's CSV name for Save Graph Data); a folder the
+// dialog remembers wins.
+TEST(FileCommands, SaveDialogsOfferTheGraphsFileNameInItsFolder) {
+  TempDir dir;
+  const std::string file = dir.File("survey.csv");
+  WriteBytes(file, ReadBytes(DataPath("csv/ft1_header.csv")));
+  ViewSession s(file);
+  ASSERT_TRUE(s.Ready());
+  const std::string folder = std::filesystem::path(dir.File("x")).parent_path().string();
+  const struct {
+    int command;
+    const char* name;
+  } cases[] = {{ID_FILE_SAVE_JP, "survey.Mirvex"},   {ID_FILE_SAVE_IMAGE_JP, "survey.png"},
+               {ID_ANIMATION_SAVE_VIDEO, "survey.avi"}, {ID_FILE_SAVE_MODEL_JP, "survey.glb"},
+               {ID_FILE_SAVE_SHAPE_DATA, "survey.csv"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    OfferedNames offered;
+    ASSERT_TRUE(RunningProgram::SendMenuCommand(c.command));
+    for (int i = 0; i < 10; ++i) RunningProgram::Pump(std::chrono::milliseconds(10));
+    ASSERT_EQ(offered.Offers.size(), 1u) << Lines(offered.Boxes);
+    EXPECT_EQ(Folder(offered.Offers[0].first), Folder(folder));
+    EXPECT_EQ(offered.Offers[0].second, c.name);
+  }
+  // A remembered folder.
+  const std::string other = dir.File("pictures");
+  std::filesystem::create_directories(other);
+  WriteFileDialogState(CIniFile(), "SaveImage", true, 1, other + "/view.png");
+  OfferedNames offered;
+  ASSERT_TRUE(RunningProgram::SendMenuCommand(ID_FILE_SAVE_IMAGE_JP));
+  ASSERT_EQ(offered.Offers.size(), 1u);
+  EXPECT_EQ(Folder(offered.Offers[0].first), Folder(other));
+  EXPECT_EQ(offered.Offers[0].second, "survey.png");
+}
+
+}  // namespace
+
+namespace {
+
+// The image sequence's folder dialog, shown as it is: the folder GTK's
+// chooser shows once it is up, and a folder typed into it as a user does
+// (Ctrl+L, the path, Return).
+class TypedFolder : public wxModalDialogHook {
+ public:
+  explicit TypedFolder(std::string path) : path_(std::move(path)) { Register(); }
+  ~TypedFolder() override { Unregister(); }
+  std::string Shown;  // the folder the chooser showed first
+  int Dialogs = 0;
+
+ protected:
+  int Enter(wxDialog* dialog) override {
+    auto* folders = dynamic_cast<wxDirDialogBase*>(dialog);
+    if (!folders) return wxID_CANCEL;
+    ++Dialogs;
+    poll_.Bind(wxEVT_TIMER, [this, folders](wxTimerEvent&) {
+      if (!Shown.empty()) return;
+      if (gchar* shown = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(folders->GetHandle()))) {
+        Shown = shown;
+        g_free(shown);
+      }
+    });
+    poll_.Start(50);
+    // A dialog that stays after the Return is closed with Escape.
+    const std::string title = "--onlyvisible --name '^" + folders->GetMessage().utf8_string() + "$'";
+    const std::string find = "xdotool search " + title;
+    std::system(("(timeout 10 xdotool search --sync " + title +
+                 " windowfocus --sync sleep 1 key ctrl+l sleep 0.5 type --delay 40 '" +
+                 path_ + "'; sleep 0.8; xdotool key Return; sleep 3; w=$(" + find +
+                 " | head -1); [ -z \"$w\" ] || xdotool windowfocus --sync $w key Escape) >/dev/null 2>&1 &")
+                    .c_str());
+    return wxID_NONE;
+  }
+  void Exit(wxDialog*) override { poll_.Stop(); }
+
+ private:
+  std::string path_;
+  wxTimer poll_;
+};
+
+// Save Image Sequence: its folder dialog starts in the data's folder (no
+// folder remembered yet), and a folder typed into it is the one taken.
+TEST(FileCommands, TheImageSequencesFolderDialogStartsAtTheDataAndTakesATypedFolder) {
+  TempDir dir;
+  const std::string file = dir.File("survey.csv");
+  WriteBytes(file, ReadBytes(DataPath("csv/ft1_header.csv")));
+  const std::string frames = dir.File("frames");
+  std::filesystem::create_directories(frames);
+  ViewSession s(file, [] { CIniFile().WriteString("Setting", "LocalizationType", "English"); });
+  ASSERT_TRUE(s.Ready());
+  TypedFolder dialog(frames);
+  ASSERT_TRUE(RunningProgram::SendMenuCommand(ID_ANIMATION_SAVE_IMAGE));
+  for (int i = 0; i < 10; ++i) RunningProgram::Pump(std::chrono::milliseconds(10));
+  EXPECT_EQ(dialog.Dialogs, 1);
+  EXPECT_EQ(Folder(dialog.Shown), Folder(std::filesystem::path(file).parent_path().string()));
+  EXPECT_EQ(Folder(IniValue("SaveAnimationImage", "InitialDir")), Folder(frames));
+  s.Doc().Animation.Stop();
 }
 
 }  // namespace

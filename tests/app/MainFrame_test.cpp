@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <clocale>
 #include <cstdio>
@@ -13,18 +14,23 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
 #include <gtk/gtk.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <wx/combobox.h>
 #include <wx/docview.h>
+#include <wx/dirdlg.h>
 #include <wx/display.h>
 #include <wx/filehistory.h>
 #include <wx/msgdlg.h>
@@ -34,6 +40,7 @@
 #include <wx/ribbon/page.h>
 #include <wx/ribbon/panel.h>
 #include <wx/ribbon/toolbar.h>
+#include <wx/timer.h>
 
 #include <gtest/gtest.h>
 
@@ -51,6 +58,8 @@
 #include "core/CGraphDrawCore.h"
 #include "files/CIniFile.h"
 #include "files/SystemIniSettings.h"
+#include "MirvexPlusLink/LinkFolder.h"
+#include "MirvexPlusLink/LinkProtocol.h"
 #include "ConsoleCapture.h"
 #include "IniTestFolders.h"
 #include "PaneSession.h"
@@ -1304,7 +1313,7 @@ std::string ConsoleOfAStart(const std::string& file) {
   bool shown = false, ended = false;
   int status = 0;
   for (int i = 0; i < 360 && !shown && !ended; ++i) {
-    shown = mirvex::test::Xdo("search --onlyvisible --name '^MirvexPlus$'");
+    shown = mirvex::test::Xdo("search --onlyvisible --name '(^| - )MirvexPlus$'");
     ended = !shown && waitpid(pid, &status, WNOHANG) == pid;
     if (!shown && !ended) usleep(500000);
   }
@@ -1615,6 +1624,220 @@ TEST(MainFrame, TheTiledWindowLastClickedTakesTheCommands) {
     return GetMainFrame()->GetActiveChild() == FrameOf(added) && added->GetDrawView()->IsShownOnScreen() &&
            GetMainFrame()->GetWindowBook()->GetScreenRect().Contains(added->GetDrawView()->GetScreenRect());
   }));
+}
+
+}  // namespace
+
+namespace {
+
+// The toolkit's main loop for `wait`, as the program's own main loop runs it:
+// unlike RunningProgram::Pump, nothing runs wx's idle handling (the ribbon's
+// enabled states) unless the toolkit asks for it.
+void RunMainLoop(std::chrono::milliseconds wait) {
+  const auto end = std::chrono::steady_clock::now() + wait;
+  while (std::chrono::steady_clock::now() < end) {
+    for (int i = 0; i < 100 && g_main_context_iteration(nullptr, FALSE); ++i) {
+    }
+    wxMilliSleep(5);
+  }
+}
+
+// The screen rectangle of the label of the Home page's button `number`:
+// right of a small button's picture, below a large one's; empty when the
+// page shows no such button.
+wxRect HomeButtonLabel(int number) {
+  for (wxWindow* panel : GetMainFrame()->GetRibbonBar()->GetPage(0)->GetChildren())
+    for (wxWindow* child : panel->GetChildren())
+      if (auto* bar = dynamic_cast<wxRibbonButtonBar*>(child); bar && bar->GetItemById(CommandNumber(number))) {
+        const wxRect b = bar->GetItemRect(CommandNumber(number));
+        const wxRect text = b.height > 40 ? wxRect(b.x + 2, b.y + 38, b.width - 4, b.height - 40)
+                                          : wxRect(b.x + 24, b.y + 2, b.width - 28, b.height - 4);
+        return wxRect(bar->ClientToScreen(text.GetPosition()), text.GetSize());
+      }
+  return wxRect();
+}
+
+// Lets the real file dialog show and answers it: once it is up the file is
+// chosen in it (typed keys race with the chooser's own completion and
+// type-ahead) and the user's Return opens it; a dialog still up after that
+// is closed with Escape, so that a fault fails rather than waits. Other
+// boxes are answered at once.
+class TypedOpenDialog : public wxModalDialogHook {
+ public:
+  explicit TypedOpenDialog(std::string path) : path_(std::move(path)) { Register(); }
+  ~TypedOpenDialog() override { Unregister(); }
+  std::vector<std::string> Boxes;
+
+ protected:
+  int Enter(wxDialog* dialog) override {
+    auto* files = dynamic_cast<wxFileDialogBase*>(dialog);
+    if (!files) {
+      auto* box = dynamic_cast<wxMessageDialogBase*>(dialog);
+      Boxes.push_back(box ? box->GetMessage().utf8_string() : std::string("(dialog)"));
+      return wxID_OK;
+    }
+    const std::string title = "--onlyvisible --name '^" + files->GetMessage().utf8_string() + "$'";
+    // Made here: the program's toolkit exists only once it runs.
+    poll_ = std::make_unique<wxTimer>();
+    poll_->Bind(wxEVT_TIMER, [this, dialog](wxTimerEvent&) {
+      gtk_file_chooser_set_filename(GTK_FILE_CHOOSER(dialog->GetHandle()), path_.c_str());
+    });
+    poll_->StartOnce(500);
+    std::system(("(sleep 2; timeout 10 xdotool search --sync " + title + " windowfocus --sync key Return; " +
+                 "for i in 1 2 3; do sleep 3; w=$(xdotool search " + title + " | head -1); [ -n \"$w\" ] || " +
+                 "break; xdotool windowfocus --sync $w key Escape; done) >/dev/null 2>&1 &").c_str());
+    return wxID_NONE;
+  }
+  void Exit(wxDialog*) override { poll_.reset(); }
+
+ private:
+  std::string path_;
+  std::unique_ptr<wxTimer> poll_;
+};
+
+// A request of another program through the link socket of this process,
+// sent from a thread of its own (the caller blocks until the program has
+// answered); whether the program answered ok.
+bool LinkRequest(int32_t command, const std::string& text) {
+  std::string reason;
+  const std::string folder = link_folder::PrivateFolder(false, reason);
+  const std::string socketPath = link_folder::SocketPath(folder, static_cast<uint32_t>(::getpid()));
+  const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
+  LinkRequestRecord record;
+  std::snprintf(record.Text, sizeof record.Text, "%s", text.c_str());
+  uint8_t packet[link_packet::kRequestPacketBytes];
+  link_packet::EncodeRequestPacket(command, record, packet);
+  uint8_t reply[link_packet::kReceiveBytes];
+  const bool ok = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+                  ::send(fd, packet, sizeof packet, MSG_NOSIGNAL) == static_cast<ssize_t>(sizeof packet) &&
+                  ::recv(fd, reply, sizeof reply, 0) == static_cast<ssize_t>(link_packet::kReplyPacketBytes) &&
+                  link_packet::DecodeReply(reply + link_packet::kHeaderBytes).OkFlg != 0;
+  ::close(fd);
+  return ok;
+}
+
+// A fresh start, a file opened through the open dialog (Ctrl+O, the file
+// chosen, Return) or by a request of another program, and the pointer left
+// where it is: within a second the ribbon shows the commands that need data
+// (Save, Save Image, Scale, Axis, Title, Add Memo) enabled, their labels as
+// dark as Open's, as the program's own main loop runs.
+TEST(MainFrame, TheRibbonFollowsAnOpenWithThePointerUntouched) {
+  ASSERT_TRUE(mirvex::test::PrivateDisplay::Use("1700x1100x24"));
+  // A grid of 600 x 600 values: its read takes long enough that the windows
+  // are drawn meanwhile, as a user's survey grid does.
+  TempDir dir;
+  const std::string file = dir.File("survey.csv");
+  std::string table = "FormatType,1\nsurvey\nheights\n";
+  for (int x = 0; x < 600; ++x) table += "," + std::to_string(x);
+  for (int y = 0; y < 600; ++y) {
+    table += "\n" + std::to_string(y);
+    for (int x = 0; x < 600; ++x) table += "," + std::to_string((x * 7 + y * 13) % 100);
+  }
+  mirvex::test::WriteBytes(file, table + "\n");
+  const int needData[] = {32984, 32990, 33018, 33020, 33024, 33034};
+  for (const bool byLink : {false, true}) {
+    SCOPED_TRACE(byLink ? "link request" : "open dialog");
+    mirvex::test::IniTestFolders folders;
+    WriteLocalizationType(Language::English);
+    TypedOpenDialog dialogs(file);
+    RunningProgram program({});
+    ASSERT_TRUE(program.Started());
+    ASSERT_EQ(RunningProgram::Documents().size(), 1u);
+    CMirvexPlusDoc* doc = RunningProgram::Documents()[0];
+    ASSERT_TRUE(program.PumpUntil([&] { return doc->GetDrawView() && doc->GetDrawView()->IsSettled(); }));
+    ASSERT_TRUE(ResizeFrame(program, wxSize(1600, 900)));
+    const std::string shot = "ribbon_after_open.png";
+    for (int number : needData)
+      EXPECT_GT(Darkest(mirvex::test::ScreenPixels(shot, HomeButtonLabel(number))), 100) << number << " before";
+    // The pointer rests on the graph from now on.
+    const wxPoint centre = doc->GetDrawView()->GetScreenRect().GetPosition() + doc->GetDrawView()->GetSize() / 2;
+    const std::string window = mirvex::test::MainWindowId();
+    ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(mirvex::test::Xdo("mousemove " + std::to_string(centre.x) + " " + std::to_string(centre.y) +
+                                  " windowfocus --sync " + window));
+    RunMainLoop(std::chrono::milliseconds(300));
+    std::thread link;
+    std::atomic<bool> answered{false};
+    if (byLink)
+      link = std::thread([&] { answered = LinkRequest(CmdReadData, file); });
+    else
+      ASSERT_TRUE(mirvex::test::Xdo("key ctrl+o"));
+    const auto end = std::chrono::steady_clock::now() + mirvex::test::kStateWait;
+    while (doc->GetCore().GetDataCount() == 0 && std::chrono::steady_clock::now() < end)
+      RunMainLoop(std::chrono::milliseconds(20));
+    RunMainLoop(std::chrono::milliseconds(1000));
+    if (link.joinable()) {
+      link.join();
+      EXPECT_TRUE(answered);
+    }
+    ASSERT_EQ(doc->GetCore().GetDataCount(), 1);
+    EXPECT_TRUE(dialogs.Boxes.empty());
+    const int open = Darkest(mirvex::test::ScreenPixels(shot, HomeButtonLabel(32979)));
+    EXPECT_LT(open, 80);
+    for (int number : needData)
+      EXPECT_LT(Darkest(mirvex::test::ScreenPixels(shot, HomeButtonLabel(number))), open + 20) << number;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// List Display, Display Left And Right and the image sequence's folder
+// dialog (shown, then closed with Escape) leave the console as clean as the
+// start left it, in both languages on a 1366x768 screen: no complaint of the
+// toolkit.
+TEST(MainFrame, ListsTilesAndTheFolderDialogLeaveTheConsoleClean) {
+  ASSERT_TRUE(mirvex::test::PrivateDisplay::Use("1366x768x24"));
+  for (const Language language : {Language::English, Language::Japanese}) {
+    SCOPED_TRACE(static_cast<int>(language));
+    mirvex::test::IniTestFolders folders;
+    WriteLocalizationType(language);
+    TempDir dir;
+    mirvex::test::StandardErrorCapture errors(dir.File("stderr.txt"));
+    RunningProgram program({DataPath("csv/ft1_header.csv")});
+    CMirvexPlusDoc* doc = DrawnWindow(program, 1);
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(SendNumber(32977));  // New Window
+    ASSERT_TRUE(program.PumpUntil([] { return RunningProgram::Documents().size() == 2; }));
+    ASSERT_TRUE(program.PumpUntil([] { return RunningProgram::Documents()[1]->GetDrawView()->IsSettled(); }));
+    FrameOf(doc)->Activate();
+    for (int i = 0; i < 20; ++i) RunningProgram::Pump(std::chrono::milliseconds(10));
+    ASSERT_TRUE(RunningProgram::SendMenuCommand(ID_SELECT_LIST_DISPLAY_JP));
+    for (int i = 0; i < 30; ++i) RunningProgram::Pump(std::chrono::milliseconds(10));
+    ASSERT_TRUE(RunningProgram::SendMenuCommand(ID_WINDOW_TILE_VERT));
+    for (int i = 0; i < 50; ++i) RunningProgram::Pump(std::chrono::milliseconds(10));
+    FrameOf(doc)->Activate();
+    for (int i = 0; i < 20; ++i) RunningProgram::Pump(std::chrono::milliseconds(10));
+    // The folder dialog shows as it is and is closed by the user's Escape.
+    class Escaped : public wxModalDialogHook {
+     public:
+      Escaped() { Register(); }
+      ~Escaped() override { Unregister(); }
+      int Shown = 0;
+
+     protected:
+      int Enter(wxDialog* dialog) override {
+        if (!dynamic_cast<wxDirDialogBase*>(dialog)) return wxID_CANCEL;
+        ++Shown;
+        // Escape until the dialog is gone (a key before GTK has it up is lost).
+        const std::string find = "xdotool search --onlyvisible --name '^" + dialog->GetTitle().utf8_string() + "$'";
+        std::system(("(for i in $(seq 20); do sleep 1; w=$(" + find + " | head -1); [ -n \"$w\" ] || continue; " +
+                     "xdotool windowfocus --sync $w key Escape; sleep 1; " + find + " >/dev/null || break; done) " +
+                     ">/dev/null 2>&1 &").c_str());
+        return wxID_NONE;
+      }
+      void Exit(wxDialog*) override {}
+    } folderDialog;
+    ASSERT_TRUE(RunningProgram::SendMenuCommand(ID_ANIMATION_SAVE_IMAGE));
+    for (int i = 0; i < 20; ++i) RunningProgram::Pump(std::chrono::milliseconds(10));
+    EXPECT_EQ(folderDialog.Shown, 1);
+    for (const std::string& line : mirvex::test::ToolkitComplaints(errors.Text())) ADD_FAILURE() << line;
+  }
 }
 
 }  // namespace

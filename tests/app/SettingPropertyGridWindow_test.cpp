@@ -878,3 +878,93 @@ TEST(SettingPropertyGridWindow, ColourDialogTitledInTheInterfacesLanguage) {
 }
 
 }  // namespace
+
+namespace {
+
+// Text typed into a row and left open (no Enter, no click elsewhere) is
+// kept when the pane closes by a click on its × or gives way to another
+// page from the ribbon: the X label reaches the graph and its settings. A
+// text that a number row refuses shows its one box, the pane still closes
+// and the row's setting stays.
+TEST(SettingPropertyGridWindow, TypedEditsAreKeptWhenThePaneCloses) {
+  for (const bool byButton : {true, false}) {
+    SCOPED_TRACE(byButton ? "closed by its button" : "the Title page opened");
+    ViewSession s(DataPath("csv/ft1_header.csv"), mirvex::test::UseEnglish);
+    ASSERT_TRUE(s.Ready());
+    CGraphDrawCore& core = s.Doc().GetCore();
+    auto closePane = [&](SettingPropertyGridWindow& grid) {
+      if (byButton) {
+        wxWindow* close = grid.GetParent()->GetParent()->FindWindow(kCloseButtonId);
+        ASSERT_NE(close, nullptr);
+        const wxRect r = close->GetScreenRect();
+        ASSERT_TRUE(mirvex::test::Xdo("mousemove " + std::to_string(r.x + r.width / 2) + " " +
+                                      std::to_string(r.y + r.height / 2) + " click 1"));
+      } else {
+        SendCommand(ID_SETTING_TITLE_EN);
+      }
+      for (int i = 0; i < 10; ++i) Settle();
+    };
+    auto paneOpen = [&](const char* name) {
+      const std::vector<std::string> tabs = mirvex::test::TabClasses(s);
+      return std::find(tabs.begin(), tabs.end(), name) != tabs.end();
+    };
+    mirvex::test::MessageBoxRecorder boxes;
+    SendCommand(ID_SETTING_AXIS_EN);
+    SettingPropertyGridWindow* axis = LastPaneGrid(s);
+    ASSERT_NE(axis, nullptr);
+    wxPGProperty* label = RowLabelled(*axis, "X-Label");
+    ASSERT_NE(label, nullptr);
+    ASSERT_TRUE(TypeIntoRow(*axis, label, "Easting m", "End"));
+    closePane(*axis);
+    EXPECT_FALSE(paneOpen("CSettingAxisFormView"));
+    EXPECT_NE(SettingsText(core).find("LabelX=Easting m\r\n"), std::string::npos);
+    EXPECT_TRUE(boxes.Texts.empty());
+
+    SendCommand(ID_SETTING_SYSTEM_EN);
+    SettingPropertyGridWindow* system = LastPaneGrid(s);
+    ASSERT_NE(system, nullptr);
+    wxPGProperty* angle = RowLabelled(*system, "Keyboard Rotation Angle");
+    ASSERT_NE(angle, nullptr);
+    const double step = s.Camera().KeyRotationStep;
+    ASSERT_TRUE(TypeIntoRow(*system, angle, "abc", "End"));
+    closePane(*system);
+    for (int i = 0; i < 10; ++i) Settle();
+    EXPECT_FALSE(paneOpen("CSettingSystemFormView"));
+    EXPECT_EQ(boxes.Texts, std::vector<std::string>{"Keyboard Rotation Angle: enter a number."});
+    EXPECT_EQ(s.Camera().KeyRotationStep, step);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The title's size typed into its row and committed with Enter: a listed
+// size and one between the listed ones are taken and shown, as a picked one
+// is; a size outside the list's range (5 to 48) and a text that is no
+// number leave the size as it was.
+TEST(SettingPropertyGridWindow, ATypedTextSizeWithinTheListIsTaken) {
+  ViewSession s(DataPath("csv/ft1_header.csv"), mirvex::test::UseEnglish);
+  ASSERT_TRUE(s.Ready());
+  CGraphDrawCore& core = s.Doc().GetCore();
+  SendCommand(ID_SETTING_TITLE_EN);
+  SettingPropertyGridWindow* grid = LastPaneGrid(s);
+  ASSERT_NE(grid, nullptr);
+  const struct {
+    const char* typed;
+    int size;
+  } cases[] = {{"18", 18}, {"17", 17}, {"5", 5}, {"48", 48}, {"60", 48}, {"4", 48}, {"abc", 48}, {"36", 36}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    mirvex::test::MessageBoxRecorder boxes;
+    wxPGProperty* row = RowLabelled(*grid, "Text Size");
+    ASSERT_NE(row, nullptr);
+    ASSERT_TRUE(TypeIntoRow(*grid, row, c.typed));
+    for (int i = 0; i < 5; ++i) Settle();
+    EXPECT_EQ(core.Title.Label.FontSize, c.size);
+    EXPECT_EQ(RowLabelled(*grid, "Text Size")->GetValueAsString().utf8_string(), std::to_string(c.size));
+    EXPECT_TRUE(boxes.Texts.empty());
+  }
+}
+
+}  // namespace
