@@ -153,7 +153,8 @@ class UnansweredWindow(unittest.TestCase):
                                    'unanswering_window_manager.py')
         log = open(os.path.join(own, 'console.txt'), 'w+')
         self.addCleanup(log.close)
-        run = subprocess.Popen(['xvfb-run', '-a', '-s', '-screen 0 1280x1024x24', '/usr/bin/python3', unanswering,
+        run = subprocess.Popen(['xvfb-run', '-a', '-f', os.path.join(own, 'Xauthority'), '-s',
+                                '-screen 0 1280x1024x24', '/usr/bin/python3', unanswering,
                                 '--never-map', '--', PROGRAM], env=env, stdout=log, stderr=subprocess.STDOUT,
                                start_new_session=True)
         self.addCleanup(lambda: (os.killpg(run.pid, 9), run.wait()))

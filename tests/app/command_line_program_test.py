@@ -30,7 +30,9 @@ class CommandLineFiles(unittest.TestCase):
         env.update({'XDG_CONFIG_HOME': os.path.join(self.work, b'config').decode(),
                     'ASAN_OPTIONS': 'detect_leaks=0', 'LANG': locale, 'LC_ALL': locale,
                     'MIRVEX_CAPTURE_PNG': picture.decode()})
-        run = subprocess.run([b'xvfb-run', b'-a', b'-s', b'-screen 0 1280x1024x24', PROGRAM.encode(), path],
+        # The display's key in the test's own folder (as the key-file test).
+        run = subprocess.run([b'xvfb-run', b'-a', b'-f', os.path.join(self.work, b'Xauthority'), b'-s',
+                              b'-screen 0 1280x1024x24', PROGRAM.encode(), path],
                              env=env, capture_output=True, timeout=300)
         return run, picture
 

@@ -43,7 +43,10 @@ class KeyFileRun(unittest.TestCase):
                     'LANG': 'C.UTF-8', 'LC_ALL': 'C.UTF-8'})
         if managed is None:
             managed = [WINDOW_MANAGER] if os.environ.get('MIRVEX_TEST_WINDOW_MANAGER') else []
-        return subprocess.run(['xvfb-run', '-a', '-s', '-screen 0 1280x1024x24'] + managed + [PROGRAM, path],
+        # The display's key in the test's own folder: xvfb-run's clean-up of
+        # a folder of its own has failed a run now and then (status 5).
+        auth = ['-f', os.path.join(self.work, 'Xauthority')]
+        return subprocess.run(['xvfb-run', '-a'] + auth + ['-s', '-screen 0 1280x1024x24'] + managed + [PROGRAM, path],
                               env=env, capture_output=True, text=True, timeout=300)
 
     def test_the_picture_is_the_whole_view_at_its_settled_size(self):
