@@ -5,8 +5,10 @@
 #include <GL/gl.h>
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -509,17 +511,23 @@ class PastedFileDialog : public wxModalDialogHook {
     if (dialog == open_) return wxID_NONE;  // the file dialog's base class shows it
     open_ = dialog;
     Titles.push_back(files->GetMessage().utf8_string());
-    // Pasted, as the field's completion would mix into typed keys.
-    std::system(("(printf %s '" + path_ + "' | xclip -selection clipboard; timeout 10 xdotool search --sync " +
-                 "--onlyvisible --name '^" + Titles.back() +
-                 "$' windowfocus --sync sleep 0.5 key ctrl+v sleep 0.5 key Return) >/dev/null 2>&1 &")
-                    .c_str());
-    timer_.StartOnce(30000);
+    // Once it runs, the file is chosen in it (typed or pasted keys race with
+    // the chooser's own completion) and then the user's Return opens it.
+    choose_ = std::make_unique<wxTimer>();
+    choose_->Bind(wxEVT_TIMER, [this, dialog](wxTimerEvent&) {
+      gtk_file_chooser_set_filename(GTK_FILE_CHOOSER(dialog->GetHandle()), path_.c_str());
+      std::system(("(timeout 60 xdotool search --sync --onlyvisible --name '^" + Titles.back() +
+                   "$' windowfocus --sync key Return) >/dev/null 2>&1 &")
+                      .c_str());
+    });
+    choose_->StartOnce(200);
+    timer_.StartOnce(static_cast<int>(std::chrono::milliseconds(2 * mirvex::test::kStateWait).count()) - 5000);
     return wxID_NONE;
   }
   void Exit(wxDialog* dialog) override {
     if (dialog != open_) return;
     timer_.Stop();
+    choose_.reset();
     open_ = nullptr;
     Closed = true;
   }
@@ -528,6 +536,7 @@ class PastedFileDialog : public wxModalDialogHook {
   std::string path_;
   wxDialog* open_ = nullptr;
   wxTimer timer_;
+  std::unique_ptr<wxTimer> choose_;
 };
 
 // The settings pane open at the end of the column.
