@@ -511,16 +511,27 @@ class PastedFileDialog : public wxModalDialogHook {
     if (dialog == open_) return wxID_NONE;  // the file dialog's base class shows it
     open_ = dialog;
     Titles.push_back(files->GetMessage().utf8_string());
-    // Once it runs, the file is chosen in it (typed or pasted keys race with
-    // the chooser's own completion) and then the user's Return opens it.
+    // Once it is on the screen the file is chosen in it (typed or pasted
+    // keys race with the chooser's own completion), and once the chooser
+    // holds it the user's Return opens it.
     choose_ = std::make_unique<wxTimer>();
     choose_->Bind(wxEVT_TIMER, [this, dialog](wxTimerEvent&) {
-      gtk_file_chooser_set_filename(GTK_FILE_CHOOSER(dialog->GetHandle()), path_.c_str());
+      auto* widget = static_cast<GtkWidget*>(dialog->GetHandle());
+      if (!gtk_widget_get_mapped(widget)) return;
+      GtkFileChooser* chooser = GTK_FILE_CHOOSER(widget);
+      gchar* held = gtk_file_chooser_get_filename(chooser);
+      const bool chosen = held && path_ == held;
+      g_free(held);
+      if (!chosen) {
+        gtk_file_chooser_set_filename(chooser, path_.c_str());
+        return;
+      }
+      choose_->Stop();
       std::system(("(timeout 60 xdotool search --sync --onlyvisible --name '^" + Titles.back() +
                    "$' windowfocus --sync key Return) >/dev/null 2>&1 &")
                       .c_str());
     });
-    choose_->StartOnce(200);
+    choose_->Start(100);
     timer_.StartOnce(static_cast<int>(std::chrono::milliseconds(2 * mirvex::test::kStateWait).count()) - 5000);
     return wxID_NONE;
   }
