@@ -261,9 +261,9 @@ TEST(SafeFileWriter, PathsAndNamesUpToTheSystemsLimitsAreSaved) {
   EXPECT_EQ(ReadBytes(longName), "saved");
   ::unlink(longName.c_str());
 
-#ifndef __SANITIZE_THREAD__  // (see InterruptedSavesLeaveNoTemporaryFile)
   const std::string path = folder + "/" + std::string(93, 'f');
   WriteBytes(path, "good");
+#ifndef __SANITIZE_THREAD__  // (see InterruptedSavesLeaveNoTemporaryFile)
   const pid_t child = ChildSaving(path, 1000);
   ASSERT_GT(child, 0);
   EXPECT_EQ(EntryCount(folder), 2);
