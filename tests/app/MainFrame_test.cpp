@@ -60,6 +60,7 @@
 #include "files/SystemIniSettings.h"
 #include "MirvexPlusLink/LinkFolder.h"
 #include "MirvexPlusLink/LinkProtocol.h"
+#include "ChosenFileDialog.h"
 #include "ConsoleCapture.h"
 #include "IniTestFolders.h"
 #include "PaneSession.h"
@@ -1657,44 +1658,6 @@ wxRect HomeButtonLabel(int number) {
   return wxRect();
 }
 
-// Lets the real file dialog show and answers it: once it is up the file is
-// chosen in it (typed keys race with the chooser's own completion and
-// type-ahead) and the user's Return opens it; a dialog still up after that
-// is closed with Escape, so that a fault fails rather than waits. Other
-// boxes are answered at once.
-class TypedOpenDialog : public wxModalDialogHook {
- public:
-  explicit TypedOpenDialog(std::string path) : path_(std::move(path)) { Register(); }
-  ~TypedOpenDialog() override { Unregister(); }
-  std::vector<std::string> Boxes;
-
- protected:
-  int Enter(wxDialog* dialog) override {
-    auto* files = dynamic_cast<wxFileDialogBase*>(dialog);
-    if (!files) {
-      auto* box = dynamic_cast<wxMessageDialogBase*>(dialog);
-      Boxes.push_back(box ? box->GetMessage().utf8_string() : std::string("(dialog)"));
-      return wxID_OK;
-    }
-    const std::string title = "--onlyvisible --name '^" + files->GetMessage().utf8_string() + "$'";
-    // Made here: the program's toolkit exists only once it runs.
-    poll_ = std::make_unique<wxTimer>();
-    poll_->Bind(wxEVT_TIMER, [this, dialog](wxTimerEvent&) {
-      gtk_file_chooser_set_filename(GTK_FILE_CHOOSER(dialog->GetHandle()), path_.c_str());
-    });
-    poll_->StartOnce(500);
-    std::system(("(sleep 2; timeout 10 xdotool search --sync " + title + " windowfocus --sync key Return; " +
-                 "for i in 1 2 3; do sleep 3; w=$(xdotool search " + title + " | head -1); [ -n \"$w\" ] || " +
-                 "break; xdotool windowfocus --sync $w key Escape; done) >/dev/null 2>&1 &").c_str());
-    return wxID_NONE;
-  }
-  void Exit(wxDialog*) override { poll_.reset(); }
-
- private:
-  std::string path_;
-  std::unique_ptr<wxTimer> poll_;
-};
-
 // A request of another program through the link socket of this process,
 // sent from a thread of its own (the caller blocks until the program has
 // answered); whether the program answered ok.
@@ -1743,7 +1706,7 @@ TEST(MainFrame, TheRibbonFollowsAnOpenWithThePointerUntouched) {
     SCOPED_TRACE(byLink ? "link request" : "open dialog");
     mirvex::test::IniTestFolders folders;
     WriteLocalizationType(Language::English);
-    TypedOpenDialog dialogs(file);
+    mirvex::test::ChosenFileDialog dialogs(file);
     RunningProgram program({});
     ASSERT_TRUE(program.Started());
     ASSERT_EQ(RunningProgram::Documents().size(), 1u);

@@ -22,6 +22,7 @@
 #include <wx/propgrid/props.h>
 #include <wx/timer.h>
 
+#include "ChosenFileDialog.h"
 #include "PaneSession.h"
 #include "TestSupport.h"
 #include "ViewSession.h"
@@ -482,74 +483,6 @@ TEST(SettingPropertyGridWindow, APictureThatCannotBeReadSaysSoUnderTheProgramsTi
   EXPECT_EQ(boxes.Titles[0], "MirvexPlus");
 }
 
-// Each file dialog shown as it is and answered as the user does: the path
-// pasted (Ctrl+V opens the dialog's location field with it), then Enter. A
-// dialog still open after a while is cancelled, so that one that missed the
-// keys does not stop the test. Message boxes are answered at once and their
-// texts kept.
-class PastedFileDialog : public wxModalDialogHook {
- public:
-  explicit PastedFileDialog(std::string path) : path_(std::move(path)) {
-    Register();
-    timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
-      if (open_) open_->EndModal(wxID_CANCEL);
-    });
-  }
-  ~PastedFileDialog() override { Unregister(); }
-  std::vector<std::string> Titles;  // of the file dialogs shown
-  std::vector<std::string> Boxes;   // the texts of the other dialogs
-  bool Closed = false;              // a file dialog was closed
-
- protected:
-  int Enter(wxDialog* dialog) override {
-    auto* files = dynamic_cast<wxFileDialogBase*>(dialog);
-    if (!files) {
-      auto* box = dynamic_cast<wxMessageDialogBase*>(dialog);
-      Boxes.push_back(box ? box->GetMessage().utf8_string() : std::string("(dialog)"));
-      return wxID_OK;
-    }
-    if (dialog == open_) return wxID_NONE;  // the file dialog's base class shows it
-    open_ = dialog;
-    Titles.push_back(files->GetMessage().utf8_string());
-    // Once it is on the screen the file is chosen in it (typed or pasted
-    // keys race with the chooser's own completion), and once the chooser
-    // holds it the user's Return opens it.
-    choose_ = std::make_unique<wxTimer>();
-    choose_->Bind(wxEVT_TIMER, [this, dialog](wxTimerEvent&) {
-      auto* widget = static_cast<GtkWidget*>(dialog->GetHandle());
-      if (!gtk_widget_get_mapped(widget)) return;
-      GtkFileChooser* chooser = GTK_FILE_CHOOSER(widget);
-      gchar* held = gtk_file_chooser_get_filename(chooser);
-      const bool chosen = held && path_ == held;
-      g_free(held);
-      if (!chosen) {
-        gtk_file_chooser_set_filename(chooser, path_.c_str());
-        return;
-      }
-      choose_->Stop();
-      std::system(("(timeout 60 xdotool search --sync --onlyvisible --name '^" + Titles.back() +
-                   "$' windowfocus --sync key Return) >/dev/null 2>&1 &")
-                      .c_str());
-    });
-    choose_->Start(100);
-    timer_.StartOnce(static_cast<int>(std::chrono::milliseconds(2 * mirvex::test::kStateWait).count()) - 5000);
-    return wxID_NONE;
-  }
-  void Exit(wxDialog* dialog) override {
-    if (dialog != open_) return;
-    timer_.Stop();
-    choose_.reset();
-    open_ = nullptr;
-    Closed = true;
-  }
-
- private:
-  std::string path_;
-  wxDialog* open_ = nullptr;
-  wxTimer timer_;
-  std::unique_ptr<wxTimer> choose_;
-};
-
 // The settings pane open at the end of the column.
 CSettingFormView* LastPane(ViewSession& s) {
   return dynamic_cast<CSettingFormView*>(Notebook(s).GetPage(Notebook(s).GetPageCount() - 1));
@@ -597,7 +530,7 @@ TEST(SettingPropertyGridWindow, PictureChosenInTheFileDialogIsLoadedByItsWholePa
     wxWindow* button = grid.GetGrid()->GetEditorControlSecondary();
     ASSERT_NE(button, nullptr);
     const wxPoint at = button->GetScreenPosition() + button->GetSize() / 2;
-    PastedFileDialog dialog(chosen);
+    mirvex::test::ChosenFileDialog dialog(chosen);
     ASSERT_TRUE(mirvex::test::Xdo("mousemove " + std::to_string(at.x) + " " + std::to_string(at.y) + " click 1"));
     EXPECT_TRUE(s.Program().PumpUntil([&] { return dialog.Closed; }, 2 * mirvex::test::kStateWait));
     Settle();

@@ -1,0 +1,86 @@
+#pragma once
+// Answers the program's file dialogs as the user does: each is shown as it
+// is, and once it is on the screen the file is chosen in it (typed or pasted
+// keys race with the chooser's own completion); once the chooser holds it
+// the user's Return opens it. A dialog still open after the harness's limit
+// is cancelled, so that one that missed the key fails the test instead of
+// stopping it. Message boxes are answered at once and their texts kept.
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtk/gtk.h>
+#include <wx/dialog.h>
+#include <wx/filedlg.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
+#include <wx/timer.h>
+
+#include "ProgramHarness.h"
+
+namespace mirvex::test {
+
+class ChosenFileDialog : public wxModalDialogHook {
+ public:
+  explicit ChosenFileDialog(std::string path) : path_(std::move(path)) { Register(); }
+  ~ChosenFileDialog() override { Unregister(); }
+  std::vector<std::string> Titles;  // of the file dialogs shown
+  std::vector<std::string> Boxes;   // the texts of the other dialogs
+  bool Closed = false;              // a file dialog was closed
+
+ protected:
+  int Enter(wxDialog* dialog) override {
+    auto* files = dynamic_cast<wxFileDialogBase*>(dialog);
+    if (!files) {
+      auto* box = dynamic_cast<wxMessageDialogBase*>(dialog);
+      Boxes.push_back(box ? box->GetMessage().utf8_string() : std::string("(dialog)"));
+      return wxID_OK;
+    }
+    if (dialog == open_) return wxID_NONE;  // the file dialog's base class shows it
+    open_ = dialog;
+    Titles.push_back(files->GetMessage().utf8_string());
+    // Made here: the program's toolkit exists only once it runs.
+    choose_ = std::make_unique<wxTimer>();
+    choose_->Bind(wxEVT_TIMER, [this, dialog](wxTimerEvent&) {
+      auto* widget = static_cast<GtkWidget*>(dialog->GetHandle());
+      if (!gtk_widget_get_mapped(widget)) return;
+      GtkFileChooser* chooser = GTK_FILE_CHOOSER(widget);
+      gchar* held = gtk_file_chooser_get_filename(chooser);
+      const bool chosen = held && path_ == held;
+      g_free(held);
+      if (!chosen) {
+        gtk_file_chooser_set_filename(chooser, path_.c_str());
+        return;
+      }
+      choose_->Stop();
+      std::system(("(timeout 60 xdotool search --sync --onlyvisible --name '^" + Titles.back() +
+                   "$' windowfocus --sync key Return) >/dev/null 2>&1 &")
+                      .c_str());
+    });
+    choose_->Start(100);
+    cancel_ = std::make_unique<wxTimer>();
+    cancel_->Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+      if (open_) open_->EndModal(wxID_CANCEL);
+    });
+    cancel_->StartOnce(static_cast<int>(std::chrono::milliseconds(2 * kStateWait).count()) - 5000);
+    return wxID_NONE;
+  }
+  void Exit(wxDialog* dialog) override {
+    if (dialog != open_) return;
+    choose_.reset();
+    cancel_.reset();
+    open_ = nullptr;
+    Closed = true;
+  }
+
+ private:
+  std::string path_;
+  wxDialog* open_ = nullptr;
+  std::unique_ptr<wxTimer> choose_;
+  std::unique_ptr<wxTimer> cancel_;
+};
+
+}  // namespace mirvex::test
