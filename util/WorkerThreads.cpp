@@ -37,20 +37,23 @@ class KeptThreads {
       ++generation_;
     }
     wake_.notify_all();
-    inKeptThread_ = true;  // a nested call from a chunk here starts its own threads
-    failure_.Run([&] { task(context, 0); });
-    TakeChunks(task, context, count);
-    // The caller gives signs of life while the others finish: on the GUI
-    // thread a long parallel pass of a read keeps the windows drawn. A call
-    // from what the pulse runs (a repaint) starts its own threads.
-    std::unique_lock<std::mutex> lock(mutex_);
-    while (!done_.wait_for(lock, std::chrono::milliseconds(20), [this] { return working_ == 0; })) {
-      lock.unlock();
-      mirvex::BusyPulse(mirvex::kBusyPulseBlock);
-      lock.lock();
+    {
+      // A nested call from a chunk here starts its own threads.
+      InKeptThread here;
+      failure_.Run([&] { task(context, 0); });
+      TakeChunks(task, context, count);
+      // The caller gives signs of life while the others finish: on the GUI
+      // thread a long parallel pass of a read keeps the windows drawn. A call
+      // from what the pulse runs (a repaint) starts its own threads. What the
+      // pulse throws is the call's like a chunk's: the others still run the
+      // caller's chunks until they are done.
+      std::unique_lock<std::mutex> lock(mutex_);
+      while (!done_.wait_for(lock, std::chrono::milliseconds(20), [this] { return working_ == 0; })) {
+        lock.unlock();
+        failure_.Run([] { mirvex::BusyPulse(mirvex::kBusyPulseBlock); });
+        lock.lock();
+      }
     }
-    inKeptThread_ = false;
-    lock.unlock();
     failure_.Rethrow();
     return true;
   }
@@ -91,6 +94,14 @@ class KeptThreads {
     }
   }
 
+  // Marks this thread as one that takes chunks of the current call, until
+  // it leaves the scope.
+  struct InKeptThread {
+    InKeptThread() { inKeptThread_ = true; }
+    ~InKeptThread() { inKeptThread_ = false; }
+    InKeptThread(const InKeptThread&) = delete;
+    InKeptThread& operator=(const InKeptThread&) = delete;
+  };
   static thread_local bool inKeptThread_;
   const pid_t pid_ = ::getpid();
   std::mutex callMutex_;

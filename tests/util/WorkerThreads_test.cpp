@@ -69,15 +69,56 @@ TEST(WorkerThreadsTest, NestedAndConcurrentCallsComplete) {
   mirvex::SetWorkerThreads(0);
 }
 
+// The calling thread gives signs of life while it waits for the others:
+// the GUI thread keeps its windows drawn through a long parallel pass.
+std::atomic<int> gPulses{0};
+
+// The pulses of a call of 4 chunks whose caller's chunk ends once the
+// others run elsewhere, so that it has nothing left to take but waits.
+int PulsesWhileTheOthersWork() {
+  mirvex::ParallelChunks(4, 1, [](int64_t, int64_t) {});  // the kept threads exist
+  gPulses = 0;
+  mirvex::SetBusyPulseHandler([] { ++gPulses; });
+  std::atomic<int> elsewhere{0};
+  mirvex::ParallelChunks(4, 1, [&](int64_t begin, int64_t) {
+    if (begin > 0) {
+      ++elsewhere;
+      std::this_thread::sleep_for(std::chrono::milliseconds(450));
+      return;
+    }
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (elsewhere.load() < 3 && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  });
+  mirvex::SetBusyPulseHandler(nullptr);
+  return gPulses.load();
+}
+
 // A chunk that throws, on the calling thread, a kept one or a started one
 // (a nested call): the caller gets that exception once every chunk has run,
 // and the threads serve the next call. Thrower -1: every chunk throws, and
-// one of the exceptions arrives.
+// one of the exceptions arrives. Thrower kPulseThrows: the busy pulse of the
+// caller's wait throws (a repaint's handler), while the other chunks still
+// run on the kept threads.
+constexpr int kPulseThrows = 8;
+
 std::string ThrowFromChunk(int thrower, std::vector<int>& ran) {
   std::vector<std::atomic<int>> runs(8);
+  std::atomic<int> elsewhere{0};
+  if (thrower == kPulseThrows) mirvex::SetBusyPulseHandler([] { throw std::runtime_error("pulse"); });
   try {
     mirvex::ParallelChunks(8, 1, [&](int64_t begin, int64_t end) {
       for (int64_t t = begin; t < end; ++t) {
+        if (thrower == kPulseThrows && t == 0) {
+          // The caller's own chunk ends once the others have started
+          // elsewhere: it then waits for them, and pulses.
+          const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+          while (elsewhere.load() < 7 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        } else if (thrower == kPulseThrows) {
+          ++elsewhere;
+          std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(t == thrower ? 0 : 5));
         ++runs[static_cast<size_t>(t)];
         if (t == thrower || thrower < 0) {
@@ -88,12 +129,15 @@ std::string ThrowFromChunk(int thrower, std::vector<int>& ran) {
     });
   } catch (const std::bad_alloc&) {
     ran.assign(runs.begin(), runs.end());
+    mirvex::SetBusyPulseHandler(nullptr);
     return "bad_alloc";
   } catch (const std::runtime_error& e) {
     ran.assign(runs.begin(), runs.end());
+    mirvex::SetBusyPulseHandler(nullptr);
     return e.what();
   }
   ran.assign(runs.begin(), runs.end());
+  mirvex::SetBusyPulseHandler(nullptr);
   return "none";
 }
 
@@ -101,7 +145,10 @@ TEST(WorkerThreadsTest, AChunkThatThrowsOnAnyThreadReachesTheCaller) {
   mirvex::SetWorkerThreads(8);
   const std::vector<int> once(8, 1);
   for (const bool nested : {false, true}) {
-    for (int thrower = -1; thrower < 8; ++thrower) {
+    for (int thrower = -1; thrower <= kPulseThrows; ++thrower) {
+      // Only the thread that set the pulse handler pulses; the outer chunks
+      // of the nested calls run on two.
+      if (nested && thrower == kPulseThrows) continue;
       SCOPED_TRACE((nested ? "nested, thrower " : "thrower ") + std::to_string(thrower));
       std::vector<std::string> caught(2);
       std::vector<std::vector<int>> ran(2);
@@ -119,39 +166,25 @@ TEST(WorkerThreadsTest, AChunkThatThrowsOnAnyThreadReachesTheCaller) {
         if (thrower < 0)
           EXPECT_TRUE(caught[k] == "bad_alloc" || caught[k].rfind("chunk ", 0) == 0) << caught[k];
         else
-          EXPECT_EQ(caught[k], thrower % 2 ? "bad_alloc" : "chunk " + std::to_string(thrower));
+          EXPECT_EQ(caught[k], thrower == kPulseThrows ? "pulse"
+                               : thrower % 2           ? "bad_alloc"
+                                                       : "chunk " + std::to_string(thrower));
         EXPECT_EQ(ran[k], once);
       }
       ExpectEachIndexOnce(1000, 1);
+      // The caller's next call runs on the kept threads again.
+      if (thrower == kPulseThrows) {
+        EXPECT_GE(PulsesWhileTheOthersWork(), 2);
+      }
     }
   }
   mirvex::SetWorkerThreads(0);
 }
 
-// The calling thread gives signs of life while it waits for the others:
-// the GUI thread keeps its windows drawn through a long parallel pass.
-std::atomic<int> gPulses{0};
-
 TEST(WorkerThreadsTest, TheCallerPulsesWhileTheOthersWork) {
   mirvex::SetWorkerThreads(4);
-  mirvex::ParallelChunks(4, 1, [](int64_t, int64_t) {});  // the kept threads exist
-  mirvex::SetBusyPulseHandler([] { ++gPulses; });
-  // The caller's chunk ends once the others run elsewhere, so that it has
-  // nothing left to take but waits.
-  std::atomic<int> elsewhere{0};
-  mirvex::ParallelChunks(4, 1, [&](int64_t begin, int64_t) {
-    if (begin > 0) {
-      ++elsewhere;
-      std::this_thread::sleep_for(std::chrono::milliseconds(450));
-      return;
-    }
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (elsewhere.load() < 3 && std::chrono::steady_clock::now() < end)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  });
-  mirvex::SetBusyPulseHandler(nullptr);
   // One every 100 ms at most, the first 100 ms after the handler came.
-  EXPECT_GE(gPulses.load(), 2);
+  EXPECT_GE(PulsesWhileTheOthersWork(), 2);
   mirvex::SetWorkerThreads(0);
 }
 
