@@ -1,6 +1,8 @@
 #include "MirvexPlusApp.h"
 
 #include <cstdio>
+#include <exception>
+#include <new>
 
 #include <wx/dialog.h>
 #include <wx/docview.h>
@@ -219,6 +221,40 @@ CMirvexPlusDoc* CMirvexPlusApp::NewDocumentWindow() {
 int CMirvexPlusApp::OnRun() {
   const int loopCode = wxApp::OnRun();
   return exitCode_ != 0 ? exitCode_ : loopCode;
+}
+
+bool CMirvexPlusApp::OnExceptionInMainLoop() {
+  if (!std::current_exception()) return true;
+  // A repaint under the box that throws again adds no second box.
+  if (showingException_) return true;
+  const mirvex::Language language = UiLanguage();
+  std::string reason;
+  try {
+    throw;
+  } catch (const std::bad_alloc&) {
+    reason = mirvex::UiText(language, "FailOutOfMemory");
+  } catch (const std::exception& e) {
+    reason = mirvex::UiText(language, "CommandFailedException", {e.what()});
+  } catch (...) {
+    reason = mirvex::UiText(language, "CommandFailedUnknown");
+  }
+  showingException_ = true;
+  try {
+    wxMessageBox(wxString::FromUTF8(mirvex::UiText(language, "CommandFailed", {reason})), wxMessageBoxCaptionStr,
+                 wxOK | wxICON_WARNING);
+  } catch (...) {
+    // Without memory for the box the program still goes on.
+  }
+  showingException_ = false;
+  return true;
+}
+
+void CMirvexPlusApp::ProcessPendingEvents() {
+  try {
+    wxApp::ProcessPendingEvents();
+  } catch (...) {
+    OnExceptionInMainLoop();
+  }
 }
 
 void CMirvexPlusApp::ExitProgram(int exitCode) {

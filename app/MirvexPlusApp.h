@@ -48,6 +48,15 @@ class CMirvexPlusApp : public wxApp {
   // event; the process then exits with `exitCode`.
   void ExitProgram(int exitCode = 0);
   int OnRun() override;
+  // An exception that reached the event loop (a command whose allocation
+  // was refused): one warning box says why, and the program goes on with
+  // the graphs it has. The command that threw left no state of its own
+  // behind (CommandEnvelope).
+  bool OnExceptionInMainLoop() override;
+  // So is one from an event posted for later (CallAfter: a ribbon command
+  // chosen in an opened panel), which the toolkit would let pass through
+  // its C code, ending the program.
+  void ProcessPendingEvents() override;
 
   // The recent-file list: 8 entries, the latest first, each an absolute
   // path; every change is written at once.
@@ -81,6 +90,8 @@ class CMirvexPlusApp : public wxApp {
   // The main frame; null once it is gone.
   wxWeakRef<CMainFrame> frame_;
   int exitCode_ = 0;
+  // While the box of an exception is open.
+  bool showingException_ = false;
 };
 
 // The running application, or null when the running wxApp is another one.
