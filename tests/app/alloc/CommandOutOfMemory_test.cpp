@@ -1,7 +1,7 @@
 // Commands of the running program whose memory is refused. A program of its
-// own: it replaces the global operator new, which, once armed, refuses the
-// first block the GUI thread asks for that holds a whole number of items of
-// the size asked for (an array of them growing).
+// own: it replaces the global operator new (ReplacedNew.h), which, once
+// armed, refuses the first block the GUI thread asks for that holds a whole
+// number of items of the size asked for (an array of them growing).
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -20,6 +20,7 @@
 #include "core/CGraphDrawCore.h"
 #include "files/CIniFile.h"
 #include "render/ContourLegend.h"
+#include "ReplacedNew.h"
 #include "TestSupport.h"
 #include "ViewSession.h"
 
@@ -28,7 +29,9 @@ namespace {
 std::atomic<size_t> gRefusedItem{0};  // 0: every allocation is served
 std::atomic<std::thread::id> gGuiThread{std::this_thread::get_id()};
 
-void* Allocate(size_t n) {
+}  // namespace
+
+void* ReplacedNewAllocate(size_t n) {
   size_t armed = gRefusedItem.load(std::memory_order_relaxed);
   if (armed != 0 && n != 0 && n % armed == 0 && std::this_thread::get_id() == gGuiThread.load() &&
       gRefusedItem.compare_exchange_strong(armed, 0))
@@ -36,25 +39,6 @@ void* Allocate(size_t n) {
   if (void* p = std::malloc(n ? n : 1)) return p;
   throw std::bad_alloc();
 }
-
-}  // namespace
-
-void* operator new(size_t n) { return Allocate(n); }
-void* operator new[](size_t n) { return Allocate(n); }
-void* operator new(size_t n, const std::nothrow_t&) noexcept {
-  try {
-    return Allocate(n);
-  } catch (...) {
-    return nullptr;
-  }
-}
-void* operator new[](size_t n, const std::nothrow_t& tag) noexcept { return operator new(n, tag); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-void operator delete[](void* p, size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "AllocatedBytes.h"
+#include "ReplacedNew.h"
 #include "TestSupport.h"
 #include "util/WorkerThreads.h"
 
@@ -44,22 +45,7 @@ void* Allocate(size_t n) {
 
 size_t AllocatedBytes() { return gAllocated.load(); }
 
-void* operator new(size_t n) { return Allocate(n); }
-void* operator new[](size_t n) { return Allocate(n); }
-void* operator new(size_t n, const std::nothrow_t&) noexcept {
-  try {
-    return Allocate(n);
-  } catch (...) {
-    return nullptr;
-  }
-}
-void* operator new[](size_t n, const std::nothrow_t& tag) noexcept { return operator new(n, tag); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-void operator delete[](void* p, size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void* ReplacedNewAllocate(size_t n) { return Allocate(n); }
 
 namespace {
 
