@@ -16,8 +16,8 @@ void SetWorkerThreads(int count);
 // per thread; chunks of fewer than `grain` items are not worth a thread. The
 // chunks run at once on threads kept for the purpose (started ones when those
 // are busy, as in a nested call); a chunk must not wait for another. Every
-// chunk runs; the first exception a chunk throws, on whichever thread, is
-// thrown on the calling thread once all of them are done.
+// chunk runs; the first exception a chunk (or the caller's busy pulse) throws,
+// on whichever thread, is thrown on the calling thread once all are done.
 template <class Body>
 void ParallelChunks(int64_t n, int64_t grain, Body body);
 
@@ -60,7 +60,7 @@ class FirstFailure {
 
 // Runs task(context, t) for t in [0, count): t = 0 and any not yet taken on
 // this thread, the others on the kept threads; false, with nothing run, when
-// those are busy or can't be had. Throws the first exception of a task.
+// those are busy or can't be had. Throws the first exception (task, pulse).
 bool RunOnKeptThreads(int64_t count, void (*task)(void*, int64_t), void* context);
 }  // namespace detail
 
