@@ -48,10 +48,12 @@ const CShapeData* DataAt(const CGraphDrawCore& core, int index) {
 std::string SettingFailureMessage(CSettingTextReader& reader, bool read, mirvex::Language language) {
   const SettingReadFailure& f = reader.Failure;
   FailureReason reason;
-  if (f.What != FailureCode::OpenFailed && f.What != FailureCode::SettingOutOfMemory &&
-      LooksLikeUtf16(reader.FileName)) {
+  const FailureCode wide = f.What != FailureCode::OpenFailed && f.What != FailureCode::SettingOutOfMemory
+                               ? WideTextFailure(reader.FileName)
+                               : FailureCode::None;
+  if (wide != FailureCode::None) {
     // Its lines read as nothing: the encoding is the reason.
-    reason.Fail(FailureCode::Utf16Text);
+    reason.Fail(wide);
   } else if (read) {
     reason.Fail(FailureCode::SettingEmpty);
   } else if (f.What == FailureCode::SettingBadValue) {

@@ -446,6 +446,11 @@ TEST(SettingFiles, RefusalsSayWhyAndCountsAreBounded) {
     for (char c : text) out += littleEndian ? std::string{c, '\0'} : std::string{'\0', c};
     return out;
   };
+  auto utf32 = [](const std::string& text) {
+    std::string out("\xFF\xFE\0\0", 4);
+    for (char c : text) out += std::string{c, '\0', '\0', '\0'};
+    return out;
+  };
   const std::string plain = "[Window]\nWindowSize=50 50\n";
   const char* const nothingRead = "holds no setting the program reads";
   const struct {
@@ -469,6 +474,7 @@ TEST(SettingFiles, RefusalsSayWhyAndCountsAreBounded) {
       {"one known key among unknown ones", "[Nothing]\nA=1\n" + plain, true, {}},
       {"UTF-16 with a mark", utf16(plain, true), false, {"s.txt", "the text is UTF-16; save it as UTF-8 text"}},
       {"UTF-16 without a mark", utf16(plain, false), false, {"the text is UTF-16"}},
+      {"UTF-32 with a mark", utf32(plain), false, {"s.txt", "the text is UTF-32; save it as UTF-8 text"}},
       {"legend sections", manyLegendSections, false, {"more than 1024 legends"}},
       {"legend blocks", manyLegendBlocks, false, {"more than 1024 legends"}},
   };
