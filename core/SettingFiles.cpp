@@ -58,10 +58,12 @@ std::string SettingFailureMessage(CSettingTextReader& reader, bool read, mirvex:
     reason.Fail(FailureCode::SettingEmpty);
   } else if (f.What == FailureCode::SettingBadValue) {
     // The text quotes the value, the key, the section, the line and the
-    // converter's detail, in its language's order.
+    // converter's detail (escaped already), in its language's order; control
+    // characters are shown escaped, so that no NUL cuts the message short.
     const int64_t number = reader.FindLineNumber(f.Section, f.Key + "=" + f.Value);
     const std::string at = number > 0 ? std::to_string(number) : std::string("?");
-    reason.Fail(FailureCode::SettingBadValue, f.Value + "\n" + f.Key + "\n" + f.Section + "\n" + at + "\n" + f.Detail);
+    reason.Fail(FailureCode::SettingBadValue, ShownSettingText(f.Value) + "\n" + ShownSettingText(f.Key) + "\n" +
+                                                  ShownSettingText(f.Section) + "\n" + at + "\n" + f.Detail);
   } else if (IsSettingLimit(f.What)) {
     reason.Fail(f.What, f.Detail);
   } else if (f.What != FailureCode::None) {
