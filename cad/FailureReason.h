@@ -10,7 +10,8 @@
 // Every code, once: the enum below and the text keys ("Fail" + name) come
 // from this list.
 #define MIRVEX_FAILURE_CODES(X)                                                                                \
-  X(None) X(OpenFailed) X(NotRegularFile) X(Utf16Text) X(OutOfMemory) X(ModelUpdate) X(Unexpected)          \
+  X(None) X(OpenFailed) X(NotRegularFile) X(Utf16Text) X(Utf32Text) X(OutOfMemory) X(ModelUpdate)          \
+  X(Unexpected)                                                                                                \
   /* text files with no text to read */                                                                       \
   X(EmptyFile) X(NotText)                                                                                      \
   /* point, mesh and table readers */                                                                         \

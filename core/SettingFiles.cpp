@@ -48,18 +48,22 @@ const CShapeData* DataAt(const CGraphDrawCore& core, int index) {
 std::string SettingFailureMessage(CSettingTextReader& reader, bool read, mirvex::Language language) {
   const SettingReadFailure& f = reader.Failure;
   FailureReason reason;
-  if (f.What != FailureCode::OpenFailed && f.What != FailureCode::SettingOutOfMemory &&
-      LooksLikeUtf16(reader.FileName)) {
+  const FailureCode wide = f.What != FailureCode::OpenFailed && f.What != FailureCode::SettingOutOfMemory
+                               ? WideTextFailure(reader.FileName)
+                               : FailureCode::None;
+  if (wide != FailureCode::None) {
     // Its lines read as nothing: the encoding is the reason.
-    reason.Fail(FailureCode::Utf16Text);
+    reason.Fail(wide);
   } else if (read) {
     reason.Fail(FailureCode::SettingEmpty);
   } else if (f.What == FailureCode::SettingBadValue) {
     // The text quotes the value, the key, the section, the line and the
-    // converter's detail, in its language's order.
+    // converter's detail (escaped already), in its language's order; control
+    // characters are shown escaped, so that no NUL cuts the message short.
     const int64_t number = reader.FindLineNumber(f.Section, f.Key + "=" + f.Value);
     const std::string at = number > 0 ? std::to_string(number) : std::string("?");
-    reason.Fail(FailureCode::SettingBadValue, f.Value + "\n" + f.Key + "\n" + f.Section + "\n" + at + "\n" + f.Detail);
+    reason.Fail(FailureCode::SettingBadValue, ShownSettingText(f.Value) + "\n" + ShownSettingText(f.Key) + "\n" +
+                                                  ShownSettingText(f.Section) + "\n" + at + "\n" + f.Detail);
   } else if (IsSettingLimit(f.What)) {
     reason.Fail(f.What, f.Detail);
   } else if (f.What != FailureCode::None) {

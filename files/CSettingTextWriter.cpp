@@ -94,17 +94,9 @@ bool SettingLinesFit(const std::vector<std::string>& lines, SaveStatus& status) 
     const bool breaks = text.find_first_of("\r\n") != std::string_view::npos;
     const bool utf8 = mirvex::IsValidUtf8(text);
     // A line the reader would take otherwise is refused here, naming the
-    // value: line breaks shown as "\n", bytes that are no UTF-8 as "\xNN".
-    if (breaks || !utf8) {
-      std::string shown;
-      for (char c : value) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '\n' || c == '\r') shown += "\\n";
-        else if (!utf8 && byte >= 0x80) shown += FormatC("\\x%02X", byte);
-        else shown += c;
-      }
-      return status.Fail(breaks ? SaveFailure::LineBreak : SaveFailure::NotUtf8Name, shown);
-    }
+    // value with its line breaks and bytes that are no UTF-8 escaped.
+    if (breaks || !utf8)
+      return status.Fail(breaks ? SaveFailure::LineBreak : SaveFailure::NotUtf8Name, ShownSettingText(value));
     if (!key.empty() && !SplitKeyValue(text, splitKey, splitValue))
       return status.Fail(SaveFailure::ValueTooLong, std::string(key) + "\n" + std::to_string(kSettingValueChars));
   }

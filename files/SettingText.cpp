@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <limits>
 
+#include "platform/NumberText.h"
+#include "platform/TextEncoding.h"
+
 namespace {
 
 bool IsDelimiter(char c) { return c == ' ' || c == ',' || c == '\t'; }
@@ -25,39 +28,55 @@ std::string FirstTokenOrValue(std::string_view value) {
   return std::string(value);
 }
 
+// The errors name the token with its control characters escaped: what() is
+// a C string, which a NUL would cut.
 int32_t ToInt(const std::string& token) {
   try {
     return boost::lexical_cast<int32_t>(token);
   } catch (const boost::bad_lexical_cast&) {
-    throw SettingValueError("not an integer: " + token);
+    throw SettingValueError("not an integer: " + ShownSettingText(token));
   }
 }
 
+// A real that is no finite number (nan, inf, an overflow) does not convert.
 double ToDouble(const std::string& token) {
+  double v = 0;
   try {
-    return boost::lexical_cast<double>(token);
+    v = boost::lexical_cast<double>(token);
   } catch (const boost::bad_lexical_cast&) {
-    throw SettingValueError("not a number: " + token);
+    throw SettingValueError("not a number: " + ShownSettingText(token));
   }
+  if (!std::isfinite(v)) throw SettingValueError("not a finite number: " + ShownSettingText(token));
+  return v;
 }
 
-// The first n tokens as reals into out; false when there are fewer or one
-// is not finite (all are converted first, so a bad token always throws).
+// The first n tokens as reals into out; false when there are fewer (all are
+// converted first, so a bad token always throws).
 bool ParseReals(std::string_view value, int n, double* out) {
   std::vector<std::string> tokens;
   if (SplitValue(value, tokens) < n) return false;
   double v[4];
-  bool finite = true;
-  for (int i = 0; i < n; ++i) {
-    v[i] = ToDouble(tokens[static_cast<size_t>(i)]);
-    finite = finite && std::isfinite(v[i]);
-  }
-  if (!finite) return false;
+  for (int i = 0; i < n; ++i) v[i] = ToDouble(tokens[static_cast<size_t>(i)]);
   for (int i = 0; i < n; ++i) out[i] = v[i];
   return true;
 }
 
 }  // namespace
+
+std::string ShownSettingText(std::string_view text) {
+  const bool utf8 = mirvex::IsValidUtf8(text);
+  std::string shown;
+  shown.reserve(text.size());
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '\n') shown += "\\n";
+    else if (c == '\r') shown += "\\r";
+    else if (c == '\t') shown += "\\t";
+    else if (byte < 0x20 || byte == 0x7F || (!utf8 && byte >= 0x80)) shown += mirvex::FormatC("\\x%02X", byte);
+    else shown += c;
+  }
+  return shown;
+}
 
 std::string_view WithoutLineFeed(std::string_view line) {
   if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
@@ -110,9 +129,7 @@ bool ParseFlag(std::string_view value) {
 
 bool ParseDouble(std::string_view value, double& out) {
   if (value.empty()) return false;
-  const double v = ToDouble(FirstTokenOrValue(value));
-  if (!std::isfinite(v)) return false;
-  out = v;
+  out = ToDouble(FirstTokenOrValue(value));
   return true;
 }
 

@@ -86,8 +86,8 @@ bool SplitKeyValue(std::string_view line, std::string& key, std::string& value);
 // token count.
 int SplitValue(std::string_view value, std::vector<std::string>& tokens);
 
-// Parsers of one value. False (target unchanged) for an empty value, too few
-// tokens or a non-finite real; a token that is no number throws
+// Parsers of one value. False (target unchanged) for an empty value or too
+// few tokens; a token that is no number, or no finite one, throws
 // SettingValueError. Extra tokens are ignored.
 bool ParseInt(std::string_view value, int32_t& out);
 bool ParseLong(std::string_view value, int32_t& out);
@@ -127,6 +127,11 @@ using SettingSectionHandler = std::function<void(const std::string& section)>;
 bool WalkSettingSections(const std::vector<std::string>& lines, const SettingKeyHandler& onKey,
                          bool blockLineEnds = true, const SettingSectionHandler& onSection = nullptr,
                          SettingReadFailure* failure = nullptr);
+
+// The text as a message shows it: line breaks and tabs as "\n", "\r" and
+// "\t", other control characters as "\xNN", and, in text that is not UTF-8,
+// every byte from 0x80 as "\xNN".
+std::string ShownSettingText(std::string_view text);
 
 // The line without one trailing line feed.
 std::string_view WithoutLineFeed(std::string_view line);

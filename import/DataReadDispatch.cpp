@@ -18,6 +18,16 @@ namespace {
 // The row's read with its preparation and its finish.
 bool ReadByFormat(const FileFormat& format, const DataReadRequest& request, DataSetContent& content,
                   DataReadResult& result) {
+  // Text in a wide encoding is refused before a reader could take its
+  // bytes for something else.
+  if (IsTextFile(format, request.Path)) {
+    const FailureCode wide = WideTextFailure(request.Path);
+    if (wide != ReadFailure::None) {
+      // As every failure of the table reader, it replaces the caller's messages.
+      result.ReplacesMessages = format.Id == FileFormatId::Table;
+      return result.Status.Fail(wide);
+    }
+  }
   content.DataKind = format.DataKind;
   content.FormatType = format.FormatType;
   GeometryModel& model = content.Model;
@@ -85,14 +95,12 @@ bool ReadDataContent(const DataReadRequest& request, DataSetContent& content, st
   // language, unless the table reader said it already.
   ReadStatus& status = result.Status;
   if (status.Code != ReadFailure::None) {
-    if (!format.BinaryForm && status.Code != ReadFailure::OpenFailed && status.Code != ReadFailure::OutOfMemory &&
-        LooksLikeUtf16(request.Path))
-      status = ReadStatus{ReadFailure::Utf16Text, std::string()};
     const bool quotesRow = status.Code == ReadFailure::NoFormatTypeRow || status.Code == ReadFailure::TooFewColumns ||
                            status.Code == ReadFailure::NoTableRows;
     // A text reader that found nothing in an empty file says it is empty;
     // binary data is not quoted as a table's first row.
-    if (!format.BinaryForm && status.Code != ReadFailure::Utf16Text && status.Code != ReadFailure::OpenFailed &&
+    const bool wide = status.Code == ReadFailure::Utf16Text || status.Code == ReadFailure::Utf32Text;
+    if (!format.BinaryForm && !wide && status.Code != ReadFailure::OpenFailed &&
         status.Code != ReadFailure::OutOfMemory && request.ShownText.empty()) {
       const FailureCode content = TextContentFailure(request.Path);
       if (content == ReadFailure::EmptyFile || (content == ReadFailure::NotText && quotesRow))

@@ -59,7 +59,10 @@ struct FileFormat {
   DataReadFunction Read;  // data formats only
   ReadFinish Finish;
   bool CadDrawing;     // read into the entity list (no mesh entity prepared)
-  bool BinaryForm;     // a binary layout, never taken for UTF-16 text
+  bool BinaryForm;     // a binary layout, never taken for UTF-16 or UTF-32 text
+  // For a format of both a text and a binary layout (STL): whether a file
+  // is in the binary one. Null: every file of the row is in its one form.
+  bool (*IsBinaryFile)(const std::string& path);
   int DataKind;        // a DataKindCode: what a read sets before the reader runs (it may change them)
   int FormatType;
   DataSetWriteFunction WriteDataSet;  // the data tree's Save; null: not written
@@ -78,6 +81,9 @@ const FileFormat& FileFormatOf(FileFormatId id);
 bool IsFileFormat(const std::string& path, FileFormatId id);
 // The row a data file is read by: its extension's, or the table's.
 const FileFormat& DataReadFormat(const std::string& path);
+// True when the file is read as text: a file of a text format, or one not
+// in the binary layout of a format of both.
+bool IsTextFile(const FileFormat& format, const std::string& path);
 // True for ".ext" of a row (lower case with the dot).
 bool HasFormatExtension(const FileFormat& format, const std::string& lowerExtension);
 // The save dialog's filter entries and the extension each writes, of the

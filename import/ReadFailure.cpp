@@ -1,5 +1,7 @@
 #include "ReadFailure.h"
 
+#include <cstring>
+
 #include "BinaryInputFile.h"
 #include "platform/TextEncoding.h"
 #include "util/StringHelpers.h"
@@ -13,21 +15,54 @@ std::string QuotedRow(const std::string& row) {
   return cut;
 }
 
-bool LooksLikeUtf16(const std::string& path) {
+namespace {
+
+// A wide encoding: its code-unit width and byte order, its byte-order mark
+// and the reason that names it.
+struct WideForm {
+  int Width;
+  bool LittleEndian;
+  const char* Mark;
+  FailureCode Code;
+};
+
+// True when every whole unit of the bytes is a code unit from 1 to `highest`.
+bool AllUnitsText(const unsigned char* bytes, int64_t n, const WideForm& form, uint32_t highest) {
+  for (int64_t at = 0; at + form.Width <= n; at += form.Width) {
+    uint32_t unit = 0;
+    for (int k = 0; k < form.Width; ++k) {
+      const int shift = 8 * (form.LittleEndian ? k : form.Width - 1 - k);
+      unit |= static_cast<uint32_t>(bytes[at + k]) << shift;
+    }
+    if (unit == 0 || unit > highest) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+FailureCode WideTextFailure(const std::string& path) {
+  // UTF-32 first: its little-endian mark starts like UTF-16's.
+  static const WideForm kForms[] = {{4, true, "\xFF\xFE\0\0", FailureCode::Utf32Text},
+                                    {4, false, "\0\0\xFE\xFF", FailureCode::Utf32Text},
+                                    {2, true, "\xFF\xFE", FailureCode::Utf16Text},
+                                    {2, false, "\xFE\xFF", FailureCode::Utf16Text}};
   mirvex::BinaryInputFile file(path);
   unsigned char head[64] = {};
   const int64_t n = file.IsOpen() ? file.ReadAt(0, head, sizeof head) : 0;
-  if (n >= 2 && ((head[0] == 0xFF && head[1] == 0xFE) || (head[0] == 0xFE && head[1] == 0xFF))) return true;
-  if (n < 4) return false;
-  // ASCII text in UTF-16: every other byte NUL, in either byte order.
-  int evenNul = 0, oddNul = 0;
-  for (int64_t i = 0; i + 1 < n; i += 2) {
-    evenNul += head[i] == 0;
-    oddNul += head[i + 1] == 0;
-  }
-  const int pairs = static_cast<int>(n / 2);
-  return (evenNul == pairs && oddNul == 0) || (oddNul == pairs && evenNul == 0);
+  // A mark followed by characters (no NUL): a binary file may start with
+  // the mark's bytes, but not with text after them.
+  for (const WideForm& form : kForms)
+    if (n >= form.Width && std::memcmp(head, form.Mark, static_cast<size_t>(form.Width)) == 0 &&
+        AllUnitsText(head + form.Width, n - form.Width, form, form.Width == 4 ? 0x10FFFF : 0xFFFF))
+      return form.Code;
+  // No mark: ASCII text with NULs between its characters, two at least.
+  for (const WideForm& form : kForms)
+    if (n >= 2 * form.Width && AllUnitsText(head, n, form, 0x7F)) return form.Code;
+  return FailureCode::None;
 }
+
+bool LooksLikeUtf16(const std::string& path) { return WideTextFailure(path) == FailureCode::Utf16Text; }
 
 FailureCode TextContentFailure(const std::string& path) {
   mirvex::BinaryInputFile file(path);

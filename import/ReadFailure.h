@@ -13,8 +13,11 @@ using ReadStatus = FailureReason;
 // character boundary, non-UTF-8 bytes decoded as the readers decode them.
 std::string QuotedRow(const std::string& row);
 
-// True when the file starts like UTF-16 text: a UTF-16 byte-order mark, or
-// a NUL in every other one of its first bytes.
+// Utf16Text or Utf32Text when the file starts like text in that encoding
+// (either byte order): its byte-order mark followed by characters, or, without
+// a mark, ASCII characters with NULs between them; else None.
+FailureCode WideTextFailure(const std::string& path);
+// True when WideTextFailure says UTF-16.
 bool LooksLikeUtf16(const std::string& path);
 
 // EmptyFile for a file that holds nothing but blanks and line ends, NotText

@@ -217,6 +217,12 @@ bool StlReader::StoreToMesh(CGeometry& mesh) {
   return true;
 }
 
+bool IsBinaryStl(const std::string& path) {
+  StlReader reader;
+  reader.LineReader.FileName = path;
+  return reader.FitsBinaryLayout();
+}
+
 bool ReadStlData(const DataReadRequest& request, DataSetContent& content, DataReadResult& result) {
   StlReader reader;
   reader.LineReader.FileName = request.Path;

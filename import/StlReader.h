@@ -54,6 +54,9 @@ class StlReader {
   bool StoreToMesh(CGeometry& mesh);
 };
 
+// True when the file is a binary STL file by its size (FitsBinaryLayout).
+bool IsBinaryStl(const std::string& path);
+
 struct DataReadRequest;
 struct DataReadResult;
 struct DataSetContent;

@@ -410,6 +410,14 @@ TEST(FileCommands, SettingsFilesSaveAndOpenForAllOrOneDataSet) {
   EXPECT_TRUE(prompts.Warnings.empty()) << Lines(prompts.Warnings);
   ASSERT_EQ(boxes.Texts.size(), shown + 1);
   EXPECT_NE(boxes.Texts.back().find("BackColor"), std::string::npos) << boxes.Texts.back();
+  // A NUL in a value is shown escaped, and the reason reaches its end.
+  WriteBytes(dir.File("nul.txt"), std::string("[GraphPoint]\r\nPointSize=9\0\r\n", 28));
+  prompts.Graphs = {0};
+  prompts.QueueFile(dir.File("nul.txt"), 1);
+  RunningProgram::SendMenuCommand(ID_SETTING_FILE_OPEN_JP);
+  ASSERT_EQ(boxes.Texts.size(), shown + 2);
+  EXPECT_EQ(boxes.Texts.back(), "設定ファイルを読めません: " + dir.File("nul.txt") +
+                                    ": [GraphPoint]のPointSizeの値 \"9\\x00\" (2行目) を変換できません");
   EXPECT_EQ(core.GetDataCount(), 1);
 }
 

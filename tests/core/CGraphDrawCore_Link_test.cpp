@@ -240,6 +240,14 @@ TEST_F(LinkCommands, FailedLoadsAndSavesSayWhy) {
     ASSERT_FALSE(none.Messages.empty()) << code;
     EXPECT_NE(none.Messages[0].find("holds no setting the program reads"), std::string::npos) << none.Messages[0];
   }
+  // A value that does not convert is named whole, a NUL in it shown escaped.
+  const std::string nul = dir.File("nul.txt");
+  WriteBytes(nul, std::string("[GraphPoint]\nPointSize=9\0\n", 26));
+  const Outcome bad = Run(CmdReadDataSetting, 0, nul);
+  EXPECT_FALSE(bad.Result);
+  EXPECT_EQ(bad.Messages, std::vector<std::string>{"The settings file could not be read: " + nul +
+                                                   ": the value \"9\\x00\" of PointSize in [GraphPoint] (line 2) "
+                                                   "does not convert (not a number: 9\\x00)"});
 }
 
 TEST_F(LinkCommands, AVideoRequestIsHandedToTheView) {

@@ -446,6 +446,11 @@ TEST(SettingFiles, RefusalsSayWhyAndCountsAreBounded) {
     for (char c : text) out += littleEndian ? std::string{c, '\0'} : std::string{'\0', c};
     return out;
   };
+  auto utf32 = [](const std::string& text) {
+    std::string out("\xFF\xFE\0\0", 4);
+    for (char c : text) out += std::string{c, '\0', '\0', '\0'};
+    return out;
+  };
   const std::string plain = "[Window]\nWindowSize=50 50\n";
   const char* const nothingRead = "holds no setting the program reads";
   const struct {
@@ -469,6 +474,21 @@ TEST(SettingFiles, RefusalsSayWhyAndCountsAreBounded) {
       {"one known key among unknown ones", "[Nothing]\nA=1\n" + plain, true, {}},
       {"UTF-16 with a mark", utf16(plain, true), false, {"s.txt", "the text is UTF-16; save it as UTF-8 text"}},
       {"UTF-16 without a mark", utf16(plain, false), false, {"the text is UTF-16"}},
+      {"UTF-32 with a mark", utf32(plain), false, {"s.txt", "the text is UTF-32; save it as UTF-8 text"}},
+      // A real that is no finite number does not convert, as an overflow doesn't.
+      {"nan", "[GraphPoint]\nPointSize=nan\n", false,
+       {"the value \"nan\" of PointSize in [GraphPoint] (line 2) does not convert (not a finite number: nan)"}},
+      {"inf", "[ShapeData]\nDrawScale=1\n[GraphPoint]\nPointSize=-inf\n", false,
+       {"the value \"-inf\" of PointSize in [GraphPoint] (line 4) does not convert"}},
+      {"infinity among reals", "[ShapeData]\nDrawAxisRotate=1 30 Infinity\n", false,
+       {"\"1 30 Infinity\" of DrawAxisRotate in [ShapeData] (line 2)", "not a finite number: Infinity"}},
+      {"overflow", "[GraphPoint]\nPointSize=1e999\n", false, {"\"1e999\" of PointSize", "not a number: 1e999"}},
+      // Control characters of a value are shown escaped; the reason goes on
+      // past them to its end.
+      {"NUL in a value", std::string("[GraphPoint]\nPointSize=9\0\n", 26), false,
+       {"the value \"9\\x00\" of PointSize in [GraphPoint] (line 2) does not convert (not a number: 9\\x00)"}},
+      {"control characters in a value", "[GraphPoint]\nPointSize=9\x01\t\x7f\n", false,
+       {"the value \"9\\x01\\t\\x7F\" of PointSize in [GraphPoint] (line 2)"}},
       {"legend sections", manyLegendSections, false, {"more than 1024 legends"}},
       {"legend blocks", manyLegendBlocks, false, {"more than 1024 legends"}},
   };
@@ -482,8 +502,11 @@ TEST(SettingFiles, RefusalsSayWhyAndCountsAreBounded) {
     std::vector<std::string> messages;
     EXPECT_EQ(core.LoadSettingFile(-1, path, &messages), c.ok);
     EXPECT_EQ(messages.size(), c.ok ? 0u : 1u);
-    for (const std::string& part : c.said)
-      EXPECT_NE(messages.empty() ? std::string::npos : messages[0].find(part), std::string::npos) << part;
+    if (!messages.empty()) {
+      EXPECT_EQ(messages[0].find('\0'), std::string::npos);
+    }
+    const std::string said = messages.empty() ? std::string() : messages[0];
+    for (const std::string& part : c.said) EXPECT_NE(said.find(part), std::string::npos) << part << " in: " << said;
     EXPECT_LE(core.Legends.GetCount(), CSettingTextReader::kMaxLegends);
     if (c.ok) {
       EXPECT_EQ(core.View.WindowWidth, 50);

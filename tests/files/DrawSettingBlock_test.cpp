@@ -213,7 +213,8 @@ TEST(DrawSettingBlock, Camera) {
   // The triad's position is taken only while PositionType is 0.
   ASSERT_TRUE(g.Read(SettingLines("[AxisDraw]\nDrawPosition=1 2\nPositionType=1\nDrawPosition=3 4\n")));
   EXPECT_EQ(g.Axis.DrawPosition[0], 1.0);
-  ASSERT_TRUE(g.Read(SettingLines("[AxisDraw]\nSize=inf\nSize=5\n[TitleDraw]\nDrawPosition=3 9\n"
+  EXPECT_FALSE(g.Read(SettingLines("[AxisDraw]\nSize=inf\n")));  // no finite number: does not convert
+  ASSERT_TRUE(g.Read(SettingLines("[AxisDraw]\nSize=5\n[TitleDraw]\nDrawPosition=3 9\n"
                                   "[SelectMarker]\nMarkerSize=0.2\nMarkerFontSize=0\nLabelDataPrintValueFiguret=-1\n"
                                   "MarkerType=7\n[ScaleDraw]\nValueFontSize=0\n[ScaleX]\nValueFontPrintValueFiguret=-4\n")));
   EXPECT_EQ(g.Axis.Size, 10.0);
@@ -276,7 +277,7 @@ TEST(DrawSettingBlock, MemosScalesAndFailures) {
   EXPECT_EQ(f.Axes[0].Label, "");
   ASSERT_TRUE(f.Read(SettingLines("#DrawSetting\n[ScaleX]\nLabel=a\n#GraphData\n[ScaleX]\nLabel=b\n")));
   EXPECT_EQ(f.Axes[0].Label, "a");
-  ASSERT_TRUE(f.Read(SettingLines("[scalex]\nLabel=c\n[ScaleX]\nSize=inf\n")));
+  EXPECT_FALSE(f.Read(SettingLines("[scalex]\nLabel=c\n[ScaleX]\nSize=inf\n")));
   EXPECT_EQ(f.Axes[0].Label, "a");
   EXPECT_EQ(f.Axes[0].Size, 50.0);
 }

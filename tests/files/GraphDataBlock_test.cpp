@@ -156,7 +156,6 @@ TEST(GraphDataBlock, ReadChecksAndDerivedKeys) {
       {"[GraphDraw]", "GroupIndex=-7", "GroupIndex", "-7"},  // checked where used
       {"[GraphContour]", "SurfaceColor=0.5 0.5", "SurfaceColor", "0.800000 0.000000 0.000000"},
       {"[GraphContour]", "SurfaceColor=0.5,0.25,1,9", "SurfaceColor", "0.500000 0.250000 1.000000"},
-      {"[GraphContour]", "ContourLineWidth=inf", "ContourLineWidth", "1.000000"},
       {"[GraphMemo]", "Offset=3", "Offset", "0.000000 0.000000"},
       {"[graphpoint]", "PointSize=9", "PointSize", "3.000000"},  // another case: not a section of the block
   };
@@ -188,11 +187,18 @@ TEST(GraphDataBlock, ReadChecksAndDerivedKeys) {
 }
 
 TEST(GraphDataBlock, BadNumberStopsWithEarlierKeysKept) {
-  CShapeData d;
-  const int surfaceType = d.Draw.SurfaceType;
-  EXPECT_FALSE(Read(d, SettingLines("[GraphContour]\nWireFrameWidth=4\nContourLineWidth=abc\nSurfaceType=7\n")));
-  EXPECT_EQ(d.Draw.WireFrameWidth, 4.0);
-  EXPECT_EQ(d.Draw.SurfaceType, surfaceType);
+  // A real that is no finite number does not convert either.
+  for (const char* bad : {"abc", "inf", "nan"}) {
+    SCOPED_TRACE(bad);
+    CShapeData d;
+    const int surfaceType = d.Draw.SurfaceType;
+    const double width = d.Draw.ContourLineWidth;
+    EXPECT_FALSE(Read(d, SettingLines(std::string("[GraphContour]\nWireFrameWidth=4\nContourLineWidth=") + bad +
+                                      "\nSurfaceType=7\n")));
+    EXPECT_EQ(d.Draw.WireFrameWidth, 4.0);
+    EXPECT_EQ(d.Draw.ContourLineWidth, width);
+    EXPECT_EQ(d.Draw.SurfaceType, surfaceType);
+  }
   // Block lines do not end this block: both blocks apply, the last wins.
   CShapeData e;
   EXPECT_TRUE(Read(e, SettingLines("#GraphData\n[GraphPoint]\nPointSize=4\n#GraphData\n[GraphPoint]\nPointSize=5\n")));

@@ -82,8 +82,10 @@ TEST(SettingText, TokensAndParsers) {
   double d = 7;
   EXPECT_TRUE(ParseDouble("2.5e3", d));
   EXPECT_EQ(d, 2500.0);
-  EXPECT_FALSE(ParseDouble("nan", d));  // converts, but is not finite
-  EXPECT_FALSE(ParseDouble("-Infinity", d));
+  // A word of a number that is not finite does not convert, as an overflow doesn't.
+  EXPECT_THROW(ParseDouble("nan", d), SettingValueError);
+  EXPECT_THROW(ParseDouble("-Infinity", d), SettingValueError);
+  EXPECT_THROW(ParseDouble("1e999", d), SettingValueError);
   EXPECT_EQ(d, 2500.0);
   EXPECT_THROW(ParseDouble("1e", d), SettingValueError);
   EXPECT_THROW(ParseDouble("1.0x", d), SettingValueError);
@@ -93,7 +95,7 @@ TEST(SettingText, TokensAndParsers) {
   EXPECT_EQ(b, 2.5);
   double c3[3] = {9, 9, 9};
   EXPECT_FALSE(ParseDouble3("1 2", c3));
-  EXPECT_FALSE(ParseDouble3("1 inf 3", c3));
+  EXPECT_THROW(ParseDouble3("1 inf 3", c3), SettingValueError);
   EXPECT_EQ(c3[0], 9);
   EXPECT_TRUE(ParseDouble3("0.1 0.2 0.3 extra", c3));
   EXPECT_EQ(c3[2], 0.3);
