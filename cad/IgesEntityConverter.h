@@ -39,7 +39,7 @@ class IgesEntityConverter {
   static constexpr int kMaxSubfigureDepth = 8;
   static constexpr int64_t kMaxPlacedItems = 500000;
   static constexpr int64_t kMaxPlacedListEntities = 20000;
-  static constexpr int64_t kMaxInstanceVisits = int64_t{1} << 22;
+  static constexpr int64_t kMaxInstanceVisits = int64_t{1} << 20;
   bool PlacementsTooLarge() const {
     return placed_ > kMaxPlacedItems || placedListEntities_ > kMaxPlacedListEntities || visits_ > kMaxInstanceVisits;
   }
