@@ -632,9 +632,9 @@ TEST(IgesReader, CompositeUsesAreBudgeted) {
   }
 }
 
-// Eight members (lines or points at x = 0 .. 7) in a subfigure (308), placed `levels`
-// deep by `fanout` instances (408) a level, each level's instances moved
-// along x by a step ten times the last one's.
+// Eight members (lines or points at x = 0 .. 7) in a subfigure (308),
+// placed `levels` deep by `fanout` instances (408) a level, each level's
+// instances moved along x by a step ten times the last one's.
 std::vector<Entity> NestedSubfigures(const Entity& member, int levels, int fanout) {
   std::vector<Entity> entities;
   std::vector<int> members;
@@ -674,7 +674,7 @@ TEST(IgesReader, SubfigurePlacementsAreBudgetedWhole) {
   };
   for (const Case& c : {Case{&line, 4, FailureCode::None}, Case{&line, 5, FailureCode::IgesPlacementsTooLarge},
                         Case{&point, 4, FailureCode::IgesPlacedSurfacesTooLarge}}) {
-    SCOPED_TRACE(c.levels);
+    SCOPED_TRACE(std::to_string(c.member->type) + " placed " + std::to_string(c.levels) + " levels deep");
     const Read r = ReadText(IgesText(NestedSubfigures(*c.member, c.levels, 10)));
     EXPECT_EQ(r.ok, c.failure == FailureCode::None);
     EXPECT_EQ(r.failure, c.failure);
