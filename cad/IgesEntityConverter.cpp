@@ -205,7 +205,7 @@ bool PlaceEntity(CGeometry& e, const double m[16]) {
 bool IgesEntityConverter::ConvertSubfigureInstance(int32_t entry, bool& handled) {
   const IgesDirectoryEntry& e = r_.Directory[static_cast<size_t>(entry)];
   handled = e.EntityType == 408;
-  if (!handled || instanceDepth_ >= kMaxSubfigureDepth) return false;
+  if (!handled || instanceDepth_ >= kMaxSubfigureDepth || PlacementsTooLarge()) return false;
   IgesParameters p;
   int32_t pointer = 0, n = 0;
   double t[3] = {0.0, 0.0, 0.0}, scale = 1.0;
@@ -227,14 +227,14 @@ bool IgesEntityConverter::ConvertSubfigureInstance(int32_t entry, bool& handled)
   GeometryList& target = *r_.Target;
   const int32_t first = target.Count();
   ++instanceDepth_;
-  for (int32_t k = 0; k < n; ++k) {
+  for (int32_t k = 0; k < n && !PlacementsTooLarge(); ++k) {
     int32_t memberPointer = 0;
     if (!d.Integer(memberPointer)) break;
     const int32_t member = r_.EntryOfPointer(memberPointer);
-    // Every visit counts, also one that places nothing: members that lead
-    // back to instances would otherwise multiply the work level by level.
-    if (member < 0 || instanced_ >= kMaxInstancedEntities) continue;
-    ++instanced_;
+    if (member < 0) continue;
+    ++visits_;
+    // What a nested instance places it has counted itself.
+    const bool nested = r_.Directory[static_cast<size_t>(member)].EntityType == 408;
     const int32_t before = target.Count();
     Convert(member);
     for (int32_t i = before; i < target.Count();) {
@@ -247,7 +247,12 @@ bool IgesEntityConverter::ConvertSubfigureInstance(int32_t entry, bool& handled)
         made->SourceForm = EntitySourceForm::IgesEntry;
         made->Source = std::to_string(2 * static_cast<int64_t>(member) + 1);
       }
-      ++instanced_;
+      if (!nested) {
+        const bool curve = made->Type == GeometryLine || made->Type == GeometryCircle ||
+                           made->Type == GeometryEllipse || made->Type == GeometryNurbsCurve;
+        placed_ += made->Type == GeometryPoint ? std::max(made->Model.PointCount(), 1) : 1;
+        if (!curve) ++placedListEntities_;
+      }
       ++i;
     }
   }

@@ -29,10 +29,23 @@ class IgesEntityConverter {
   // placed by the instance's scale, translation and matrix.
   bool ConvertSubfigureInstance(int32_t entry, bool& handled);
 
-  // Subfigures inside subfigures, and the entities all instances of a file
-  // may make.
+  // Subfigures inside subfigures; what all instances of a file may place:
+  // lines and curves, and points (each point of a point entity), which draw
+  // through lists the drawing shares; point entities, surfaces and faces,
+  // which draw through lists of their own; and the members they may visit
+  // (also those that place nothing, as members that lead back to instances
+  // do). Past any of them the whole read is refused, never cut short where
+  // it happens to stand.
   static constexpr int kMaxSubfigureDepth = 8;
-  static constexpr int64_t kMaxInstancedEntities = int64_t{1} << 20;
+  static constexpr int64_t kMaxPlacedItems = 500000;
+  static constexpr int64_t kMaxPlacedListEntities = 20000;
+  static constexpr int64_t kMaxInstanceVisits = int64_t{1} << 20;
+  bool PlacementsTooLarge() const {
+    return placed_ > kMaxPlacedItems || placedListEntities_ > kMaxPlacedListEntities || visits_ > kMaxInstanceVisits;
+  }
+  // Which budget a refused read passed: the entities drawn through lists of
+  // their own, else the lines, curves and points.
+  bool PlacedListEntitiesTooMany() const { return placedListEntities_ > kMaxPlacedListEntities; }
 
   // The surface of a 118, 120, 122 or 128 entry, transformed by its matrix.
   bool ReadSurface(int32_t entry, CGeometry_NurbsSurface& surface);
@@ -54,5 +67,7 @@ class IgesEntityConverter {
 
   IgesReader& r_;
   int instanceDepth_ = 0;
-  int64_t instanced_ = 0;
+  int64_t placed_ = 0;
+  int64_t placedListEntities_ = 0;
+  int64_t visits_ = 0;
 };

@@ -621,7 +621,7 @@ bool IgesReader::Read(GeometryList* target, LayerTable* layers, const std::strin
     }
     IgesEntityConverter converter(*this);
     const int32_t count = static_cast<int32_t>(Directory.size());
-    for (int32_t i = 0; i < count; ++i) {
+    for (int32_t i = 0; i < count && !converter.PlacementsTooLarge(); ++i) {
       const IgesDirectoryEntry& e = Directory[static_cast<size_t>(i)];
       if (e.Consumed) continue;
       const int32_t before = Target->Count();
@@ -643,6 +643,16 @@ bool IgesReader::Read(GeometryList* target, LayerTable* layers, const std::strin
       }
     }
     Close();
+    // A drawing its placements would multiply past the budget is refused
+    // whole rather than shown with the instances that happened to fit.
+    if (converter.PlacementsTooLarge()) {
+      if (converter.PlacedListEntitiesTooMany())
+        Failure.Fail(FailureCode::IgesPlacedSurfacesTooLarge,
+                     std::to_string(IgesEntityConverter::kMaxPlacedListEntities));
+      else
+        Failure.Fail(FailureCode::IgesPlacementsTooLarge, std::to_string(IgesEntityConverter::kMaxPlacedItems));
+      return false;
+    }
     if (Target->Empty()) {
       Failure.Fail(FailureCode::IgesNothingConverted);
       return false;

@@ -326,6 +326,10 @@ class CGraphDrawCore {
   bool IsDisplayErrorPending() const { return displayError_.IsPending(); }
   // True once after a rebuild failed ("Graph Creation Error").
   bool TakeCreationError();
+  // True once after a rebuild or a frame failed for want of memory, or a
+  // frame was not tried because the driver would have too little ("not
+  // enough memory"); the creation or display error is pending too.
+  bool TakeOutOfMemory();
 
   // Frame decorations; the context must be current for each.
   // Reloads the background and plane pictures, trying each stored file name
@@ -609,6 +613,7 @@ class CGraphDrawCore {
 
   FailureLatch displayError_;
   bool creationErrorPending_ = false;
+  bool outOfMemoryPending_ = false;
   // The camera's revision the view-dependent lists were last built for.
   uint64_t drawnViewRevision_ = 0;
   // Data boxes were taken since the last SetupAxisRanges.

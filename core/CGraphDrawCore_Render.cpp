@@ -5,9 +5,11 @@
 
 #include <cctype>
 #include <exception>
+#include <new>
 
 #include "CGraphDrawCore.h"
 #include "platform/ImageCodec.h"
+#include "platform/ProcessMemory.h"
 #include "resources/UiResources.h"
 #include "render/CGeometry_ViewSectionDraw.h"
 #include "render/ContourScale.h"
@@ -71,6 +73,10 @@ bool CGraphDrawCore::HasDrawableGroups() const { return !chain_.empty() && Group
 
 void CGraphDrawCore::RenderScene() {
   try {
+    // The driver does not survive an allocation that fails: under a cap of
+    // the address space that leaves it less than a frame's reserve, no
+    // frame is tried.
+    if (mirvex::AddressSpaceLeftBytes() < mirvex::kDriverFrameReserveBytes) throw std::bad_alloc();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glLoadIdentity();
     if (sectionsRequested_) {
@@ -128,6 +134,9 @@ void CGraphDrawCore::RenderScene() {
     glFinish();
     SelectDataReadFlg = false;
     displayError_.Succeed();
+  } catch (const std::bad_alloc&) {
+    outOfMemoryPending_ = true;
+    displayError_.Fail();
   } catch (...) {
     displayError_.Fail();
   }
@@ -152,6 +161,12 @@ void CGraphDrawCore::CancelSelectTools() {
   for (CSelectPointList& list : SelectPoints) list.ListsDirty = true;
 }
 
+bool CGraphDrawCore::TakeOutOfMemory() {
+  const bool pending = outOfMemoryPending_;
+  outOfMemoryPending_ = false;
+  return pending;
+}
+
 bool CGraphDrawCore::TakeCreationError() {
   const bool pending = creationErrorPending_;
   creationErrorPending_ = false;
@@ -171,14 +186,17 @@ void CGraphDrawCore::BuildDataLists(int index) {
     data.BuildDrawLists(Render, state, GroupScale(data.GroupIndex));
     // Section lines that would cut more than the budget are left out.
     if (data.Draw.SectionDraw.OverBudgetFlg) creationErrorPending_ = true;
-  } catch (const ListMemoryError&) {
-    // A list that would not fit in memory: the data set shows nothing, the
-    // rebuild goes on and the graph stays usable.
+  } catch (const std::bad_alloc& error) {
+    // A list past its budget (ListMemoryError), memory of ours that ran out
+    // while building, or a list the driver would have too little memory to
+    // take: the data set shows nothing, the rebuild goes on and the graph
+    // stays usable. Only the last two are "not enough memory".
     data.Draw.DeleteLists();
     data.Draw.DeleteSubLists();
     data.Draw.DeleteTextureArray();
     data.Draw.DeleteTextures();
     creationErrorPending_ = true;
+    if (!dynamic_cast<const ListMemoryError*>(&error)) outOfMemoryPending_ = true;
   }
 }
 
@@ -227,6 +245,9 @@ void CGraphDrawCore::RebuildDisplayLists() {
     RebuildAllDataLists();
     BuildSections();
     SetViewport(WindowWidth, WindowHeight);
+  } catch (const std::bad_alloc&) {
+    creationErrorPending_ = true;
+    outOfMemoryPending_ = true;
   } catch (...) {
     creationErrorPending_ = true;
   }

@@ -44,7 +44,16 @@ bool CGraphDrawCore::CapturePicture(int width, int height, std::vector<uint8_t>&
   const bool offscreen = target.Create(width, height);
   const double f = Render.DpiFactor > 0.0 ? Render.DpiFactor : 1.0;
   SetViewport(static_cast<int>(std::lround(width / f)), static_cast<int>(std::lround(height / f)));
+  const bool earlier = outOfMemoryPending_;
+  outOfMemoryPending_ = false;
   RenderScene();
+  const bool undrawn = outOfMemoryPending_;
+  outOfMemoryPending_ = earlier || undrawn;
+  // A frame not drawn for want of memory is no picture of the graph.
+  if (undrawn) {
+    if (reason) reason->Fail(FailureCode::OutOfMemory);
+    return false;
+  }
   if (!offscreen) glReadBuffer(GL_BACK);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());

@@ -1,9 +1,12 @@
 #include "ProcessMemory.h"
 
 #include <fcntl.h>
+#include <malloc.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -83,4 +86,22 @@ unsigned long long mirvex::AvailableMemoryBytes() {
     std::getline(info, key);
   }
   return 0;
+}
+
+unsigned long long mirvex::AddressSpaceLeftBytes() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return ULLONG_MAX;
+  // The first field of statm: pages mapped.
+  std::ifstream statm("/proc/self/statm");
+  unsigned long long pages = 0;
+  if (!(statm >> pages)) return ULLONG_MAX;
+  const unsigned long long mapped = pages * static_cast<unsigned long long>(::sysconf(_SC_PAGESIZE));
+  return mapped >= limit.rlim_cur ? 0 : limit.rlim_cur - mapped;
+}
+
+void mirvex::ShareHeapUnderAddressLimit() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    if (AddressSpaceLeftBytes() != ULLONG_MAX) mallopt(M_ARENA_MAX, 1);
+  });
 }

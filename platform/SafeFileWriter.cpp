@@ -39,35 +39,52 @@ std::string NameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The file a path finally names: symbolic links are followed (relative ones
-// from their own folder), so a save replaces the real file and the links
-// stay. A dangling link names the file it would create.
-std::string ResolveLinks(const std::string& path) {
-  std::string current = path;
-  for (int hop = 0; hop < 40; ++hop) {
+// The folder (opened) and name of the file a path finally names: symbolic
+// links are followed as the system follows them, each target opened from
+// the folder its link lies in, so that a relative target is never joined
+// to the link's path (whose length would then be the two added together). A
+// save so replaces the real file and the links stay; a dangling link names
+// the file it would create, and a loop is left for the caller's stat to
+// refuse. -1 with errno set when a folder can't be opened.
+int OpenTargetFolder(const std::string& path, std::string& name) {
+  int folder = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  name = NameOf(path);
+  for (int hop = 0; folder >= 0 && hop < 40; ++hop) {
     struct stat st;
-    if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
-    std::string link(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
-    ssize_t n = ::readlink(current.c_str(), link.data(), link.size());
-    if (n <= 0 || static_cast<size_t>(n) >= link.size()) return current;
+    if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode)) break;
+    std::string link(PATH_MAX, '\0');
+    const ssize_t n = ::readlinkat(folder, name.c_str(), link.data(), link.size());
+    if (n <= 0 || static_cast<size_t>(n) >= link.size()) break;
     link.resize(static_cast<size_t>(n));
-    current = link.front() == '/' ? link : FolderOf(current) + "/" + link;
+    const int next = ::openat(folder, FolderOf(link).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int error = errno;
+    ::close(folder);
+    folder = next;
+    errno = error;
+    name = NameOf(link);
+    if (name.empty()) name = ".";  // a link to a folder, written with its slash
   }
-  return current;  // a loop: the rename then fails like any other
+  return folder;
 }
 
-// The process's file-creation mask, read once. /proc gives it without
-// changing it; only where that is missing is it read by setting it.
+// A path by which the file `name` of the open folder is reached in one
+// short string, for calls that take no folder.
+std::string PathInFolder(int folder, const std::string& name) {
+  return "/proc/self/fd/" + std::to_string(folder) + "/" + name;
+}
+
+// The process's file-creation mask as it is now. /proc gives it without
+// changing it; only where that is missing is it read (once) by setting it.
 mode_t ProcessUmask() {
+  if (FILE* f = std::fopen("/proc/self/status", "r")) {
+    char line[256];
+    unsigned value = 0;
+    bool found = false;
+    while (!found && std::fgets(line, sizeof line, f)) found = std::sscanf(line, "Umask: %o", &value) == 1;
+    std::fclose(f);
+    if (found) return static_cast<mode_t>(value & 0777);
+  }
   static const mode_t mask = [] {
-    if (FILE* f = std::fopen("/proc/self/status", "r")) {
-      char line[256];
-      unsigned value = 0;
-      bool found = false;
-      while (!found && std::fgets(line, sizeof line, f)) found = std::sscanf(line, "Umask: %o", &value) == 1;
-      std::fclose(f);
-      if (found) return static_cast<mode_t>(value & 0777);
-    }
     mode_t m = ::umask(022);
     ::umask(m);
     return m;
@@ -285,24 +302,26 @@ bool SafeFileWriter::Open(const std::string& path) {
   Discard();
   failed_ = false;
   error_.clear();
-  target_ = ResolveLinks(path);
+  // A path the system would not take is refused as the system refuses it.
+  if (path.size() >= PATH_MAX) return Fail(ENAMETOOLONG);
+  InstallSignalCleanup();
+  // The temporary is made and renamed within the open folder: a target whose
+  // path just fits under the system's limit is saved like any other, and so
+  // is one a link leads to by a path of any length.
+  folder_ = OpenTargetFolder(path, target_);
+  if (folder_ < 0) return Fail(errno);
   struct stat st;
-  const bool exists = ::stat(target_.c_str(), &st) == 0;
+  const bool exists = ::fstatat(folder_, target_.c_str(), &st, 0) == 0;
   // A link loop, a folder that can't be searched and the like refuse the
   // save; only a file that is not there yet is made.
   if (!exists && errno != ENOENT) return Fail(errno);
   if (exists) {
     if (S_ISDIR(st.st_mode)) return Fail(EISDIR);
-    if (::access(target_.c_str(), W_OK) != 0) return Fail(errno);
+    if (::faccessat(folder_, target_.c_str(), W_OK, 0) != 0) return Fail(errno);
     // A file made read-only stays, even for a process the permissions do
     // not bind.
     if ((st.st_mode & 0222) == 0) return Fail(EACCES);
   }
-  InstallSignalCleanup();
-  // The temporary is made and renamed within the open folder: a target whose
-  // path just fits under the system's limit is saved like any other.
-  folder_ = ::open(FolderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder_ < 0) return Fail(errno);
   const std::string prefix = TempPrefix(target_);
   RemoveStaleTemps(folder_, prefix);
   std::string name;
@@ -334,7 +353,7 @@ bool SafeFileWriter::Open(const std::string& path) {
     if (::fchown(fd, st.st_uid, st.st_gid) != 0 && ::fchown(fd, static_cast<uid_t>(-1), st.st_gid) != 0) {
       // Neither may be given away: the file is the saving user's.
     }
-    CopyExtendedAttributes(target_, fd);
+    CopyExtendedAttributes(PathInFolder(folder_, target_), fd);
     mode = st.st_mode & 07777;
   }
   ::fchmod(fd, mode);
@@ -386,7 +405,7 @@ bool SafeFileWriter::Commit() {
   if (ok && ::fsync(fd_) != 0) ok = Fail(errno);
   if (::close(fd_) != 0 && ok) ok = Fail(errno);
   fd_ = -1;
-  if (ok && ::renameat(folder_, temp_.c_str(), folder_, NameOf(target_).c_str()) != 0) ok = Fail(errno);
+  if (ok && ::renameat(folder_, temp_.c_str(), folder_, target_.c_str()) != 0) ok = Fail(errno);
   if (!ok) ::unlinkat(folder_, temp_.c_str(), 0);
   ReleaseTempSlot(slot_);
   temp_.clear();

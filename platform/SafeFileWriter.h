@@ -47,7 +47,7 @@ class SafeFileWriter {
   int folder_ = -1;  // the target's folder while a temporary is open
   int slot_ = -1;  // the temporary's entry in the signal clean-up table
   bool failed_ = false;
-  std::string target_;
+  std::string target_;  // the target's name within folder_, links followed
   std::string temp_;  // the temporary's name within folder_
   std::string buffer_;
   std::string error_;

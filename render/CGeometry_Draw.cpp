@@ -83,7 +83,13 @@ void CGeometry_Draw::BuildLists(const GeometryList& entities, const RenderContex
   SectionDraw.ClearRecords();
   if (state.SectionLines) SectionDraw.AddLineRecords(*state.SectionLines);
   SectionDraw.Prepare(state);
-  WalkEntityList(entities, context, state, scale);
+  try {
+    WalkEntityList(entities, context, state, scale);
+  } catch (...) {
+    EndSharedLines();  // no list is left open for the caller's clean-up
+    throw;
+  }
+  EndSharedLines();
   SectionDraw.DropOverBudget();
   SectionDraw.BuildLists(state);
   if (state.Text) SectionDraw.BuildLabels(context, *state.Text);
@@ -93,7 +99,11 @@ void CGeometry_Draw::WalkEntityList(const GeometryList& entities, const RenderCo
                                     const GraphDrawState& state, const ContourScale* scale) {
   for (const CGeometry* entity : entities) {
     if (!entity) break;
-    switch (entity->Type) {
+    const int32_t type = entity->Type;
+    const bool curve = type == GeometryLine || type == GeometryCircle || type == GeometryEllipse ||
+                       type == GeometryNurbsCurve || type == GeometryPolyLine;
+    if (!curve) EndSharedLines();
+    switch (type) {
       case GeometryMesh: {
         const LineCacheScope lines(*this);  // one mapping for all line lists of the mesh
         BuildMeshLists(*entity, context, state, scale, SurfaceType, SurfaceColor, WireFrameType, WireFrameColor,
@@ -109,8 +119,8 @@ void CGeometry_Draw::WalkEntityList(const GeometryList& entities, const RenderCo
       case GeometryCircle:
       case GeometryEllipse:
       case GeometryNurbsCurve:
-        BuildCadEntityLists(*entity, context, state, scale, 0, SurfaceColor, CadCurveLineType,
-                            state.ShownCadColor(entity->Color), CadCurveWidth);
+        AddCurveLines(*entity, context, state, scale, CadCurveLineType, state.ShownCadColor(entity->Color),
+                      CadCurveWidth);
         break;
       case GeometryNurbsSurface:
         BuildCadEntityLists(*entity, context, state, scale, CadFaceType, SurfaceColor, 0, CadLineColor,

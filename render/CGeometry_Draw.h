@@ -104,6 +104,15 @@ class CGeometry_Draw : public CBaseMultiDraw {
   void BuildWireFrameList(size_t first, size_t end, const CGeometry& entity, const RenderContext& context,
                           const GraphDrawState& state, const ContourScale* scale, int lineType,
                           const double color[3], bool perElement, double width);
+  // The edges of a curve entity (line, circle, ellipse, NURBS curve) in the
+  // line list the curves walked in a row share: opened by the first, begun
+  // anew past kFaceChunkLimit segments and closed by EndSharedLines, which
+  // every other kind of entity calls first. A drawing's many small curves
+  // so take a few lists instead of one each, whose names the driver hands
+  // out the slower the more it holds.
+  void AddCurveLines(const CGeometry& curve, const RenderContext& context, const GraphDrawState& state,
+                     const ContourScale* scale, int lineType, const double color[3], double width);
+  void EndSharedLines();
   // The two-point elements of [first, end); kept only when it holds one.
   void BuildLineElementList(size_t first, size_t end, const CGeometry& entity, const RenderContext& context,
                             const GraphDrawState& state, const ContourScale* scale, int lineType,
@@ -196,4 +205,11 @@ class CGeometry_Draw : public CBaseMultiDraw {
                       const ContourScale* scale);
 
   std::shared_ptr<LineCache> lineCache_;
+  // The open list of AddCurveLines, its segments and its line width.
+  struct SharedLines {
+    uint32_t List = 0;
+    size_t Segments = 0;
+    double Width = 0.0;
+  };
+  SharedLines sharedLines_;
 };

@@ -269,16 +269,11 @@ void EndLineList() {
 
 }  // namespace
 
-void CGeometry_Draw::BuildWireFrameList(size_t first, size_t end, const CGeometry& entity,
-                                        const RenderContext& context, const GraphDrawState& state,
-                                        const ContourScale* scale, int lineType, const double color[3],
-                                        bool perElement, double width) {
-  const ModelData& model = entity.Model;
-  std::unique_ptr<LinePrep> local;
-  const LinePrep& prep = Prepared(lineCache_.get(), model, state, scale, perElement, local);
-  const GLuint list = NewList();
-  if (list == 0) return;
-  BeginLineList(list, width * context.DpiFactor);
+namespace {
+
+// The element edges of [first, end) into the open GL_LINES run.
+void WireSegments(const LinePrep& prep, const ModelData& model, size_t first, size_t end, int lineType,
+                  const double color[3]) {
   end = std::min(end, model.Elements.size());
   for (size_t e = first; e < end; ++e) {
     int32_t nodes[4];
@@ -293,7 +288,52 @@ void CGeometry_Draw::BuildWireFrameList(size_t first, size_t end, const CGeometr
       ColoredSegment(prep, a, b, NodeValue(prep, e, a), NodeValue(prep, e, b), lineType, color);
     }
   }
+}
+
+}  // namespace
+
+void CGeometry_Draw::BuildWireFrameList(size_t first, size_t end, const CGeometry& entity,
+                                        const RenderContext& context, const GraphDrawState& state,
+                                        const ContourScale* scale, int lineType, const double color[3],
+                                        bool perElement, double width) {
+  const ModelData& model = entity.Model;
+  std::unique_ptr<LinePrep> local;
+  const LinePrep& prep = Prepared(lineCache_.get(), model, state, scale, perElement, local);
+  const GLuint list = NewList();
+  if (list == 0) return;
+  BeginLineList(list, width * context.DpiFactor);
+  WireSegments(prep, model, first, end, lineType, color);
   EndLineList();
+}
+
+void CGeometry_Draw::AddCurveLines(const CGeometry& curve, const RenderContext& context, const GraphDrawState& state,
+                                   const ContourScale* scale, int lineType, const double color[3], double width) {
+  const ModelData& model = curve.Model;
+  if (lineType == 0 || model.Elements.empty()) return;
+  std::unique_ptr<LinePrep> local;
+  const LinePrep& prep = Prepared(lineCache_.get(), model, state, scale, false, local);
+  const double shownWidth = width * context.DpiFactor;
+  if (sharedLines_.List != 0 && sharedLines_.Segments >= kFaceChunkLimit) EndSharedLines();
+  if (sharedLines_.List == 0) {
+    const GLuint list = NewList();
+    if (list == 0) return;
+    BeginLineList(list, shownWidth);
+    sharedLines_.List = list;
+    sharedLines_.Width = shownWidth;
+  } else if (sharedLines_.Width != shownWidth) {
+    glEnd();
+    glLineWidth(static_cast<GLfloat>(shownWidth));
+    glBegin(GL_LINES);
+    sharedLines_.Width = shownWidth;
+  }
+  WireSegments(prep, model, 0, model.Elements.size(), lineType, color);
+  sharedLines_.Segments += model.Elements.size();
+}
+
+void CGeometry_Draw::EndSharedLines() {
+  if (sharedLines_.List == 0) return;
+  EndLineList();
+  sharedLines_ = SharedLines();
 }
 
 void CGeometry_Draw::BuildLineElementList(size_t first, size_t end, const CGeometry& entity,

@@ -24,7 +24,9 @@ constexpr int DrawnSubdivisions(int n) { return n < 1 ? 1 : (n > kMaxDrawnSubdiv
 constexpr uint64_t kListBytesPerVertex = 40;
 
 // Throws ListMemoryError when `vertices` vertices (counted with overflow
-// saturating at UINT64_MAX) need more than the memory left.
+// saturating at UINT64_MAX) need more than the memory left, and
+// std::bad_alloc when a cap of the address space would leave the driver
+// too little to take them.
 void ReserveListMemory(uint64_t vertices);
 // The same for a list of `bytes` bytes (glyph bitmaps).
 void ReserveListBytes(uint64_t bytes);

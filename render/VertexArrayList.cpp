@@ -12,6 +12,7 @@
 #include <optional>
 #include <thread>
 
+#include "ListMemory.h"
 #include "PixelCoverage.h"
 #include "platform/DriverHeapReserve.h"
 #include "util/LargeVector.h"
@@ -364,6 +365,12 @@ bool ArrayBufferDraw::Compile(uint32_t list, const VertexArrays& arrays, const s
                               const std::function<void()>& tail) {
   Delete();
   const size_t count = arrays.Count();
+  // The driver copies the arrays, into a buffer or into the list: a large
+  // copy must fit in the memory left (small ones are left to the frame's
+  // check, which costs less than reading the system's figures for each).
+  const uint64_t bytes = static_cast<uint64_t>(Bytes(arrays.positions_)) + Bytes(arrays.normalArray_) +
+                         Bytes(arrays.texArray_) + Bytes(arrays.colorArray_);
+  if (bytes >= (uint64_t{1} << 20)) ReserveListBytes(bytes);
   mode_ = arrays.mode_;
   normals_ = arrays.normals_;
   texSize_ = arrays.texSize_;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/BusyPulse.h"
+#include "platform/ProcessMemory.h"
 
 namespace {
 std::atomic<int> g_override{0};
@@ -60,6 +61,7 @@ class KeptThreads {
 
  private:
   void Grow(int64_t wanted) {
+    mirvex::ShareHeapUnderAddressLimit();
     while (static_cast<int64_t>(threads_.size()) < wanted) {
       try {
         threads_.emplace_back([this] { Work(); });

@@ -234,7 +234,8 @@ bool SavePicture(CGraphDrawCore& core, const std::string& out, std::vector<std::
   }
   mirvex::OffscreenGlContext context;
   if (!context.Create(width, height) || !context.MakeCurrent()) {
-    messages.push_back("Can't save " + GetFileName(out) + ": no offscreen OpenGL context.");
+    messages.push_back("Can't save " + GetFileName(out) + ": " +
+                       (context.OutOfMemory() ? "not enough memory." : "no offscreen OpenGL context."));
     return false;
   }
   core.Render.Context = &context;
@@ -243,7 +244,10 @@ bool SavePicture(CGraphDrawCore& core, const std::string& out, std::vector<std::
   core.InitFontNames();
   core.RebuildDisplayLists();
   core.SetViewport(width, height);
-  const bool saved = core.SaveImageFile(out, &messages);
+  // A data set left out of the drawing for want of memory is no picture of
+  // the graph.
+  const bool saved = !core.TakeOutOfMemory() ? core.SaveImageFile(out, &messages) : false;
+  if (!saved && messages.empty()) messages.push_back("Can't save " + GetFileName(out) + ": not enough memory.");
   core.ReleaseAll();
   core.Render.Context = nullptr;
   return saved;
@@ -490,7 +494,8 @@ int Render(mirvex::Language language, int width, int height, const std::string& 
            const AnimationRequest& animation) {
   mirvex::OffscreenGlContext context;
   if (!context.Create(width, height) || !context.MakeCurrent()) {
-    std::fputs("mirvex-probe: no offscreen OpenGL context\n", stderr);
+    std::fputs(context.OutOfMemory() ? "mirvex-probe: not enough memory\n" : "mirvex-probe: no offscreen OpenGL context\n",
+               stderr);
     return 1;
   }
   CGraphDrawCore core;
@@ -540,6 +545,12 @@ int Render(mirvex::Language language, int width, int height, const std::string& 
   core.RenderScene();
   const double firstMs = MillisecondsSince(start);
   const double pictureMs = MillisecondsSince(pictureStart);
+  // Lists or a frame left undrawn for want of memory make no picture.
+  if (core.TakeOutOfMemory()) {
+    std::fputs("mirvex-probe: not enough memory\n", stderr);
+    core.ReleaseAll();
+    return 1;
+  }
   if (!WritePng(context, out)) {
     std::fprintf(stderr, "mirvex-probe: can't write %s\n", out.c_str());
     status = 1;

@@ -14,8 +14,12 @@ class OffscreenGlContext : public GlContext {
   OffscreenGlContext(const OffscreenGlContext&) = delete;
   OffscreenGlContext& operator=(const OffscreenGlContext&) = delete;
 
-  // RGBA colour, 24-bit depth, 8-bit stencil. False when OSMesa refuses.
+  // RGBA colour, 24-bit depth, 8-bit stencil. False when OSMesa refuses,
+  // or when a cap of the address space leaves the driver too little to
+  // draw in (OutOfMemory).
   bool Create(int width, int height);
+  // Whether the last Create failed for want of memory.
+  bool OutOfMemory() const { return outOfMemory_; }
   bool MakeCurrent() override;
   void SwapBuffers() override;  // finishes rendering; there is only one buffer
   int Width() const override { return width_; }
@@ -31,6 +35,7 @@ class OffscreenGlContext : public GlContext {
   std::vector<uint8_t> buffer_;
   int width_ = 0;
   int height_ = 0;
+  bool outOfMemory_ = false;
 };
 
 }  // namespace mirvex

@@ -632,6 +632,69 @@ TEST(IgesReader, CompositeUsesAreBudgeted) {
   }
 }
 
+// Eight members (lines or points at x = 0 .. 7) in a subfigure (308),
+// placed `levels` deep by `fanout` instances (408) a level, each level's
+// instances moved along x by a step ten times the last one's.
+std::vector<Entity> NestedSubfigures(const Entity& member, int levels, int fanout) {
+  std::vector<Entity> entities;
+  std::vector<int> members;
+  for (int k = 0; k < 8; ++k) {
+    Entity e = member;
+    e.params[0] = std::to_string(k);
+    if (e.type == 110) e.params[3] = e.params[0];  // a line from (k, 0, 0)
+    members.push_back(2 * static_cast<int>(entities.size()) + 1);
+    entities.push_back(e);
+  }
+  double step = 10.0;
+  for (int level = 0; level < levels; ++level, step *= 10.0) {
+    Entity definition{308, {"0", "4HPART", std::to_string(members.size())}};
+    for (int m : members) definition.params.push_back(std::to_string(m));
+    const int pointer = 2 * static_cast<int>(entities.size()) + 1;
+    entities.push_back(definition);
+    members.clear();
+    for (int i = 0; i < fanout; ++i) {
+      members.push_back(2 * static_cast<int>(entities.size()) + 1);
+      entities.push_back(Entity{408, {std::to_string(pointer), std::to_string(step * i), "0", "0", "1"}});
+    }
+  }
+  return entities;
+}
+
+// What subfigure instances place is budgeted: 80,000 lines are read whole,
+// each where its instances put it; placements past the budget, of lines
+// (800,000) or of entities drawn on their own (80,000 points), refuse the
+// file with the reason instead of reading the instances that happened to
+// fit.
+TEST(IgesReader, SubfigurePlacementsAreBudgetedWhole) {
+  const Entity line = Line(0, 0, 0, 0, 1, 0.5), point{116, {"0", "0", "0"}};
+  struct Case {
+    const Entity* member;
+    int levels;
+    FailureCode failure;
+  };
+  for (const Case& c : {Case{&line, 4, FailureCode::None}, Case{&line, 5, FailureCode::IgesPlacementsTooLarge},
+                        Case{&point, 4, FailureCode::IgesPlacedSurfacesTooLarge}}) {
+    SCOPED_TRACE(std::to_string(c.member->type) + " placed " + std::to_string(c.levels) + " levels deep");
+    const Read r = ReadText(IgesText(NestedSubfigures(*c.member, c.levels, 10)));
+    EXPECT_EQ(r.ok, c.failure == FailureCode::None);
+    EXPECT_EQ(r.failure, c.failure);
+    if (!r.ok) continue;
+    ASSERT_EQ(r.model->Entities.Count(), 8 * 10 * 10 * 10 * 10);
+    // x of a line: its member's 0..7 plus one step of each level, 10 * i1 +
+    // 100 * i2 + 1000 * i3 + 10000 * i4 for i from 0 to 9.
+    double lo = 1e300, hi = -1e300;
+    for (const CGeometry* e : r.model->Entities) {
+      ASSERT_EQ(e->Type, GeometryLine);
+      const auto* l = static_cast<const CGeometry_Line*>(e);
+      EXPECT_EQ(l->Start[0], l->End[0]);
+      lo = std::min(lo, l->Start[0]);
+      hi = std::max(hi, l->Start[0]);
+    }
+    EXPECT_EQ(lo, 0.0);
+    EXPECT_EQ(hi, 7.0 + 9 * (10 + 100 + 1000 + 10000));
+  }
+}
+
 TEST(IgesReader, DamagedFilesNeverCrash) {
   // Bytes of a written file changed at random: a result or a failure, never
   // a crash, a hang or a leak.

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include "OffscreenCore.h"
 #include "BlackBand.h"
@@ -48,6 +50,34 @@ TEST_F(GraphRendering, EmptyGraphDrawsTheBackgroundWithoutError) {
   core.RenderScene();
   EXPECT_EQ(context.PixelAt(80, 60) >> 8, 0x0000ffu);
   EXPECT_FALSE(core.TakeDisplayError());
+}
+
+// Under a cap of the address space that leaves the driver less than a
+// frame's reserve the frame is not tried (the driver does not survive an
+// allocation that fails): it is refused for want of memory, and the next
+// one, with room again, draws.
+TEST_F(GraphRendering, AFrameTheDriverHasNoRoomForIsRefusedForMemory) {
+  core.BackColor[0] = 0.0;
+  core.BackColor[1] = 0.0;
+  core.BackColor[2] = 1.0;
+  core.InitLighting();
+  core.SetViewport(160, 120);
+  rlimit old{};
+  ASSERT_EQ(::getrlimit(RLIMIT_AS, &old), 0);
+  unsigned long long pages = 0;
+  ASSERT_TRUE(std::ifstream("/proc/self/statm") >> pages);
+  const rlimit capped{static_cast<rlim_t>(pages * static_cast<unsigned long long>(::sysconf(_SC_PAGESIZE)) +
+                                          (4u << 20)),
+                      old.rlim_max};
+  ASSERT_EQ(::setrlimit(RLIMIT_AS, &capped), 0);
+  core.RenderScene();
+  ASSERT_EQ(::setrlimit(RLIMIT_AS, &old), 0);
+  EXPECT_TRUE(core.TakeOutOfMemory());
+  EXPECT_TRUE(core.TakeDisplayError());
+  core.RenderScene();
+  EXPECT_FALSE(core.TakeOutOfMemory());
+  EXPECT_FALSE(core.TakeDisplayError());
+  EXPECT_EQ(context.PixelAt(80, 60) >> 8, 0x0000ffu);
 }
 
 TEST_F(GraphRendering, ViewportIsFourHundredDevicePixelsPerUnit) {

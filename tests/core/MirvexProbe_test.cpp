@@ -722,6 +722,33 @@ TEST(MirvexProbe, HugeIgesSurfacesAreDrawnWithinTheBudget) {
   EXPECT_GT(DrawnPixels(png, 64, 48), 64 * 48 / 4);
 }
 
+// Eight lines of an 18 KB file placed by subfigure instances four levels
+// deep, fifteen a level, are 405,000 lines: loaded and drawn in seconds
+// (generously bounded for a sanitizer build on a loaded machine; a list of
+// its own for each placed line took the driver minutes). Points placed past
+// the budget of entities drawn on their own refuse the file with the reason.
+TEST(MirvexProbe, PlacedSubfigureCopiesDrawWithinSeconds) {
+  TempDir dir;
+  const std::string make = "/usr/bin/python3 '" + DataPath("iges/make_nested_subfigures.py") + "' ";
+  const std::string lines = dir.File("lines.igs"), points = dir.File("points.igs"), png = dir.File("lines.png");
+  ASSERT_EQ(RunCommand(make + "'" + lines + "' 4 15 15").exitCode, 0);
+  ASSERT_EQ(RunCommand(make + "'" + points + "' 4 10 10 points").exitCode, 0);
+  ProbeResult r = RunCommand("timeout 300 " + std::string(MIRVEX_PROBE) + " --render 160x120 '" + png + "' '" +
+                             lines + "' 2>/dev/null");
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_NE(r.output.find("elements: 10 405000\n"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("Graph Creation Error"), std::string::npos) << r.output;
+  EXPECT_GT(ProbeNumber(r, "picture_ms"), 0.0) << r.output;
+  EXPECT_LT(ProbeNumber(r, "picture_ms"), 40000.0) << r.output;
+  EXPECT_GT(DrawnPixels(png, 160, 120), 160);
+  r = RunProbe("'" + points + "'");
+  EXPECT_EQ(r.exitCode, 1) << r.output;
+  EXPECT_NE(r.output.find("message: The subfigure instances (entity 408) place more than 20000 surfaces and point "
+                          "entities in all"),
+            std::string::npos)
+      << r.output;
+}
+
 // A document whose one table names a drawing holds the drawing once: its
 // peak stays near that of opening the drawing itself (a copy of the
 // drawing read, kept beside it to the end of the load, doubled its share).

@@ -340,6 +340,47 @@ TEST(SafeFileWriter, SavingThroughALinkUpdatesTheRealFile) {
   EXPECT_EQ(EntryCount(dir.Path()), 3);
 }
 
+// A link whose relative target climbs out of a deep folder and down into
+// another is saved through as an ordinary open writes through it, though
+// the link's folder and its target together are longer than a path may
+// be; a dangling one of the same kind makes the file it names.
+TEST(SafeFileWriter, SavingThroughALinkWithALongRelativeTarget) {
+  TempDir dir;
+  ASSERT_EQ(::mkdir(dir.File("a").c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir(dir.File("b").c_str(), 0700), 0);
+  const std::string from = DeepFolder(dir.File("a"), 2600), to = DeepFolder(dir.File("b"), 2600);
+  ASSERT_FALSE(from.empty());
+  ASSERT_FALSE(to.empty());
+  std::string up;  // from `from` back to dir
+  for (size_t k = std::count(from.begin() + static_cast<std::ptrdiff_t>(dir.Path().size()), from.end(), '/'); k > 0; --k)
+    up += "../";
+  const std::string down = to.substr(dir.Path().size() + 1) + "/";
+  struct Case {
+    const char* real;
+    bool exists;
+  };
+  for (const Case& c : {Case{"real.mirvex", true}, Case{"new.mirvex", false}}) {
+    SCOPED_TRACE(c.real);
+    const std::string target = up + down + c.real, link = from + "/l.mirvex";
+    ASSERT_GT(from.size() + 1 + target.size(), static_cast<size_t>(PATH_MAX));
+    if (c.exists) WriteBytes(to + "/" + c.real, "old");
+    ::unlink(link.c_str());
+    ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+    // The system's own open follows it.
+    if (c.exists) {
+      EXPECT_EQ(ReadBytes(link), "old");
+    }
+    std::string why;
+    ASSERT_TRUE(mirvex::WriteFileSafely(link, "saved", &why)) << why;
+    EXPECT_EQ(ReadBytes(to + "/" + c.real), "saved");
+    struct stat st;
+    ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(EntryCount(from), 1);
+  }
+  EXPECT_EQ(EntryCount(to), 2);  // the two files, no temporary
+}
+
 // New files get 0666 under the umask, and saving never changes the umask
 // (other threads create files meanwhile).
 TEST(SafeFileWriter, NewFilesFollowTheUmaskWithoutChangingIt) {
