@@ -218,7 +218,7 @@ TEST(DrawViewFiles, ClipboardReadAndSettingsFileList) {
 
   // The first file cannot be read: nothing further opens.
   EXPECT_FALSE(s.View().OpenFileList({dir.File("missing.MirvexSetting"), second}));
-  RunningProgram::HandleAll();
+  ASSERT_TRUE(RunningProgram::HandleAll());
   EXPECT_EQ(RunningProgram::Documents().size(), 2u);
   ASSERT_EQ(boxes.Texts.size(), 1u);
   EXPECT_NE(boxes.Texts[0].find("missing.MirvexSetting"), std::string::npos) << boxes.Texts[0];
