@@ -23,6 +23,26 @@
 
 namespace mirvex::test {
 
+// Whether the GTK file chooser of `dialog` is on the screen showing a folder
+// (it has read where it starts).
+inline bool ChooserShowsAFolder(wxDialog& dialog) {
+  auto* widget = static_cast<GtkWidget*>(dialog.GetHandle());
+  if (!widget || !gtk_widget_get_mapped(widget)) return false;
+  gchar* folder = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(widget));
+  const bool shown = folder != nullptr;
+  g_free(folder);
+  return shown;
+}
+
+// `keys` pressed by xdotool in the window titled `title` once the X server
+// shows it and it has the keyboard; in the background, so that the
+// program's loop runs meanwhile.
+inline void KeysToWindowOnceShown(const std::string& title, const std::string& keys) {
+  std::system(("(timeout 60 xdotool search --sync --onlyvisible --name '^" + title + "$' windowfocus --sync key " +
+               keys + ") >/dev/null 2>&1 &")
+                  .c_str());
+}
+
 class ChosenFileDialog : public wxModalDialogHook {
  public:
   explicit ChosenFileDialog(std::string path) : path_(std::move(path)) { Register(); }
@@ -56,9 +76,7 @@ class ChosenFileDialog : public wxModalDialogHook {
         return;
       }
       choose_->Stop();
-      std::system(("(timeout 60 xdotool search --sync --onlyvisible --name '^" + Titles.back() +
-                   "$' windowfocus --sync key Return) >/dev/null 2>&1 &")
-                      .c_str());
+      KeysToWindowOnceShown(Titles.back(), "Return");
     });
     choose_->Start(100);
     cancel_ = std::make_unique<wxTimer>();

@@ -47,6 +47,7 @@
 #include "app/ChildFrame.h"
 #include "app/CommandIds.h"
 #include "app/FileListTreeModel.h"
+#include "app/GraphSelectInformationDialog.h"
 #include "app/MirvexPlusApp.h"
 #include "app/MirvexPlusDoc.h"
 #include "app/MirvexPlusDrawView.h"
@@ -1770,37 +1771,67 @@ TEST(MainFrame, ListsTilesAndTheFolderDialogLeaveTheConsoleClean) {
     ASSERT_TRUE(SendNumber(32977));  // New Window
     ASSERT_TRUE(program.PumpUntil([] { return RunningProgram::Documents().size() == 2; }));
     ASSERT_TRUE(program.PumpUntil([] { return RunningProgram::Documents()[1]->GetDrawView()->IsSettled(); }));
+    CMirvexPlusDoc* second = RunningProgram::Documents()[1];
     FrameOf(doc)->Activate();
-    for (int i = 0; i < 20; ++i) RunningProgram::Pump(std::chrono::milliseconds(10));
+    ASSERT_TRUE(program.PumpUntil([&] { return GetMainFrame()->GetActiveChild() == FrameOf(doc); }));
+    ASSERT_TRUE(RunningProgram::HandleAll());
     ASSERT_TRUE(RunningProgram::SendMenuCommand(ID_SELECT_LIST_DISPLAY_JP));
-    for (int i = 0; i < 30; ++i) RunningProgram::Pump(std::chrono::milliseconds(10));
+    CGraphSelectInformationDialog* list = doc->GetDrawView()->GetPointListDialog();
+    ASSERT_TRUE(program.PumpUntil([&] { return list->HasWindow() && list->GetWindow()->IsShownOnScreen(); }))
+        << "the list is not on the screen";
+    ASSERT_TRUE(RunningProgram::HandleAll());
     ASSERT_TRUE(RunningProgram::SendMenuCommand(ID_WINDOW_TILE_VERT));
-    for (int i = 0; i < 50; ++i) RunningProgram::Pump(std::chrono::milliseconds(10));
+    // Side by side on the screen.
+    ASSERT_TRUE(program.PumpUntil([&] {
+      const std::vector<wxRect> rects = ViewRects({doc, second});
+      return doc->GetDrawView()->IsShownOnScreen() && second->GetDrawView()->IsShownOnScreen() &&
+             (rects[0].GetRight() < rects[1].x || rects[1].GetRight() < rects[0].x);
+    })) << "the windows are not side by side";
+    ASSERT_TRUE(RunningProgram::HandleAll());
     FrameOf(doc)->Activate();
-    for (int i = 0; i < 20; ++i) RunningProgram::Pump(std::chrono::milliseconds(10));
-    // The folder dialog shows as it is and is closed by the user's Escape.
+    ASSERT_TRUE(program.PumpUntil([&] { return GetMainFrame()->GetActiveChild() == FrameOf(doc); }));
+    ASSERT_TRUE(RunningProgram::HandleAll());
+    // The folder dialog shows as it is and is closed by the user's Escape,
+    // pressed once the chooser shows its folder (a key before GTK has it up
+    // is lost); a dialog still open after the harness's limit is cancelled.
     class Escaped : public wxModalDialogHook {
      public:
       Escaped() { Register(); }
       ~Escaped() override { Unregister(); }
       int Shown = 0;
+      bool Missed = false;  // cancelled at the limit: the Escape did not close it
 
      protected:
       int Enter(wxDialog* dialog) override {
         if (!dynamic_cast<wxDirDialogBase*>(dialog)) return wxID_CANCEL;
         ++Shown;
-        // Escape until the dialog is gone (a key before GTK has it up is lost).
-        const std::string find = "xdotool search --onlyvisible --name '^" + dialog->GetTitle().utf8_string() + "$'";
-        std::system(("(for i in $(seq 20); do sleep 1; w=$(" + find + " | head -1); [ -n \"$w\" ] || continue; " +
-                     "xdotool windowfocus --sync $w key Escape; sleep 1; " + find + " >/dev/null || break; done) " +
-                     ">/dev/null 2>&1 &").c_str());
+        const std::string title = dialog->GetTitle().utf8_string();
+        poll_.Bind(wxEVT_TIMER, [this, dialog, title](wxTimerEvent&) {
+          if (!mirvex::test::ChooserShowsAFolder(*dialog)) return;
+          poll_.Stop();
+          mirvex::test::KeysToWindowOnceShown(title, "Escape");
+        });
+        poll_.Start(50);
+        cancel_.Bind(wxEVT_TIMER, [this, dialog](wxTimerEvent&) {
+          Missed = true;
+          dialog->EndModal(wxID_CANCEL);
+        });
+        cancel_.StartOnce(static_cast<int>(std::chrono::milliseconds(2 * mirvex::test::kStateWait).count()) - 5000);
         return wxID_NONE;
       }
-      void Exit(wxDialog*) override {}
+      void Exit(wxDialog*) override {
+        poll_.Stop();
+        cancel_.Stop();
+      }
+
+     private:
+      wxTimer poll_;
+      wxTimer cancel_;
     } folderDialog;
     ASSERT_TRUE(RunningProgram::SendMenuCommand(ID_ANIMATION_SAVE_IMAGE));
-    for (int i = 0; i < 20; ++i) RunningProgram::Pump(std::chrono::milliseconds(10));
+    ASSERT_TRUE(RunningProgram::HandleAll());
     EXPECT_EQ(folderDialog.Shown, 1);
+    EXPECT_FALSE(folderDialog.Missed) << "the chooser stayed after the Escape";
     for (const std::string& line : mirvex::test::ToolkitComplaints(errors.Text())) ADD_FAILURE() << line;
   }
 }

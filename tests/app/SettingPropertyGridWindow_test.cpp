@@ -594,7 +594,9 @@ TEST(SettingPropertyGridWindow, ColourListsInTheGridsLanguage) {
 namespace {
 
 // Message boxes shown as they are, each closed by a Return the user presses
-// once it is on the screen and holds the keyboard; their texts.
+// once it is on the screen and holds the keyboard, and the program has
+// handled what that caused (the window that lost the keyboard commits its
+// edit once more); their texts.
 class ShownBoxes : public wxModalDialogHook {
  public:
   ShownBoxes() { Register(); }
@@ -614,7 +616,11 @@ class ShownBoxes : public wxModalDialogHook {
     mirvex::test::KeysOnceReady([open = open_]() -> std::optional<bool> {
       if (!*open) return std::nullopt;
       auto* window = static_cast<GtkWidget*>((*open)->GetHandle());
-      return window && gtk_widget_get_mapped(window) && gtk_window_is_active(GTK_WINDOW(window));
+      // The toolkit tells the window that had the keyboard only at idle time.
+      wxWindow* focus = wxWindow::FindFocus();
+      return window && gtk_widget_get_mapped(window) && gtk_window_is_active(GTK_WINDOW(window)) &&
+             (!focus || wxGetTopLevelParent(focus) != wxTheApp->GetTopWindow()) && !wxTheApp->HasPendingEvents() &&
+             !g_main_context_pending(nullptr);
     }, "Return");
     return wxID_NONE;
   }
