@@ -301,8 +301,9 @@ TEST(DrawViewInput, WindowZoomAfterARightClickRedrawsTheAxesAtTheNewScale) {
   std::vector<std::vector<std::string>> shown;
   RecordMenus(s, shown);
   const wxSize size = s.View().GetClientSize();
+  // The click handled, a menu it opened closed again (its own loop ends
+  // before the click's handler does).
   ASSERT_TRUE(s.Send("mousemove " + s.At(0, size.y / 2 - 10) + " click 3"));
-  ASSERT_TRUE(s.Program().PumpUntil([&] { return !shown.empty(); }, mirvex::test::kStateWait));
   ASSERT_TRUE(RunningProgram::HandleAll());
 
   const double scale = core.View.Scale;

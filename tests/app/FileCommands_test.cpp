@@ -758,8 +758,8 @@ namespace {
 // chooser shows once it is up, and a folder typed into it as a user does,
 // each key once the chooser is ready for it: Ctrl+L once it shows its
 // folder, the path once its location entry has the keyboard, Return once
-// the path is typed and the entry holds it. A dialog still open after the harness's limit is
-// cancelled, naming the step it missed.
+// the path is typed and the entry holds it. A dialog still open after the
+// harness's limit is cancelled, naming the step it missed.
 class TypedFolder : public wxModalDialogHook {
  public:
   explicit TypedFolder(std::string path) : path_(std::move(path)) { Register(); }
@@ -804,7 +804,7 @@ class TypedFolder : public wxModalDialogHook {
     cancel_.Bind(wxEVT_TIMER, [this, dialog](wxTimerEvent&) {
       Missed = step_ == Step::Shown ? "the chooser never showed a folder"
                : step_ == Step::Entry ? "the location entry never had the keyboard"
-               : step_ == Step::Path  ? "the location entry held \"" + typed_ + "\", not the typed path"
+               : step_ == Step::Path  ? "the location entry held \"" + typed_ + "\", not the whole typed path"
                                       : "the dialog stayed after the Return";
       dialog->EndModal(wxID_CANCEL);
     });

@@ -217,7 +217,8 @@ class RunningProgram {
 // bool or AssertionResult) got its state; when not, a failure of the test at
 // the call that names the wait and what was missing.
 #define MIRVEX_WAITED(wait) ::mirvex::test::Waited(::testing::AssertionResult(wait), #wait, __FILE__, __LINE__)
-[[nodiscard]] inline bool Waited(const ::testing::AssertionResult& result, const char* wait, const char* file, int line) {
+[[nodiscard]] inline bool Waited(const ::testing::AssertionResult& result, const char* wait, const char* file,
+                                 int line) {
   if (!result) ADD_FAILURE_AT(file, line) << "the wait " << wait << " failed: " << result.message();
   return static_cast<bool>(result);
 }
