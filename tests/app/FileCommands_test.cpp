@@ -757,8 +757,8 @@ namespace {
 // The image sequence's folder dialog, shown as it is: the folder GTK's
 // chooser shows once it is up, and a folder typed into it as a user does,
 // each key once the chooser is ready for it: Ctrl+L once it shows its
-// folder, the path once its location entry has the keyboard, Return once
-// the path is typed and the entry holds it. A dialog still open after the
+// folder and holds the keyboard, the path once its location entry has the
+// keyboard, Return once the path is typed and the entry holds it. A dialog still open after the
 // harness's limit is cancelled, naming the step it missed.
 class TypedFolder : public wxModalDialogHook {
  public:
@@ -781,8 +781,11 @@ class TypedFolder : public wxModalDialogHook {
         gchar* shown = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(window));
         Shown = shown;
         g_free(shown);
+        step_ = Step::Keyboard;
+        mirvex::test::XdoOnceShown(title);
+      } else if (step_ == Step::Keyboard && mirvex::test::HoldsTheKeyboard(*dialog)) {
         step_ = Step::Entry;
-        mirvex::test::KeysToWindowOnceShown(title, "ctrl+l");
+        mirvex::test::Xdo("key ctrl+l");
       } else if (step_ == Step::Entry) {
         GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window));
         if (!gtk_window_is_active(GTK_WINDOW(window)) || !focus || !GTK_IS_ENTRY(focus) ||
@@ -802,10 +805,11 @@ class TypedFolder : public wxModalDialogHook {
     });
     poll_.Start(50);
     cancel_.Bind(wxEVT_TIMER, [this, dialog](wxTimerEvent&) {
-      Missed = step_ == Step::Shown ? "the chooser never showed a folder"
-               : step_ == Step::Entry ? "the location entry never had the keyboard"
-               : step_ == Step::Path  ? "the location entry held \"" + typed_ + "\", not the whole typed path"
-                                      : "the dialog stayed after the Return";
+      Missed = step_ == Step::Shown      ? "the chooser never showed a folder"
+               : step_ == Step::Keyboard ? "the chooser never held the keyboard"
+               : step_ == Step::Entry    ? "the location entry never had the keyboard"
+               : step_ == Step::Path     ? "the location entry held \"" + typed_ + "\", not the whole typed path"
+                                         : "the dialog stayed after the Return";
       dialog->EndModal(wxID_CANCEL);
     });
     cancel_.StartOnce(static_cast<int>(std::chrono::milliseconds(2 * mirvex::test::kStateWait).count()) - 5000);
@@ -817,7 +821,7 @@ class TypedFolder : public wxModalDialogHook {
   }
 
  private:
-  enum class Step { Shown, Entry, Path, Taken };
+  enum class Step { Shown, Keyboard, Entry, Path, Taken };
   std::string path_;
   Step step_ = Step::Shown;
   GtkEntry* entry_ = nullptr;

@@ -1792,28 +1792,37 @@ TEST(MainFrame, ListsTilesAndTheFolderDialogLeaveTheConsoleClean) {
     ASSERT_TRUE(program.PumpUntil([&] { return GetMainFrame()->GetActiveChild() == FrameOf(doc); }));
     ASSERT_TRUE(RunningProgram::HandleAll());
     // The folder dialog shows as it is and is closed by the user's Escape,
-    // pressed once the chooser shows its folder (a key before GTK has it up
-    // is lost); a dialog still open after the harness's limit is cancelled.
+    // pressed once the chooser shows its folder and holds the keyboard (a
+    // key before is lost); a dialog still open after the harness's limit is
+    // cancelled.
     class Escaped : public wxModalDialogHook {
      public:
       Escaped() { Register(); }
       ~Escaped() override { Unregister(); }
       int Shown = 0;
-      bool Missed = false;  // cancelled at the limit: the Escape did not close it
+      std::string Missed;  // what a dialog cancelled at the limit waited for
 
      protected:
       int Enter(wxDialog* dialog) override {
-        if (!dynamic_cast<wxDirDialogBase*>(dialog)) return wxID_CANCEL;
+        auto* folders = dynamic_cast<wxDirDialogBase*>(dialog);
+        if (!folders) return wxID_CANCEL;
         ++Shown;
-        const std::string title = dialog->GetTitle().utf8_string();
+        const std::string title = folders->GetMessage().utf8_string();  // the chooser's window title
+        focused_ = false;
         poll_.Bind(wxEVT_TIMER, [this, dialog, title](wxTimerEvent&) {
-          if (!mirvex::test::ChooserShowsAFolder(*dialog)) return;
-          poll_.Stop();
-          mirvex::test::KeysToWindowOnceShown(title, "Escape");
+          if (!focused_ && mirvex::test::ChooserShowsAFolder(*dialog)) {
+            focused_ = true;
+            mirvex::test::XdoOnceShown(title);
+          } else if (focused_ && mirvex::test::HoldsTheKeyboard(*dialog)) {
+            poll_.Stop();
+            mirvex::test::Xdo("key Escape");
+          }
         });
         poll_.Start(50);
         cancel_.Bind(wxEVT_TIMER, [this, dialog](wxTimerEvent&) {
-          Missed = true;
+          Missed = !focused_                                   ? "the chooser never showed a folder"
+                   : !mirvex::test::HoldsTheKeyboard(*dialog) ? "the chooser never held the keyboard"
+                                                               : "the chooser stayed after the Escape";
           dialog->EndModal(wxID_CANCEL);
         });
         cancel_.StartOnce(static_cast<int>(std::chrono::milliseconds(2 * mirvex::test::kStateWait).count()) - 5000);
@@ -1825,13 +1834,14 @@ TEST(MainFrame, ListsTilesAndTheFolderDialogLeaveTheConsoleClean) {
       }
 
      private:
+      bool focused_ = false;  // the chooser given the keyboard
       wxTimer poll_;
       wxTimer cancel_;
     } folderDialog;
     ASSERT_TRUE(RunningProgram::SendMenuCommand(ID_ANIMATION_SAVE_IMAGE));
     ASSERT_TRUE(RunningProgram::HandleAll());
     EXPECT_EQ(folderDialog.Shown, 1);
-    EXPECT_FALSE(folderDialog.Missed) << "the chooser stayed after the Escape";
+    EXPECT_EQ(folderDialog.Missed, "");
     for (const std::string& line : mirvex::test::ToolkitComplaints(errors.Text())) ADD_FAILURE() << line;
   }
 }
