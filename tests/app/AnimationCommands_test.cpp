@@ -82,7 +82,7 @@ TEST(AnimationCommands, PlayStepsOnTheTimerAndStopStops) {
   drop.GetFiles()[0] = wxString::FromUTF8(b);
   drop.GetFiles()[1] = wxString::FromUTF8(c);
   s.View().GetEventHandler()->ProcessEvent(drop);
-  RunningProgram::HandleAll();
+  ASSERT_TRUE(RunningProgram::HandleAll());
   CGraphDrawCore& core = s.Doc().GetCore();
   ASSERT_EQ(core.GetDataCount(), 3);
 
@@ -112,12 +112,12 @@ TEST(AnimationCommands, PlayStepsOnTheTimerAndStopStops) {
   EXPECT_TRUE(Enabled(ID_ANIMATION_STOP));
   EXPECT_FALSE(Enabled(ID_ANIMATION_NEXT));
   std::set<int> frames;
-  s.Program().PumpUntil([&] {
+  ASSERT_TRUE(s.Program().PumpUntil([&] {
     frames.insert(core.AnimationFrame);
     // The tree shows each frame the timer made.
     ExpectTreeFollowsDrawFlags(s.Doc());
     return frames.size() >= 3;
-  }, mirvex::test::kStateWait);
+  }, mirvex::test::kStateWait));
   EXPECT_EQ(frames.size(), 3u);  // every position came up on the timer
 
   RunningProgram::SendMenuCommand(ID_ANIMATION_STOP);
@@ -131,7 +131,7 @@ TEST(AnimationCommands, PlayStepsOnTheTimerAndStopStops) {
 // A new empty window beside the open one.
 CMirvexPlusDoc* SecondWindow() {
   RunningProgram::SendMenuCommand(ID_FILE_NEW_JP);
-  RunningProgram::HandleAll();
+  if (!MIRVEX_WAITED(RunningProgram::HandleAll())) return nullptr;
   return RunningProgram::Documents().size() == 2 ? RunningProgram::Documents()[1] : nullptr;
 }
 
@@ -238,7 +238,7 @@ TEST(AnimationCommands, TheAnimationPageOpensByItsTabWithoutToolkitComplaints) {
       auto* interval = dynamic_cast<wxSpinCtrl*>(wxWindow::FindWindowById(ID_ANIMATION_INTERVAL, ribbon));
       ASSERT_TRUE(interval);
       EXPECT_TRUE(s.Program().PumpUntil([&] { return interval->IsShownOnScreen(); }));
-      RunningProgram::HandleAll();
+      ASSERT_TRUE(RunningProgram::HandleAll());
     }
     for (const std::string& line : mirvex::test::ToolkitComplaints(errors.Text())) ADD_FAILURE() << line;
   }

@@ -77,7 +77,7 @@ TEST(ChildFrame, SmallWindowSizesLeaveTheLayoutWhole) {
   ResizeThroughSmallSizes(frame);
   EXPECT_EQ(child->GetSettingsColumnWidth(), 0);
   ASSERT_TRUE(RunningProgram::SendMenuCommand(ID_TAB_VIEW_WINDOW_ALL_SHOW));
-  RunningProgram::HandleAll();
+  ASSERT_TRUE(RunningProgram::HandleAll());
   EXPECT_EQ(child->GetSettingsColumnWidth(), rule);
 
   for (const std::string& line : mirvex::test::ToolkitComplaints(errors.Text())) ADD_FAILURE() << line;

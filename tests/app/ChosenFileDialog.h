@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <gtk/gtk.h>
+#include <wx/app.h>
 #include <wx/dialog.h>
 #include <wx/filedlg.h>
 #include <wx/modalhook.h>
@@ -22,6 +23,34 @@
 #include "ProgramHarness.h"
 
 namespace mirvex::test {
+
+// Whether the GTK file chooser of `dialog` is on the screen showing a folder
+// (it has read where it starts).
+inline bool ChooserShowsAFolder(wxDialog& dialog) {
+  auto* widget = static_cast<GtkWidget*>(dialog.GetHandle());
+  if (!widget || !gtk_widget_get_mapped(widget)) return false;
+  gchar* folder = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(widget));
+  const bool shown = folder != nullptr;
+  g_free(folder);
+  return shown;
+}
+
+// Whether the toolkit window of `dialog` holds the keyboard and the program
+// has handled all that came of it (a key before is lost).
+inline bool HoldsTheKeyboard(wxDialog& dialog) {
+  auto* widget = static_cast<GtkWidget*>(dialog.GetHandle());
+  return widget && gtk_widget_get_mapped(widget) && gtk_window_is_active(GTK_WINDOW(widget)) &&
+         !wxTheApp->HasPendingEvents() && !g_main_context_pending(nullptr);
+}
+
+// The window titled `title` given the keyboard by xdotool once the X server
+// shows it, then the xdotool `commands` (none: only the keyboard); in the
+// background, so that the program's loop runs meanwhile.
+inline void XdoOnceShown(const std::string& title, const std::string& commands = "") {
+  std::system(("(timeout 60 xdotool search --sync --onlyvisible --name '^" + title + "$' windowfocus --sync " +
+               commands + ") >/dev/null 2>&1 &")
+                  .c_str());
+}
 
 class ChosenFileDialog : public wxModalDialogHook {
  public:
@@ -56,9 +85,7 @@ class ChosenFileDialog : public wxModalDialogHook {
         return;
       }
       choose_->Stop();
-      std::system(("(timeout 60 xdotool search --sync --onlyvisible --name '^" + Titles.back() +
-                   "$' windowfocus --sync key Return) >/dev/null 2>&1 &")
-                      .c_str());
+      XdoOnceShown(Titles.back(), "key Return");
     });
     choose_->Start(100);
     cancel_ = std::make_unique<wxTimer>();

@@ -55,7 +55,7 @@ struct ViewOnScreen {
   std::string Cover;
 };
 ViewOnScreen PlaceOf(CMirvexPlusDrawView& view) {
-  RunningProgram::HandleAll();
+  if (!MIRVEX_WAITED(RunningProgram::HandleAll())) return {};
   const wxRect rect(view.GetScreenPosition(), view.GetClientSize());
   return {rect, std::to_string(rect.x + rect.width / 2) + " " + std::to_string(rect.y + rect.height / 2),
           std::to_string(rect.x) + " " + std::to_string(rect.y) + " " + std::to_string(rect.width) + " " +
@@ -109,7 +109,7 @@ TEST(CommandEnvelope, ALongReadKeepsThePictureAndShowsTheWaitCursor) {
     unserved = Screen(dir, rect);
     return true;
   });
-  RunningProgram::HandleAll();
+  ASSERT_TRUE(RunningProgram::HandleAll());
   // The graph covers a few per cent of the view, on a white background.
   EXPECT_GT(Differing(before, unserved), 0.03);
   EXPECT_LT(Differing(before, Screen(dir, rect)), 0.002);  // painted again after the command
@@ -154,7 +154,7 @@ TEST(CommandEnvelope, BinaryReadsKeepThePicture) {
     });
     EXPECT_TRUE(ok) << file;
     EXPECT_LT(Differing(before, during), 0.002) << file;
-    RunningProgram::HandleAll();
+    ASSERT_TRUE(RunningProgram::HandleAll());
   }
   EXPECT_TRUE(boxes.Texts.empty());
 }

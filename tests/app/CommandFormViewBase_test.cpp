@@ -31,10 +31,10 @@ using mirvex::test::ViewSession;
 TEST(CommandFormView, HeaderButtonsAreSquareAndApplyOnlyWhereAsked) {
   ViewSession s(DataPath("csv/ft1_header.csv"));
   ASSERT_TRUE(s.Ready());
-  SendCommand(ID_SETTING_TITLE);
+  ASSERT_TRUE(SendCommand(ID_SETTING_TITLE));
   wxWindow* title = Tabs(s).GetTabWindow()->GetPage(1);
   wxWindow* line = Tabs(s).OpenSettingPage(4, 0);
-  Settle();
+  ASSERT_TRUE(Settle());
   for (wxWindow* pane : {title, line}) {
     wxWindow* close = pane->FindWindow(kCloseButtonId);
     ASSERT_NE(close, nullptr);
@@ -64,22 +64,22 @@ TEST(CommandFormView, CloseWaitsForItsEventAndWindowCloseTearsDownCleanly) {
   ClickButton(section, kCloseButtonId);
   s.View().RebuildGraphWithImages();
   EXPECT_EQ(dynamic_cast<wxWindow*>(Tabs(s).FindViewSectionPane()), section);
-  Settle();
+  ASSERT_TRUE(Settle());
   EXPECT_EQ(Tabs(s).FindViewSectionPane(), nullptr);
   EXPECT_FALSE(core.ViewSection.OnFlg);
 
   // The window closes with every kind of pane open and a removal queued.
-  SendCommand(ID_VIEW_SECTION_JP_JP);
+  ASSERT_TRUE(SendCommand(ID_VIEW_SECTION_JP_JP));
   Tabs(s).OpenMemoPane(false);
   Tabs(s).OpenSettingPage(4, 0);
-  SendCommand(ID_SETTING_AXIS);
+  ASSERT_TRUE(SendCommand(ID_SETTING_AXIS));
   Tabs(s).OpenSettingPage(0, 0);
   ASSERT_EQ(TabClasses(s).size(), 4u);
   ClickButton(Tabs(s).GetTabWindow()->GetPage(3), kCloseButtonId);
   wxDocManager* manager = wxDocManager::GetDocumentManager();
   ASSERT_TRUE(manager->CloseDocument(&s.Doc(), true));
   ASSERT_TRUE(s.Program().PumpUntil([] { return RunningProgram::Documents().empty(); }));
-  Settle();
+  ASSERT_TRUE(Settle());
 }
 
 }  // namespace

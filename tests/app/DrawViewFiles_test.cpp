@@ -2,7 +2,9 @@
 // in a settings file, the view-section pane, and the point list object each
 // window owns.
 #include <chrono>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <wx/clipbrd.h>
 #include <wx/docview.h>
@@ -32,9 +34,36 @@ using mirvex::test::TempDir;
 using mirvex::test::ViewSession;
 using mirvex::test::WriteBytes;
 
-// Handles events for a while, so that late size changes arrive too.
-void Settle(int milliseconds) {
-  for (int i = 0; i < milliseconds / 20; ++i) RunningProgram::Pump(std::chrono::milliseconds(20));
+// The size events of some windows, counted from its making. (The count
+// stays bound to the windows: an unbound handler leaves a gap in their
+// tables that a nested size event as the program closes trips over.)
+class SizeEvents {
+ public:
+  explicit SizeEvents(const std::vector<wxWindow*>& windows) {
+    for (wxWindow* w : windows)
+      w->Bind(wxEVT_SIZE, [seen = seen_](wxSizeEvent& event) {
+        ++*seen;
+        event.Skip();
+      });
+  }
+  int Seen() const { return *seen_; }
+
+ private:
+  std::shared_ptr<int> seen_ = std::make_shared<int>(0);
+};
+
+// Handles events until the size events stop: the program went quiet and no
+// size event came while it did.
+::testing::AssertionResult SizesStopped(const SizeEvents& sizes) {
+  const auto end = std::chrono::steady_clock::now() + mirvex::test::kStateWait;
+  for (;;) {
+    const int seen = sizes.Seen();
+    ::testing::AssertionResult quiet = RunningProgram::HandleAll();
+    if (!quiet) return quiet << " (while the window resized)";
+    if (sizes.Seen() == seen) return ::testing::AssertionSuccess();
+    if (std::chrono::steady_clock::now() > end)
+      return ::testing::AssertionFailure() << "the size events did not stop: " << sizes.Seen() << " so far";
+  }
 }
 
 // With WindowSizeChangeFlg on, a settings file's WindowSize becomes the
@@ -55,12 +84,15 @@ TEST(DrawViewFiles, StoredWindowSizeResizesTheWindowWithoutRescaling) {
     return path;
   };
   MessageBoxRecorder boxes;
+  CMainFrame* frame = GetMainFrame();
+  ASSERT_TRUE(frame);
+  const SizeEvents sizes({frame, &s.View()});
   const double scale = s.Camera().Scale;
   ASSERT_NE(s.View().GetClientSize(), wxSize(600, 450));
   ASSERT_TRUE(s.View().OpenSettingFile(-1, settings("600 450")));
   EXPECT_TRUE(s.Program().PumpUntil([&] { return s.View().GetClientSize() == wxSize(600, 450); },
                                     mirvex::test::kStateWait));
-  Settle(300);
+  ASSERT_TRUE(SizesStopped(sizes));
   EXPECT_EQ(s.View().GetClientSize(), wxSize(600, 450));
   EXPECT_EQ(s.Camera().WindowWidth, 600);
   EXPECT_EQ(s.Camera().WindowHeight, 450);
@@ -68,8 +100,6 @@ TEST(DrawViewFiles, StoredWindowSizeResizesTheWindowWithoutRescaling) {
   EXPECT_FALSE(s.Camera().HoldScaleFlg);
 
   // An ordinary resize still follows the window fit.
-  CMainFrame* frame = GetMainFrame();
-  ASSERT_TRUE(frame);
   // (The view's size event may come after its new size: the camera tells.)
   frame->SetSize(frame->GetSize() + wxSize(0, 90));
   EXPECT_TRUE(s.Program().PumpUntil(
@@ -81,7 +111,7 @@ TEST(DrawViewFiles, StoredWindowSizeResizesTheWindowWithoutRescaling) {
   const double bigScale = s.Camera().Scale;
   ASSERT_TRUE(s.View().OpenSettingFile(-1, settings("100000 90000")));
   EXPECT_TRUE(s.Program().PumpUntil([&] { return !s.Camera().HoldScaleFlg; }, mirvex::test::kStateWait));
-  Settle(200);
+  ASSERT_TRUE(SizesStopped(sizes));
   EXPECT_LE(frame->GetSize().GetWidth(), 1280);
   EXPECT_LE(frame->GetSize().GetHeight(), 1024);
   EXPECT_GT(s.View().GetClientSize().GetWidth(), 600);
@@ -92,7 +122,7 @@ TEST(DrawViewFiles, StoredWindowSizeResizesTheWindowWithoutRescaling) {
   const double smallScale = s.Camera().Scale;
   ASSERT_TRUE(s.View().OpenSettingFile(-1, settings("0 0")));
   EXPECT_TRUE(s.Program().PumpUntil([&] { return !s.Camera().HoldScaleFlg; }, mirvex::test::kStateWait));
-  Settle(200);
+  ASSERT_TRUE(SizesStopped(sizes));
   EXPECT_GE(s.View().GetClientSize().GetWidth(), 100);
   EXPECT_GE(s.View().GetClientSize().GetHeight(), 100);
   // The frame's least size keeps the view above the nothing stored: the
@@ -106,8 +136,10 @@ TEST(DrawViewFiles, StoredWindowSizeResizesTheWindowWithoutRescaling) {
   s.Camera().WindowSizeChangeFlg = false;
   const wxSize frameSize = frame->GetSize();
   const wxSize client = s.View().GetClientSize();
+  const int seen = sizes.Seen();
   ASSERT_TRUE(s.View().OpenSettingFile(-1, settings("500 400")));
-  Settle(500);
+  ASSERT_TRUE(SizesStopped(sizes));
+  EXPECT_EQ(sizes.Seen(), seen);
   EXPECT_EQ(frame->GetSize(), frameSize);
   EXPECT_EQ(s.View().GetClientSize(), client);
   EXPECT_TRUE(boxes.Texts.empty()) << boxes.Texts.front();
@@ -121,13 +153,16 @@ TEST(DrawViewFiles, AGraphWithoutAStoredSizeKeepsTheWindow) {
   ASSERT_TRUE(s.Camera().WindowSizeChangeFlg);
   CMainFrame* frame = GetMainFrame();
   ASSERT_TRUE(frame);
-  Settle(200);
+  const SizeEvents sizes({frame, &s.View()});
+  ASSERT_TRUE(SizesStopped(sizes));
   const wxSize frameSize = frame->GetSize();
   s.Camera().WindowWidth = s.Camera().WindowHeight = 0;
   ASSERT_TRUE(s.View().ReadDataFile(DataPath("csv/ft2_grid.csv"), true));
   s.Camera().WindowWidth = s.Camera().WindowHeight = 0;
+  const int seen = sizes.Seen();
   s.View().RebuildGraph();
-  Settle(500);
+  ASSERT_TRUE(SizesStopped(sizes));
+  EXPECT_EQ(sizes.Seen(), seen);
   EXPECT_EQ(frame->GetSize(), frameSize);
   EXPECT_GT(s.View().GetClientSize().GetHeight(), 200);
 }
@@ -218,7 +253,7 @@ TEST(DrawViewFiles, ClipboardReadAndSettingsFileList) {
 
   // The first file cannot be read: nothing further opens.
   EXPECT_FALSE(s.View().OpenFileList({dir.File("missing.MirvexSetting"), second}));
-  RunningProgram::HandleAll();
+  ASSERT_TRUE(RunningProgram::HandleAll());
   EXPECT_EQ(RunningProgram::Documents().size(), 2u);
   ASSERT_EQ(boxes.Texts.size(), 1u);
   EXPECT_NE(boxes.Texts[0].find("missing.MirvexSetting"), std::string::npos) << boxes.Texts[0];
@@ -229,8 +264,9 @@ TEST(DrawViewFiles, ClipboardReadAndSettingsFileList) {
 TEST(DrawViewFiles, ADrawingOfTextsClosesWithNothingLeft) {
   ViewSession s(DataPath("dxf/texts.dxf"));
   ASSERT_TRUE(s.Ready());
+  const int paints = s.View().PaintCount();
   s.View().Refresh();
-  Settle(500);
+  EXPECT_TRUE(s.Program().PumpUntil([&] { return s.View().PaintCount() > paints; }));
   EXPECT_GT(s.View().PaintCount(), 0);
 }
 

@@ -189,8 +189,8 @@ TEST(DrawViewInput, ContextMenuOnlyInSelectModeInTheUiLanguage) {
     // Waits for the menus expected so far (a loaded machine is slow).
     auto rightClick = [&](size_t menus) {
       EXPECT_TRUE(s.Send("mousemove " + s.At(0, 0) + " click 3"));
-      s.Program().PumpUntil([&] { return shown.size() >= menus; }, mirvex::test::kStateWait);
-      RunningProgram::HandleAll();
+      ASSERT_TRUE(s.Program().PumpUntil([&] { return shown.size() >= menus; }, mirvex::test::kStateWait));
+      ASSERT_TRUE(RunningProgram::HandleAll());
     };
 
     core.SetMouseMode(9);
@@ -227,7 +227,7 @@ TEST(DrawViewInput, SelectModePicksAPointAndWindowZoomZoomsToARectangle) {
   CGraphDrawCore& core = s.Doc().GetCore();
   core.View.SetPresetView(2);  // from above: the nearest point is the highest
   s.View().Refresh(false);
-  RunningProgram::HandleAll();
+  ASSERT_TRUE(RunningProgram::HandleAll());
   const PointTable& points = core.GetDataAt(0)->Data.Model.Meshes.Entities[0]->Model.Points;
   int32_t highest = 0;
   for (int32_t i = 1; i < points.Count(); ++i)
@@ -301,9 +301,10 @@ TEST(DrawViewInput, WindowZoomAfterARightClickRedrawsTheAxesAtTheNewScale) {
   std::vector<std::vector<std::string>> shown;
   RecordMenus(s, shown);
   const wxSize size = s.View().GetClientSize();
+  // The click handled, a menu it opened closed again (its own loop ends
+  // before the click's handler does).
   ASSERT_TRUE(s.Send("mousemove " + s.At(0, size.y / 2 - 10) + " click 3"));
-  s.Program().PumpUntil([&] { return !shown.empty(); }, mirvex::test::kStateWait);
-  RunningProgram::HandleAll();
+  ASSERT_TRUE(RunningProgram::HandleAll());
 
   const double scale = core.View.Scale;
   s.View().SetFocus();
@@ -404,17 +405,17 @@ TEST(DrawViewInput, MemoAndNameLabelDragsReachTheSettingsText) {
     core.RebuildGraphLabels();
     core.SetMouseMode(9);
     s.View().Refresh(false);
-    RunningProgram::HandleAll();
+    ASSERT_TRUE(RunningProgram::HandleAll());
 
     std::vector<std::vector<std::string>> shown;
     RecordMenus(s, shown);
     ASSERT_TRUE(s.Send("mousemove " + s.At(-100, 0) + " click 3"));
-    s.Program().PumpUntil([&] { return !shown.empty(); }, mirvex::test::kStateWait);
+    ASSERT_TRUE(s.Program().PumpUntil([&] { return !shown.empty(); }, mirvex::test::kStateWait));
     ASSERT_EQ(shown.size(), 1u);
     const std::vector<std::string> expected =
         language == Language::Japanese ? std::vector<std::string>{"編集", "", "削除"} : std::vector<std::string>{"Edit", "", "Delete"};
     EXPECT_EQ(shown[0], expected);
-    RunningProgram::HandleAll();
+    ASSERT_TRUE(RunningProgram::HandleAll());
 
     // The memo, dragged 30 pixels right and 10 down.
     const std::string memoLeft = s.At(-100, 0);
@@ -474,7 +475,7 @@ TEST(DrawViewInput, PickedPointsFillTheListAndTheirLabelsDragAndDelete) {
     // clicks below reach the points it would cover.
     window->GetWindow()->Move(0, 0);
     s.View().Refresh(false);
-    RunningProgram::HandleAll();
+    ASSERT_TRUE(RunningProgram::HandleAll());
     const wxListCtrl* rows = window->GetListCtrl();
     CSelectPointList& list = core.ActivePointList();
     auto count = [&] { return static_cast<size_t>(rows->GetItemCount()); };
@@ -496,7 +497,7 @@ TEST(DrawViewInput, PickedPointsFillTheListAndTheirLabelsDragAndDelete) {
     EXPECT_EQ(ListRow(*rows, 0)[2], "5");
 
     // The label, dragged 40 pixels right and 10 down.
-    RunningProgram::HandleAll();  // a frame builds the label
+    ASSERT_TRUE(RunningProgram::HandleAll());  // a frame builds the label
     const SelectPointRecord& r = list.Records()[0];
     ASSERT_GT(r.LabelWidth, 0.0);
     double c[2];
@@ -520,7 +521,7 @@ TEST(DrawViewInput, PickedPointsFillTheListAndTheirLabelsDragAndDelete) {
     std::vector<std::vector<std::string>> shown;
     RecordMenus(s, shown, "Down Return");
     ASSERT_TRUE(s.Send("mousemove " + s.At(lx + 40, ly + 10) + " click 3"));
-    s.Program().PumpUntil([&] { return !shown.empty() && list.Empty(); }, mirvex::test::kStateWait);
+    ASSERT_TRUE(s.Program().PumpUntil([&] { return !shown.empty() && list.Empty(); }, mirvex::test::kStateWait));
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0], std::vector<std::string>{language == Language::Japanese ? "削除" : "Delete"});
     EXPECT_TRUE(list.Empty());
@@ -603,7 +604,7 @@ TEST(DrawViewInput, DroppedFilesByKind) {
     wxDropFilesEvent event(wxEVT_DROP_FILES, static_cast<int>(files.size()), new wxString[files.size()]);
     for (size_t i = 0; i < files.size(); ++i) event.GetFiles()[i] = files[i];
     s.View().GetEventHandler()->ProcessEvent(event);
-    RunningProgram::HandleAll();
+    ASSERT_TRUE(RunningProgram::HandleAll());
   };
   // A folder says so and stops the list; a text of no known kind is read as
   // the open dialog reads it (words are no table: one box, the rest stops).

@@ -36,6 +36,7 @@
 #include "core/CGraphDrawCore.h"
 #include "files/CIniFile.h"
 #include "files/SystemIniSettings.h"
+#include "ChosenFileDialog.h"
 #include "ExportReader.h"
 #include "ProgramHarness.h"
 #include "TestSupport.h"
@@ -762,13 +763,17 @@ TEST(FileCommands, SaveDialogsOfferTheGraphsFileNameInItsFolder) {
 namespace {
 
 // The image sequence's folder dialog, shown as it is: the folder GTK's
-// chooser shows once it is up, and a folder typed into it as a user does
-// (Ctrl+L, the path, Return).
+// chooser shows once it is up, and a folder typed into it as a user does,
+// each key once the chooser is ready for it: Ctrl+L once it shows its
+// folder and holds the keyboard, the path once its location entry has the
+// keyboard, Return once the path is typed and the entry holds it. A dialog still open after the
+// harness's limit is cancelled, naming the step it missed.
 class TypedFolder : public wxModalDialogHook {
  public:
   explicit TypedFolder(std::string path) : path_(std::move(path)) { Register(); }
   ~TypedFolder() override { Unregister(); }
-  std::string Shown;  // the folder the chooser showed first
+  std::string Shown;   // the folder the chooser showed first
+  std::string Missed;  // the step of a dialog cancelled at the limit
   int Dialogs = 0;
 
  protected:
@@ -776,29 +781,62 @@ class TypedFolder : public wxModalDialogHook {
     auto* folders = dynamic_cast<wxDirDialogBase*>(dialog);
     if (!folders) return wxID_CANCEL;
     ++Dialogs;
-    poll_.Bind(wxEVT_TIMER, [this, folders](wxTimerEvent&) {
-      if (!Shown.empty()) return;
-      if (gchar* shown = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(folders->GetHandle()))) {
+    step_ = Step::Shown;
+    const std::string title = folders->GetMessage().utf8_string();
+    poll_.Bind(wxEVT_TIMER, [this, dialog, title](wxTimerEvent&) {
+      auto* window = static_cast<GtkWidget*>(dialog->GetHandle());
+      if (step_ == Step::Shown && mirvex::test::ChooserShowsAFolder(*dialog)) {
+        gchar* shown = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(window));
         Shown = shown;
         g_free(shown);
+        step_ = Step::Keyboard;
+        mirvex::test::XdoOnceShown(title);
+      } else if (step_ == Step::Keyboard && mirvex::test::HoldsTheKeyboard(*dialog)) {
+        step_ = Step::Entry;
+        mirvex::test::Xdo("key ctrl+l");
+      } else if (step_ == Step::Entry) {
+        GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window));
+        if (!gtk_window_is_active(GTK_WINDOW(window)) || !focus || !GTK_IS_ENTRY(focus) ||
+            !gtk_widget_get_mapped(focus))
+          return;
+        entry_ = GTK_ENTRY(focus);
+        step_ = Step::Path;
+        std::system(("(xdotool type --delay 40 '" + path_ + "'; touch '" + typedMark_.File("typed") +
+                     "') >/dev/null 2>&1 &")
+                        .c_str());
+      } else if (step_ == Step::Path) {
+        typed_ = gtk_entry_get_text(entry_);
+        if (!std::filesystem::exists(typedMark_.File("typed")) || (typed_ != path_ && typed_ != path_ + "/")) return;
+        step_ = Step::Taken;
+        mirvex::test::Xdo("key Return");
       }
     });
     poll_.Start(50);
-    // A dialog that stays after the Return is closed with Escape.
-    const std::string title = "--onlyvisible --name '^" + folders->GetMessage().utf8_string() + "$'";
-    const std::string find = "xdotool search " + title;
-    std::system(("(timeout 10 xdotool search --sync " + title +
-                 " windowfocus --sync sleep 1 key ctrl+l sleep 0.5 type --delay 40 '" +
-                 path_ + "'; sleep 0.8; xdotool key Return; sleep 3; w=$(" + find +
-                 " | head -1); [ -z \"$w\" ] || xdotool windowfocus --sync $w key Escape) >/dev/null 2>&1 &")
-                    .c_str());
+    cancel_.Bind(wxEVT_TIMER, [this, dialog](wxTimerEvent&) {
+      Missed = step_ == Step::Shown      ? "the chooser never showed a folder"
+               : step_ == Step::Keyboard ? "the chooser never held the keyboard"
+               : step_ == Step::Entry    ? "the location entry never had the keyboard"
+               : step_ == Step::Path     ? "the location entry held \"" + typed_ + "\", not the whole typed path"
+                                         : "the dialog stayed after the Return";
+      dialog->EndModal(wxID_CANCEL);
+    });
+    cancel_.StartOnce(static_cast<int>(std::chrono::milliseconds(2 * mirvex::test::kStateWait).count()) - 5000);
     return wxID_NONE;
   }
-  void Exit(wxDialog*) override { poll_.Stop(); }
+  void Exit(wxDialog*) override {
+    poll_.Stop();
+    cancel_.Stop();
+  }
 
  private:
+  enum class Step { Shown, Keyboard, Entry, Path, Taken };
   std::string path_;
+  Step step_ = Step::Shown;
+  GtkEntry* entry_ = nullptr;
+  std::string typed_;
+  TempDir typedMark_;  // holds a file once xdotool has typed the path
   wxTimer poll_;
+  wxTimer cancel_;
 };
 
 // Save Image Sequence: its folder dialog starts in the data's folder (no
@@ -813,8 +851,9 @@ TEST(FileCommands, TheImageSequencesFolderDialogStartsAtTheDataAndTakesATypedFol
   ASSERT_TRUE(s.Ready());
   TypedFolder dialog(frames);
   ASSERT_TRUE(RunningProgram::SendMenuCommand(ID_ANIMATION_SAVE_IMAGE));
-  for (int i = 0; i < 10; ++i) RunningProgram::Pump(std::chrono::milliseconds(10));
+  ASSERT_TRUE(RunningProgram::HandleAll());
   EXPECT_EQ(dialog.Dialogs, 1);
+  EXPECT_EQ(dialog.Missed, "");
   EXPECT_EQ(Folder(dialog.Shown), Folder(std::filesystem::path(file).parent_path().string()));
   EXPECT_EQ(Folder(IniValue("SaveAnimationImage", "InitialDir")), Folder(frames));
   s.Doc().Animation.Stop();

@@ -61,7 +61,7 @@ std::string ScreenPoint(wxTreeCtrl& tree, const wxTreeItemId& item, int flag) {
 std::vector<unsigned char> Screenshot(wxWindow& window) {
   window.Refresh(false);
   window.Update();
-  RunningProgram::HandleAll();
+  if (!MIRVEX_WAITED(RunningProgram::HandleAll())) return {};
   const wxRect area = window.GetScreenRect();
   const mirvex::test::TempDir dir;
   const std::string file = dir.Path() + "/shot.ppm";
@@ -92,7 +92,7 @@ bool SendCommand(int number) {
   wxCommandEvent event(wxEVT_MENU, CommandNumber(number));
   event.SetEventObject(GetMainFrame());
   const bool handled = GetMainFrame()->ProcessWindowEvent(event);
-  RunningProgram::HandleAll();
+  if (!MIRVEX_WAITED(RunningProgram::HandleAll())) return false;
   return handled;
 }
 
@@ -203,7 +203,7 @@ TEST(FileListTreeView, DragAndTheGroupRowMoveADataSetToANewGroup) {
   ASSERT_TRUE(s.Session.Ready());
   ASSERT_TRUE(s.Session.View().ReadDataFile(DataPath("stl/cube_ascii.stl"), false));
   s.Session.Doc().RefreshFileListView();
-  RunningProgram::HandleAll();
+  ASSERT_TRUE(RunningProgram::HandleAll());
   ASSERT_EQ(s.Core().GetDataCount(), 2);
   bool opened = false;
   s.Tree().Bind(wxEVT_MENU_OPEN, [&](wxMenuEvent& event) {
@@ -223,7 +223,7 @@ TEST(FileListTreeView, DragAndTheGroupRowMoveADataSetToANewGroup) {
   ASSERT_TRUE(s.Session.Send("mousemove " + graph + " click 3"));
   ASSERT_TRUE(s.Session.Program().PumpUntil([&] { return opened && s.Core().Groups.GetCount() == 2; },
                                             mirvex::test::kStateWait));
-  RunningProgram::HandleAll();
+  ASSERT_TRUE(RunningProgram::HandleAll());
   const std::string second = s.Core().Groups.GetGroupName(0) + "2";
   ASSERT_EQ(s.Core().Groups.GetGroupName(1), second);
   const std::vector<unsigned char> before = Screenshot(s.Session.View());
@@ -287,7 +287,7 @@ TEST(FileListTreeView, DragAndTheGroupRowMoveADataSetToANewGroup) {
   ASSERT_TRUE(s.Session.Send("mousemove " + std::to_string(value.x) + " " + std::to_string(value.y) + " click 1"));
   ASSERT_TRUE(s.Session.Send("key Up"));
   ASSERT_TRUE(s.Session.Send("key Return"));
-  RunningProgram::HandleAll();
+  ASSERT_TRUE(RunningProgram::HandleAll());
   expectIn(0);
 }
 
@@ -401,7 +401,7 @@ TEST(FileListTreeView, MenuCommandsReachTheGraphAndTheDeletions) {
   auto menu = [&](int command) {
     wxCommandEvent event(wxEVT_MENU, CommandNumber(command));
     s.Tree().GetEventHandler()->ProcessEvent(event);
-    RunningProgram::HandleAll();
+    ASSERT_TRUE(RunningProgram::HandleAll());
   };
 
   // Add Group, then Add Legend: the tree shows both.

@@ -58,7 +58,7 @@ TEST(GraphClipboard, CopyImageOffersThePictureAndReadClipboardTakesATable) {
   CMirvexPlusDoc* doc = program.FirstWindowWithData(1);
   ASSERT_TRUE(doc);
   CMirvexPlusDrawView* view = doc->GetDrawView();
-  RunningProgram::HandleAll();
+  ASSERT_TRUE(RunningProgram::HandleAll());
   CGraphDrawCore& core = const_cast<CGraphDrawCore&>(doc->GetCore());
   const wxSize size = view->ToPhys(view->GetClientSize());
 

@@ -112,7 +112,7 @@ TEST(GraphSelectInformationDialog, ListFollowsPickedPointsMarkersAndCommands) {
   EXPECT_EQ(Row(rows, 0)[0], "Min");
   EXPECT_EQ(Row(rows, 1)[0], "Max");
   EXPECT_EQ(Row(rows, 2)[0], "1");
-  mirvex::test::RunningProgram::HandleAll();  // a frame builds the markers
+  ASSERT_TRUE(mirvex::test::RunningProgram::HandleAll());  // a frame builds the markers
 
   // The marker menu's delete removes the picked marker.
   core.ActivePointList().PickedLabel = 1;
@@ -190,7 +190,7 @@ TEST(GraphSelectInformationDialog, OversizedIniMarkerFontIsDroppedWithOneMessage
     ini.WriteString("Select2", "MarkerSize", "50");
   });
   ASSERT_TRUE(s.Ready());
-  s.Program().PumpUntil([&] { return !boxes.Texts.empty(); }, mirvex::test::kStateWait);
+  ASSERT_TRUE(s.Program().PumpUntil([&] { return !boxes.Texts.empty(); }, mirvex::test::kStateWait));
   ASSERT_EQ(boxes.Texts.size(), 1u);
   EXPECT_EQ(boxes.Texts[0], "[Select2] MarkerFontSize=5000 of the settings file is larger than 200 and was not used.");
   CGraphDrawCore& core = s.Doc().GetCore();

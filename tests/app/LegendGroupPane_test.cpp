@@ -66,7 +66,7 @@ TEST(LegendGroupPane, CloseBindsTheCheckedGroups) {
       for (unsigned g = 0; g < 3; ++g) list->Check(g, c.Checks[g]);
     }
     ClickButton(pane, kCloseButtonId);
-    Settle();
+    ASSERT_TRUE(Settle());
     for (int g = 0; g < 3; ++g) EXPECT_EQ(core.Groups.Entries[static_cast<size_t>(g)].LegendIndex, c.After[g]) << g;
     EXPECT_EQ(TabClasses(s), std::vector<std::string>{"CFileListTreeView"});
   }

@@ -47,6 +47,7 @@
 #include "app/ChildFrame.h"
 #include "app/CommandIds.h"
 #include "app/FileListTreeModel.h"
+#include "app/GraphSelectInformationDialog.h"
 #include "app/MirvexPlusApp.h"
 #include "app/MirvexPlusDoc.h"
 #include "app/MirvexPlusDrawView.h"
@@ -426,11 +427,11 @@ TEST(MainFrame, SettingsFilesOpeningWindowsHideEveryColumn) {
   ASSERT_TRUE(s.Program().PumpUntil([] {
     return RunningProgram::Documents().size() == 2 && RunningProgram::Documents()[1]->GetCore().GetDataCount() == 1;
   }));
-  RunningProgram::HandleAll();
+  ASSERT_TRUE(RunningProgram::HandleAll());
   for (CMirvexPlusDoc* doc : RunningProgram::Documents()) EXPECT_EQ(FrameOf(doc)->GetSettingsColumnWidth(), 0);
   EXPECT_TRUE(SendNumber(57600));
   ASSERT_EQ(RunningProgram::Documents().size(), 3u);
-  RunningProgram::HandleAll();
+  ASSERT_TRUE(RunningProgram::HandleAll());
   EXPECT_EQ(FrameOf(RunningProgram::Documents()[2])->GetSettingsColumnWidth(), 0);
   EXPECT_TRUE(SendNumber(32953));
   for (CMirvexPlusDoc* doc : RunningProgram::Documents())
@@ -510,7 +511,7 @@ TEST(MainFrame, ScreenshotsShowTheRibbonInBothLanguages) {
     ASSERT_TRUE(program.Started());
     CMirvexPlusDoc* doc = RunningProgram::Documents()[0];
     ASSERT_TRUE(program.PumpUntil([&] { return doc->GetCore().GetDataCount() == 1; }));
-    RunningProgram::HandleAll();
+    ASSERT_TRUE(RunningProgram::HandleAll());
     wxRibbonBar* ribbon = GetMainFrame()->GetRibbonBar();
     ASSERT_EQ(ribbon->GetPageCount(), c.pages.size());
     for (size_t i = 0; i < c.pages.size(); ++i) EXPECT_EQ(ribbon->GetPage(i)->GetLabel().utf8_string(), c.pages[i]);
@@ -655,14 +656,14 @@ TEST(MainFrame, EveryRibbonButtonRowIsWholeAt1024Pixels) {
     ASSERT_TRUE(program.PumpUntil([&] { return frame->IsShownOnScreen(); }));
     frame->SetSize(1024, 768);
     ASSERT_TRUE(program.PumpUntil([&] { return frame->GetSize() == wxSize(1024, 768); }));
-    RunningProgram::HandleAll();
+    ASSERT_TRUE(RunningProgram::HandleAll());
     const wxRect bar = ribbon->GetScreenRect();
     EXPECT_GE(bar.width, frame->GetClientSize().GetWidth());
     int folded = 0;
     for (size_t p = 0; p < ribbon->GetPageCount(); ++p) {
       wxRibbonPage* page = ribbon->GetPage(p);
       ribbon->SetActivePage(page);
-      RunningProgram::HandleAll();
+      ASSERT_TRUE(RunningProgram::HandleAll());
       const wxRect visible = page->GetScreenRect().Intersect(bar);
       int buttons = 0;
       for (wxWindow* child : page->GetChildren()) {
@@ -692,7 +693,7 @@ TEST(MainFrame, EveryRibbonButtonRowIsWholeAt1024Pixels) {
           };
           // The window manager places and sizes the window in its own time:
           // on a loaded machine, seconds after it shows.
-          program.PumpUntil(whole, mirvex::test::kStateWait);
+          EXPECT_TRUE(program.PumpUntil(whole, mirvex::test::kStateWait));
           const wxRect window = ShownWindowRect(opened);
           for (const ShownButton& b : ButtonsOnScreen(opened)) {
             EXPECT_FALSE(b.OnScreen.IsEmpty()) << b.Name;
@@ -740,18 +741,18 @@ TEST(MainFrame, TabRowToolsSitInTheTabRowAndRunTheirCommands) {
   ASSERT_TRUE(program.PumpUntil([&] { return frame->IsShownOnScreen(); }));
   frame->SetSize(1024, 768);
   ASSERT_TRUE(program.PumpUntil([&] { return frame->GetSize() == wxSize(1024, 768); }));
-  RunningProgram::HandleAll();
+  ASSERT_TRUE(RunningProgram::HandleAll());
   wxRibbonBar* ribbon = frame->GetRibbonBar();
   wxRibbonToolBar* row = frame->GetTabRowBar();
   // The layout settles (the ribbon may grow once for its buttons).
   wxRect last;
   int still = 0;
-  program.PumpUntil([&] {
+  ASSERT_TRUE(program.PumpUntil([&] {
     const wxRect now = row->GetScreenRect();
     still = now == last ? still + 1 : 0;
     last = now;
     return still >= 10;
-  }, mirvex::test::kStateWait);
+  }, mirvex::test::kStateWait)) << "the tab row did not stay still";
   // The window of the ribbon that shows the tools: they are seen through it.
   wxWindow* shown = row;
   while (shown && shown->GetParent() != ribbon) shown = shown->GetParent();
@@ -783,7 +784,7 @@ TEST(MainFrame, TabRowToolsSitInTheTabRowAndRunTheirCommands) {
     // The pointer first rests on the tool (it takes clicks on the tool it
     // hovers), then clicks.
     ASSERT_TRUE(mirvex::test::Xdo("mousemove " + std::to_string(at.x) + " " + std::to_string(at.y)));
-    RunningProgram::HandleAll();
+    ASSERT_TRUE(RunningProgram::HandleAll());
     ASSERT_TRUE(mirvex::test::Xdo("click 1"));
     EXPECT_TRUE(program.PumpUntil([&] { return core.MouseMode == mode; }, mirvex::test::kStateWait)) << id;
   }
@@ -805,7 +806,7 @@ TEST(MainFrame, CtrlOWithoutWindowsShowsTheOpenDialog) {
   ASSERT_TRUE(program.PumpUntil([] { return GetMainFrame()->IsShownOnScreen(); }));
   ASSERT_TRUE(wxDocManager::GetDocumentManager()->CloseDocuments(true));
   ASSERT_TRUE(program.PumpUntil([] { return RunningProgram::Documents().empty(); }));
-  RunningProgram::HandleAll();
+  ASSERT_TRUE(RunningProgram::HandleAll());
   const wxRect frame = GetMainFrame()->GetScreenRect();
   const std::string window = mirvex::test::MainWindowId();
   ASSERT_FALSE(window.empty());
@@ -838,15 +839,17 @@ CMirvexPlusDoc* DrawnWindow(RunningProgram& program, int dataCount) {
   CMirvexPlusDoc* doc = program.FirstWindowWithData(dataCount);
   if (!doc) return nullptr;
   CMirvexPlusDrawView* view = doc->GetDrawView();
-  if (!program.PumpUntil([&] { return view->IsShownOnScreen() && view->DrawCount() > 0; })) return nullptr;
+  if (!MIRVEX_WAITED(program.PumpUntil([&] { return view->IsShownOnScreen() && view->DrawCount() > 0; })))
+    return nullptr;
   wxRect last;
   int still = 0;
-  program.PumpUntil([&] {
-    const wxRect now = GetMainFrame()->GetScreenRect();
-    still = now == last ? still + 1 : 0;
-    last = now;
-    return still >= 10;
-  }, mirvex::test::kStateWait);
+  if (!MIRVEX_WAITED(program.PumpUntil([&] {
+        const wxRect now = GetMainFrame()->GetScreenRect();
+        still = now == last ? still + 1 : 0;
+        last = now;
+        return still >= 10;
+      }, mirvex::test::kStateWait)))
+    return nullptr;
   return doc;
 }
 
@@ -956,7 +959,7 @@ bool ClickAt(const wxPoint& at) {
   // The pointer rests on the spot first: the ribbon takes a click on what it
   // hovers.
   if (!mirvex::test::Xdo("mousemove " + std::to_string(at.x) + " " + std::to_string(at.y))) return false;
-  RunningProgram::HandleAll();
+  if (!MIRVEX_WAITED(RunningProgram::HandleAll())) return false;
   return mirvex::test::Xdo("click 1");
 }
 
@@ -1002,7 +1005,7 @@ TEST(MainFrame, AFoldedPanelClosesAndGivesItsButtonsBack) {
     ASSERT_TRUE(program.PumpUntil([&] {
       return settings->GetExpandedPanel() && settings->GetExpandedPanel()->IsShownOnScreen();
     }, mirvex::test::kStateWait)) << "the first click opens the panel";
-    RunningProgram::HandleAll();
+    ASSERT_TRUE(RunningProgram::HandleAll());
     if (way == ways[0]) {
       ASSERT_TRUE(mirvex::test::Xdo("key Escape"));
     } else if (way == ways[1]) {
@@ -1058,7 +1061,7 @@ TEST(MainFrame, DisabledRibbonButtonsGreyTheirLabels) {
       for (wxWindow* child : panel->GetChildren())
         if (auto* buttons = dynamic_cast<wxRibbonButtonBar*>(child)) bar = buttons;
   ASSERT_NE(bar, nullptr);
-  RunningProgram::HandleAll();
+  ASSERT_TRUE(RunningProgram::HandleAll());
   // The label: right of the 16-pixel picture.
   auto label = [&](int number) {
     const wxRect button = bar->GetItemRect(CommandNumber(number));
@@ -1094,7 +1097,7 @@ TEST(MainFrame, TheAnimationTypeListShowsEveryEntryWhole) {
     ASSERT_EQ(combo->GetCount(), 4u);
     for (unsigned i = 0; i < combo->GetCount(); ++i) {
       combo->SetSelection(static_cast<int>(i));
-      RunningProgram::HandleAll();
+      ASSERT_TRUE(RunningProgram::HandleAll());
       GdkRectangle area;
       gtk_entry_get_text_area(GTK_ENTRY(entry), &area);
       int width = 0, height = 0;
@@ -1365,7 +1368,7 @@ TEST(MainFrame, SettingsPagesAndPanesLeaveTheConsoleClean) {
       if (!page || !page->GetTabCtrl()) return;
       for (int t = 0; t < page->GetTabCount(); ++t) {
         page->GetTabCtrl()->SetSelection(static_cast<size_t>(t));
-        mirvex::test::Settle();
+        ASSERT_TRUE(mirvex::test::Settle());
       }
     };
     struct Opening {
@@ -1373,11 +1376,11 @@ TEST(MainFrame, SettingsPagesAndPanesLeaveTheConsoleClean) {
       std::function<void()> Open;
       const char* PaneClass;
     };
-    auto command = [](int id) { return [id] { mirvex::test::SendCommand(id); }; };
+    auto command = [](int id) { return [id] { EXPECT_TRUE(mirvex::test::SendCommand(id)); }; };
     auto treePage = [&](TreeSettingPage page) {
       return [&s, page] {
         s.Doc().OpenSettingPage(page, 0);
-        mirvex::test::Settle();
+        ASSERT_TRUE(mirvex::test::Settle());
       };
     };
     const Opening openings[] = {
@@ -1398,8 +1401,8 @@ TEST(MainFrame, SettingsPagesAndPanesLeaveTheConsoleClean) {
         // A page opened into the hidden column brings the column back.
         {"scale, column hidden",
          [] {
-           mirvex::test::SendCommand(ID_TAB_VIEW_WINDOW_ALL_HIDE);
-           mirvex::test::SendCommand(ID_SETTING_SCALE_EN);
+           ASSERT_TRUE(mirvex::test::SendCommand(ID_TAB_VIEW_WINDOW_ALL_HIDE));
+           ASSERT_TRUE(mirvex::test::SendCommand(ID_SETTING_SCALE_EN));
          },
          "CSettingScaleFormView"},
     };
@@ -1768,37 +1771,77 @@ TEST(MainFrame, ListsTilesAndTheFolderDialogLeaveTheConsoleClean) {
     ASSERT_TRUE(SendNumber(32977));  // New Window
     ASSERT_TRUE(program.PumpUntil([] { return RunningProgram::Documents().size() == 2; }));
     ASSERT_TRUE(program.PumpUntil([] { return RunningProgram::Documents()[1]->GetDrawView()->IsSettled(); }));
+    CMirvexPlusDoc* second = RunningProgram::Documents()[1];
     FrameOf(doc)->Activate();
-    for (int i = 0; i < 20; ++i) RunningProgram::Pump(std::chrono::milliseconds(10));
+    ASSERT_TRUE(program.PumpUntil([&] { return GetMainFrame()->GetActiveChild() == FrameOf(doc); }));
+    ASSERT_TRUE(RunningProgram::HandleAll());
     ASSERT_TRUE(RunningProgram::SendMenuCommand(ID_SELECT_LIST_DISPLAY_JP));
-    for (int i = 0; i < 30; ++i) RunningProgram::Pump(std::chrono::milliseconds(10));
+    CGraphSelectInformationDialog* list = doc->GetDrawView()->GetPointListDialog();
+    ASSERT_TRUE(program.PumpUntil([&] { return list->HasWindow() && list->GetWindow()->IsShownOnScreen(); }))
+        << "the list is not on the screen";
+    ASSERT_TRUE(RunningProgram::HandleAll());
     ASSERT_TRUE(RunningProgram::SendMenuCommand(ID_WINDOW_TILE_VERT));
-    for (int i = 0; i < 50; ++i) RunningProgram::Pump(std::chrono::milliseconds(10));
+    // Side by side on the screen.
+    ASSERT_TRUE(program.PumpUntil([&] {
+      const std::vector<wxRect> rects = ViewRects({doc, second});
+      return doc->GetDrawView()->IsShownOnScreen() && second->GetDrawView()->IsShownOnScreen() &&
+             (rects[0].GetRight() < rects[1].x || rects[1].GetRight() < rects[0].x);
+    })) << "the windows are not side by side";
+    ASSERT_TRUE(RunningProgram::HandleAll());
     FrameOf(doc)->Activate();
-    for (int i = 0; i < 20; ++i) RunningProgram::Pump(std::chrono::milliseconds(10));
-    // The folder dialog shows as it is and is closed by the user's Escape.
+    ASSERT_TRUE(program.PumpUntil([&] { return GetMainFrame()->GetActiveChild() == FrameOf(doc); }));
+    ASSERT_TRUE(RunningProgram::HandleAll());
+    // The folder dialog shows as it is and is closed by the user's Escape,
+    // pressed once the chooser shows its folder and holds the keyboard (a
+    // key before is lost); a dialog still open after the harness's limit is
+    // cancelled.
     class Escaped : public wxModalDialogHook {
      public:
       Escaped() { Register(); }
       ~Escaped() override { Unregister(); }
       int Shown = 0;
+      std::string Missed;  // what a dialog cancelled at the limit waited for
 
      protected:
       int Enter(wxDialog* dialog) override {
-        if (!dynamic_cast<wxDirDialogBase*>(dialog)) return wxID_CANCEL;
+        auto* folders = dynamic_cast<wxDirDialogBase*>(dialog);
+        if (!folders) return wxID_CANCEL;
         ++Shown;
-        // Escape until the dialog is gone (a key before GTK has it up is lost).
-        const std::string find = "xdotool search --onlyvisible --name '^" + dialog->GetTitle().utf8_string() + "$'";
-        std::system(("(for i in $(seq 20); do sleep 1; w=$(" + find + " | head -1); [ -n \"$w\" ] || continue; " +
-                     "xdotool windowfocus --sync $w key Escape; sleep 1; " + find + " >/dev/null || break; done) " +
-                     ">/dev/null 2>&1 &").c_str());
+        const std::string title = folders->GetMessage().utf8_string();  // the chooser's window title
+        focused_ = false;
+        poll_.Bind(wxEVT_TIMER, [this, dialog, title](wxTimerEvent&) {
+          if (!focused_ && mirvex::test::ChooserShowsAFolder(*dialog)) {
+            focused_ = true;
+            mirvex::test::XdoOnceShown(title);
+          } else if (focused_ && mirvex::test::HoldsTheKeyboard(*dialog)) {
+            poll_.Stop();
+            mirvex::test::Xdo("key Escape");
+          }
+        });
+        poll_.Start(50);
+        cancel_.Bind(wxEVT_TIMER, [this, dialog](wxTimerEvent&) {
+          Missed = !focused_                                   ? "the chooser never showed a folder"
+                   : !mirvex::test::HoldsTheKeyboard(*dialog) ? "the chooser never held the keyboard"
+                                                               : "the chooser stayed after the Escape";
+          dialog->EndModal(wxID_CANCEL);
+        });
+        cancel_.StartOnce(static_cast<int>(std::chrono::milliseconds(2 * mirvex::test::kStateWait).count()) - 5000);
         return wxID_NONE;
       }
-      void Exit(wxDialog*) override {}
+      void Exit(wxDialog*) override {
+        poll_.Stop();
+        cancel_.Stop();
+      }
+
+     private:
+      bool focused_ = false;  // the chooser given the keyboard
+      wxTimer poll_;
+      wxTimer cancel_;
     } folderDialog;
     ASSERT_TRUE(RunningProgram::SendMenuCommand(ID_ANIMATION_SAVE_IMAGE));
-    for (int i = 0; i < 20; ++i) RunningProgram::Pump(std::chrono::milliseconds(10));
+    ASSERT_TRUE(RunningProgram::HandleAll());
     EXPECT_EQ(folderDialog.Shown, 1);
+    EXPECT_EQ(folderDialog.Missed, "");
     for (const std::string& line : mirvex::test::ToolkitComplaints(errors.Text())) ADD_FAILURE() << line;
   }
 }

@@ -76,7 +76,7 @@ TEST(MemoPane, ANewMemoTakesTheStyleAndShowsInTheGraphAndTheSettingsText) {
   const Frame before = Render(s);
   auto* pane = dynamic_cast<CMemoSettingFormView*>(Tabs(s).OpenMemoPane(false));
   ASSERT_NE(pane, nullptr);
-  Settle();
+  ASSERT_TRUE(Settle());
   EXPECT_EQ(pane->GetCaption().utf8_string(), "メモ（追加）");
   ASSERT_EQ(core.Memos.GetCount(), 2);
   const MemoData& added = core.Memos.Memos[1];
@@ -96,7 +96,7 @@ TEST(MemoPane, ANewMemoTakesTheStyleAndShowsInTheGraphAndTheSettingsText) {
   // Each keystroke is applied: the memo, then the picture.
   TextOf(pane)->SetValue("Hello");
   TextOf(pane)->AppendText("\nWorld");
-  Settle();
+  ASSERT_TRUE(Settle());
   EXPECT_EQ(core.Memos.Memos[1].TextLines, (std::vector<std::string>{"Hello", "World"}));
   EXPECT_GT(Render(s).CountChanged(before), 50);
 
@@ -106,7 +106,7 @@ TEST(MemoPane, ANewMemoTakesTheStyleAndShowsInTheGraphAndTheSettingsText) {
 
   // Close stores the memo and removes the pane after the click.
   ClickButton(pane, kCloseButtonId);
-  Settle();
+  ASSERT_TRUE(Settle());
   EXPECT_EQ(core.Memos.GetCount(), 2);
   EXPECT_EQ(TabClasses(s), std::vector<std::string>{"CFileListTreeView"});
 }
@@ -123,13 +123,13 @@ TEST(MemoPane, CloseAsksAboutAnEmptyInputMemoOnly) {
   EXPECT_TRUE(core.Memos.Memos[0].TextLines.empty());
   boxes.Answer = wxID_NO;
   ClickButton(pane, kCloseButtonId);
-  Settle();
+  ASSERT_TRUE(Settle());
   ASSERT_EQ(boxes.Texts.size(), 1u);
   EXPECT_EQ(TabClasses(s).size(), 2u);  // the pane stays
   EXPECT_EQ(core.Memos.GetCount(), 1);
   boxes.Answer = wxID_YES;
   ClickButton(pane, kCloseButtonId);
-  Settle();
+  ASSERT_TRUE(Settle());
   EXPECT_EQ(core.Memos.GetCount(), 0);
   EXPECT_EQ(TabClasses(s).size(), 1u);
 
@@ -142,7 +142,7 @@ TEST(MemoPane, CloseAsksAboutAnEmptyInputMemoOnly) {
   pick.SetEventObject(type);
   type->ProcessWindowEvent(pick);
   ClickButton(pane, kCloseButtonId);
-  Settle();
+  ASSERT_TRUE(Settle());
   EXPECT_EQ(boxes.Texts.size(), 2u);
   ASSERT_EQ(core.Memos.GetCount(), 1);
   EXPECT_EQ(core.Memos.Memos[0].MemoType, 1);
@@ -169,18 +169,18 @@ TEST(MemoPane, EnterBreaksTheLineAndLongTextIsCut) {
   GetMainFrame()->Raise();
   text->SetFocus();
   text->SetSelection(1, 2);
-  Settle();
+  ASSERT_TRUE(Settle());
   ASSERT_TRUE(Xdo("key Return"));
-  Settle();
+  ASSERT_TRUE(Settle());
   ASSERT_TRUE(Xdo("key Escape"));
-  Settle();
+  ASSERT_TRUE(Settle());
   EXPECT_EQ(text->GetValue(), "ab\ncd");
   EXPECT_EQ(text->GetInsertionPoint(), 3);
   EXPECT_EQ(core.Memos.Memos[0].TextLines, (std::vector<std::string>{"ab", "cd"}));
   EXPECT_EQ(TabClasses(s).size(), 2u);
 
   text->SetValue(wxString(10000, 'x') + wxString::FromUTF8("\n日本語のメモ"));
-  Settle();
+  ASSERT_TRUE(Settle());
   const std::vector<std::string>& lines = core.Memos.Memos[0].TextLines;
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0], std::string(MemoData::kMaxLineCharacters, 'x'));
@@ -204,7 +204,7 @@ TEST(MemoPane, AKeystrokeLeavesTheCutAsItWas) {
   ASSERT_NE(pane, nullptr);
   TextOf(pane)->SetValue("a");
   TextOf(pane)->AppendText("b");
-  Settle();
+  ASSERT_TRUE(Settle());
   EXPECT_EQ(core.Memos.Memos[0].TextLines, std::vector<std::string>{"ab"});
   EXPECT_EQ(core.ViewSection.Ranges[0].Position, position);
   // A position typed into the pane still applies at the next rebuild.
@@ -242,19 +242,19 @@ TEST(MemoPane, EditInAMemosMenuEditsThatMemo) {
   core.Memos.Memos = {other, styled};
   core.RebuildMemoOverlays();
   core.SetMouseMode(9);
-  SendCommand(ID_SETTING_AXIS);
+  ASSERT_TRUE(SendCommand(ID_SETTING_AXIS));
   ASSERT_EQ(TabClasses(s).size(), 2u);
 
   std::vector<std::vector<std::string>> shown;
   RecordMenus(s, shown, "Down Return");
   ASSERT_TRUE(s.Send("mousemove " + s.At(-100, 0) + " click 3"));
   CMemoSettingFormView* pane = nullptr;
-  s.Program().PumpUntil([&] {
+  ASSERT_TRUE(s.Program().PumpUntil([&] {
     pane = dynamic_cast<CMemoSettingFormView*>(Tabs(s).FindTabView(wxCLASSINFO(CMemoSettingFormView)));
     return pane != nullptr;
-  }, mirvex::test::kStateWait);
+  }, mirvex::test::kStateWait)) << "no memo pane opened";
   ASSERT_NE(pane, nullptr);
-  Settle();
+  ASSERT_TRUE(Settle());
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0], (std::vector<std::string>{"編集", "", "削除"}));
   EXPECT_EQ(TabClasses(s), (std::vector<std::string>{"CFileListTreeView", "CMemoSettingFormView"}));
@@ -268,7 +268,7 @@ TEST(MemoPane, EditInAMemosMenuEditsThatMemo) {
 
   const Frame before = Render(s);
   TextOf(pane)->SetValue("new words");
-  Settle();
+  ASSERT_TRUE(Settle());
   EXPECT_EQ(core.Memos.Memos[1].TextLines, std::vector<std::string>{"new words"});
   EXPECT_EQ(core.Memos.Memos[1].TextFontSize, 20);
   EXPECT_EQ(core.Memos.Memos[0].TextLines, std::vector<std::string>{"other memo"});
@@ -283,7 +283,7 @@ TEST(MemoPane, EditInAMemosMenuEditsThatMemo) {
   EXPECT_EQ(text.find("old memo"), std::string::npos);
 
   ClickButton(pane, kCloseButtonId);
-  Settle();
+  ASSERT_TRUE(Settle());
   ASSERT_EQ(core.Memos.GetCount(), 2);
   EXPECT_EQ(core.Memos.Memos[1].TextLines, std::vector<std::string>{"new words"});
   EXPECT_EQ(TabClasses(s), std::vector<std::string>{"CFileListTreeView"});
@@ -302,7 +302,7 @@ TEST(MemoPane, AddIsRefusedAtTheLimit) {
   MessageBoxRecorder boxes;
   const std::vector<std::string> tabs = TabClasses(s);
   EXPECT_EQ(Tabs(s).OpenMemoPane(false), nullptr);
-  Settle();
+  ASSERT_TRUE(Settle());
   ASSERT_EQ(boxes.Texts.size(), 1u);
   EXPECT_NE(boxes.Texts[0].find("1024"), std::string::npos) << boxes.Texts[0];
   EXPECT_EQ(core.Memos.GetCount(), 1024);
@@ -330,7 +330,7 @@ TEST(MemoPane, TheMemosFaceIsKeptWhenTheSystemLacksIt) {
   EXPECT_EQ(fonts->GetStringSelection().utf8_string(), gothic);
   TextOf(pane)->SetValue("memo");
   ClickButton(pane, kCloseButtonId);
-  Settle();
+  ASSERT_TRUE(Settle());
   ASSERT_EQ(core.Memos.GetCount(), 1);
   EXPECT_EQ(core.Memos.Memos[0].TextFontName, gothic);
 
@@ -341,14 +341,14 @@ TEST(MemoPane, TheMemosFaceIsKeptWhenTheSystemLacksIt) {
   fonts = dynamic_cast<wxChoice*>(pane->FindWindow(1064));
   EXPECT_EQ(fonts->GetStringSelection().utf8_string(), "Face That Is Not Installed");
   TextOf(pane)->SetValue("memo edited");  // a change of another control
-  Settle();
+  ASSERT_TRUE(Settle());
   EXPECT_EQ(core.Memos.Memos[0].TextFontName, "Face That Is Not Installed");
   fonts->SetStringSelection("DejaVu Serif");
   wxCommandEvent pick(wxEVT_CHOICE, 1064);
   pick.SetEventObject(fonts);
   fonts->ProcessWindowEvent(pick);
   ClickButton(pane, kCloseButtonId);
-  Settle();
+  ASSERT_TRUE(Settle());
   EXPECT_EQ(core.Memos.Memos[0].TextFontName, "DejaVu Serif");
   EXPECT_EQ(core.Memos.Memos[0].TextLines, std::vector<std::string>{"memo edited"});
 }
@@ -366,18 +366,18 @@ TEST(MemoPane, TypedMemoTextDrawsEachGlyphAsTheFontFileHasIt) {
   ASSERT_TRUE(s.Ready());
   CGraphDrawCore& core = s.Doc().GetCore();
   const std::string typed = "abc m mm M nm w 2 m";
-  SendCommand(ID_MEMO_ADD_JP);
+  ASSERT_TRUE(SendCommand(ID_MEMO_ADD_JP));
   auto* text = dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowById(kTextId));
   ASSERT_NE(text, nullptr);
   GetMainFrame()->Raise();
   text->SetFocus();
-  Settle();
+  ASSERT_TRUE(Settle());
   ASSERT_TRUE(Xdo("type --delay 20 '" + typed + "'"));
   ASSERT_TRUE(s.Program().PumpUntil([&] {
     return core.Memos.GetCount() == 1 && core.Memos.Memos[0].TextLines == std::vector<std::string>{typed};
   }));
   ClickButton(text->GetParent(), kCloseButtonId);
-  Settle();
+  ASSERT_TRUE(Settle());
   ASSERT_EQ(core.Memos.GetCount(), 1);
   const MemoData& memo = core.Memos.Memos[0];
   ASSERT_EQ(memo.TextFontName, "ＭＳ ゴシック");
@@ -446,12 +446,12 @@ TEST(MemoPane, EveryControlLiesInsideTheColumn) {
     ViewSession s(DataPath("csv/ft1_header.csv"),
                   language == Language::English ? mirvex::test::UseEnglish : std::function<void()>());
     ASSERT_TRUE(s.Ready());
-    SendCommand(language == Language::Japanese ? ID_MEMO_ADD_JP : ID_MEMO_ADD_EN);
-    Settle();
+    ASSERT_TRUE(SendCommand(language == Language::Japanese ? ID_MEMO_ADD_JP : ID_MEMO_ADD_EN));
+    ASSERT_TRUE(Settle());
     wxNotebook& column = mirvex::test::Notebook(s);
     auto* pane = dynamic_cast<CMemoSettingFormView*>(column.GetCurrentPage());
     ASSERT_NE(pane, nullptr);
-    RunningProgram::HandleAll();
+    ASSERT_TRUE(RunningProgram::HandleAll());
     const wxRect shown = pane->GetScreenRect().Intersect(column.GetScreenRect());
     int controls = 0;
     for (wxWindow* child : pane->GetChildren()) {

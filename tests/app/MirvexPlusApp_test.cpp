@@ -120,7 +120,7 @@ TEST(MirvexPlusApp, AFailedFileStopsTheRestOfTheList) {
   CMirvexPlusDoc* doc = RunningProgram::Documents()[0];
   ASSERT_TRUE(program.PumpUntil([&] { return doc->GetDrawView()->HasContext(); }));
   EXPECT_TRUE(program.PumpUntil([&] { return !boxes.Texts.empty(); }));
-  RunningProgram::HandleAll();
+  ASSERT_TRUE(RunningProgram::HandleAll());
   // The reader says why, in one box.
   ASSERT_EQ(boxes.Texts.size(), 1u);
   EXPECT_NE(boxes.Texts[0].find("missing.stl"), std::string::npos) << boxes.Texts[0];
@@ -160,7 +160,7 @@ TEST(MirvexPlusApp, AMissingTableIsNamedWithTheFilesLeftUnopened) {
     // no UTF-8.
     const size_t toolkitBoxes = mirvex::IsValidUtf8(missing) ? 0 : 1;
     ASSERT_TRUE(program.PumpUntil([&] { return boxes.Texts.size() > toolkitBoxes; }));
-    RunningProgram::HandleAll();
+    ASSERT_TRUE(RunningProgram::HandleAll());
     ASSERT_EQ(boxes.Texts.size(), 1u + toolkitBoxes) << boxes.Texts.back();
     std::vector<std::string> lines;
     std::istringstream text(boxes.Texts.back());
@@ -288,7 +288,7 @@ TEST(MirvexPlusApp, RecentFilesAreKeptAndOpenFromTheFileMenu) {
   auto choose = [&](int entry) {
     wxCommandEvent event(wxEVT_MENU, files->GetBaseId() + entry);
     GetMainFrame()->GetEventHandler()->ProcessEvent(event);
-    RunningProgram::HandleAll();
+    ASSERT_TRUE(RunningProgram::HandleAll());
   };
 
   // The entry replaces the window's data and moves to the top.
@@ -343,7 +343,7 @@ TEST(MirvexPlusApp, CommandLinePathsOpenAsTheOpenDialogOpensThem) {
   ASSERT_EQ(RunningProgram::Documents().size(), 1u);
   CMirvexPlusDoc* doc = RunningProgram::Documents()[0];
   ASSERT_TRUE(program.PumpUntil([&] { return !boxes.Texts.empty(); }));
-  RunningProgram::HandleAll();
+  ASSERT_TRUE(RunningProgram::HandleAll());
   ASSERT_EQ(boxes.Texts.size(), 1u);
   EXPECT_NE(boxes.Texts[0].find("a folder"), std::string::npos) << boxes.Texts[0];
   EXPECT_EQ(doc->GetCore().GetDataCount(), 0);

@@ -82,7 +82,7 @@ TEST(MirvexPlusDrawView, ExposeReusesTheFrameAndAChangeDrawsAgain) {
   // A rotation goes through the view's refresh; the expose after it shows
   // the new frame again.
   ASSERT_TRUE(s.Drag(1, "", 40, 0));
-  s.Program().PumpUntil([&] { return view.DrawCount() > draws; }, mirvex::test::kStateWait);
+  ASSERT_TRUE(s.Program().PumpUntil([&] { return view.DrawCount() > draws; }, mirvex::test::kStateWait));
   const int64_t afterDrag = view.DrawCount();
   EXPECT_GT(afterDrag, draws);
   ASSERT_TRUE(expose());
@@ -93,8 +93,8 @@ TEST(MirvexPlusDrawView, ExposeReusesTheFrameAndAChangeDrawsAgain) {
   ASSERT_NE(top, nullptr);
   const wxSize before = view.GetClientSize();
   top->SetSize(top->GetSize() - wxSize(40, 30));
-  s.Program().PumpUntil([&] { return view.GetClientSize() != before && view.DrawCount() > afterDrag; },
-                        mirvex::test::kStateWait);
+  ASSERT_TRUE(s.Program().PumpUntil([&] { return view.GetClientSize() != before && view.DrawCount() > afterDrag; },
+                        mirvex::test::kStateWait));
   EXPECT_NE(view.GetClientSize(), before);
   EXPECT_GT(view.DrawCount(), afterDrag);
 }
@@ -164,7 +164,7 @@ TEST(MirvexPlusDrawView, TheFirstPictureComesWithoutInputUnderAWindowManager) {
     for (const wxSize change : {wxSize(-120, -90), wxSize(160, 110)}) {
       const wxSize before = second.GetClientSize();
       top->SetSize(top->GetSize() + change);
-      program.PumpUntil([&] { return second.GetClientSize() != before; }, mirvex::test::kStateWait);
+      ASSERT_TRUE(program.PumpUntil([&] { return second.GetClientSize() != before; }, mirvex::test::kStateWait));
       ShowsItsPicture(program, second, file);
     }
   }

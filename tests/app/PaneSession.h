@@ -50,14 +50,15 @@ inline Frame Render(ViewSession& s) {
 }
 
 // Handles what the last action caused (RunningProgram::HandleAll).
-inline void Settle() { RunningProgram::HandleAll(); }
+[[nodiscard]] inline ::testing::AssertionResult Settle() { return RunningProgram::HandleAll(); }
 
-// A command of the main frame, as the ribbon sends it.
-inline void SendCommand(int id) {
+// A command of the main frame, as the ribbon sends it, and what it caused
+// handled.
+[[nodiscard]] inline ::testing::AssertionResult SendCommand(int id) {
   wxCommandEvent event(wxEVT_MENU, id);
   event.SetEventObject(GetMainFrame());
   GetMainFrame()->ProcessWindowEvent(event);
-  Settle();
+  return Settle() << " (after the command " << id << ")";
 }
 
 inline CMirvexPlusTabView& Tabs(ViewSession& s) { return *s.Doc().GetTabView(); }
@@ -67,7 +68,7 @@ inline wxNotebook& Notebook(ViewSession& s) { return *Tabs(s).GetTabWindow(); }
 template <class T>
 T* OpenPane(ViewSession& s, const char* caption) {
   auto* pane = dynamic_cast<T*>(Tabs(s).AddSettingTab(wxCLASSINFO(T), caption));
-  Settle();
+  EXPECT_TRUE(Settle()) << "after opening the pane " << caption;
   return pane;
 }
 
@@ -91,7 +92,7 @@ inline void UseEnglish() { CIniFile().WriteString("Setting", "LocalizationType",
 
 // The section view switched on by its command; its pane.
 inline wxWindow* OpenViewSection(ViewSession& s) {
-  SendCommand(ID_VIEW_SECTION_JP_JP);
+  EXPECT_TRUE(SendCommand(ID_VIEW_SECTION_JP_JP));
   return dynamic_cast<wxWindow*>(Tabs(s).FindViewSectionPane());
 }
 

@@ -9,6 +9,7 @@
 
 #include <gdk/gdk.h>
 #include <glib.h>
+#include <gtest/gtest.h>
 
 #include <wx/docview.h>
 #include <wx/init.h>
@@ -119,7 +120,7 @@ class RunningProgram {
 
   // Handles events until `done` holds or the time is up.
   template <class F>
-  bool PumpUntil(F done, std::chrono::milliseconds limit = kStateWait) {
+  [[nodiscard]] bool PumpUntil(F done, std::chrono::milliseconds limit = kStateWait) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (!done()) {
       if (std::chrono::steady_clock::now() > end) return false;
@@ -137,8 +138,9 @@ class RunningProgram {
   // every request made so far (a round trip), nothing waits in GLib's or the
   // toolkit's queues, no idle handler asks for more, and that still holds a
   // frame of GDK's clock later (GDK holds input events back until the next
-  // frame). False when that does not come within `limit`.
-  static bool HandleAll(std::chrono::milliseconds limit = kStateWait) {
+  // frame). A failure when that does not come within `limit`, naming what
+  // still kept the program busy.
+  [[nodiscard]] static ::testing::AssertionResult HandleAll(std::chrono::milliseconds limit = kStateWait) {
     const auto end = std::chrono::steady_clock::now() + limit;
     GdkDisplay* display = gdk_display_get_default();
     bool quietBefore = false;
@@ -148,9 +150,16 @@ class RunningProgram {
       wxTheApp->ProcessPendingEvents();
       const bool moreIdle = wxTheApp->ProcessIdle();
       if (display) gdk_display_sync(display);
-      const bool quiet = !moreIdle && !wxTheApp->HasPendingEvents() && !g_main_context_pending(nullptr);
-      if (quiet && quietBefore) return true;
-      if (std::chrono::steady_clock::now() > end) return false;
+      const bool pending = wxTheApp->HasPendingEvents(), sources = g_main_context_pending(nullptr);
+      const bool quiet = !moreIdle && !pending && !sources;
+      if (quiet && quietBefore) return ::testing::AssertionSuccess();
+      if (std::chrono::steady_clock::now() > end)
+        return ::testing::AssertionFailure()
+               << "the program did not go quiet within " << limit.count() << " ms: "
+               << (moreIdle  ? "an idle handler still asked for more"
+                   : pending ? "events were still pending"
+                   : sources ? "GLib still had sources ready"
+                             : "it was busy again a frame after going quiet");
       if (quiet) wxMilliSleep(kFrameMilliseconds);
       quietBefore = quiet;
     }
@@ -203,6 +212,16 @@ class RunningProgram {
   bool started_ = false;
   bool initialised_ = false;
 };
+
+// For a helper that returns a value of its own: whether `wait` (a wait's
+// bool or AssertionResult) got its state; when not, a failure of the test at
+// the call that names the wait and what was missing.
+#define MIRVEX_WAITED(wait) ::mirvex::test::Waited(::testing::AssertionResult(wait), #wait, __FILE__, __LINE__)
+[[nodiscard]] inline bool Waited(const ::testing::AssertionResult& result, const char* wait, const char* file,
+                                 int line) {
+  if (!result) ADD_FAILURE_AT(file, line) << "the wait " << wait << " failed: " << result.message();
+  return static_cast<bool>(result);
+}
 
 // A menu command sent to the main frame by the number of a command
 // (CommandNumber); true when a handler took it.

@@ -40,7 +40,7 @@ TEST(SectionLinePane, ApplyTwiceAddsOneLineAndGroupsBindAtApplyAndClose) {
     core.SectionLines.Lines.resize(3);
     auto* pane = dynamic_cast<CSectionDataSettingFormView*>(Tabs(s).OpenSettingPage(4, 2));
     ASSERT_NE(pane, nullptr);
-    Settle();
+    ASSERT_TRUE(Settle());
     EXPECT_EQ(pane->GetLineIndex(), -1);
     EXPECT_EQ(pane->GetCaption().utf8_string(), language == 1 ? "断面線の追加" : "Add Section Line");
     EXPECT_EQ(dynamic_cast<wxTextCtrl*>(pane->FindWindow(1102))->GetValue().utf8_string(),
@@ -66,14 +66,14 @@ TEST(SectionLinePane, ApplyTwiceAddsOneLineAndGroupsBindAtApplyAndClose) {
     Groups(pane)->Check(2);
     ClickButton(pane, kCloseButtonId);
     EXPECT_EQ(core.SectionLines.Lines[3].GroupIndex, std::vector<int32_t>{2});
-    Settle();
+    ASSERT_TRUE(Settle());
     EXPECT_EQ(core.SectionLines.GetCount(), 4);
     EXPECT_EQ(TabClasses(s), std::vector<std::string>{"CFileListTreeView"});
 
     // Close without Apply adds the line all the same; edit mode edits.
     Tabs(s).OpenSettingPage(4, 0);
     ClickButton(Tabs(s).GetTabWindow()->GetPage(1), kCloseButtonId);
-    Settle();
+    ASSERT_TRUE(Settle());
     EXPECT_EQ(core.SectionLines.GetCount(), 5);
     pane = dynamic_cast<CSectionDataSettingFormView*>(Tabs(s).OpenSettingPage(5, 3));
     ASSERT_NE(pane, nullptr);
@@ -116,7 +116,7 @@ TEST(SectionLinePane, StepsAreStoredAsTypedAndBadOnesGiveNoPositions) {
     TypeInto(pane, 1091, c.Max);
     TypeInto(pane, 1099, c.Step);
     ClickButton(pane, kCloseButtonId);
-    Settle();
+    ASSERT_TRUE(Settle());
     const SectionLineData& line = core.SectionLines.Lines.back();
     EXPECT_EQ(line.SectionType, 3);
     EXPECT_EQ(line.PositionStep, c.StoredStep);
@@ -150,9 +150,9 @@ TEST(SectionLinePane, InvalidThreePointsWarnAndEnterDoesNothing) {
   GetMainFrame()->Raise();
   name->SetFocus();
   name->SetInsertionPointEnd();
-  Settle();
+  ASSERT_TRUE(Settle());
   ASSERT_TRUE(Xdo("key Return"));
-  Settle();
+  ASSERT_TRUE(Settle());
   EXPECT_EQ(TabClasses(s).size(), 2u);
   EXPECT_EQ(core.SectionLines.GetCount(), 0);
   ClickButton(pane, kApplyButtonId);
@@ -176,7 +176,7 @@ TEST(SectionLinePane, AddIsRefusedAtTheLimit) {
   MessageBoxRecorder boxes;
   const std::vector<std::string> tabs = TabClasses(s);
   EXPECT_EQ(Tabs(s).OpenSettingPage(4, 0), nullptr);
-  Settle();
+  ASSERT_TRUE(Settle());
   ASSERT_EQ(boxes.Texts.size(), 1u);
   EXPECT_NE(boxes.Texts[0].find("256"), std::string::npos) << boxes.Texts[0];
   EXPECT_EQ(core.SectionLines.GetCount(), 256);

@@ -88,11 +88,11 @@ TEST(SettingPagesView, RibbonButtonsOpenTheirPagesInTheUiLanguage) {
     SCOPED_TRACE(mirvex::LanguageName(language));
     ViewSession s(DataPath("csv/ft1_header.csv"), language == Language::English ? mirvex::test::UseEnglish : std::function<void()>());
     ASSERT_TRUE(s.Ready());
-    SendCommand(ID_VIEW_SECTION_JP_JP);
+    ASSERT_TRUE(SendCommand(ID_VIEW_SECTION_JP_JP));
     const int commands[] = {ID_SETTING_SCALE_JP, ID_SETTING_AXIS,  ID_SETTING_SELECT,
                             ID_SETTING_BACK_GROUND, ID_SETTING_TITLE, ID_SETTING_SYSTEM};
     for (int id : commands) {
-      SendCommand(language == Language::Japanese ? id : CommandTwins(id).back());
+      ASSERT_TRUE(SendCommand(language == Language::Japanese ? id : CommandTwins(id).back()));
       ASSERT_EQ(Notebook(s).GetPageCount(), 3u) << id;
       auto* page = dynamic_cast<CSettingFormView*>(Notebook(s).GetPage(2));
       ASSERT_NE(page, nullptr);
@@ -127,15 +127,15 @@ TEST(SettingPagesView, TreePagesOpenBesideOthersAndCloseRemovesEveryNonFixedPane
   ASSERT_TRUE(s.Ready());
   CGraphDrawCore& core = s.Doc().GetCore();
   ASSERT_TRUE(core.Groups.AddGroup());
-  SendCommand(ID_VIEW_SECTION_JP_JP);
+  ASSERT_TRUE(SendCommand(ID_VIEW_SECTION_JP_JP));
   // An edit in a page's grid reaches the graph at once; the page opened
   // again shows it.
-  SendCommand(ID_SETTING_TITLE);
+  ASSERT_TRUE(SendCommand(ID_SETTING_TITLE));
   SettingPropertyGridWindow* grid = dynamic_cast<CSettingFormView*>(Notebook(s).GetPage(2))->GetGrid(0);
   ASSERT_TRUE(grid->ChangePropertyValue(grid->FindRow(0, 1), wxString("Edited Title")));
-  Settle();
+  ASSERT_TRUE(Settle());
   EXPECT_EQ(core.Title.Title, "Edited Title");
-  SendCommand(ID_SETTING_TITLE);
+  ASSERT_TRUE(SendCommand(ID_SETTING_TITLE));
   grid = dynamic_cast<CSettingFormView*>(Notebook(s).GetPage(2))->GetGrid(0);
   EXPECT_EQ(grid->FindRow(0, 1)->GetValueAsString(), "Edited Title");
   auto* group = dynamic_cast<CSettingFormView*>(Tabs(s).OpenSettingPage(0, 1));
@@ -157,7 +157,7 @@ TEST(SettingPagesView, TreePagesOpenBesideOthersAndCloseRemovesEveryNonFixedPane
 
   ClickButton(group, kCloseButtonId);
   EXPECT_EQ(Notebook(s).GetPageCount(), 6u);  // still inside the click
-  Settle();
+  ASSERT_TRUE(Settle());
   EXPECT_EQ(TabClasses(s), (std::vector<std::string>{"CFileListTreeView", "CViewSectionFormView"}));
   EXPECT_TRUE(core.ViewSection.OnFlg);
 }
@@ -180,13 +180,13 @@ TEST(SettingPagesView, ASystemPageApplyOnAFullDiskSaysOnceThatTheSettingsWereNot
   });
   ASSERT_TRUE(s.Ready());
   ASSERT_TRUE(boxes.Texts.empty());
-  SendCommand(ID_SETTING_SYSTEM);
+  ASSERT_TRUE(SendCommand(ID_SETTING_SYSTEM));
   wxNotebook& tabs = Notebook(s);
   auto* page = dynamic_cast<CSettingFormView*>(tabs.GetPage(tabs.GetPageCount() - 1));
   ASSERT_NE(page, nullptr);
   SettingPropertyGridWindow* grid = page->GetGrid(0);
   ASSERT_TRUE(grid->ChangePropertyValue(grid->FindRow(5, 0), wxVariant(0L)));  // transparent copies: "Yes"
-  Settle();
+  ASSERT_TRUE(Settle());
   EXPECT_TRUE(s.Doc().GetCore().ImageTransparentFlg);
   ASSERT_EQ(boxes.Texts.size(), 1u);
   EXPECT_EQ(boxes.Texts[0],

@@ -74,7 +74,7 @@ TEST(SettingPropertyGridWindow, TitleEditRedrawsTheTitleAndRecordsItsCode) {
   CGraphDrawCore& core = s.Doc().GetCore();
   GridFrame grid(s, Language::English);
   grid.window->BuildPropertyPage(50);
-  Settle();
+  ASSERT_TRUE(Settle());
   wxPGProperty* title = grid.window->FindRow(0, 1);
   ASSERT_NE(title, nullptr);
   EXPECT_EQ(title->GetLabel(), "Title");
@@ -82,7 +82,7 @@ TEST(SettingPropertyGridWindow, TitleEditRedrawsTheTitleAndRecordsItsCode) {
   ASSERT_GT(before.Width, 100);
 
   EXPECT_TRUE(grid.window->ChangePropertyValue(title, wxString("WWWW MMMM WWWW")));
-  Settle();
+  ASSERT_TRUE(Settle());
   EXPECT_EQ(core.Title.Title, "WWWW MMMM WWWW");
   ASSERT_EQ(grid.host.Codes.size(), 1u);
   EXPECT_EQ(grid.host.Codes[0], (std::set<int>{50}));
@@ -111,7 +111,7 @@ TEST(SettingPropertyGridWindow, OffListFaceShowsAsTextAndOptionsAndColoursReachT
   core.Title.Label.FontName = "Face That Is Not Installed";
   GridFrame grid(s, Language::Japanese);
   grid.window->BuildPropertyPage(50);
-  Settle();
+  ASSERT_TRUE(Settle());
   wxPGProperty* face = grid.window->FindRow(1, 0);
   ASSERT_NE(face, nullptr);
   EXPECT_EQ(face->GetLabel(), wxString::FromUTF8("フォント"));
@@ -124,23 +124,23 @@ TEST(SettingPropertyGridWindow, OffListFaceShowsAsTextAndOptionsAndColoursReachT
 
   // A typed text that is no option is refused; the face stays.
   grid.window->ChangePropertyValue(face, wxString("Typed Face"));
-  Settle();
+  ASSERT_TRUE(Settle());
   EXPECT_EQ(core.Title.Label.FontName, "Face That Is Not Installed");
   EXPECT_TRUE(grid.host.Codes.empty());
 
   const std::string installed = core.FontNames.back();
   EXPECT_TRUE(grid.window->ChangePropertyValue(face, wxString::FromUTF8(installed)));
-  Settle();
+  ASSERT_TRUE(Settle());
   EXPECT_EQ(core.Title.Label.FontName, installed);
   EXPECT_TRUE(grid.window->ChangePropertyValue(size, wxVariant(static_cast<long>(size->GetChoices().Index("20")))));
-  Settle();
+  ASSERT_TRUE(Settle());
   EXPECT_EQ(core.Title.Label.FontSize, 20);
   wxPGProperty* colour = grid.window->FindRow(1, 2);
   ASSERT_NE(colour, nullptr);
   wxVariant blue;
   blue << wxColour(0, 0, 255);
   EXPECT_TRUE(grid.window->ChangePropertyValue(colour, blue));
-  Settle();
+  ASSERT_TRUE(Settle());
   EXPECT_EQ(core.Title.Label.TextColor[0], 0.0);
   EXPECT_EQ(core.Title.Label.TextColor[2], 1.0);
   ASSERT_EQ(grid.host.Codes.size(), 3u);
@@ -153,7 +153,7 @@ TEST(SettingPropertyGridWindow, SystemPageShowsTheVersionDisabled) {
   ASSERT_TRUE(s.Ready());
   GridFrame grid(s, Language::English);
   grid.window->BuildPropertyPage(70);
-  Settle();
+  ASSERT_TRUE(Settle());
   wxPGProperty* version = grid.window->FindRow(7, 0);
   ASSERT_NE(version, nullptr);
   EXPECT_FALSE(version->IsEnabled());
@@ -175,16 +175,16 @@ TEST(SettingPropertyGridWindow, DataPageChoosesTheGroupByPositionAndFollowsRowSt
   data.Draw.VectorDraw.VectorSizeType = 0;
   GridFrame grid(s, Language::English);
   grid.window->BuildPropertyPage(1000);
-  Settle();
+  ASSERT_TRUE(Settle());
   wxPGProperty* group = grid.window->FindRow(0, 4);
   ASSERT_NE(group, nullptr);
   EXPECT_TRUE(grid.window->ChangePropertyValue(group, wxVariant(1L)));
-  Settle();
+  ASSERT_TRUE(Settle());
   EXPECT_EQ(data.GroupIndex, 1);
   ASSERT_NE(grid.window->FindRow(1, 4), nullptr);
   EXPECT_FALSE(grid.window->FindRow(1, 4)->IsEnabled());  // the scale factor
   EXPECT_TRUE(grid.window->ChangePropertyValue(grid.window->FindRow(1, 11), wxVariant(0L)));  // "Yes"
-  Settle();
+  ASSERT_TRUE(Settle());
   EXPECT_EQ(data.Draw.VectorDraw.VectorSizeType, 1);
   EXPECT_TRUE(grid.window->FindRow(1, 4)->IsEnabled());
   EXPECT_FALSE(grid.window->FindRow(1, 2)->IsEnabled());
@@ -196,12 +196,12 @@ TEST(SettingPropertyGridWindow, MarkerPageEnablesDecimalPlacesForRealNumbers) {
   ASSERT_TRUE(s.Ready());
   GridFrame grid(s, Language::Japanese);
   grid.window->BuildPropertyPage(90);
-  Settle();
+  ASSERT_TRUE(Settle());
   wxPGProperty* places = grid.window->FindRow(1, 2, 2);
   ASSERT_NE(places, nullptr);
   EXPECT_FALSE(places->IsEnabled());
   EXPECT_TRUE(grid.window->ChangePropertyValue(grid.window->FindRow(1, 2, 1), wxVariant(2L)));  // real numbers
-  Settle();
+  ASSERT_TRUE(Settle());
   EXPECT_EQ(s.Doc().GetCore().SelectPoints[0].LabelCoordinatePrintValueType, 2);
   EXPECT_TRUE(places->IsEnabled());
   ASSERT_FALSE(grid.host.Codes.empty());
@@ -216,16 +216,16 @@ TEST(SettingPropertyGridWindow, ScaleAndPlaneRefreshesReachTheWindow) {
   CGraphDrawCore& core = s.Doc().GetCore();
   GridFrame grid(s, Language::English);
   grid.window->BuildPropertyPage(21);
-  Settle();
+  ASSERT_TRUE(Settle());
   wxPGProperty* minimum = grid.window->FindRow(0, 0);
   wxPGProperty* autoScale = grid.window->FindRow(0, 18);
   ASSERT_NE(minimum, nullptr);
   ASSERT_NE(autoScale, nullptr);
   EXPECT_TRUE(grid.window->ChangePropertyValue(minimum, wxString("-12345")));
-  Settle();
+  ASSERT_TRUE(Settle());
   EXPECT_EQ(core.AxisScales[0].ScaleMin, -12345.0);
   EXPECT_TRUE(grid.window->ChangePropertyValue(autoScale, wxVariant(0L)));  // "Yes"
-  Settle();
+  ASSERT_TRUE(Settle());
   EXPECT_TRUE(core.AxisScales[0].AutoScaleFlg);
   EXPECT_FALSE(minimum->IsEnabled());
   // The minimum the rebuild took from the data, as the axis formats it.
@@ -238,7 +238,7 @@ TEST(SettingPropertyGridWindow, ScaleAndPlaneRefreshesReachTheWindow) {
 
   core.ScalePlanes[0].PlaneType = 0;
   grid.window->BuildPropertyPage(24);
-  Settle();
+  ASSERT_TRUE(Settle());
   wxPGProperty* type = grid.window->FindRow(0, 0);
   wxPGProperty* corner = grid.window->FindRow(0, 4, 2, 0);
   ASSERT_NE(type, nullptr);
@@ -246,7 +246,7 @@ TEST(SettingPropertyGridWindow, ScaleAndPlaneRefreshesReachTheWindow) {
   EXPECT_FALSE(grid.window->FindRow(0, 4)->IsVisible());
   EXPECT_FALSE(corner->IsVisible());
   EXPECT_TRUE(grid.window->ChangePropertyValue(type, wxVariant(2L)));  // "Image"
-  Settle();
+  ASSERT_TRUE(Settle());
   EXPECT_EQ(core.ScalePlanes[0].PlaneType, 2);
   EXPECT_TRUE(grid.window->FindRow(0, 4)->IsVisible());
   EXPECT_FALSE(grid.window->FindRow(0, 3)->IsVisible());
@@ -284,7 +284,7 @@ TEST(SettingPropertyGridWindow, NumberRowsRefuseTextsThatAreNoNumber) {
     SCOPED_TRACE(l.label);
     GridFrame grid(s, l.language);
     grid.window->BuildPropertyPage(1000);
-    Settle();
+    ASSERT_TRUE(Settle());
     wxPGProperty* ratio = RowLabelled(*grid.window, l.label);
     ASSERT_NE(ratio, nullptr);
     const wxString before = ratio->GetValueAsString();
@@ -293,14 +293,14 @@ TEST(SettingPropertyGridWindow, NumberRowsRefuseTextsThatAreNoNumber) {
       SCOPED_TRACE(bad);
       mirvex::test::MessageBoxRecorder boxes;
       EXPECT_FALSE(grid.window->ChangePropertyValue(ratio, wxString(bad)));
-      Settle();
+      ASSERT_TRUE(Settle());
       EXPECT_EQ(ratio->GetValueAsString(), before);
       EXPECT_EQ(data.Draw.SurfaceTranslucentAlpha, alpha);
       EXPECT_EQ(boxes.Texts, std::vector<std::string>{l.message});
     }
     mirvex::test::MessageBoxRecorder boxes;
     EXPECT_TRUE(grid.window->ChangePropertyValue(ratio, wxString(" 0.25 ")));
-    Settle();
+    ASSERT_TRUE(Settle());
     EXPECT_DOUBLE_EQ(data.Draw.SurfaceTranslucentAlpha, 0.25);
     EXPECT_TRUE(boxes.Texts.empty());
     data.Draw.SurfaceTranslucentAlpha = alpha;
@@ -322,10 +322,10 @@ using mirvex::test::SettingsText;
 wxWindow* OpenEditor(SettingPropertyGridWindow& window, wxPGProperty* row) {
   wxGetTopLevelParent(&window)->Raise();
   window.GetGrid()->SelectProperty(row, true);
-  Settle();
+  if (!MIRVEX_WAITED(Settle())) return nullptr;
   wxWindow* editor = window.GetGrid()->GetEditorControl();
   if (editor) editor->SetFocus();
-  Settle();
+  if (!MIRVEX_WAITED(Settle())) return nullptr;
   return editor;
 }
 
@@ -335,9 +335,9 @@ bool TypeIntoRow(SettingPropertyGridWindow& window, wxPGProperty* row, const std
                  const std::string& key = "Return") {
   if (!OpenEditor(window, row)) return false;
   const bool typed = mirvex::test::Xdo("key ctrl+a BackSpace") && mirvex::test::Xdo("type --delay 10 '" + text + "'");
-  Settle();
+  if (!MIRVEX_WAITED(Settle())) return false;
   const bool pressed = mirvex::test::Xdo("key " + key);
-  Settle();
+  if (!MIRVEX_WAITED(Settle())) return false;
   return typed && pressed;
 }
 
@@ -354,7 +354,7 @@ bool PickInList(SettingPropertyGridWindow& window, wxPGProperty* row, const wxSt
   pick.SetInt(index);
   pick.SetString(option);
   combo->GetEventHandler()->ProcessEvent(pick);
-  Settle();
+  if (!MIRVEX_WAITED(Settle())) return false;
   return true;
 }
 
@@ -385,7 +385,7 @@ TEST(SettingPropertyGridWindow, FacesPickedOrTypedAndThePaneClosedAfterwards) {
       ASSERT_TRUE(s.Ready());
       CGraphDrawCore& core = s.Doc().GetCore();
       for (TextLabelTexture& label : core.Axis.Labels) label.SetFontName(stored);
-      SendCommand(language == Language::English ? ID_SETTING_AXIS_EN : ID_SETTING_AXIS);
+      ASSERT_TRUE(SendCommand(language == Language::English ? ID_SETTING_AXIS_EN : ID_SETTING_AXIS));
       SettingPropertyGridWindow* grid = LastPaneGrid(s);
       ASSERT_NE(grid, nullptr);
       wxPGProperty* row = grid->FindRow(1, 0);
@@ -406,16 +406,16 @@ TEST(SettingPropertyGridWindow, FacesPickedOrTypedAndThePaneClosedAfterwards) {
         for (int open = 0; open < 2; ++open) {
           OpenEditor(*grid, grid->FindRow(1, 0));
           mirvex::test::Xdo("key ctrl+a BackSpace type " + std::string("'") + edit.face + "x'");
-          Settle();
+          ASSERT_TRUE(Settle());
           if (open == 0) grid->BuildPropertyPage(40);
-          Settle();
+          ASSERT_TRUE(Settle());
         }
       }
       if (byButton)
         ClickButton(grid->GetParent()->GetParent(), kCloseButtonId);
       else
-        SendCommand(ID_SETTING_TITLE);
-      Settle();
+        ASSERT_TRUE(SendCommand(ID_SETTING_TITLE));
+      ASSERT_TRUE(Settle());
       EXPECT_EQ(core.Axis.Labels[0].FontFace, expected);
       EXPECT_FALSE(mirvex::test::TabClasses(s).empty());
     }
@@ -445,7 +445,7 @@ TEST(SettingPropertyGridWindow, PictureRowsKeepTheWholePath) {
     core.ScalePlanes[0].PlaneType = 2;
     GridFrame grid(s, Language::Japanese);
     grid.window->BuildPropertyPage(page);
-    Settle();
+    ASSERT_TRUE(Settle());
     wxPGProperty* row = page == 60 ? grid.window->FindRow(0, 1) : grid.window->FindRow(0, 4, 0);
     ASSERT_NE(row, nullptr);
     mirvex::test::MessageBoxRecorder boxes;
@@ -473,7 +473,7 @@ TEST(SettingPropertyGridWindow, APictureThatCannotBeReadSaysSoUnderTheProgramsTi
   ASSERT_TRUE(s.Ready());
   GridFrame grid(s, Language::Japanese);
   grid.window->BuildPropertyPage(60);
-  Settle();
+  ASSERT_TRUE(Settle());
   wxPGProperty* row = grid.window->FindRow(0, 1);
   ASSERT_NE(row, nullptr);
   mirvex::test::MessageBoxRecorder boxes;
@@ -513,12 +513,12 @@ TEST(SettingPropertyGridWindow, PictureChosenInTheFileDialogIsLoadedByItsWholePa
     ViewSession s(DataPath("csv/ft1_header.csv"), mirvex::test::UseEnglish);
     ASSERT_TRUE(s.Ready());
     CGraphDrawCore& core = s.Doc().GetCore();
-    SendCommand(r.command);
+    ASSERT_TRUE(SendCommand(r.command));
     CSettingFormView* pane = LastPane(s);
     ASSERT_NE(pane, nullptr);
     ASSERT_NE(pane->GetTabCtrl(), nullptr);
     pane->GetTabCtrl()->SetSelection(r.tab);
-    Settle();
+    ASSERT_TRUE(Settle());
     SettingPropertyGridWindow& grid = *pane->GetGrid(r.tab);
     if (r.tab == 4) {
       ASSERT_TRUE(PickInList(grid, grid.FindRow(0, 0), "Image"));
@@ -533,7 +533,7 @@ TEST(SettingPropertyGridWindow, PictureChosenInTheFileDialogIsLoadedByItsWholePa
     mirvex::test::ChosenFileDialog dialog(chosen);
     ASSERT_TRUE(mirvex::test::Xdo("mousemove " + std::to_string(at.x) + " " + std::to_string(at.y) + " click 1"));
     EXPECT_TRUE(s.Program().PumpUntil([&] { return dialog.Closed; }, 2 * mirvex::test::kStateWait));
-    Settle();
+    ASSERT_TRUE(Settle());
     EXPECT_EQ(dialog.Titles, std::vector<std::string>{"Image File"});
     EXPECT_TRUE(dialog.Boxes.empty());
     const ImagePixelBuffer& pixels = r.tab == 0 ? core.BackImage.Pixels : core.ScalePlanes[0].ImagePixels;
@@ -567,7 +567,7 @@ TEST(SettingPropertyGridWindow, ColourListsInTheGridsLanguage) {
     core.Title.Label.TextColor[0] = core.Title.Label.TextColor[1] = core.Title.Label.TextColor[2] = 0.0;
     GridFrame grid(s, l.language);
     grid.window->BuildPropertyPage(50);
-    Settle();
+    ASSERT_TRUE(Settle());
     wxPGProperty* colour = grid.window->FindRow(1, 2);
     ASSERT_NE(colour, nullptr);
     const wxPGChoices& choices = colour->GetChoices();
@@ -594,23 +594,44 @@ TEST(SettingPropertyGridWindow, ColourListsInTheGridsLanguage) {
 namespace {
 
 // Message boxes shown as they are, each closed by a Return the user presses
-// once it shows; their texts.
+// once it is on the screen and holds the keyboard, and the program has
+// handled what that caused (the window that lost the keyboard commits its
+// edit once more); their texts.
 class ShownBoxes : public wxModalDialogHook {
  public:
   ShownBoxes() { Register(); }
-  ~ShownBoxes() override { Unregister(); }
+  ~ShownBoxes() override {
+    Unregister();
+    *open_ = nullptr;
+  }
   std::vector<std::string> Texts;
+  size_t Closed = 0;  // boxes closed
 
  protected:
   int Enter(wxDialog* dialog) override {
     auto* box = dynamic_cast<wxMessageDialogBase*>(dialog);
     Texts.push_back(box ? box->GetMessage().utf8_string() : std::string("(dialog)"));
-    const std::string title = dialog->GetTitle().utf8_string();
-    std::system(("(timeout 5 xdotool search --sync --onlyvisible --name '^" + title +
-                 "$' windowfocus --sync sleep 0.3 key Return || xdotool key Return) >/dev/null 2>&1 &").c_str());
+    *open_ = dialog;
+    // The box's own window exists only once it is shown.
+    mirvex::test::KeysOnceReady([open = open_]() -> std::optional<bool> {
+      if (!*open) return std::nullopt;
+      auto* window = static_cast<GtkWidget*>((*open)->GetHandle());
+      // The toolkit tells the window that had the keyboard only at idle time.
+      wxWindow* focus = wxWindow::FindFocus();
+      return window && gtk_widget_get_mapped(window) && gtk_window_is_active(GTK_WINDOW(window)) &&
+             (!focus || wxGetTopLevelParent(focus) != wxTheApp->GetTopWindow()) && !wxTheApp->HasPendingEvents() &&
+             !g_main_context_pending(nullptr);
+    }, "Return");
     return wxID_NONE;
   }
-  void Exit(wxDialog*) override {}
+  void Exit(wxDialog* dialog) override {
+    if (dialog != *open_) return;
+    *open_ = nullptr;
+    ++Closed;
+  }
+
+ private:
+  std::shared_ptr<wxDialog*> open_ = std::make_shared<wxDialog*>(nullptr);
 };
 
 // A text that is no number, committed by Enter, by Tab, by a click on
@@ -623,7 +644,7 @@ TEST(SettingPropertyGridWindow, ARefusedNumberShowsOneBoxHoweverItIsCommitted) {
   ASSERT_TRUE(mirvex::test::PrivateDisplay::Use());
   ViewSession s(DataPath("csv/ft1_header.csv"), mirvex::test::UseEnglish);
   ASSERT_TRUE(s.Ready());
-  SendCommand(ID_SETTING_SYSTEM_EN);
+  ASSERT_TRUE(SendCommand(ID_SETTING_SYSTEM_EN));
   SettingPropertyGridWindow* grid = LastPaneGrid(s);
   ASSERT_NE(grid, nullptr);
   wxPGProperty* angle = RowLabelled(*grid, "Keyboard Rotation Angle");
@@ -636,18 +657,19 @@ TEST(SettingPropertyGridWindow, ARefusedNumberShowsOneBoxHoweverItIsCommitted) {
     if (std::string(commit) == "view") {
       ASSERT_TRUE(TypeIntoRow(*grid, angle, "abc", "End"));
       ASSERT_TRUE(mirvex::test::Xdo("mousemove " + s.At(0, 0) + " click 1"));
-      Settle();
+      ASSERT_TRUE(Settle());
     } else if (std::string(commit) == "click") {
       ASSERT_TRUE(TypeIntoRow(*grid, angle, "abc", "End"));
       wxPropertyGrid* pg = grid->GetGrid();
       const wxRect other = pg->GetPropertyRect(angle->GetParent(), angle->GetParent());
       const wxPoint at = pg->ClientToScreen(wxPoint(other.x + 20, other.y + other.height / 2 - pg->GetScrollPos(wxVERTICAL)));
       ASSERT_TRUE(mirvex::test::Xdo("mousemove " + std::to_string(at.x) + " " + std::to_string(at.y) + " click 1"));
-      Settle();
+      ASSERT_TRUE(Settle());
     } else {
       ASSERT_TRUE(TypeIntoRow(*grid, angle, "abc", commit));
     }
-    for (int i = 0; i < 10; ++i) Settle();  // the box shows and is closed
+    ASSERT_TRUE(s.Program().PumpUntil([&] { return boxes.Closed > 0; })) << "no box showed and was closed";
+    ASSERT_TRUE(Settle());  // a second box would show now
     EXPECT_EQ(boxes.Texts, std::vector<std::string>{"Keyboard Rotation Angle: enter a number."});
     EXPECT_EQ(angle->GetValueAsString(), before);
     EXPECT_EQ(s.Camera().KeyRotationStep, delta);
@@ -656,7 +678,7 @@ TEST(SettingPropertyGridWindow, ARefusedNumberShowsOneBoxHoweverItIsCommitted) {
   CGraphDrawCore& core = s.Doc().GetCore();
   GridFrame scale(s, Language::English);
   scale.window->BuildPropertyPage(21);
-  Settle();
+  ASSERT_TRUE(Settle());
   wxPGProperty* minimum = scale.window->FindRow(0, 0);
   ASSERT_NE(minimum, nullptr);
   const double low = core.AxisScales[0].ScaleMin;
@@ -712,7 +734,7 @@ TEST(SettingPropertyGridWindow, TypedNumbersAreClampedOrRoundedAsThePageSays) {
     if (c.page == 21) core.AxisScales[0].ScaleInputTypeStep = 1;  // "Number Of Divisions"
     GridFrame grid(s, Language::English);
     grid.window->BuildPropertyPage(c.page);
-    Settle();
+    ASSERT_TRUE(Settle());
     wxPGProperty* row = RowLabelled(*grid.window, c.label);
     ASSERT_NE(row, nullptr);
     mirvex::test::MessageBoxRecorder boxes;
@@ -721,7 +743,7 @@ TEST(SettingPropertyGridWindow, TypedNumbersAreClampedOrRoundedAsThePageSays) {
     EXPECT_DOUBLE_EQ(c.stored(core), c.expected);
     if (*c.shown) {
       grid.window->BuildPropertyPage(c.page);
-      Settle();
+      ASSERT_TRUE(Settle());
       row = RowLabelled(*grid.window, c.label);
       ASSERT_NE(row, nullptr);
       EXPECT_EQ(row->GetValueAsString().utf8_string(), c.shown);
@@ -757,7 +779,7 @@ TEST(SettingPropertyGridWindow, ColourRowsShowTheGraphsColours) {
     for (const Row& r : rows) {
       SCOPED_TRACE(r.English);
       RunningProgram::SendMenuCommand(language == Language::Japanese ? r.Command : CommandTwins(r.Command).back());
-      Settle();
+      ASSERT_TRUE(Settle());
       SettingPropertyGridWindow* grid = LastPaneGrid(s);
       ASSERT_NE(grid, nullptr);
       for (int build = 0; build < 2; ++build) {
@@ -768,7 +790,7 @@ TEST(SettingPropertyGridWindow, ColourRowsShowTheGraphsColours) {
         EXPECT_EQ(colour.GetRGB(), r.Shown.GetRGB());
         EXPECT_EQ(row->GetValueAsString().utf8_string(), language == Language::Japanese ? r.Japanese : r.English);
         grid->BuildPropertyPage(grid->Grid().PageKind);
-        Settle();
+        ASSERT_TRUE(Settle());
       }
     }
   }
@@ -812,7 +834,7 @@ TEST(SettingPropertyGridWindow, ColourDialogTitledInTheInterfacesLanguage) {
     ASSERT_TRUE(s.Ready());
     RunningProgram::SendMenuCommand(language == Language::Japanese ? ID_SETTING_BACK_GROUND
                                                                    : CommandTwins(ID_SETTING_BACK_GROUND).back());
-    Settle();
+    ASSERT_TRUE(Settle());
     SettingPropertyGridWindow* grid = LastPaneGrid(s);
     ASSERT_NE(grid, nullptr);
     wxPGProperty* row = grid->FindRow(1, 0);  // the background colour, white
@@ -853,16 +875,16 @@ TEST(SettingPropertyGridWindow, TypedEditsAreKeptWhenThePaneCloses) {
         ASSERT_TRUE(mirvex::test::Xdo("mousemove " + std::to_string(r.x + r.width / 2) + " " +
                                       std::to_string(r.y + r.height / 2) + " click 1"));
       } else {
-        SendCommand(ID_SETTING_TITLE_EN);
+        ASSERT_TRUE(SendCommand(ID_SETTING_TITLE_EN));
       }
-      for (int i = 0; i < 10; ++i) Settle();
+      for (int i = 0; i < 10; ++i) ASSERT_TRUE(Settle());
     };
     auto paneOpen = [&](const char* name) {
       const std::vector<std::string> tabs = mirvex::test::TabClasses(s);
       return std::find(tabs.begin(), tabs.end(), name) != tabs.end();
     };
     mirvex::test::MessageBoxRecorder boxes;
-    SendCommand(ID_SETTING_AXIS_EN);
+    ASSERT_TRUE(SendCommand(ID_SETTING_AXIS_EN));
     SettingPropertyGridWindow* axis = LastPaneGrid(s);
     ASSERT_NE(axis, nullptr);
     wxPGProperty* label = RowLabelled(*axis, "X-Label");
@@ -873,7 +895,7 @@ TEST(SettingPropertyGridWindow, TypedEditsAreKeptWhenThePaneCloses) {
     EXPECT_NE(SettingsText(core).find("LabelX=Easting m\r\n"), std::string::npos);
     EXPECT_TRUE(boxes.Texts.empty());
 
-    SendCommand(ID_SETTING_SYSTEM_EN);
+    ASSERT_TRUE(SendCommand(ID_SETTING_SYSTEM_EN));
     SettingPropertyGridWindow* system = LastPaneGrid(s);
     ASSERT_NE(system, nullptr);
     wxPGProperty* angle = RowLabelled(*system, "Keyboard Rotation Angle");
@@ -881,7 +903,7 @@ TEST(SettingPropertyGridWindow, TypedEditsAreKeptWhenThePaneCloses) {
     const double step = s.Camera().KeyRotationStep;
     ASSERT_TRUE(TypeIntoRow(*system, angle, "abc", "End"));
     closePane(*system);
-    for (int i = 0; i < 10; ++i) Settle();
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(Settle());
     EXPECT_FALSE(paneOpen("CSettingSystemFormView"));
     EXPECT_EQ(boxes.Texts, std::vector<std::string>{"Keyboard Rotation Angle: enter a number."});
     EXPECT_EQ(s.Camera().KeyRotationStep, step);
@@ -900,7 +922,7 @@ TEST(SettingPropertyGridWindow, ATypedTextSizeWithinTheListIsTaken) {
   ViewSession s(DataPath("csv/ft1_header.csv"), mirvex::test::UseEnglish);
   ASSERT_TRUE(s.Ready());
   CGraphDrawCore& core = s.Doc().GetCore();
-  SendCommand(ID_SETTING_TITLE_EN);
+  ASSERT_TRUE(SendCommand(ID_SETTING_TITLE_EN));
   SettingPropertyGridWindow* grid = LastPaneGrid(s);
   ASSERT_NE(grid, nullptr);
   const struct {
@@ -913,7 +935,7 @@ TEST(SettingPropertyGridWindow, ATypedTextSizeWithinTheListIsTaken) {
     wxPGProperty* row = RowLabelled(*grid, "Text Size");
     ASSERT_NE(row, nullptr);
     ASSERT_TRUE(TypeIntoRow(*grid, row, c.typed));
-    for (int i = 0; i < 5; ++i) Settle();
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(Settle());
     EXPECT_EQ(core.Title.Label.FontSize, c.size);
     EXPECT_EQ(RowLabelled(*grid, "Text Size")->GetValueAsString().utf8_string(), std::to_string(c.size));
     EXPECT_TRUE(boxes.Texts.empty());

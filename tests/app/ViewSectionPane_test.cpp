@@ -149,7 +149,7 @@ TEST(ViewSectionPane, TypedValuesThreePointsAndClose) {
 
   ClickButton(pane, kCloseButtonId);
   EXPECT_TRUE(v.OnFlg);  // still inside the click
-  Settle();
+  ASSERT_TRUE(Settle());
   EXPECT_FALSE(v.OnFlg);
   EXPECT_EQ(TabClasses(s), std::vector<std::string>{"CFileListTreeView"});
 }
@@ -165,7 +165,7 @@ TEST(ViewSectionPane, AScrollMovesTheCutOnScreen) {
     wxScrollEvent event(wxEVT_SCROLL_THUMBTRACK, 1049, position, wxHORIZONTAL);
     event.SetEventObject(bar);
     bar->ProcessWindowEvent(event);
-    Settle();
+    ASSERT_TRUE(Settle());
   };
   scroll(250);
   const Frame before = Render(s);
@@ -193,7 +193,7 @@ TEST(ViewSectionPane, FailedBuildsShowTheirBoxInTheCommandThatFailed) {
     std::function<void()> Command;
   } commands[] = {
       {"scroll", [&] { pane->OnHScroll(Code::kLineDown, 0); }},
-      {"rebuild", [&] { SendCommand(ID_GRAPH_REBUILD); }},
+      {"rebuild", [&] { EXPECT_TRUE(SendCommand(ID_GRAPH_REBUILD)); }},
       {"settings", [&] {
          core.AddChangedSetting(20);
          s.View().RebuildGraphWithImages();
@@ -205,12 +205,12 @@ TEST(ViewSectionPane, FailedBuildsShowTheirBoxInTheCommandThatFailed) {
     SetListMemoryLimit(1);  // a byte: no cut fits
     c.Command();
     SetListMemoryLimit(0);
-    Settle();
+    ASSERT_TRUE(Settle());
     EXPECT_EQ(boxes.Texts, section);
     // Nothing is left over for the next command.
     boxes.Texts.clear();
     c.Command();
-    Settle();
+    ASSERT_TRUE(Settle());
     EXPECT_TRUE(boxes.Texts.empty());
     EXPECT_FALSE(core.TakeSectionError());
   }
@@ -225,7 +225,7 @@ TEST(ViewSectionPane, FailedBuildsShowTheirBoxInTheCommandThatFailed) {
   SetListMemoryLimit(1 << 20);
   s.View().RebuildGraphWithImages();
   SetListMemoryLimit(0);
-  Settle();
+  ASSERT_TRUE(Settle());
   EXPECT_EQ(boxes.Texts, (std::vector<std::string>{"Graph Creation Error"}));
   EXPECT_FALSE(core.TakeCreationError());
 }
@@ -240,13 +240,13 @@ TEST(ViewSectionPane, SwitchedOnItShowsTheCutAtOnce) {
   ASSERT_NE(pane, nullptr);
   const Frame first = Render(s);
   ClickButton(pane, 1050);  // Apply of the position as shown
-  Settle();
+  ASSERT_TRUE(Settle());
   const Frame applied = Render(s);
   ASSERT_GT(first.Width, 100);
   EXPECT_EQ(first.CountChanged(applied), 0);
   EXPECT_GT(first.CountChanged(whole), 200);
   // Off and on again: the same cut.
-  mirvex::test::SendCommand(ID_VIEW_SECTION_JP_JP);
+  ASSERT_TRUE(mirvex::test::SendCommand(ID_VIEW_SECTION_JP_JP));
   EXPECT_EQ(Render(s).CountChanged(whole), 0);
   ASSERT_NE(OpenSection(s), nullptr);
   EXPECT_EQ(Render(s).CountChanged(applied), 0);

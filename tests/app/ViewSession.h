@@ -69,27 +69,32 @@ class ViewSession {
   // Runs xdotool, then handles the events it caused. A press comes after
   // the toolkit's double-click time since the press before, as separate
   // presses of a user do (the toolkit takes a second press within it for the
-  // second half of a double click).
-  bool Send(const std::string& args) {
+  // second half of a double click). A failure when xdotool failed or the
+  // program did not go quiet after it.
+  [[nodiscard]] ::testing::AssertionResult Send(const std::string& args) {
     const bool press = args.find("click") != std::string::npos || args.find("mousedown") != std::string::npos;
     if (press) {
       const int doubleClick = std::max(wxSystemSettings::GetMetric(wxSYS_DCLICK_MSEC), 400);
       const auto apart = lastPress_ + std::chrono::milliseconds(doubleClick + 50);
-      program_.PumpUntil([&] { return std::chrono::steady_clock::now() >= apart; });
+      if (!program_.PumpUntil([&] { return std::chrono::steady_clock::now() >= apart; }))
+        return ::testing::AssertionFailure() << "the double-click time did not pass before: " << args;
     }
     const bool ok = Xdo(args);
     if (press) lastPress_ = std::chrono::steady_clock::now();
-    RunningProgram::HandleAll();
-    return ok;
+    ::testing::AssertionResult handled = RunningProgram::HandleAll();
+    if (!ok) return ::testing::AssertionFailure() << "xdotool failed: " << args;
+    if (!handled) return handled << " (after xdotool " << args << ")";
+    return handled;
   }
   // A drag with `button` (1 left, 3 right) and `key` held ("" for none), in
   // steps, so that each motion is handled while the button is down (GTK
   // reads the pointer state when it handles a motion).
-  bool Drag(int button, const std::string& key, int dx, int dy) {
-    bool ok = Send("mousemove " + At(0, 0) + (key.empty() ? "" : " keydown " + key) + " mousedown " +
-                   std::to_string(button));
-    for (int i = 1; i <= 2; ++i) ok = Send("mousemove " + At(dx * i / 2, dy * i / 2)) && ok;
-    return Send("mouseup " + std::to_string(button) + (key.empty() ? "" : " keyup " + key)) && ok;
+  [[nodiscard]] ::testing::AssertionResult Drag(int button, const std::string& key, int dx, int dy) {
+    ::testing::AssertionResult ok = Send("mousemove " + At(0, 0) + (key.empty() ? "" : " keydown " + key) +
+                                         " mousedown " + std::to_string(button));
+    for (int i = 1; i <= 2 && ok; ++i) ok = Send("mousemove " + At(dx * i / 2, dy * i / 2));
+    ::testing::AssertionResult up = Send("mouseup " + std::to_string(button) + (key.empty() ? "" : " keyup " + key));
+    return ok ? up : ok;
   }
   RunningProgram& Program() { return program_; }
 

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ScopedWorkerThreads.h"
 #include "TestNumbers.h"
 #include "cad/CGeometry.h"
 #include "cad/GeometryModel.h"
@@ -569,7 +570,7 @@ TEST(ContourScale, ColorTexturesHoldTheTableAndSelectLevelsByCoordinate) {
 // sanitizer, only reads the scale).
 TEST(ContourScaleTest, LevelsLookedUpOnEveryWorkerThreadAtOnce) {
   ContourScale s = FourTypedLevels();
-  mirvex::SetWorkerThreads(8);
+  mirvex::test::ScopedWorkerThreads workers(8);
   constexpr int kCount = 80000;
   for (const std::vector<double>& bounds : {std::vector<double>{0, 1, 2, 5, 10}, std::vector<double>{0, 3, 4, 8, 10}}) {
     ASSERT_TRUE(s.SetDetailValues(bounds));
@@ -583,7 +584,6 @@ TEST(ContourScaleTest, LevelsLookedUpOnEveryWorkerThreadAtOnce) {
       ASSERT_EQ(levels[static_cast<size_t>(i)], expected) << v;
     }
   }
-  mirvex::SetWorkerThreads(0);
 }
 
 }  // namespace

@@ -20,8 +20,8 @@
 
 #include "AllocatedBytes.h"
 #include "ReplacedNew.h"
+#include "ScopedWorkerThreads.h"
 #include "TestSupport.h"
-#include "util/WorkerThreads.h"
 
 namespace {
 
@@ -121,7 +121,7 @@ void WriteGridStl(const std::string& path, int n) {
 // A block that a worker thread of the 3-D model export can't have fails the
 // export with that reason, not the program; the next export succeeds.
 TEST(CGraphDrawCoreOutOfMemory, AnExportWhoseWorkerCantHaveMemorySaysSo) {
-  mirvex::SetWorkerThreads(4);
+  mirvex::test::ScopedWorkerThreads workers(4);
   TempDir dir;
   const std::string mesh = dir.File("grid.stl"), model = dir.File("m.glb");
   WriteGridStl(mesh, 300);
@@ -139,7 +139,6 @@ TEST(CGraphDrawCoreOutOfMemory, AnExportWhoseWorkerCantHaveMemorySaysSo) {
   EXPECT_FALSE(std::ifstream(model).good());
   messages.clear();
   EXPECT_TRUE(core.SaveGlbFile(model, options, &messages)) << (messages.empty() ? "" : messages[0]);
-  mirvex::SetWorkerThreads(0);
 }
 
 }  // namespace
