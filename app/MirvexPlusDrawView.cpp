@@ -98,7 +98,13 @@ CMirvexPlusDrawView::~CMirvexPlusDrawView() { ReleaseGraph(); }
 
 CGraphDrawCore* CMirvexPlusDrawView::Core() const { return doc_ && !released_ ? &doc_->GetCore() : nullptr; }
 
-bool CMirvexPlusDrawView::MakeCurrent() { return context_ && context_->MakeCurrent(); }
+bool CMirvexPlusDrawView::MakeCurrent() {
+  // A window shown while a command held its create, paint and size events
+  // (a window made for the open dialog) gets its context here, before the
+  // command reads files into its graph.
+  if (!created_) OnCreate();
+  return context_ && context_->MakeCurrent();
+}
 
 void CMirvexPlusDrawView::OnCreate() {
   if (created_ || released_ || !doc_) return;
@@ -146,6 +152,11 @@ void CMirvexPlusDrawView::OnCreate() {
       path.swap(pendingRecentFile_);
       OpenRecentFile(path);
     });
+  }
+  // Lists a rebuild could not make without the context are made now.
+  if (listsWanted_) {
+    listsWanted_ = false;
+    CallAfter([this] { RebuildGraph(); });
   }
 }
 
@@ -466,7 +477,11 @@ void CMirvexPlusDrawView::RebuildGraph() {
 
 void CMirvexPlusDrawView::RebuildLists() {
   CGraphDrawCore* core = Core();
-  if (!core || !MakeCurrent()) return;
+  if (!core) return;
+  if (!MakeCurrent()) {
+    listsWanted_ = core->GetDataCount() > 0;
+    return;
+  }
   ApplyStoredWindowSize(*core);
   {
     BusySign busy(*this);

@@ -165,6 +165,8 @@ class CMirvexPlusDrawView : public wxGLCanvas {
   // context; the view paints nothing afterwards. Safe to call twice.
   void ReleaseGraph();
 
+  // Makes the window's context current; a window that has come on the
+  // screen since its last try gets its context first.
   bool MakeCurrent();
   bool HasContext() const { return context_ != nullptr; }
   // Marks the picture as changed before asking for a paint: a paint with no
@@ -314,6 +316,9 @@ class CMirvexPlusDrawView : public wxGLCanvas {
   bool frameStale_ = true;
   // Set by a rebuild: the next drawn frame is the first of the new lists.
   bool listsRebuilt_ = false;
+  // A rebuild came before the window had its context: the lists are built
+  // once it has.
+  bool listsWanted_ = false;
   int64_t paintCount_ = 0;
   int64_t drawCount_ = 0;
 };
