@@ -33,7 +33,17 @@ constexpr int kMinStoredViewSize = 100;
 // Longest wait for a settled window: a picture or a link request that
 // waits longer fails and says which event did not come. A loaded machine
 // under the sanitizers takes seconds where an idle one takes milliseconds.
-constexpr std::chrono::seconds kSettleLimit(20);
+// MIRVEX_SETTLE_LIMIT_SECONDS shortens it (a test's harness).
+std::chrono::seconds SettleLimit() {
+  static const std::chrono::seconds limit = [] {
+    constexpr long kLongest = 20;
+    const char* text = std::getenv("MIRVEX_SETTLE_LIMIT_SECONDS");
+    char* end = nullptr;
+    const long seconds = text ? std::strtol(text, &end, 10) : 0;
+    return std::chrono::seconds(text && *text && *end == '\0' && seconds > 0 && seconds < kLongest ? seconds : kLongest);
+  }();
+  return limit;
+}
 
 // RGBA, double buffer, 32-bit depth where the display has it, else 24.
 wxGLAttributes CanvasAttributes() {
@@ -82,6 +92,12 @@ CMirvexPlusDrawView::CMirvexPlusDrawView(wxWindow* parent, CMirvexPlusDoc* doc)
   Bind(wxEVT_ERASE_BACKGROUND, [](wxEraseEvent&) {});
   SetCursor(wxCursor(wxCURSOR_ARROW));
   Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+    // The limit counts the wait for the window only: one that ends while a
+    // command runs starts again once no command runs.
+    if (CommandEnvelope::Running()) {
+      settleDeferred_ = true;
+      return;
+    }
     settleTimedOut_ = true;
     CheckSettled();
   }, settleTimer_.GetId());
@@ -89,7 +105,7 @@ CMirvexPlusDrawView::CMirvexPlusDrawView(wxWindow* parent, CMirvexPlusDoc* doc)
   // handled the events that may have settled it.
   Bind(wxEVT_IDLE, [this](wxIdleEvent& event) {
     event.Skip();
-    if (!whenSettled_.empty() || waitingSize_ || sizeHoldPending_ || !sawMap_) CheckSettled();
+    if (!whenSettled_.empty() || waitingSize_ || sizeHoldPending_ || !sawMap_ || settleDeferred_) CheckSettled();
   });
   BindInput();
 }
@@ -368,6 +384,8 @@ bool CMirvexPlusDrawView::IsSettled() const { return UnsettledReason().empty(); 
 
 bool CMirvexPlusDrawView::ReadyForPictures() {
   if (IsSettled()) return true;
+  // A running command is waited for however long it runs.
+  if (CommandEnvelope::Running()) return false;
   readyAsked_ = true;
   StartSettleLimit();
   return settleTimedOut_;
@@ -379,7 +397,7 @@ std::string CMirvexPlusDrawView::TakeSettleTimeout() {
   const std::string reason = UnsettledReason();
   if (reason.empty()) return {};
   const std::string text =
-      mirvex::UiText(UiLanguage(), "SettleTimeout", {std::to_string(kSettleLimit.count()), reason});
+      mirvex::UiText(UiLanguage(), "SettleTimeout", {std::to_string(SettleLimit().count()), reason});
   std::fprintf(stderr, "MirvexPlus: %s\n", text.c_str());
   std::fflush(stderr);
   return text;
@@ -393,11 +411,16 @@ void CMirvexPlusDrawView::WhenSettled(std::function<void(const std::string& time
 }
 
 void CMirvexPlusDrawView::StartSettleLimit() {
-  if (!settleTimer_.IsRunning() && !settleTimedOut_) settleTimer_.StartOnce(static_cast<int>(kSettleLimit.count() * 1000));
+  if (!settleTimer_.IsRunning() && !settleTimedOut_ && !settleDeferred_)
+    settleTimer_.StartOnce(static_cast<int>(SettleLimit().count() * 1000));
 }
 
 void CMirvexPlusDrawView::CheckSettled() {
   if (released_ || CommandEnvelope::Running()) return;
+  if (settleDeferred_) {
+    settleDeferred_ = false;
+    StartSettleLimit();
+  }
   const FrameSettle* frame = Frame();
   // The first picture after the frame was mapped is drawn again: while a
   // window manager maps the frame, the GL library can still draw into the

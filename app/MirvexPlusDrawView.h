@@ -104,7 +104,8 @@ class CMirvexPlusDrawView : public wxGLCanvas {
   // the UI language); empty when it is.
   std::string UnsettledReason() const;
   // IsSettled, or the wait for it has reached its limit (started here when
-  // none runs): TakeSettleTimeout then says so.
+  // none runs): TakeSettleTimeout then says so. While a command runs, false
+  // however long it runs: the limit counts only while none does.
   bool ReadyForPictures();
   // After a wait that reached its limit with the window still unsettled:
   // the message naming the condition, also written to standard error;
@@ -304,6 +305,7 @@ class CMirvexPlusDrawView : public wxGLCanvas {
   std::vector<std::function<void(const std::string&)>> whenSettled_;
   wxTimer settleTimer_;         // the settle limit
   bool settleTimedOut_ = false;  // the limit was reached, not yet taken
+  bool settleDeferred_ = false;  // the limit ended while a command ran: it starts again after
   bool readyAsked_ = false;      // ReadyForPictures waits for the limit
   bool sawMap_ = false;          // the frame's map was seen
   wxSize drawnSize_;  // the view's size at the last frame drawn since its last size change

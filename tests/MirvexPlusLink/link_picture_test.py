@@ -9,6 +9,7 @@ graph view's X window as xwininfo tells it.
 Environment: MIRVEX_LINK_LIBRARY (the library), MIRVEX_PROGRAM (the program),
 MIRVEX_PROBE (the probe, which writes a document storing a window size),
 MIRVEX_TEST_DATA (tests/data)."""
+import ctypes
 import os
 import re
 import shutil
@@ -180,6 +181,53 @@ class UnansweredWindow(unittest.TestCase):
         self.assertFalse(os.path.exists(path))
         log.seek(0)
         self.assertIn('MirvexPlus: ' + text, log.read())
+
+
+class LongLoad(unittest.TestCase):
+    """A program started on a point cloud whose load outlasts the settle
+    limit (shortened for the test): a request sent as soon as the socket is
+    there waits for the load, however long it runs, and is answered."""
+
+    LIMIT = 2
+
+    def test_a_request_waits_for_a_load_longer_than_the_limit(self):
+        own = tempfile.mkdtemp(prefix='mirvex-link-long-')
+        self.addCleanup(shutil.rmtree, own, True)
+        runtime = os.path.join(own, 'run')
+        os.mkdir(runtime, 0o700)
+        cloud = os.path.join(own, 'cloud.xyz')
+        # Five million points: their read alone takes seconds.
+        with open(cloud, 'w') as f:
+            for y in range(5000):
+                f.write(''.join('%d %d %d\n' % (x, y, (x + y) % 11) for x in range(1000)))
+        env = {k: v for k, v in os.environ.items() if k != 'LD_PRELOAD'}
+        env.update({'XDG_RUNTIME_DIR': runtime, 'XDG_CONFIG_HOME': os.path.join(own, 'config'),
+                    'LANG': 'C.UTF-8', 'LC_ALL': 'C.UTF-8', 'ASAN_OPTIONS': 'detect_leaks=0',
+                    'MIRVEX_SETTLE_LIMIT_SECONDS': str(self.LIMIT)})
+        log = open(os.path.join(own, 'console.txt'), 'w+')
+        self.addCleanup(log.close)
+        run = subprocess.Popen([PROGRAM, cloud], env=env, stdout=log, stderr=subprocess.STDOUT)
+        self.addCleanup(lambda: (run.kill(), run.wait()))
+        socket_path = os.path.join(runtime, 'MirvexPlus', 'link.%d.sock' % run.pid)
+        for _ in range(1200):
+            if os.path.exists(socket_path):
+                break
+            time.sleep(0.05)
+        else:
+            self.fail('the program did not open its link socket')
+        # The library reaches the programs of the caller's runtime folder.
+        before = os.environ['XDG_RUNTIME_DIR']
+        os.environ['XDG_RUNTIME_DIR'] = runtime
+        self.addCleanup(os.environ.__setitem__, 'XDG_RUNTIME_DIR', before)
+        start = time.monotonic()
+        n = ctypes.c_int(-5)
+        ok = lib.GetNumberOfData2(ctypes.byref(n))
+        waited = time.monotonic() - start
+        self.assertEqual((ok, n.value), (1, 1))
+        # The load did outlast the limit.
+        self.assertGreater(waited, 2 * self.LIMIT)
+        log.seek(0)
+        self.assertNotIn('did not settle', log.read())
 
 
 if __name__ == '__main__':
