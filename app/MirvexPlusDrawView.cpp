@@ -71,9 +71,13 @@ bool CanvasGlContext::MakeCurrent() {
 
 void CanvasGlContext::SwapBuffers() { canvas_->SwapBuffers(); }
 
-int CanvasGlContext::Width() const { return canvas_->ToPhys(canvas_->GetClientSize()).GetWidth(); }
+int CanvasGlContext::Width() const {
+  return PictureSize ? PictureSize->GetWidth() : canvas_->ToPhys(canvas_->GetClientSize()).GetWidth();
+}
 
-int CanvasGlContext::Height() const { return canvas_->ToPhys(canvas_->GetClientSize()).GetHeight(); }
+int CanvasGlContext::Height() const {
+  return PictureSize ? PictureSize->GetHeight() : canvas_->ToPhys(canvas_->GetClientSize()).GetHeight();
+}
 
 CMirvexPlusDrawView::CMirvexPlusDrawView(wxWindow* parent, CMirvexPlusDoc* doc)
     : wxGLCanvas(parent, CanvasAttributes(), wxID_ANY, wxDefaultPosition, wxSize(100, 100),
@@ -288,9 +292,16 @@ void CMirvexPlusDrawView::ResizeToCameraWindowSize(CGraphDrawCore& core) {
   const wxSize wanted(std::max(stored.GetWidth(), kMinStoredViewSize), std::max(stored.GetHeight(), kMinStoredViewSize));
   // A window manager gives the frame its first size after the first
   // rebuild: the size waits until the frame is mapped and its own asked
-  // size answered, else the manager's own sizing would follow it.
+  // size answered, else the manager's own sizing would follow it. A
+  // minimised frame takes it once it is shown again; meanwhile the camera
+  // has it, and pictures are drawn at it.
   if (!FrameSized()) {
     waitingSize_ = wanted;
+    if (const FrameSettle* settle = Frame(); settle && settle->Hidden()) {
+      camera.SetWindowSize(wanted.GetWidth(), wanted.GetHeight(), true);
+      if (context_) context_->PictureSize = wanted;
+      return;
+    }
     StartSettleLimit();
     return;
   }
@@ -300,6 +311,7 @@ void CMirvexPlusDrawView::ResizeToCameraWindowSize(CGraphDrawCore& core) {
 void CMirvexPlusDrawView::ResizeViewTo(const wxSize& wanted) {
   CGraphDrawCore* core = Core();
   CMainFrame* frame = doc_ ? doc_->MainFrame() : nullptr;
+  if (context_) context_->PictureSize.reset();
   if (!core || !frame) return;
   ViewTransform& camera = core->View;
   camera.HoldScaleFlg = true;
@@ -350,7 +362,7 @@ const FrameSettle* CMirvexPlusDrawView::Frame() const {
 
 bool CMirvexPlusDrawView::FrameSized() const {
   const FrameSettle* frame = Frame();
-  return frame && frame->Mapped() && frame->Answered() && frame->LaidOut();
+  return frame && frame->Mapped() && !frame->Hidden() && frame->Answered() && frame->LaidOut();
 }
 
 bool CMirvexPlusDrawView::ViewSized() const {
@@ -369,6 +381,9 @@ std::string CMirvexPlusDrawView::UnsettledReason() const {
   if (!pendingFiles_.empty() || !pendingRecentFile_.empty()) return text("SettleWaitFiles");
   const FrameSettle* frame = Frame();
   if (!frame || !frame->Mapped()) return text("SettleWaitMap");
+  // A minimised or unmapped frame hears nothing until it is shown again:
+  // its pictures are drawn offscreen at once, as a hidden tab's are.
+  if (frame->Hidden()) return {};
   if (!frame->Answered()) return text("SettleWaitConfigure", {format(frame->AskedSize()), format(frame->Configured())});
   if (!frame->LaidOut()) return text("SettleWaitLayout", {format(frame->Configured())});
   if (waitingSize_ || sizeHoldPending_) return text("SettleWaitStoredSize");
@@ -430,7 +445,7 @@ void CMirvexPlusDrawView::CheckSettled() {
     drawnSize_ = wxSize();
     Refresh(false);
   }
-  if (waitingSize_ && (FrameSized() || settleTimedOut_)) {
+  if (waitingSize_ && (FrameSized() || (settleTimedOut_ && frame && !frame->Hidden()))) {
     const wxSize wanted = *waitingSize_;
     waitingSize_.reset();
     ResizeViewTo(wanted);

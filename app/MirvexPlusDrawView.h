@@ -36,6 +36,9 @@ class CanvasGlContext : public mirvex::GlContext {
   void SwapBuffers() override;
   int Width() const override;
   int Height() const override;
+  // The size pictures are drawn at instead of the canvas's (a minimised
+  // frame's stored size on its way).
+  std::optional<wxSize> PictureSize;
 
  private:
   wxGLCanvas* canvas_;
