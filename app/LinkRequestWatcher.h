@@ -3,8 +3,9 @@
 // another program goes to the main frame, which hands it to the active
 // graph window. While one request runs (its message boxes included) the
 // socket is not watched, so later requests wait their turn; so do requests
-// that come before the active window is settled (a new frame that the
-// window manager is still sizing, a stored window size on its way).
+// that come while a command runs (however long it runs) or before the
+// active window is settled (a new frame that the window manager is still
+// sizing, a stored window size on its way).
 #include <string>
 
 #include <wx/evtloopsrc.h>

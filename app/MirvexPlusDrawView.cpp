@@ -33,7 +33,17 @@ constexpr int kMinStoredViewSize = 100;
 // Longest wait for a settled window: a picture or a link request that
 // waits longer fails and says which event did not come. A loaded machine
 // under the sanitizers takes seconds where an idle one takes milliseconds.
-constexpr std::chrono::seconds kSettleLimit(20);
+// MIRVEX_SETTLE_LIMIT_SECONDS shortens it (a test's harness).
+std::chrono::seconds SettleLimit() {
+  static const std::chrono::seconds limit = [] {
+    constexpr long kLongest = 20;
+    const char* text = std::getenv("MIRVEX_SETTLE_LIMIT_SECONDS");
+    char* end = nullptr;
+    const long seconds = text ? std::strtol(text, &end, 10) : 0;
+    return std::chrono::seconds(text && *text && *end == '\0' && seconds > 0 && seconds < kLongest ? seconds : kLongest);
+  }();
+  return limit;
+}
 
 // RGBA, double buffer, 32-bit depth where the display has it, else 24.
 wxGLAttributes CanvasAttributes() {
@@ -61,9 +71,13 @@ bool CanvasGlContext::MakeCurrent() {
 
 void CanvasGlContext::SwapBuffers() { canvas_->SwapBuffers(); }
 
-int CanvasGlContext::Width() const { return canvas_->ToPhys(canvas_->GetClientSize()).GetWidth(); }
+int CanvasGlContext::Width() const {
+  return PictureSize ? PictureSize->GetWidth() : canvas_->ToPhys(canvas_->GetClientSize()).GetWidth();
+}
 
-int CanvasGlContext::Height() const { return canvas_->ToPhys(canvas_->GetClientSize()).GetHeight(); }
+int CanvasGlContext::Height() const {
+  return PictureSize ? PictureSize->GetHeight() : canvas_->ToPhys(canvas_->GetClientSize()).GetHeight();
+}
 
 CMirvexPlusDrawView::CMirvexPlusDrawView(wxWindow* parent, CMirvexPlusDoc* doc)
     : wxGLCanvas(parent, CanvasAttributes(), wxID_ANY, wxDefaultPosition, wxSize(100, 100),
@@ -82,6 +96,12 @@ CMirvexPlusDrawView::CMirvexPlusDrawView(wxWindow* parent, CMirvexPlusDoc* doc)
   Bind(wxEVT_ERASE_BACKGROUND, [](wxEraseEvent&) {});
   SetCursor(wxCursor(wxCURSOR_ARROW));
   Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+    // The limit counts the wait for the window only: one that ends while a
+    // command runs starts again once no command runs.
+    if (CommandEnvelope::Running()) {
+      settleDeferred_ = true;
+      return;
+    }
     settleTimedOut_ = true;
     CheckSettled();
   }, settleTimer_.GetId());
@@ -89,7 +109,7 @@ CMirvexPlusDrawView::CMirvexPlusDrawView(wxWindow* parent, CMirvexPlusDoc* doc)
   // handled the events that may have settled it.
   Bind(wxEVT_IDLE, [this](wxIdleEvent& event) {
     event.Skip();
-    if (!whenSettled_.empty() || waitingSize_ || sizeHoldPending_ || !sawMap_) CheckSettled();
+    if (!whenSettled_.empty() || waitingSize_ || sizeHoldPending_ || !sawMap_ || settleDeferred_) CheckSettled();
   });
   BindInput();
 }
@@ -98,7 +118,13 @@ CMirvexPlusDrawView::~CMirvexPlusDrawView() { ReleaseGraph(); }
 
 CGraphDrawCore* CMirvexPlusDrawView::Core() const { return doc_ && !released_ ? &doc_->GetCore() : nullptr; }
 
-bool CMirvexPlusDrawView::MakeCurrent() { return context_ && context_->MakeCurrent(); }
+bool CMirvexPlusDrawView::MakeCurrent() {
+  // A window shown while a command held its create, paint and size events
+  // (a window made for the open dialog) gets its context here, before the
+  // command reads files into its graph.
+  if (!created_) OnCreate();
+  return context_ && context_->MakeCurrent();
+}
 
 void CMirvexPlusDrawView::OnCreate() {
   if (created_ || released_ || !doc_) return;
@@ -146,6 +172,11 @@ void CMirvexPlusDrawView::OnCreate() {
       path.swap(pendingRecentFile_);
       OpenRecentFile(path);
     });
+  }
+  // Lists a rebuild could not make without the context are made now.
+  if (listsWanted_) {
+    listsWanted_ = false;
+    CallAfter([this] { RebuildGraph(); });
   }
 }
 
@@ -261,9 +292,16 @@ void CMirvexPlusDrawView::ResizeToCameraWindowSize(CGraphDrawCore& core) {
   const wxSize wanted(std::max(stored.GetWidth(), kMinStoredViewSize), std::max(stored.GetHeight(), kMinStoredViewSize));
   // A window manager gives the frame its first size after the first
   // rebuild: the size waits until the frame is mapped and its own asked
-  // size answered, else the manager's own sizing would follow it.
+  // size answered, else the manager's own sizing would follow it. A
+  // minimised frame takes it once it is shown again; meanwhile the camera
+  // has it, and pictures are drawn at it.
   if (!FrameSized()) {
     waitingSize_ = wanted;
+    if (const FrameSettle* settle = Frame(); settle && settle->Hidden()) {
+      camera.SetWindowSize(wanted.GetWidth(), wanted.GetHeight(), true);
+      if (context_) context_->PictureSize = wanted;
+      return;
+    }
     StartSettleLimit();
     return;
   }
@@ -273,6 +311,7 @@ void CMirvexPlusDrawView::ResizeToCameraWindowSize(CGraphDrawCore& core) {
 void CMirvexPlusDrawView::ResizeViewTo(const wxSize& wanted) {
   CGraphDrawCore* core = Core();
   CMainFrame* frame = doc_ ? doc_->MainFrame() : nullptr;
+  if (context_) context_->PictureSize.reset();
   if (!core || !frame) return;
   ViewTransform& camera = core->View;
   camera.HoldScaleFlg = true;
@@ -323,7 +362,7 @@ const FrameSettle* CMirvexPlusDrawView::Frame() const {
 
 bool CMirvexPlusDrawView::FrameSized() const {
   const FrameSettle* frame = Frame();
-  return frame && frame->Mapped() && frame->Answered() && frame->LaidOut();
+  return frame && frame->Mapped() && !frame->Hidden() && frame->Answered() && frame->LaidOut();
 }
 
 bool CMirvexPlusDrawView::ViewSized() const {
@@ -342,6 +381,9 @@ std::string CMirvexPlusDrawView::UnsettledReason() const {
   if (!pendingFiles_.empty() || !pendingRecentFile_.empty()) return text("SettleWaitFiles");
   const FrameSettle* frame = Frame();
   if (!frame || !frame->Mapped()) return text("SettleWaitMap");
+  // A minimised or unmapped frame hears nothing until it is shown again:
+  // its pictures are drawn offscreen at once, as a hidden tab's are.
+  if (frame->Hidden()) return {};
   if (!frame->Answered()) return text("SettleWaitConfigure", {format(frame->AskedSize()), format(frame->Configured())});
   if (!frame->LaidOut()) return text("SettleWaitLayout", {format(frame->Configured())});
   if (waitingSize_ || sizeHoldPending_) return text("SettleWaitStoredSize");
@@ -357,6 +399,8 @@ bool CMirvexPlusDrawView::IsSettled() const { return UnsettledReason().empty(); 
 
 bool CMirvexPlusDrawView::ReadyForPictures() {
   if (IsSettled()) return true;
+  // A running command is waited for however long it runs.
+  if (CommandEnvelope::Running()) return false;
   readyAsked_ = true;
   StartSettleLimit();
   return settleTimedOut_;
@@ -368,7 +412,7 @@ std::string CMirvexPlusDrawView::TakeSettleTimeout() {
   const std::string reason = UnsettledReason();
   if (reason.empty()) return {};
   const std::string text =
-      mirvex::UiText(UiLanguage(), "SettleTimeout", {std::to_string(kSettleLimit.count()), reason});
+      mirvex::UiText(UiLanguage(), "SettleTimeout", {std::to_string(SettleLimit().count()), reason});
   std::fprintf(stderr, "MirvexPlus: %s\n", text.c_str());
   std::fflush(stderr);
   return text;
@@ -382,11 +426,16 @@ void CMirvexPlusDrawView::WhenSettled(std::function<void(const std::string& time
 }
 
 void CMirvexPlusDrawView::StartSettleLimit() {
-  if (!settleTimer_.IsRunning() && !settleTimedOut_) settleTimer_.StartOnce(static_cast<int>(kSettleLimit.count() * 1000));
+  if (!settleTimer_.IsRunning() && !settleTimedOut_ && !settleDeferred_)
+    settleTimer_.StartOnce(static_cast<int>(SettleLimit().count() * 1000));
 }
 
 void CMirvexPlusDrawView::CheckSettled() {
   if (released_ || CommandEnvelope::Running()) return;
+  if (settleDeferred_) {
+    settleDeferred_ = false;
+    StartSettleLimit();
+  }
   const FrameSettle* frame = Frame();
   // The first picture after the frame was mapped is drawn again: while a
   // window manager maps the frame, the GL library can still draw into the
@@ -396,7 +445,7 @@ void CMirvexPlusDrawView::CheckSettled() {
     drawnSize_ = wxSize();
     Refresh(false);
   }
-  if (waitingSize_ && (FrameSized() || settleTimedOut_)) {
+  if (waitingSize_ && (FrameSized() || (settleTimedOut_ && frame && !frame->Hidden()))) {
     const wxSize wanted = *waitingSize_;
     waitingSize_.reset();
     ResizeViewTo(wanted);
@@ -466,7 +515,11 @@ void CMirvexPlusDrawView::RebuildGraph() {
 
 void CMirvexPlusDrawView::RebuildLists() {
   CGraphDrawCore* core = Core();
-  if (!core || !MakeCurrent()) return;
+  if (!core) return;
+  if (!MakeCurrent()) {
+    listsWanted_ = core->GetDataCount() > 0;
+    return;
+  }
   ApplyStoredWindowSize(*core);
   {
     BusySign busy(*this);

@@ -36,6 +36,9 @@ class CanvasGlContext : public mirvex::GlContext {
   void SwapBuffers() override;
   int Width() const override;
   int Height() const override;
+  // The size pictures are drawn at instead of the canvas's (a minimised
+  // frame's stored size on its way).
+  std::optional<wxSize> PictureSize;
 
  private:
   wxGLCanvas* canvas_;
@@ -104,7 +107,8 @@ class CMirvexPlusDrawView : public wxGLCanvas {
   // the UI language); empty when it is.
   std::string UnsettledReason() const;
   // IsSettled, or the wait for it has reached its limit (started here when
-  // none runs): TakeSettleTimeout then says so.
+  // none runs): TakeSettleTimeout then says so. While a command runs, false
+  // however long it runs: the limit counts only while none does.
   bool ReadyForPictures();
   // After a wait that reached its limit with the window still unsettled:
   // the message naming the condition, also written to standard error;
@@ -165,6 +169,8 @@ class CMirvexPlusDrawView : public wxGLCanvas {
   // context; the view paints nothing afterwards. Safe to call twice.
   void ReleaseGraph();
 
+  // Makes the window's context current; a window that has come on the
+  // screen since its last try gets its context first.
   bool MakeCurrent();
   bool HasContext() const { return context_ != nullptr; }
   // Marks the picture as changed before asking for a paint: a paint with no
@@ -302,6 +308,7 @@ class CMirvexPlusDrawView : public wxGLCanvas {
   std::vector<std::function<void(const std::string&)>> whenSettled_;
   wxTimer settleTimer_;         // the settle limit
   bool settleTimedOut_ = false;  // the limit was reached, not yet taken
+  bool settleDeferred_ = false;  // the limit ended while a command ran: it starts again after
   bool readyAsked_ = false;      // ReadyForPictures waits for the limit
   bool sawMap_ = false;          // the frame's map was seen
   wxSize drawnSize_;  // the view's size at the last frame drawn since its last size change
@@ -314,6 +321,9 @@ class CMirvexPlusDrawView : public wxGLCanvas {
   bool frameStale_ = true;
   // Set by a rebuild: the next drawn frame is the first of the new lists.
   bool listsRebuilt_ = false;
+  // A rebuild came before the window had its context: the lists are built
+  // once it has.
+  bool listsWanted_ = false;
   int64_t paintCount_ = 0;
   int64_t drawCount_ = 0;
 };

@@ -4,28 +4,46 @@
 
 #include "core/CGraphDrawCore.h"
 #include "platform/TextEncoding.h"
+#include "resources/UiResources.h"
 #include "CommandEnvelope.h"
 #include "MirvexPlusLink/LinkProcess.h"
 #include "MirvexPlusDoc.h"
 #include "MirvexPlusDrawView.h"
 #include "MirvexPlusTabView.h"
+#include "UiLanguage.h"
+
+namespace {
+
+// A failed reply to the request that says why.
+void RefuseRequest(const LinkCopyData* copyData, const std::string& why) {
+  LinkProcess link;
+  if (!link.ParseRequest(copyData)) return;
+  LinkSharedBlock& reply = link.GetSharedBlock();
+  reply.OkFlg = 0;
+  std::memcpy(reply.Text, why.data(), mirvex::Utf8PrefixLength(why, LinkSharedBlock::kTextBytes - 1));
+  link.WriteReply();
+}
+
+}  // namespace
 
 void CMirvexPlusDrawView::OnLinkData(const LinkCopyData* copyData) {
   // Without the window's context nothing may be built or drawn, and a
-  // command still running (its long read lets the socket be served) must
-  // not be entered: the request runs nothing and its caller reads a failed
-  // reply.
-  if (!Core() || CommandEnvelope::Running() || !MakeCurrent()) return;
+  // command running (requests wait for its end; one that comes meanwhile
+  // through another way) must not be entered: the request runs nothing and
+  // its caller reads why.
+  const bool running = CommandEnvelope::Running();
+  if (!Core() || running || !MakeCurrent()) {
+    RefuseRequest(copyData, mirvex::UiText(UiLanguage(), "LinkNotRun",
+                                           {mirvex::UiText(UiLanguage(), running ? "SettleWaitCommand" : "SettleWaitContext")}));
+    return;
+  }
   // A picture of a window that did not settle in time is not taken: the
   // caller reads why in its reply. Other requests go ahead.
   const std::string timeout = TakeSettleTimeout();
   LinkProcess link;
   if (!timeout.empty() && link.ParseRequest(copyData) &&
       (link.IsCommand(CmdWriteImage) || link.IsCommand(CmdWriteAnimationVideo))) {
-    LinkSharedBlock& reply = link.GetSharedBlock();
-    reply.OkFlg = 0;
-    std::memcpy(reply.Text, timeout.data(), mirvex::Utf8PrefixLength(timeout, LinkSharedBlock::kTextBytes - 1));
-    link.WriteReply();
+    RefuseRequest(copyData, timeout);
     return;
   }
   CommandEnvelope::Run(*this, kCommandStopAnimation, [&](CGraphDrawCore& core, std::vector<std::string>& messages) {

@@ -4,11 +4,15 @@ requests sent as soon as the program's socket is there wait until its first
 window is settled, a file storing another window size sizes the window as an
 Open does, and a size the screen cannot hold gives the picture of the view
 as it is. Each picture is checked whole with PIL, its size against the
-graph view's X window as xwininfo tells it.
+graph view's X window as xwininfo tells it. Programs of single tests: one
+whose window is never mapped, one whose load outlasts the settle limit, one
+whose frame is minimised under openbox, and one whose window manager
+answers sizes late.
 
 Environment: MIRVEX_LINK_LIBRARY (the library), MIRVEX_PROGRAM (the program),
 MIRVEX_PROBE (the probe, which writes a document storing a window size),
 MIRVEX_TEST_DATA (tests/data)."""
+import ctypes
 import os
 import re
 import shutil
@@ -136,28 +140,33 @@ class Pictures(unittest.TestCase):
         self.assertLess(image.size[1], 1024)
 
 
-class UnansweredWindow(unittest.TestCase):
-    """A program whose window manager never maps its window: a picture
-    request waits for the settle limit and its reply says why no picture
-    was taken."""
+class OwnProgram:
+    """A program started by one test alone, in folders of its own: the
+    library reaches it alone while the test runs. With `own_display` it
+    runs on a display of its own (xvfb-run), under `command`'s own window
+    manager; `env` then names that display for xdotool."""
 
-    def test_a_picture_request_fails_with_the_limits_message(self):
-        own = tempfile.mkdtemp(prefix='mirvex-link-unanswered-')
-        self.addCleanup(shutil.rmtree, own, True)
-        runtime = os.path.join(own, 'run')
+    def __init__(self, test, name, command, own_display=False, settle_limit=None):
+        self.folder = tempfile.mkdtemp(prefix='mirvex-link-%s-' % name)
+        test.addCleanup(shutil.rmtree, self.folder, True)
+        runtime = os.path.join(self.folder, 'run')
         os.mkdir(runtime, 0o700)
-        env = {k: v for k, v in os.environ.items() if k not in ('LD_PRELOAD', 'DISPLAY')}
-        env.update({'XDG_RUNTIME_DIR': runtime, 'XDG_CONFIG_HOME': os.path.join(own, 'config'),
-                    'LANG': 'C.UTF-8', 'LC_ALL': 'C.UTF-8', 'ASAN_OPTIONS': 'detect_leaks=0'})
-        unanswering = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'support',
-                                   'unanswering_window_manager.py')
-        log = open(os.path.join(own, 'console.txt'), 'w+')
-        self.addCleanup(log.close)
-        run = subprocess.Popen(['xvfb-run', '-a', '-f', os.path.join(own, 'Xauthority'), '-s',
-                                '-screen 0 1280x1024x24', '/usr/bin/python3', unanswering,
-                                '--never-map', '--', PROGRAM], env=env, stdout=log, stderr=subprocess.STDOUT,
+        left_out = ('LD_PRELOAD', 'DISPLAY', 'XAUTHORITY') if own_display else ('LD_PRELOAD',)
+        self.env = {k: v for k, v in os.environ.items() if k not in left_out}
+        self.env.update({'XDG_RUNTIME_DIR': runtime, 'XDG_CONFIG_HOME': os.path.join(self.folder, 'config'),
+                         'LANG': 'C.UTF-8', 'LC_ALL': 'C.UTF-8', 'ASAN_OPTIONS': 'detect_leaks=0'})
+        if settle_limit:
+            self.env['MIRVEX_SETTLE_LIMIT_SECONDS'] = str(settle_limit)
+        shown = os.path.join(self.folder, 'display')
+        if own_display:
+            self.env['XAUTHORITY'] = os.path.join(self.folder, 'Xauthority')
+            command = ['xvfb-run', '-a', '-f', self.env['XAUTHORITY'], '-s', '-screen 0 1280x1024x24', 'sh', '-c',
+                       'echo "$DISPLAY" > "$0"; exec "$@"', shown] + command
+        self.log = open(os.path.join(self.folder, 'console.txt'), 'w+')
+        test.addCleanup(self.log.close)
+        run = subprocess.Popen(command, env=self.env, stdout=self.log, stderr=subprocess.STDOUT,
                                start_new_session=True)
-        self.addCleanup(lambda: (os.killpg(run.pid, 9), run.wait()))
+        test.addCleanup(lambda: (os.killpg(run.pid, 9), run.wait()))
         folder = os.path.join(runtime, 'MirvexPlus')
         for _ in range(1200):
             sockets = [n for n in os.listdir(folder) if n.endswith('.sock')] if os.path.isdir(folder) else []
@@ -165,10 +174,48 @@ class UnansweredWindow(unittest.TestCase):
                 break
             time.sleep(0.05)
         else:
-            self.fail('the program did not open its link socket')
+            test.fail('the program did not open its link socket')
+        self.socket = os.path.join(folder, sockets[0])
+        self.pid = int(sockets[0].split('.')[1])
+        if own_display:
+            with open(shown) as f:
+                self.env['DISPLAY'] = f.read().strip()
+        # The library reaches the programs of the caller's runtime folder.
+        before = os.environ['XDG_RUNTIME_DIR']
+        os.environ['XDG_RUNTIME_DIR'] = runtime
+        test.addCleanup(os.environ.__setitem__, 'XDG_RUNTIME_DIR', before)
+
+    def console(self):
+        self.log.seek(0)
+        return self.log.read()
+
+    def picture(self, test, name):
+        """A picture through the link, checked whole; its size, or None when
+        the program answered not ok."""
+        path = os.path.join(self.folder, name)
+        if lib.WriteImage2(path.encode()) != 1:
+            return None
+        image = Image.open(path)
+        test.addCleanup(image.close)
+        test.assertEqual(whole_picture_faults(image), [], name)
+        return image.size
+
+
+def support_tool(name):
+    return os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'support', name)
+
+
+class UnansweredWindow(unittest.TestCase):
+    """A program whose window manager never maps its window: a picture
+    request waits for the settle limit and its reply says why no picture
+    was taken."""
+
+    def test_a_picture_request_fails_with_the_limits_message(self):
+        own = OwnProgram(self, 'unanswered', ['/usr/bin/python3', support_tool('unanswering_window_manager.py'),
+                                              '--never-map', '--', PROGRAM], own_display=True)
         path = os.path.join(work, 'unanswered.png')
         with socket.socket(socket.AF_UNIX, socket.SOCK_SEQPACKET) as s:
-            s.connect(os.path.join(folder, sockets[0]))
+            s.connect(own.socket)
             s.settimeout(120)
             s.send(struct.pack('<IiI', 0x4B4C584D, 100, 264) + struct.pack('<Ii256s', 0, 0, path.encode()))
             reply = s.recv(4096)
@@ -178,8 +225,93 @@ class UnansweredWindow(unittest.TestCase):
         self.assertEqual(text, 'The window did not settle within 20 seconds (the window manager has not mapped '
                                'the window): no picture was taken.')
         self.assertFalse(os.path.exists(path))
-        log.seek(0)
-        self.assertIn('MirvexPlus: ' + text, log.read())
+        self.assertIn('MirvexPlus: ' + text, own.console())
+
+
+class LongLoad(unittest.TestCase):
+    """A program started on a point cloud whose load outlasts the settle
+    limit (shortened for the test): a request sent as soon as the socket is
+    there waits for the load, however long it runs, and is answered."""
+
+    LIMIT = 2
+
+    def test_a_request_waits_for_a_load_longer_than_the_limit(self):
+        cloud = os.path.join(work, 'cloud.xyz')
+        # Five million points: their read alone takes seconds.
+        with open(cloud, 'w') as f:
+            for y in range(5000):
+                f.write(''.join('%d %d %d\n' % (x, y, (x + y) % 11) for x in range(1000)))
+        self.addCleanup(os.remove, cloud)
+        own = OwnProgram(self, 'long', [PROGRAM, cloud], settle_limit=self.LIMIT)
+        start = time.monotonic()
+        n = ctypes.c_int(-5)
+        ok = lib.GetNumberOfData2(ctypes.byref(n))
+        waited = time.monotonic() - start
+        self.assertEqual((ok, n.value), (1, 1))
+        # The load did outlast the limit.
+        self.assertGreater(waited, 2 * self.LIMIT)
+        self.assertNotIn('did not settle', own.console())
+
+
+class MinimisedWindow(unittest.TestCase):
+    """A program on a display of its own under openbox, its frame minimised
+    through the window manager: a stored window size read through the link
+    and the picture asked next are answered at once, the picture at that
+    size; shown again, the frame takes the size."""
+
+    def tool(self, *args):
+        return subprocess.run(list(args), capture_output=True, text=True, env=self.own.env).stdout
+
+    def frame(self):
+        """The program's frame: its one visible top-level window."""
+        deadline = time.monotonic() + 30
+        while time.monotonic() < deadline:
+            ids = self.tool('xdotool', 'search', '--onlyvisible', '--pid', str(self.own.pid)).split()
+            if len(ids) == 1:
+                return ids[0]
+            time.sleep(0.1)
+        self.fail('no one frame of the program')
+
+    def test_a_stored_size_and_a_picture_are_answered_while_minimised(self):
+        manager = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'scripts',
+                               'with-window-manager')
+        self.own = OwnProgram(self, 'minimised', [manager, PROGRAM], own_display=True)
+        self.assertEqual(lib.ReadData2(os.path.join(DATA, 'csv', 'ft2_grid.csv').encode()), 1)
+        self.assertIsNotNone(self.own.picture(self, 'shown.png'))
+        frame = self.frame()
+        self.tool('xdotool', 'windowminimize', '--sync', frame)
+        self.assertIn('_NET_WM_STATE_HIDDEN', self.tool('xprop', '-id', frame, '_NET_WM_STATE'))
+        self.assertEqual(lib.ReadDrawSetting2(settings_text('minimised.txt', '700 500')), 1)
+        self.assertEqual(self.own.picture(self, 'minimised.png'), (700, 500))
+        # Shown again, the view takes the stored size.
+        self.tool('xdotool', 'windowactivate', '--sync', frame)
+        self.assertNotIn('_NET_WM_STATE_HIDDEN', self.tool('xprop', '-id', frame, '_NET_WM_STATE'))
+        self.assertEqual(self.own.picture(self, 'restored.png'), (700, 500))
+        self.assertRegex(self.tool('xwininfo', '-tree', '-id', frame), r'\)\s+700x500\+')
+
+
+class LateAnswers(unittest.TestCase):
+    """A window manager that answers the frame's sizes late, one at a time:
+    a second stored size asked after the limit passed for the first is not
+    taken as answered by the first one's late answer. The picture after both
+    answers has the second size."""
+
+    def test_a_late_answer_of_an_earlier_size_is_not_taken_for_a_later_one(self):
+        hold = os.path.join(work, 'hold')
+        own = OwnProgram(self, 'late', ['/usr/bin/python3', support_tool('unanswering_window_manager.py'),
+                                        '--held-configure', hold, '--', PROGRAM], own_display=True, settle_limit=5)
+        self.assertEqual(lib.ReadData2(os.path.join(DATA, 'csv', 'ft2_grid.csv').encode()), 1)
+        self.assertIsNotNone(own.picture(self, 'first.png'))
+        # The manager holds the frame's sizes: the first stored size waits
+        # for its answer, the second is asked once the limit has passed
+        # (its picture fails).
+        open(hold, 'w').close()
+        self.assertEqual(lib.ReadDrawSetting2(settings_text('late1.txt', '700 500')), 1)
+        self.assertEqual(lib.ReadDrawSetting2(settings_text('late2.txt', '640 480')), 1)
+        self.assertIsNone(own.picture(self, 'held.png'))
+        # Both answers come, two seconds apart.
+        os.remove(hold)
+        self.assertEqual(own.picture(self, 'answered.png'), (640, 480))
 
 
 if __name__ == '__main__':

@@ -1,12 +1,14 @@
 // Link requests that reach the program together, over its real socket: a
 // request that sizes the window holds the next one until the window has
-// settled, and that wait runs no event loop inside the socket's handler.
+// settled, and that wait runs no event loop inside the socket's handler; a
+// request waits for a running command however long it runs.
 #include <glib.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -18,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "app/CommandEnvelope.h"
+#include "core/CGraphDrawCore.h"
 #include "MirvexPlusLink/LinkFolder.h"
 #include "MirvexPlusLink/LinkProtocol.h"
 #include "ProgramHarness.h"
@@ -130,6 +133,51 @@ TEST(LinkRequestWatcher, ARequestAfterAResizingOneWaitsWithoutANestedLoop) {
   // Every tick ran straight from the loop (depth 1), none from a loop
   // turned inside a handler.
   EXPECT_EQ(deepest, 1u);
+  EXPECT_TRUE(boxes.Texts.empty());
+}
+
+// A request sent while a command runs its own loop (as a dialog of the
+// command does) for longer than the settle limit waits for the command's
+// end and is then answered; a request handed to the window while a command
+// runs is refused with a reply that says why.
+TEST(LinkRequestWatcher, ARequestWaitsForARunningCommandPastTheLimit) {
+  constexpr int kLimitSeconds = 1;
+  setenv("MIRVEX_SETTLE_LIMIT_SECONDS", std::to_string(kLimitSeconds).c_str(), 1);
+  ViewSession s(DataPath("csv/ft1_header.csv"));
+  ASSERT_TRUE(s.Ready());
+  MessageBoxRecorder boxes;
+  CMirvexPlusDrawView& view = s.View();
+  int counting = -1;
+  LinkSharedBlock counted;
+  bool countedInCommand = false;
+  LinkReply refused;
+  ASSERT_TRUE(CommandEnvelope::Run(view, 0, [&](CGraphDrawCore&, std::vector<std::string>&) {
+    counting = SendRequest(CmdGetNumberOfData, "");
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3 * kLimitSeconds);
+    RunLoopUntil([&] {
+      countedInCommand = countedInCommand || TakeReply(counting, counted);
+      return std::chrono::steady_clock::now() > end;
+    });
+    LinkRequestRecord record;
+    uint8_t bytes[link_packet::kRequestBytes];
+    link_packet::EncodeRequest(record, bytes);
+    LinkCopyData copyData;
+    copyData.Command = CmdGetNumberOfData;
+    copyData.ByteCount = link_packet::kRequestBytes;
+    copyData.Data = bytes;
+    copyData.Reply = &refused;
+    view.OnLinkData(&copyData);
+    return true;
+  }));
+  ASSERT_GE(counting, 0);
+  EXPECT_FALSE(countedInCommand);
+  EXPECT_TRUE(RunLoopUntil([&] { return TakeReply(counting, counted); }));
+  close(counting);
+  EXPECT_EQ(counted.OkFlg, 1);
+  EXPECT_EQ(counted.IntValues[0], 1);
+  EXPECT_TRUE(refused.Written);
+  EXPECT_EQ(refused.Block.OkFlg, 0);
+  EXPECT_STREQ(refused.Block.Text, "要求を実行していません: コマンドを実行中です。");
   EXPECT_TRUE(boxes.Texts.empty());
 }
 

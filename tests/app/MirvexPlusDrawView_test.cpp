@@ -5,17 +5,20 @@
 #include <utility>
 #include <vector>
 
+#include <wx/aui/auibook.h>
 #include <wx/frame.h>
 
 #include <gtest/gtest.h>
 
 #include "app/CommandIds.h"
+#include "app/MainFrame.h"
 #include "platform/ImageCodec.h"
 #include "IniTestFolders.h"
 #include "PrivateDisplay.h"
 #include "ProgramHarness.h"
 #include "ScreenPixels.h"
 #include "BlackBand.h"
+#include "ChosenFileDialog.h"
 #include "TestSupport.h"
 #include "ViewSession.h"
 
@@ -168,6 +171,119 @@ TEST(MirvexPlusDrawView, TheFirstPictureComesWithoutInputUnderAWindowManager) {
       ShowsItsPicture(program, second, file);
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+using mirvex::test::RunningProgram;
+
+// A picture the program saved, as RGBA rows.
+struct Picture {
+  std::vector<uint8_t> Rgba;
+  int32_t Width = 0, Height = 0;
+  // Pixels of the surface's contour colours: clear blue and clear red.
+  std::pair<int, int> BlueAndRed() const {
+    int blue = 0, red = 0;
+    for (size_t i = 0; i + 3 < Rgba.size(); i += 4) {
+      const int r = Rgba[i], g = Rgba[i + 1], b = Rgba[i + 2];
+      if (b > 150 && r < 100 && g < 100) ++blue;
+      if (r > 150 && g < 100 && b < 100) ++red;
+    }
+    return {blue, red};
+  }
+};
+
+// The graph window of `doc` once it holds its data, is settled and has drawn
+// a frame; its picture as Save Image takes it.
+bool SavedPicture(RunningProgram& program, CMirvexPlusDoc* doc, const std::string& png, Picture& picture) {
+  const bool ready = program.PumpUntil([&] {
+    CMirvexPlusDrawView* view = doc->GetDrawView();
+    return view && doc->GetCore().GetDataCount() == 1 && view->IsSettled() && view->DrawCount() > 0;
+  });
+  if (!ready) {
+    ADD_FAILURE() << "not settled: " << (doc->GetDrawView() ? doc->GetDrawView()->UnsettledReason() : "no view");
+    return false;
+  }
+  if (!RunningProgram::HandleAll()) ADD_FAILURE() << "events still coming";
+  std::vector<std::string> messages;
+  if (!doc->GetDrawView()->SaveImageFile(png, &messages)) {
+    ADD_FAILURE() << (messages.empty() ? std::string("no picture") : messages[0]);
+    return false;
+  }
+  return mirvex::DecodeImageFile(png, picture.Rgba, picture.Width, picture.Height);
+}
+
+// The tab set keeps its buttons' places to itself.
+struct TabButtons : wxAuiTabCtrl {
+  static constexpr auto kClose = &TabButtons::m_tabCloseButtons;
+};
+
+// The × of the active tab of the graph windows, on the screen.
+wxPoint ActiveTabCloseButton() {
+  auto* book = dynamic_cast<wxAuiNotebook*>(GetMainFrame()->GetClientWindow());
+  wxAuiTabCtrl* tabs = book ? book->GetActiveTabCtrl() : nullptr;
+  if (!tabs || tabs->GetPageCount() == 0) return wxDefaultPosition;
+  const wxAuiTabContainerButtonArray& close = (*tabs).*TabButtons::kClose;
+  const int active = tabs->GetActivePage();
+  if (active < 0 || static_cast<size_t>(active) >= close.size()) return wxDefaultPosition;
+  const wxRect rect = close[static_cast<size_t>(active)].rect;
+  return tabs->ClientToScreen(wxPoint(rect.x + rect.width / 2, rect.y + rect.height / 2));
+}
+
+// After the user closes the last graph window with its tab's ×, Open
+// (Ctrl+O, the table chosen in the real dialog) shows the whole graph:
+// surface, legend and triad, the same picture as a start with that table
+// gives; not the axis box alone.
+TEST(MirvexPlusDrawView, OpenAfterTheLastWindowClosedDrawsTheWholeGraph) {
+  ASSERT_TRUE(mirvex::test::PrivateDisplay::Use());
+  mirvex::test::TempDir dir;
+  const std::string table = mirvex::test::DataPath("csv/ft2_grid.csv");
+  Picture reference;
+  {
+    mirvex::test::IniTestFolders folders;
+    RunningProgram program({table});
+    ASSERT_TRUE(program.Started());
+    ASSERT_TRUE(SavedPicture(program, RunningProgram::Documents()[0], dir.File("reference.png"), reference));
+  }
+  const auto [blue, red] = reference.BlueAndRed();
+  ASSERT_GT(blue, 300);
+  ASSERT_GT(red, 300);
+
+  mirvex::test::IniTestFolders folders;
+  mirvex::test::ChosenFileDialog dialogs(table);
+  RunningProgram program({});
+  ASSERT_TRUE(program.Started());
+  ASSERT_EQ(RunningProgram::Documents().size(), 1u);
+  CMirvexPlusDoc* first = RunningProgram::Documents()[0];
+  ASSERT_TRUE(program.PumpUntil([&] { return first->GetDrawView() && first->GetDrawView()->IsSettled(); }));
+  ASSERT_TRUE(RunningProgram::HandleAll());
+  const wxPoint close = ActiveTabCloseButton();
+  ASSERT_NE(close, wxDefaultPosition);
+  ASSERT_TRUE(mirvex::test::Xdo("mousemove " + std::to_string(close.x) + " " + std::to_string(close.y) + " click 1"));
+  ASSERT_TRUE(program.PumpUntil([] { return RunningProgram::Documents().empty(); }));
+  ASSERT_TRUE(RunningProgram::HandleAll());
+  const std::string window = mirvex::test::MainWindowId();
+  ASSERT_FALSE(window.empty());
+  ASSERT_TRUE(mirvex::test::Xdo("windowfocus --sync " + window + " key ctrl+o"));
+  ASSERT_TRUE(program.PumpUntil([] { return RunningProgram::Documents().size() == 1; }));
+  Picture opened;
+  ASSERT_TRUE(SavedPicture(program, RunningProgram::Documents()[0], dir.File("opened.png"), opened));
+  EXPECT_EQ(dialogs.Titles.size(), 1u);
+  EXPECT_TRUE(dialogs.Boxes.empty()) << dialogs.Boxes[0];
+  EXPECT_EQ(opened.BlueAndRed(), reference.BlueAndRed());
+  ASSERT_EQ(opened.Width, reference.Width);
+  ASSERT_EQ(opened.Height, reference.Height);
+  // Pixel by pixel the same picture, but for a few edge pixels.
+  size_t differ = 0;
+  for (size_t i = 0; i + 3 < opened.Rgba.size(); i += 4)
+    for (size_t c = 0; c < 3; ++c)
+      if (std::abs(opened.Rgba[i + c] - reference.Rgba[i + c]) > 24) {
+        ++differ;
+        break;
+      }
+  EXPECT_LT(differ, opened.Rgba.size() / 4 / 200) << differ << " pixels differ";
 }
 
 }  // namespace
