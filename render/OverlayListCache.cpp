@@ -154,7 +154,15 @@ void OverlayListCache::BuildMemoOverlay(const RenderContext& render, MemoData& m
 
   const double s = memo.TextFontSize / 12.0;
   const double lineHeight = 0.09 * s;
-  const double w = 0.03 * s * widest + 0.08;
+  // Half a font size per half-width cell, as the Gothic faces measure; a
+  // line whose glyphs are wider (Latin drawn from a face of its own) widens
+  // the box so that it still holds the text. Size 0 (the default height)
+  // keeps a box of the margins alone.
+  double textWidth = 0.0;
+  if (memo.TextFontSize > 0)
+    for (const std::u32string& line : lines)
+      textWidth = std::max(textWidth, mirvex::MeasureAdvance(face, em, line, true));
+  const double w = std::max(0.03 * s * widest, textWidth / m * kPixel) + 0.08;
   const double h = lineHeight * static_cast<double>(lines.size()) + 0.02;
   memo.BoxWidth = w;
   memo.BoxHeight = h;
