@@ -208,36 +208,51 @@ TEST(DxfReader, EzdxfFixturesMatchWhatEzdxfReads) {
   }
 }
 
-// Files in the forms recent writers use, against what ezdxf reads from them
-// (writer_expected.txt, make_writer_fixtures.py).
-TEST(DxfReader, WriterFormsMatchWhatEzdxfReads) {
+// What ezdxf reads from the files of make_writer_fixtures.py
+// (writer_expected.txt).
+struct WriterExpected {
+  std::vector<std::vector<double>> mtexts, polylines, oldFaces;
+  std::vector<double> lwBox = std::vector<double>(4);
+  std::vector<std::pair<std::string, int64_t>> leftOut, oldLeftOut;
+  std::string lineHandle;
+};
+
+WriterExpected ReadWriterExpected() {
+  WriterExpected e;
   std::ifstream in(DataPath("dxf/writer_expected.txt"));
-  std::vector<std::vector<double>> mtexts, polylines;
-  std::vector<double> lwBox(4);
-  std::vector<std::pair<std::string, int64_t>> leftOut;
-  std::string line, lineHandle;
+  std::string line;
   while (std::getline(in, line)) {
     std::istringstream s(line);
     s.imbue(std::locale::classic());
     std::string key;
     s >> key;
     std::vector<double> v;
-    if (key == "leftout") {
+    if (key == "leftout" || key == "oldleftout") {
       std::string kind;
       int64_t n = 0;
       s >> kind >> n;
-      leftOut.emplace_back(kind, n);
+      (key == "leftout" ? e.leftOut : e.oldLeftOut).emplace_back(kind, n);
       continue;
     }
     if (key == "linehandle") {
-      s >> lineHandle;
+      s >> e.lineHandle;
       continue;
     }
     for (double x; s >> x;) v.push_back(x);
-    if (key == "mtext") mtexts.push_back(v);
-    if (key == "lwpolyline") polylines.push_back(v);
-    if (key == "lwbox") lwBox = v;
+    if (key == "mtext") e.mtexts.push_back(v);
+    if (key == "lwpolyline") e.polylines.push_back(v);
+    if (key == "lwbox") e.lwBox = v;
+    if (key == "oldface") e.oldFaces.push_back(v);
   }
+  return e;
+}
+
+// Files in the forms recent writers use, against what ezdxf reads from them.
+TEST(DxfReader, WriterFormsMatchWhatEzdxfReads) {
+  const WriterExpected expected = ReadWriterExpected();
+  const std::vector<std::vector<double>>& mtexts = expected.mtexts;
+  const std::vector<std::vector<double>>& polylines = expected.polylines;
+  const std::vector<double>& lwBox = expected.lwBox;
   ASSERT_EQ(mtexts.size(), 3u);
 
   // MTEXTs with columns: the codes of the embedded object after group code
@@ -281,10 +296,10 @@ TEST(DxfReader, WriterFormsMatchWhatEzdxfReads) {
     EXPECT_EQ(c.Form, LeftOutForm::DxfEntity);
     counted.emplace_back(c.Kind, c.Count);
   }
-  EXPECT_EQ(counted, leftOut);
+  EXPECT_EQ(counted, expected.leftOut);
   ASSERT_EQ(skipped.model.Entities.Count(), 1);
   EXPECT_EQ(skipped.model.Entities.First()->SourceForm, EntitySourceForm::DxfEntity);
-  EXPECT_EQ(skipped.model.Entities.First()->Source, "LINE\n" + lineHandle);
+  EXPECT_EQ(skipped.model.Entities.First()->Source, "LINE\n" + expected.lineHandle);
   // The drawings written with everything drawn leave nothing out.
   EXPECT_TRUE(lw.model.LeftOut.empty());
 }
@@ -805,28 +820,13 @@ TEST(DxfReader, FaceMeshSharesVertices) {
 }
 
 // A drawing of the oldest format (no header, 3DFACE corners without z
-// codes) as ezdxf reads it (writer_expected.txt, make_writer_fixtures.py):
-// the face lies at z = 0 and the entities beside it are counted as left out.
-// A face with a corner that lacks x or y can't be drawn and is counted too.
+// codes) as ezdxf reads it: the faces lie at z = 0 and the entities beside
+// them are counted as left out. A face with a corner that lacks x or y can't
+// be drawn and is counted too.
 TEST(DxfReader, FacesWithoutZCodesLieAtZeroAsEzdxfReadsThem) {
-  std::ifstream in(DataPath("dxf/writer_expected.txt"));
-  std::vector<std::vector<double>> faces;
-  std::vector<std::pair<std::string, int64_t>> leftOut;
-  for (std::string line; std::getline(in, line);) {
-    std::istringstream s(line);
-    s.imbue(std::locale::classic());
-    std::string key;
-    s >> key;
-    if (key == "oldface") {
-      faces.emplace_back();
-      for (double x; s >> x;) faces.back().push_back(x);
-    } else if (key == "oldleftout") {
-      std::string kind;
-      int64_t n = 0;
-      s >> kind >> n;
-      leftOut.emplace_back(kind, n);
-    }
-  }
+  const WriterExpected expected = ReadWriterExpected();
+  const std::vector<std::vector<double>>& faces = expected.oldFaces;
+  const std::vector<std::pair<std::string, int64_t>>& leftOut = expected.oldLeftOut;
   // A quadrilateral and a face of three corners.
   ASSERT_EQ(faces.size(), 2u);
   ASSERT_EQ(faces[0].size(), 12u);
