@@ -195,6 +195,7 @@ class FontState {
       const FT_GlyphSlot slot = face->glyph;
       const FT_Bitmap& bm = slot->bitmap;
       image.Advance = slot->advance.x / 64.0;
+      image.LinearAdvance = slot->linearHoriAdvance / 65536.0;
       image.Left = slot->bitmap_left;
       image.Top = slot->bitmap_top;
       const bool known = bm.pixel_mode == (mono ? FT_PIXEL_MODE_MONO : FT_PIXEL_MODE_GRAY);
@@ -523,10 +524,10 @@ double CellHeightToEmPixels(const std::string& faceName, double cellHeight) {
   return State().CellToEm(faceName, cellHeight);
 }
 
-double MeasureAdvance(const std::string& faceName, double emPixels, const std::u32string& text, bool oneBit) {
+double MeasureAdvance(const std::string& faceName, double emPixels, const std::u32string& text) {
   double width = 0.0;
   for (char32_t cp : text)
-    if (const GlyphImage* g = State().Glyph(faceName, emPixels, cp, oneBit)) width += g->Advance;
+    if (const GlyphImage* g = GetGlyphImage(faceName, emPixels, cp)) width += g->Advance;
   return width;
 }
 

@@ -48,7 +48,8 @@ struct GlyphImage {
   int Rows = 0;
   int Left = 0;  // pen position to the image's left edge
   int Top = 0;   // baseline to the image's top row (up is positive)
-  double Advance = 0.0;
+  double Advance = 0.0;        // hinted, whole pixels where the hints round it
+  double LinearAdvance = 0.0;  // of the unhinted outline, as larger sizes scale it
   std::vector<uint8_t> Coverage;
 };
 
@@ -74,9 +75,8 @@ bool GetLineMetrics(const std::string& faceName, double emPixels, FontLineMetric
 // cell itself, as in the faces they name); 0 when the face cannot be loaded.
 double CellHeightToEmPixels(const std::string& faceName, double cellHeight);
 
-// Sum of the advances of the code points, of their one-bit glyphs with
-// `oneBit`.
-double MeasureAdvance(const std::string& faceName, double emPixels, const std::u32string& text, bool oneBit = false);
+// Sum of the advances of the code points.
+double MeasureAdvance(const std::string& faceName, double emPixels, const std::u32string& text);
 
 // An 8-bit coverage image, rows from the top, Width bytes a row.
 struct CoverageImage {

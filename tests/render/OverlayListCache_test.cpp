@@ -43,9 +43,10 @@ class OverlayTest : public ::testing::Test {
 
 // Half a font size per half-width cell and margins of 0.04 (8 pixels) on
 // each side, as long as the glyphs fit the cells; a line whose glyphs are
-// wider widens the box to hold it. In the default face the Latin letters
-// are DejaVu Sans Mono's, 7 pixels wide at 12 and 14 at 24 (PIL's one-bit
-// advance of "m"), more than the 6 and 12 pixels of a cell.
+// wider widens the box to hold it at any print scale. In the default face
+// the Latin letters are DejaVu Sans Mono's, 1233/2048 em wide unhinted
+// (PIL's advance at 2048 pixels; 7 and 14 pixels hinted at 12 and 24): ten
+// of them take 73 and 145 whole pixels, more than the cells' 60 and 120.
 TEST_F(OverlayTest, BoxSizesFollowFontSizeAndWideCharacters) {
   const char* cells = "Noto Sans Mono CJK JP";  // glyphs of half an em, at a smaller em than the font size
   struct Case {
@@ -57,8 +58,8 @@ TEST_F(OverlayTest, BoxSizesFollowFontSizeAndWideCharacters) {
   const Case cases[] = {
       {{"abcdefghij", "0123456789"}, 12, 0.38, 0.20, cells},
       {{"abcdefghij", "0123456789"}, 24, 0.68, 0.38, cells},
-      {{"abcdefghij", "0123456789"}, 12, 0.08 + 10 * 7 * 0.005, 0.20},
-      {{"abcdefghij", "0123456789"}, 24, 0.08 + 10 * 14 * 0.005, 0.38},
+      {{"abcdefghij", "0123456789"}, 12, 0.08 + 73 * 0.005, 0.20},
+      {{"abcdefghij", "0123456789"}, 24, 0.08 + 145 * 0.005, 0.38},
       // Five full-width characters measure like ten half-width ones.
       {{"あいうえお", "abc"}, 12, 0.38, 0.20},
       {{"ＡＢＣＤＥ"}, 24, 0.68, 0.20},
