@@ -771,10 +771,20 @@ void DxfReader::BeginPolyline(GeometryList* target) {
 }
 
 void DxfReader::StoreFace() {
-  for (int i = 0; i < 4; ++i)
-    if (p_[i].count < 3) return;
+  // Corners without z (the oldest drawings write none) lie at z = 0, the
+  // format's default; a face of three corners has its fourth at its third.
+  // A corner without x or y can't be drawn.
+  const int last = p_[3].count == 0 ? 2 : 3;
+  for (int i = 0; i <= last; ++i)
+    if (!PointComplete(i, true)) {
+      if (sectionName_ == "ENTITIES") model_->CountLeftOut(LeftOutForm::DxfEntity, typeName_);
+      return;
+    }
   static const int kOrder[4] = {0, 1, 3, 2};
-  for (int i : kOrder) faceVertices_.insert(faceVertices_.end(), p_[i].v, p_[i].v + 3);
+  for (int i : kOrder) {
+    const CountedPoint& p = p_[std::min(i, last)];
+    faceVertices_.insert(faceVertices_.end(), {p.v[0], p.v[1], p.count >= 3 ? p.v[2] : 0.0});
+  }
   faceLayer_ = layerNumber_;
 }
 

@@ -23,6 +23,9 @@ const mirvex::SeparatorSet& ListSeparators() {
 
 bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
+// Whether the node's type (not its DEF name) holds `part`.
+bool TypeHas(const VrmlNode& node, std::string_view part) { return Contains(VrmlNodeType(node.Name), part); }
+
 size_t SplitWords(std::string_view text, Words& words) { return mirvex::SplitTokens(text, Blank(), words); }
 
 float Single(std::string_view word) { return static_cast<float>(mirvex::ParseDoubleC(word)); }
@@ -141,19 +144,19 @@ bool ParseAppearance(const VrmlNode& node, VrmlAppearance& a, FailureReason& rea
   Words w;
   for (const auto& child : node.Children) {
     const VrmlNode& c = *child;
-    if (Contains(c.Name, "Material")) {
+    if (TypeHas(c, "Material")) {
       ReadDef(c.Name, a.MaterialKind, a.MaterialName);
       for (std::string_view line : c.ValueLines) {
         if (SplitWords(line, w) >= 4 && w[0] == "diffuseColor") {
           for (int k = 0; k < 3; ++k) a.DiffuseColor[k] = Single(w[static_cast<size_t>(k) + 1]);
         }
       }
-    } else if (Contains(c.Name, "ImageTexture")) {
+    } else if (TypeHas(c, "ImageTexture")) {
       ReadDef(c.Name, a.TextureKind, a.TextureName);
       bool found = false;
       if (!ReadUrlLine(c.ValueLines, a.TextureFileName, found, reason)) return false;
       if (!ReadUrlChildren(c, a.TextureFileName, found, reason)) return false;
-    } else if (Contains(c.Name, "textureTransform")) {
+    } else if (TypeHas(c, "TextureTransform")) {
       a.TextureTransformPresent = 1;
       for (std::string_view line : c.ValueLines) {
         const size_t n = SplitWords(line, w);
@@ -182,19 +185,19 @@ void ParseFaceSet(const VrmlNode& node, VrmlShapeRecord& s) {
   }
   for (const auto& child : node.Children) {
     const VrmlNode& c = *child;
-    if (Contains(c.Name, "TextureCoordinate")) {
+    if (TypeHas(c, "TextureCoordinate")) {
       if (!ReadNumberLists(c, "point", 2, s.TextureCoords) && s.BadList.empty()) s.BadList = "texCoord point";
-    } else if (Contains(c.Name, "Coordinate")) {
+    } else if (TypeHas(c, "Coordinate")) {
       ReadDef(c.Name, s.CoordinateKind, s.CoordinateName);
       if (!ReadNumberLists(c, "point", 3, s.Points) && s.BadList.empty()) s.BadList = "coord point";
-    } else if (Contains(c.Name, "Normal")) {
+    } else if (TypeHas(c, "Normal")) {
       ReadDef(c.Name, s.NormalKind, s.NormalName);
       if (!ReadNumberLists(c, "vector", 3, s.Normals)) s.Normals.clear();
-    } else if (Contains(c.Name, "texCoordIndex")) {
+    } else if (TypeHas(c, "texCoordIndex")) {
       ParseVrmlIndexList(c, s.TextureFaces);
-    } else if (Contains(c.Name, "normalIndex")) {
+    } else if (TypeHas(c, "normalIndex")) {
       ParseVrmlIndexList(c, s.NormalFaces);
-    } else if (Contains(c.Name, "coordIndex")) {
+    } else if (TypeHas(c, "coordIndex")) {
       ParseVrmlIndexList(c, s.Faces);
     }
   }
@@ -214,6 +217,15 @@ void ReadGroupReferences(const VrmlNode& node, VrmlTransformRecord& r) {
     for (size_t i = 0; i + 1 < count; ++i)
       if (w[i] == "USE") r.Uses.emplace_back(w[++i]);
   }
+}
+
+// The references of a grouping node and its children, into its record.
+bool InterpretGroup(const VrmlNode& node, VrmlTransformRecord& record, FailureReason& reason) {
+  ReadGroupReferences(node, record);
+  for (const auto& child : node.Children) {
+    if (!InterpretVrmlNode(*child, record, reason)) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -288,9 +300,9 @@ bool ParseVrmlShape(const VrmlNode& node, VrmlShapeRecord& s, FailureReason& rea
   bool faceSet = false;
   for (const auto& child : node.Children) {
     const VrmlNode& c = *child;
-    if (Contains(c.Name, "Appearance")) {
+    if (TypeHas(c, "Appearance")) {
       if (!ParseAppearance(c, s.Look, reason)) return false;
-    } else if (Contains(c.Name, "IndexedFaceSet")) {
+    } else if (TypeHas(c, "IndexedFaceSet")) {
       ParseFaceSet(c, s);
       faceSet = true;
     }
@@ -299,9 +311,16 @@ bool ParseVrmlShape(const VrmlNode& node, VrmlShapeRecord& s, FailureReason& rea
 }
 
 bool InterpretVrmlNode(const VrmlNode& node, VrmlTransformRecord& parent, FailureReason& reason) {
-  const std::string_view name = node.Name;
-  if (name == "DirectionalLight" || Contains(name, "Viewpoint")) return true;
-  if (Contains(name, "Inline") && !Contains(name, "Transform")) {
+  // Rules go by the node's type: a DEF name such as 'myShape_18' of a Group
+  // never makes it a Shape.
+  const std::string_view type = VrmlNodeType(node.Name);
+  if (node.Name == "DirectionalLight" || Contains(type, "Viewpoint")) return true;
+  if (Contains(type, "Transform")) {
+    parent.Children.emplace_back();
+    ReadTransformFields(node, parent.Children.back());
+    return InterpretGroup(node, parent.Children.back(), reason);
+  }
+  if (Contains(type, "Inline")) {
     std::string file;
     bool found = false;
     if (!ReadUrlLine(node.ValueLines, file, found, reason)) return false;
@@ -309,7 +328,7 @@ bool InterpretVrmlNode(const VrmlNode& node, VrmlTransformRecord& parent, Failur
     if (found) parent.InlineNames.push_back(std::move(file));
     return true;
   }
-  if (Contains(name, "Shape") && !Contains(name, "Transform")) {
+  if (Contains(type, "Shape")) {
     VrmlShapeRecord shape;
     reason.Reset();
     if (ParseVrmlShape(node, shape, reason)) {
@@ -320,11 +339,5 @@ bool InterpretVrmlNode(const VrmlNode& node, VrmlTransformRecord& parent, Failur
     return true;
   }
   parent.Children.emplace_back();
-  VrmlTransformRecord& record = parent.Children.back();
-  if (Contains(name, "Transform")) ReadTransformFields(node, record);
-  ReadGroupReferences(node, record);
-  for (const auto& child : node.Children) {
-    if (!InterpretVrmlNode(*child, record, reason)) return false;
-  }
-  return true;
+  return InterpretGroup(node, parent.Children.back(), reason);
 }

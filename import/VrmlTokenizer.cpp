@@ -108,6 +108,13 @@ std::string_view TrimVrmlText(std::string_view text) {
   return text.substr(b, e - b);
 }
 
+std::string_view VrmlNodeType(std::string_view name) {
+  name = TrimVrmlText(name);
+  size_t start = name.size();
+  while (start > 0 && !IsWhite(name[start - 1])) --start;
+  return name.substr(start);
+}
+
 bool VrmlSourceText::Load(const std::string& path, FailureReason& reason) {
   text_ = std::string_view();
   const int fd = mirvex::OpenRegularFile(path);

@@ -65,3 +65,8 @@ bool BuildVrmlNodeTree(VrmlTokenReader& tokens, VrmlNode& node, int depth, int m
 
 // White space of both ends removed.
 std::string_view TrimVrmlText(std::string_view text);
+
+// A node's type: the last word of its name, the word in front of its opening
+// bracket ('Group' of 'DEF myShape_18 Group', 'Shape' of 'children Shape',
+// 'coordIndex' of a field's list). A DEF name never is the type.
+std::string_view VrmlNodeType(std::string_view name);

@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "AsciiText.h"
+#include "TextEncoding.h"
 
 namespace mirvex {
 namespace {
@@ -31,6 +32,22 @@ bool IsProportionalGothic(const std::string& name) {
 }
 bool IsFixedGothic(const std::string& name) { return name == kFixedGothicName || AsciiLower(name) == "ms gothic"; }
 
+// The faces the Gothic names stand for carry hand-made bitmaps for small
+// sizes; the CJK stand-in's hints are not made for one bit (its "M" reads
+// "H" at 10 and 12 pixels, "mm" runs together at 8). Their half-width
+// characters are drawn in one bit from faces whose hints are.
+const char kFixedOneBitLatin[] = "DejaVu Sans Mono";
+const char kProportionalOneBitLatin[] = "DejaVu Sans";
+
+// A character the Gothic faces draw in a half-width cell (one byte of CP932,
+// or narrow outside it).
+bool IsHalfWidth(char32_t cp) {
+  if (cp < 0x80) return true;
+  std::string utf8;
+  AppendUtf8(utf8, static_cast<unsigned>(cp));
+  return Cp932DisplayWidth(utf8, 2) == 1;
+}
+
 struct Outline {
   std::vector<std::vector<double>> Contours;  // x, y, z triples in em units
   double Advance = 0.0;
@@ -38,13 +55,17 @@ struct Outline {
 
 struct GlyphKey {
   FT_Face Face;
-  int64_t Size;  // em size in 1/64 pixel
+  FT_Face Latin;  // the face of the one-bit half-width glyphs, or none
+  int64_t Size;   // em size in 1/64 pixel
   char32_t CodePoint;
-  bool operator==(const GlyphKey& o) const { return Face == o.Face && Size == o.Size && CodePoint == o.CodePoint; }
+  bool operator==(const GlyphKey& o) const {
+    return Face == o.Face && Latin == o.Latin && Size == o.Size && CodePoint == o.CodePoint;
+  }
 };
 struct GlyphKeyHash {
   size_t operator()(const GlyphKey& k) const {
     size_t h = std::hash<const void*>()(k.Face);
+    h = h * 1000003u ^ std::hash<const void*>()(k.Latin);
     h = h * 1000003u ^ std::hash<int64_t>()(k.Size);
     return h * 1000003u ^ std::hash<uint32_t>()(static_cast<uint32_t>(k.CodePoint));
   }
@@ -85,24 +106,43 @@ class FontState {
   FT_Face FaceFor(const std::string& name) {
     auto found = byName_.find(name);
     if (found != byName_.end()) return found->second;
-    const ResolvedFontFace r = Resolve(name);
-    FT_Face face = nullptr;
-    if (library_ && !r.File.empty()) {
-      const auto key = std::make_pair(r.File, r.Index);
-      auto loaded = faces_.find(key);
-      if (loaded != faces_.end()) {
-        face = loaded->second;
-      } else {
-        if (FT_New_Face(library_, r.File.c_str(), r.Index, &face) != 0) face = nullptr;
-        if (face && FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0 && face->num_charmaps == 0) {
-          FT_Done_Face(face);
-          face = nullptr;
-        }
-        faces_.emplace(key, face);
-      }
-    }
+    FT_Face face = Load(Resolve(name));
     byName_.emplace(name, face);
     return face;
+  }
+
+  // The face of the one-bit half-width glyphs of a Gothic default name; none
+  // for other names, or when that face is not installed.
+  FT_Face OneBitLatinFace(const std::string& name) {
+    const char* latin = IsFixedGothic(name) ? kFixedOneBitLatin
+                        : IsProportionalGothic(name) ? kProportionalOneBitLatin
+                                                     : nullptr;
+    if (!latin) return nullptr;
+    auto found = oneBitLatin_.find(latin);
+    if (found != oneBitLatin_.end()) return found->second;
+    ResolvedFontFace r;
+    FT_Face face = MatchExact(latin, r) ? Load(r) : nullptr;
+    oneBitLatin_.emplace(latin, face);
+    return face;
+  }
+
+  // The face a glyph is drawn from: in one bit, a half-width character of
+  // a Gothic default name from its one-bit face when that holds it; else
+  // FaceWithGlyph.
+  FT_Face GlyphSource(const std::string& name, char32_t cp, bool mono, FT_UInt& index) {
+    if (mono && cp >= 0x20)
+      if (FT_Face latin = OneBitLatinFace(name); latin && IsHalfWidth(cp)) {
+        index = FT_Get_Char_Index(latin, cp);
+        if (index != 0) return latin;
+      }
+    return FaceWithGlyph(name, cp, index);
+  }
+
+  ResolvedFontFace OneBitSource(const std::string& name, char32_t cp) {
+    FT_UInt index = 0;
+    FT_Face face = FaceFor(name) ? GlyphSource(name, cp, true, index) : nullptr;
+    const auto found = loadedFrom_.find(face);
+    return found == loadedFrom_.end() ? ResolvedFontFace() : found->second;
   }
 
   // The face that holds the code point: the named one, else the Gothic face.
@@ -136,14 +176,14 @@ class FontState {
     FT_Face primary = FaceFor(name);
     if (!primary) return nullptr;
     const int64_t size = std::max<int64_t>(1, std::llround(em * 64.0));
-    const GlyphKey key{primary, size, cp};
+    const GlyphKey key{primary, mono ? OneBitLatinFace(name) : nullptr, size, cp};
     auto& cache = mono ? monoGlyphs_ : glyphs_;
     auto found = cache.find(key);
     if (found != cache.end()) return &found->second;
 
     GlyphImage image;
     FT_UInt index = 0;
-    FT_Face face = FaceWithGlyph(name, cp, index);
+    FT_Face face = GlyphSource(name, cp, mono, index);
     // The face's own hints for one-bit output. (The auto-hinter widened
     // advances and closed the counters of narrow glyphs: a half-width "m"
     // became a filled block.)
@@ -155,6 +195,7 @@ class FontState {
       const FT_GlyphSlot slot = face->glyph;
       const FT_Bitmap& bm = slot->bitmap;
       image.Advance = slot->advance.x / 64.0;
+      image.LinearAdvance = slot->linearHoriAdvance / 65536.0;
       image.Left = slot->bitmap_left;
       image.Top = slot->bitmap_top;
       const bool known = bm.pixel_mode == (mono ? FT_PIXEL_MODE_MONO : FT_PIXEL_MODE_GRAY);
@@ -174,7 +215,7 @@ class FontState {
         }
       }
       if (mono && std::none_of(image.Coverage.begin(), image.Coverage.end(), [](uint8_t v) { return v != 0; }))
-        KeepSmallMark(name, em, cp, image);
+        KeepSmallMark(face, index, image);
     }
     // The images of large sizes fill memory quickly: past the bound the
     // cache starts again (callers use an image before they ask for another).
@@ -188,19 +229,29 @@ class FontState {
   }
 
   // A mark thinner than a pixel (a point or a hyphen at a small size) sets
-  // no pixel in one bit: it takes the strongest pixels of its grey image.
-  void KeepSmallMark(const std::string& name, double em, char32_t cp, GlyphImage& image) {
-    const GlyphImage* grey = Glyph(name, em, cp);
-    if (!grey || grey->Coverage.empty()) return;
-    const uint8_t strongest = *std::max_element(grey->Coverage.begin(), grey->Coverage.end());
+  // no pixel in one bit: it takes the strongest pixels of its grey image in
+  // the same face (whose size is set).
+  static void KeepSmallMark(FT_Face face, FT_UInt index, GlyphImage& image) {
+    if (FT_Load_Glyph(face, index, FT_LOAD_NO_BITMAP) != 0 || FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0)
+      return;
+    const FT_Bitmap& bm = face->glyph->bitmap;
+    if (bm.pixel_mode != FT_PIXEL_MODE_GRAY || bm.width == 0 || bm.rows == 0) return;
+    uint8_t strongest = 0;
+    for (unsigned r = 0; r < bm.rows; ++r) {
+      const unsigned char* row = bm.buffer + static_cast<ptrdiff_t>(r) * bm.pitch;
+      strongest = std::max(strongest, *std::max_element(row, row + bm.width));
+    }
     if (strongest == 0) return;
-    image.Width = grey->Width;
-    image.Rows = grey->Rows;
-    image.Left = grey->Left;
-    image.Top = grey->Top;
-    image.Coverage.resize(grey->Coverage.size());
-    std::transform(grey->Coverage.begin(), grey->Coverage.end(), image.Coverage.begin(),
-                   [strongest](uint8_t v) { return 2 * v >= strongest ? uint8_t{255} : uint8_t{0}; });
+    image.Width = static_cast<int>(bm.width);
+    image.Rows = static_cast<int>(bm.rows);
+    image.Left = face->glyph->bitmap_left;
+    image.Top = face->glyph->bitmap_top;
+    image.Coverage.resize(static_cast<size_t>(image.Width) * static_cast<size_t>(image.Rows));
+    for (int r = 0; r < image.Rows; ++r) {
+      const unsigned char* row = bm.buffer + static_cast<ptrdiff_t>(r) * bm.pitch;
+      std::transform(row, row + image.Width, image.Coverage.begin() + static_cast<ptrdiff_t>(r) * image.Width,
+                     [strongest](uint8_t v) { return 2 * v >= strongest ? uint8_t{255} : uint8_t{0}; });
+    }
   }
 
   bool Metrics(const std::string& name, double em, FontLineMetrics& m) {
@@ -270,6 +321,23 @@ class FontState {
   }
 
  private:
+  // The face of a resolved file, loaded once; none when it can't be.
+  FT_Face Load(const ResolvedFontFace& r) {
+    if (!library_ || r.File.empty()) return nullptr;
+    const auto key = std::make_pair(r.File, r.Index);
+    auto loaded = faces_.find(key);
+    if (loaded != faces_.end()) return loaded->second;
+    FT_Face face = nullptr;
+    if (FT_New_Face(library_, r.File.c_str(), r.Index, &face) != 0) face = nullptr;
+    if (face && FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0 && face->num_charmaps == 0) {
+      FT_Done_Face(face);
+      face = nullptr;
+    }
+    faces_.emplace(key, face);
+    if (face) loadedFrom_.emplace(face, r);
+    return face;
+  }
+
   static bool Take(FcPattern* font, ResolvedFontFace& face) {
     FcChar8* file = nullptr;
     int index = 0;
@@ -399,6 +467,8 @@ class FontState {
   std::map<std::string, ResolvedFontFace> resolved_;
   std::map<std::string, FT_Face> byName_;
   std::map<std::pair<std::string, int>, FT_Face> faces_;
+  std::map<FT_Face, ResolvedFontFace> loadedFrom_;
+  std::map<std::string, FT_Face> oneBitLatin_;
   std::map<FT_Face, int64_t> currentSize_;
   std::unordered_map<GlyphKey, GlyphImage, GlyphKeyHash> glyphs_;
   std::unordered_map<GlyphKey, GlyphImage, GlyphKeyHash> monoGlyphs_;
@@ -431,6 +501,10 @@ void APIENTRY TessError(GLenum /*error*/, void* user) { static_cast<TessContext*
 }  // namespace
 
 ResolvedFontFace ResolveFontFace(const std::string& faceName) { return State().Resolve(faceName); }
+
+ResolvedFontFace ResolveOneBitGlyphFace(const std::string& faceName, char32_t codePoint) {
+  return State().OneBitSource(faceName, codePoint);
+}
 
 std::vector<std::string> ListFontFaceNames() { return State().List(); }
 

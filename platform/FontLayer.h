@@ -8,6 +8,9 @@
 // installed face of that family or full name, the two Japanese Gothic
 // default names to an installed CJK Gothic face, and any other name to a
 // sans face. A character the face lacks is taken from the CJK Gothic face.
+// One-bit glyphs of the half-width characters of the two Gothic names come
+// from DejaVu Sans Mono (the fixed one) and DejaVu Sans (the proportional
+// one), whose hints serve one-bit output, where those hold them.
 //
 // GUI thread only. The GL functions need a current OpenGL context; the
 // caller may be compiling a display list.
@@ -31,6 +34,9 @@ struct ResolvedFontFace {
 
 // The installed face a face name stands for (cached per name).
 ResolvedFontFace ResolveFontFace(const std::string& faceName);
+// The installed face the one-bit glyph of a code point is drawn from in the
+// named face; an empty File when the name's face cannot be loaded.
+ResolvedFontFace ResolveOneBitGlyphFace(const std::string& faceName, char32_t codePoint);
 
 // Full names of the installed scalable TrueType and OpenType faces, sorted,
 // each once, none starting with '@'.
@@ -42,7 +48,8 @@ struct GlyphImage {
   int Rows = 0;
   int Left = 0;  // pen position to the image's left edge
   int Top = 0;   // baseline to the image's top row (up is positive)
-  double Advance = 0.0;
+  double Advance = 0.0;        // hinted, whole pixels where the hints round it
+  double LinearAdvance = 0.0;  // of the unhinted outline, as larger sizes scale it
   std::vector<uint8_t> Coverage;
 };
 

@@ -1,6 +1,7 @@
 #include "NumberText.h"
 
 #include <cerrno>
+#include <cmath>
 #include <charconv>
 #include <clocale>
 #include <cstdio>
@@ -71,6 +72,43 @@ bool ParseShortDecimal(const char* p, const char* end, double& value, const char
   return true;
 }
 
+inline char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// One C runtime's spellings of non-finite values, as its printf writes them:
+// "1.#INF" (infinity), "1.#IND" (the indefinite NaN), "1.#QNAN", "1.#SNAN",
+// with the digits a precision pads them with ("1.#INF00") and an exponent
+// ("1.#INF00e+000"). `p` is past the sign.
+bool ParseRuntimeNonFinite(const char* p, const char* end, double& value, const char*& stop) {
+  if (end - p < 6 || p[0] != '1' || p[1] != '.' || p[2] != '#') return false;
+  p += 3;
+  struct Spelling {
+    const char* text;
+    size_t length;
+    bool infinite;
+  };
+  static const Spelling kSpellings[] = {{"INF", 3, true}, {"IND", 3, false}, {"QNAN", 4, false}, {"SNAN", 4, false}};
+  for (const Spelling& s : kSpellings) {
+    if (static_cast<size_t>(end - p) < s.length) continue;
+    size_t i = 0;
+    while (i < s.length && Upper(p[i]) == s.text[i]) ++i;
+    if (i < s.length) continue;
+    p += s.length;
+    while (p < end && IsDigit(*p)) ++p;
+    if (p < end && (*p == 'e' || *p == 'E')) {
+      const char* q = p + 1;
+      if (q < end && (*q == '+' || *q == '-')) ++q;
+      if (q < end && IsDigit(*q)) {
+        while (q < end && IsDigit(*q)) ++q;
+        p = q;
+      }
+    }
+    value = s.infinite ? std::numeric_limits<double>::infinity() : std::numeric_limits<double>::quiet_NaN();
+    stop = p;
+    return true;
+  }
+  return false;
+}
+
 // Slow path with strtod_l on a NUL-terminated copy (overflow, hex forms).
 double StrtodFallback(const char* begin, const char* end, const char** stop) {
   std::string copy(begin, end);
@@ -123,6 +161,10 @@ double ParseDoubleC(const char* begin, const char* end, const char** stop) {
   double value = 0.0;
   const char* shortStop = nullptr;
   if (ParseShortDecimal(p, end, value, shortStop)) {
+    if (value == 1.0 && shortStop < end && *shortStop == '#' && ParseRuntimeNonFinite(p, end, value, shortStop)) {
+      if (stop) *stop = shortStop;
+      return std::copysign(value, negative ? -1.0 : 1.0);
+    }
     if (stop) *stop = shortStop;
     return negative ? -value : value;
   }
@@ -142,7 +184,8 @@ double ParseFortranDoubleC(const char* begin, const char* end) {
   const char* stop = nullptr;
   const double v = ParseDoubleC(begin, end, &stop);
   const size_t n = static_cast<size_t>(end - begin);
-  if (stop == end || (!std::memchr(begin, 'D', n) && !std::memchr(begin, 'd', n))) return v;
+  // Only a 'D' where the number stopped is an exponent ("1.#IND" holds one too).
+  if (stop == end || (*stop != 'D' && *stop != 'd')) return v;
   constexpr size_t kOnStack = 512;
   char onStack[kOnStack];
   std::string onHeap;

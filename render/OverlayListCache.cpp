@@ -154,7 +154,22 @@ void OverlayListCache::BuildMemoOverlay(const RenderContext& render, MemoData& m
 
   const double s = memo.TextFontSize / 12.0;
   const double lineHeight = 0.09 * s;
-  const double w = 0.03 * s * widest + 0.08;
+  // Half a font size per half-width cell, as the Gothic faces measure; a
+  // line whose glyphs are wider (Latin drawn from a face of its own) widens
+  // the box so that it still holds the text, at the window's size and at a
+  // print's (whose hints round the advances less). Size 0 (the default
+  // height) keeps a box of the margins alone.
+  double textWidth = 0.0;
+  if (memo.TextFontSize > 0)
+    for (const std::u32string& line : lines) {
+      double hinted = 0.0, linear = 0.0;
+      for (char32_t c : line)
+        if (const mirvex::GlyphImage* g = mirvex::GetMonoGlyphImage(face, em / m, c))
+          hinted += g->Advance, linear += g->LinearAdvance;
+      // Whole pixels; the scaling of unhinted advances errs by less than a 64th.
+      textWidth = std::max({textWidth, hinted, std::ceil(linear - 1.0 / 64)});
+    }
+  const double w = std::max(0.03 * s * widest, textWidth * kPixel) + 0.08;
   const double h = lineHeight * static_cast<double>(lines.size()) + 0.02;
   memo.BoxWidth = w;
   memo.BoxHeight = h;

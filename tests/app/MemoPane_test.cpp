@@ -6,6 +6,7 @@
 #include "app/MemoPane.h"
 
 #include <chrono>
+#include <cmath>
 #include <climits>
 #include <cstring>
 #include <sstream>
@@ -357,79 +358,140 @@ TEST(MemoPane, TheMemosFaceIsKeptWhenTheSystemLacksIt) {
 
 namespace {
 
-// Home → Add Memo, a text typed in the default face at its default size:
-// in the graph's picture each glyph is the one PIL's ImageFont draws from the
-// font file that face stands for at 12 pixels, within two pixels (no "m"
-// filled to a block, no "M" drawn as an "H").
+// Home → Add Memo, a text typed in the default face at 8, 10, 12 and 24
+// pixels: in the graph's picture each glyph is the one PIL's ImageFont draws
+// in one bit from the font file it is drawn from (for the Latin letters of
+// the Gothic name DejaVu Sans Mono, whose hints serve one-bit output), within
+// two pixels; from 10 pixels up every "m" keeps its three stems apart and "M"
+// is no "H" (the CJK stand-in's own hints lost both); the box holds the text.
 TEST(MemoPane, TypedMemoTextDrawsEachGlyphAsTheFontFileHasIt) {
   ViewSession s(DataPath("csv/ft1_header.csv"));
   ASSERT_TRUE(s.Ready());
   CGraphDrawCore& core = s.Doc().GetCore();
   const std::string typed = "abc m mm M nm w 2 m";
-  ASSERT_TRUE(SendCommand(ID_MEMO_ADD_JP));
-  auto* text = dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowById(kTextId));
-  ASSERT_NE(text, nullptr);
-  GetMainFrame()->Raise();
-  text->SetFocus();
-  ASSERT_TRUE(Settle());
-  ASSERT_TRUE(Xdo("type --delay 20 '" + typed + "'"));
-  ASSERT_TRUE(s.Program().PumpUntil([&] {
-    return core.Memos.GetCount() == 1 && core.Memos.Memos[0].TextLines == std::vector<std::string>{typed};
-  }));
-  ClickButton(text->GetParent(), kCloseButtonId);
-  ASSERT_TRUE(Settle());
-  ASSERT_EQ(core.Memos.GetCount(), 1);
-  const MemoData& memo = core.Memos.Memos[0];
-  ASSERT_EQ(memo.TextFontName, "ＭＳ ゴシック");
-  ASSERT_EQ(memo.TextFontSize, 12);
+  constexpr int kSizeId = 1067;
+  for (const int size : {8, 10, 12, 24}) {
+    SCOPED_TRACE(size);
+    core.Memos.Clear();
+    ASSERT_TRUE(SendCommand(ID_MEMO_ADD_JP));
+    auto* text = dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowById(kTextId));
+    ASSERT_NE(text, nullptr);
+    auto* sizes = dynamic_cast<wxChoice*>(text->GetParent()->FindWindow(kSizeId));
+    ASSERT_NE(sizes, nullptr);
+    ASSERT_TRUE(sizes->SetStringSelection(std::to_string(size)));
+    wxCommandEvent pick(wxEVT_CHOICE, kSizeId);
+    pick.SetEventObject(sizes);
+    sizes->ProcessWindowEvent(pick);
+    GetMainFrame()->Raise();
+    text->SetFocus();
+    ASSERT_TRUE(Settle());
+    ASSERT_TRUE(Xdo("type --delay 20 '" + typed + "'"));
+    ASSERT_TRUE(s.Program().PumpUntil([&] {
+      return core.Memos.GetCount() == 1 && core.Memos.Memos[0].TextLines == std::vector<std::string>{typed};
+    }));
+    ClickButton(text->GetParent(), kCloseButtonId);
+    ASSERT_TRUE(Settle());
+    ASSERT_EQ(core.Memos.GetCount(), 1);
+    const MemoData& memo = core.Memos.Memos[0];
+    ASSERT_EQ(memo.TextFontName, "ＭＳ ゴシック");
+    ASSERT_EQ(memo.TextFontSize, size);
 
-  const mirvex::ResolvedFontFace face = mirvex::ResolveFontFace(memo.TextFontName);
-  FILE* run = mirvex::test::StartPil("line " + mirvex::test::ShellQuoted(face.File) + " " + std::to_string(face.Index) +
-                                     " 12 " + mirvex::test::ShellQuoted(typed));
-  ASSERT_NE(run, nullptr);
-  std::string out;
-  ASSERT_TRUE(mirvex::test::FinishPil(run, out));
-  std::istringstream lines(out);
-  std::string inkLine, penLine;
-  std::getline(lines, inkLine);
-  std::getline(lines, penLine);
-  std::istringstream inkIn(inkLine), penIn(penLine);
-  const mirvex::test::Ink reference = mirvex::test::ParseInk(inkIn);
-  std::vector<int> pens;
-  for (int pen; penIn >> pen;) pens.push_back(pen);
-  ASSERT_EQ(pens.size(), typed.size());
+    // PIL's one-bit line of the text.
+    const mirvex::ResolvedFontFace face = mirvex::ResolveOneBitGlyphFace(memo.TextFontName, U'm');
+    ASSERT_EQ(face.Family, "DejaVu Sans Mono");
+    FILE* run = mirvex::test::StartPil("line " + mirvex::test::ShellQuoted(face.File) + " " + std::to_string(face.Index) +
+                                       " " + std::to_string(size) + " " + mirvex::test::ShellQuoted(typed));
+    ASSERT_NE(run, nullptr);
+    std::string out;
+    ASSERT_TRUE(mirvex::test::FinishPil(run, out));
+    std::istringstream lines(out);
+    std::string inkLine, penLine;
+    std::getline(lines, inkLine);
+    std::getline(lines, penLine);
+    std::istringstream inkIn(inkLine), penIn(penLine);
+    const mirvex::test::Ink reference = mirvex::test::ParseInk(inkIn);
+    std::vector<int> pens;
+    for (int pen; penIn >> pen;) pens.push_back(pen);
+    ASSERT_EQ(pens.size(), typed.size());
 
-  // The dark pixels inside the memo's frame, rows from the top; the memo
-  // sits at the window's centre.
-  const Frame frame = Render(s);
-  const int halfW = static_cast<int>(memo.BoxWidth / 2 / 0.005), halfH = static_cast<int>(memo.BoxHeight / 2 / 0.005);
-  const int left = frame.Width / 2 - halfW + 2, right = frame.Width / 2 + halfW - 2;
-  const int top = frame.Height / 2 - halfH + 2, bottom = frame.Height / 2 + halfH - 2;
-  ASSERT_GT(right - left, 100);
-  auto dark = [&](int x, int y) {
-    const uint8_t* p = &frame.Pixels[(static_cast<size_t>(frame.Height - 1 - y) * frame.Width + x) * 4];
-    return p[0] + p[1] + p[2] < 3 * 128;
-  };
-  // The text's pen starts 8 pixels inside the box, its baseline 15 pixels
-  // below the box's top: the reference is laid there, give or take a few
-  // pixels of rounding.
-  auto mismatches = [&](int penX, int baseY, int x0, int x1) {
-    int n = 0;
-    for (int y = top; y <= bottom; ++y)
-      for (int x = x0; x < x1; ++x) n += dark(x, y) != reference.At(x - penX, y - baseY);
-    return n;
-  };
-  int penX = 0, baseY = 0, best = INT_MAX;
-  for (int dy = -4; dy <= 4; ++dy)
-    for (int dx = -4; dx <= 4; ++dx) {
-      const int x = left - 2 + 8 + dx, y = top - 2 + 15 + dy;
-      if (const int n = mismatches(x, y, left, right + 1); n < best) best = n, penX = x, baseY = y;
+    // The dark pixels inside the memo's frame, rows from the top; the memo
+    // sits at the window's centre.
+    const Frame frame = Render(s);
+    const int halfW = static_cast<int>(memo.BoxWidth / 2 / 0.005), halfH = static_cast<int>(memo.BoxHeight / 2 / 0.005);
+    const int left = frame.Width / 2 - halfW + 2, right = frame.Width / 2 + halfW - 2;
+    const int top = frame.Height / 2 - halfH + 2, bottom = frame.Height / 2 + halfH - 2;
+    ASSERT_GT(right - left, 50);
+    auto dark = [&](int x, int y) {
+      const uint8_t* p = &frame.Pixels[(static_cast<size_t>(frame.Height - 1 - y) * frame.Width + x) * 4];
+      return p[0] + p[1] + p[2] < 3 * 128;
+    };
+    // The text's pen starts 8 pixels inside the box, its baseline 9 pixels a
+    // font size of 12 and 6 more below the box's top: the reference is laid
+    // there, give or take a few pixels of rounding.
+    auto mismatches = [&](int penX, int baseY, int x0, int x1) {
+      int n = 0;
+      for (int y = top; y <= bottom; ++y)
+        for (int x = x0; x < x1; ++x) n += dark(x, y) != reference.At(x - penX, y - baseY);
+      return n;
+    };
+    const int baseline = static_cast<int>(std::lround(9.0 * size / 12.0 + 6.0));
+    int penX = 0, baseY = 0, best = INT_MAX;
+    for (int dy = -4; dy <= 4; ++dy)
+      for (int dx = -4; dx <= 4; ++dx) {
+        const int x = left - 2 + 8 + dx, y = top - 2 + baseline + dy;
+        if (const int n = mismatches(x, y, left, right + 1); n < best) best = n, penX = x, baseY = y;
+      }
+    EXPECT_GT(reference.Count(), 8 * size);
+    // The box holds the text: its ink ends inside the frame.
+    EXPECT_LT(penX + reference.X0 + reference.W - 1, right) << "text reaches past the box";
+    auto columnEnd = [&](size_t i) { return i < typed.size() ? penX + pens[i] : right + 1; };
+    for (size_t i = 0; i < typed.size(); ++i) {
+      const int x0 = std::max(left, penX + pens[i]), x1 = columnEnd(i + 1);
+      EXPECT_LE(mismatches(penX, baseY, x0, x1), 2) << "glyph " << i << " '" << typed[i] << "'";
     }
-  EXPECT_GT(reference.Count(), 100);
-  for (size_t i = 0; i < typed.size(); ++i) {
-    const int x0 = std::max(left, penX + pens[i]);
-    const int x1 = i + 1 < typed.size() ? penX + pens[i + 1] : right + 1;
-    EXPECT_LE(mismatches(penX, baseY, x0, x1), 2) << "glyph " << i << " '" << typed[i] << "'";
+    if (size < 10) continue;
+    // Runs of dark pixels in a row of the picture.
+    auto runs = [&](int y, int x0, int x1) {
+      std::vector<int> widths;
+      for (int x = x0; x < x1; ++x)
+        if (dark(x, y)) {
+          if (x == x0 || !dark(x - 1, y)) widths.push_back(0);
+          ++widths.back();
+        }
+      return widths;
+    };
+    // Every "m" keeps three stems and every "n" two, apart also from the
+    // letter beside them: counted over each word of them, on the lower rows.
+    for (size_t i = 0; i < typed.size();) {
+      const size_t end = std::min(typed.find(' ', i), typed.size());
+      size_t expected = 0;
+      for (size_t k = i; k < end; ++k) expected += typed[k] == 'm' ? 3 : typed[k] == 'n' ? 2 : 100;
+      if (expected < 100) {
+        size_t stems = 0;
+        for (int y = baseY - 1; y >= baseY - size / 4; --y)
+          stems = std::max(stems, runs(y, penX + pens[i], columnEnd(end)).size());
+        EXPECT_EQ(stems, expected) << typed.substr(i, end - i) << " at " << i;
+      }
+      i = end + 1;
+    }
+    // "M" is no "H": in a row of its upper half, both strokes are wider than
+    // the stems at its foot (the diagonals leave them).
+    const size_t at = typed.find('M');
+    const int x0 = penX + pens[at], x1 = columnEnd(at + 1);
+    int first = -1, last = -1;
+    for (int y = top; y <= bottom; ++y)
+      if (!runs(y, x0, x1).empty()) {
+        if (first < 0) first = y;
+        last = y;
+      }
+    ASSERT_GE(first, 0);
+    const std::vector<int> foot = runs(last, x0, x1);
+    bool diagonals = false;
+    for (int y = first; y < first + (last - first + 2) / 2; ++y) {
+      const std::vector<int> r = runs(y, x0, x1);
+      diagonals = diagonals || (r.size() >= 2 && foot.size() >= 2 && r.front() > foot.front() && r.back() > foot.back());
+    }
+    EXPECT_TRUE(diagonals) << "\"M\" drawn as an \"H\"";
   }
 }
 

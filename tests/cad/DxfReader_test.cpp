@@ -208,36 +208,51 @@ TEST(DxfReader, EzdxfFixturesMatchWhatEzdxfReads) {
   }
 }
 
-// Files in the forms recent writers use, against what ezdxf reads from them
-// (writer_expected.txt, make_writer_fixtures.py).
-TEST(DxfReader, WriterFormsMatchWhatEzdxfReads) {
+// What ezdxf reads from the files of make_writer_fixtures.py
+// (writer_expected.txt).
+struct WriterExpected {
+  std::vector<std::vector<double>> mtexts, polylines, oldFaces;
+  std::vector<double> lwBox = std::vector<double>(4);
+  std::vector<std::pair<std::string, int64_t>> leftOut, oldLeftOut;
+  std::string lineHandle;
+};
+
+WriterExpected ReadWriterExpected() {
+  WriterExpected e;
   std::ifstream in(DataPath("dxf/writer_expected.txt"));
-  std::vector<std::vector<double>> mtexts, polylines;
-  std::vector<double> lwBox(4);
-  std::vector<std::pair<std::string, int64_t>> leftOut;
-  std::string line, lineHandle;
+  std::string line;
   while (std::getline(in, line)) {
     std::istringstream s(line);
     s.imbue(std::locale::classic());
     std::string key;
     s >> key;
     std::vector<double> v;
-    if (key == "leftout") {
+    if (key == "leftout" || key == "oldleftout") {
       std::string kind;
       int64_t n = 0;
       s >> kind >> n;
-      leftOut.emplace_back(kind, n);
+      (key == "leftout" ? e.leftOut : e.oldLeftOut).emplace_back(kind, n);
       continue;
     }
     if (key == "linehandle") {
-      s >> lineHandle;
+      s >> e.lineHandle;
       continue;
     }
     for (double x; s >> x;) v.push_back(x);
-    if (key == "mtext") mtexts.push_back(v);
-    if (key == "lwpolyline") polylines.push_back(v);
-    if (key == "lwbox") lwBox = v;
+    if (key == "mtext") e.mtexts.push_back(v);
+    if (key == "lwpolyline") e.polylines.push_back(v);
+    if (key == "lwbox") e.lwBox = v;
+    if (key == "oldface") e.oldFaces.push_back(v);
   }
+  return e;
+}
+
+// Files in the forms recent writers use, against what ezdxf reads from them.
+TEST(DxfReader, WriterFormsMatchWhatEzdxfReads) {
+  const WriterExpected expected = ReadWriterExpected();
+  const std::vector<std::vector<double>>& mtexts = expected.mtexts;
+  const std::vector<std::vector<double>>& polylines = expected.polylines;
+  const std::vector<double>& lwBox = expected.lwBox;
   ASSERT_EQ(mtexts.size(), 3u);
 
   // MTEXTs with columns: the codes of the embedded object after group code
@@ -281,10 +296,10 @@ TEST(DxfReader, WriterFormsMatchWhatEzdxfReads) {
     EXPECT_EQ(c.Form, LeftOutForm::DxfEntity);
     counted.emplace_back(c.Kind, c.Count);
   }
-  EXPECT_EQ(counted, leftOut);
+  EXPECT_EQ(counted, expected.leftOut);
   ASSERT_EQ(skipped.model.Entities.Count(), 1);
   EXPECT_EQ(skipped.model.Entities.First()->SourceForm, EntitySourceForm::DxfEntity);
-  EXPECT_EQ(skipped.model.Entities.First()->Source, "LINE\n" + lineHandle);
+  EXPECT_EQ(skipped.model.Entities.First()->Source, "LINE\n" + expected.lineHandle);
   // The drawings written with everything drawn leave nothing out.
   EXPECT_TRUE(lw.model.LeftOut.empty());
 }
@@ -786,20 +801,79 @@ TEST(DxfReader, FaceMeshSharesVertices) {
                         "0", "3DFACE", "10", "0", "20", "0", "30", "0", "11", "1", "21", "1", "31", "0", "12", "0",
                         "22", "1", "32", "0", "13", "0", "23", "1", "33", "0",  // shares the edge (0,0)-(1,1)
                         "0", "3DFACE", "10", "5", "20", "5", "30", "0", "11", "6", "21", "5", "31", "0", "12", "6",
-                        "22", "6", "32", "0", "13", "5", "23", "6"}));  // a corner without z: dropped
+                        "22", "6", "32", "0", "13", "5", "23", "6"}));  // a corner without z: at z = 0
   ASSERT_TRUE(l.ok);
   ASSERT_EQ(l.model.Entities.Count(), 1);
   const ModelData& m = l.model.Entities.First()->Model;
-  EXPECT_EQ(m.PointCount(), 4);
-  ASSERT_EQ(m.ElementCount(), 2);
+  EXPECT_EQ(m.PointCount(), 8);
+  ASSERT_EQ(m.ElementCount(), 3);
   EXPECT_EQ(m.Elements[0].Type, 20);
   EXPECT_EQ(m.Elements[1].Type, 20);
+  EXPECT_EQ(m.Elements[2].Type, 30);
+  EXPECT_EQ(m.Points.Point(m.Elements[2].Node[3])[2], 0.0);
   auto corner = [&](int e, int k) {
     const double* p = m.Points.Point(m.Elements[static_cast<size_t>(e)].Node[k]);
     return std::vector<double>(p, p + 2);
   };
   EXPECT_EQ(corner(0, 0), corner(1, 0));
   EXPECT_EQ(corner(0, 2), corner(1, 1));
+}
+
+// A drawing of the oldest format (no header, 3DFACE corners without z
+// codes) as ezdxf reads it: the faces lie at z = 0 and the entities beside
+// them are counted as left out. A face with a corner that lacks x or y can't
+// be drawn and is counted too.
+TEST(DxfReader, FacesWithoutZCodesLieAtZeroAsEzdxfReadsThem) {
+  const WriterExpected expected = ReadWriterExpected();
+  const std::vector<std::vector<double>>& faces = expected.oldFaces;
+  const std::vector<std::pair<std::string, int64_t>>& leftOut = expected.oldLeftOut;
+  // A quadrilateral and a face of three corners.
+  ASSERT_EQ(faces.size(), 2u);
+  ASSERT_EQ(faces[0].size(), 12u);
+  ASSERT_EQ(faces[1].size(), 9u);
+  ASSERT_EQ(leftOut.size(), 7u);
+
+  Loaded l;
+  LoadText(l, mirvex::test::ReadBytes(DataPath("dxf/oldest_entities.dxf")));
+  ASSERT_TRUE(l.ok);
+  ASSERT_EQ(l.model.Entities.Count(), 1);
+  const ModelData& m = l.model.Entities.First()->Model;
+  ASSERT_EQ(m.ElementCount(), 2);
+  for (size_t f = 0; f < faces.size(); ++f) {
+    const ElementRecord& e = m.Elements[f];
+    const size_t corners = faces[f].size() / 3;
+    EXPECT_EQ(e.Type, corners == 4 ? 30 : 20) << f;
+    // A quadrilateral lists its corners first, second, fourth, third.
+    const int quad[4] = {0, 1, 3, 2}, triangle[3] = {0, 1, 2};
+    for (size_t k = 0; k < corners; ++k) {
+      const double* p = m.Points.Point(e.Node[corners == 4 ? quad[k] : triangle[k]]);
+      for (size_t c = 0; c < 3; ++c) EXPECT_DOUBLE_EQ(p[c], faces[f][3 * k + c]) << f << " " << k << " " << c;
+    }
+  }
+  std::vector<std::pair<std::string, int64_t>> counted;
+  for (const LeftOutContent& c : l.model.LeftOut) counted.emplace_back(c.Kind, c.Count);
+  EXPECT_EQ(counted, leftOut);
+
+  const std::vector<std::string> line = {"0", "LINE", "10", "0", "20", "0", "11", "1", "21", "1"};
+  const struct {
+    const char* name;
+    std::vector<std::string> face;
+  } undrawable[] = {
+      {"third corner without y", {"10", "5", "20", "0", "11", "6", "21", "0", "12", "6", "13", "5", "23", "1"}},
+      {"no third corner", {"10", "5", "20", "0", "11", "6", "21", "0", "13", "5", "23", "1"}},
+  };
+  for (const auto& c : undrawable) {
+    std::vector<std::string> pairs = line;
+    pairs.insert(pairs.end(), {"0", "3DFACE", "8", "0"});
+    pairs.insert(pairs.end(), c.face.begin(), c.face.end());
+    Loaded u;
+    LoadText(u, Entities(pairs));
+    ASSERT_TRUE(u.ok) << c.name;
+    EXPECT_EQ(u.model.Entities.Count(), 1) << c.name;
+    ASSERT_EQ(u.model.LeftOut.size(), 1u) << c.name;
+    EXPECT_EQ(u.model.LeftOut[0].Kind, "3DFACE") << c.name;
+    EXPECT_EQ(u.model.LeftOut[0].Count, 1) << c.name;
+  }
 }
 
 TEST(DxfReader, BadInputFailsOrKeepsWhatCameBefore) {

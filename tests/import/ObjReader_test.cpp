@@ -1,5 +1,8 @@
 #include "import/ObjReader.h"
 
+#include <cmath>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -32,6 +35,52 @@ TEST(ObjReader, IndependentFixture) {
   EXPECT_EQ(Elements(m), expected);
   const double box[6] = {0, 2, 0, 2, 0, 2};
   for (int i = 0; i < 6; ++i) EXPECT_EQ(m.Points.BoundingBox[i], box[i]);
+}
+
+// Vertices whose coordinates one C runtime wrote as "1.#IND", "-1.#INF",
+// "1.#QNAN00" ... (make_fixtures.py, with numpy's box of the finite
+// coordinates) read as the NaNs and infinities they spell, and load as the
+// same file spelled "nan" and "inf" does.
+TEST(ObjReader, RuntimeSpellingsOfNonFiniteValues) {
+  std::ifstream expected(DataPath("obj/runtime_nonfinite.txt"));
+  std::vector<double> vertices, box;
+  std::string plain;  // the vertices spelled "nan", "inf", "-inf"
+  for (std::string line; std::getline(expected, line);) {
+    std::istringstream in(line);
+    in.imbue(std::locale::classic());
+    std::string key;
+    in >> key;
+    if (key != "vertex" && key != "box") continue;
+    std::vector<double>& into = key == "vertex" ? vertices : box;
+    if (key == "vertex") plain += "v" + line.substr(key.size()) + "\n";
+    for (std::string word; in >> word;)
+      into.push_back(word == "nan" ? NAN : word == "inf" ? INFINITY : word == "-inf" ? -INFINITY : std::stod(word));
+  }
+  ASSERT_EQ(vertices.size(), 24u);
+  ASSERT_EQ(box.size(), 6u);
+  std::ifstream fixture(DataPath("obj/runtime_nonfinite.obj"));
+  for (std::string line; std::getline(fixture, line);)
+    if (line.rfind("f ", 0) == 0) plain += line + "\n";
+  TempDir dir;
+  WriteBytes(dir.File("plain.obj"), plain);
+
+  CShapeData runtime, spelled;
+  std::vector<std::string> messages;
+  ASSERT_TRUE(runtime.LoadFile(DataPath("obj/runtime_nonfinite.obj"), messages, true, true));
+  ASSERT_TRUE(spelled.LoadFile(dir.File("plain.obj"), messages, true, true));
+  const ModelData& m = runtime.Model.Entities.First()->Model;
+  ASSERT_EQ(m.PointCount(), 8);
+  for (int i = 0; i < 8; ++i)
+    for (int c = 0; c < 3; ++c) {
+      const double want = vertices[static_cast<size_t>(3 * i + c)], got = m.Points.Point(i)[c];
+      if (std::isnan(want)) EXPECT_TRUE(std::isnan(got)) << i << " " << c << ": " << got;
+      else EXPECT_EQ(got, want) << i << " " << c;
+    }
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(m.Points.BoundingBox[i], box[static_cast<size_t>(i)]) << i;
+  const ModelData& p = spelled.Model.Entities.First()->Model;
+  EXPECT_EQ(Elements(m), Elements(p));
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(m.Points.BoundingBox[i], p.Points.BoundingBox[i]) << i;
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(runtime.Model.Meshes.BoundingBox[i], spelled.Model.Meshes.BoundingBox[i]) << i;
 }
 
 TEST(ObjReader, FaceAndLineForms) {

@@ -68,7 +68,8 @@ const char* kTriangle =
 // hand-written scenes, 512 placements of one cube by USE are read as VTK's
 // importer reads them, also when the placements are USEs of groups of USEs;
 // the box of a Transform with a scaleOrientation is numpy's of the VRML97
-// transform.
+// transform. Groups whose DEF names hold node types ("DEF myShape_18 Group")
+// are read by their types.
 TEST(VrmlReader, AgreesWithVtkOnItsExportedScenes) {
   std::ifstream expected(DataPath("vrml/expected.txt"));
   ASSERT_TRUE(expected);
@@ -106,7 +107,7 @@ TEST(VrmlReader, AgreesWithVtkOnItsExportedScenes) {
     EXPECT_EQ(t, triangles) << name;
     for (int i = 0; i < 6; ++i) EXPECT_NEAR(d.Model.Meshes.BoundingBox[i], box[i], 1e-5) << name << " box " << i;
   }
-  EXPECT_EQ(files, 11);
+  EXPECT_EQ(files, 12);
 }
 
 // Normals that don't follow the points one each (indexed per corner, fewer

@@ -41,6 +41,30 @@ TEST(FontLayer, JapaneseGothicDefaultsResolveToTheInstalledCjkGothic) {
   EXPECT_NE(mirvex::ResolveFontFace("Noto Sans CJK JP Bold").File.find("Bold"), std::string::npos);
 }
 
+// In one bit, the half-width characters of the two Gothic names come from
+// faces whose hints serve one-bit output; what those lack (half-width kana)
+// and the full-width characters (CP932's double-byte ones, also Greek and
+// signs such as the multiplication sign) from the CJK face, as in every
+// other named face.
+TEST(FontLayer, OneBitHalfWidthGlyphsOfTheGothicNamesComeFromDejaVu) {
+  const struct {
+    const char* Face;
+    char32_t CodePoint;
+    const char* Family;
+  } cases[] = {
+      {"ＭＳ ゴシック", U'm', "DejaVu Sans Mono"},  {"ＭＳ ゴシック", U'2', "DejaVu Sans Mono"},
+      {"ms gothic", U'#', "DejaVu Sans Mono"},       {"ＭＳ ゴシック", U'\u00E9', "DejaVu Sans Mono"},
+      {"ＭＳ ゴシック", U'あ', "Noto Sans Mono CJK JP"}, {"ＭＳ ゴシック", U'\uFF71', "Noto Sans Mono CJK JP"},
+      {"ＭＳ ゴシック", U'\u00D7', "Noto Sans Mono CJK JP"}, {"ＭＳ ゴシック", U'\u03A9', "Noto Sans Mono CJK JP"},
+      {kGothic, U'M', "DejaVu Sans"},                {"MS PGothic", U'w', "DejaVu Sans"},
+      {kGothic, U'漢', "Noto Sans CJK JP"},
+      {"Noto Sans Mono CJK JP", U'm', "Noto Sans Mono CJK JP"}, {"Nimbus Sans", U'm', "Nimbus Sans"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(mirvex::ResolveOneBitGlyphFace(c.Face, c.CodePoint).Family, c.Family)
+        << c.Face << " U+" << std::hex << static_cast<unsigned>(c.CodePoint);
+}
+
 TEST(FontLayer, UnknownAndEmptyFaceNamesFallBackToASansFace) {
   for (const char* name : {"No Such Face 4711", "", "@ＭＳ 明朝", "\xff\xfe"}) {
     const mirvex::ResolvedFontFace face = mirvex::ResolveFontFace(name);
@@ -131,7 +155,8 @@ TEST(FontLayer, MonoGlyphsKeepEveryStrokeAtSmallSizes) {
       SCOPED_TRACE(std::string(face) + " " + std::to_string(em));
       for (char32_t c = U'!'; c <= U'~'; ++c) {
         const GlyphImage* mono = mirvex::GetMonoGlyphImage(face, em, c);
-        const GlyphImage* grey = mirvex::GetGlyphImage(face, em, c);
+        // The grey glyph of the face the one-bit one is drawn from.
+        const GlyphImage* grey = mirvex::GetGlyphImage(mirvex::ResolveOneBitGlyphFace(face, c).Family, em, c);
         ASSERT_NE(mono, nullptr);
         ASSERT_NE(grey, nullptr);
         EXPECT_TRUE(std::all_of(mono->Coverage.begin(), mono->Coverage.end(), [](uint8_t v) { return v == 0 || v == 255; }));
@@ -196,8 +221,8 @@ Ink InkOf(const GlyphImage& g) {
 // faces the Gothic default names stand for (whose em is the font height:
 // memo size 12 draws at 12 pixels) and in installed faces of both outline
 // kinds: the one-bit glyph is the font's own one-bit rendering as PIL draws
-// it from the same file, within two pixels, and lies on the grey glyph's
-// place, covering its strokes (a half-width "m" is no filled block).
+// it from the file it is drawn from, within two pixels, and lies on the grey
+// glyph's place, covering its strokes (a half-width "m" is no filled block).
 TEST(FontLayer, OneBitGlyphsMatchPilsRenderingOfTheSameFontFile) {
   std::string ascii;
   for (char c = '!'; c <= '~'; ++c) ascii += c;
@@ -210,21 +235,38 @@ TEST(FontLayer, OneBitGlyphsMatchPilsRenderingOfTheSameFontFile) {
                {"Nimbus Sans", ascii}};
   for (const char* gothic : {faces[0].Face, faces[1].Face})
     for (double size : {6.0, 12.0, 72.0}) EXPECT_EQ(mirvex::CellHeightToEmPixels(gothic, size), size) << gothic;
-  // One reference run per face, all at once.
-  std::vector<FILE*> runs;
+  // One reference run per face and file its one-bit glyphs come from, all
+  // at once.
+  struct Run {
+    const char* Face;
+    mirvex::ResolvedFontFace File;
+    std::string Text;
+    FILE* Pipe = nullptr;
+  };
+  std::vector<Run> runs;
   for (const auto& f : faces) {
-    const mirvex::ResolvedFontFace file = mirvex::ResolveFontFace(f.Face);
-    ASSERT_FALSE(file.File.empty()) << f.Face;
-    runs.push_back(mirvex::test::StartPil("glyphs " + mirvex::test::ShellQuoted(file.File) + " " +
-                                          std::to_string(file.Index) + " 6 72 " + mirvex::test::ShellQuoted(f.Text)));
-    ASSERT_NE(runs.back(), nullptr);
+    const size_t first = runs.size();
+    for (char32_t c : mirvex::Utf8ToCodePoints(f.Text)) {
+      const mirvex::ResolvedFontFace file = mirvex::ResolveOneBitGlyphFace(f.Face, c);
+      ASSERT_FALSE(file.File.empty()) << f.Face;
+      auto run = std::find_if(runs.begin() + static_cast<std::ptrdiff_t>(first), runs.end(), [&](const Run& r) {
+        return r.File.File == file.File && r.File.Index == file.Index;
+      });
+      if (run == runs.end()) run = runs.insert(runs.end(), Run{f.Face, file, ""});
+      mirvex::AppendUtf8(run->Text, static_cast<unsigned>(c));
+    }
+  }
+  for (Run& r : runs) {
+    r.Pipe = mirvex::test::StartPil("glyphs " + mirvex::test::ShellQuoted(r.File.File) + " " +
+                                    std::to_string(r.File.Index) + " 6 72 " + mirvex::test::ShellQuoted(r.Text));
+    ASSERT_NE(r.Pipe, nullptr);
   }
   for (size_t i = 0; i < runs.size(); ++i) {
-    const char* face = faces[i].Face;
+    const char* face = runs[i].Face;
     std::string out;
-    ASSERT_TRUE(mirvex::test::FinishPil(runs[i], out)) << face << " reference failed";
+    ASSERT_TRUE(mirvex::test::FinishPil(runs[i].Pipe, out)) << face << " reference failed";
     const std::vector<ReferenceGlyph> reference = ParseReference(out);
-    ASSERT_EQ(reference.size(), 67 * mirvex::Utf8ToCodePoints(faces[i].Text).size()) << face;
+    ASSERT_EQ(reference.size(), 67 * mirvex::Utf8ToCodePoints(runs[i].Text).size()) << face;
     std::vector<std::string> faults;
     for (const ReferenceGlyph& ref : reference) {
       const GlyphImage* ours = mirvex::GetMonoGlyphImage(face, ref.Em, ref.CodePoint);
@@ -244,8 +286,17 @@ TEST(FontLayer, OneBitGlyphsMatchPilsRenderingOfTheSameFontFile) {
               box[0] = std::min(box[0], ink.X0 + x), box[1] = std::min(box[1], ink.Y0 + y);
               box[2] = std::max(box[2], ink.X0 + x), box[3] = std::max(box[3], ink.Y0 + y);
             }
+        // The glyph's place: its grey pixels, and where the face's one-bit
+        // hints put PIL's one-bit pixels (TrueType hints of one bit may move
+        // a stem by more than the grey rendering shows).
+        int place[4] = {ref.Grey[0], ref.Grey[1], ref.Grey[2], ref.Grey[3]};
+        if (ref.Mono.Count() > 0) {
+          place[0] = std::min(place[0], ref.Mono.X0), place[1] = std::min(place[1], ref.Mono.Y0);
+          place[2] = std::max(place[2], ref.Mono.X0 + ref.Mono.W - 1);
+          place[3] = std::max(place[3], ref.Mono.Y0 + ref.Mono.H - 1);
+        }
         if (ink.Count() == 0) why += " no ink;";
-        else if (box[0] < ref.Grey[0] - 1 || box[1] < ref.Grey[1] - 1 || box[2] > ref.Grey[2] + 1 || box[3] > ref.Grey[3] + 1)
+        else if (box[0] < place[0] - 1 || box[1] < place[1] - 1 || box[2] > place[2] + 1 || box[3] > place[3] + 1)
           why += " ink outside the glyph;";
         else if (ref.HasHalf && (box[0] > ref.Half[0] + 2 || box[1] > ref.Half[1] + 2 || box[2] < ref.Half[2] - 2 ||
                                  box[3] < ref.Half[3] - 2))
@@ -253,7 +304,8 @@ TEST(FontLayer, OneBitGlyphsMatchPilsRenderingOfTheSameFontFile) {
       }
       if (!why.empty()) faults.push_back("em " + std::to_string(ref.Em) + " U+" + std::to_string(ref.CodePoint) + why);
     }
-    EXPECT_TRUE(faults.empty()) << face << ": " << faults.size() << " glyphs, first: " << faults.front();
+    EXPECT_TRUE(faults.empty()) << face << " from " << runs[i].File.Family << ": " << faults.size()
+                                << " glyphs, first: " << faults.front();
   }
 }
 

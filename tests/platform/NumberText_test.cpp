@@ -78,6 +78,40 @@ TEST(NumberText, ParsesDoublesLikeStrtodInTheCLocale) {
   EXPECT_EQ(ParseDoubleC(digits, digits + 2), 12.0);
 }
 
+// One C runtime's spellings of NaN and infinity, as its printf writes them
+// (padded with the digits of a precision, or an exponent), read as the
+// values they spell, in the Fortran form too; other texts after "1.#" read 1.
+TEST(NumberText, ParsesTheRuntimeSpellingsOfNonFiniteValues) {
+  const double inf = HUGE_VAL;
+  const struct {
+    const char* text;
+    double value;  // NaN: any NaN of the sign
+    bool negative;
+    size_t consumed;
+  } cases[] = {
+      {"1.#INF", inf, false, 6},       {"-1.#INF", -inf, true, 7},        {"+1.#INF", inf, false, 7},
+      {"1.#IND", NAN, false, 6},       {"-1.#IND", NAN, true, 7},         {"1.#QNAN", NAN, false, 7},
+      {"-1.#SNAN", NAN, true, 8},      {"1.#INF00", inf, false, 8},       {"-1.#IND00", NAN, true, 9},
+      {"1.#QNAN0", NAN, false, 8},     {"-1.#INF00e+000", -inf, true, 14}, {"1.#inf", inf, false, 6},
+      {" 1.#INF,2", inf, false, 7},    {"1.#INDX", NAN, false, 6},         {"1.#", 1.0, false, 2},
+      {"1.#IN", 1.0, false, 2},        {"2.#INF", 2.0, false, 2},          {"1.0#INF", 1.0, false, 3},
+      {"1.#NAN", 1.0, false, 2},       {"1.#INFe", inf, false, 6},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const char* end = c.text + std::strlen(c.text);
+    const char* stop = nullptr;
+    for (const double v : {ParseDoubleC(c.text, end, &stop), mirvex::ParseFortranDoubleC(c.text, end)}) {
+      if (std::isnan(c.value)) EXPECT_TRUE(std::isnan(v)) << v;
+      else EXPECT_EQ(v, c.value);
+      EXPECT_EQ(std::signbit(v), c.negative);
+    }
+    EXPECT_EQ(static_cast<size_t>(stop - c.text), c.consumed);
+  }
+  const char trailing[] = "-1.#IND ";
+  EXPECT_TRUE(std::isnan(mirvex::ParseFortranDoubleC(trailing, trailing + std::strlen(trailing))));
+}
+
 // Every text built from a small alphabet of number characters, up to four
 // long, parses to what strtod_l gives in the C locale, with the same stop.
 TEST(NumberText, AgreesWithStrtodOverGeneratedTexts) {

@@ -26,11 +26,12 @@ class OverlayTest : public ::testing::Test {
     memos.Cache.DeleteGlyphLists();
     memos.Cache.DeleteOverlayLists();
   }
-  MemoData& AddMemo(std::initializer_list<const char*> lines, int fontSize = 12) {
+  MemoData& AddMemo(std::initializer_list<const char*> lines, int fontSize = 12, const char* face = nullptr) {
     memos.Memos.emplace_back();
     MemoData& m = memos.Memos.back();
     for (const char* line : lines) m.AddTextLine(line);
     m.SetTextFontSize(fontSize);
+    if (face) m.SetTextFontName(face);
     return m;
   }
 
@@ -40,15 +41,25 @@ class OverlayTest : public ::testing::Test {
   MemoList memos;
 };
 
+// Half a font size per half-width cell and margins of 0.04 (8 pixels) on
+// each side, as long as the glyphs fit the cells; a line whose glyphs are
+// wider widens the box to hold it at any print scale. In the default face
+// the Latin letters are DejaVu Sans Mono's, 1233/2048 em wide unhinted
+// (PIL's advance at 2048 pixels; 7 and 14 pixels hinted at 12 and 24): ten
+// of them take 73 and 145 whole pixels, more than the cells' 60 and 120.
 TEST_F(OverlayTest, BoxSizesFollowFontSizeAndWideCharacters) {
+  const char* cells = "Noto Sans Mono CJK JP";  // glyphs of half an em, at a smaller em than the font size
   struct Case {
     std::initializer_list<const char*> lines;
     int size;
     double width, height;
+    const char* face = nullptr;
   };
   const Case cases[] = {
-      {{"abcdefghij", "0123456789"}, 12, 0.38, 0.20},
-      {{"abcdefghij", "0123456789"}, 24, 0.68, 0.38},
+      {{"abcdefghij", "0123456789"}, 12, 0.38, 0.20, cells},
+      {{"abcdefghij", "0123456789"}, 24, 0.68, 0.38, cells},
+      {{"abcdefghij", "0123456789"}, 12, 0.08 + 73 * 0.005, 0.20},
+      {{"abcdefghij", "0123456789"}, 24, 0.08 + 145 * 0.005, 0.38},
       // Five full-width characters measure like ten half-width ones.
       {{"あいうえお", "abc"}, 12, 0.38, 0.20},
       {{"ＡＢＣＤＥ"}, 24, 0.68, 0.20},
@@ -56,7 +67,7 @@ TEST_F(OverlayTest, BoxSizesFollowFontSizeAndWideCharacters) {
       {{"abcdefghij"}, 0, 0.08, 0.02},
   };
   for (const Case& c : cases) {
-    MemoData& m = AddMemo(c.lines, c.size);
+    MemoData& m = AddMemo(c.lines, c.size, c.face);
     const int key = memos.GetCount() - 1;
     memos.Cache.BuildMemoOverlay(render, m, key);
     EXPECT_NEAR(m.BoxWidth, c.width, 1e-12) << *c.lines.begin() << " at " << c.size;

@@ -8,6 +8,9 @@ python3-ezdxf), and what ezdxf reads from them into writer_expected.txt:
 - lwpolyline_no_count.dxf: lightweight polylines written without their
   vertex count (code 90).
 - left_out.dxf: entities of kinds the reader does not draw beside one line.
+- oldest_entities.dxf: a drawing of the oldest format, 3DFACEs without z
+  codes (one without its fourth corner) beside entities the reader does not
+  draw.
 
 Run from this folder: /usr/bin/python3 make_writer_fixtures.py
 """
@@ -106,8 +109,46 @@ def left_out():
     EXPECTED.append(f"linehandle {line.dxf.handle}")
 
 
+def oldest_entities():
+    """A drawing of the oldest format: no header, a 3DFACE whose corners carry
+    only x and y (codes 10-13, 20-23; z defaults to 0) and one of three
+    corners (the fourth is the third), beside entities the reader does not
+    draw."""
+    items = [("0", "SECTION"), ("2", "ENTITIES"),
+             ("0", "3DFACE"), ("8", "0"), ("10", "0.0"), ("20", "0.0"), ("11", "4.0"), ("21", "0.0"),
+             ("12", "4.0"), ("22", "3.0"), ("13", "0.0"), ("23", "3.0"),
+             ("0", "3DFACE"), ("8", "0"), ("10", "5.0"), ("20", "0.0"), ("11", "6.0"), ("21", "0.0"),
+             ("12", "6.0"), ("22", "1.0"),
+             ("0", "3DLINE"), ("8", "0"), ("10", "0.0"), ("20", "0.0"), ("11", "1.0"), ("21", "1.0"),
+             ("0", "TRACE"), ("8", "0"), ("10", "0"), ("20", "0"), ("11", "1"), ("21", "0"), ("12", "0"),
+             ("22", "1"), ("13", "1"), ("23", "1"),
+             ("0", "SOLID"), ("8", "0"), ("10", "0"), ("20", "0"), ("11", "1"), ("21", "0"), ("12", "0"),
+             ("22", "1"), ("13", "1"), ("23", "1"),
+             ("0", "SHAPE"), ("8", "0"), ("10", "0"), ("20", "0"), ("40", "1"), ("2", "BOX"),
+             ("0", "ATTDEF"), ("8", "0"), ("10", "0"), ("20", "0"), ("40", "1"), ("1", "v"), ("3", "prompt"),
+             ("2", "TAG"), ("70", "0"),
+             ("0", "INSERT"), ("8", "0"), ("2", "PART"), ("10", "0"), ("20", "0"), ("66", "1"),
+             ("0", "ATTRIB"), ("8", "0"), ("10", "0"), ("20", "0"), ("40", "1"), ("1", "v"), ("2", "TAG"),
+             ("70", "0"),
+             ("0", "SEQEND"), ("8", "0"),
+             ("0", "ENDSEC"), ("0", "EOF")]
+    write_pairs("oldest_entities.dxf", items)
+    msp = ezdxf.readfile("oldest_entities.dxf").modelspace()
+    for face in msp.query("3DFACE"):
+        EXPECTED.append("oldface " + " ".join(f"{c!r}" for v in face.wcs_vertices() for c in v))
+    # Every entity of the file but the face and the SEQEND that closes the
+    # INSERT's attributes, in the order written.
+    counts = {}
+    for code, value in items[2:-2]:
+        if code == "0" and value not in ("3DFACE", "SEQEND"):
+            counts[value] = counts.get(value, 0) + 1
+    for kind in counts:
+        EXPECTED.append(f"oldleftout {kind} {counts[kind]}")
+
+
 mtext_columns()
 lwpolyline_no_count()
 left_out()
+oldest_entities()
 with open("writer_expected.txt", "w") as f:
     f.write("\n".join(EXPECTED) + "\n")

@@ -24,7 +24,8 @@ with checker.png (ImageTexture and TextureTransform), picture_square.wrl
 (a unit square showing checker.png through coordinates that follow the
 points). instances.wrl places one cube 512 times by USE; nested_instances.wrl
 holds the same cubes as USEs of groups of USEs, scale_orientation.wrl a
-Transform with a scaleOrientation (expected.txt: see below).
+Transform with a scaleOrientation (expected.txt: see below), def_names.wrl
+groups whose DEF names hold node types.
 """
 import struct
 import zlib
@@ -167,6 +168,22 @@ CHECKED["instances.wrl"] = (
     "#VRML V2.0 utf8\n# One cube placed 512 times: DEF once, USE 511 times.\n"
     + placed(CELLS[0], "DEF Cube Transform { children [\n" + CUBE + "] }")
     + "".join(placed(c, "USE Cube") for c in CELLS[1:]))
+
+# Groups named the way a robot simulator names them: every DEF name holds a
+# node type ("myShape_18" is a Group, "myViewpoint_2" a Transform), and a
+# Coordinate whose DEF name holds "TextureCoordinate".
+LINK = ("Shape { appearance DEF myMaterial_%d Appearance { material Material { diffuseColor 0.8 0.2 0.2 } }\n"
+        "  geometry IndexedFaceSet {\n"
+        "    coord DEF myTextureCoordinate_%d Coordinate { point [ 0 0 0, 1 0 0, 1 1 0, 0 1 0, 0 0 1, 1 0 1, 1 1 1, 0 1 1 ] }\n"
+        "    coordIndex [ 0 2 1 -1, 0 3 2 -1, 4 5 6 -1, 4 6 7 -1, 0 1 5 -1, 0 5 4 -1,\n"
+        "                 1 2 6 -1, 1 6 5 -1, 2 3 7 -1, 2 7 6 -1, 3 0 4 -1, 3 4 7 -1 ]\n"
+        "  }\n}\n")
+CHECKED["def_names.wrl"] = (
+    "#VRML V2.0 utf8\n# A robot of two links whose group names hold node types.\n"
+    "DEF myShape_18 Group { children [\n" + LINK % (1, 1) + "] }\n"
+    "DEF myViewpoint_2 Transform { translation 0 0 3 children [\n"
+    "  DEF myTransform_3 Group { children [ DEF myInline_4 Group { children [\n" + LINK % (2, 2) + "] } ] }\n"
+    "] }\n")
 
 for name, text in CHECKED.items():
     with open(name, "w") as f:
