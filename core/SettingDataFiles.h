@@ -1,7 +1,7 @@
 #pragma once
 // The data files that one settings file loads into an empty graph. Each file
-// is read once; every later data set that names it gets a copy of what was
-// read. A data set whose file is found nowhere or can't be read is left out
+// is read once, however its data sets spell or link it; every later data set
+// that names it gets a copy of what was read. A data set whose file is found nowhere or can't be read is left out
 // on its own, and the messages name each such file and why.
 #include <cstdint>
 #include <map>
@@ -47,7 +47,7 @@ class SettingDataFiles {
   // Set once a file's data sets would pass the ceiling: every later Load
   // fails, and the settings file is to be refused whole for this reason.
   const FailureReason* Refused() const { return refused_.Code != FailureCode::None ? &refused_ : nullptr; }
-  // Distinct files read (for the budget and the tests).
+  // Distinct files read (for the tests).
   int FilesRead() const { return filesRead_; }
 
  private:
