@@ -50,6 +50,7 @@
   X(SettingNothingRead) X(SettingBadValue)                                                                   \
   X(SettingTooManyLegends) X(SettingOutOfMemory) X(SettingNoTarget) X(SettingTooManyDataSets)                \
   X(SettingTooManySectionLines) X(SettingTooManyMemos) X(SettingTooManySelectedPoints)                      \
+  X(DocumentLoadCeiling) X(SettingLoadCeiling)                                                               \
   /* 3-D model export */                                                                                      \
   X(ModelEmpty) X(ModelTooLarge)
 

@@ -8,6 +8,7 @@
 
 #include "EntityTessellation.h"
 #include "util/BoundingBox.h"
+#include "util/LargeVector.h"
 
 namespace {
 
@@ -337,12 +338,19 @@ bool GeometryModel::TessellateAll() {
 
 bool GeometryModel::UpdateDrawable(int32_t* surfaceNormalShadeType) {
   tablesBuilt_ = false;
-  if (Update(true, surfaceNormalShadeType)) return true;
+  const mirvex::OutOfMemoryWatch watch;
+  const bool updated = Update(true, surfaceNormalShadeType);
+  // A leaf whose tessellation ran out of memory is no leaf that can't be
+  // tessellated: the drawing fails for want of memory.
+  outOfMemory_ = watch.Seen();
+  if (outOfMemory_) return false;
+  if (updated) return true;
   return tablesBuilt_ && !UntessellatedLeaves.empty() &&
          UntessellatedLeaves.size() < static_cast<size_t>(Meshes.Count());
 }
 
 FailureReason GeometryModel::DrawableFailure() const {
+  if (outOfMemory_) return FailureReason(FailureCode::OutOfMemory);
   if (!UntessellatedLeaves.empty() && UntessellatedLeaves.size() == static_cast<size_t>(Meshes.Count()))
     return FailureReason(FailureCode::CadNothingDrawable, std::to_string(UntessellatedLeaves.size()));
   return FailureReason(FailureCode::ModelUpdate);

@@ -196,8 +196,9 @@ class GeometryModel {
   // tessellated (UntessellatedLeaves): true when the tables were built and
   // some leaf was tessellated, so the rest of a drawing can be shown.
   bool UpdateDrawable(int32_t* surfaceNormalShadeType);
-  // Why the last UpdateDrawable failed: CadNothingDrawable (detail: the
-  // count) when no leaf could be tessellated, else ModelUpdate.
+  // Why the last UpdateDrawable failed: OutOfMemory when memory ran out on
+  // the way, CadNothingDrawable (detail: the count) when no leaf could be
+  // tessellated, else ModelUpdate.
   FailureReason DrawableFailure() const;
   // The entity at a position of the top-level list; past the end or negative:
   // the last one; none for an empty list.
@@ -208,4 +209,5 @@ class GeometryModel {
 
  private:
   bool tablesBuilt_ = false;
+  bool outOfMemory_ = false;
 };

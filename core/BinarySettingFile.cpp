@@ -114,6 +114,8 @@ bool ReadSettings(BinaryContainerFile& file, int index, CGraphDrawCore& core, bo
     }
     if (loads->TooMany())
       return file.Fail(BinaryFailure::SettingTooManyDataSets, std::to_string(SettingDataFiles::kMaxDataSets));
+    // Past the load ceiling the file is refused before anything applies.
+    if (!loads->ReadAll()) return false;
   }
   std::vector<int> members;
   core.Groups.GetAllMembers(members);

@@ -218,8 +218,10 @@ bool ReadDataBlock(CCSVReader& reader, const DocumentBlocks& blocks, size_t inde
   content.SurfaceNormalShadeType = data.Draw.SurfaceNormalShadeType;
   if (!content.Model.Entities.AddNew(GeometryMesh)) return reasons();
   if (!reader.StoreToContent(content)) {
-    // The table named a CAD file that can't be read.
-    if (drawingFailed) *drawingFailed = reader.DataKind == kKindCadDrawing;
+    // The table named a CAD file that can't be read (not for want of memory:
+    // that refuses the document).
+    if (drawingFailed)
+      *drawingFailed = reader.DataKind == kKindCadDrawing && reader.Status.Code != ReadFailure::OutOfMemory;
     return reasons();
   }
   why = std::move(content.Notes);
@@ -351,6 +353,7 @@ bool CGraphDrawCore::LoadDocumentFile(const std::string& path, std::vector<std::
   DocumentBlocks blocks;
   std::vector<std::string> reasons;
   if (!OpenDocumentBlocks(reader, path, Language, blocks, reasons)) return fail(reasons);
+  drawings.AddInput(blocks.Size);
   ExpectCadTables(reader, blocks, drawings);
 
   OpenLoad();
@@ -401,11 +404,15 @@ bool CGraphDrawCore::ReadDocumentDataSets(CCSVReader& reader, const DocumentBloc
     if (!ReadDataBlock(reader, blocks, i, data, why, &drawingFailed)) {
       if (const CadDrawingCache::Refusal* refused =
               reader.SharedCadDrawings ? reader.SharedCadDrawings->Refused() : nullptr) {
-        // Copies for every table naming the drawing would pass the budget:
+        // The drawing held by every table naming it would pass the ceiling:
         // the document is refused at once, with one reason.
-        const std::string detail = GetFileName(refused->Path) + "\n" + std::to_string(refused->Tables) + "\n" +
-                                   std::to_string(refused->BudgetMiB);
-        return fail({ReadFailureMessage(FailureReason(FailureCode::DocumentDrawingCopies, detail), path, Language)});
+        const std::string name = GetFileName(refused->Path), ceiling = std::to_string(refused->CeilingMiB);
+        const FailureReason reason =
+            refused->Tables > 1
+                ? FailureReason(FailureCode::DocumentDrawingCopies,
+                                name + "\n" + std::to_string(refused->Tables) + "\n" + ceiling)
+                : FailureReason(FailureCode::DocumentLoadCeiling, name + "\n" + ceiling);
+        return fail({ReadFailureMessage(reason, path, Language)});
       }
       if (!drawingFailed) return fail(DataBlockFailure(Language, path, i, why));
       // A drawing whose file is gone fails alone; the rest of the document opens.

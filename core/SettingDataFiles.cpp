@@ -26,7 +26,6 @@ struct SettingDataFiles::File {
   std::vector<std::string> Tail;  // the settings after a table
   std::vector<std::string> Why;   // what its read or load said
   std::vector<int> LeftOut;       // numbers of the data sets left out
-  int64_t Points = 0;
 };
 
 namespace {
@@ -46,15 +45,18 @@ std::string Numbers(const std::vector<int>& numbers) {
 }  // namespace
 
 SettingDataFiles::SettingDataFiles(CGraphDrawCore& core, std::string settingPath)
-    : core_(core), settingPath_(std::move(settingPath)) {}
+    : core_(core), settingPath_(std::move(settingPath)) {
+  ledger_.AddInputFile(settingPath_);
+}
 
 SettingDataFiles::~SettingDataFiles() = default;
 
 SettingDataFiles::File& SettingDataFiles::FileOf(const std::string& stored) {
   const std::string found = FindStoredFile(stored, settingPath_);
   const bool exists = !found.empty() && FileExists(found, false);
-  // One file under every name that reaches it.
-  const std::string key = exists ? StoredPathForm(found) : "\n" + stored;
+  // One file under every name and link that reaches it.
+  const std::string identity = exists ? FileIdentity(found) : std::string();
+  const std::string key = !identity.empty() ? identity : "\n" + stored;
   std::unique_ptr<File>& slot = files_[key];
   if (!slot) {
     slot = std::make_unique<File>();
@@ -62,6 +64,8 @@ SettingDataFiles::File& SettingDataFiles::FileOf(const std::string& stored) {
     slot->Path = exists ? found : stored;
     slot->Missing = !exists;
     order_.push_back(slot.get());
+    // Each distinct file's bytes count once towards the ceiling.
+    if (exists) ledger_.AddInputFile(found);
   }
   return *slot;
 }
@@ -72,8 +76,44 @@ void SettingDataFiles::Expect(const std::string& stored) {
   ++FileOf(stored).Expected;
 }
 
-int64_t SettingDataFiles::PointBudget() const {
-  return CopyPointBudget(readPoints_);
+void SettingDataFiles::ReadFile(File& f) {
+  if (f.Tried || f.Missing || refused_.Code != FailureCode::None) return;
+  f.Tried = true;
+  ++filesRead_;
+  try {
+    f.Content = std::make_unique<DataSetContent>();
+    // Read as a load reads it, into the defaults of a new data set.
+    CShapeData fresh;
+    fresh.Language = core_.Language;
+    f.Read = fresh.ReadContent(f.Path, true, true, *f.Content, f.Why);
+    if (f.Read && core_.ReadCsvSettingDataFlg && IsFileFormat(f.Path, FileFormatId::Table)) {
+      CSettingTextReader tail;
+      tail.FileName = f.Path;
+      f.HasTail = tail.LoadLinesFromFirstSection();
+      if (f.HasTail) f.Tail = std::move(tail.Lines);
+    }
+  } catch (const std::bad_alloc&) {
+    f.Read = false;
+    f.Why.push_back(ReadFailureMessage(ReadStatus(ReadFailure::OutOfMemory), f.Path, core_.Language));
+  }
+  if (!f.Read) {
+    f.Content.reset();
+    return;
+  }
+  // Every data set naming the file holds what was read: all of them fit,
+  // or the settings file is refused now.
+  const int64_t sets = std::max(f.Expected, 1);
+  const int64_t cost = LoadCostBytes(f.Content->Model);
+  if (!ledger_.Hold(sets, cost)) {
+    refused_ = FailureReason(FailureCode::SettingLoadCeiling, GetFileName(f.Path) + "\n" + std::to_string(sets) +
+                                                                  "\n" + std::to_string(ledger_.CeilingMiB()));
+    f.Content.reset();
+  }
+}
+
+bool SettingDataFiles::ReadAll() {
+  for (File* f : order_) ReadFile(*f);
+  return refused_.Code == FailureCode::None;
 }
 
 bool SettingDataFiles::Load(const std::string& stored) {
@@ -84,36 +124,9 @@ bool SettingDataFiles::Load(const std::string& stored) {
     ++leftOut_;
     return false;
   };
-  if (!f.Tried && !f.Missing) {
-    f.Tried = true;
-    ++filesRead_;
-    try {
-      f.Content = std::make_unique<DataSetContent>();
-      // Read as a load reads it, into the defaults of a new data set.
-      CShapeData fresh;
-      fresh.Language = core_.Language;
-      f.Read = fresh.ReadContent(f.Path, true, true, *f.Content, f.Why);
-      if (f.Read && core_.ReadCsvSettingDataFlg && IsFileFormat(f.Path, FileFormatId::Table)) {
-        CSettingTextReader tail;
-        tail.FileName = f.Path;
-        f.HasTail = tail.LoadLinesFromFirstSection();
-        if (f.HasTail) f.Tail = std::move(tail.Lines);
-      }
-    } catch (const std::bad_alloc&) {
-      f.Read = false;
-      f.Why.push_back(ReadFailureMessage(ReadStatus(ReadFailure::OutOfMemory), f.Path, core_.Language));
-    }
-    if (f.Read) {
-      f.Points = f.Content->Model.Meshes.TotalPointCount;
-      readPoints_ += f.Points;
-    } else {
-      f.Content.reset();
-    }
-  }
+  ReadFile(f);
+  if (refused_.Code != FailureCode::None) return leaveOut(f.LeftOut);
   if (f.Missing || !f.Read || !f.Content) return leaveOut(f.LeftOut);
-
-  const bool copy = f.Used > 0;
-  if (copy && heldPoints_ + f.Points > PointBudget()) return leaveOut(overBudget_);
   ++f.Used;
   // The last data set expected to name the file takes what was read.
   std::unique_ptr<DataSetContent> own;
@@ -132,7 +145,6 @@ bool SettingDataFiles::Load(const std::string& stored) {
     return leaveOut(f.LeftOut);
   }
   if (last) f.Content.reset();
-  heldPoints_ += f.Points;
   return true;
 }
 
@@ -151,7 +163,4 @@ void SettingDataFiles::AppendMessages(std::vector<std::string>& out) const {
     out.push_back(mirvex::UiText(language, key, {name, f->Stored, Numbers(f->LeftOut)}));
     if (!f->Missing) out.insert(out.end(), f->Why.begin(), f->Why.end());
   }
-  if (!overBudget_.empty())
-    out.push_back(mirvex::UiText(language, "SettingDataPointBudget",
-                                 {name, Numbers(overBudget_), std::to_string(PointBudget())}));
 }

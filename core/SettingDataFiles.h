@@ -1,13 +1,15 @@
 #pragma once
 // The data files that one settings file loads into an empty graph. Each file
-// is read once; every later data set that names it gets a copy of what was
-// read. A data set whose file is found nowhere or can't be read is left out
+// is read once, however its data sets spell or link it; every later data set
+// that names it gets a copy of what was read. A data set whose file is found nowhere or can't be read is left out
 // on its own, and the messages name each such file and why.
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "import/DataSetContent.h"
 
 class CGraphDrawCore;
 
@@ -16,9 +18,9 @@ class SettingDataFiles {
   // The most data sets one settings file may make (a graph of real files
   // holds far fewer: the legends stop at 1,024).
   static constexpr int kMaxDataSets = 4096;
-  // The points its data sets may hold together: CopyPointBudget of the
-  // points of the distinct files it names. Past it the copies of a repeated
-  // file are left out.
+  // What its data sets may take together, copies and distinct files alike:
+  // LoadCeiling of the settings file and the distinct files it names. A
+  // file whose data sets would pass it refuses the whole settings file.
 
   SettingDataFiles(CGraphDrawCore& core, std::string settingPath);
   ~SettingDataFiles();
@@ -34,19 +36,26 @@ class SettingDataFiles {
   // by its stored path, as the newest data set of the graph. False when it
   // is left out; the reason is kept for AppendMessages.
   bool Load(const std::string& stored);
+  // Reads every file expected so far, each once, before any loads: false
+  // (Refused) when their data sets would pass the ceiling.
+  bool ReadAll();
   int LeftOutCount() const { return leftOut_; }
   // Why data sets were left out, each file once with the numbers of its
-  // data sets, then the point budget when it was reached; also what the
-  // reads of the files had to say when they succeeded.
+  // data sets; also what the reads of the files had to say when they
+  // succeeded.
   void AppendMessages(std::vector<std::string>& out) const;
-  // Distinct files read (for the budget and the tests).
+  // Set once a file's data sets would pass the ceiling: every later Load
+  // fails, and the settings file is to be refused whole for this reason.
+  const FailureReason* Refused() const { return refused_.Code != FailureCode::None ? &refused_ : nullptr; }
+  // Distinct files read (for the tests).
   int FilesRead() const { return filesRead_; }
 
  private:
   struct File;
   // The file the stored path names: where it is found, or the stored path.
   File& FileOf(const std::string& stored);
-  int64_t PointBudget() const;
+  // Reads the file the first time it is asked for, against the ceiling.
+  void ReadFile(File& f);
 
   CGraphDrawCore& core_;
   std::string settingPath_;
@@ -56,7 +65,6 @@ class SettingDataFiles {
   int number_ = 0;
   int leftOut_ = 0;
   int filesRead_ = 0;
-  int64_t readPoints_ = 0;  // of the distinct files read
-  int64_t heldPoints_ = 0;  // of the data sets made
-  std::vector<int> overBudget_;
+  LoadLedger ledger_;
+  FailureReason refused_;
 };

@@ -7,6 +7,7 @@
 
 #include "BinaryGraphFiles.h"
 #include "CGraphDrawCore.h"
+#include "CGraphDrawCoreSnapshot.h"
 #include "GraphDocument.h"
 #include "SettingDataFiles.h"
 #include "files/SettingText.h"
@@ -194,7 +195,8 @@ bool ReadBlockedForAll(CSettingTextReader& reader, const std::vector<SettingBloc
       ReadBlock(reader, block);
       files->Expect(NamedDataFile(reader));
     }
-    if (files->TooMany()) return false;
+    // Past the load ceiling the file is refused before anything applies.
+    if (files->TooMany() || !files->ReadAll()) return false;
   }
   if (!ReadGroupBlocks(reader, blocks, core)) return false;
   const DrawSettingTargets draw = GetDrawSettingTargets(core);
@@ -501,8 +503,16 @@ bool CGraphDrawCore::LoadSettingFile(int index, const std::string& path, std::ve
   CSettingTextReader reader;
   reader.FileName = path;
   SettingDataFiles files(*this, path);
+  // Data sets past the load ceiling refuse the file whole: the graph as it was.
+  LoadTransaction load(*this, false);
   // The data sets left out come first; the file's own failure after them.
   auto fail = [&](const std::string& why) {
+    if (const FailureReason* refused = files.Refused()) {
+      load.Rollback();
+      if (messages) messages->push_back(SettingFileFailureMessage(*refused, path, Language));
+      return false;
+    }
+    load.Commit();
     if (messages) {
       files.AppendMessages(*messages);
       messages->push_back(why);
@@ -517,7 +527,8 @@ bool CGraphDrawCore::LoadSettingFile(int index, const std::string& path, std::ve
       // Binary bytes never go to the text reader.
       BinaryContainerFile file;
       file.FilePath = path;
-      if (!ReadBinarySettingFile(file, index, *this, &files)) return fail(file.Message(Language, false));
+      if (!ReadBinarySettingFile(file, index, *this, &files) || files.Refused())
+        return fail(file.Message(Language, false));
       // Data files named, none of them loaded: nothing to apply to.
       if (!hadData && GetDataCount() == 0 && files.LeftOutCount() > 0) {
         file.Fail(BinaryFailure::SettingNoTarget);
@@ -525,6 +536,7 @@ bool CGraphDrawCore::LoadSettingFile(int index, const std::string& path, std::ve
       }
     } else {
       const bool read = ReadSettingFile(reader, index, *this, &files);
+      if (files.Refused()) return fail(std::string());
       if (!read && files.TooMany()) {
         const FailureReason reason(FailureCode::SettingTooManyDataSets, std::to_string(SettingDataFiles::kMaxDataSets));
         return fail(SettingFileFailureMessage(reason, path, Language));
@@ -533,6 +545,7 @@ bool CGraphDrawCore::LoadSettingFile(int index, const std::string& path, std::ve
         return fail(SettingFailureMessage(reader, read && reader.LinesRead == 0, Language));
     }
     // Data sets left out are named; the rest of the file applied.
+    load.Commit();
     if (messages) files.AppendMessages(*messages);
     RebuildGroupMembers();
     UpdateLegendRangesKeepingBands();
@@ -541,6 +554,7 @@ bool CGraphDrawCore::LoadSettingFile(int index, const std::string& path, std::ve
       if (index < 0 || i == index) GetDataAt(i)->Data.Model.Meshes.BuildFeatureEdges();
     return true;
   } catch (const std::bad_alloc&) {
+    load.Commit();
     reader.Failure.What = FailureCode::SettingOutOfMemory;
     if (messages) messages->push_back(SettingFailureMessage(reader, false, Language));
     return false;

@@ -1,8 +1,11 @@
 #include "CCSVReader.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <exception>
@@ -653,12 +656,16 @@ bool CCSVReader::StoreToContent(DataSetContent& content) {
     // beside the table.
     CadFileName = FindStoredFile(CadFileName, LineReader.FileName);
     content.SourcePath = CadFileName;
-    bool overBudget = false;
-    if (!(SharedCadDrawings ? SharedCadDrawings->Take(content, Language, overBudget)
-                            : ReadNamedCadFile(content, Language))) {
-      // Never an empty data set reported as read.
-      if (overBudget)
-        AddMessage("CsvCadCopyBudget", {CadFileName, std::to_string(SharedCadDrawings->PointBudget())});
+    ReadStatus why;
+    if (!(SharedCadDrawings ? SharedCadDrawings->Take(content, Language, why)
+                            : ReadNamedCadFile(content, Language, &why))) {
+      // Never an empty data set reported as read. Memory that ran out is
+      // the table's reason; a file the system can't reach gives its own.
+      if (why.Code == ReadFailure::OutOfMemory) return Status.Fail(ReadFailure::OutOfMemory);
+      struct stat info {};
+      const int error = ::stat(CadFileName.c_str(), &info) == 0 ? 0 : errno;
+      if (error != 0 && error != ENOENT)
+        AddMessage("CsvCadUnreachable", {QuotedRow(CadFileName), std::strerror(error)});
       else
         AddMessage("CsvCadUnreadable", {CadFileName});
       return false;

@@ -3,47 +3,53 @@
 #include <new>
 
 #include "DataReadDispatch.h"
+#include "util/StringHelpers.h"
 
 CadDrawingCache::CadDrawingCache() = default;
 
 CadDrawingCache::~CadDrawingCache() = default;
 
-bool CadDrawingCache::Take(DataSetContent& content, mirvex::Language language, bool& overBudget) {
-  overBudget = false;
+std::string CadDrawingCache::FileKey(const std::string& path) {
+  const std::string identity = FileIdentity(path);
+  return identity.empty() ? "\n" + path : identity;
+}
+
+void CadDrawingCache::Expect(const std::string& path) {
+  // Each distinct file's bytes count once towards the ceiling.
+  if (expected_[FileKey(path)]++ == 0) ledger_.AddInputFile(path);
+}
+
+bool CadDrawingCache::Take(DataSetContent& content, mirvex::Language language, ReadStatus& why) {
   if (refused_.Tables > 0) return false;
-  const auto key = std::make_pair(content.SourcePath, content.SurfaceNormalShadeType);
+  const std::string file = FileKey(content.SourcePath);
+  const auto key = std::make_pair(file, content.SurfaceNormalShadeType);
   auto found = drawings_.find(key);
   const bool first = found == drawings_.end();
+  auto uses = expected_.find(file);
   if (first) {
-    auto drawing = std::make_unique<DataSetContent>();
-    const bool read = ReadCadDrawing(content.SourcePath, content.SurfaceNormalShadeType, language, *drawing);
-    found = drawings_.emplace(key, read ? std::move(drawing) : nullptr).first;
-    if (read) {
-      readPoints_ += found->second->Model.Meshes.TotalPointCount;
-      const int64_t cost = CopyCostBytes(found->second->Model);
-      readBytes_ += cost;
-      auto named = expected_.find(content.SourcePath);
-      const int64_t tables = named != expected_.end() ? named->second : 0;
-      if (tables > 1 && heldBytes_ + (tables - 1) * cost > CopyByteBudget(readBytes_)) {
-        refused_ = {content.SourcePath, tables, CopyByteBudget(readBytes_) >> 20};
+    Drawing drawing;
+    drawing.Content = std::make_unique<DataSetContent>();
+    if (!ReadCadDrawing(content.SourcePath, content.SurfaceNormalShadeType, language, *drawing.Content,
+                        &drawing.Why))
+      drawing.Content.reset();
+    if (drawing.Content) {
+      // Every table naming the drawing holds it: all of them fit, or the
+      // document is refused now.
+      const int64_t tables = uses != expected_.end() && uses->second > 1 ? uses->second : 1;
+      const int64_t cost = LoadCostBytes(drawing.Content->Model);
+      if (!ledger_.Hold(tables, cost)) {
+        refused_ = {content.SourcePath, tables, ledger_.CeilingMiB()};
         drawings_.clear();
-        overBudget = true;
         return false;
       }
     }
+    found = drawings_.emplace(key, std::move(drawing)).first;
   }
-  auto uses = expected_.find(content.SourcePath);
-  const bool last = uses != expected_.end() && --uses->second <= 0;
-  DataSetContent* kept = found->second.get();
-  if (!kept) return false;
-  const int64_t points = kept->Model.Meshes.TotalPointCount;
-  if (!first && heldPoints_ + points > PointBudget()) {
-    overBudget = true;
+  const bool last = uses == expected_.end() || --uses->second <= 0;
+  DataSetContent* kept = found->second.Content.get();
+  if (!kept) {
+    why = found->second.Why;
     return false;
-  }
-  if (!first) {
-    heldPoints_ += points;
-    heldBytes_ += CopyCostBytes(kept->Model);
   }
   if (last) {
     // What the read had to say, the first table alone says.

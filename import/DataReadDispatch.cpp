@@ -115,14 +115,15 @@ bool ReadDataContent(const DataReadRequest& request, DataSetContent& content, st
   return false;
 }
 
-bool ReadNamedCadFile(DataSetContent& content, mirvex::Language language) {
+bool ReadNamedCadFile(DataSetContent& content, mirvex::Language language, ReadStatus* why) {
   DataSetContent drawing;
-  if (!ReadCadDrawing(content.SourcePath, content.SurfaceNormalShadeType, language, drawing)) return false;
+  if (!ReadCadDrawing(content.SourcePath, content.SurfaceNormalShadeType, language, drawing, why)) return false;
   TakeCadDrawing(content, drawing);
   return true;
 }
 
-bool ReadCadDrawing(const std::string& path, int shade, mirvex::Language language, DataSetContent& drawing) {
+bool ReadCadDrawing(const std::string& path, int shade, mirvex::Language language, DataSetContent& drawing,
+                    ReadStatus* why) {
   const FileFormat* format = FindFileFormat(path);
   // A table row may name any file: one that is no CAD drawing is not read
   // as an empty drawing.
@@ -132,8 +133,10 @@ bool ReadCadDrawing(const std::string& path, int shade, mirvex::Language languag
   request.Path = path;
   request.WantMessages = false;
   request.Language = language;
-  DataReadResult ignored;
-  return ReadByFormat(*format, request, drawing, ignored);
+  DataReadResult result;
+  if (ReadByFormat(*format, request, drawing, result)) return true;
+  if (why) *why = result.Status;
+  return false;
 }
 
 void TakeCadDrawing(DataSetContent& content, DataSetContent& drawing) {

@@ -17,10 +17,11 @@ bool ReadDataContent(const DataReadRequest& request, DataSetContent& content, st
 // A table's content that names a CAD file (SourcePath): the drawing read
 // from that file without messages, with the table's kind, FormatType,
 // headers and grid over it, and its notes in the language. False when it
-// can't be read.
-bool ReadNamedCadFile(DataSetContent& content, mirvex::Language language);
+// can't be read, with the read's reason in `why` when given.
+bool ReadNamedCadFile(DataSetContent& content, mirvex::Language language, ReadStatus* why = nullptr);
 // Its two steps: the drawing `path` names read as it stands, with the shading
 // `shade`; then the drawing put into the table's content (the drawing's
 // model and notes move over).
-bool ReadCadDrawing(const std::string& path, int shade, mirvex::Language language, DataSetContent& drawing);
+bool ReadCadDrawing(const std::string& path, int shade, mirvex::Language language, DataSetContent& drawing,
+                    ReadStatus* why = nullptr);
 void TakeCadDrawing(DataSetContent& content, DataSetContent& drawing);

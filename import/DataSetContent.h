@@ -2,6 +2,7 @@
 // A data set's content as a value: the model and the facts of the file it
 // came from. A read fills a fresh content; the data set takes it over only
 // when the read succeeded, so a failed read leaves the data set untouched.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -47,29 +48,44 @@ struct DataSetContent {
 // when the memory can't be had.
 std::unique_ptr<DataSetContent> CopyDataSetContent(const DataSetContent& from);
 
-// What a copy of a drawing's model takes, roughly, in bytes: its entities
-// (each about a kilobyte with its model data, empty or not) and its points.
-constexpr int64_t kCopyBytesPerEntity = 1280;
-constexpr int64_t kCopyBytesPerPoint = 96;
-int64_t CopyCostBytes(const GeometryModel& model);
-// The bytes the copies of the drawings a document names may take together:
-// this many times what the distinct drawings read take, and at least
-// kCopyByteFloor.
-constexpr int64_t kCopyBytesPerReadByte = 8;
-constexpr int64_t kCopyByteFloor = int64_t{384} << 20;
-inline int64_t CopyByteBudget(int64_t readBytes) {
-  return readBytes * kCopyBytesPerReadByte > kCopyByteFloor ? readBytes * kCopyBytesPerReadByte : kCopyByteFloor;
+// What a loaded model takes, roughly, in bytes: its entities (each about a
+// kilobyte with its model data, empty or not) and the tables of its leaves,
+// twice over: the lists that draw it take about as much again.
+constexpr int64_t kLoadBytesPerEntity = 1280;
+int64_t LoadCostBytes(const GeometryModel& model);
+// What one load may take together: a document or a settings text with every
+// data set it makes, the copies of a file it repeats and the distinct files
+// alike, as one file may. kLoadCeilingFloor for inputs (the text and each
+// distinct file it names) under a mebibyte, kLoadBytesPerInputByte for each
+// of their bytes above.
+constexpr int64_t kLoadCeilingFloor = int64_t{1} << 30;
+constexpr int64_t kLoadBytesPerInputByte = 1024;
+inline int64_t LoadCeiling(int64_t inputBytes) {
+  const int64_t grown = std::min<int64_t>(std::max<int64_t>(inputBytes, 0), int64_t{1} << 40) * kLoadBytesPerInputByte;
+  return std::max(kLoadCeilingFloor, grown);
 }
+// What one load has made so far against its ceiling.
+class LoadLedger {
+ public:
+  // The inputs' bytes set the ceiling: the text's, and each distinct
+  // file's size once (AddInputFile; nothing for a file that isn't there).
+  void AddInput(int64_t bytes) { inputBytes_ += std::max<int64_t>(bytes, 0); }
+  void AddInputFile(const std::string& path);
+  int64_t Ceiling() const { return LoadCeiling(inputBytes_); }
+  int64_t CeilingMiB() const { return Ceiling() >> 20; }
+  // Books `count` more data sets of `bytesEach` bytes when they fit below
+  // the ceiling with what is booked; false, nothing booked, otherwise.
+  bool Hold(int64_t count, int64_t bytesEach) {
+    if (count <= 0 || bytesEach <= 0) return true;
+    if ((Ceiling() - heldBytes_) / bytesEach < count) return false;
+    heldBytes_ += count * bytesEach;
+    return true;
+  }
 
-// Data sets that name one file hold copies of what was read: together at
-// most this many times the points of the distinct files read, and at least
-// kCopyPointFloor points.
-constexpr int64_t kCopyPointsPerFilePoint = 8;
-constexpr int64_t kCopyPointFloor = 4000000;
-inline int64_t CopyPointBudget(int64_t readPoints) {
-  return readPoints * kCopyPointsPerFilePoint > kCopyPointFloor ? readPoints * kCopyPointsPerFilePoint
-                                                                : kCopyPointFloor;
-}
+ private:
+  int64_t inputBytes_ = 0;
+  int64_t heldBytes_ = 0;
+};
 
 // What a read is asked to do.
 struct DataReadRequest {

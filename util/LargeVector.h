@@ -26,9 +26,33 @@ namespace mirvex {
 // paths (an address-space limit can't: the sanitizers reserve far more).
 inline std::atomic<size_t> LargeBlockLimit{static_cast<size_t>(-1)};
 
+// Allocations that failed: each large block that could not be had, and each
+// failed operator new while an OutOfMemoryWatch lives.
+inline std::atomic<uint64_t> OutOfMemoryCount{0};
+[[noreturn]] inline void ThrowOutOfMemory() {
+  OutOfMemoryCount.fetch_add(1, std::memory_order_relaxed);
+  throw std::bad_alloc();
+}
+
+// Whether memory ran out while the watch lived, also where the code that
+// met it answered with false as it does for input it can't use (its new
+// handler counts the failure, then throws as operator new would).
+class OutOfMemoryWatch {
+ public:
+  OutOfMemoryWatch() : start_(OutOfMemoryCount.load()), previous_(std::set_new_handler(ThrowOutOfMemory)) {}
+  ~OutOfMemoryWatch() { std::set_new_handler(previous_); }
+  OutOfMemoryWatch(const OutOfMemoryWatch&) = delete;
+  OutOfMemoryWatch& operator=(const OutOfMemoryWatch&) = delete;
+  bool Seen() const { return OutOfMemoryCount.load() != start_; }
+
+ private:
+  uint64_t start_;
+  std::new_handler previous_;
+};
+
 // Throws std::bad_alloc when `count` items of `size` bytes pass the limit.
 inline void CheckLargeBlock(size_t count, size_t size) {
-  if (count > LargeBlockLimit.load(std::memory_order_relaxed) / size) throw std::bad_alloc();
+  if (count > LargeBlockLimit.load(std::memory_order_relaxed) / size) ThrowOutOfMemory();
 }
 
 // Storage of arrays whose every item a pass writes: big blocks on huge pages
@@ -45,7 +69,7 @@ struct NoFillAllocator {
     if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_array_new_length();
     CheckLargeBlock(n, sizeof(T));
     void* p = AllocateHugePageBlock(n * sizeof(T));
-    if (!p) throw std::bad_alloc();
+    if (!p) ThrowOutOfMemory();
     return static_cast<T*>(p);
   }
   void deallocate(T* p, std::size_t n) noexcept { FreeHugePageBlock(p, n * sizeof(T)); }

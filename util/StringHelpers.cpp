@@ -157,20 +157,35 @@ std::string StoredPathForm(const std::string& path) {
 }
 
 std::string FindStoredFile(const std::string& stored, const std::string& file) {
-  if (stored.empty() || FileExists(stored, false)) return stored;
+  // A path longer than the system opens names no file here or anywhere:
+  // the open that follows gives the system's reason.
+  if (stored.empty() || stored.size() >= PATH_MAX || FileExists(stored, false)) return stored;
   const std::string folder = GetFolderPath(file);
   std::string rest = stored;
   for (char& c : rest)
     if (c == '\\') c = '/';
   // A drive letter belongs to no folder below the file's.
   size_t start = rest.size() > 1 && rest[1] == ':' ? 2 : 0;
+  // Only the tails the system could open below the folder are tried.
+  if (folder.size() + 1 >= PATH_MAX) return stored;
+  const size_t room = PATH_MAX - 1 - folder.size();
+  if (rest.size() - start > room) start = rest.find('/', rest.size() - room - 1);
+  if (start == std::string::npos) return stored;
   // The tails of the path from the longest to the file name alone.
+  std::string candidate = folder;
   while (start < rest.size()) {
     while (start < rest.size() && rest[start] == '/') ++start;
     if (start >= rest.size()) break;
-    const std::string candidate = folder + rest.substr(start);
+    candidate.replace(folder.size(), std::string::npos, rest, start, std::string::npos);
     if (FileExists(candidate, false)) return candidate;
     start = rest.find('/', start);
   }
   return stored;
+}
+
+std::string FileIdentity(const std::string& path) {
+  struct stat st;
+  if (path.empty() || ::stat(path.c_str(), &st) != 0) return std::string();
+  return std::to_string(static_cast<unsigned long long>(st.st_dev)) + ":" +
+         std::to_string(static_cast<unsigned long long>(st.st_ino));
 }

@@ -46,8 +46,12 @@ std::string StoredPathForm(const std::string& path);
 // found: the stored path when it exists; else, below the file's folder, the
 // tails of the stored path from the longest to its file name (a moved
 // folder, a relative path written elsewhere, a Windows path); the stored
-// path when none exists.
+// path when none exists. A path longer than the system opens is returned as
+// it is, at once; so are the tails too long to open below that folder.
 std::string FindStoredFile(const std::string& stored, const std::string& file);
+// The file a path reaches, however it is spelled or linked: its device and
+// inode as a text; empty when there is none.
+std::string FileIdentity(const std::string& path);
 
 // Wide-text conversions of the settings grids. The narrow form is UTF-8.
 void CopyCStringToBuffer(const std::wstring& text, char* buffer, size_t size);

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 
@@ -496,8 +499,8 @@ TEST_F(GraphDocumentTest, DrawingsWhoseFileIsGoneAreLeftOut) {
 }
 
 // A document whose 2,000 tables name one drawing opens it once (the kernel
-// counts the opens) and gives every table a copy of the same drawing; past
-// the copies' point budget the tables left out are named.
+// counts the opens) and gives every table a copy of the same drawing, well
+// within what one document may load.
 TEST_F(GraphDocumentTest, ADrawingNamedByManyTablesIsReadOnce) {
   const std::string drawing = dir.File("plan.dxf");
   std::filesystem::copy_file(DataPath("dxf/curves.dxf"), drawing);
@@ -525,14 +528,68 @@ TEST_F(GraphDocumentTest, ADrawingNamedByManyTablesIsReadOnce) {
   ASSERT_TRUE(core.LoadDataFile(many, &messages, false));
   EXPECT_EQ(opens.Take(), opensOfOneRead);
   EXPECT_LT(mirvex::PeakMemoryMiB() - peak, 1024.0 * mirvex::test::kMemoryGrowthFactor);
-  // Copies up to the budget, each the whole drawing.
-  const int64_t kept = std::min<int64_t>(2000, 1 + CopyPointBudget(points) / points);
-  ASSERT_EQ(core.GetDataCount(), kept);
-  for (int i : {0, static_cast<int>(kept) - 1})
-    EXPECT_EQ(Data(core, i).Model.Meshes.TotalPointCount, points) << i;
-  if (kept < 2000) {
-    ASSERT_FALSE(messages.empty());
-    EXPECT_NE(messages.back().find("hold more points than one file may load"), std::string::npos) << messages.back();
+  // Every table a copy, each the whole drawing.
+  ASSERT_EQ(core.GetDataCount(), 2000);
+  for (int i : {0, 1999}) EXPECT_EQ(Data(core, i).Model.Meshes.TotalPointCount, points) << i;
+}
+
+// Tables that spell one drawing each their own way, or reach it through a
+// symbolic or a hard link, name one file: it is opened as often as one
+// table opens it, and every table holds it.
+TEST_F(GraphDocumentTest, ADrawingIsKnownByTheFileItIsHoweverItIsNamed) {
+  const std::string drawing = dir.File("plan.dxf");
+  std::filesystem::copy_file(DataPath("dxf/curves.dxf"), drawing);
+  std::filesystem::create_directory(dir.File("sub"));
+  std::filesystem::create_symlink(drawing, dir.File("sub/linked.dxf"));
+  std::filesystem::create_hard_link(drawing, dir.File("hard.dxf"));
+  const std::vector<std::string> names = {"plan.dxf",     ".//.//plan.dxf", "././/.//plan.dxf", "sub/../plan.dxf",
+                                          drawing,        "sub//linked.dxf", "hard.dxf",        "./sub/./linked.dxf"};
+  std::string text = "#DrawSetting\r\n[Window]\r\nWindowSize=400 300\r\n";
+  for (const std::string& name : names) text += "#GraphData\r\nFormatType,300\r\nh\r\nh\r\n" + name + "\r\n";
+  const std::string document = Write("spelled.mirvex", text);
+  const std::string one = Write("one.mirvex", "#GraphData\r\nFormatType,300\r\nh\r\nh\r\nplan.dxf\r\n");
+  OpenCounter opens(drawing);
+  ASSERT_TRUE(opens.Ready());
+  CGraphDrawCore single;
+  ASSERT_TRUE(single.LoadDataFile(one, &messages, false));
+  const int opensOfOneRead = opens.Take();
+  const int64_t points = Data(single, 0).Model.Meshes.TotalPointCount;
+  CGraphDrawCore core;
+  ASSERT_TRUE(core.LoadDataFile(document, &messages, false)) << (messages.empty() ? "" : messages[0]);
+  EXPECT_EQ(opens.Take(), opensOfOneRead);
+  ASSERT_EQ(core.GetDataCount(), static_cast<int>(names.size()));
+  for (int i = 0; i < core.GetDataCount(); ++i) EXPECT_EQ(Data(core, i).Model.Meshes.TotalPointCount, points) << i;
+}
+
+// A table, alone or in a document, whose drawing path has 450,000 folders
+// (split by slashes or backslashes) is refused at once with the system's
+// reason, although the drawing's name lies beside it; the graph stays as it
+// was.
+TEST_F(GraphDocumentTest, DrawingPathsLongerThanTheSystemOpensAreRefusedAtOnce) {
+  std::filesystem::copy_file(DataPath("dxf/curves.dxf"), dir.File("plan.dxf"));
+  const std::string reason = std::strerror(ENAMETOOLONG);
+  for (const char* separator : {"/", "\\"}) {
+    std::string row;
+    for (int i = 0; i < 450000; ++i) row += std::string("a") + separator;
+    row += "plan.dxf";
+    const std::string table = "FormatType,300\r\nh\r\nh\r\n" + row + "\r\n";
+    for (const std::string& path : {Write("long.csv", table), Write("long.mirvex", "#GraphData\r\n" + table)}) {
+      SCOPED_TRACE(path + " " + separator);
+      CGraphDrawCore core;
+      core.SetLanguage(mirvex::Language::English);
+      Target(core);
+      const std::string before = GraphSnapshot(core);
+      messages.clear();
+      const auto start = std::chrono::steady_clock::now();
+      EXPECT_FALSE(core.LoadDataFile(path, &messages, false));
+      EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 10.0);
+      EXPECT_EQ(GraphSnapshot(core), before);
+      ASSERT_FALSE(messages.empty());
+      EXPECT_NE(messages.back().find("The CAD file can't be read: a" + std::string(separator) + "a"), std::string::npos)
+          << messages.back().substr(0, 200);
+      EXPECT_NE(messages.back().find(": " + reason), std::string::npos) << messages.back().substr(0, 200);
+      EXPECT_LT(messages.back().size(), 200u);
+    }
   }
 }
 

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <vector>
 
+#include "DomeSurface.h"
 #include "TestSupport.h"
 #include "cad/EntityTessellation.h"
 #include "cad/GeometryModel.h"
@@ -798,7 +799,7 @@ TEST(MirvexProbe, ADrawingNamedByThousandsOfTablesIsRefusedCheaply) {
                                       std::string(MIRVEX_PROBE) + " " + document("many.mirvex", 2000) + " 2>/dev/null");
   EXPECT_EQ(many.exitCode, 1) << many.output;
   EXPECT_NE(many.output.find("message: Can't read many.mirvex: its 2000 tables name the drawing plan.dxf, and their "
-                             "copies of it would take more memory than one document may load (384 MB)."),
+                             "copies of it would take more memory than one document may load (1024 MB)."),
             std::string::npos)
       << many.output;
   const ProbeResult peak{0, ReadBytes(rss)};
@@ -807,6 +808,59 @@ TEST(MirvexProbe, ADrawingNamedByThousandsOfTablesIsRefusedCheaply) {
   const ProbeResult three = RunProbe(document("three.mirvex", 3));
   EXPECT_EQ(three.exitCode, 0) << three.output;
   EXPECT_EQ(ProbeNumber(three, "data_sets"), 3) << three.output;
+}
+
+// One ceiling holds for all that a document loads, as for one file: a
+// dome surface of about 263,000 points named by twenty tables, each spelling
+// it its own way, is read once and the document refused (the twenty copies
+// would take about 1.4 GB once drawn), as is one of a million points named
+// by nine tables; a document naming two drawings once each opens both. Each
+// run within a gigabyte and a minute (generous CPU and wall-time bounds).
+TEST(MirvexProbe, DrawingsNamedByManyTablesStayWithinOneCeiling) {
+  TempDir dir;
+  WriteBytes(dir.File("dome.igs"), mirvex::test::DomeSurfaceIges(10000.0));
+  WriteBytes(dir.File("big.igs"), mirvex::test::DomeSurfaceIges(100000.0));
+  std::filesystem::create_directory(dir.File("sub"));
+  std::filesystem::create_symlink(dir.File("dome.igs"), dir.File("sub/linked.igs"));
+  auto document = [&](const std::string& name, const std::vector<std::string>& drawings) {
+    std::string text = "#DrawSetting\r\n[Window]\r\nWindowSize=400 300\r\n";
+    for (const std::string& drawing : drawings) text += "#GraphData\r\nFormatType,300\r\nh\r\nh\r\n" + drawing + "\r\n";
+    WriteBytes(dir.File(name), text);
+    return dir.File(name);
+  };
+  std::vector<std::string> spelled;
+  for (int i = 0; i < 19; ++i) {
+    std::string dots;
+    for (int k = 0; k < i; ++k) dots += k % 2 ? ".//" : "./";
+    spelled.push_back(dots + "dome.igs");
+  }
+  spelled.push_back("sub/linked.igs");
+  const struct {
+    std::string path;
+    int exitCode;
+    std::string says;
+  } cases[] = {
+      {document("spelled.mirvex", spelled), 1,
+       "message: Can't read spelled.mirvex: its 20 tables name the drawing dome.igs, and their copies of it would "
+       "take more memory than one document may load (1024 MB).\n"},
+      {document("nine.mirvex", std::vector<std::string>(9, "big.igs")), 1,
+       "message: Can't read nine.mirvex: its 9 tables name the drawing big.igs, and their copies of it would take more "
+       "memory than one document may load (1024 MB).\n"},
+      {document("two.mirvex", {"dome.igs", DataPath("dxf/curves.dxf")}), 0, "data_sets: 2\n"},
+  };
+  const std::string times = dir.File("time.txt");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const ProbeResult r = RunCommand("ulimit -t 120; /usr/bin/time -f 'peak_kib: %M\nseconds: %e' -o '" + times +
+                                     "' " + std::string(MIRVEX_PROBE) + " --language English '" + c.path +
+                                     "' 2>/dev/null");
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.output;
+    EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
+    const ProbeResult measured{0, ReadBytes(times)};
+    EXPECT_GT(ProbeNumber(measured, "peak_kib"), 0.0) << measured.output;
+    EXPECT_LT(ProbeNumber(measured, "peak_kib"), 1024.0 * 1024) << measured.output;
+    EXPECT_LT(ProbeNumber(measured, "seconds"), 60.0) << measured.output;
+  }
 }
 
 // A drawing of curves only shows each curve in its own colour.

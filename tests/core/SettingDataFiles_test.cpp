@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include "BinaryBytes.h"
+#include "DomeSurface.h"
+#include "GraphSnapshot.h"
 #include "OpenCounter.h"
 #include "GraphData.h"
 #include "TestSupport.h"
@@ -26,6 +28,7 @@
 using mirvex::test::Compressed;
 using mirvex::test::Data;
 using mirvex::test::DataPath;
+using mirvex::test::GraphSnapshot;
 using mirvex::test::Int;
 using mirvex::test::OpenCounter;
 using mirvex::test::ReadBytes;
@@ -204,9 +207,9 @@ TEST(SettingDataFiles, ARepeatedFileIsReadOnceAndEachDataSetOwnsACopy) {
 
 // 100,000 data sets naming one small mesh are refused whole, naming the
 // limit, before the graph changes or the mesh is opened. 100 naming a
-// 500,000-point grid of 1 MB read it once and keep the data sets that the
-// point budget allows, saying so; the memory they take stays a small
-// multiple of one open of the grid.
+// 500,000-point grid of 1 MB, which together would take many gigabytes,
+// read it once and refuse the file whole, naming the ceiling, within about
+// two opens of the grid.
 TEST(SettingDataFiles, BoundsAreNamedAndTheMemoryStaysWithinTheBudget) {
   TempDir dir;
   const std::string mesh = dir.File("cube.stl");
@@ -247,17 +250,65 @@ TEST(SettingDataFiles, BoundsAreNamedAndTheMemoryStaysWithinTheBudget) {
     CGraphDrawCore core;
     core.SetLanguage(mirvex::Language::English);
     std::vector<std::string> messages;
-    EXPECT_TRUE(core.LoadSettingFile(-1, path, &messages));
+    EXPECT_FALSE(core.LoadSettingFile(-1, path, &messages));
     const long kib = peak.KiB();
     EXPECT_EQ(opens.Take(), gridOpens);
-    // The budget: 8 times the points read, at least 4,000,000.
-    const int kept = static_cast<int>(kCopyPointFloor / 500000);
-    ASSERT_EQ(core.GetDataCount(), kept);
-    for (int i = 0; i < kept; ++i) EXPECT_EQ(Data(core, i).Draw.PointDraw.PointSize, i % 9 + 1) << i;
+    EXPECT_EQ(core.GetDataCount(), 0);
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_NE(messages[0].find(std::to_string(kCopyPointFloor)), std::string::npos) << messages[0];
-    EXPECT_NE(messages[0].find(": " + std::to_string(kept + 1) + ","), std::string::npos) << messages[0];
-    // Each data set as big as one open; well below the hundred asked for.
-    EXPECT_LT(kib, 2 * (kept + 1) * oneOpenKiB) << oneOpenKiB;
+    EXPECT_NE(messages[0].find("its 100 data sets naming grid.csv would take more memory than one settings file may "
+                               "load with the rest (1024 MB)"),
+              std::string::npos)
+        << messages[0];
+    EXPECT_LT(kib, 2 * oneOpenKiB + 64 * 1024) << oneOpenKiB;
+  }
+}
+
+// Twenty data sets naming one dome surface of about 263,000 points, each
+// spelling it its own way or reaching it through a link, read it once; the
+// twenty of them would take about 1.4 GB once drawn, past the ceiling of one
+// settings file, so the file is refused whole with that reason and the
+// graph stays as it was.
+TEST(SettingDataFiles, DataSetsPastTheCeilingRefuseTheFileWhole) {
+  TempDir dir;
+  const std::string dome = dir.File("dome.igs");
+  WriteBytes(dome, mirvex::test::DomeSurfaceIges(10000.0));
+  std::filesystem::create_directory(dir.File("sub"));
+  std::filesystem::create_symlink(dome, dir.File("sub/linked.igs"));
+  std::filesystem::create_hard_link(dome, dir.File("hard.igs"));
+  std::vector<std::string> names;
+  for (int i = 0; i < 20; ++i) {
+    const std::string forms[] = {dome, dir.File("sub/../dome.igs"), dir.File("sub/linked.igs"), dir.File("hard.igs"),
+                                 dir.File(".//sub/.//linked.igs")};
+    names.push_back(forms[i % 5]);
+  }
+  OpenCounter opens(dome);
+  ASSERT_TRUE(opens.Ready());
+  int oneOpen = 0;
+  {
+    CGraphDrawCore one;
+    std::vector<std::string> messages;
+    ASSERT_TRUE(one.LoadDataFile(dome, &messages, false));
+    oneOpen = opens.Take();
+  }
+  for (const Form& form : kForms) {
+    SCOPED_TRACE(form.Name);
+    const std::string path = dir.File(form.Name);
+    WriteBytes(path, form.Make(names));
+    CGraphDrawCore core;
+    core.SetLanguage(mirvex::Language::English);
+    // The legend every settings load makes first is there already, and its group.
+    CreateContourLegends(core.Legends, 1);
+    core.RebuildGroupMembers();
+    const std::string before = GraphSnapshot(core);
+    std::vector<std::string> messages;
+    EXPECT_FALSE(core.LoadSettingFile(-1, path, &messages));
+    EXPECT_EQ(core.GetDataCount(), 0);
+    EXPECT_EQ(GraphSnapshot(core), before);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("its 20 data sets naming dome.igs would take more memory than one settings file may "
+                               "load with the rest (1024 MB)"),
+              std::string::npos)
+        << messages[0];
+    EXPECT_EQ(opens.Take(), oneOpen);
   }
 }

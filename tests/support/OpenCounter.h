@@ -12,7 +12,10 @@ class OpenCounter {
  public:
   explicit OpenCounter(const std::string& path) {
     fd_ = inotify_init1(IN_NONBLOCK);
-    if (fd_ >= 0) inotify_add_watch(fd_, path.c_str(), IN_OPEN);
+    // The closes are watched too: the kernel merges an event into the one
+    // queued before it when both are the same, so opens one after another
+    // with nothing between would count as one.
+    if (fd_ >= 0) inotify_add_watch(fd_, path.c_str(), IN_OPEN | IN_CLOSE);
   }
   ~OpenCounter() {
     if (fd_ >= 0) close(fd_);

@@ -1,5 +1,7 @@
 #include "util/StringHelpers.h"
 
+#include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
@@ -145,6 +147,28 @@ TEST(StringHelpers, StoredPathsAreFoundBelowAMovedFile) {
   for (const Case& c : cases) EXPECT_EQ(FindStoredFile(c.stored, document), c.found) << c.stored;
   // A relative path beside a document given relative stays relative.
   EXPECT_EQ(FindStoredFile("/elsewhere/cad/box.igs", "doc.mirvex"), "/elsewhere/cad/box.igs");
+}
+
+// A stored path of 450,000 folders, split by slashes or backslashes, is
+// longer than the system opens: it comes back as it is at once, although
+// its file name lies beside the document. A path the system can open still
+// finds its longest tail that fits below the document's folder.
+TEST(StringHelpers, PathsLongerThanTheSystemOpensAreReturnedAtOnce) {
+  TempDir dir;
+  WriteBytes(dir.File("plain.igs"), "");
+  const std::string document = dir.File("doc.mirvex");
+  for (const char* separator : {"/", "\\"}) {
+    std::string stored;
+    for (int i = 0; i < 450000; ++i) stored += std::string("a") + separator;
+    stored += "plain.igs";
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(FindStoredFile(stored, document), stored) << separator;
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 10.0) << separator;
+  }
+  // Just short enough to open beside the document: the tails that fit are tried.
+  std::string fits;
+  while (dir.Path().size() + 1 + fits.size() + 12 < PATH_MAX) fits += "x/";
+  EXPECT_EQ(FindStoredFile("/old/" + fits + "plain.igs", document), dir.File("plain.igs"));
 }
 
 // A path is written from the root without "." and ".."; a Windows path read

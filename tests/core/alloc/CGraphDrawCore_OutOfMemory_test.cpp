@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cmath>
 #include <cstdint>
@@ -19,6 +23,8 @@
 #include <vector>
 
 #include "AllocatedBytes.h"
+#include "DomeSurface.h"
+#include "GraphSnapshot.h"
 #include "ReplacedNew.h"
 #include "ScopedWorkerThreads.h"
 #include "TestSupport.h"
@@ -37,8 +43,13 @@ void* Allocate(size_t n) {
       gFailOffThread.exchange(false))
     throw std::bad_alloc();
   gAllocated.fetch_add(n, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
+  // As operator new does: the new handler, while there is one, then again.
+  for (;;) {
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    const std::new_handler handler = std::get_new_handler();
+    if (!handler) throw std::bad_alloc();
+    handler();
+  }
 }
 
 }  // namespace
@@ -139,6 +150,79 @@ TEST(CGraphDrawCoreOutOfMemory, AnExportWhoseWorkerCantHaveMemorySaysSo) {
   EXPECT_FALSE(std::ifstream(model).good());
   messages.clear();
   EXPECT_TRUE(core.SaveGlbFile(model, options, &messages)) << (messages.empty() ? "" : messages[0]);
+}
+
+// A load in a child process whose address space may grow by `capMiB` from
+// what it holds now (as `ulimit -v` limits a program): whether it succeeded,
+// whether the graph stayed as it was, and its messages, one a line.
+std::string LoadUnderAddressCap(CGraphDrawCore& core, const std::string& path, int capMiB) {
+  int out[2];
+  if (::pipe(out) != 0) return "no pipe";
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(out[0]);
+    long vmKiB = 0;
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+      if (line.rfind("VmSize:", 0) == 0) vmKiB = std::atol(line.c_str() + 7);
+    const rlim_t bytes = static_cast<rlim_t>(vmKiB + capMiB * 1024L) * 1024;
+    const rlimit cap{bytes, bytes};
+    std::string text;
+    if (vmKiB == 0 || ::setrlimit(RLIMIT_AS, &cap) != 0) {
+      text = "no cap";
+    } else {
+      const std::string before = mirvex::test::GraphSnapshot(core);
+      std::vector<std::string> messages;
+      const bool loaded = core.LoadDataFile(path, &messages, false);
+      text = std::string(loaded ? "loaded" : "refused") +
+             (mirvex::test::GraphSnapshot(core) == before ? " unchanged\n" : " changed\n");
+      for (const std::string& m : messages) text += m + "\n";
+    }
+    for (size_t done = 0; done < text.size();) {
+      const ssize_t n = ::write(out[1], text.data() + done, text.size() - done);
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
+    }
+    ::_exit(0);
+  }
+  ::close(out[1]);
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
+  ::close(out[0]);
+  int status = 0;
+  if (child > 0) ::waitpid(child, &status, 0);
+  return text;
+}
+
+// Under an address-space cap an IGES surface whose tessellation runs out of
+// memory says so, not that it can't be tessellated; a document whose
+// drawing read runs out of memory is refused whole with that reason, the
+// graph as it was (not opened with the tables before it and the drawing
+// called unreadable). Without the cap the document opens.
+TEST(CGraphDrawCoreOutOfMemory, LoadsThatRunOutOfMemoryUnderACapSaySo) {
+  TempDir dir;
+  const std::string surface = dir.File("dome.igs");
+  WriteBytes(surface, mirvex::test::DomeSurfaceIges(10000.0));
+  const std::string document = dir.File("plans.mirvex");
+  std::string text = "#GraphData\r\nFormatType,2\r\nh1\r\nh2\r\n0,0,0\r\n1,2,3\r\n";
+  for (int i = 0; i < 2; ++i) text += "#GraphData\r\nFormatType,300\r\nh\r\nh\r\ndome.igs\r\n";
+  WriteBytes(document, text);
+  CGraphDrawCore core;
+  core.SetLanguage(mirvex::Language::English);
+  std::vector<std::string> messages;
+  const std::string table = dir.File("t.csv");
+  WriteBytes(table, "FormatType,2\nh1\nh2\n0,0,0\n1,2,3\n");
+  ASSERT_TRUE(core.LoadDataFile(table, &messages, false));
+  const struct {
+    std::string path, says;
+  } cases[] = {
+      {surface, "refused unchanged\nCan't read dome.igs: there is not enough memory.\n"},
+      {document, "refused unchanged\nCan't read plans.mirvex: the table of data set 2 can't be read.\n"
+                 "Can't read plans.mirvex: there is not enough memory.\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(LoadUnderAddressCap(core, c.path, 24), c.says) << c.path;
+  EXPECT_EQ(LoadUnderAddressCap(core, document, 4096).substr(0, 15), "loaded changed\n");
 }
 
 }  // namespace
