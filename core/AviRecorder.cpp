@@ -45,7 +45,7 @@ bool AviRecorder::Start(const std::string& path, AnimationController& animation,
   try {
     Pixels.assign(size_t(4) * static_cast<size_t>(width) * static_cast<size_t>(height), 0);
   } catch (const std::bad_alloc&) {
-    Error = "out of memory";
+    Error = "there is not enough memory";
     return false;
   }
   Rate = RateForInterval(animation.Interval);
@@ -75,7 +75,7 @@ bool AviRecorder::WriteFrame(AnimationController& animation, CGraphDrawCore& cor
   }
   const bool captured = core.CapturePicture(Width, Height, Pixels);
   if (!captured || !file_.WriteFrame(Pixels.data())) {
-    Error = captured ? file_.Error : "out of memory";
+    Error = captured ? file_.Error : "there is not enough memory";
     Close();
     EndRecording(animation);
     return false;

@@ -169,7 +169,7 @@ bool AviFileWriter::Open(const std::string& path, int width, int height, int rat
     first.MoviEnd = first.End = kHeaderBytes;
     riffs_.assign(1, first);
   } catch (const std::bad_alloc&) {
-    Error = "out of memory";
+    Error = "there is not enough memory";
     return false;
   }
   errno = 0;
