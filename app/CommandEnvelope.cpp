@@ -216,7 +216,8 @@ bool CommandEnvelope::Run(CMirvexPlusDrawView& view, unsigned steps, const Actio
   const bool outermost = !gRunningView;
   // A load may take long, and a dialog stands over the window: it shows
   // what it had meanwhile.
-  const bool load = (steps & kCommandStopAnimation) != 0;
+  const bool writes = (steps & kCommandWrites) != 0;
+  const bool load = (steps & kCommandStopAnimation) != 0 || writes;
   const bool asks = (steps & kCommandAsksUser) != 0;
   std::vector<std::string> messages;
   std::vector<std::string>& box = outermost ? messages : *gBox;
@@ -233,6 +234,12 @@ bool CommandEnvelope::Run(CMirvexPlusDrawView& view, unsigned steps, const Actio
     std::unique_ptr<CMirvexPlusDrawView::BusySign> busy;
     if (!asks) busy = std::make_unique<CMirvexPlusDrawView::BusySign>(view);
     scope.Enter(messages);
+    // What a dialog that just closed left on the screen is drawn again
+    // before the writing starts (the X server's exposes read first).
+    if (outermost && writes) {
+      if (GdkDisplay* display = gdk_display_get_default()) gdk_display_sync(display);
+      KeepWindowsDrawn();
+    }
     view.MakeCurrent();
     result = action(*core, box);
     // Before-steps the action asked for come now.

@@ -13,7 +13,9 @@
 #include "files/SystemIniSettings.h"
 #include "import/FileFormats.h"
 #include "util/StringHelpers.h"
+#include "CommandEnvelope.h"
 #include "GraphSelectDialog.h"
+#include "MirvexPlusDrawView.h"
 #include "UiLanguage.h"
 
 namespace {
@@ -195,7 +197,14 @@ bool RunSaveDialog(wxWindow* parent, const FileDialogRequest& asked, const std::
   bool saved = false;
   if (!path.empty()) {
     std::vector<std::string> reasons;
-    {
+    // The dialog is gone and the wait cursor shows before the writing
+    // starts, and the windows are drawn while it lasts.
+    if (auto* view = dynamic_cast<CMirvexPlusDrawView*>(parent)) {
+      CommandEnvelope::Run(*view, kCommandWrites, [&](CGraphDrawCore&, std::vector<std::string>&) {
+        saved = save(path, filterIndex, reasons);
+        return true;
+      });
+    } else {
       wxBusyCursor wait;
       saved = save(path, filterIndex, reasons);
     }
