@@ -13,6 +13,7 @@
 
 #include "core/CGraphDrawCore.h"
 #include "platform/BusyPulse.h"
+#include "platform/ProcessMemory.h"
 #include "MainFrame.h"
 #include "MirvexPlusDoc.h"
 #include "MirvexPlusDrawView.h"
@@ -214,6 +215,7 @@ bool CommandEnvelope::Run(CMirvexPlusDrawView& view, unsigned steps, const Actio
   if (!core) return false;
   CMirvexPlusDoc* doc = view.GetDocument();
   const bool outermost = !gRunningView;
+  const int dataBefore = core->GetDataCount();
   // A load may take long, and a dialog stands over the window: it shows
   // what it had meanwhile.
   const bool writes = (steps & kCommandWrites) != 0;
@@ -263,5 +265,7 @@ bool CommandEnvelope::Run(CMirvexPlusDrawView& view, unsigned steps, const Actio
   if (steps & kCommandRefreshPanes) view.RefreshPointList();
   if (steps & kCommandRedraw) view.Refresh(false);
   if (outermost) scope.End();
+  // Data sets deleted or replaced leave memory the system gets back.
+  if (outermost && (load || core->GetDataCount() < dataBefore)) mirvex::ReturnFreeMemory();
   return result.Ok;
 }

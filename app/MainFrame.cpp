@@ -346,6 +346,10 @@ void RecentFileHistory::ShowPaths() {
     auto* menu = static_cast<wxMenu*>(node->GetData());
     for (size_t i = 0; i < GetCount(); ++i)
       if (wxMenuItem* item = menu->FindItem(GetBaseId() + static_cast<int>(i))) {
+        // The toolkit's own labels show full paths after a restart.
+        wxString name = wxFileName(GetHistoryFile(i)).GetFullName();
+        name.Replace("&", "&&");
+        item->SetItemLabel(wxString::Format("&%zu %s", i + 1, name));
         item->SetHelp(GetHistoryFile(i));
         if (GtkWidget* widget = item->GetMenuItem()) gtk_widget_set_tooltip_text(widget, GetHistoryFile(i).utf8_str());
       }

@@ -1,6 +1,7 @@
 #include "ProcessMemory.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +11,19 @@
 #include <fstream>
 #include <mutex>
 #include <string>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define MIRVEX_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MIRVEX_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifdef MIRVEX_ADDRESS_SANITIZER
+// The sanitizer runtime's own (sanitizer/allocator_interface.h, not installed
+// with every compiler).
+extern "C" void __sanitizer_purge_allocator(void);
+#endif
 
 namespace {
 
@@ -84,3 +98,15 @@ unsigned long long mirvex::AvailableMemoryBytes() {
   }
   return 0;
 }
+
+void mirvex::ReturnFreeMemory() {
+#ifdef MIRVEX_ADDRESS_SANITIZER
+  // The sanitizer's allocator holds freed blocks in its quarantine and its
+  // size classes; the C library's heap is not used.
+  __sanitizer_purge_allocator();
+#else
+  malloc_trim(0);
+#endif
+}
+
+#undef MIRVEX_ADDRESS_SANITIZER

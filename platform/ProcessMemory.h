@@ -17,5 +17,9 @@ double CurrentMemoryMiB();
 // Memory the system can still give without swapping, in bytes; 0 when it
 // can't be read.
 unsigned long long AvailableMemoryBytes();
+// Gives the memory freed so far back to the system: the C library's free
+// pages (malloc_trim), or under the address sanitizer its allocator's
+// quarantine and free blocks.
+void ReturnFreeMemory();
 
 }  // namespace mirvex
