@@ -218,8 +218,8 @@ bool CommandEnvelope::Run(CMirvexPlusDrawView& view, unsigned steps, const Actio
   const int dataBefore = core->GetDataCount();
   // A load may take long, and a dialog stands over the window: it shows
   // what it had meanwhile.
-  const bool writes = (steps & kCommandWrites) != 0;
-  const bool load = (steps & kCommandStopAnimation) != 0 || writes;
+  const bool takesLong = (steps & kCommandTakesLong) != 0;
+  const bool load = (steps & kCommandStopAnimation) != 0 || takesLong;
   const bool asks = (steps & kCommandAsksUser) != 0;
   std::vector<std::string> messages;
   std::vector<std::string>& box = outermost ? messages : *gBox;
@@ -236,9 +236,9 @@ bool CommandEnvelope::Run(CMirvexPlusDrawView& view, unsigned steps, const Actio
     std::unique_ptr<CMirvexPlusDrawView::BusySign> busy;
     if (!asks) busy = std::make_unique<CMirvexPlusDrawView::BusySign>(view);
     scope.Enter(messages);
-    // What a dialog that just closed left on the screen is drawn again
-    // before the writing starts (the X server's exposes read first).
-    if (outermost && writes) {
+    // What a dialog or menu that just closed left on the screen is drawn
+    // again before the work starts (the X server's exposes read first).
+    if (outermost && takesLong) {
       if (GdkDisplay* display = gdk_display_get_default()) gdk_display_sync(display);
       KeepWindowsDrawn();
     }

@@ -200,7 +200,7 @@ bool RunSaveDialog(wxWindow* parent, const FileDialogRequest& asked, const std::
     // The dialog is gone and the wait cursor shows before the writing
     // starts, and the windows are drawn while it lasts.
     if (auto* view = dynamic_cast<CMirvexPlusDrawView*>(parent)) {
-      CommandEnvelope::Run(*view, kCommandWrites, [&](CGraphDrawCore&, std::vector<std::string>&) {
+      CommandEnvelope::Run(*view, kCommandTakesLong, [&](CGraphDrawCore&, std::vector<std::string>&) {
         saved = save(path, filterIndex, reasons);
         return true;
       });
