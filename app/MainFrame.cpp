@@ -495,7 +495,10 @@ void CMainFrame::BuildRibbon() {
     wxWeakRef<wxRibbonButtonBar> clicked(event.GetBar());
     auto leftBehind = [clicked] {
       if (!clicked || clicked->GetScreenRect().Contains(wxGetMousePosition())) return;
+      // Where the pointer is: the panel around the bar tests it for its
+      // own highlight.
       wxMouseEvent leave(wxEVT_LEAVE_WINDOW);
+      leave.SetPosition(clicked->ScreenToClient(wxGetMousePosition()));
       leave.SetEventObject(clicked.get());
       clicked->GetEventHandler()->ProcessEvent(leave);
     };
