@@ -351,7 +351,9 @@ void RecentFileHistory::ShowPaths() {
         name.Replace("&", "&&");
         item->SetItemLabel(wxString::Format("&%zu %s", i + 1, name));
         item->SetHelp(GetHistoryFile(i));
+#ifdef __WXGTK3__
         if (GtkWidget* widget = item->GetMenuItem()) gtk_widget_set_tooltip_text(widget, GetHistoryFile(i).utf8_str());
+#endif
       }
   }
 }

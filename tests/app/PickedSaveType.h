@@ -13,6 +13,7 @@
 #include <wx/msgdlg.h>
 #include <wx/timer.h>
 
+#include "ChosenFileDialog.h"
 #include "ProgramHarness.h"
 
 // GDK's X window id (gdk/gdkx.h brings Xlib's names, which clash in one
@@ -38,11 +39,7 @@ class PickedSaveType : public wxModalDialogHook {
  protected:
   int Enter(wxDialog* dialog) override {
     auto* files = dynamic_cast<wxFileDialogBase*>(dialog);
-    if (!files) {
-      auto* box = dynamic_cast<wxMessageDialogBase*>(dialog);
-      Boxes.push_back(box ? box->GetMessage().utf8_string() : std::string("(dialog)"));
-      return wxID_OK;
-    }
+    if (!files) return AnsweredBox(dialog, Boxes);
     if (dialog == open_) return wxID_NONE;
     open_ = dialog;
     poll_ = std::make_unique<wxTimer>();
@@ -70,11 +67,7 @@ class PickedSaveType : public wxModalDialogHook {
       }
     });
     poll_->Start(200);
-    cancel_ = std::make_unique<wxTimer>();
-    cancel_->Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
-      if (open_) open_->EndModal(wxID_CANCEL);
-    });
-    cancel_->StartOnce(static_cast<int>(std::chrono::milliseconds(2 * kStateWait).count()) - 5000);
+    cancel_ = CancelBeforeTheLimit(open_);
     return wxID_NONE;
   }
   void Exit(wxDialog* dialog) override {
