@@ -13,6 +13,7 @@
 
 #include "core/CGraphDrawCore.h"
 #include "platform/BusyPulse.h"
+#include "platform/ProcessMemory.h"
 #include "MainFrame.h"
 #include "MirvexPlusDoc.h"
 #include "MirvexPlusDrawView.h"
@@ -214,9 +215,11 @@ bool CommandEnvelope::Run(CMirvexPlusDrawView& view, unsigned steps, const Actio
   if (!core) return false;
   CMirvexPlusDoc* doc = view.GetDocument();
   const bool outermost = !gRunningView;
+  const int dataBefore = core->GetDataCount();
   // A load may take long, and a dialog stands over the window: it shows
   // what it had meanwhile.
-  const bool load = (steps & kCommandStopAnimation) != 0;
+  const bool takesLong = (steps & kCommandTakesLong) != 0;
+  const bool load = (steps & kCommandStopAnimation) != 0 || takesLong;
   const bool asks = (steps & kCommandAsksUser) != 0;
   std::vector<std::string> messages;
   std::vector<std::string>& box = outermost ? messages : *gBox;
@@ -233,6 +236,12 @@ bool CommandEnvelope::Run(CMirvexPlusDrawView& view, unsigned steps, const Actio
     std::unique_ptr<CMirvexPlusDrawView::BusySign> busy;
     if (!asks) busy = std::make_unique<CMirvexPlusDrawView::BusySign>(view);
     scope.Enter(messages);
+    // What a dialog or menu that just closed left on the screen is drawn
+    // again before the work starts (the X server's exposes read first).
+    if (outermost && takesLong) {
+      if (GdkDisplay* display = gdk_display_get_default()) gdk_display_sync(display);
+      KeepWindowsDrawn();
+    }
     view.MakeCurrent();
     result = action(*core, box);
     // Before-steps the action asked for come now.
@@ -256,5 +265,7 @@ bool CommandEnvelope::Run(CMirvexPlusDrawView& view, unsigned steps, const Actio
   if (steps & kCommandRefreshPanes) view.RefreshPointList();
   if (steps & kCommandRedraw) view.Refresh(false);
   if (outermost) scope.End();
+  // Data sets deleted or replaced leave memory the system gets back.
+  if (outermost && (load || core->GetDataCount() < dataBefore)) mirvex::ReturnFreeMemory();
   return result.Ok;
 }

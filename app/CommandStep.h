@@ -12,6 +12,8 @@ enum CommandStep : unsigned {
   kCommandRebuildWithImages = 64,  // after: what the changed-setting set names, with the images
   kCommandRedraw = 128,            // after: the graph is painted again
   kCommandAsksUser = 256,          // the action shows dialogs: no busy cursor, the picture stands meanwhile
+  kCommandTakesLong = 512,         // the action may take long (a save, a printed page): the windows are
+                                   // drawn first (a closed dialog or menu gone), the picture stands meanwhile
   // The steps of a command that reads data into the graph.
   kCommandLoad = kCommandStopAnimation | kCommandCancelSelection | kCommandRefreshTree | kCommandRebuild,
 };

@@ -46,6 +46,9 @@ gboolean GiveMessageBoxIcon(GSignalInvocationHint*, guint count, const GValue* p
   GObject* shown = count > 0 && G_VALUE_HOLDS_OBJECT(&params[0]) ? G_OBJECT(g_value_get_object(&params[0])) : nullptr;
   if (!shown || !GTK_IS_MESSAGE_DIALOG(shown)) return TRUE;
   GtkMessageDialog* box = GTK_MESSAGE_DIALOG(shown);
+  // GTK's own boxes (a file chooser's overwrite question) come untitled.
+  const gchar* title = gtk_window_get_title(GTK_WINDOW(box));
+  if (!title || !*title) gtk_window_set_title(GTK_WINDOW(box), mirvex::UiText(UiLanguage(), "AppTitle").c_str());
   GtkMessageType type = GTK_MESSAGE_OTHER;
   g_object_get(box, "message-type", &type, nullptr);
   const char* icon = MessageIconName(type);

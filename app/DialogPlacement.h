@@ -3,7 +3,8 @@
 // dialog centred on a frame partly off the screen, or sized past the
 // display, is moved and cut to the work area before it is shown. Every
 // message box passes here too: one without a title of its own takes the
-// program's, and each shows the icon of its kind (GTK's boxes show none).
+// program's (GTK's own boxes as well), and each shows the icon of its kind
+// (GTK's boxes show none).
 // A colour dialog is titled in the interface's language.
 #include <wx/modalhook.h>
 

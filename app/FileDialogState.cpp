@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <gtk/gtk.h>
 #include <wx/arrstr.h>
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
@@ -12,7 +13,9 @@
 #include "files/SystemIniSettings.h"
 #include "import/FileFormats.h"
 #include "util/StringHelpers.h"
+#include "CommandEnvelope.h"
 #include "GraphSelectDialog.h"
+#include "MirvexPlusDrawView.h"
 #include "UiLanguage.h"
 
 namespace {
@@ -25,6 +28,46 @@ bool WritesExtension(const std::string& path, const std::string& extension) {
   const FileFormat* typed = FindFileFormat(path);
   return typed && typed == FindFileFormat("x" + extension);
 }
+
+// The patterns of each entry of a filter list (description, patterns, ...),
+// lower case.
+std::vector<std::vector<std::string>> EntryPatterns(const std::vector<std::string>& filter) {
+  std::vector<std::vector<std::string>> entries;
+  for (size_t i = 1; i < filter.size(); i += 2) {
+    std::vector<std::string> patterns;
+    SplitString(AsciiLower(filter[i]), ";", patterns);
+    entries.push_back(patterns);
+  }
+  return entries;
+}
+
+// The name typed in a save chooser follows the entry chosen: an extension
+// of one of the entries becomes the new entry's.
+struct NameFollowsEntry {
+  std::vector<std::vector<std::string>> Patterns;
+  std::vector<std::string> Extensions;
+
+  static void Changed(GObject* object, GParamSpec*, gpointer data) {
+    const auto* self = static_cast<const NameFollowsEntry*>(data);
+    GtkFileChooser* chooser = GTK_FILE_CHOOSER(object);
+    GtkFileFilter* chosen = gtk_file_chooser_get_filter(chooser);
+    GSList* filters = gtk_file_chooser_list_filters(chooser);
+    const int entry = chosen ? g_slist_index(filters, chosen) : -1;
+    g_slist_free(filters);
+    gchar* current = gtk_file_chooser_get_current_name(chooser);
+    const std::string name = current ? current : "";
+    g_free(current);
+    if (entry < 0 || static_cast<size_t>(entry) >= self->Extensions.size() || name.empty()) return;
+    const std::string extension = GetLowerExtension(name);
+    if (extension.empty() || ChangeExtension(name, "") == name) return;
+    const bool known = std::any_of(self->Patterns.begin(), self->Patterns.end(), [&](const std::vector<std::string>& p) {
+      return std::find(p.begin(), p.end(), "*" + extension) != p.end();
+    });
+    const std::string renamed = ChangeExtension(name, self->Extensions[static_cast<size_t>(entry)]);
+    if (known && renamed != name) gtk_file_chooser_set_current_name(chooser, renamed.c_str());
+  }
+  static void Free(gpointer data, GClosure*) { delete static_cast<NameFollowsEntry*>(data); }
+};
 
 }  // namespace
 
@@ -54,6 +97,11 @@ FileDialogAnswer DocumentPrompts::AskFile(wxWindow* parent, const FileDialogRequ
                       wxString::FromUTF8(request.DefaultName), filter, style);
   const int entries = static_cast<int>(request.Filter.size() / 2);
   dialog.SetFilterIndex(std::clamp(start.FilterIndex - 1, 0, std::max(entries - 1, 0)));
+  if (request.Save && !request.Extensions.empty())
+    if (auto* chooser = static_cast<GtkWidget*>(dialog.GetHandle()); chooser && GTK_IS_FILE_CHOOSER(chooser))
+      g_signal_connect_data(chooser, "notify::filter", G_CALLBACK(NameFollowsEntry::Changed),
+                            new NameFollowsEntry{EntryPatterns(request.Filter), request.Extensions},
+                            NameFollowsEntry::Free, GConnectFlags(0));
   FileDialogAnswer answer;
   answer.Ok = dialog.ShowModal() == wxID_OK;
   answer.FilterIndex = dialog.GetFilterIndex() + 1;
@@ -138,8 +186,10 @@ std::string ConfirmSavePath(wxWindow* parent, const FileDialogAnswer& answer,
   return path;
 }
 
-bool RunSaveDialog(wxWindow* parent, const FileDialogRequest& request, const std::vector<std::string>& extensions,
+bool RunSaveDialog(wxWindow* parent, const FileDialogRequest& asked, const std::vector<std::string>& extensions,
                    const SaveAction& save) {
+  FileDialogRequest request = asked;
+  if (request.Extensions.empty()) request.Extensions = extensions;
   const FileDialogAnswer answer = ShowFileDialog(parent, request);
   std::string path;
   int filterIndex = answer.FilterIndex;
@@ -147,7 +197,14 @@ bool RunSaveDialog(wxWindow* parent, const FileDialogRequest& request, const std
   bool saved = false;
   if (!path.empty()) {
     std::vector<std::string> reasons;
-    {
+    // The dialog is gone and the wait cursor shows before the writing
+    // starts, and the windows are drawn while it lasts.
+    if (auto* view = dynamic_cast<CMirvexPlusDrawView*>(parent)) {
+      CommandEnvelope::Run(*view, kCommandTakesLong, [&](CGraphDrawCore&, std::vector<std::string>&) {
+        saved = save(path, filterIndex, reasons);
+        return true;
+      });
+    } else {
       wxBusyCursor wait;
       saved = save(path, filterIndex, reasons);
     }

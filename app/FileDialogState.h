@@ -18,6 +18,10 @@ struct FileDialogRequest {
   std::string Title;
   // Filter entries as the dialog shows them: description, pattern, ...
   std::vector<std::string> Filter;
+  // Save dialog: the extension each entry writes; when the user changes the
+  // entry, a name with an extension of one of the entries takes the new
+  // entry's (empty: the name stays as it is).
+  std::vector<std::string> Extensions;
   std::string DefaultName;
   // Where the dialog starts when it remembers no folder (empty: its own).
   std::string DefaultFolder;

@@ -118,6 +118,14 @@ CommandResult RunModelExportCommand(wxWindow* parent, CGraphDrawCore& core, cons
     return false;
   }
   const std::string chosen = files.GetPath().utf8_string();
+  // A graph of nothing the model can hold is refused before its options.
+  std::vector<std::string> empty;
+  if (!core.GlbModelMayHoldParts(ChangeExtension(chosen, ".glb"), &empty)) {
+    messages.push_back("Save Error");
+    messages.insert(messages.end(), empty.begin(), empty.end());
+    WriteFileDialogState(ini, kStateKey, true, files.GetFilterIndex() + 1, chosen);
+    return false;
+  }
   bool saved = false;
   CGeometryModelSettingDialog settings(parent, GeometryModelSettingModel::Preset(core.Axis.DrawFlg),
                                        translator.Language);

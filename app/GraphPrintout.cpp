@@ -25,6 +25,7 @@
 #include "resources/UiResources.h"
 #include "CommandEnvelope.h"
 #include "CommandIds.h"
+#include "DialogPlacement.h"
 #include "MainFrame.h"
 #include "MirvexPlusDoc.h"
 #include "MirvexPlusDrawView.h"
@@ -211,8 +212,15 @@ class GraphPreviewFrame : public wxPreviewFrame {
   void CreateControlBar() override {
     wxPreviewFrame::CreateControlBar();
     if (!m_controlBar) return;
-    if (wxWindow* close = m_controlBar->FindWindow(wxID_PREVIEW_CLOSE))
+    if (wxWindow* close = m_controlBar->FindWindow(wxID_PREVIEW_CLOSE)) {
       close->SetLabel(wxString::FromUTF8(mirvex::UiText(UiLanguage(), "PrintPreviewClose")));
+      // The preview goes once the button's click is over: a frame destroyed
+      // within it leaves GTK's pointer state to the next preview (laid out
+      // tiny and placed elsewhere under a window manager).
+      m_controlBar->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+        CallAfter([this] { Close(true); });
+      }, wxID_PREVIEW_CLOSE);
+    }
     const std::pair<int, const char*> tips[] = {{wxID_PREVIEW_FIRST, "PrintPreviewFirstPage"},
                                                 {wxID_PREVIEW_LAST, "PrintPreviewLastPage"},
                                                 {wxID_PREVIEW_ZOOM_IN, "PrintPreviewZoomIn"},
@@ -326,7 +334,7 @@ void CMirvexPlusDoc::BindPrintCommands() {
     }
     CMirvexPlusDrawView* view = GetDrawView();
     if (!view || !HasData()) return;
-    CommandEnvelope::Run(*view, 0, [&](CGraphDrawCore& core, std::vector<std::string>& messages) {
+    CommandEnvelope::Run(*view, kCommandTakesLong, [&](CGraphDrawCore& core, std::vector<std::string>& messages) {
       wxPrintDialogData printData(GraphPrintData());
       auto preview = std::make_unique<wxPrintPreview>(new GraphPrintout(view, &core, GetUserReadableName()),
                                                       new GraphPrintout(view, &core, GetUserReadableName()),
@@ -340,6 +348,11 @@ void CMirvexPlusDoc::BindPrintCommands() {
       static_cast<GraphPrintout*>(preview->GetPrintout())->PreparePage();
       auto* frame = new GraphPreviewFrame(preview.release(), MainFrame(), view);
       frame->InitializeWithModality(wxPreviewFrame_NonModal);
+      // Each preview at one place and size, over the main window: left to
+      // the window manager, a later one lands elsewhere, laid out first at
+      // a size too small for its bar.
+      if (CMainFrame* main = MainFrame()) frame->SetSize(main->GetSize() * 3 / 4);
+      DialogPlacementHook::PlaceInWorkArea(*frame);
       frame->Show();
       return true;
     });

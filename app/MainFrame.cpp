@@ -25,6 +25,7 @@
 #include <wx/sizer.h>
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
+#include <wx/weakref.h>
 
 #ifdef __WXGTK3__
 #include <gtk/gtk.h>
@@ -316,6 +317,47 @@ wxAuiMDIClientWindow* CMainFrame::OnCreateClient() {
   return book_;
 }
 
+RecentFileHistory::RecentFileHistory(size_t count, wxWindowID baseId) : wxFileHistory(count, baseId) {
+  SetMenuPathStyle(wxFH_PATH_SHOW_NEVER);
+}
+
+void RecentFileHistory::AddFileToHistory(const wxString& file) {
+  wxFileHistory::AddFileToHistory(file);
+  ShowPaths();
+}
+
+void RecentFileHistory::RemoveFileFromHistory(size_t index) {
+  wxFileHistory::RemoveFileFromHistory(index);
+  ShowPaths();
+}
+
+void RecentFileHistory::AddFilesToMenu() {
+  wxFileHistory::AddFilesToMenu();
+  ShowPaths();
+}
+
+void RecentFileHistory::AddFilesToMenu(wxMenu* menu) {
+  wxFileHistory::AddFilesToMenu(menu);
+  ShowPaths();
+}
+
+void RecentFileHistory::ShowPaths() {
+  for (wxList::compatibility_iterator node = GetMenus().GetFirst(); node; node = node->GetNext()) {
+    auto* menu = static_cast<wxMenu*>(node->GetData());
+    for (size_t i = 0; i < GetCount(); ++i)
+      if (wxMenuItem* item = menu->FindItem(GetBaseId() + static_cast<int>(i))) {
+        // The toolkit's own labels show full paths after a restart.
+        wxString name = wxFileName(GetHistoryFile(i)).GetFullName();
+        name.Replace("&", "&&");
+        item->SetItemLabel(wxString::Format("&%zu %s", i + 1, name));
+        item->SetHelp(GetHistoryFile(i));
+#ifdef __WXGTK3__
+        if (GtkWidget* widget = item->GetMenuItem()) gtk_widget_set_tooltip_text(widget, GetHistoryFile(i).utf8_str());
+#endif
+      }
+  }
+}
+
 CMainFrame::~CMainFrame() {
   panelCloser_.reset();
   if (GetUiTranslator() == &UiTranslator) SetUiTranslator(nullptr);
@@ -449,11 +491,28 @@ void CMainFrame::BuildRibbon() {
   });
   // A command chosen in an opened panel closes it first, as a menu closes.
   Bind(wxEVT_RIBBONBUTTONBAR_CLICKED, [this](wxRibbonButtonBarEvent& event) {
-    if (!InOpenedPanel(event.GetBar())) return SendCommand(event.GetId());
+    // A dialog of the command takes the pointer's leave from the bar: once
+    // the command is over, a bar the pointer is no longer on shows no button
+    // under it.
+    wxWeakRef<wxRibbonButtonBar> clicked(event.GetBar());
+    auto leftBehind = [clicked] {
+      if (!clicked || clicked->GetScreenRect().Contains(wxGetMousePosition())) return;
+      // Where the pointer is: the panel around the bar tests it for its
+      // own highlight.
+      wxMouseEvent leave(wxEVT_LEAVE_WINDOW);
+      leave.SetPosition(clicked->ScreenToClient(wxGetMousePosition()));
+      leave.SetEventObject(clicked.get());
+      clicked->GetEventHandler()->ProcessEvent(leave);
+    };
+    if (!InOpenedPanel(event.GetBar())) {
+      SendCommand(event.GetId());
+      return leftBehind();
+    }
     const int id = event.GetId();
-    CallAfter([this, id] {
+    CallAfter([this, id, leftBehind] {
       CloseOpenedPanels();
       SendCommand(id);
+      leftBehind();
     });
   });
   Bind(wxEVT_RIBBONBUTTONBAR_DROPDOWN_CLICKED, [this](wxRibbonButtonBarEvent& event) {

@@ -13,6 +13,7 @@
 #include <wx/defs.h>  // the feature switches tabmdi.h reads
 #include <wx/aui/tabmdi.h>
 #include <wx/docview.h>
+#include <wx/filehistory.h>
 
 #include "FrameSettle.h"
 #include "GraphWindowBook.h"
@@ -32,6 +33,21 @@ class wxRibbonToolBar;
 
 struct LinkCopyData;
 class CMirvexPlusApp;
+
+// The application menu's recent files: each entry shows the file's name
+// (the one form the menu has room for, in and across sessions), its full
+// path the item's help and tooltip.
+class RecentFileHistory : public wxFileHistory {
+ public:
+  RecentFileHistory(size_t count, wxWindowID baseId);
+  void AddFileToHistory(const wxString& file) override;
+  void RemoveFileFromHistory(size_t index) override;
+  void AddFilesToMenu() override;
+  void AddFilesToMenu(wxMenu* menu) override;
+
+ private:
+  void ShowPaths();
+};
 
 class CMainFrame : public wxDocParentFrameAny<wxAuiMDIParentFrame> {
  public:

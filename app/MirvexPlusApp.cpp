@@ -124,7 +124,7 @@ bool CMirvexPlusApp::OnInit() {
   }
 
   delete wxConfigBase::Set(CreateGuiState());
-  recentFiles_ = std::make_unique<wxFileHistory>(kRecentFileCount, kRecentFileBaseId);
+  recentFiles_ = std::make_unique<RecentFileHistory>(kRecentFileCount, kRecentFileBaseId);
   wxConfigBase* state = wxConfigBase::Get(false);
   state->SetPath(kRecentFileGroup);
   recentFiles_->Load(*state);

@@ -1,9 +1,11 @@
 #include "MirvexPlusDoc.h"
 
+#include <wx/app.h>
 #include <wx/msgdlg.h>
 
 #include "files/CIniFile.h"
 #include "platform/AppDataFolders.h"
+#include "platform/ProcessMemory.h"
 #include "util/StringHelpers.h"
 #include "ChildFrame.h"
 #include "FileListTreeView.h"
@@ -38,6 +40,8 @@ CMirvexPlusDoc::~CMirvexPlusDoc() {
   // The view normally released the graph when the window closed; a document
   // whose window never came up releases what is left here.
   if (CMirvexPlusDrawView* view = GetDrawView()) view->ReleaseGraph();
+  // The graph's memory goes back to the system once the document is gone.
+  if (wxTheApp) wxTheApp->CallAfter([] { mirvex::ReturnFreeMemory(); });
 }
 
 SystemSettingTargets CMirvexPlusDoc::SystemTargets() {

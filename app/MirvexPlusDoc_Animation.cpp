@@ -9,16 +9,12 @@
 #include "files/CIniFile.h"
 #include "resources/UiResources.h"
 #include "util/StringHelpers.h"
+#include "CommandEnvelope.h"
 #include "CommandIds.h"
 #include "FileDialogState.h"
 #include "MainFrame.h"
 #include "MirvexPlusDoc.h"
 #include "MirvexPlusDrawView.h"
-
-namespace {
-
-
-}  // namespace
 
 void CMirvexPlusDoc::BindAnimationCommands() {
   auto command = [this](int id, auto handler, auto update) { BindCommand(id, handler, update); };
@@ -99,8 +95,12 @@ void CMirvexPlusDoc::StartVideo() {
   if (path.empty()) return;
   // Its state only after OK.
   SaveFileDialogState(request, answer.FilterIndex, path);
-  view->MakeCurrent();
-  const bool started = Animation.Recorder.Start(path, Animation, core_);
+  // The dialog is gone and the wait cursor shows while the file starts.
+  bool started = false;
+  CommandEnvelope::Run(*view, kCommandTakesLong, [&](CGraphDrawCore& core, std::vector<std::string>&) {
+    started = Animation.Recorder.Start(path, Animation, core);
+    return true;
+  });
   view->Refresh(false);
   UpdateFileListChecks();
   if (started) {

@@ -176,6 +176,10 @@ class CGraphDrawCore {
   // and box of the exported parts.
   bool SaveGlbFile(const std::string& path, const std::vector<double>& options,
                    std::vector<std::string>* messages = nullptr, ModelPartSummary* summary = nullptr);
+  // Before the export's options are asked: false, with the reason SaveGlbFile
+  // would give for `path`, when nothing shown is a mesh or a curve drawn as a
+  // line (a drawing of surfaces alone).
+  bool GlbModelMayHoldParts(const std::string& path, std::vector<std::string>* messages = nullptr) const;
   // The rows of the specified-point dialog: every existing member of every
   // group, group by group.
   void CollectInputInformation(std::vector<InputInformation>& out) const;

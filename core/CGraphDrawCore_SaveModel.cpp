@@ -5,6 +5,7 @@
 
 #include "CGraphDrawCore.h"
 #include "files/GlbModelWriter.h"
+#include "files/ModelMeshBuilder.h"
 #include "import/SaveFailure.h"
 
 bool CGraphDrawCore::SaveGlbFile(const std::string& path, const std::vector<double>& options,
@@ -30,6 +31,15 @@ bool CGraphDrawCore::SaveGlbFile(const std::string& path, const std::vector<doub
   }
   if (ok) MemoRebuildFlg = true;
   return ok;
+}
+
+bool CGraphDrawCore::GlbModelMayHoldParts(const std::string& path, std::vector<std::string>* messages) const {
+  ModelExportScene scene;
+  for (const std::unique_ptr<ShapeDataNode>& node : chain_) scene.DataSets.push_back(node ? &node->Data : nullptr);
+  scene.Groups = &Groups;
+  if (ModelMeshBuilderSteps::MayHoldParts(scene)) return true;
+  if (messages) messages->push_back(SaveFailureMessage(SaveStatus(SaveFailure::ModelEmpty), path, Language));
+  return false;
 }
 
 void CGraphDrawCore::CollectInputInformation(std::vector<InputInformation>& out) const {

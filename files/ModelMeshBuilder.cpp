@@ -562,14 +562,42 @@ void BuildSurfaceParts(std::vector<ModelMeshPart>& out, const CGeometry& mesh, c
 
 namespace ModelMeshBuilderSteps {
 
+namespace {
+
+// The group of a data set the model holds: shown, in a shown group; null
+// for any other.
+const GroupEntry* ShownGroupOf(const ModelExportScene& scene, const CShapeData* data) {
+  if (!data || !data->GetDrawFlg() || !scene.Groups || !scene.Groups->IsValidIndex(data->GroupIndex)) return nullptr;
+  const GroupEntry& group = scene.Groups->Entries[static_cast<size_t>(data->GroupIndex)];
+  return group.DrawFlg ? &group : nullptr;
+}
+
+// Whether an entity of `data` gives parts of its kind: meshes always, curves
+// when drawn as lines.
+bool EntityGivesParts(const CShapeData& data, const CGeometry& entity) {
+  switch (entity.Type) {
+    case GeometryMesh:
+      return true;
+    case GeometryLine:
+    case GeometryCircle:
+    case GeometryEllipse:
+    case GeometryNurbsCurve:
+      return data.Draw.CadCurveLineType == 1;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
 bool CollectParts(const ModelExportScene& scene, std::vector<ModelMeshPart>& parts) {
   SampleGenerator random(10);
   uint64_t budget = 0;
   static const ContourScale kNoLegendScale;
   for (const CShapeData* data : scene.DataSets) {
-    if (!data || !data->GetDrawFlg() || !scene.Groups || !scene.Groups->IsValidIndex(data->GroupIndex)) continue;
-    const GroupEntry& group = scene.Groups->Entries[static_cast<size_t>(data->GroupIndex)];
-    if (!group.DrawFlg) continue;
+    const GroupEntry* shown = ShownGroupOf(scene, data);
+    if (!shown) continue;
+    const GroupEntry& group = *shown;
     const ContourScale* scale = &kNoLegendScale;
     if (scene.Legends && !scene.Legends->empty()) {
       const size_t n = static_cast<size_t>(std::max(group.LegendIndex, 0));
@@ -580,28 +608,27 @@ bool CollectParts(const ModelExportScene& scene, std::vector<ModelMeshPart>& par
     context.Budget = &budget;
     const CGeometry_Draw& draw = data->Draw;
     for (const CGeometry* entity : data->Model.Entities) {
-      if (!entity) continue;
-      switch (entity->Type) {
-        case GeometryMesh:
-          if (data->GetDataKind() == kKindVectors)
-            BuildVectorArrows(parts, *entity, draw, context);
-          else
-            BuildSurfaceParts(parts, *entity, draw, context);
-          BuildPointGlyphs(parts, *entity, draw, context);
-          break;
-        case GeometryLine:
-        case GeometryCircle:
-        case GeometryEllipse:
-        case GeometryNurbsCurve:
-          if (draw.CadCurveLineType == 1)
-            BuildLineElements(parts, *entity, context, entity->Color, false, false, draw.CadCurveWidth);
-          break;
-        default:
-          break;
+      if (!entity || !EntityGivesParts(*data, *entity)) continue;
+      if (entity->Type == GeometryMesh) {
+        if (data->GetDataKind() == kKindVectors)
+          BuildVectorArrows(parts, *entity, draw, context);
+        else
+          BuildSurfaceParts(parts, *entity, draw, context);
+        BuildPointGlyphs(parts, *entity, draw, context);
+      } else {
+        BuildLineElements(parts, *entity, context, entity->Color, false, false, draw.CadCurveWidth);
       }
     }
   }
   return !parts.empty();
+}
+
+bool MayHoldParts(const ModelExportScene& scene) {
+  for (const CShapeData* data : scene.DataSets)
+    if (ShownGroupOf(scene, data))
+      for (const CGeometry* entity : data->Model.Entities)
+        if (entity && EntityGivesParts(*data, *entity)) return true;
+  return false;
 }
 
 bool PartsBoundingBox(const std::vector<ModelMeshPart>& parts, double box[6]) {

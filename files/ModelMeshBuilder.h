@@ -63,6 +63,10 @@ namespace ModelMeshBuilderSteps {
 // The walk over the shown data sets; true when the list is not empty.
 // Throws ModelTooLargeError past the format's limits.
 bool CollectParts(const ModelExportScene& scene, std::vector<ModelMeshPart>& parts);
+// Whether a shown data set has an entity the collection builds from (a mesh,
+// a curve drawn as a line), without building: false means the collection
+// yields nothing.
+bool MayHoldParts(const ModelExportScene& scene);
 // Bounding box (x min, x max, y min, y max, z min, z max) of every position,
 // from the first one; false without positions.
 bool PartsBoundingBox(const std::vector<ModelMeshPart>& parts, double box[6]);

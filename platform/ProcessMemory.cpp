@@ -14,6 +14,19 @@
 #include <mutex>
 #include <string>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define MIRVEX_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MIRVEX_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifdef MIRVEX_ADDRESS_SANITIZER
+// The sanitizer runtime's own (sanitizer/allocator_interface.h, not installed
+// with every compiler).
+extern "C" void __sanitizer_purge_allocator(void);
+#endif
+
 namespace {
 
 // The last peak read, and when (steady clock); 0 when none since a reset.
@@ -105,3 +118,15 @@ void mirvex::ShareHeapUnderAddressLimit() {
     if (AddressSpaceLeftBytes() != ULLONG_MAX) mallopt(M_ARENA_MAX, 1);
   });
 }
+
+void mirvex::ReturnFreeMemory() {
+#ifdef MIRVEX_ADDRESS_SANITIZER
+  // The sanitizer's allocator holds freed blocks in its quarantine and its
+  // size classes; the C library's heap is not used.
+  __sanitizer_purge_allocator();
+#else
+  malloc_trim(0);
+#endif
+}
+
+#undef MIRVEX_ADDRESS_SANITIZER

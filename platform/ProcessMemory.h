@@ -34,4 +34,9 @@ constexpr unsigned long long kDriverReserveBytes = 96ull << 20;
 // What a later frame, or a list handed to the driver, must leave of it.
 constexpr unsigned long long kDriverFrameReserveBytes = 16ull << 20;
 
+// Gives the memory freed so far back to the system: the C library's free
+// pages (malloc_trim), or under the address sanitizer its allocator's
+// quarantine and free blocks.
+void ReturnFreeMemory();
+
 }  // namespace mirvex

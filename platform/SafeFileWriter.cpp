@@ -20,6 +20,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include "BusyPulse.h"
 #include "SystemError.h"
 
 namespace mirvex {
@@ -387,6 +388,8 @@ bool SafeFileWriter::WriteAt(unsigned long long offset, const void* data, size_t
 
 bool SafeFileWriter::Write(const void* data, size_t size) {
   if (fd_ < 0 || failed_) return false;
+  // A long save keeps the program's windows drawn.
+  BusyPulse(static_cast<unsigned>(std::min<size_t>(1 + size / 64, kBusyPulseBlock)));
   const char* p = static_cast<const char*>(data);
   if (buffer_.size() + size > kBufferSize) {
     if (!FlushBuffer()) return false;

@@ -52,6 +52,25 @@ inline void XdoOnceShown(const std::string& title, const std::string& commands =
                   .c_str());
 }
 
+// Another dialog than a file dialog, answered at once: its text (a message
+// box's) is kept.
+inline int AnsweredBox(wxDialog* dialog, std::vector<std::string>& boxes) {
+  auto* box = dynamic_cast<wxMessageDialogBase*>(dialog);
+  boxes.push_back(box ? box->GetMessage().utf8_string() : std::string("(dialog)"));
+  return wxID_OK;
+}
+
+// Cancels the file dialog `open` points at, if it is still open shortly
+// before the harness's limit.
+inline std::unique_ptr<wxTimer> CancelBeforeTheLimit(wxDialog*& open) {
+  auto cancel = std::make_unique<wxTimer>();
+  cancel->Bind(wxEVT_TIMER, [&open](wxTimerEvent&) {
+    if (open) open->EndModal(wxID_CANCEL);
+  });
+  cancel->StartOnce(static_cast<int>(std::chrono::milliseconds(2 * kStateWait).count()) - 5000);
+  return cancel;
+}
+
 class ChosenFileDialog : public wxModalDialogHook {
  public:
   explicit ChosenFileDialog(std::string path) : path_(std::move(path)) { Register(); }
@@ -63,11 +82,7 @@ class ChosenFileDialog : public wxModalDialogHook {
  protected:
   int Enter(wxDialog* dialog) override {
     auto* files = dynamic_cast<wxFileDialogBase*>(dialog);
-    if (!files) {
-      auto* box = dynamic_cast<wxMessageDialogBase*>(dialog);
-      Boxes.push_back(box ? box->GetMessage().utf8_string() : std::string("(dialog)"));
-      return wxID_OK;
-    }
+    if (!files) return AnsweredBox(dialog, Boxes);
     if (dialog == open_) return wxID_NONE;  // the file dialog's base class shows it
     open_ = dialog;
     Titles.push_back(files->GetMessage().utf8_string());
@@ -88,11 +103,7 @@ class ChosenFileDialog : public wxModalDialogHook {
       XdoOnceShown(Titles.back(), "key Return");
     });
     choose_->Start(100);
-    cancel_ = std::make_unique<wxTimer>();
-    cancel_->Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
-      if (open_) open_->EndModal(wxID_CANCEL);
-    });
-    cancel_->StartOnce(static_cast<int>(std::chrono::milliseconds(2 * kStateWait).count()) - 5000);
+    cancel_ = CancelBeforeTheLimit(open_);
     return wxID_NONE;
   }
   void Exit(wxDialog* dialog) override {

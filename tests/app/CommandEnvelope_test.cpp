@@ -1,11 +1,14 @@
 // The envelope of the graph commands as the X server shows it: during a long
 // read the window keeps the picture it had and the pointer is the wait
 // cursor, both read from outside the program (x_window_probe.py, import).
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <wx/statusbr.h>
@@ -21,6 +24,7 @@
 #include "files/CIniFile.h"
 #include "platform/BusyPulse.h"
 #include "platform/ImageCodec.h"
+#include "PickedSaveType.h"
 #include "ProgramHarness.h"
 #include "ScreenPixels.h"
 #include "TestSupport.h"
@@ -361,6 +365,73 @@ TEST(CommandEnvelope, AnActionsStepsFollowAndDialogsKeepTheArrow) {
   view.DuringFirstPicture = nullptr;
   EXPECT_EQ(asking, idleCursor);
   EXPECT_TRUE(boxes.Texts.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// File > Save of a large cloud as a text document, through GTK's chooser:
+// once the writing has started (its file is in the folder), the chooser is
+// gone from the window, the pointer is the wait cursor, and the window
+// covered meanwhile has its picture again before the save ends; the
+// document is written whole.
+TEST(CommandEnvelope, ALongSaveClearsItsDialogAndKeepsTheWindowDrawn) {
+  TempDir dir;
+  // Enough points that writing their text takes seconds.
+  std::string points;
+  for (int i = 0; i < 1500000; ++i)
+    points += std::to_string(i % 1500) + " " + std::to_string(i / 1500) + " " + std::to_string((i * 7) % 13) + "\n";
+  const std::string cloud = dir.File("cloud.xyz");
+  mirvex::test::WriteBytes(cloud, points);
+  points.clear();
+  ViewSession s(cloud);
+  ASSERT_TRUE(s.Ready());
+  CMirvexPlusDrawView& view = s.View();
+  const ViewOnScreen place = PlaceOf(view);
+  const std::string idleCursor = Probe("cursor " + place.Centre);
+  ASSERT_FALSE(idleCursor.empty());
+  const std::vector<uint8_t> before = Screen(dir, place.Rect);
+  ASSERT_FALSE(before.empty());
+  // Watched from outside the program's thread, which is busy saving.
+  std::atomic<bool> writing{false}, done{false};
+  std::string busyCursor;
+  std::vector<uint8_t> atStart, afterCover;
+  std::thread watch([&] {
+    TempDir shots;
+    while (!done) {
+      size_t entries = 0;
+      for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(cloud).parent_path()))
+        entries += entry.path().filename() != "cloud.xyz" && entry.path().filename() != "screen.png";
+      if (entries == 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        continue;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      writing = true;
+      busyCursor = Probe("cursor " + place.Centre);
+      atStart = Screen(shots, place.Rect);
+      Probe("cover " + place.Cover);
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      afterCover = Screen(shots, place.Rect);
+      return;
+    }
+  });
+  mirvex::test::PickedSaveType chooser(1);
+  RunningProgram::SendMenuCommand(ID_FILE_SAVE_JP);
+  done = true;
+  watch.join();
+  EXPECT_EQ(chooser.NameAfterPick, "cloud.Mirvex");
+  EXPECT_TRUE(chooser.Boxes.empty());
+  ASSERT_TRUE(writing);
+  EXPECT_NE(busyCursor, idleCursor);
+  EXPECT_LT(Differing(before, atStart), 0.002);
+  EXPECT_LT(Differing(before, afterCover), 0.002);
+  // Still writing when the window was drawn again: the save took longer.
+  EXPECT_FALSE(afterCover.empty());
+  const std::string written = mirvex::test::ReadBytes(dir.File("cloud.Mirvex"));
+  EXPECT_GT(written.size(), 1500000u * 6);
+  EXPECT_NE(written.find("1499"), std::string::npos);
 }
 
 }  // namespace

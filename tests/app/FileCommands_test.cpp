@@ -9,6 +9,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -38,6 +39,7 @@
 #include "files/SystemIniSettings.h"
 #include "ChosenFileDialog.h"
 #include "ExportReader.h"
+#include "PickedSaveType.h"
 #include "ProgramHarness.h"
 #include "TestSupport.h"
 #include "ViewSession.h"
@@ -857,6 +859,46 @@ TEST(FileCommands, TheImageSequencesFolderDialogStartsAtTheDataAndTakesATypedFol
   EXPECT_EQ(Folder(dialog.Shown), Folder(std::filesystem::path(file).parent_path().string()));
   EXPECT_EQ(Folder(IniValue("SaveAnimationImage", "InitialDir")), Folder(frames));
   s.Doc().Animation.Stop();
+}
+
+}  // namespace
+
+namespace {
+
+using mirvex::test::PickedSaveType;
+
+// Save Image in GTK's chooser: each type lists its own patterns once;
+// picking a type gives the offered name that type's extension, and the file
+// written is of that type (PIL reads its bytes); replacing a file asks in
+// a box titled as the program's boxes are.
+TEST(FileCommands, SaveImageWritesTheTypePickedInTheChooser) {
+  SKIP_WITHOUT_EXPORT_READERS();
+  TempDir dir;
+  const std::string data = dir.File("terrain_ft2.csv");
+  WriteBytes(data, ReadBytes(DataPath("csv/ft1_header.csv")));
+  ViewSession s(data);
+  ASSERT_TRUE(s.Ready());
+  const struct {
+    int entry;
+    const char* name;
+    const char* format;
+  } cases[] = {{2, "terrain_ft2.jpeg", "JPEG"}, {4, "terrain_ft2.bmp", "BMP"}, {1, "terrain_ft2.png", "PNG"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // An older file of that name: the chooser asks before it is replaced.
+    WriteBytes(dir.File(c.name), "old");
+    PickedSaveType chooser(c.entry);
+    ASSERT_TRUE(RunningProgram::SendMenuCommand(ID_FILE_SAVE_IMAGE_EN));
+    EXPECT_TRUE(chooser.Boxes.empty()) << Lines(chooser.Boxes);
+    EXPECT_EQ(chooser.Entries, (std::vector<std::string>{"PNG File (*.png)", "JPEG File (*.jpg,*.jpeg)",
+                                                         "GIF File (*.gif)", "BITMAP File (*.bmp)",
+                                                         "TIFF File (*.tif,*.tiff)"}));
+    EXPECT_EQ(chooser.NameAfterPick, c.name);
+    EXPECT_EQ(chooser.QuestionTitles, std::vector<std::string>{"MirvexPlus"});
+    const std::vector<std::string> seen = ReadWithTools("image", {dir.File(c.name)});
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen[0].substr(0, seen[0].find(' ')), c.format);
+  }
 }
 
 }  // namespace

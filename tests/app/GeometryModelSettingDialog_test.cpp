@@ -1,13 +1,18 @@
 // The model export settings dialog: its values and texts without the toolkit,
 // then the dialog and the save command on a private display.
+#include <filesystem>
+
 #include <wx/checkbox.h>
 #include <wx/textctrl.h>
 
 #include <gtest/gtest.h>
 
 #include "IniTestFolders.h"
+#include "PickedSaveType.h"
 #include "PrivateDisplay.h"
 #include "ProgramHarness.h"
+#include "TestSupport.h"
+#include "app/CommandIds.h"
 #include "app/GeometryModelSettingDialog.h"
 #include "core/CGraphDrawCore.h"
 #include "core/Translator.h"
@@ -122,6 +127,38 @@ TEST_F(GeometryModelSettingDialogTest, CommandRefusesOrCancels) {
   }
   EXPECT_FALSE(saved);
   EXPECT_EQ(CIniFile().GetInt("Save3dModel", "FilterIndex", 0), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Save 3D Model through its menu command and GTK's chooser: a drawing of
+// surfaces alone (nothing a model holds) is refused once the file is
+// chosen, before the options are asked, and no file is written; a drawing
+// of curves asks its options and writes the model.
+TEST_F(GeometryModelSettingDialogTest, NothingToHoldIsRefusedBeforeTheOptions) {
+  const struct {
+    const char* drawing;
+    std::vector<std::string> boxes;
+    bool written;
+  } cases[] = {{"sphere", {"Save Error\nCan't save sphere.glb: the graph shows nothing that a 3-D model can hold."}, false},
+               {"bspline_curve", {"(dialog)"}, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.drawing);
+    // The chooser offers the drawing's name in its folder (no folder kept).
+    mirvex::test::IniTestFolders folders;
+    mirvex::test::TempDir dir;
+    const std::string drawing = dir.File(std::string(c.drawing) + ".igs");
+    mirvex::test::WriteBytes(drawing, mirvex::test::ReadBytes(DataPath("iges/" + std::string(c.drawing) + ".igs")));
+    mirvex::test::PickedSaveType chooser(1);
+    RunningProgram program({drawing});
+    ASSERT_TRUE(program.FirstWindowWithData(1));
+    ASSERT_TRUE(RunningProgram::SendMenuCommand(ID_FILE_SAVE_MODEL_EN));
+    EXPECT_EQ(chooser.NameAfterPick, std::string(c.drawing) + ".glb");
+    EXPECT_EQ(chooser.Boxes, c.boxes);
+    EXPECT_EQ(std::filesystem::exists(dir.File(std::string(c.drawing) + ".glb")), c.written);
+  }
 }
 
 }  // namespace

@@ -36,6 +36,7 @@
 #include "app/MirvexPlusDrawView.h"
 #include "core/CGraphDrawCore.h"
 #include "files/SystemIniSettings.h"
+#include "ConsoleCapture.h"
 #include "IniTestFolders.h"
 #include "PrivateDisplay.h"
 #include "ProgramHarness.h"
@@ -46,6 +47,7 @@ namespace {
 
 using mirvex::test::DataPath;
 using mirvex::test::RunningProgram;
+using mirvex::test::TempDir;
 
 // The offscreen picture is the window's picture at a larger scale.
 TEST(GraphPrintout, PictureAtThePrintersResolutionKeepsTheProportions) {
@@ -612,6 +614,41 @@ TEST(GraphPrintout, PreviewShowsItsDrawnPageWithTheMemoWhole) {
   EXPECT_NEAR(printed.TextShare, onScreen.TextShare, 0.5 * onScreen.TextShare);
   ASSERT_TRUE(RunningProgram::SendMenuCommand(ID_FILE_PRINT_PREVIEW));
   EXPECT_TRUE(program.PumpUntil([] { return ShownPreview() == nullptr; }));
+}
+
+}  // namespace
+
+namespace {
+
+// Print Preview twice in a row, the first closed with its own Close button:
+// each opens where the first did and draws its page, and the console holds
+// no complaint of the toolkit (no GTK warning, no pixman bug line).
+TEST(GraphPrintout, ASecondPreviewOpensCleanWhereTheFirstDid) {
+  mirvex::test::IniTestFolders folders;
+  TempDir dir;
+  mirvex::test::StandardErrorCapture errors(dir.File("stderr.txt"));
+  RunningProgram program({DataPath("csv/ft1_header.csv")});
+  CMirvexPlusDoc* doc = program.FirstWindowWithData(1);
+  ASSERT_TRUE(doc);
+  // The printer's resolution: the page takes a while to draw.
+  std::vector<wxPoint> places;
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_TRUE(RunningProgram::SendMenuCommand(ID_FILE_PRINT_PREVIEW));
+    ASSERT_TRUE(program.PumpUntil([] { return ShownPreview() != nullptr && ShownPreview()->IsShownOnScreen(); }));
+    ASSERT_TRUE(RunningProgram::HandleAll());
+    wxPreviewFrame* preview = ShownPreview();
+    ASSERT_NE(preview, nullptr);
+    places.push_back(preview->GetScreenPosition());
+    wxWindow* close = preview->GetControlBar() ? preview->GetControlBar()->FindWindow(wxID_PREVIEW_CLOSE) : nullptr;
+    ASSERT_NE(close, nullptr);
+    const wxPoint at = close->GetScreenPosition() + close->GetSize() / 2;
+    ASSERT_TRUE(mirvex::test::Xdo("mousemove " + std::to_string(at.x) + " " + std::to_string(at.y) + " click 1"));
+    ASSERT_TRUE(program.PumpUntil([] { return ShownPreview() == nullptr; }));
+    ASSERT_TRUE(RunningProgram::HandleAll());
+  }
+  EXPECT_EQ(places[1], places[0]);
+  for (const std::string& line : mirvex::test::ToolkitComplaints(errors.Text())) ADD_FAILURE() << line;
 }
 
 }  // namespace

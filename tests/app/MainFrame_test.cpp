@@ -18,6 +18,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -32,6 +33,7 @@
 #include <wx/docview.h>
 #include <wx/dirdlg.h>
 #include <wx/display.h>
+#include <wx/filedlg.h>
 #include <wx/filehistory.h>
 #include <wx/msgdlg.h>
 #include <wx/notebook.h>
@@ -1844,6 +1846,73 @@ TEST(MainFrame, ListsTilesAndTheFolderDialogLeaveTheConsoleClean) {
     EXPECT_EQ(folderDialog.Missed, "");
     for (const std::string& line : mirvex::test::ToolkitComplaints(errors.Text())) ADD_FAILURE() << line;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The screen rectangle of the Home page's button `number`, whole.
+wxRect HomeButton(int number) {
+  for (wxWindow* panel : GetMainFrame()->GetRibbonBar()->GetPage(0)->GetChildren())
+    for (wxWindow* child : panel->GetChildren())
+      if (auto* bar = dynamic_cast<wxRibbonButtonBar*>(child); bar && bar->GetItemById(CommandNumber(number))) {
+        const wxRect b = bar->GetItemRect(CommandNumber(number));
+        return wxRect(bar->ClientToScreen(b.GetPosition()), b.GetSize());
+      }
+  return wxRect();
+}
+
+// Save Image clicked on the ribbon, its chooser closed with Escape after
+// the pointer went over the graph: the button is drawn as before the
+// pointer came, not left highlighted.
+TEST(MainFrame, ARibbonButtonIsNotLeftHighlightedAfterItsDialog) {
+  ASSERT_TRUE(mirvex::test::PrivateDisplay::Use("1700x1100x24"));
+  mirvex::test::IniTestFolders folders;
+  WriteLocalizationType(Language::English);
+  RunningProgram program({DataPath("csv/ft1_header.csv")});
+  CMirvexPlusDoc* doc = program.FirstWindowWithData(1);
+  ASSERT_NE(doc, nullptr);
+  ASSERT_TRUE(RunningProgram::HandleAll());
+  const wxRect button = HomeButton(32990);
+  ASSERT_FALSE(button.IsEmpty());
+  const wxPoint graph = doc->GetDrawView()->GetScreenRect().GetPosition() + doc->GetDrawView()->GetSize() / 2;
+  const std::string onGraph = std::to_string(graph.x) + " " + std::to_string(graph.y);
+  ASSERT_TRUE(mirvex::test::Xdo("mousemove " + onGraph));
+  RunMainLoop(std::chrono::milliseconds(300));
+  const std::string shot = "ribbon_button.png";
+  const std::vector<uint8_t> before = mirvex::test::ScreenPixels(shot, button);
+  ASSERT_FALSE(before.empty());
+  // The chooser shows as it is; once it is up the pointer leaves for the
+  // graph and Escape closes it.
+  class Escaped : public wxModalDialogHook {
+   public:
+    explicit Escaped(std::string away) : away_(std::move(away)) { Register(); }
+    ~Escaped() override { Unregister(); }
+    bool Closed = false;
+
+   protected:
+    int Enter(wxDialog* dialog) override {
+      if (!dynamic_cast<wxFileDialogBase*>(dialog)) return wxID_CANCEL;
+      const std::string find = "xdotool search --sync --onlyvisible --name '^" + dialog->GetTitle().utf8_string() + "$'";
+      std::system(("(w=$(timeout 30 " + find + " | head -1); xdotool mousemove " + away_ +
+                   " windowfocus --sync $w key Escape) >/dev/null 2>&1 &").c_str());
+      return wxID_NONE;
+    }
+    void Exit(wxDialog*) override { Closed = true; }
+
+   private:
+    std::string away_;
+  } dialog(onGraph);
+  const wxPoint centre = button.GetPosition() + button.GetSize() / 2;
+  ASSERT_TRUE(mirvex::test::Xdo("mousemove " + std::to_string(centre.x) + " " + std::to_string(centre.y)));
+  RunMainLoop(std::chrono::milliseconds(300));
+  ASSERT_TRUE(mirvex::test::Xdo("click 1"));
+  const auto end = std::chrono::steady_clock::now() + mirvex::test::kStateWait;
+  while (!dialog.Closed && std::chrono::steady_clock::now() < end) RunMainLoop(std::chrono::milliseconds(20));
+  ASSERT_TRUE(dialog.Closed);
+  RunMainLoop(std::chrono::milliseconds(500));
+  EXPECT_EQ(mirvex::test::ScreenPixels(shot, button), before);
 }
 
 }  // namespace

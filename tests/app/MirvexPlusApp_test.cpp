@@ -1,14 +1,18 @@
 #include "app/MirvexPlusApp.h"
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <cstdio>
+#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <gtk/gtk.h>
 #include <wx/docview.h>
 #include <wx/filefn.h>
 #include <wx/filehistory.h>
@@ -21,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include "app/ChildFrame.h"
+#include "app/CommandIds.h"
 #include "app/MainFrame.h"
 #include "app/MirvexPlusDoc.h"
 #include "app/MirvexPlusDrawView.h"
@@ -31,6 +36,7 @@
 #include "platform/TextEncoding.h"
 #include "FullFileSystem.h"
 #include "IniTestFolders.h"
+#include "PrivateDisplay.h"
 #include "ProgramHarness.h"
 #include "TestSupport.h"
 
@@ -371,6 +377,100 @@ TEST(MirvexPlusApp, TheLanguageFollowsTheLocaleWhenNoFileNamesOne) {
     ASSERT_TRUE(bar && bar->GetMenuCount() > 0);
     EXPECT_EQ(bar->GetMenuLabelText(0).utf8_string(), c.fileMenu);
     EXPECT_EQ(CIniFile().GetString("Setting", "LocalizationType", ""), "");
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The program's resident memory now (VmRSS of /proc/self/status), in MiB.
+double ResidentMiB() {
+  std::ifstream status("/proc/self/status");
+  std::string key;
+  while (status >> key) {
+    if (key == "VmRSS:") {
+      double kb = 0;
+      status >> kb;
+      return kb / 1024.0;
+    }
+    std::getline(status, key);
+  }
+  return 0.0;
+}
+
+// A large cloud opened from the recent files and its window closed with
+// Close, twice: each time the memory it took goes back to the system (the
+// resident size falls back near where it was before the open). The
+// sanitizer build's allocator keeps freed blocks in its quarantine unless
+// the program gives them back, as glibc's keeps its free pages.
+TEST(MirvexPlusApp, MemoryOfAClosedCloudGoesBackToTheSystem) {
+  ASSERT_TRUE(mirvex::test::PrivateDisplay::Use());
+  mirvex::test::IniTestFolders folders;
+  mirvex::test::TempDir dir;
+  const std::string cloud = dir.File("cloud.xyz");
+  // Written by another process: the test's own buffers would stand in the
+  // measured memory.
+  ASSERT_EQ(std::system(("/usr/bin/python3 -c \"import sys; f=open(sys.argv[1],'w'); "
+                         "[f.write('%d %d %d\\n' % (i % 2000, i // 2000, i * 7 % 13)) for i in range(2000000)]\" '" +
+                         cloud + "'").c_str()),
+            0);
+  RunningProgram program({});
+  ASSERT_TRUE(program.Started());
+  CMirvexPlusApp* app = GetMirvexApp();
+  ASSERT_NE(app, nullptr);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_TRUE(RunningProgram::HandleAll());
+    const double before = ResidentMiB();
+    app->AddToRecentFileList(cloud);
+    ASSERT_TRUE(RunningProgram::SendMenuCommand(CMirvexPlusApp::kRecentFileBaseId));
+    ASSERT_TRUE(program.PumpUntil([] {
+      const std::vector<CMirvexPlusDoc*> docs = RunningProgram::Documents();
+      return docs.size() == 1 && docs[0]->GetCore().GetDataCount() == 1 && docs[0]->GetDrawView() &&
+             docs[0]->GetDrawView()->IsSettled();
+    }));
+    const double open = ResidentMiB();
+    ASSERT_GT(open - before, 50.0) << "the cloud is too small to show what is kept";
+    ASSERT_TRUE(RunningProgram::SendMenuCommand(ID_FILE_CLOSE_EN));
+    ASSERT_TRUE(program.PumpUntil([] { return RunningProgram::Documents().empty(); }));
+    ASSERT_TRUE(RunningProgram::HandleAll());
+    const double closed = ResidentMiB();
+    EXPECT_LT(closed - before, 0.2 * (open - before)) << before << " MiB before, " << open << " open, " << closed
+                                                      << " closed";
+  }
+}
+
+// The recent files show each file's name, the same in the session that
+// opened them and after a restart, with the full path as the item's tip.
+TEST(MirvexPlusApp, RecentFilesShowTheirNamesWithThePathAsTheTip) {
+  ASSERT_TRUE(mirvex::test::PrivateDisplay::Use());
+  mirvex::test::IniTestFolders folders;
+  mirvex::test::TempDir dir;
+  const std::vector<std::string> files = {dir.File("first/survey.csv"), dir.File("second/terrain.csv")};
+  for (const std::string& file : files) {
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+    mirvex::test::WriteBytes(file, mirvex::test::ReadBytes(DataPath("csv/ft1_header.csv")));
+  }
+  for (const bool restarted : {false, true}) {
+    SCOPED_TRACE(restarted ? "after a restart" : "in the session");
+    RunningProgram program({});
+    ASSERT_TRUE(program.Started());
+    if (!restarted)
+      for (const std::string& file : files) GetMirvexApp()->AddToRecentFileList(file);
+    ASSERT_TRUE(RunningProgram::HandleAll());
+    wxMenu* menu = GetMainFrame()->GetRecentFileMenu();
+    ASSERT_NE(menu, nullptr);
+    std::vector<std::string> labels, tips;
+    for (int i = 0; i < 2; ++i) {
+      wxMenuItem* item = menu->FindItem(CMirvexPlusApp::kRecentFileBaseId + i);
+      ASSERT_NE(item, nullptr);
+      labels.push_back(item->GetItemLabelText().utf8_string());
+      const gchar* tip = item->GetMenuItem() ? gtk_widget_get_tooltip_text(item->GetMenuItem()) : nullptr;
+      tips.push_back(tip ? tip : "");
+    }
+    EXPECT_EQ(labels, (std::vector<std::string>{"1 terrain.csv", "2 survey.csv"}));
+    EXPECT_EQ(tips, (std::vector<std::string>{files[1], files[0]}));
   }
 }
 
