@@ -251,9 +251,9 @@ std::vector<std::string> DataBlockFailure(mirvex::Language language, const std::
 bool OpenDocumentBlocks(CCSVReader& reader, const std::string& path, mirvex::Language language,
                         DocumentBlocks& blocks, std::vector<std::string>& why) {
   auto fail = [&](const FailureReason& reason) {
-    // A UTF-16 text holds no block line the scan can see.
-    const bool utf16 = reason.Code != FailureCode::DocumentOutOfMemory && LooksLikeUtf16(path);
-    why = {ReadFailureMessage(utf16 ? FailureReason(FailureCode::Utf16Text) : reason, path, language)};
+    // A UTF-16 or UTF-32 text holds no block line the scan can see.
+    const FailureCode wide = reason.Code != FailureCode::DocumentOutOfMemory ? WideTextFailure(path) : FailureCode::None;
+    why = {ReadFailureMessage(wide != FailureCode::None ? FailureReason(wide) : reason, path, language)};
     return false;
   };
   reader.SetLanguage(language);
@@ -319,9 +319,10 @@ bool ReadGraphDataDocument(CShapeData& data, const std::string& path, int index,
   }
   DocumentBlocks blocks;
   if (!ScanDocumentBlocks(reader.LineReader, blocks) || index < 0 || static_cast<size_t>(index) >= blocks.Data.size()) {
-    const FailureReason reason = LooksLikeUtf16(path) ? FailureReason(FailureCode::Utf16Text)
-                                                      : FailureReason(FailureCode::NoDocumentDataSet,
-                                                                      std::to_string(index + 1));
+    const FailureCode wide = WideTextFailure(path);
+    const FailureReason reason = wide != FailureCode::None
+                                     ? FailureReason(wide)
+                                     : FailureReason(FailureCode::NoDocumentDataSet, std::to_string(index + 1));
     messages.push_back(ReadFailureMessage(reason, path, data.Language));
     return false;
   }

@@ -62,8 +62,6 @@ FailureCode WideTextFailure(const std::string& path) {
   return FailureCode::None;
 }
 
-bool LooksLikeUtf16(const std::string& path) { return WideTextFailure(path) == FailureCode::Utf16Text; }
-
 FailureCode TextContentFailure(const std::string& path) {
   mirvex::BinaryInputFile file(path);
   if (!file.IsOpen()) return FailureCode::None;

@@ -17,8 +17,6 @@ std::string QuotedRow(const std::string& row);
 // (either byte order): its byte-order mark followed by characters, or, without
 // a mark, ASCII characters with NULs between them; else None.
 FailureCode WideTextFailure(const std::string& path);
-// True when WideTextFailure says UTF-16.
-bool LooksLikeUtf16(const std::string& path);
 
 // EmptyFile for a file that holds nothing but blanks and line ends, NotText
 // for one that holds binary data (a NUL or control characters among its

@@ -199,34 +199,50 @@ TEST_F(GraphDocumentTest, BadDocumentsLeaveTheGraphAsItWas) {
 
 // A document saved as UTF-16 (either byte order, with or without a mark) is
 // refused for its encoding, when opened and when reloaded.
-TEST_F(GraphDocumentTest, Utf16DocumentsSayTheTextIsUtf16) {
+TEST_F(GraphDocumentTest, Utf16AndUtf32DocumentsSayTheirEncoding) {
   // Its data sets reload from the document itself.
   std::string good = SmallDocument(dir);
   for (size_t at; (at = good.find("FileName=/")) != std::string::npos;) good.erase(at, good.find("\r\n", at) + 2 - at);
-  auto utf16 = [](const std::string& text, bool littleEndian, bool mark) {
-    std::string out = mark ? (littleEndian ? "\xFF\xFE" : "\xFE\xFF") : "";
-    for (char c : text) out += littleEndian ? std::string{c, '\0'} : std::string{'\0', c};
+  // The text in code units of `width` bytes, with or without the mark.
+  auto wide = [](const std::string& text, size_t width, bool littleEndian, bool mark) {
+    std::string out;
+    auto unit = [&](unsigned char c) {
+      std::string u(width, '\0');
+      u[littleEndian ? 0 : width - 1] = static_cast<char>(c);
+      out += u;
+    };
+    if (mark) {
+      const std::string bom = width == 2 ? "\xFF\xFE" : std::string("\xFF\xFE\0\0", 4);
+      out += littleEndian ? bom : std::string(bom.rbegin(), bom.rend());
+    }
+    for (char c : text) unit(static_cast<unsigned char>(c));
     return out;
   };
-  const std::string said = "Can't read wide.mirvex: the text is UTF-16; save it as UTF-8 text.";
-  for (const bool littleEndian : {true, false}) {
-    for (const bool mark : {true, false}) {
-      SCOPED_TRACE(std::string(littleEndian ? "LE" : "BE") + (mark ? " with a mark" : ""));
-      CGraphDrawCore core;
-      core.SetLanguage(mirvex::Language::English);
-      messages.clear();
-      EXPECT_FALSE(core.LoadDataFile(Write("wide.mirvex", utf16(good, littleEndian, mark)), &messages, false));
-      EXPECT_EQ(messages, std::vector<std::string>{said});
+  auto said = [](size_t width) {
+    return "Can't read wide.mirvex: the text is UTF-" + std::to_string(8 * width) + "; save it as UTF-8 text.";
+  };
+  for (const size_t width : {2, 4}) {
+    for (const bool littleEndian : {true, false}) {
+      for (const bool mark : {true, false}) {
+        SCOPED_TRACE("UTF-" + std::to_string(8 * width) + (littleEndian ? " LE" : " BE") + (mark ? " with a mark" : ""));
+        CGraphDrawCore core;
+        core.SetLanguage(mirvex::Language::English);
+        messages.clear();
+        EXPECT_FALSE(core.LoadDataFile(Write("wide.mirvex", wide(good, width, littleEndian, mark)), &messages, false));
+        EXPECT_EQ(messages, std::vector<std::string>{said(width)});
+      }
     }
   }
-  CGraphDrawCore core;
-  core.SetLanguage(mirvex::Language::English);
-  const std::string path = Write("wide.mirvex", good);
-  ASSERT_TRUE(core.LoadDataFile(path, &messages, false));
-  WriteBytes(path, utf16(good, true, true));
-  messages.clear();
-  EXPECT_FALSE(core.ReloadDataFiles(&messages));
-  EXPECT_NE(std::find(messages.begin(), messages.end(), said), messages.end()) << messages.front();
+  for (const size_t width : {2, 4}) {
+    CGraphDrawCore core;
+    core.SetLanguage(mirvex::Language::English);
+    const std::string path = Write("wide.mirvex", good);
+    ASSERT_TRUE(core.LoadDataFile(path, &messages, false));
+    WriteBytes(path, wide(good, width, true, true));
+    messages.clear();
+    EXPECT_FALSE(core.ReloadDataFiles(&messages));
+    EXPECT_NE(std::find(messages.begin(), messages.end(), said(width)), messages.end()) << messages.front();
+  }
 }
 
 // A failed document adds its reasons after what the caller's list already
