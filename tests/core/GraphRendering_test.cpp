@@ -29,6 +29,14 @@ class GraphRendering : public ::testing::Test {
     ASSERT_TRUE(mirvex::test::StartOffscreenCore(context, core, 160, 120));
   }
   void TearDown() override { core.ReleaseAll(); }
+  // An empty graph on a blue background, drawn at the context's size.
+  void BlueBackground() {
+    core.BackColor[0] = 0.0;
+    core.BackColor[1] = 0.0;
+    core.BackColor[2] = 1.0;
+    core.InitLighting();
+    core.SetViewport(160, 120);
+  }
 
   mirvex::OffscreenGlContext context;
   CGraphDrawCore core;
@@ -37,11 +45,7 @@ class GraphRendering : public ::testing::Test {
 };
 
 TEST_F(GraphRendering, EmptyGraphDrawsTheBackgroundWithoutError) {
-  core.BackColor[0] = 0.0;
-  core.BackColor[1] = 0.0;
-  core.BackColor[2] = 1.0;
-  core.InitLighting();
-  core.SetViewport(160, 120);
+  BlueBackground();
   core.RenderScene();
   EXPECT_EQ(context.PixelAt(80, 60) >> 8, 0x0000ffu);
   EXPECT_FALSE(core.TakeDisplayError());
@@ -57,11 +61,7 @@ TEST_F(GraphRendering, EmptyGraphDrawsTheBackgroundWithoutError) {
 // allocation that fails): it is refused for want of memory, and the next
 // one, with room again, draws.
 TEST_F(GraphRendering, AFrameTheDriverHasNoRoomForIsRefusedForMemory) {
-  core.BackColor[0] = 0.0;
-  core.BackColor[1] = 0.0;
-  core.BackColor[2] = 1.0;
-  core.InitLighting();
-  core.SetViewport(160, 120);
+  BlueBackground();
   rlimit old{};
   ASSERT_EQ(::getrlimit(RLIMIT_AS, &old), 0);
   unsigned long long pages = 0;
