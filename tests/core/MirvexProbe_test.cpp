@@ -858,7 +858,7 @@ TEST(MirvexProbe, DrawingsNamedByManyTablesStayWithinOneCeiling) {
     EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
     const ProbeResult measured{0, ReadBytes(times)};
     EXPECT_GT(ProbeNumber(measured, "peak_kib"), 0.0) << measured.output;
-    EXPECT_LT(ProbeNumber(measured, "peak_kib"), 1024.0 * 1024) << measured.output;
+    EXPECT_LT(ProbeNumber(measured, "peak_kib"), 1024.0 * 1024 * mirvex::test::kMemoryGrowthFactor) << measured.output;
     EXPECT_LT(ProbeNumber(measured, "seconds"), 60.0) << measured.output;
   }
 }

@@ -81,12 +81,15 @@ int PulsesWhileTheOthersWork() {
   mirvex::SetBusyPulseHandler([] { ++gPulses; });
   std::atomic<int> elsewhere{0};
   mirvex::ParallelChunks(4, 1, [&](int64_t begin, int64_t) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     if (begin > 0) {
+      // Busy until the caller's wait has pulsed twice (or a loaded machine's
+      // limit has passed).
       ++elsewhere;
-      std::this_thread::sleep_for(std::chrono::milliseconds(450));
+      while (gPulses.load() < 2 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
       return;
     }
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (elsewhere.load() < 3 && std::chrono::steady_clock::now() < end)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
   });

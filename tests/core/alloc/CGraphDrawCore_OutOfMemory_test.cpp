@@ -152,6 +152,9 @@ TEST(CGraphDrawCoreOutOfMemory, AnExportWhoseWorkerCantHaveMemorySaysSo) {
   EXPECT_TRUE(core.SaveGlbFile(model, options, &messages)) << (messages.empty() ? "" : messages[0]);
 }
 
+// ThreadSanitizer's allocator aborts under an address-space cap, and its
+// runtime refuses threads in a child forked from a threaded process.
+#ifndef __SANITIZE_THREAD__
 // A load in a child process whose address space may grow by `capMiB` from
 // what it holds now (as `ulimit -v` limits a program): whether it succeeded,
 // whether the graph stayed as it was, and its messages, one a line.
@@ -224,5 +227,6 @@ TEST(CGraphDrawCoreOutOfMemory, LoadsThatRunOutOfMemoryUnderACapSaySo) {
   for (const auto& c : cases) EXPECT_EQ(LoadUnderAddressCap(core, c.path, 24), c.says) << c.path;
   EXPECT_EQ(LoadUnderAddressCap(core, document, 4096).substr(0, 15), "loaded changed\n");
 }
+#endif
 
 }  // namespace
