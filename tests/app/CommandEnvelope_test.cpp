@@ -380,8 +380,8 @@ TEST(CommandEnvelope, ALongSaveClearsItsDialogAndKeepsTheWindowDrawn) {
   TempDir dir;
   // Enough points that writing their text takes seconds.
   std::string points;
-  for (int i = 0; i < 1500000; ++i)
-    points += std::to_string(i % 1500) + " " + std::to_string(i / 1500) + " " + std::to_string((i * 7) % 13) + "\n";
+  for (int i = 0; i < 3000000; ++i)
+    points += std::to_string(i % 2000) + " " + std::to_string(i / 2000) + " " + std::to_string((i * 7) % 13) + "\n";
   const std::string cloud = dir.File("cloud.xyz");
   mirvex::test::WriteBytes(cloud, points);
   points.clear();
@@ -397,8 +397,20 @@ TEST(CommandEnvelope, ALongSaveClearsItsDialogAndKeepsTheWindowDrawn) {
   std::atomic<bool> writing{false}, done{false};
   std::string busyCursor;
   std::vector<uint8_t> atStart, afterCover;
+  bool clearedWhileWriting = false, redrawnWhileWriting = false;
   std::thread watch([&] {
     TempDir shots;
+    // A picture of the view that equals the one before the save, taken
+    // while the save still runs (false when it ended first).
+    auto shownAgain = [&](std::vector<uint8_t>& shot) {
+      const auto limit = std::chrono::steady_clock::now() + mirvex::test::kStateWait;
+      while (!done && std::chrono::steady_clock::now() < limit) {
+        shot = Screen(shots, place.Rect);
+        if (!shot.empty() && Differing(before, shot) < 0.002) return !done;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+      return false;
+    };
     while (!done) {
       size_t entries = 0;
       for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(cloud).parent_path()))
@@ -407,13 +419,11 @@ TEST(CommandEnvelope, ALongSaveClearsItsDialogAndKeepsTheWindowDrawn) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         continue;
       }
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
       writing = true;
       busyCursor = Probe("cursor " + place.Centre);
-      atStart = Screen(shots, place.Rect);
+      clearedWhileWriting = shownAgain(atStart);
       Probe("cover " + place.Cover);
-      std::this_thread::sleep_for(std::chrono::milliseconds(500));
-      afterCover = Screen(shots, place.Rect);
+      redrawnWhileWriting = shownAgain(afterCover);
       return;
     }
   });
@@ -425,12 +435,12 @@ TEST(CommandEnvelope, ALongSaveClearsItsDialogAndKeepsTheWindowDrawn) {
   EXPECT_TRUE(chooser.Boxes.empty());
   ASSERT_TRUE(writing);
   EXPECT_NE(busyCursor, idleCursor);
-  EXPECT_LT(Differing(before, atStart), 0.002);
-  EXPECT_LT(Differing(before, afterCover), 0.002);
-  // Still writing when the window was drawn again: the save took longer.
-  EXPECT_FALSE(afterCover.empty());
+  // The chooser gone from the window, and the covered window drawn again,
+  // both seen while the save still wrote.
+  EXPECT_TRUE(clearedWhileWriting) << "differing: " << Differing(before, atStart);
+  EXPECT_TRUE(redrawnWhileWriting) << "differing: " << Differing(before, afterCover);
   const std::string written = mirvex::test::ReadBytes(dir.File("cloud.Mirvex"));
-  EXPECT_GT(written.size(), 1500000u * 6);
+  EXPECT_GT(written.size(), 3000000u * 6);
   EXPECT_NE(written.find("1499"), std::string::npos);
 }
 
