@@ -620,6 +620,20 @@ TEST(GraphPrintout, PreviewShowsItsDrawnPageWithTheMemoWhole) {
 
 namespace {
 
+// The centre of `window` where the X server shows it: wx takes a top-level
+// window's place from configure events, which a loaded machine may deliver
+// after the window was mapped where asked.
+wxPoint OnTheScreen(wxWindow& window) {
+  auto* widget = static_cast<GtkWidget*>(window.GetHandle());
+  GdkWindow* shown = widget ? gtk_widget_get_window(widget) : nullptr;
+  if (!shown) return window.GetScreenPosition() + window.GetSize() / 2;
+  int x = 0, y = 0;
+  gdk_window_get_origin(shown, &x, &y);
+  GtkAllocation box{};
+  gtk_widget_get_allocation(widget, &box);
+  return wxPoint(x + box.x + box.width / 2, y + box.y + box.height / 2);
+}
+
 // Print Preview twice in a row, the first closed with its own Close button:
 // each opens where the first did and draws its page, and the console holds
 // no complaint of the toolkit (no GTK warning, no pixman bug line).
@@ -642,7 +656,7 @@ TEST(GraphPrintout, ASecondPreviewOpensCleanWhereTheFirstDid) {
     places.push_back(preview->GetScreenPosition());
     wxWindow* close = preview->GetControlBar() ? preview->GetControlBar()->FindWindow(wxID_PREVIEW_CLOSE) : nullptr;
     ASSERT_NE(close, nullptr);
-    const wxPoint at = close->GetScreenPosition() + close->GetSize() / 2;
+    const wxPoint at = OnTheScreen(*close);
     ASSERT_TRUE(mirvex::test::Xdo("mousemove " + std::to_string(at.x) + " " + std::to_string(at.y) + " click 1"));
     ASSERT_TRUE(program.PumpUntil([] { return ShownPreview() == nullptr; }));
     ASSERT_TRUE(RunningProgram::HandleAll());
