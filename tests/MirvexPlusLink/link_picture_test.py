@@ -272,6 +272,17 @@ class MinimisedWindow(unittest.TestCase):
             time.sleep(0.1)
         self.fail('no one frame of the program')
 
+    def wait_hidden(self, frame, hidden):
+        """Waits until the window manager has the frame hidden (minimised),
+        or shown again; fails when it does not within 30 s."""
+        deadline = time.monotonic() + 30
+        while time.monotonic() < deadline:
+            state = self.tool('xprop', '-id', frame, '_NET_WM_STATE')
+            if ('_NET_WM_STATE_HIDDEN' in state) == hidden:
+                return
+            time.sleep(0.05)
+        self.fail('the frame is %s hidden: %s' % ('not' if hidden else 'still', state))
+
     def test_a_stored_size_and_a_picture_are_answered_while_minimised(self):
         manager = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'scripts',
                                'with-window-manager')
@@ -280,12 +291,12 @@ class MinimisedWindow(unittest.TestCase):
         self.assertIsNotNone(self.own.picture(self, 'shown.png'))
         frame = self.frame()
         self.tool('xdotool', 'windowminimize', '--sync', frame)
-        self.assertIn('_NET_WM_STATE_HIDDEN', self.tool('xprop', '-id', frame, '_NET_WM_STATE'))
+        self.wait_hidden(frame, True)
         self.assertEqual(lib.ReadDrawSetting2(settings_text('minimised.txt', '700 500')), 1)
         self.assertEqual(self.own.picture(self, 'minimised.png'), (700, 500))
         # Shown again, the view takes the stored size.
         self.tool('xdotool', 'windowactivate', '--sync', frame)
-        self.assertNotIn('_NET_WM_STATE_HIDDEN', self.tool('xprop', '-id', frame, '_NET_WM_STATE'))
+        self.wait_hidden(frame, False)
         self.assertEqual(self.own.picture(self, 'restored.png'), (700, 500))
         self.assertRegex(self.tool('xwininfo', '-tree', '-id', frame), r'\)\s+700x500\+')
 

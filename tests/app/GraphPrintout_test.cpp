@@ -656,8 +656,26 @@ TEST(GraphPrintout, ASecondPreviewOpensCleanWhereTheFirstDid) {
     places.push_back(preview->GetScreenPosition());
     wxWindow* close = preview->GetControlBar() ? preview->GetControlBar()->FindWindow(wxID_PREVIEW_CLOSE) : nullptr;
     ASSERT_NE(close, nullptr);
-    const wxPoint at = OnTheScreen(*close);
-    ASSERT_TRUE(mirvex::test::Xdo("mousemove " + std::to_string(at.x) + " " + std::to_string(at.y) + " click 1"));
+    // The button's clicks and the presses that reached its window: a press
+    // the toolkit lost on a loaded machine is sent again; a click the
+    // button took must close the preview.
+    struct CloseClicks : wxEventFilter {
+      explicit CloseClicks(wxWindow* button) : Button(button) { wxEvtHandler::AddFilter(this); }
+      ~CloseClicks() override { wxEvtHandler::RemoveFilter(this); }
+      int FilterEvent(wxEvent& event) override {
+        if (event.GetEventType() == wxEVT_BUTTON && event.GetId() == wxID_PREVIEW_CLOSE) ++Clicks;
+        if (event.GetEventType() == wxEVT_LEFT_DOWN && event.GetEventObject() == Button) ++Presses;
+        return Event_Skip;
+      }
+      wxWindow* Button;
+      int Clicks = 0, Presses = 0;
+    } clicks(close);
+    for (int tries = 0; tries < 3 && clicks.Clicks == 0; ++tries) {
+      const wxPoint at = OnTheScreen(*close);
+      ASSERT_TRUE(mirvex::test::Xdo("mousemove " + std::to_string(at.x) + " " + std::to_string(at.y) + " click 1"));
+      (void)program.PumpUntil([&] { return clicks.Clicks > 0; }, std::chrono::seconds(5));
+    }
+    ASSERT_EQ(clicks.Clicks, 1) << clicks.Presses << " presses reached the button";
     ASSERT_TRUE(program.PumpUntil([] { return ShownPreview() == nullptr; }));
     ASSERT_TRUE(RunningProgram::HandleAll());
   }
