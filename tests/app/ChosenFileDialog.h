@@ -20,6 +20,7 @@
 #include <wx/msgdlg.h>
 #include <wx/timer.h>
 
+#include "PrivateDisplay.h"
 #include "ProgramHarness.h"
 
 namespace mirvex::test {
@@ -47,9 +48,8 @@ inline bool HoldsTheKeyboard(wxDialog& dialog) {
 // shows it, then the xdotool `commands` (none: only the keyboard); in the
 // background, so that the program's loop runs meanwhile.
 inline void XdoOnceShown(const std::string& title, const std::string& commands = "") {
-  std::system(("(timeout 60 xdotool search --sync --onlyvisible --name '^" + title + "$' windowfocus --sync " +
-               commands + ") >/dev/null 2>&1 &")
-                  .c_str());
+  XdoInBackground("timeout 60 xdotool search --sync --onlyvisible --name '^" + title + "$' windowfocus --sync " +
+                  commands);
 }
 
 // Another dialog than a file dialog, answered at once: its text (a message

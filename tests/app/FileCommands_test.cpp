@@ -803,9 +803,8 @@ class TypedFolder : public wxModalDialogHook {
           return;
         entry_ = GTK_ENTRY(focus);
         step_ = Step::Path;
-        std::system(("(xdotool type --delay 40 '" + path_ + "'; touch '" + typedMark_.File("typed") +
-                     "') >/dev/null 2>&1 &")
-                        .c_str());
+        mirvex::test::XdoInBackground("xdotool type --delay 40 '" + path_ + "'; touch '" + typedMark_.File("typed") +
+                                      "'");
       } else if (step_ == Step::Path) {
         typed_ = gtk_entry_get_text(entry_);
         if (!std::filesystem::exists(typedMark_.File("typed")) || (typed_ != path_ && typed_ != path_ + "/")) return;

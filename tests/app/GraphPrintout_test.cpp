@@ -638,6 +638,7 @@ wxPoint OnTheScreen(wxWindow& window) {
 // each opens where the first did and draws its page, and the console holds
 // no complaint of the toolkit (no GTK warning, no pixman bug line).
 TEST(GraphPrintout, ASecondPreviewOpensCleanWhereTheFirstDid) {
+  ASSERT_TRUE(mirvex::test::PrivateDisplay::Use());
   mirvex::test::IniTestFolders folders;
   TempDir dir;
   mirvex::test::StandardErrorCapture errors(dir.File("stderr.txt"));

@@ -1895,8 +1895,8 @@ TEST(MainFrame, ARibbonButtonIsNotLeftHighlightedAfterItsDialog) {
     int Enter(wxDialog* dialog) override {
       if (!dynamic_cast<wxFileDialogBase*>(dialog)) return wxID_CANCEL;
       const std::string find = "xdotool search --sync --onlyvisible --name '^" + dialog->GetTitle().utf8_string() + "$'";
-      std::system(("(w=$(timeout 30 " + find + " | head -1); xdotool mousemove " + away_ +
-                   " windowfocus --sync $w key Escape) >/dev/null 2>&1 &").c_str());
+      mirvex::test::XdoInBackground("w=$(timeout 30 " + find + " | head -1); xdotool mousemove " + away_ +
+                                    " windowfocus --sync $w key Escape");
       return wxID_NONE;
     }
     void Exit(wxDialog*) override { Closed = true; }

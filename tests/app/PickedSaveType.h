@@ -60,8 +60,7 @@ class PickedSaveType : public wxModalDialogHook {
         NameAfterPick = name ? name : "(none)";
         g_free(name);
         const unsigned long id = gdk_x11_window_get_xid(gtk_widget_get_window(widget));
-        std::system(("(timeout 60 xdotool windowfocus --sync " + std::to_string(id) + " key Return) >/dev/null 2>&1 &")
-                        .c_str());
+        XdoInBackground("timeout 60 xdotool windowfocus --sync " + std::to_string(id) + " key Return");
         // GTK asks in a loop of its own, where the program's timers wait.
         question_ = g_timeout_add(200, AnswerQuestion, this);
       }

@@ -16,6 +16,8 @@
 #include <cstring>
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/types.h>
@@ -37,6 +39,8 @@ class PrivateDisplay {
   // for faults that only a window manager shows. `screen` is Xvfb's screen
   // (WxHxDepth) of the first call in the process.
   static bool UseWithWindowManager(const char* screen = kScreen) { return Started(true, screen); }
+  // Whether the process runs on its display, which came up.
+  static bool InUse() { return up_; }
 
  private:
   static constexpr const char* kScreen = "1280x1024x24";
@@ -65,6 +69,7 @@ class PrivateDisplay {
     ok_ = !windowManager || StartWindowManager();
     managed_ = windowManager;
     if (!ok_) Fail("openbox did not come up");
+    up_ = ok_;
   }
   // Says on the test's output that the display never came up, the one
   // failure that the suite's run (scripts/test) gives a second chance.
@@ -182,6 +187,29 @@ class PrivateDisplay {
   pid_t wm_ = -1;
   bool ok_ = false;
   bool managed_ = false;
+  static inline bool up_ = false;
 };
+
+// Whether a test may send pointer and key events through the X server: only
+// on a display of its own. The suite's display is shared by the GUI tests
+// that run at the same time, its pointer and focus too: a click sent there
+// lands on another test's window where one lies on top (two print previews
+// open at one place). A failure of the test otherwise.
+inline bool InputGoesToOwnDisplay() {
+  if (PrivateDisplay::InUse()) return true;
+  ADD_FAILURE() << "input sent through the X server without a display of the test's own (PrivateDisplay::Use)";
+  return false;
+}
+
+// One xdotool command line; true when it ran.
+inline bool Xdo(const std::string& args) {
+  return InputGoesToOwnDisplay() && std::system(("xdotool " + args + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// A shell line of xdotool commands, run in the background so that the
+// program's loop runs meanwhile.
+inline void XdoInBackground(const std::string& line) {
+  if (InputGoesToOwnDisplay()) std::system(("(" + line + ") >/dev/null 2>&1 &").c_str());
+}
 
 }  // namespace mirvex::test

@@ -28,9 +28,6 @@
 
 namespace mirvex::test {
 
-// One xdotool command line; true when it ran.
-inline bool Xdo(const std::string& args) { return std::system(("xdotool " + args + " >/dev/null 2>&1").c_str()) == 0; }
-
 // The X window of this process's main frame (its first visible top-level
 // window), as xdotool finds it; empty when none.
 inline std::string MainWindowId() {
