@@ -23,6 +23,7 @@
 #include "app/MirvexPlusDoc.h"
 #include "app/MirvexPlusDrawView.h"
 #include "app/MirvexPlusTabView.h"
+#include "PrivateDisplay.h"
 
 namespace mirvex::test {
 
@@ -87,10 +88,14 @@ inline bool KeyPassesOn(wxWindow& window, int key) {
 }
 
 // The program started in-process with a command line, and shut down the way
-// its main loop ends.
+// its main loop ends. It runs on a display of the test process's own (the
+// one the test chose, or else one started here): windows of the tests that
+// run at the same time neither lie over its windows nor take input meant
+// for it.
 class RunningProgram {
  public:
   explicit RunningProgram(std::vector<std::string> args) : args_(std::move(args)) {
+    if (!PrivateDisplay::InUse() && !PrivateDisplay::Use()) return;
     args_.insert(args_.begin(), "MirvexPlus");
     for (std::string& a : args_) argv_.push_back(a.data());
     argv_.push_back(nullptr);
