@@ -236,12 +236,17 @@ void SettingPropertyGridWindow::OnChanging(wxPropertyGridEvent& event) {
   const PropertyNode* node = NodeOf(event.GetProperty());
   // A number row takes only a number; the old value comes back and one box
   // says what the row takes. Enter commits twice (the editor's and the
-  // grid's), and the box taking the keyboard commits once more.
+  // grid's); the second finds the box on its way.
   if (node && node->Kind == PropertyKind::Text) {
     std::string message;
     if (!AcceptsRowText(*node, event.GetValue().GetString().utf8_string(), grid_.GetLanguage(), message)) {
       event.Veto();
       event.SetValidationFailureBehavior(wxPG_VFB_BEEP);
+      // The refused text counts as committed, so that the editor commits it
+      // no more when it loses the keyboard to the box: the grid sees that at
+      // idle, which may come only after a box closed at once. Typing in the
+      // editor makes a new edit.
+      if (event.GetProperty() == GetGrid()->GetSelection()) GetGrid()->EditorsValueWasNotModified();
       if (closing_) {
         // This window is destroyed before its own calls would come.
         wxTheApp->CallAfter([message] {

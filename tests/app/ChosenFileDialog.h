@@ -23,6 +23,10 @@
 #include "PrivateDisplay.h"
 #include "ProgramHarness.h"
 
+// GDK's X window id (gdk/gdkx.h brings Xlib's names, which clash in one
+// compilation of the tests).
+extern "C" unsigned long gdk_x11_window_get_xid(GdkWindow* window);
+
 namespace mirvex::test {
 
 // Whether the GTK file chooser of `dialog` is on the screen showing a folder

@@ -16,10 +16,6 @@
 #include "ChosenFileDialog.h"
 #include "ProgramHarness.h"
 
-// GDK's X window id (gdk/gdkx.h brings Xlib's names, which clash in one
-// compilation of the tests).
-extern "C" unsigned long gdk_x11_window_get_xid(GdkWindow* window);
-
 namespace mirvex::test {
 
 // A save dialog answered in GTK's chooser as the user does: once it is on

@@ -28,6 +28,7 @@
 #include "ViewSession.h"
 #include "app/CommandIds.h"
 #include "app/DocumentGridHost.h"
+#include "app/FileListTreeModel.h"
 #include "app/SettingPagesView.h"
 
 using mirvex::Language;
@@ -593,13 +594,17 @@ TEST(SettingPropertyGridWindow, ColourListsInTheGridsLanguage) {
 
 namespace {
 
-// Message boxes shown as they are, each closed by a Return the user presses
-// once it is on the screen and holds the keyboard, and the program has
-// handled what that caused (the window that lost the keyboard commits its
-// edit once more); their texts.
+// Message boxes shown as they are, each closed by a Return the user presses;
+// their texts. By default once the box is on the screen and holds the
+// keyboard, and the program has handled what that caused (the window that
+// lost the keyboard commits its edit once more). `AtOnce`: the moment the box
+// is mapped, the keyboard given to it, before the program has handled
+// anything its showing caused (a user quick on the key, or a program that
+// answers boxes).
 class ShownBoxes : public wxModalDialogHook {
  public:
-  ShownBoxes() { Register(); }
+  enum Answer { OnceSettled, AtOnce };
+  explicit ShownBoxes(Answer answer = OnceSettled) : answer_(answer) { Register(); }
   ~ShownBoxes() override {
     Unregister();
     *open_ = nullptr;
@@ -611,14 +616,19 @@ class ShownBoxes : public wxModalDialogHook {
   int Enter(wxDialog* dialog) override {
     auto* box = dynamic_cast<wxMessageDialogBase*>(dialog);
     Texts.push_back(box ? box->GetMessage().utf8_string() : std::string("(dialog)"));
+    if (Texts.size() > 4) return wxID_OK;  // a box that keeps coming back is counted, not shown
     *open_ = dialog;
     // The box's own window exists only once it is shown.
-    mirvex::test::KeysOnceReady([open = open_]() -> std::optional<bool> {
+    mirvex::test::KeysOnceReady([open = open_, answer = answer_]() -> std::optional<bool> {
       if (!*open) return std::nullopt;
       auto* window = static_cast<GtkWidget*>((*open)->GetHandle());
+      if (!window || !gtk_widget_get_mapped(window)) return false;
+      if (answer == AtOnce)
+        return mirvex::test::Xdo("windowfocus --sync " +
+                                 std::to_string(gdk_x11_window_get_xid(gtk_widget_get_window(window))));
       // The toolkit tells the window that had the keyboard only at idle time.
       wxWindow* focus = wxWindow::FindFocus();
-      return window && gtk_widget_get_mapped(window) && gtk_window_is_active(GTK_WINDOW(window)) &&
+      return gtk_window_is_active(GTK_WINDOW(window)) &&
              (!focus || wxGetTopLevelParent(focus) != wxTheApp->GetTopWindow()) && !wxTheApp->HasPendingEvents() &&
              !g_main_context_pending(nullptr);
     }, "Return");
@@ -631,6 +641,7 @@ class ShownBoxes : public wxModalDialogHook {
   }
 
  private:
+  Answer answer_;
   std::shared_ptr<wxDialog*> open_ = std::make_shared<wxDialog*>(nullptr);
 };
 
@@ -689,6 +700,36 @@ TEST(SettingPropertyGridWindow, ARefusedNumberShowsOneBoxHoweverItIsCommitted) {
     ASSERT_EQ(boxes.Texts.size(), 1u);
     EXPECT_EQ(boxes.Texts[0].rfind(minimum->GetLabel().utf8_string() + ": enter a number.", 0), 0u);
     EXPECT_EQ(core.AxisScales[0].ScaleMin, low);
+  }
+}
+
+// A refused number's box closed the moment it shows does not come back:
+// one box per refusal. A refusal of a new edit, the same text typed again
+// or another text, shows its own box; the row and the graph keep their
+// value.
+TEST(SettingPropertyGridWindow, ARefusedNumbersBoxClosedAtOnceDoesNotComeBack) {
+  ViewSession s(DataPath("stl/cube_ascii.stl"), mirvex::test::UseEnglish);
+  ASSERT_TRUE(s.Ready());
+  s.Doc().OpenSettingPage(TreeSettingPage::ShapeData, 0);
+  ASSERT_TRUE(Settle());
+  SettingPropertyGridWindow* grid = LastPaneGrid(s);
+  ASSERT_NE(grid, nullptr);
+  wxPGProperty* ratio = RowLabelled(*grid, "Ratio Of Transparency");
+  ASSERT_NE(ratio, nullptr);
+  const wxString before = ratio->GetValueAsString();
+  const double& alpha = s.Doc().GetCore().GetDataAt(0)->Data.Draw.SurfaceTranslucentAlpha;
+  const double alphaBefore = alpha;
+  ShownBoxes boxes(ShownBoxes::AtOnce);
+  size_t refusals = 0;
+  for (const char* typed : {"abc", "abc", "xyz"}) {
+    SCOPED_TRACE(std::string(typed) + ", refusal " + std::to_string(refusals + 1));
+    ASSERT_TRUE(TypeIntoRow(*grid, ratio, typed));
+    ++refusals;
+    ASSERT_TRUE(s.Program().PumpUntil([&] { return boxes.Closed >= refusals; })) << "no box showed and was closed";
+    ASSERT_TRUE(Settle());  // a box coming back shows now
+    EXPECT_EQ(boxes.Texts, std::vector<std::string>(refusals, "Ratio Of Transparency: enter a number."));
+    EXPECT_EQ(ratio->GetValueAsString(), before);
+    EXPECT_EQ(alpha, alphaBefore);
   }
 }
 
