@@ -974,16 +974,29 @@ bool TopLevelTitled(const std::string& title) {
   return false;
 }
 
+// The program in English on a screen wide enough for the whole ribbon,
+// its first window showing one table; `Doc` null when it did not come up.
+struct WideEnglishProgram {
+  WideEnglishProgram() : Display(mirvex::test::PrivateDisplay::Use("1700x1100x24")), English(InEnglish()) {}
+  static bool InEnglish() {
+    WriteLocalizationType(Language::English);
+    return true;
+  }
+  const bool Display;
+  mirvex::test::IniTestFolders Folders;
+  const bool English;
+  RunningProgram Program{{DataPath("csv/ft1_header.csv")}};
+  CMirvexPlusDoc* const Doc = Display ? Program.FirstWindowWithData(1) : nullptr;
+};
+
 // At 1024 pixels the Home page's Settings panel is folded. Its first click
 // opens it; Escape, a click in the graph or a command chosen in it closes it
 // (the command runs) and leaves no window behind; the frame widened to 1600
 // pixels then shows all six buttons inside the panel, on the ribbon.
 TEST(MainFrame, AFoldedPanelClosesAndGivesItsButtonsBack) {
-  ASSERT_TRUE(mirvex::test::PrivateDisplay::Use("1700x1100x24"));
-  mirvex::test::IniTestFolders folders;
-  WriteLocalizationType(Language::English);
-  RunningProgram program({DataPath("csv/ft1_header.csv")});
-  CMirvexPlusDoc* doc = program.FirstWindowWithData(1);
+  WideEnglishProgram wide;
+  RunningProgram& program = wide.Program;
+  CMirvexPlusDoc* doc = wide.Doc;
   ASSERT_NE(doc, nullptr);
   CMainFrame* frame = GetMainFrame();
   ASSERT_TRUE(program.PumpUntil([&] { return frame->IsShownOnScreen(); }));
@@ -1051,11 +1064,9 @@ int Darkest(const std::vector<uint8_t>& rgb) {
 // selected) is grey, lighter than an enabled one's (List Display) beside
 // it, and still drawn over its background.
 TEST(MainFrame, DisabledRibbonButtonsGreyTheirLabels) {
-  ASSERT_TRUE(mirvex::test::PrivateDisplay::Use("1700x1100x24"));
-  mirvex::test::IniTestFolders folders;
-  WriteLocalizationType(Language::English);
-  RunningProgram program({DataPath("csv/ft1_header.csv")});
-  ASSERT_NE(program.FirstWindowWithData(1), nullptr);
+  WideEnglishProgram wide;
+  RunningProgram& program = wide.Program;
+  ASSERT_NE(wide.Doc, nullptr);
   ASSERT_TRUE(ResizeFrame(program, wxSize(1600, 900)));
   wxRibbonButtonBar* bar = nullptr;
   for (wxWindow* panel : GetMainFrame()->GetRibbonBar()->GetPage(0)->GetChildren())
@@ -1867,11 +1878,8 @@ wxRect HomeButton(int number) {
 // the pointer went over the graph: the button is drawn as before the
 // pointer came, not left highlighted.
 TEST(MainFrame, ARibbonButtonIsNotLeftHighlightedAfterItsDialog) {
-  ASSERT_TRUE(mirvex::test::PrivateDisplay::Use("1700x1100x24"));
-  mirvex::test::IniTestFolders folders;
-  WriteLocalizationType(Language::English);
-  RunningProgram program({DataPath("csv/ft1_header.csv")});
-  CMirvexPlusDoc* doc = program.FirstWindowWithData(1);
+  WideEnglishProgram wide;
+  CMirvexPlusDoc* doc = wide.Doc;
   ASSERT_NE(doc, nullptr);
   ASSERT_TRUE(RunningProgram::HandleAll());
   const wxRect button = HomeButton(32990);
