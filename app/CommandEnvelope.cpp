@@ -219,7 +219,7 @@ bool CommandEnvelope::Run(CMirvexPlusDrawView& view, unsigned steps, const Actio
   // A load may take long, and a dialog stands over the window: it shows
   // what it had meanwhile.
   const bool takesLong = (steps & kCommandTakesLong) != 0;
-  const bool load = (steps & kCommandStopAnimation) != 0 || takesLong;
+  const bool drawFirst = (steps & kCommandStopAnimation) != 0 || takesLong;
   const bool asks = (steps & kCommandAsksUser) != 0;
   std::vector<std::string> messages;
   std::vector<std::string>& box = outermost ? messages : *gBox;
@@ -227,8 +227,8 @@ bool CommandEnvelope::Run(CMirvexPlusDrawView& view, unsigned steps, const Actio
   OutermostScope scope(outermost ? &view : nullptr);
   if (outermost) {
     view.StopTimer();
-    if (load) DrawWindowsNow(view);
-    if (load || asks) view.KeepFrame();
+    if (drawFirst) DrawWindowsNow(view);
+    if (drawFirst || asks) view.KeepFrame();
   }
   RunBeforeSteps(view, *doc, steps);
   CommandResult result(false);
@@ -265,7 +265,9 @@ bool CommandEnvelope::Run(CMirvexPlusDrawView& view, unsigned steps, const Actio
   if (steps & kCommandRefreshPanes) view.RefreshPointList();
   if (steps & kCommandRedraw) view.Refresh(false);
   if (outermost) scope.End();
-  // Data sets deleted or replaced leave memory the system gets back.
-  if (outermost && (load || core->GetDataCount() < dataBefore)) mirvex::ReturnFreeMemory();
+  // Data sets read, replaced or deleted, and a long save's buffers, leave
+  // memory the system gets back.
+  if (outermost && ((steps & kCommandFreesMemory) || takesLong || core->GetDataCount() < dataBefore))
+    mirvex::ReturnFreeMemory();
   return result.Ok;
 }

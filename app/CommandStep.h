@@ -14,8 +14,11 @@ enum CommandStep : unsigned {
   kCommandAsksUser = 256,          // the action shows dialogs: no busy cursor, the picture stands meanwhile
   kCommandTakesLong = 512,         // the action may take long (a save, a printed page): the windows are
                                    // drawn first (a closed dialog or menu gone), the picture stands meanwhile
+  kCommandFreesMemory = 1024,      // after: data sets were read or replaced; the memory they left goes back
+                                   // to the system
   // The steps of a command that reads data into the graph.
-  kCommandLoad = kCommandStopAnimation | kCommandCancelSelection | kCommandRefreshTree | kCommandRebuild,
+  kCommandLoad = kCommandStopAnimation | kCommandCancelSelection | kCommandRefreshTree | kCommandRebuild |
+                 kCommandFreesMemory,
 };
 
 struct CommandResult {

@@ -52,7 +52,7 @@ void CMirvexPlusDrawView::OnLinkData(const LinkCopyData* copyData) {
     std::string requestText;
     if (!core.ExecuteLinkCommand(copyData, messages, dataChanged, requestText, videoRequested)) {
       TakeBuildErrors(core, messages);
-      return false;
+      return CommandResult(false);
     }
     // A request that ran says nothing but a failed rebuild.
     messages.clear();
@@ -66,7 +66,7 @@ void CMirvexPlusDrawView::OnLinkData(const LinkCopyData* copyData) {
       CancelPointSelection();
     }
     if (videoRequested) StartLinkVideo(copyData, requestText, core);
-    return true;
+    return CommandResult(true, dataChanged ? kCommandFreesMemory : 0u);
   });
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 // Conversion of the IGES entities of a read directory into CAD entities.
 #include <cstdint>
+#include <string>
 #include <vector>
+
+#include "FailureReason.h"
 
 class CGeometry;
 class CGeometry_BrepFace;
@@ -44,8 +47,14 @@ class IgesEntityConverter {
     return placed_ > kMaxPlacedItems || placedListEntities_ > kMaxPlacedListEntities || visits_ > kMaxInstanceVisits;
   }
   // Which budget a refused read passed: the entities drawn through lists of
-  // their own, else the lines, curves and points.
-  bool PlacedListEntitiesTooMany() const { return placedListEntities_ > kMaxPlacedListEntities; }
+  // their own, the lines, curves and points, or the members visited.
+  FailureReason PlacementFailure() const {
+    if (placedListEntities_ > kMaxPlacedListEntities)
+      return FailureReason(FailureCode::IgesPlacedSurfacesTooLarge, std::to_string(kMaxPlacedListEntities));
+    if (placed_ > kMaxPlacedItems)
+      return FailureReason(FailureCode::IgesPlacementsTooLarge, std::to_string(kMaxPlacedItems));
+    return FailureReason(FailureCode::IgesInstanceVisitsTooLarge, std::to_string(kMaxInstanceVisits));
+  }
 
   // The surface of a 118, 120, 122 or 128 entry, transformed by its matrix.
   bool ReadSurface(int32_t entry, CGeometry_NurbsSurface& surface);

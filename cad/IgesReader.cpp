@@ -646,11 +646,8 @@ bool IgesReader::Read(GeometryList* target, LayerTable* layers, const std::strin
     // A drawing its placements would multiply past the budget is refused
     // whole rather than shown with the instances that happened to fit.
     if (converter.PlacementsTooLarge()) {
-      if (converter.PlacedListEntitiesTooMany())
-        Failure.Fail(FailureCode::IgesPlacedSurfacesTooLarge,
-                     std::to_string(IgesEntityConverter::kMaxPlacedListEntities));
-      else
-        Failure.Fail(FailureCode::IgesPlacementsTooLarge, std::to_string(IgesEntityConverter::kMaxPlacedItems));
+      const FailureReason why = converter.PlacementFailure();
+      Failure.Fail(why.Code, why.Detail);
       return false;
     }
     if (Target->Empty()) {

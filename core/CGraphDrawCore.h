@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
 #include <set>
 #include <string>
 #include <vector>
@@ -515,6 +516,9 @@ class CGraphDrawCore {
   // Deletes and rebuilds the lists of the data set at `index`, with its
   // group's section lines.
   void BuildDataLists(int index);
+  // A list past its budget (ListMemoryError) is not "not enough memory";
+  // any other failed allocation is.
+  void NoteListFailure(const std::bad_alloc& error);
   // What the view-section lines were built from; equal inputs skip the cut.
   std::vector<double> SectionInputs() const;
   void RebuildAllDataLists();

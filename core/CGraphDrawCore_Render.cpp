@@ -134,8 +134,8 @@ void CGraphDrawCore::RenderScene() {
     glFinish();
     SelectDataReadFlg = false;
     displayError_.Succeed();
-  } catch (const std::bad_alloc&) {
-    outOfMemoryPending_ = true;
+  } catch (const std::bad_alloc& error) {
+    NoteListFailure(error);
     displayError_.Fail();
   } catch (...) {
     displayError_.Fail();
@@ -159,6 +159,10 @@ void CGraphDrawCore::CancelSelectTools() {
   GlobalTool.Cancel();
   for (CSelectTool& tool : GraphTools) tool.Cancel();
   for (CSelectPointList& list : SelectPoints) list.ListsDirty = true;
+}
+
+void CGraphDrawCore::NoteListFailure(const std::bad_alloc& error) {
+  if (!dynamic_cast<const ListMemoryError*>(&error)) outOfMemoryPending_ = true;
 }
 
 bool CGraphDrawCore::TakeOutOfMemory() {
@@ -196,7 +200,7 @@ void CGraphDrawCore::BuildDataLists(int index) {
     data.Draw.DeleteTextureArray();
     data.Draw.DeleteTextures();
     creationErrorPending_ = true;
-    if (!dynamic_cast<const ListMemoryError*>(&error)) outOfMemoryPending_ = true;
+    NoteListFailure(error);
   }
 }
 
@@ -245,9 +249,9 @@ void CGraphDrawCore::RebuildDisplayLists() {
     RebuildAllDataLists();
     BuildSections();
     SetViewport(WindowWidth, WindowHeight);
-  } catch (const std::bad_alloc&) {
+  } catch (const std::bad_alloc& error) {
     creationErrorPending_ = true;
-    outOfMemoryPending_ = true;
+    NoteListFailure(error);
   } catch (...) {
     creationErrorPending_ = true;
   }

@@ -55,9 +55,7 @@ SettingDataFiles::File& SettingDataFiles::FileOf(const std::string& stored) {
   const std::string found = FindStoredFile(stored, settingPath_);
   const bool exists = !found.empty() && FileExists(found, false);
   // One file under every name and link that reaches it.
-  const std::string identity = exists ? FileIdentity(found) : std::string();
-  const std::string key = !identity.empty() ? identity : "\n" + stored;
-  std::unique_ptr<File>& slot = files_[key];
+  std::unique_ptr<File>& slot = files_[FileKey(exists ? found : stored)];
   if (!slot) {
     slot = std::make_unique<File>();
     slot->Stored = stored;

@@ -21,6 +21,7 @@
 #include "MeshStore.h"
 #include "cad/CGeometry.h"
 #include "platform/NumberText.h"
+#include "platform/SystemError.h"
 #include "util/BoundingBox.h"
 #include "util/LargeVector.h"
 #include "util/StringHelpers.h"
@@ -665,7 +666,7 @@ bool CCSVReader::StoreToContent(DataSetContent& content) {
       struct stat info {};
       const int error = ::stat(CadFileName.c_str(), &info) == 0 ? 0 : errno;
       if (error != 0 && error != ENOENT)
-        AddMessage("CsvCadUnreachable", {QuotedRow(CadFileName), std::strerror(error)});
+        AddMessage("CsvCadUnreachable", {QuotedRow(CadFileName), mirvex::SystemErrorText(error)});
       else
         AddMessage("CsvCadUnreadable", {CadFileName});
       return false;

@@ -9,11 +9,6 @@ CadDrawingCache::CadDrawingCache() = default;
 
 CadDrawingCache::~CadDrawingCache() = default;
 
-std::string CadDrawingCache::FileKey(const std::string& path) {
-  const std::string identity = FileIdentity(path);
-  return identity.empty() ? "\n" + path : identity;
-}
-
 void CadDrawingCache::Expect(const std::string& path) {
   // Each distinct file's bytes count once towards the ceiling.
   if (expected_[FileKey(path)]++ == 0) ledger_.AddInputFile(path);

@@ -46,8 +46,6 @@ class CadDrawingCache {
     std::unique_ptr<DataSetContent> Content;  // null: the read failed
     ReadStatus Why;
   };
-  // The file a path reaches, or the path itself when it reaches none.
-  static std::string FileKey(const std::string& path);
   std::map<std::pair<std::string, int>, Drawing> drawings_;
   std::map<std::string, int64_t> expected_;  // tables yet to ask, by file
   LoadLedger ledger_;

@@ -314,7 +314,7 @@ bool InterpretVrmlNode(const VrmlNode& node, VrmlTransformRecord& parent, Failur
   // Rules go by the node's type: a DEF name such as 'myShape_18' of a Group
   // never makes it a Shape.
   const std::string_view type = VrmlNodeType(node.Name);
-  if (node.Name == "DirectionalLight" || Contains(type, "Viewpoint")) return true;
+  if (type == "DirectionalLight" || Contains(type, "Viewpoint")) return true;
   if (Contains(type, "Transform")) {
     parent.Children.emplace_back();
     ReadTransformFields(node, parent.Children.back());

@@ -34,11 +34,12 @@ std::mutex gPeakMutex;
 double gPeakMiB = 0.0;
 std::chrono::steady_clock::time_point gPeakTime;
 
-// A figure of /proc/self/status ("VmHWM:", "VmRSS:") in MiB. Read into a
-// buffer of its own: no stream, no heap block per reading.
-double StatusMiB(const char* field) {
+// A figure of /proc/self/status ("VmHWM:", "VmRSS:", "VmSize:") in kB;
+// false where it has none. Read into a buffer of its own: no stream, no
+// heap block per reading (it is read when memory is short).
+bool StatusKiB(const char* field, unsigned long long& kb) {
   const int fd = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return 0.0;
+  if (fd < 0) return false;
   char text[8192];
   size_t size = 0;
   for (ssize_t n; size + 1 < sizeof text && (n = ::read(fd, text + size, sizeof text - 1 - size)) != 0;) {
@@ -52,13 +53,21 @@ double StatusMiB(const char* field) {
   text[size] = '\0';
   const size_t length = std::strlen(field);
   for (const char* line = text; *line;) {
-    if (std::strncmp(line, field, length) == 0)
-      return static_cast<double>(std::strtoull(line + length, nullptr, 10)) / 1024.0;
+    if (std::strncmp(line, field, length) == 0) {
+      kb = std::strtoull(line + length, nullptr, 10);
+      return true;
+    }
     const char* next = std::strchr(line, '\n');
     if (!next) break;
     line = next + 1;
   }
-  return 0.0;
+  return false;
+}
+
+// The same in MiB, 0 where it has none.
+double StatusMiB(const char* field) {
+  unsigned long long kb = 0;
+  return StatusKiB(field, kb) ? static_cast<double>(kb) / 1024.0 : 0.0;
 }
 
 }  // namespace
@@ -104,11 +113,9 @@ unsigned long long mirvex::AvailableMemoryBytes() {
 unsigned long long mirvex::AddressSpaceLeftBytes() {
   rlimit limit{};
   if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return ULLONG_MAX;
-  // The first field of statm: pages mapped.
-  std::ifstream statm("/proc/self/statm");
-  unsigned long long pages = 0;
-  if (!(statm >> pages)) return ULLONG_MAX;
-  const unsigned long long mapped = pages * static_cast<unsigned long long>(::sysconf(_SC_PAGESIZE));
+  unsigned long long mappedKiB = 0;
+  if (!StatusKiB("VmSize:", mappedKiB)) return ULLONG_MAX;
+  const unsigned long long mapped = mappedKiB * 1024ull;
   return mapped >= limit.rlim_cur ? 0 : limit.rlim_cur - mapped;
 }
 

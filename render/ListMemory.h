@@ -30,6 +30,10 @@ constexpr uint64_t kListBytesPerVertex = 40;
 void ReserveListMemory(uint64_t vertices);
 // The same for a list of `bytes` bytes (glyph bitmaps).
 void ReserveListBytes(uint64_t bytes);
+// The cap's check alone, for a copy of `bytes` bytes the driver makes (a
+// surface's vertex arrays): std::bad_alloc where it would leave the driver
+// too little; no budget.
+void ReserveDriverCopy(uint64_t bytes);
 // a x b, saturating at UINT64_MAX.
 uint64_t SaturatingProduct(uint64_t a, uint64_t b);
 // Replaces the system's figure of the memory left (0: the system's again).

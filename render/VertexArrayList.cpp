@@ -370,7 +370,7 @@ bool ArrayBufferDraw::Compile(uint32_t list, const VertexArrays& arrays, const s
   // check, which costs less than reading the system's figures for each).
   const uint64_t bytes = static_cast<uint64_t>(Bytes(arrays.positions_)) + Bytes(arrays.normalArray_) +
                          Bytes(arrays.texArray_) + Bytes(arrays.colorArray_);
-  if (bytes >= (uint64_t{1} << 20)) ReserveListBytes(bytes);
+  if (bytes >= (uint64_t{1} << 20)) ReserveDriverCopy(bytes);
   mode_ = arrays.mode_;
   normals_ = arrays.normals_;
   texSize_ = arrays.texSize_;

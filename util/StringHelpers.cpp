@@ -189,3 +189,8 @@ std::string FileIdentity(const std::string& path) {
   return std::to_string(static_cast<unsigned long long>(st.st_dev)) + ":" +
          std::to_string(static_cast<unsigned long long>(st.st_ino));
 }
+
+std::string FileKey(const std::string& path) {
+  const std::string identity = FileIdentity(path);
+  return identity.empty() ? "\n" + path : identity;
+}

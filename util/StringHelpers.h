@@ -52,6 +52,9 @@ std::string FindStoredFile(const std::string& stored, const std::string& file);
 // The file a path reaches, however it is spelled or linked: its device and
 // inode as a text; empty when there is none.
 std::string FileIdentity(const std::string& path);
+// A key for the file a path names: its identity where it exists, else the
+// path itself (marked so that it never equals an identity).
+std::string FileKey(const std::string& path);
 
 // Wide-text conversions of the settings grids. The narrow form is UTF-8.
 void CopyCStringToBuffer(const std::wstring& text, char* buffer, size_t size);

@@ -662,18 +662,21 @@ std::vector<Entity> NestedSubfigures(const Entity& member, int levels, int fanou
 
 // What subfigure instances place is budgeted: 80,000 lines are read whole,
 // each where its instances put it; placements past the budget, of lines
-// (800,000) or of entities drawn on their own (80,000 points), refuse the
-// file with the reason instead of reading the instances that happened to
-// fit.
+// (800,000) or of entities drawn on their own (80,000 points), and members
+// visited past their budget though they place nothing (8,000,000
+// properties), refuse the file with the reason instead of reading the
+// instances that happened to fit.
 TEST(IgesReader, SubfigurePlacementsAreBudgetedWhole) {
-  const Entity line = Line(0, 0, 0, 0, 1, 0.5), point{116, {"0", "0", "0"}};
+  // A property (406) places nothing: its instances only visit members.
+  const Entity line = Line(0, 0, 0, 0, 1, 0.5), point{116, {"0", "0", "0"}}, property{406, {"0"}};
   struct Case {
     const Entity* member;
     int levels;
     FailureCode failure;
   };
   for (const Case& c : {Case{&line, 4, FailureCode::None}, Case{&line, 5, FailureCode::IgesPlacementsTooLarge},
-                        Case{&point, 4, FailureCode::IgesPlacedSurfacesTooLarge}}) {
+                        Case{&point, 4, FailureCode::IgesPlacedSurfacesTooLarge},
+                        Case{&property, 6, FailureCode::IgesInstanceVisitsTooLarge}}) {
     SCOPED_TRACE(std::to_string(c.member->type) + " placed " + std::to_string(c.levels) + " levels deep");
     const Read r = ReadText(IgesText(NestedSubfigures(*c.member, c.levels, 10)));
     EXPECT_EQ(r.ok, c.failure == FailureCode::None);
