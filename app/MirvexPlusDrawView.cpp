@@ -204,11 +204,10 @@ void CMirvexPlusDrawView::OnPaint(wxPaintEvent&) {
     PaintKeptFrame();
     return;
   }
-  OnCreate();
   CGraphDrawCore* core = Core();
-  if (!core || !created_) return;
+  if (!core) return;
   const wxSize size = ToPhys(GetClientSize());
-  if (!MakeCurrent()) return;
+  if (!MakeCurrent() || !created_) return;
   if (!frameStale_ && PaintFrame(lastFrame_, lastFrameSize_)) return;
   ++drawCount_;
   // The viewport at the window's size: a rebuild sets it from the camera's
@@ -268,9 +267,8 @@ void CMirvexPlusDrawView::OnSize(wxSizeEvent& event) {
     core->View.SetWindowSize(w, h, true);
   }
   if (sizeHoldPending_ && size == sizeHoldTarget_) EndSizeHold();
-  if (!created_) OnCreate();
   frameStale_ = true;  // the camera may have changed with the size
-  if (!created_ || !MakeCurrent()) return;
+  if (!MakeCurrent() || !created_) return;
   core->SetViewport(w, h);
 }
 

@@ -18,9 +18,6 @@ class SettingDataFiles {
   // The most data sets one settings file may make (a graph of real files
   // holds far fewer: the legends stop at 1,024).
   static constexpr int kMaxDataSets = 4096;
-  // What its data sets may take together, copies and distinct files alike:
-  // LoadCeiling of the settings file and the distinct files it names. A
-  // file whose data sets would pass it refuses the whole settings file.
 
   SettingDataFiles(CGraphDrawCore& core, std::string settingPath);
   ~SettingDataFiles();
@@ -65,6 +62,9 @@ class SettingDataFiles {
   int number_ = 0;
   int leftOut_ = 0;
   int filesRead_ = 0;
+  // What its data sets may take together, copies and distinct files alike:
+  // LoadCeiling of the settings file and the distinct files it names. A
+  // file whose data sets would pass it refuses the whole settings file.
   LoadLedger ledger_;
   FailureReason refused_;
 };

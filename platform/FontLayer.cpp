@@ -130,10 +130,14 @@ class FontState {
   // a Gothic default name from its one-bit face when that holds it; else
   // FaceWithGlyph.
   FT_Face GlyphSource(const std::string& name, char32_t cp, bool mono, FT_UInt& index) {
+    // The face's own lookup first: the width asks the CP932 converter.
     if (mono && cp >= 0x20)
-      if (FT_Face latin = OneBitLatinFace(name); latin && IsHalfWidth(cp)) {
-        index = FT_Get_Char_Index(latin, cp);
-        if (index != 0) return latin;
+      if (FT_Face latin = OneBitLatinFace(name)) {
+        const FT_UInt latinIndex = FT_Get_Char_Index(latin, cp);
+        if (latinIndex != 0 && IsHalfWidth(cp)) {
+          index = latinIndex;
+          return latin;
+        }
       }
     return FaceWithGlyph(name, cp, index);
   }
