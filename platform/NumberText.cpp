@@ -9,7 +9,10 @@
 #include <cstring>
 #include <limits>
 #include <locale.h>
+#include <string_view>
 #include <vector>
+
+#include "AsciiText.h"
 
 namespace mirvex {
 namespace {
@@ -72,8 +75,6 @@ bool ParseShortDecimal(const char* p, const char* end, double& value, const char
   return true;
 }
 
-inline char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // One C runtime's spellings of non-finite values, as its printf writes them:
 // "1.#INF" (infinity), "1.#IND" (the indefinite NaN), "1.#QNAN", "1.#SNAN",
 // with the digits a precision pads them with ("1.#INF00") and an exponent
@@ -82,17 +83,15 @@ bool ParseRuntimeNonFinite(const char* p, const char* end, double& value, const 
   if (end - p < 6 || p[0] != '1' || p[1] != '.' || p[2] != '#') return false;
   p += 3;
   struct Spelling {
-    const char* text;
-    size_t length;
+    std::string_view text;
     bool infinite;
   };
-  static const Spelling kSpellings[] = {{"INF", 3, true}, {"IND", 3, false}, {"QNAN", 4, false}, {"SNAN", 4, false}};
+  static constexpr Spelling kSpellings[] = {{"INF", true}, {"IND", false}, {"QNAN", false}, {"SNAN", false}};
   for (const Spelling& s : kSpellings) {
-    if (static_cast<size_t>(end - p) < s.length) continue;
-    size_t i = 0;
-    while (i < s.length && Upper(p[i]) == s.text[i]) ++i;
-    if (i < s.length) continue;
-    p += s.length;
+    if (static_cast<size_t>(end - p) < s.text.size() ||
+        !mirvex::EqualsNoCase(std::string_view(p, s.text.size()), s.text))
+      continue;
+    p += s.text.size();
     while (p < end && IsDigit(*p)) ++p;
     if (p < end && (*p == 'e' || *p == 'E')) {
       const char* q = p + 1;
