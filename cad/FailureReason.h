@@ -28,8 +28,8 @@
   X(TooLarge) X(EmptyBody)                                                                                     \
   /* IGES */                                                                                                  \
   X(IgesNoDirectory) X(IgesDirectoryIncomplete) X(IgesNoParameterData) X(IgesTooLarge)                         \
-  X(IgesNothingConverted) X(IgesReadAborted) X(IgesCompositesTooLarge) X(IgesPlacementsTooLarge) X(IgesInstanceVisitsTooLarge)               \
-  X(IgesPlacedSurfacesTooLarge) X(IgesColumn65)                                                                \
+  X(IgesNothingConverted) X(IgesReadAborted) X(IgesCompositesTooLarge) X(IgesPlacementsTooLarge)               \
+  X(IgesInstanceVisitsTooLarge) X(IgesPlacedSurfacesTooLarge) X(IgesColumn65)                                  \
   X(CadNothingDrawable)                                                                                        \
   /* DXF */                                                                                                   \
   X(DxfBinary) X(DxfSyntax) X(DxfNoEntities) X(DxfFaceMesh)                                                    \
